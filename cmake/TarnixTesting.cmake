@@ -1,0 +1,39 @@
+# Test helpers: one GoogleTest executable per tests/ subfolder, its sources globbed so that
+# adding a test file needs no edit here.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# tarnix_test_suite(<name> FOLDER <dir> LIBS <libs...>)
+function(tarnix_test_suite name)
+  cmake_parse_arguments(ARG "" "FOLDER" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  tarnix_warnings(${name})
+  target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
+                        Threads::Threads)
+  target_compile_definitions(${name} PRIVATE
+    TARNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TARNIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "TARNIX_TEST_MODE=1")
+endfunction()
+
+# tarnix_benchmark(<name> FOLDER <dir> LIBS <libs...>)
+function(tarnix_benchmark name)
+  cmake_parse_arguments(ARG "" "FOLDER" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${sources})
+  tarnix_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main
+                        Threads::Threads)
+endfunction()
