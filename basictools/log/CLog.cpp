@@ -1,0 +1,110 @@
+#include "basictools/log/CLog.h"
+
+#include "basictools/log/LogPrint.h"
+#include "basictools/platform/Platform.h"
+
+#include <iomanip>
+#include <iostream>
+
+namespace Meridane {
+
+const char* const CLog::kLevelNames[CLog::kNbLevels] = {"debug",   "info",  "notice", "warning",
+                                                        "error",   "except", "assert"};
+
+CLog::CLog()
+{
+    std::cout.clear();
+    PrintLine("#### Log engine initialization.");
+    mStartTicks = GetSystemTimeTicks();
+    StartThread();
+}
+
+CLog::~CLog()
+{
+    try
+    {
+        StopThread();
+    }
+    catch (...)
+    {
+        // The flush thread's failure has nowhere to go from a destructor.
+    }
+    PrintLine("#### Log engine destruction.");
+    RestoreStandardOutput();
+}
+
+bool CLog::IsEnabled(const std::string& category, int level)
+{
+    {
+        std::shared_lock<std::shared_mutex> lock(mLevelsMutex);
+        const auto found = mLevels.find(category);
+        if (found != mLevels.end())
+            return level >= found->second;
+    }
+    std::unique_lock<std::shared_mutex> lock(mLevelsMutex);
+    const auto entry = mLevels.emplace(category, kDefaultThreshold).first;
+    return level >= entry->second;
+}
+
+bool CLog::FindThreshold(const std::string& category, int& threshold) const
+{
+    std::shared_lock<std::shared_mutex> lock(mLevelsMutex);
+    const auto found = mLevels.find(category);
+    if (found == mLevels.end())
+        return false;
+    threshold = found->second;
+    return true;
+}
+
+bool CLog::Accepts(const char* category, int level)
+{
+    category = Text(category);
+    {
+        std::shared_lock<std::shared_mutex> lock(mLevelsMutex);
+        const auto found = mLevels.find(category);
+        if (found != mLevels.end())
+            return level >= found->second;
+    }
+    if (mRingOutput)
+        return false;
+    return IsEnabled(category, level);
+}
+
+void CLog::Write(const char* category, int level, const std::ostringstream& message)
+{
+    const std::string line = FormatLine(category, level, message);
+    if (mRingOutput)
+    {
+        const int length = line.size() > static_cast<std::size_t>(kMaxTextLength)
+                               ? kMaxTextLength
+                               : static_cast<int>(line.size());
+        WriteToRing(line.data(), length);
+    }
+    else
+    {
+        std::cout << line;
+    }
+    if (Output* output = mOutput.load(std::memory_order_acquire))
+        output->OnLogLine(line);
+}
+
+std::string CLog::FormatLine(const char* category, int level, const std::ostringstream& message) const
+{
+    const std::int64_t elapsed = (GetSystemTimeTicks() - mStartTicks) / 10000;
+    return ComposeLine(static_cast<std::int32_t>(elapsed), GetCurrentThreadId(), category, level,
+                       message.str());
+}
+
+std::string CLog::ComposeLine(std::int32_t elapsedMs, std::uint32_t threadId, const char* category,
+                              int level, const std::string& message)
+{
+    const int nameIndex = level < 0 ? 0 : (level >= kNbLevels ? kNbLevels - 1 : level);
+    std::ostringstream line;
+    line.setf(std::ios::left, std::ios::adjustfield);
+    line << "[LOG] " << std::setw(6) << elapsedMs << " | " << std::setw(5) << threadId << " | "
+         << std::setw(15) << Text(category) << " | " << std::setw(6) << kLevelNames[nameIndex]
+         << " | " << message << std::endl;
+    return line.str();
+}
+
+}  // namespace Meridane

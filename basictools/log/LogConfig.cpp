@@ -1,0 +1,244 @@
+// Reading of "log.conf" and redirection of standard output into the configured file.
+
+#include "basictools/log/CLog.h"
+
+#include "basictools/StringTools.h"
+#include "basictools/log/LogPrint.h"
+#include "basictools/platform/Platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <iomanip>
+#include <iostream>
+#include <vector>
+
+namespace Meridane {
+
+namespace {
+
+constexpr std::string::size_type kMaxConfigLine = 255;
+
+// Forwards to the file's buffer under a lock: once std::cout points here, lines written by
+// different threads cannot interleave inside the file, as they cannot on the console.
+class SharedFileOutput : public std::streambuf
+{
+public:
+    explicit SharedFileOutput(std::streambuf* target)
+        : mTarget(target)
+    {
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mTarget->sputc(traits_type::to_char_type(c));
+    }
+
+    std::streamsize xsputn(const char* text, std::streamsize count) override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mTarget->sputn(text, count);
+    }
+
+    int sync() override
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mTarget->pubsync();
+    }
+
+private:
+    std::streambuf* mTarget;
+    std::mutex mMutex;
+};
+
+// The leading decimal integer of a text (blanks and a sign allowed); 0 when there is none or
+// it does not fit an int.
+int LeadingInt(const std::string& text)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return 0;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+void CLog::LoadConfigFile(const std::string& path)
+{
+    ApplyConfigFile(path, std::string());
+}
+
+void CLog::ApplyConfigFile(const std::string& path, const std::string& outputFileOverride)
+{
+    mOutputFile.clear();
+    mExtendedFilename = true;
+    LevelMap levels;
+    if (path.empty())
+    {
+        PrintLine("#### Log conf file empty.");
+    }
+    else
+    {
+        std::cout.setf(std::ios::left, std::ios::adjustfield);
+        PrintLine("## Config File : " + path);
+        std::ifstream probe(path);
+        if (probe.is_open())
+        {
+            probe.close();
+            PrintLine("###################### \n## Log Conf parsing ## \n###################### ");
+            ParseConfig(path, levels);
+            PrintLine("###################### ");
+        }
+        else
+        {
+            PrintLine("Conf file " + path + " not found.");
+        }
+    }
+    {
+        // The whole table changes at once, so a thread logging meanwhile never sees a half-read
+        // configuration, and its first use of a category cannot shadow the file's setting.
+        std::unique_lock<std::shared_mutex> lock(mLevelsMutex);
+        mLevels.swap(levels);
+    }
+
+    if (!outputFileOverride.empty())
+        mOutputFile = outputFileOverride;
+    if (!mOutputFile.empty())
+    {
+        if (mOutputFile.find_first_of("/\\") == std::string::npos)
+        {
+            std::string desktop;
+            GetKnownFolderPath(KnownFolder::kDesktop, desktop);
+            mOutputFile = RemoveTrailingSeparators(desktop) + "/" + mOutputFile;
+        }
+        if (mExtendedFilename)
+        {
+            const std::time_t seconds = static_cast<std::time_t>(mStartTicks / 10000000);
+            char text[64] = {};
+            if (::ctime_r(&seconds, text) != nullptr)
+                mOutputFile += TimeSuffixFromCTime(text);
+        }
+    }
+    PrintLine("## Final Output File : " + mOutputFile);
+    RedirectStandardOutput();
+}
+
+void CLog::ParseConfig(const std::string& path, LevelMap& levels)
+{
+    std::ifstream file(path);
+    if (!file.is_open())
+        return;
+    int debugAll = 0;
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (line.size() > kMaxConfigLine)
+            line.resize(kMaxConfigLine);
+        std::string text;
+        for (char c : line)
+            if (c != '\r' && c != '\n')
+                text += c;
+        if (text.find_first_not_of(" \t") == std::string::npos || text.compare(0, 2, "//") == 0)
+            continue;
+
+        std::vector<std::string> words;
+        SplitString(text, words, "\t ", false);
+        if (words.size() != 2)
+        {
+            PrintLine("## WARNING : this line is ignored as not well-formed " + text);
+            continue;
+        }
+        const std::string& key = words[0];
+        const std::string& value = words[1];
+        if (key == "OutputFile")
+        {
+            PrintLine("## OutputFile : " + value);
+            mOutputFile = value;
+        }
+        else if (key == "ExtendedFilename")
+        {
+            PrintLine("## ExtendedFilename : " + value);
+            mExtendedFilename = LeadingInt(value) > 0;
+        }
+        else if (key == "DebugAllFlag")
+        {
+            PrintLine("## DebugAllFlag : " + value);
+            debugAll = LeadingInt(value);
+        }
+        else
+        {
+            std::ostringstream category;
+            category << "## Category : " << std::left << std::setw(12) << key << " level : " << value;
+            PrintLine(category.str());
+            const int threshold = debugAll > 0 ? kDebug : GetLevelFromName(value);
+            levels.emplace(key, threshold);
+        }
+    }
+}
+
+int CLog::GetLevelFromName(const std::string& name)
+{
+    for (int level = 0; level < kNbLevels; ++level)
+        if (name == kLevelNames[level])
+            return level;
+    std::cout << ("Log level " + name + " not existing.\n");
+    return kError;
+}
+
+std::string CLog::TimeSuffixFromCTime(const std::string& ctimeText)
+{
+    std::string text;
+    for (char c : ctimeText)
+    {
+        if (c == '\n')
+            continue;
+        text += c == ' ' ? '_' : (c == ':' ? '-' : c);
+    }
+    const std::string::size_type lastBlank = text.rfind('_');
+    if (lastBlank == std::string::npos)
+        return "_" + text;
+    const std::string year = text.substr(lastBlank + 1);
+    const std::string head = text.substr(0, lastBlank);
+    const std::string::size_type firstBlank = head.find('_');
+    const std::string rest = firstBlank == std::string::npos ? std::string() : head.substr(firstBlank);
+    return "_" + year + rest;
+}
+
+void CLog::RedirectStandardOutput()
+{
+    std::ofstream file(mOutputFile, std::ios::out | std::ios::trunc);
+    if (!file.is_open())
+    {
+        PrintLine("#### Output file not open (" + mOutputFile + ")");
+        return;
+    }
+    RestoreStandardOutput();
+    mOutputStream = std::move(file);
+    mSharedOutput = std::make_unique<SharedFileOutput>(mOutputStream.rdbuf());
+    mPreviousCoutBuffer = std::cout.rdbuf(mSharedOutput.get());
+    std::cout.clear();
+    PrintLine("#### Stdout redirected to file " + mOutputFile);
+}
+
+void CLog::RestoreStandardOutput()
+{
+    if (mSharedOutput == nullptr)
+        return;
+    std::cout.flush();
+    // Standard output gets its own buffer back unless someone else has redirected it since.
+    if (std::cout.rdbuf() == mSharedOutput.get())
+        std::cout.rdbuf(mPreviousCoutBuffer);
+    mPreviousCoutBuffer = nullptr;
+    mSharedOutput.reset();
+    mOutputStream.close();
+}
+
+}  // namespace Meridane

@@ -1,0 +1,81 @@
+#pragma once
+// The plug-in's side of the NKS vendor-specific exchange with a VST2 host.
+//
+// A notifier speaks for one VST2 effect through that effect's host callback. Its three
+// notifications each send a one- or two-byte payload to the host as a vendor-specific call
+// (host opcode 35) tagged 'KI' with the notification's sub-opcode. A notification reaches
+// a host only when the notifier holds both an effect and a host callback and the host says
+// it can do "NIMKPIVendorSpecificCallbacks"; otherwise it returns false and sends nothing.
+//
+// The same class is compiled into the engine library, whose legacy processor derives from
+// it with neither an effect nor a callback and replaces NotifyHost19 and SendVendorSpecific.
+// The virtual slot order (NotifyHost20, NotifyHost19, NotifyHost22, SendVendorSpecific) is
+// shared by both libraries and must not change.
+//
+// The notifier keeps nothing but its two pointers, which are fixed at construction; it may be
+// called from any thread, and calls the host on the calling thread. It has no virtual
+// destructor: it is used as a member or a base and never deleted through its own type.
+//
+// Includes only standard headers: the engine interface header includes this one.
+
+#include <cstdint>
+
+namespace Meridane {
+
+// --- Stand-ins for the two VST2 types the notifier needs ------------------------------------
+// The VST 2.4 SDK is not part of this tree; the plug-in's VST2 wrapper implements
+// `Vst2Effect` over its effect object and passes the host callback it was built with.
+
+// The effect's C record that the host callback receives as its first argument. Opaque here.
+struct Vst2EffectRecord;
+
+// The VST2 effect a notifier speaks for: the two effect operations the notifier uses.
+class Vst2Effect
+{
+public:
+    // The host's answer to a capability query; greater than 0 means "yes".
+    virtual intptr_t CanHostDo(const char* capability) = 0;
+    // The record to pass to the host callback.
+    virtual Vst2EffectRecord* GetEffectRecord() = 0;
+
+protected:
+    ~Vst2Effect() = default;
+};
+
+// The VST2 host callback: (effect record, opcode, index, value, ptr, opt) -> result.
+using Vst2HostCallback = intptr_t (*)(Vst2EffectRecord* effect, int32_t opcode, int32_t index,
+                                      intptr_t value, void* ptr, float opt);
+
+// ---------------------------------------------------------------------------------------------
+
+class NKSHostNotifier
+{
+public:
+    static constexpr int32_t kHostVendorSpecificOpcode = 35;
+    static constexpr int32_t kPluginToHostTag = 0x4B49;  // 'KI'
+    static constexpr const char* kHostCapability = "NIMKPIVendorSpecificCallbacks";
+
+    // Both may be null (the engine library passes null for both); neither is owned.
+    NKSHostNotifier(Vst2Effect* effect, Vst2HostCallback audioMaster);
+
+    // Sub-opcode 20, payload {a, value}, each as its low byte.
+    virtual bool NotifyHost20(int a, int value);
+    // Sub-opcode 19, payload {key, on ? 1 : 0}; key as its low byte.
+    virtual bool NotifyHost19(int key, bool on);
+    // Sub-opcode 22, payload {a}, as its low byte.
+    virtual bool NotifyHost22(int a);
+    // Sends `size` bytes at `payload` to the host under the sub-opcode. False without an
+    // effect or callback, when the host does not support the exchange (asked on every call),
+    // or when the host's result is not 1.
+    virtual bool SendVendorSpecific(int32_t subOpcode, void* payload, int32_t size);
+
+    // True when an effect is set and its host answers the capability query above with a
+    // value greater than 0.
+    bool HostSupportsNKS() const;
+
+protected:
+    Vst2Effect* mEffect;
+    Vst2HostCallback mAudioMaster;
+};
+
+}  // namespace Meridane
