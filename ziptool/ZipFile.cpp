@@ -1,15 +1,13 @@
 #include "ziptool/ZipFile.h"
 
 #include "basictools/CException.h"
+#include "basictools/log/CLog.h"
 
 #include <boost/crc.hpp>
 
 #include <algorithm>
 #include <limits>
 #include <sstream>
-
-// Temporary until the log facility is merged.
-#define ZIP_LOG(category, level, ...) ((void)0)
 
 namespace Meridane {
 namespace zip {
@@ -23,10 +21,17 @@ constexpr uint64_t kLocalHeaderSize = 30;
 constexpr uint64_t kCentralDirEntrySize = 46;
 constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
 constexpr uint64_t kMax16 = std::numeric_limits<uint16_t>::max();
+constexpr const char* kCategory = "common";
+
+template <typename... Args>
+void Log(const char* category, int level, const Args&... args)
+{
+    CSingleton<CLog>::GetInstance()->Log(category, level, args...);
+}
 
 [[noreturn]] void Fail(const std::string& message, int line)
 {
-    ZIP_LOG("common", 4, message);
+    Log(kCategory, 4, message);
     throw CException(message, __FILE__, line);
 }
 
@@ -155,7 +160,7 @@ void ZipFile::ReadFromStream(std::istream& input)
     if (!reader.IsValid() || reader.Length() < 4 ||
         reader.U32("first signature") != kLocalHeaderSignature)
     {
-        ZIP_LOG("common", 3, "there is no data in this zip, or it is corrupted");
+        Log(kCategory, 3, "there is no data in this zip, or it is corrupted");
         return;
     }
 
@@ -203,9 +208,9 @@ void ZipFile::ReadFromStream(std::istream& input)
     const uint16_t commentLength = reader.U16("end of central directory");
     reader.Skip(commentLength, "archive comment");
     if (centralDirOffset != centralDirStart)
-        ZIP_LOG("common", 4,
-                "the position of the central directory computed by parsing the file and the one "
-                "using the end central dir are different");
+        Log(kCategory, 4,
+            "the position of the central directory computed by parsing the file and the one "
+            "using the end central dir are different");
 
     std::vector<CentralDirEntry> directory;
     // Every entry takes at least 46 bytes of the stream, whatever the count claims.
@@ -316,12 +321,12 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
 {
     if (mContents.count(name) != 0)
     {
-        ZIP_LOG("common", 3, "This file ", name, " is already in the ZipFile");
+        Log(kCategory, 3, "This file ", name, " is already in the ZipFile");
         return false;
     }
     if (name.size() > kMax16 || mDirectory.size() >= kMax16)
     {
-        ZIP_LOG("common", 4, "Cannot add ", name,
+        Log(kCategory, 4, "Cannot add ", name,
                 " to the ZipFile: names are limited to 65535 bytes and archives to 65535 entries");
         return false;
     }
@@ -331,12 +336,12 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     const std::streamoff end = input.tellg();
     if (end < 0 || input.fail())
     {
-        ZIP_LOG("common", 4, "Cannot read the content of ", name, " to add it to the ZipFile");
+        Log(kCategory, 4, "Cannot read the content of ", name, " to add it to the ZipFile");
         return false;
     }
     if (static_cast<uint64_t>(end) > kMax32)
     {
-        ZIP_LOG("common", 4, "Cannot add ", name, " to the ZipFile: entries are limited to 4 GiB");
+        Log(kCategory, 4, "Cannot add ", name, " to the ZipFile: entries are limited to 4 GiB");
         return false;
     }
     input.seekg(0, std::ios::beg);
@@ -344,7 +349,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     input.read(bytes.data(), end);
     if (input.gcount() != end)
     {
-        ZIP_LOG("common", 4, "Cannot read the content of ", name, " to add it to the ZipFile");
+        Log(kCategory, 4, "Cannot read the content of ", name, " to add it to the ZipFile");
         return false;
     }
 
@@ -357,7 +362,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     std::tm time{};
     if (!mLocalTime(time))
     {
-        ZIP_LOG("internal", 4, "error retrieving localtime ", "ZipFile.cpp", ":", __LINE__,
+        Log("internal", 4, "error retrieving localtime ", "ZipFile.cpp", ":", __LINE__,
                 " [ ", "Meridane::zip::ZipFile::AddFile", " ] ");
         return false;
     }
@@ -372,7 +377,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
         const auto data = mContents.find(previous.mName);
         if (data == mContents.end())
         {
-            ZIP_LOG("common", 3, "This file ", previous.mName,
+            Log(kCategory, 3, "This file ", previous.mName,
                     " is in the directories entry but not in the data map");
             return false;
         }
@@ -380,7 +385,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     }
     if (offset + kLocalHeaderSize + name.size() + bytes.size() > kMax32)
     {
-        ZIP_LOG("common", 4, "Cannot add ", name, " to the ZipFile: archives are limited to 4 GiB");
+        Log(kCategory, 4, "Cannot add ", name, " to the ZipFile: archives are limited to 4 GiB");
         return false;
     }
     entry.mLocalHeaderOffset = static_cast<uint32_t>(offset);

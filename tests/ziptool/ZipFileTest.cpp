@@ -1,6 +1,7 @@
 #include "ziptool/ZipFile.h"
 
 #include "basictools/ExceptionMessage.h"
+#include "basictools/LogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -256,4 +257,27 @@ TEST(ZipFile, SafeEntryNames)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
+}
+
+TEST(ZipFile, ProblemsAreLogged)
+{
+    TarnixTest::CoutCapture out;
+    ZipFile zip;
+    Add(zip, "a", "x");
+    Add(zip, "a", "y");
+    std::istringstream empty("");
+    zip.ReadFromStream(empty);
+    ReadError(TwoEntries().substr(0, 100));
+    zip.SetLocalTimeSource([](std::tm&) { return false; });
+    Add(zip, "b", "z");
+
+    const std::string text = out.Text();
+    for (const char* line : {
+             "| common          | warning | This file a is already in the ZipFile\n",
+             "| common          | warning | there is no data in this zip, or it is corrupted\n",
+             "| common          | error  | zip file truncated: ",
+             "| internal        | error  | error retrieving localtime ZipFile.cpp:",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_NE(text.find(" [ Meridane::zip::ZipFile::AddFile ] \n"), std::string::npos) << text;
 }
