@@ -12,7 +12,7 @@ namespace Straven {
 
 namespace {
 
-struct TableSpec
+struct NamedTable
 {
     const char* name;
     int steps;
@@ -21,9 +21,9 @@ struct TableSpec
     std::vector<std::pair<int, double>> breakpoints;
 };
 
-const std::array<TableSpec, StravenPotardMapping::kNbTables>& TableSpecs()
+const std::array<NamedTable, StravenPotardMapping::kNbTables>& NamedTables()
 {
-    static const std::array<TableSpec, StravenPotardMapping::kNbTables> specs = {{
+    static const std::array<NamedTable, StravenPotardMapping::kNbTables> tables = {{
         {"Strv50Herz", 1250, 0.0f, 50.0f, {{0, 0}, {500, 5}, {750, 10}, {950, 20}, {1250, 50}}},
         {"StrvDecayAdjust", 1250, 1.0f, 2.25f, {{0, 1}, {1250, 2.25}}},
         {"StrvHarmonic", 1250, 0.375f, 2.25f, {{0, 0.375}, {625, 1}, {1250, 2.25}}},
@@ -37,17 +37,17 @@ const std::array<TableSpec, StravenPotardMapping::kNbTables>& TableSpecs()
         {"Strv1000_5", 1000, 0.0f, 1000.0f,
          {{0, 0}, {320, 0.08}, {560, 0.2}, {800, 0.5}, {1000, 1}}},
     }};
-    return specs;
+    return tables;
 }
 
 // The straight-line interpolation between the breakpoints, one value per step.
-std::vector<float> BuildTable(const TableSpec& spec)
+std::vector<float> BuildTable(const NamedTable& named)
 {
-    std::vector<float> table(static_cast<std::size_t>(spec.steps) + 1);
-    for (std::size_t b = 0; b + 1 < spec.breakpoints.size(); ++b)
+    std::vector<float> table(static_cast<std::size_t>(named.steps) + 1);
+    for (std::size_t b = 0; b + 1 < named.breakpoints.size(); ++b)
     {
-        const auto [i0, v0] = spec.breakpoints[b];
-        const auto [i1, v1] = spec.breakpoints[b + 1];
+        const auto [i0, v0] = named.breakpoints[b];
+        const auto [i1, v1] = named.breakpoints[b + 1];
         for (int i = i0; i <= i1; ++i)
             table[static_cast<std::size_t>(i)] =
                 static_cast<float>(v0 + (v1 - v0) * (i - i0) / (i1 - i0));
@@ -60,7 +60,7 @@ const std::vector<float>& Table(int index)
     static const std::array<std::vector<float>, StravenPotardMapping::kNbTables> tables = [] {
         std::array<std::vector<float>, StravenPotardMapping::kNbTables> built;
         for (int i = 0; i < StravenPotardMapping::kNbTables; ++i)
-            built[static_cast<std::size_t>(i)] = BuildTable(TableSpecs()[static_cast<std::size_t>(i)]);
+            built[static_cast<std::size_t>(i)] = BuildTable(NamedTables()[static_cast<std::size_t>(i)]);
         return built;
     }();
     return tables[static_cast<std::size_t>(index)];
@@ -151,11 +151,11 @@ StravenPotardMapping::StravenPotardMapping(const std::string& tag, int tableInde
 {
     if (tableIndex < 0 || tableIndex >= kNbTables)
         THROW_CEXCEPTION(TableTagMessage(tag));
-    const TableSpec& spec = TableSpecs()[static_cast<std::size_t>(tableIndex)];
+    const NamedTable& named = NamedTables()[static_cast<std::size_t>(tableIndex)];
     mTable = Table(tableIndex).data();
-    mSteps = static_cast<float>(spec.steps);
-    mMin = spec.min;
-    mMax = spec.max;
+    mSteps = static_cast<float>(named.steps);
+    mMin = named.min;
+    mMax = named.max;
 }
 
 float StravenPotardMapping::Map(float x) const
@@ -177,7 +177,7 @@ int StravenPotardMapping::ParseTag(const std::string& tag)
         THROW_CEXCEPTION(TableTagMessage(tag));
     const std::string name = tag.substr(open + 1, close - open - 1);
     for (int i = 0; i < kNbTables; ++i)
-        if (name == TableSpecs()[static_cast<std::size_t>(i)].name)
+        if (name == NamedTables()[static_cast<std::size_t>(i)].name)
             return i;
     return kNbTables;
 }
