@@ -4,6 +4,9 @@
 
 #include "basictools/log/CLog.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -38,6 +41,39 @@ private:
     Meridane::CLog::Output* mPrevious;
     mutable std::mutex mMutex;
     std::string mText;
+};
+
+// Applies a log configuration text (as "log.conf" holds it, e.g. "midi info\n") while alive;
+// afterwards every category is back to its default threshold.
+class ScopedLogConfig
+{
+public:
+    explicit ScopedLogConfig(const std::string& text)
+        : mPath((std::filesystem::temp_directory_path() /
+                 ("tarnix-log-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".conf"))
+                    .string())
+    {
+        Apply(text);
+    }
+    ~ScopedLogConfig()
+    {
+        Apply("");
+        std::remove(mPath.c_str());
+    }
+    ScopedLogConfig(const ScopedLogConfig&) = delete;
+    ScopedLogConfig& operator=(const ScopedLogConfig&) = delete;
+
+private:
+    void Apply(const std::string& text)
+    {
+        {
+            std::ofstream file(mPath, std::ios::trunc);
+            file << text;
+        }
+        Meridane::CSingleton<Meridane::CLog>::GetInstance()->LoadConfigFile(mPath);
+    }
+
+    std::string mPath;
 };
 
 }  // namespace TarnixTest

@@ -6,6 +6,7 @@
 #include "wrapperlib/Constants/UINames.h"
 
 #include "basictools/CException.h"
+#include "basictools/mapping/MappingTags.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ TEST(SharedConstants, PositionalUiAndFrameworkTables)
 
 TEST(SharedConstants, NamedTexts)
 {
-    struct Row { const std::string& constant; const char* value; };
+    struct Row { std::string constant; const char* value; };
     const Row rows[] = {
         {kVstProgramChange, "VST_ProgramChange"},
         {kKeyboardNote, "KeyboardNote"},
@@ -95,6 +96,17 @@ TEST(SharedConstants, NamedTexts)
         {kSlotChoice, "SlotChoice"},
         {kSlotTransfer, "SlotTransfer"},
         {kSlotPrefix, "_Slot"},
+        {kMappingLinear, "linear"},
+        {kMappingX, "X"},
+        {kMappingInvX, "InvX"},
+        {kMappingExp, "Exp"},
+        {kMappingBipolarExp, "BipolarExp"},
+        {kMappingBipolarX, "BipolarX"},
+        {kMappingBipolarVariableCenterInvPow, "BipolarVariableCenterInvPow"},
+        {kMappingStravenTable, "StravenTable"},
+        {kMappingPotA, "PotA"},
+        {kMappingEnveloppeTime, "EnveloppeTime"},
+        {kMappingMixerTime, "MixerTime"},
         {kDontTransmitToEngine, "DONT_TRANSMIT_TO_ENGINE"},
         {kPresetTypeFactory, "Factory"},
         {kPresetTypeUser, "User"},
