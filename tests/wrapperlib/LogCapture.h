@@ -4,6 +4,7 @@
 
 #include "basictools/log/CLog.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +35,7 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         return mText;
     }
-    bool Contains(const std::string& piece) const { return Text().find(piece) != std::string::npos; }
+    bool Contains(const std::string& fragment) const { return Text().find(fragment) != std::string::npos; }
 
 private:
     Meridane::CLog* mLog;

@@ -1,13 +1,13 @@
 #pragma once
 // The framework's log forms, on top of CLog:
 //
-// - located message: "<source file name>:<line> [ <qualified function> ] " then the pieces,
+// - located message: "<source file name>:<line> [ <qualified function> ] " then the values,
 //     MERIDANE_LOG_LOCATED("parameters", CLog::kError, "out of range slot id ",
 //                          MERIDANE_WATCH(inSlotId));
 // - watched value: a line feed, "[LOG] ## ", the expression's text, " = ", the value;
 // - assertion lines that only log and go on (CLog::Assert also stops the flush thread and may
 //   throw):
-//     "assert fail  => " expression "\n" "at file : " file " +" line "\n" then the pieces.
+//     "assert fail  => " expression "\n" "at file : " file " +" line "\n" then the values.
 //
 // The location and watched values are formatted only when CLog accepts the message, so a
 // disabled log costs what CLog::Log costs. Any thread.

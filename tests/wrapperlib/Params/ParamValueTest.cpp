@@ -141,7 +141,7 @@ TEST(ParamValue, SetStoreRule)
         int32_t typeAfter;
         float floatAfter;                       // checked for float results
         std::vector<unsigned char> bytesAfter;  // checked for data results
-        std::vector<const char*> logs;          // pieces of the error log, none when empty
+        std::vector<const char*> logs;          // fragments of the error log, none when empty
     };
     const Row rows[] = {
         {"float, 4 bytes", kFloatHalf, &newFloat, 1, 4, true, 1, 0.125f, {}, {}},
@@ -174,8 +174,8 @@ TEST(ParamValue, SetStoreRule)
 
         LogCapture log;
         EXPECT_EQ(value.Set(row.data, row.type, row.size), row.result) << row.what;
-        for (const char* piece : row.logs)
-            EXPECT_TRUE(log.Contains(piece)) << row.what << ": " << piece << "\n" << log.Text();
+        for (const char* fragment : row.logs)
+            EXPECT_TRUE(log.Contains(fragment)) << row.what << ": " << fragment << "\n" << log.Text();
         if (row.logs.empty())
         {
             EXPECT_EQ(log.Text(), "") << row.what;
