@@ -449,3 +449,38 @@ TEST(Oscillator, ConsumersAndInputs)
     osc.reset();
     EXPECT_EQ(Oscillator::InstanceCount(), before);
 }
+
+TEST(Oscillator, PitchInputsShiftTheFrequency)
+{
+    // Each input below asks for +12 semitones on a 220.5 Hz saw.
+    struct Case
+    {
+        int input;
+        int rateFlag;  // 1: one value per block, 0: a full audio block
+    };
+    for (const Case& c : {Case{Oscillator::kInputPitch, 1}, Case{Oscillator::kInputBend, 1},
+                          Case{Oscillator::kInputFm, 1}, Case{Oscillator::kInputFm, 0}})
+    {
+        OscillatorRig rig;
+        rig.NoDrift();
+        rig.Waveform(true, false, false);
+        rig.Voice(220.5f, 0.5f);
+        std::vector<float> data(kSignalBufferSize, 0.0f);
+        ModulationSignal signal;
+        signal.mRateFlag = c.rateFlag;
+        signal.mData = data.data() + kHistory;
+        float value = 0.5f;  // pitch routes: 24 semitones per unit
+        if (c.input == Oscillator::kInputBend)
+            value = 1.0f;  // the bend range is 12 semitones after Init
+        if (c.input == Oscillator::kInputFm)
+        {
+            rig.mCommand.mFmAmount = 12.0f / 18.0f;  // semitones per unit = value * 18
+            rig.mOsc.HandleCommand(rig.mCommand, Oscillator::kCommandFmAmount);
+            value = 1.0f;
+        }
+        std::fill(data.begin(), data.end(), value);
+        ASSERT_EQ(rig.mOsc.Connect(c.input, &signal, 0, 16), 0);
+        const std::vector<float> out = Tail(rig.Render(600), 500 * kBlockSize);
+        EXPECT_NEAR(44100.0 / MeanPeriod(out), 441.0, 0.05) << c.input << " " << c.rateFlag;
+    }
+}
