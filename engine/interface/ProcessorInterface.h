@@ -22,8 +22,10 @@
 
 #include "engine/interface/NKSHostNotifier.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace Meridane {
@@ -233,6 +235,13 @@ public:
 // parameter changes and MIDI that fall into it, goes to BeginBlock, SetParameter per change,
 // EndParameterChanges, ProcessMidiPacket per packet and ProcessBlock, on the audio thread.
 //
+// A call of zero frames renders nothing but still applies its parameter changes and MIDI,
+// together with those already collected for the pending block (which has not been rendered,
+// so nothing is applied early). The block lists hold kBlockListCapacity entries; entries that
+// find them full are dropped and reported once, later, from a control path (never on the
+// audio thread). Each block runs under a DenormalGuard that restores the thread's own
+// floating-point mode afterwards.
+//
 // `Init`, `Terminate`, `Process` and `ProcessMidiPacket` (the block machinery) are defined with
 // the processor that instantiates this template, in the engine library; the plug-in side never
 // instantiates it.
@@ -243,6 +252,10 @@ public:
     static constexpr int kInputsNb = InputsNb;
     static constexpr int kOutputsNb = OutputsNb;
     static constexpr int kBlockFrames = BlockFrames;
+    static constexpr int32_t kBlockListCapacity = 16384;
+
+    // Releases the block buffers and whatever block storage Init left.
+    ~IHighLevelProcessor() override;
 
     ProcessorInfo* GetInfo() override { return &mInfo; }
     bool Process(ProcessData& data) override;
@@ -307,6 +320,20 @@ protected:
         return true;
     }
 
+    // Feeds one collected block to BeginBlock, SetParameter per change, EndParameterChanges,
+    // ProcessMidiPacket per packet and ProcessBlock, under a DenormalGuard. Audio thread.
+    bool ProcessBlockCallback(ProcessData& block);
+    // Applies the pending block's changes and MIDI and those of a zero-frame call, without
+    // rendering, and empties the block lists. Audio thread.
+    void ApplyWithoutRendering(const ProcessData& data);
+    // The handler's Log with level 2, or standard output followed by a warning line when no
+    // handler is set.
+    void Report(const char* text);
+    // Logs, once per processor, that block-list entries were dropped. Control paths only.
+    void ReportDroppedBlockEntries();
+    // Releases the block lists and channel-pointer arrays that Init allocated.
+    void ReleaseBlockStorage();
+
     bool mIsInitialized = false;
     ProcessorInfo mInfo;
     IProcessorHandler* mHandler = nullptr;      // not owned
@@ -315,6 +342,8 @@ protected:
     float* mInputBlockBuffers[InputsNb] = {};    // owned, one block each
     ProcessData mBlockData;
     int32_t mBlockPosition = 0;
+    std::atomic<uint32_t> mDroppedBlockEntries{0};  // written by the audio thread
+    bool mBlockDropReported = false;
 };
 
 // A program-based instrument on top of the block machinery: the whole sound is one program
@@ -324,6 +353,9 @@ protected:
 // Its notifier base is built without an effect or host callback; the engine calls
 // `NotifyHost19` whenever a key starts or stops sounding, which queues an output note instead
 // of calling a host, and `SendVendorSpecific` succeeds without contacting anybody.
+//
+// The output-note queue holds kOutputMidiCapacity notices per `Process` call; further notices
+// are dropped and reported once, later, from a control path.
 //
 // `SetState`, `GetState`, `ProcessEvents`, `GetOutputMidiPackets` and `NotifyHost19` are
 // defined with the processor that instantiates this template, in the engine library.
@@ -364,7 +396,7 @@ public:
             return;
         mTooltipChanged = true;
         std::memset(mTooltipText, 0, sizeof(mTooltipText));
-        std::strncpy(mTooltipText, mValueText, kTextSize - 1);
+        std::snprintf(mTooltipText, kTextSize, "%s", mValueText);
     }
     virtual void ResetEngine() = 0;
     virtual void LoadDefaultProgram() = 0;
@@ -378,11 +410,16 @@ public:
     virtual void UpdateParamValueText(int32_t id) = 0;
 
 protected:
+    // Logs, once per processor, that output notes were dropped. Control paths only.
+    void ReportDroppedOutputNotes();
+
     char mTooltipText[kTextSize] = {};
     char mValueText[kTextSize] = {};
     bool mTooltipChanged = false;
     MidiPacket mOutputMidi[kOutputMidiCapacity];
     int32_t mOutputMidiCount = 0;
+    std::atomic<uint32_t> mDroppedOutputNotes{0};  // written by the audio thread
+    bool mNoteDropReported = false;
 };
 
 }  // namespace Processor
