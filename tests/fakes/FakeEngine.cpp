@@ -33,10 +33,10 @@ public:
     FakeProcessor(TarnixTest::FakeEngineControl& inControl)
         : mControl(inControl)
         , mScript(inControl.mScript)
-        , mRecord(std::make_shared<TarnixTest::FakeProcessorRecord>())
+        , mRecord(new TarnixTest::FakeProcessorRecord())
         , mIndex(inControl.mProcessors.size())
     {
-        inControl.mProcessors.push_back(mRecord);
+        inControl.mProcessors.emplace_back(mRecord);
         inControl.mEvents.push_back("processor " + std::to_string(mIndex));
         for (const TarnixTest::FakeEngineParam& param : mScript.mParams)
         {
@@ -250,7 +250,7 @@ private:
 
     TarnixTest::FakeEngineControl& mControl;
     const TarnixTest::FakeEngineScript& mScript;
-    std::shared_ptr<TarnixTest::FakeProcessorRecord> mRecord;
+    TarnixTest::FakeProcessorRecord* mRecord;  // owned by the control
     std::size_t mIndex;
     ProcessorInfo mInfo;
     IProcessorHandler* mHandler = nullptr;

@@ -10,7 +10,9 @@
 // what the plug-in did to it. Without a control the library runs a small built-in script.
 //
 // Header only: both modules compile the same inline code, so the objects may be shared. The
-// records are written by the engine calls (the audio thread for Process); tests read them once
+// records outlive the library (tests read them after it is released), so they hold no object
+// whose destruction would call into the library's code. The records are written by the engine
+// calls (the audio thread for Process); tests read them once
 // those calls are over.
 
 #include "engine/interface/ProcessorInterface.h"
@@ -137,8 +139,9 @@ public:
     FakeEngineScript mScript;
     // Runs inside every engine Terminate, before it answers.
     std::function<void()> mOnTerminate;
-    // In creation order.
-    std::vector<std::shared_ptr<FakeProcessorRecord>> mProcessors;
+    // In creation order; owned here (plain deletes only: nothing made by the library's code
+    // may need that code once the library is unloaded).
+    std::vector<std::unique_ptr<FakeProcessorRecord>> mProcessors;
     // Lifecycle of the engine objects: "factory", "~factory", "processor 0", "~processor 0", ...
     std::vector<std::string> mEvents;
 
