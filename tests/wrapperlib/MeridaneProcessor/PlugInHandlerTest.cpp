@@ -474,4 +474,16 @@ TEST_F(PlugInHandlerTest, DestructionTerminatesThenDeletesTheProcessor)
     handler.reset();
     EXPECT_FALSE(engine->Saw("Terminate"));
     EXPECT_TRUE(engine->mDeleted);
+
+    // Replacing the processor terminates and deletes the running one first.
+    handler = MakeHandler();
+    engine = mControl.LastProcessor();
+    EXPECT_TRUE(handler->CreateProcessor(mFactory.get()));
+    EXPECT_TRUE(engine->Saw("Terminate"));
+    EXPECT_TRUE(engine->mDeleted);
+    EXPECT_FALSE(handler->IsInitialized());
+    EXPECT_FALSE(mControl.LastProcessor()->mDeleted);
+    EXPECT_FALSE(handler->CreateProcessor(nullptr));
+    EXPECT_TRUE(mControl.LastProcessor()->mDeleted);
+    EXPECT_FALSE(handler->Initialize());
 }
