@@ -2,7 +2,12 @@
 
 #include "basictools/CException.h"
 
+#include <cctype>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -72,6 +77,85 @@ std::string AttributeName(const XmlAttribute& attribute)
 std::string AttributeValue(const XmlAttribute& attribute)
 {
     return std::string(attribute.value(), attribute.value_size());
+}
+
+int ParseLenientInt(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+    {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<int64_t>(INT_MAX) + 1)
+            break;
+    }
+    if (negative)
+        value = -value;
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+float ParseLenientReal(const std::string& text)
+{
+    const double value = std::atof(text.c_str());
+    if (value > FLT_MAX)
+        return HUGE_VALF;
+    if (value < -FLT_MAX)
+        return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+int ParseStrictInt(const std::string& text)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin)
+        throw std::invalid_argument("invalid stoi argument");
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        throw std::out_of_range("stoi argument out of range");
+    return static_cast<int>(value);
+}
+
+uint32_t ParseStrictUnsigned(const std::string& text)
+{
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long value = std::strtoull(begin, &end, 10);
+    if (end == begin)
+        throw std::invalid_argument("invalid stoul argument");
+    const char* sign = begin;
+    while (std::isspace(static_cast<unsigned char>(*sign)))
+        ++sign;
+    if (errno == ERANGE || *sign == '-' || value > UINT32_MAX)
+        throw std::out_of_range("stoul argument out of range");
+    return static_cast<uint32_t>(value);
+}
+
+void ReadVersion(const XmlNode& node, int& major, int& minor, int& patch)
+{
+    const XmlAttribute* attribute = node.first_attribute("version");
+    CheckRequiredAttribute(attribute, __FILE__, __LINE__, "version");
+    const std::string version = AttributeValue(*attribute);
+    const std::size_t firstDot = version.find('.');
+    if (firstDot == std::string::npos)
+        THROW_CEXCEPTION("Version without . : " + version);
+    const std::size_t secondDot = version.find('.', firstDot + 1);
+    if (secondDot == std::string::npos)
+        THROW_CEXCEPTION("Version without 2 . : " + version);
+    major = ParseStrictInt(version.substr(0, firstDot));
+    minor = ParseStrictInt(version.substr(firstDot + 1));
+    patch = ParseStrictInt(version.substr(secondDot + 1));
 }
 
 }  // namespace Meridane
