@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 namespace Meridane {
 
@@ -105,7 +107,31 @@ int ParseLenientInt(const std::string& text)
 
 float ParseLenientReal(const std::string& text)
 {
-    const double value = std::atof(text.c_str());
+    // As atof, but always with the "." decimal point: a host that switches the process's
+    // numeric locale must not change how a description file reads.
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i + 1 < text.size() && text[i] == '+' && text[i + 1] != '-')
+        ++i;
+    double value = 0.0;
+    const char* begin = text.data() + i;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(begin, end, value);
+    if (read.ec == std::errc::result_out_of_range)
+    {
+        // Beyond the double range: a negative exponent underflows to 0, anything else is huge.
+        const std::string number(begin, read.ptr);
+        const std::size_t exponent = number.find_first_of("eE");
+        const bool tiny = exponent != std::string::npos && exponent + 1 < number.size() &&
+                          number[exponent + 1] == '-';
+        const bool negative = !number.empty() && number[0] == '-';
+        value = tiny ? 0.0 : negative ? -HUGE_VAL : HUGE_VAL;
+    }
+    else if (read.ec != std::errc())
+    {
+        value = 0.0;
+    }
     if (value > FLT_MAX)
         return HUGE_VALF;
     if (value < -FLT_MAX)

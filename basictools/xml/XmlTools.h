@@ -54,8 +54,9 @@ std::string AttributeValue(const XmlAttribute& attribute);
 // other character; no digits gives 0. A value beyond the int range saturates at INT_MIN or
 // INT_MAX (the C library's atoi leaves that case undefined).
 int ParseLenientInt(const std::string& text);
-// Lenient real: the C library's atof (no number gives 0), narrowed to float; a magnitude beyond
-// the float range gives an infinity of its sign.
+// Lenient real: as the C library's atof in the "C" locale, whatever the process's locale (no
+// number gives 0), narrowed to float; a magnitude beyond the float range gives an infinity of
+// its sign.
 float ParseLenientReal(const std::string& text);
 // Strict integer, as std::stoi in base 10: leading white space and sign, at least one digit,
 // stopping at the first other character. No number throws std::invalid_argument

@@ -23,10 +23,14 @@ TEST(XmlValueForms, LenientNumbersNeverFail)
     for (const auto& c : ints)
         EXPECT_EQ(ParseLenientInt(c.text), c.value) << c.text;
 
-    EXPECT_FLOAT_EQ(ParseLenientReal("0.25"), 0.25f);
-    EXPECT_FLOAT_EQ(ParseLenientReal("junk"), 0.0f);
-    EXPECT_TRUE(std::isinf(ParseLenientReal("1e300")));
-    EXPECT_LT(ParseLenientReal("-1e300"), 0.0f);
+    const struct
+    {
+        const char* text;
+        float value;
+    } reals[] = {{"0.25", 0.25f}, {" +2.5x", 2.5f},  {"-1e-2", -0.01f}, {"junk", 0.0f},
+                 {"", 0.0f},      {"1e-400", 0.0f},  {"1e300", HUGE_VALF}, {"-1e999", -HUGE_VALF}};
+    for (const auto& c : reals)
+        EXPECT_EQ(ParseLenientReal(c.text), c.value) << c.text;
     EXPECT_TRUE(std::isnan(ParseLenientReal("nan")));
 }
 

@@ -219,6 +219,24 @@ TEST_F(ProductContentsTest, OneEngineLibraryAndEveryEngineParameterBoundOnce)
     for (const auto& [name, index] : bound)
         EXPECT_EQ(engine.count(name), 1u) << "the engine has no parameter " << name;
 
+    // Bound as the engine host binds them, every engine id (outputs included) leads back to
+    // its one descriptor.
+    InstrumentParamDesc& instrument = CSingleton<InstrumentParamDescArray>::GetInstance()->At(0);
+    for (const auto& [name, index] : bound)
+    {
+        if (engine.count(name) != 0)
+        {
+            EXPECT_TRUE(instrument.SetDescriptorPlugInsBinding(index, engine.at(name))) << name;
+        }
+    }
+    for (const auto& [name, engineId] : engine)
+    {
+        uint32_t index = 0;
+        ASSERT_TRUE(instrument.GetParamIdFromEngineId(static_cast<uint32_t>(engineId), index)) << name;
+        EXPECT_EQ(instrument.GetDescriptor(index).mProcessorParamName, name);
+        EXPECT_EQ(instrument.GetDescriptor(index).mEngineParamId, engineId);
+    }
+
     // Byte-block parameters are data parameters of the engine's sizes; the others are floats,
     // host parameters except the preset-loading flag and the tooltip trigger.
     for (const auto& [name, index] : bound)
