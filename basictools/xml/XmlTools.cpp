@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,61 @@
 #include <system_error>
 
 namespace Meridane {
+
+namespace {
+
+// True when elements nest deeper than `limit` somewhere in the text. The parser descends one
+// call per level, so a document nested deep enough would exhaust the stack; this scan goes first
+// and only needs to be exact for well-formed markup (comments, CDATA, declarations and quoted
+// attribute values are skipped).
+bool NestsDeeperThan(const std::string& text, std::size_t limit)
+{
+    std::size_t depth = 0;
+    std::size_t i = 0;
+    auto skipPast = [&](const char* end) {
+        const std::size_t found = text.find(end, i);
+        i = found == std::string::npos ? text.size() : found + std::strlen(end);
+    };
+    while ((i = text.find('<', i)) != std::string::npos)
+    {
+        if (text.compare(i, 4, "<!--") == 0)
+            skipPast("-->");
+        else if (text.compare(i, 9, "<![CDATA[") == 0)
+            skipPast("]]>");
+        else if (text.compare(i, 2, "<?") == 0)
+            skipPast("?>");
+        else if (text.compare(i, 2, "<!") == 0)
+            skipPast(">");
+        else if (text.compare(i, 2, "</") == 0)
+        {
+            if (depth > 0)
+                --depth;
+            skipPast(">");
+        }
+        else
+        {
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < text.size(); ++j)
+            {
+                const char c = text[j];
+                if (quote != 0)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            const bool selfClosing = j < text.size() && text[j - 1] == '/';
+            if (!selfClosing && ++depth > limit)
+                return true;
+            i = j;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 XmlNode* LoadXmlRootNode(const std::string& path, XmlDocument& document, std::string& buffer)
 {
@@ -25,6 +81,9 @@ XmlNode* LoadXmlRootNode(const std::string& path, XmlDocument& document, std::st
     file.close();
     if (buffer.empty())
         throw std::out_of_range("invalid string position");
+    if (NestsDeeperThan(buffer, kMaxXmlDepth))
+        throw std::runtime_error("XML elements nested deeper than " +
+                                 std::to_string(kMaxXmlDepth) + " levels");
     // RapidXML parses in place and needs the terminating zero that std::string keeps.
     document.parse<0>(buffer.data());
     return document.first_node("rootnode");

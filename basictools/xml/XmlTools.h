@@ -2,6 +2,7 @@
 // Reading of the framework's XML description files (RapidXML) and the attribute helpers that
 // every XML reader shares. Errors are CExceptions whose text names the attribute and node.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -14,12 +15,16 @@ using XmlDocument = rapidxml::xml_document<char>;
 using XmlNode = rapidxml::xml_node<char>;
 using XmlAttribute = rapidxml::xml_attribute<char>;
 
+// Elements nested deeper than this are refused before parsing (the parser recurses per level).
+constexpr std::size_t kMaxXmlDepth = 256;
+
 // Reads the file at `path` whole into `buffer` (line breaks kept), parses it in place into
 // `document` and returns the first top-level element named "rootnode", or null when there is
 // none. A file that cannot be opened gives null and no error. An empty file throws
-// std::out_of_range("invalid string position"); a parse error throws rapidxml::parse_error
-// (a std::exception; what() is RapidXML's text, such as "expected <"). A leading UTF-8 byte
-// order mark is skipped. The returned element points into `buffer` and `document`: both belong
+// std::out_of_range("invalid string position"); elements nested deeper than kMaxXmlDepth throw
+// std::runtime_error("XML elements nested deeper than 256 levels"); a parse error throws
+// rapidxml::parse_error (a std::exception; what() is RapidXML's text, such as "expected <").
+// A leading UTF-8 byte order mark is skipped. The returned element points into `buffer` and `document`: both belong
 // to the caller and must outlive every use of it.
 XmlNode* LoadXmlRootNode(const std::string& path, XmlDocument& document, std::string& buffer);
 

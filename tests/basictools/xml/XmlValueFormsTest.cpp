@@ -7,7 +7,11 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
+
+#include <unistd.h>
 
 using namespace Meridane;
 
@@ -78,4 +82,38 @@ TEST(XmlValueForms, Version)
                                        : error;
         EXPECT_EQ(result, c.expected) << c.element;
     }
+}
+
+TEST(XmlNesting, DeepDocumentsAreRefusedBeforeTheParserRecursesIntoThem)
+{
+    const std::string path = ::testing::TempDir() + "xml_nesting_" + std::to_string(::getpid()) + ".xml";
+    auto nested = [](int levels, const std::string& inner) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += "<a x=\"1>2\" y='/>'>";
+        text += inner;
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+        return "<rootnode>" + text + "</rootnode>";
+    };
+    const struct
+    {
+        std::string text;
+        bool refused;
+    } cases[] = {
+        {nested(255, "<b/><!-- <a><a><a> --><![CDATA[<a><a>]]>"), false},  // 256 with the root
+        {nested(256, ""), true},
+        {nested(100000, ""), true},
+    };
+    for (const auto& c : cases)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        XmlDocument document;
+        std::string buffer;
+        const std::string error =
+            MessageThrownBy([&] { EXPECT_NE(LoadXmlRootNode(path, document, buffer), nullptr); });
+        EXPECT_EQ(error, c.refused ? "XML elements nested deeper than 256 levels" : "no exception")
+            << c.text.size();
+    }
+    std::remove(path.c_str());
 }
