@@ -83,12 +83,13 @@ public:
     // Reads the `param` and `block` children of a group (or a block) in document order. The
     // group name is "vst" or "internal"; a group is read with empty prefixes and underscore
     // true. Blocks are expanded: their instances' parameters are prefixed and renumbered.
+    // inDepth is the block nesting level of inNode (0 for a group).
     ParamPairs ReadParamsTags(const XmlNode& inNode, const ItemLists& inItemLists,
                               const std::string& inGroupName, const std::string& inNamePrefix,
                               const std::string& inDisplayPrefix, bool inUnderscore,
                               int inDepth = 0);
 
-    // Reads one `param` element into a descriptor.
+    // Reads one `param` element into a descriptor; the id is -1 for "next".
     ParamPair ReadParamAttributes(const XmlNode& inNode, const ItemLists& inItemLists,
                                   const std::string& inGroupName, const std::string& inNamePrefix,
                                   const std::string& inDisplayPrefix, bool inUnderscore);
