@@ -18,7 +18,9 @@ set(vst3sdk_sources
     "${TARNIX_VST3_SDK_DIR}/pluginterfaces/base/conststringtable.cpp"
     "${TARNIX_VST3_SDK_DIR}/pluginterfaces/base/coreiids.cpp"
     "${TARNIX_VST3_SDK_DIR}/pluginterfaces/base/funknown.cpp"
-    "${TARNIX_VST3_SDK_DIR}/pluginterfaces/base/ustring.cpp")
+    "${TARNIX_VST3_SDK_DIR}/pluginterfaces/base/ustring.cpp"
+    # Interface ids of the VST interfaces (IHostApplication and the others).
+    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/vst/vstinitiids.cpp")
 
 add_library(vst3sdk STATIC ${vst3sdk_sources})
 target_include_directories(vst3sdk SYSTEM PUBLIC "${TARNIX_VST3_SDK_DIR}")

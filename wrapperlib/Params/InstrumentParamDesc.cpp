@@ -43,6 +43,12 @@ void InstrumentParamDesc::AddInternalDescriptor(const ParameterDescriptor& inDes
     mInternalParamDescriptors.push_back(inDescriptor);
 }
 
+void InstrumentParamDesc::ReserveDescriptors(uint32_t inMoreVst, uint32_t inMoreInternal)
+{
+    mVstParamDescriptors.reserve(mVstParamDescriptors.size() + inMoreVst);
+    mInternalParamDescriptors.reserve(mInternalParamDescriptors.size() + inMoreInternal);
+}
+
 void InstrumentParamDesc::SetVstReservedParam(const std::string& inName, int32_t inController)
 {
     const auto found = mParamIndexByName.find(inName);

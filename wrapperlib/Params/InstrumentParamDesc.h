@@ -49,6 +49,10 @@ public:
     // Appends a copy to the internal list and maps its name to its internal index.
     void AddInternalDescriptor(const ParameterDescriptor& inDescriptor);
 
+    // Makes room for that many more VST and internal descriptors (the contents loader knows
+    // the counts before it adds them).
+    void ReserveDescriptors(uint32_t inMoreVst, uint32_t inMoreInternal);
+
     // Maps a VST3 reserved controller (0-127, 128 aftertouch, 129 pitch bend) to the parameter
     // named inName, and makes that VST parameter neither automatable nor MIDI-assignable. An
     // unknown name changes nothing.
