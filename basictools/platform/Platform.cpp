@@ -203,4 +203,50 @@ std::string RemoveLibPrefix(const std::string& fileName)
     return fileName.compare(0, 3, "lib") == 0 ? fileName.substr(3) : fileName;
 }
 
+namespace {
+
+// The loader's last error text of this thread, cleared by reading it.
+std::string TakeLoaderError(const char* fallback)
+{
+    const char* text = ::dlerror();
+    return text != nullptr ? std::string(text) : std::string(fallback);
+}
+
+}  // namespace
+
+DynamicLibraryHandle OpenDynamicLibrary(const std::string& path, std::string& error)
+{
+    ::dlerror();
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        error = TakeLoaderError("the library could not be loaded");
+    return handle;
+}
+
+void* FindDynamicLibrarySymbol(DynamicLibraryHandle handle, const std::string& name,
+                               std::string& error)
+{
+    if (handle == nullptr)
+    {
+        error = "no library loaded";
+        return nullptr;
+    }
+    ::dlerror();
+    void* symbol = ::dlsym(handle, name.c_str());
+    if (symbol == nullptr)
+        error = TakeLoaderError("the symbol has a null address");
+    return symbol;
+}
+
+bool CloseDynamicLibrary(DynamicLibraryHandle handle, std::string& error)
+{
+    if (handle == nullptr)
+        return true;
+    ::dlerror();
+    if (::dlclose(handle) == 0)
+        return true;
+    error = TakeLoaderError("the library could not be released");
+    return false;
+}
+
 }  // namespace Meridane

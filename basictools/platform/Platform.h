@@ -64,4 +64,25 @@ std::string RemoveExtension(const std::string& path);
 // The file name without a leading "lib".
 std::string RemoveLibPrefix(const std::string& fileName);
 
+// --- Dynamic libraries ---------------------------------------------------------------------
+// Thin wrappers over the system loader (dlopen with RTLD_NOW | RTLD_LOCAL, dlsym, dlclose).
+// Every failure hands back the loader's own error text (dlerror); none of them logs. Callable
+// from any thread; the loader serialises itself.
+
+// An opaque handle of a loaded library; null when nothing is loaded.
+using DynamicLibraryHandle = void*;
+
+// Loads the library at `path` with every symbol resolved now and none made visible to later
+// loads. Null on failure, with the reason in `error`.
+DynamicLibraryHandle OpenDynamicLibrary(const std::string& path, std::string& error);
+
+// The address of the exported symbol, or null (with the reason in `error`) when the handle is
+// null or the library does not export it.
+void* FindDynamicLibrarySymbol(DynamicLibraryHandle handle, const std::string& name,
+                               std::string& error);
+
+// Releases one load of the library. True for a null handle; false with the reason in `error`
+// when the loader refuses.
+bool CloseDynamicLibrary(DynamicLibraryHandle handle, std::string& error);
+
 }  // namespace Meridane

@@ -64,6 +64,10 @@ public:
 
     std::string GetProductName() const { return mProductName; }
 
+    // The folder three levels above the file of the module that holds the calling code (the
+    // parent of the parent of the module's folder), without a trailing separator.
+    void GetModuleThirdParentFolder(std::string& folder) const;
+
     // A copy of the search list, in the order of trial.
     std::vector<std::string> GetSearchFolders() const;
 

@@ -206,3 +206,12 @@ TEST_F(ResourcesTest, DataFolderPathFindsTheProductFolder)
         EXPECT_EQ(folder, c.folder) << c.path;
     }
 }
+
+TEST(ResourcesModuleFolders, ThirdParentIsThreeLevelsAboveTheModuleFile)
+{
+    // The test program is the module here: <root>/<build>/bin/basictools_tests.
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    std::string folder = "unchanged";
+    CSingleton<Resources>::GetInstance()->GetModuleThirdParentFolder(folder);
+    EXPECT_EQ(folder, program.parent_path().parent_path().parent_path().string());
+}

@@ -1,0 +1,496 @@
+#include "engine/modules/Envelope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace TarnixEngine {
+
+namespace {
+
+int ClampVoice(int voice)
+{
+    return std::min(std::max(voice, 0), kMaxVoices - 1);
+}
+
+// One-pole coefficient for a time constant of `samples` samples, evaluated in double.
+float Coefficient(double samples)
+{
+    return static_cast<float>(1.0 - std::exp(-1.0 / samples));
+}
+
+}  // namespace
+
+Envelope::~Envelope()
+{
+    Free();
+}
+
+int Envelope::Init(const EnvelopeCommand& command, int code, int sampleRate)
+{
+    Free();
+    if (code == kCommandVoiceCount)
+    {
+        mVoiceCount = std::min(command.mVoiceCount, kMaxVoices);
+        mBlockLength = command.mBlockLength;
+        mKind = command.mKind;
+        mHistory = command.mHistoryLength;
+    }
+    else
+    {
+        mVoiceCount = 1;
+        mBlockLength = 44;
+        mKind = 0;
+        mHistory = 12;
+    }
+    if (mBlockLength < 1)
+        mBlockLength = kBlockSize;
+    if (mHistory < 0)
+        mHistory = 0;
+    mBufferLength = mBlockLength + mHistory;
+
+    const float rate = sampleRate > 0 ? static_cast<float>(sampleRate) : 44100.0f;
+    mSamplesPerMs = rate * 0.001f;
+    mSampleRate = rate;
+    mInverseRate = 1.0f / rate;
+    mSustainFollow = 1.0f;
+
+    mThreshold = static_cast<float>(std::pow(10.0, -3.0));
+    mOvershoot = mKind == kKindFilter ? 1.5f : 1.05f;
+    mUndershoot = 0.2f;
+    mReleaseSwitch = 1;
+    mHold = 0;
+
+    mStorage = new (std::nothrow) float[static_cast<size_t>(kMaxVoices) * mBufferLength]();
+    if (mStorage == nullptr)
+        return 1;
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        Voice& voice = mVoices[v];
+        voice = Voice();
+        voice.mBuffer = mStorage + static_cast<size_t>(v) * mBufferLength;
+        voice.mOutput = ModulationSignal();
+        voice.mOutput.mRateFlag = 0;
+        voice.mOutput.mData = voice.mBuffer + mHistory;
+        voice.mOutput.mHistoryLength = mHistory;
+        voice.mOutput.mBlockLength = mBlockLength;
+    }
+    mActive = 0;
+    mNeedsClear = 0;
+    mConsumers = 0;
+    return 0;
+}
+
+void Envelope::SetSampleRate(float sampleRate)
+{
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
+        return;
+    mSamplesPerMs = sampleRate * 0.001f;
+    mSampleRate = sampleRate;
+    mInverseRate = 1.0f / sampleRate;
+    for (Voice& voice : mVoices)
+        SetParameterCoefficients(voice);
+    mSustainFollow = Coefficient(3.5 * mSamplesPerMs);
+}
+
+void Envelope::Free()
+{
+    delete[] mStorage;
+    mStorage = nullptr;
+    for (Voice& voice : mVoices)
+    {
+        voice.mBuffer = nullptr;
+        voice.mOutput.mData = nullptr;
+    }
+}
+
+void Envelope::SetParameterCoefficients(Voice& voice)
+{
+    const double samplesPerMs = mSamplesPerMs;
+    const double attack = voice.mAttackMs >= 0.3 ? voice.mAttackMs : 0.3;
+    voice.mAttackParameter = Coefficient(attack * samplesPerMs);
+    if (voice.mDecayMs >= 3.5f)
+    {
+        voice.mDecayParameter = Coefficient(voice.mDecayMs * samplesPerMs);
+        const double shortRelease = std::max(std::min(voice.mDecayMs * 0.1, 50.0), 3.5);
+        voice.mShortReleaseParameter = Coefficient(shortRelease * samplesPerMs);
+    }
+    else
+    {
+        voice.mDecayParameter = static_cast<float>(1.0 - std::exp(-0.2857143 / samplesPerMs));
+        voice.mShortReleaseParameter = voice.mDecayParameter;
+    }
+}
+
+int Envelope::HandleCommand(const EnvelopeCommand& command, int code)
+{
+    Voice& voice = mVoices[ClampVoice(command.mVoice)];
+    switch (code)
+    {
+    case kCommandVoiceCount:
+        mVoiceCount = std::min(command.mVoiceCount, kMaxVoices);
+        break;
+    case kCommandResetVoice:
+        voice.mStage = kStageIdle;
+        voice.mPreviousGate = 0;
+        break;
+    case kCommandParameters:
+        voice.mSustain = command.mEnvelope[EnvelopeCommand::kSustain];
+        voice.mAttackMs = command.mEnvelope[EnvelopeCommand::kAttack];
+        voice.mDecayMs = command.mEnvelope[EnvelopeCommand::kDecay];
+        voice.mNoRelease = command.mEnvelope[EnvelopeCommand::kRelease] < 0.0f ? 1 : 0;
+        SetParameterCoefficients(voice);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+ModulationSignal* Envelope::GetSource(int voice)
+{
+    if (mStorage == nullptr)
+        return nullptr;
+    ++mConsumers;
+    mActive = 1;
+    mNeedsClear = 1;
+    return &mVoices[ClampVoice(voice)].mOutput;
+}
+
+void Envelope::ReleaseSource(int /*voice*/)
+{
+    --mConsumers;
+    if (mConsumers <= 0)
+    {
+        mConsumers = 0;
+        mActive = 0;
+    }
+}
+
+int Envelope::Connect(int input, const ModulationSignal* signal, int voice, int key)
+{
+    Voice& target = mVoices[ClampVoice(voice)];
+    switch (input)
+    {
+    case kInputGate:
+        target.mGate = signal;
+        return 0;
+    case kInputSustain:
+        return target.mSustainRoutes.Connect(signal, key);
+    case kInputAttack:
+        return target.mAttackRoutes.Connect(signal, key);
+    case kInputDecay:
+        return target.mDecayRoutes.Connect(signal, key);
+    case kInputAmount:
+        return target.mAmountRoutes.Connect(signal, key);
+    default:
+        return 1;
+    }
+}
+
+void Envelope::Disconnect(int input, int voice, int key)
+{
+    Voice& target = mVoices[ClampVoice(voice)];
+    switch (input)
+    {
+    case kInputGate:
+        target.mGate = nullptr;
+        break;
+    case kInputSustain:
+        target.mSustainRoutes.Disconnect(key);
+        break;
+    case kInputAttack:
+        target.mAttackRoutes.Disconnect(key);
+        break;
+    case kInputDecay:
+        target.mDecayRoutes.Disconnect(key);
+        break;
+    case kInputAmount:
+        target.mAmountRoutes.Disconnect(key);
+        break;
+    default:
+        break;
+    }
+}
+
+void Envelope::SetReleaseSwitch(int on)
+{
+    if (on != mReleaseSwitch)
+    {
+        for (Voice& voice : mVoices)
+            voice.mGateHeld = 0;
+    }
+    mReleaseSwitch = on;
+}
+
+void Envelope::SetHold(int on)
+{
+    mHold = on;
+}
+
+int Envelope::GetVoiceStage(int voice) const
+{
+    return mActive ? mVoices[ClampVoice(voice)].mStage : kStageIdle;
+}
+
+void Envelope::Process()
+{
+    if (mStorage == nullptr)
+        return;
+    if (!mActive)
+    {
+        if (mNeedsClear)
+        {
+            mNeedsClear = 0;
+            std::memset(mStorage, 0, sizeof(float) * kMaxVoices * mBufferLength);
+            for (Voice& voice : mVoices)
+                voice.mStage = kStageIdle;
+        }
+        return;
+    }
+
+    int count = mVoiceCount;
+    for (int v = kMaxVoices - 1; v >= 0; --v)
+    {
+        const int stage = mVoices[v].mStage;
+        if (stage != kStageFinished && stage != kStageIdle)
+        {
+            count = std::max(count, v + 1);
+            break;
+        }
+    }
+    for (int v = 0; v < count; ++v)
+        RenderVoice(mVoices[v]);
+}
+
+void Envelope::ReadGate(Voice& voice)
+{
+    const ModulationSignal* gate = voice.mGate;
+    if (gate == nullptr || gate->mKind != SignalKind::Gate || gate->mGateState == nullptr)
+        return;
+    const int g = gate->mGateState->mGate;
+    if (g != voice.mPreviousGate || gate->mGateState->mRetrigger == 1)
+    {
+        if (g == 1)
+        {
+            voice.mStage = voice.mStage == kStageIdle ? kStageStart : kStageAttack;
+            voice.mGateHeld = 1;
+            voice.mPeak = 1.0f + 0.45f * static_cast<float>(voice.mLevel);
+        }
+        else if (g == 0 && voice.mStage != kStageIdle)
+        {
+            voice.mGateHeld = 0;
+        }
+    }
+    voice.mPreviousGate = g;
+}
+
+void Envelope::ReadModulation(Voice& voice)
+{
+    const double samplesPerMs = mSamplesPerMs;
+
+    // A route sum of exactly 0 counts as no modulation.
+    const float sustain = voice.mSustainRoutes.Empty() ? 0.0f : voice.mSustainRoutes.SumFirstValues();
+    voice.mWorkingSustain = sustain != 0.0f ? voice.mSustain * (1.0f + sustain) : voice.mSustain;
+
+    const float attack = voice.mAttackRoutes.Empty() ? 0.0f : voice.mAttackRoutes.SumFirstValues();
+    if (attack != 0.0f)
+    {
+        const float t = attack * 1000.0f + voice.mAttackMs;
+        voice.mAttackCoefficient = Coefficient(std::max(t, 0.3f) * samplesPerMs);
+    }
+    else
+    {
+        voice.mAttackCoefficient = voice.mAttackParameter;
+    }
+
+    const float decay = voice.mDecayRoutes.Empty() ? 0.0f : voice.mDecayRoutes.SumFirstValues();
+    if (decay != 0.0f)
+    {
+        const float t = decay * 5000.0f + voice.mDecayMs;
+        voice.mDecayCoefficient = Coefficient(t >= 1.0f ? t * samplesPerMs : samplesPerMs);
+    }
+    else
+    {
+        voice.mDecayCoefficient = voice.mDecayParameter;
+    }
+
+    const float amount = voice.mAmountRoutes.Empty() ? 0.0f : voice.mAmountRoutes.SumFirstValues();
+    if (amount != 0.0f)
+    {
+        float a = 1.0f + 4.0f * amount;
+        if (a > 4.0f)
+            a = 4.0f;
+        if (!(a >= 0.1f))
+            a = 0.1f;
+        voice.mAmount = a;
+    }
+    else
+    {
+        voice.mAmount = 1.0f;
+    }
+
+    voice.mReleaseCoefficient =
+        mReleaseSwitch ? voice.mDecayCoefficient : voice.mShortReleaseParameter;
+}
+
+void Envelope::ShiftHistory(Voice& voice)
+{
+    std::memmove(voice.mBuffer, voice.mBuffer + mBlockLength, sizeof(float) * mHistory);
+}
+
+void Envelope::BeginBlock(Voice& voice, bool flushLevel)
+{
+    ShiftHistory(voice);
+    if (mHistory > 0 && std::fabs(voice.mBuffer[mHistory - 1]) < 1e-20f)
+        voice.mBuffer[mHistory - 1] = 0.0f;
+    if (flushLevel && std::fabs(voice.mLevel) < 1e-38)
+        voice.mLevel = 0.0;
+}
+
+void Envelope::RunAttack(Voice& voice)
+{
+    BeginBlock(voice, false);
+    float* out = voice.mOutput.mData;
+    const double peak = static_cast<double>(voice.mAmount) * voice.mPeak;
+    const double end = peak - mThreshold;
+    double target = peak * mOvershoot;
+    double coefficient = voice.mAttackCoefficient;
+    double level = voice.mLevel;
+    for (int j = 0; j < mBlockLength; ++j)
+    {
+        level += (target - level) * coefficient;
+        // Once the peak is reached the rest of the block decays, never above the peak's band.
+        if (level > end)
+        {
+            if (voice.mStage == kStageAttack)
+            {
+                voice.mStage = kStageDecay;
+                target = static_cast<double>(voice.mAmount) * voice.mWorkingSustain -
+                         static_cast<double>(voice.mPeak) * mUndershoot;
+                coefficient = voice.mDecayCoefficient;
+            }
+            level = peak;
+        }
+        out[j] = static_cast<float>(level);
+    }
+    voice.mLevel = level;
+}
+
+void Envelope::RunDecay(Voice& voice)
+{
+    BeginBlock(voice, true);
+    float* out = voice.mOutput.mData;
+    const double sustain = static_cast<double>(voice.mWorkingSustain) * voice.mAmount;
+    const double end = sustain + mThreshold;
+    const double target = sustain - static_cast<double>(voice.mPeak) * mUndershoot;
+    double coefficient = voice.mDecayCoefficient;
+    double level = voice.mLevel;
+    for (int j = 0; j < mBlockLength; ++j)
+    {
+        level += (target - level) * coefficient;
+        if (level < end)
+        {
+            voice.mStage = kStageSustain;
+            level = sustain;
+            coefficient = 0.0;
+        }
+        out[j] = static_cast<float>(level);
+    }
+    voice.mLevel = level;
+}
+
+void Envelope::RunSustain(Voice& voice)
+{
+    float* out = voice.mOutput.mData;
+    const double sustain = voice.mWorkingSustain;
+    const double coefficient = mSustainFollow;
+    double level = voice.mLevel;
+    for (int j = 0; j < mBlockLength; ++j)
+    {
+        level += (sustain - level) * coefficient;
+        if (sustain == 0.0 && std::fabs(level) < 1e-38)
+            level = 0.0;
+        out[j] = static_cast<float>(level);
+    }
+    voice.mLevel = level;
+}
+
+void Envelope::RunRelease(Voice& voice)
+{
+    BeginBlock(voice, true);
+    float* out = voice.mOutput.mData;
+    const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
+    const double end = floorLevel + mThreshold;
+    const double target = floorLevel - static_cast<double>(voice.mPeak) * mUndershoot;
+    double coefficient = voice.mReleaseCoefficient;
+    double level = voice.mLevel;
+    for (int j = 0; j < mBlockLength; ++j)
+    {
+        level += (target - level) * coefficient;
+        if (level < end)
+        {
+            voice.mStage = kStageFinished;
+            level = floorLevel;
+            coefficient = 0.0;
+        }
+        out[j] = static_cast<float>(level);
+    }
+    voice.mLevel = level;
+}
+
+void Envelope::RenderVoice(Voice& voice)
+{
+    ReadGate(voice);
+    ReadModulation(voice);
+
+    const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
+    switch (voice.mStage)
+    {
+    case kStageIdle:
+        if (voice.mRunning)
+        {
+            voice.mLevel = floorLevel;
+            voice.mRunning = 0;
+            std::fill(voice.mBuffer, voice.mBuffer + mBufferLength, static_cast<float>(floorLevel));
+        }
+        break;
+    case kStageStart:
+        voice.mStage = kStageAttack;
+        if (voice.mLevel == floorLevel)
+        {
+            ShiftHistory(voice);
+            std::fill(voice.mOutput.mData, voice.mOutput.mData + mBlockLength,
+                      static_cast<float>(floorLevel));
+        }
+        else
+        {
+            RunAttack(voice);
+        }
+        break;
+    case kStageAttack:
+        RunAttack(voice);
+        break;
+    case kStageDecay:
+        RunDecay(voice);
+        break;
+    case kStageSustain:
+        RunSustain(voice);
+        break;
+    case kStageRelease:
+        RunRelease(voice);
+        break;
+    default:  // Finished: the buffer keeps its last block.
+        break;
+    }
+
+    const int stage = voice.mStage;
+    if ((stage == kStageAttack || stage == kStageDecay || stage == kStageSustain) && !mHold &&
+        !voice.mGateHeld && !voice.mNoRelease)
+        voice.mStage = kStageRelease;
+    if (stage != kStageIdle)
+        voice.mRunning = 1;
+}
+
+}  // namespace TarnixEngine

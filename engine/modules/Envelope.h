@@ -1,0 +1,170 @@
+#pragma once
+// A bank of 32 contour generators, one per voice. The engine owns two banks: the filter
+// envelope (kind 1, whose attack overshoots to 1.5 x peak) and the amplifier envelope (kind 2,
+// overshoot 1.05).
+//
+// A voice's contour is started and stopped by its gate signal (a `ModulationSignal` of kind
+// Gate pointing to the voice's `GateState`). Each stage is a one-pole glide towards a target
+// that lies beyond the level where the stage ends:
+//   Start    one block at the floor level after a trigger from rest;
+//   Attack   towards peak x overshoot, ending at peak (peak = 1 + 0.45 x the level at trigger,
+//            so a retrigger rises from where the voice stands);
+//   Decay    towards sustain - 0.2 x peak, ending at the sustain level;
+//   Sustain  follows the sustain level with a 3.5 ms time constant;
+//   Release  towards -0.2 x peak, ending at the floor (0); then Finished until the engine
+//            resets the voice (command 53) to Idle.
+// The release glides with the decay time while the release switch is on, else with the short
+// release (a tenth of the decay time, within 3.5..50 ms). A negative release value keeps the
+// voice in Sustain after gate-off; so does the hold flag.
+//
+// Four multi-slot inputs modulate sustain (x (1 + sum)), attack (+1000 ms per unit), decay
+// (+5000 ms per unit) and amount (1 + 4 x sum, within 0.1..4), read once per block.
+//
+// Owned by the engine core; every operation runs on the audio thread. Buffers are allocated
+// by Init only.
+
+#include "engine/modules/RouteSlots.h"
+#include "engine/types/EngineTypes.h"
+
+namespace TarnixEngine {
+
+struct EnvelopeCommand
+{
+    static constexpr int kAttack = 0;   // ms
+    static constexpr int kDecay = 1;    // ms
+    static constexpr int kRelease = 2;  // only its sign is used: negative means no release
+    static constexpr int kSustain = 5;  // level
+
+    int32_t mVoiceCount = kMaxVoices;
+    int32_t mBlockLength = kBlockSize;
+    int32_t mKind = 2;
+    int32_t mHistoryLength = kHistory;
+    float mEnvelope[6] = {};
+    int32_t mVoice = 0;
+};
+
+class Envelope
+{
+public:
+    // Stage codes.
+    static constexpr int kStageStart = 65;
+    static constexpr int kStageAttack = 66;
+    static constexpr int kStageDecay = 67;
+    static constexpr int kStageSustain = 68;
+    static constexpr int kStageRelease = 70;
+    static constexpr int kStageFinished = 72;
+    static constexpr int kStageIdle = 73;
+
+    static constexpr int kKindFilter = 1;
+    static constexpr int kKindAmplifier = 2;
+
+    // Command numbers of HandleCommand (52 is also the Init code that takes the sizes).
+    static constexpr int kCommandVoiceCount = 52;
+    static constexpr int kCommandResetVoice = 53;
+    static constexpr int kCommandParameters = 54;
+
+    // Inputs of Connect / Disconnect.
+    static constexpr int kInputGate = 1;
+    static constexpr int kInputSustain = 3;
+    static constexpr int kInputAttack = 4;
+    static constexpr int kInputDecay = 5;
+    static constexpr int kInputAmount = 7;
+
+    Envelope() = default;
+    ~Envelope();
+    Envelope(const Envelope&) = delete;
+    Envelope& operator=(const Envelope&) = delete;
+
+    // With code 52 takes voice count, block length, kind and history from the command, else
+    // 1, 44, kind 0 and 12. Returns 0, or 1 on allocation failure.
+    int Init(const EnvelopeCommand& command, int code, int sampleRate);
+    // Recomputes every coefficient from the stored times, so times in ms survive a rate change.
+    void SetSampleRate(float sampleRate);
+    void Free();
+
+    // 52 voice count, 53 reset a voice to Idle, 54 attack/decay/release/sustain of a voice.
+    int HandleCommand(const EnvelopeCommand& command, int code);
+
+    ModulationSignal* GetSource(int voice);
+    void ReleaseSource(int voice);
+
+    // Gate (single) or a modulation route (1 when all six slots are taken); 1 for others.
+    int Connect(int input, const ModulationSignal* signal, int voice, int key);
+    void Disconnect(int input, int voice, int key);
+
+    // Changing the switch clears every voice's gate-held flag, so held voices release.
+    void SetReleaseSwitch(int on);
+    void SetHold(int on);
+
+    // The voice's stage while the bank is active, else Idle.
+    int GetVoiceStage(int voice) const;
+
+    void Process();
+
+private:
+    struct Voice
+    {
+        int32_t mStage = kStageIdle;
+        int32_t mPreviousGate = 0;
+        int32_t mRunning = 0;
+        double mLevel = 0.0;
+        float mAttackCoefficient = 1.0f;
+        float mDecayCoefficient = 1.0f;
+        float mReleaseCoefficient = 1.0f;
+        float mWorkingSustain = 1.0f;
+        float mAmount = 1.0f;
+        float mFloor = 0.0f;
+        float mPeak = 1.0f;
+        float mSustain = 0.0f;
+        float mAttackMs = 1.0f;
+        float mDecayMs = 1.0f;
+        float mAttackParameter = 1.0f;
+        float mDecayParameter = 1.0f;
+        float mShortReleaseParameter = 1.0f;
+        int32_t mGateHeld = 0;
+        int32_t mNoRelease = 0;
+        float* mBuffer = nullptr;
+        ModulationSignal mOutput;
+        const ModulationSignal* mGate = nullptr;
+        RouteSlots mSustainRoutes;
+        RouteSlots mAttackRoutes;
+        RouteSlots mDecayRoutes;
+        RouteSlots mAmountRoutes;
+    };
+
+    void SetParameterCoefficients(Voice& voice);
+    void ReadGate(Voice& voice);
+    void ReadModulation(Voice& voice);
+    void RenderVoice(Voice& voice);
+    void ShiftHistory(Voice& voice);
+    // Shifts the history and flushes its last sample (and, when asked, the level) near zero.
+    void BeginBlock(Voice& voice, bool flushLevel);
+    void RunAttack(Voice& voice);
+    void RunDecay(Voice& voice);
+    void RunSustain(Voice& voice);
+    void RunRelease(Voice& voice);
+
+    float mSamplesPerMs = 44.1f;
+    float mSampleRate = 44100.0f;
+    float mInverseRate = 1.0f / 44100.0f;
+    int mVoiceCount = 0;
+    int mBlockLength = 0;
+    int mHistory = 0;
+    int mBufferLength = 0;
+    float mSustainFollow = 1.0f;
+
+    Voice mVoices[kMaxVoices];
+    float* mStorage = nullptr;
+
+    float mThreshold = 0.001f;
+    float mOvershoot = 1.05f;
+    float mUndershoot = 0.2f;
+    int32_t mReleaseSwitch = 1;
+    int32_t mKind = 0;
+    int32_t mActive = 0;
+    int32_t mNeedsClear = 0;
+    int32_t mConsumers = 0;
+    int32_t mHold = 0;
+};
+
+}  // namespace TarnixEngine

@@ -1,0 +1,356 @@
+#include "engine/modules/SourceMixer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace TarnixEngine {
+
+namespace {
+
+constexpr int kSizesFromCommand = SourceMixer::kCommandVoiceCount;
+
+int ClampIndex(int value, int count)
+{
+    return std::min(std::max(value, 0), count - 1);
+}
+
+}  // namespace
+
+SourceMixer::~SourceMixer()
+{
+    Free();
+}
+
+int SourceMixer::Init(const SourceMixerCommand& command, int code, int sampleRate)
+{
+    Free();
+    if (code == kSizesFromCommand)
+    {
+        mVoiceCount = std::min(command.mVoiceCount, kMaxVoices);
+        mBlockFrames = command.mBlockFrames;
+        mHistory = command.mHistory;
+    }
+    else
+    {
+        mVoiceCount = 1;
+        mBlockFrames = 44;
+        mHistory = 12;
+    }
+    if (mBlockFrames < 1)
+        mBlockFrames = kBlockSize;
+    if (mHistory < 0)
+        mHistory = 0;
+    mBufferLength = mBlockFrames + mHistory;
+
+    mStorage = new (std::nothrow) float[static_cast<size_t>(kRows) * kMaxVoices * mBufferLength]();
+    if (mStorage == nullptr)
+        return 1;
+
+    for (int r = 0; r < kRows; ++r)
+    {
+        for (int v = 0; v < kMaxVoices; ++v)
+        {
+            Cell& cell = mCells[r][v];
+            cell = Cell();
+            cell.mBuffer = mStorage + static_cast<size_t>(r * kMaxVoices + v) * mBufferLength;
+            cell.mOutput = ModulationSignal();
+            cell.mOutput.mRateFlag = 1;
+            cell.mOutput.mData = cell.mBuffer + mHistory;
+            cell.mOutput.mHistoryLength = mHistory;
+            cell.mOutput.mBlockLength = mBlockFrames;
+        }
+        Row& row = mRows[r];
+        row.mConsumers = 0;
+        row.mClearOnce = 0;
+        row.mChained = 0;
+        row.mSoftClip = 0;
+        row.mClipper.Reset();
+    }
+    for (int v = 0; v < kMaxVoices; ++v)
+        mSum[v] = &mCells[0][v].mOutput;
+
+    mSampleRate = sampleRate > 0 ? static_cast<float>(sampleRate) : 44100.0f;
+    // Until the engine sets the rate, levels glide with a 2 ms time constant.
+    mGainCoefficient = static_cast<float>(1.0 - std::exp(-1.0 / (0.002 * mSampleRate)));
+    mFreeRunning = 0;
+    mOverload = 0;
+    return 0;
+}
+
+void SourceMixer::SetSampleRate(float sampleRate)
+{
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
+        return;
+    mSampleRate = sampleRate;
+    mGainCoefficient = static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * sampleRate)));
+}
+
+void SourceMixer::Free()
+{
+    delete[] mStorage;
+    mStorage = nullptr;
+    for (int r = 0; r < kRows; ++r)
+    {
+        for (int v = 0; v < kMaxVoices; ++v)
+        {
+            mCells[r][v].mBuffer = nullptr;
+            mCells[r][v].mOutput.mData = nullptr;
+        }
+    }
+}
+
+int SourceMixer::HandleCommand(const SourceMixerCommand& command, int code)
+{
+    switch (code)
+    {
+    case kCommandVoiceCount:
+        mVoiceCount = std::min(command.mVoiceCount, kMaxVoices);
+        break;
+    case kCommandVoiceState:
+    {
+        const int v = ClampIndex(command.mVoice, kMaxVoices);
+        for (int r = 0; r < kRows; ++r)
+        {
+            Cell& cell = mCells[r][v];
+            if (cell.mState == kVoicePlaying && command.mState != kVoicePlaying)
+            {
+                ZeroBuffer(cell);
+                mSum[v] = &cell.mOutput;
+            }
+            cell.mState = command.mState;
+        }
+        break;
+    }
+    case kCommandLevel:
+        mCells[ClampIndex(command.mRow, kRows)][ClampIndex(command.mVoice, kMaxVoices)]
+            .mLevelTarget = command.mLevel;
+        break;
+    case kCommandChain:
+        // Row 0 always starts a sum.
+        if (command.mRow >= 1)
+            mRows[std::min(command.mRow, kRows - 1)].mChained = command.mChain != 0 ? 1 : 0;
+        break;
+    case kCommandSoftClip:
+        mRows[ClampIndex(command.mRow, kRows)].mSoftClip = command.mSoftClip != 0 ? 1 : 0;
+        break;
+    case kCommandFreeRunOn:
+        mFreeRunning = 1;
+        break;
+    case kCommandFreeRunOff:
+        mFreeRunning = 0;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int SourceMixer::Connect(int input, const ModulationSignal* signal, int row, int voice, int key)
+{
+    Cell& cell = mCells[ClampIndex(row, kRows)][ClampIndex(voice, kMaxVoices)];
+    if (input == kInputRow)
+    {
+        cell.mInput = signal;
+        return 0;
+    }
+    if (input == kInputLevelRoute)
+        return cell.mRoutes.Connect(signal, key);
+    return 1;
+}
+
+void SourceMixer::Disconnect(int input, int row, int voice, int key)
+{
+    Cell& cell = mCells[ClampIndex(row, kRows)][ClampIndex(voice, kMaxVoices)];
+    if (input == kInputRow)
+        cell.mInput = nullptr;
+    else if (input == kInputLevelRoute)
+        cell.mRoutes.Disconnect(key);
+}
+
+ModulationSignal* SourceMixer::GetSource(int row, int voice)
+{
+    if (mStorage == nullptr)
+        return nullptr;
+    const int r = ClampIndex(row, kRows);
+    ++mRows[r].mConsumers;
+    mRows[r].mClearOnce = 1;
+    return &mCells[r][ClampIndex(voice, kMaxVoices)].mOutput;
+}
+
+void SourceMixer::ReleaseSource(int row)
+{
+    Row& r = mRows[ClampIndex(row, kRows)];
+    if (r.mConsumers > 0)
+        --r.mConsumers;
+}
+
+int SourceMixer::TakeOverload()
+{
+    const int overload = mOverload;
+    mOverload = 0;
+    return overload;
+}
+
+float SourceMixer::LevelModulation(int row, int voice) const
+{
+    const RouteSlots& routes = mCells[ClampIndex(row, kRows)][ClampIndex(voice, kMaxVoices)].mRoutes;
+    if (routes.Empty())
+        return 1.0f;
+    double x = routes.SumFirstValues();
+    if (x > 1.1)
+        x = 1.1;
+    else if (x < -1.1)
+        x = -1.1;
+    return static_cast<float>(std::pow(10.0, 2.0 * x));
+}
+
+bool SourceMixer::IsRowActive(int row) const
+{
+    if (mRows[row].mConsumers > 0)
+        return true;
+    if (!mRows[row].mChained)
+        return false;
+    // A chained row renders for any consumer of its sum, back to the row that starts it.
+    for (int r = row - 1; r >= 0; --r)
+    {
+        if (mRows[r].mConsumers > 0)
+            return true;
+        if (!mRows[r].mChained)
+            break;
+    }
+    return false;
+}
+
+void SourceMixer::ZeroBuffer(Cell& cell) const
+{
+    if (cell.mBuffer != nullptr)
+        std::memset(cell.mBuffer, 0, sizeof(float) * mBufferLength);
+}
+
+void SourceMixer::ShiftHistory(Cell& cell) const
+{
+    std::memmove(cell.mBuffer, cell.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+}
+
+void SourceMixer::ApplyRowGain(Cell& cell, float modulation)
+{
+    const float* in = cell.mInput->mData;
+    float* out = cell.mOutput.mData;
+    const float target = std::max(0.0f, cell.mLevelTarget * modulation);
+    float gain = cell.mGain;
+    if (std::fabs(gain - target) > 0.0001f)
+    {
+        for (int j = 0; j < mBlockFrames; ++j)
+        {
+            gain -= (gain - target) * mGainCoefficient;
+            out[j] = gain * in[j];
+        }
+        if (gain < 1e-12f)
+            gain = 0.0f;
+    }
+    else
+    {
+        gain = target;
+        for (int j = 0; j < mBlockFrames; ++j)
+            out[j] = target * in[j];
+    }
+    cell.mGain = gain;
+}
+
+void SourceMixer::ApplyInputGain(Cell& cell, float modulation)
+{
+    ApplyRowGain(cell, modulation);
+    float* out = cell.mOutput.mData;
+    for (int j = 0; j < mBlockFrames; ++j)
+    {
+        const float x = out[j];
+        if (x > 0.9f || std::isnan(x))
+            mOverload = 1;
+        // A sample that is not a number cannot be limited; it is silenced instead.
+        out[j] = std::isnan(x) ? 0.0f : std::min(4.0f, std::max(-4.0f, x));
+    }
+}
+
+void SourceMixer::Process()
+{
+    if (mStorage == nullptr)
+        return;
+    for (int r = 0; r < kRows; ++r)
+    {
+        Row& row = mRows[r];
+        if (!IsRowActive(r))
+        {
+            if (row.mClearOnce)
+            {
+                row.mClearOnce = 0;
+                for (int v = 0; v < kMaxVoices; ++v)
+                {
+                    Cell& cell = mCells[r][v];
+                    ZeroBuffer(cell);
+                    cell.mOutput.mRateFlag = 1;
+                    mSum[v] = &cell.mOutput;
+                    if (row.mSoftClip)
+                        row.mClipper.ResetVoice(v);
+                    cell.mGain = cell.mLevelTarget;
+                }
+            }
+            continue;
+        }
+
+        for (int v = 0; v < mVoiceCount; ++v)
+        {
+            Cell& cell = mCells[r][v];
+            if (cell.mState != kVoicePlaying && !mFreeRunning)
+            {
+                if (mBlockFrames > 1 && cell.mOutput.mData[1] != 0.0f)
+                {
+                    if (row.mSoftClip)
+                        row.mClipper.ResetVoice(v);
+                    ZeroBuffer(cell);
+                    cell.mGain = cell.mLevelTarget;
+                }
+                continue;
+            }
+
+            ShiftHistory(cell);
+            float* out = cell.mOutput.mData;
+            const ModulationSignal* input = cell.mInput;
+            if (input == nullptr || input->mData == nullptr || cell.mLevelTarget == 0.0f)
+            {
+                std::memset(out, 0, sizeof(float) * mBlockFrames);
+                if (!row.mChained)
+                {
+                    mSum[v] = &cell.mOutput;
+                    cell.mOutput.mRateFlag = 1;
+                }
+                continue;
+            }
+
+            cell.mOutput.mRateFlag = input->mRateFlag;
+            const float modulation = LevelModulation(r, v);
+            ModulationSignal* sum = mSum[v];
+            if (!row.mChained)
+                mSum[v] = &cell.mOutput;
+            else if (sum->mRateFlag == 1)
+                sum->mRateFlag = input->mRateFlag;
+
+            if (r == kOverloadRow)
+                ApplyInputGain(cell, modulation);
+            else
+                ApplyRowGain(cell, modulation);
+            if (row.mSoftClip && input->mRateFlag == 0)
+                row.mClipper.Process(out, mBlockFrames, v);
+
+            if (row.mChained && sum != &cell.mOutput)
+            {
+                float* total = sum->mData;
+                for (int j = 0; j < mBlockFrames; ++j)
+                    total[j] += out[j];
+            }
+        }
+    }
+}
+
+}  // namespace TarnixEngine

@@ -1,0 +1,346 @@
+#include "engine/modules/VoiceAmplifier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace TarnixEngine {
+
+namespace {
+
+constexpr float kRouteSpan = 4.472136f - 0.000125f;  // sqrt(20) - 20^-3
+constexpr float kRouteBase = 0.000125f;              // 20^-3
+
+int ClampVoice(int voice)
+{
+    return std::min(std::max(voice, 0), kMaxVoices - 1);
+}
+
+inline float FlushTiny(float x)
+{
+    return std::fabs(x) < 1e-37f ? 0.0f : x;
+}
+
+}  // namespace
+
+VoiceAmplifier::~VoiceAmplifier()
+{
+    Free();
+}
+
+int VoiceAmplifier::Init(const VoiceAmplifierCommand& command, int code, int sampleRate)
+{
+    Free();
+    if (code == kCommandVoiceCount)
+    {
+        mVoiceCount = std::min(command.mVoiceCount, kMaxVoices);
+        mBlockFrames = command.mBlockFrames;
+        mHistory = command.mHistory;
+    }
+    else
+    {
+        mVoiceCount = 1;
+        mBlockFrames = 44;
+        mHistory = 12;
+    }
+    if (mBlockFrames < 1)
+        mBlockFrames = kBlockSize;
+    if (mHistory < 0)
+        mHistory = 0;
+    mBufferLength = mBlockFrames + mHistory;
+
+    mStorage = new (std::nothrow) float[static_cast<size_t>(kMaxVoices) * mBufferLength]();
+    mAmplitude = new (std::nothrow) float[static_cast<size_t>(mBlockFrames)]();
+    if (mStorage == nullptr || mAmplitude == nullptr)
+    {
+        Free();
+        return 1;
+    }
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        Voice& voice = mVoices[v];
+        voice = Voice();
+        voice.mBuffer = mStorage + static_cast<size_t>(v) * mBufferLength;
+        voice.mOutput = ModulationSignal();
+        voice.mOutput.mRateFlag = 0;
+        voice.mOutput.mData = voice.mBuffer + mHistory;
+        voice.mOutput.mHistoryLength = mHistory;
+        voice.mOutput.mBlockLength = mBlockFrames;
+    }
+    mGainTarget = 1.0f;
+    mGain = 1.0f;
+    mSoftClip = 0;
+    mClipper.Reset();
+    mConsumers = 0;
+    mInputConnections = 0;
+    mProcessing = 0;
+    mClearOnce = 0;
+    mValue104 = 0.0f;
+
+    const float rate = sampleRate > 0 ? static_cast<float>(sampleRate) : 44100.0f;
+    mDcPole = static_cast<float>(std::pow(10.0, -40.0 / rate));
+    SetSampleRate(rate);
+    return 0;
+}
+
+void VoiceAmplifier::SetSampleRate(float sampleRate)
+{
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
+        return;
+    mSampleRate = sampleRate;
+    mSampleCoefficient = static_cast<float>(1.0 - std::exp(-1.0 / (0.005 * sampleRate)));
+    mBlockCoefficient = static_cast<float>(1.0 - std::exp(-200.0 * mBlockFrames / sampleRate));
+}
+
+void VoiceAmplifier::Free()
+{
+    delete[] mStorage;
+    mStorage = nullptr;
+    delete[] mAmplitude;
+    mAmplitude = nullptr;
+    for (Voice& voice : mVoices)
+    {
+        voice.mBuffer = nullptr;
+        voice.mOutput.mData = nullptr;
+    }
+}
+
+int VoiceAmplifier::HandleCommand(const VoiceAmplifierCommand& command, int code)
+{
+    Voice& voice = mVoices[ClampVoice(command.mVoice)];
+    switch (code)
+    {
+    case kCommandVoiceCount:
+        mVoiceCount = std::min(command.mVoiceCount, kMaxVoices);
+        break;
+    case kCommandVoiceState:
+        if (voice.mState == kVoicePlaying && command.mState != kVoicePlaying &&
+            voice.mBuffer != nullptr)
+            std::memset(voice.mBuffer, 0, sizeof(float) * mBufferLength);
+        voice.mState = command.mState;
+        break;
+    case kCommandGain:
+        mGainTarget = command.mGain * 0.5f;
+        break;
+    case kCommandStore103:
+        voice.mValue103A = command.mValue103A;
+        voice.mValue103B = command.mValue103B;
+        break;
+    case kCommandStore104:
+        mValue104 = command.mValue104;
+        break;
+    case kCommandSoftClip:
+        mSoftClip = command.mSoftClip != 0 ? 1 : 0;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int VoiceAmplifier::Connect(int input, const ModulationSignal* signal, int voice, int key)
+{
+    Voice& target = mVoices[ClampVoice(voice)];
+    switch (input)
+    {
+    case kInputAudio:
+        if (signal == nullptr)
+        {
+            Disconnect(input, voice, key);
+            return 0;
+        }
+        if (target.mAudio == nullptr)
+            ++mInputConnections;
+        target.mAudio = signal;
+        if (mConsumers > 0 && !mProcessing)
+        {
+            mProcessing = 1;
+            mClearOnce = 1;
+        }
+        return 0;
+    case kInputLevelRoute:
+        return target.mLevelRoutes.Connect(signal, key);
+    case kInputEnvelope:
+        target.mEnvelope = signal;
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+void VoiceAmplifier::Disconnect(int input, int voice, int key)
+{
+    Voice& target = mVoices[ClampVoice(voice)];
+    switch (input)
+    {
+    case kInputAudio:
+        if (target.mAudio != nullptr)
+        {
+            target.mAudio = nullptr;
+            if (mInputConnections > 0)
+                --mInputConnections;
+            if (mInputConnections == 0)
+                mProcessing = 0;
+        }
+        break;
+    case kInputLevelRoute:
+        target.mLevelRoutes.Disconnect(key);
+        break;
+    case kInputEnvelope:
+        target.mEnvelope = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+ModulationSignal* VoiceAmplifier::GetSource(int voice)
+{
+    if (mStorage == nullptr)
+        return nullptr;
+    ++mConsumers;
+    if (mInputConnections > 0)
+    {
+        mProcessing = 1;
+        mClearOnce = 1;
+    }
+    return &mVoices[ClampVoice(voice)].mOutput;
+}
+
+void VoiceAmplifier::ReleaseSource()
+{
+    if (mConsumers > 0)
+        --mConsumers;
+    if (mConsumers == 0)
+        mProcessing = 0;
+}
+
+void VoiceAmplifier::ClearVoice(int v, bool wholeBuffer)
+{
+    Voice& voice = mVoices[v];
+    if (wholeBuffer)
+        std::memset(voice.mBuffer, 0, sizeof(float) * mBufferLength);
+    else
+        std::memset(voice.mOutput.mData, 0, sizeof(float) * mBlockFrames);
+    mClipper.ResetVoice(v);
+    voice.mDcState = 0.0f;
+}
+
+void VoiceAmplifier::ComputeAmplitude(Voice& voice)
+{
+    float* amp = mAmplitude;
+    const ModulationSignal* envelope = voice.mEnvelope;
+    if (envelope != nullptr && envelope->mData != nullptr)
+    {
+        const bool perSample = envelope->mRateFlag == 0;
+        for (int j = 0; j < mBlockFrames; ++j)
+        {
+            const float e = envelope->mData[perSample ? j : 0];
+            amp[j] = e > 1.0f ? 1.0f : (e > 0.0f ? e : 0.0f);
+        }
+    }
+    else
+    {
+        std::fill(amp, amp + mBlockFrames, 1.0f);
+    }
+
+    // Any connected level route sets the target from the route sum, so a route passing
+    // through 0 moves the level smoothly.
+    float target = 1.0f;
+    if (!voice.mLevelRoutes.Empty())
+    {
+        float c = voice.mLevelRoutes.SumFirstValues();
+        if (std::isnan(c))
+            c = 0.0f;
+        c = std::min(1.1f, std::max(-1.1f, c));
+        target = kRouteSpan * c + kRouteBase;
+    }
+
+    float m = voice.mLevelModulation;
+    const float cs = mSampleCoefficient;
+    if (target == 0.0f)
+    {
+        for (int j = 0; j < mBlockFrames; ++j)
+        {
+            m -= m * cs;
+            if (m < 1e-11f)
+                m = 0.0f;
+            const float a = amp[j] * m;
+            amp[j] = a > 0.0f ? a : 0.0f;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < mBlockFrames; ++j)
+        {
+            m -= (m - target) * cs;
+            const float a = amp[j] * (m + 1.0f);
+            amp[j] = a > 0.0f ? a : 0.0f;
+        }
+    }
+    voice.mLevelModulation = m;
+}
+
+void VoiceAmplifier::Process()
+{
+    if (mStorage == nullptr)
+        return;
+    if (!mProcessing)
+    {
+        if (mClearOnce)
+        {
+            mClearOnce = 0;
+            for (int v = 0; v < kMaxVoices; ++v)
+                ClearVoice(v, true);
+        }
+        return;
+    }
+
+    mGain -= (mGain - mGainTarget) * mBlockCoefficient;
+    if (mGain < 1e-8f)
+        mGain = 0.0f;
+
+    const float pole = mDcPole;
+    for (int v = 0; v < mVoiceCount; ++v)
+    {
+        Voice& voice = mVoices[v];
+        if (voice.mState != kVoicePlaying)
+        {
+            if (voice.mDcState != 0.0f)
+                ClearVoice(v, true);
+            continue;
+        }
+
+        ComputeAmplitude(voice);
+        std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+        const ModulationSignal* audio = voice.mAudio;
+        if (audio == nullptr || audio->mData == nullptr)
+        {
+            ClearVoice(v, false);
+            continue;
+        }
+
+        const bool perSample = audio->mRateFlag == 0;
+        const float scale = mSoftClip ? 0.25f : 1.0f;
+        float* out = voice.mOutput.mData;
+        float z = voice.mDcState;
+        for (int j = 0; j < mBlockFrames; ++j)
+        {
+            const float x = audio->mData[perSample ? j : 0];
+            z = FlushTiny(x * (1.0f - pole) + z * pole);
+            out[j] = (x - z) * mAmplitude[j] * mGain * scale;
+        }
+        voice.mDcState = z;
+        if (mSoftClip)
+        {
+            mClipper.Process(out, mBlockFrames, v);
+            for (int j = 0; j < mBlockFrames; ++j)
+                out[j] *= 4.0f;
+        }
+        for (int j = 0; j < mBlockFrames; ++j)
+            out[j] = FlushTiny(out[j]);
+    }
+}
+
+}  // namespace TarnixEngine

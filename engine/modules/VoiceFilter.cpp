@@ -1,0 +1,496 @@
+#include "engine/modules/VoiceFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace TarnixEngine {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr uint32_t kNoiseSeed1 = 0x67452301u;
+constexpr uint32_t kNoiseSeed2 = 0xEFCDAB89u;
+constexpr float kNoiseScale = 1.1641532e-11f;  // 0.025 / 2^31
+constexpr float kStageScale = 19.230768f;       // 1 / 0.052
+constexpr float kOutputScale = -145.68f;
+
+int ClampVoice(int voice)
+{
+    return std::min(std::max(voice, 0), kMaxVoices - 1);
+}
+
+// Per-sample ladder coefficients.
+struct Ladder
+{
+    float g, O, M, phi, lambda, P1, P2, P3, P4, Q, S;
+};
+
+inline float PositiveOrZero(float x)
+{
+    return x > 0.0f ? x : 0.0f;  // also maps NaN to 0
+}
+
+struct Resonance
+{
+    float k = 0.0f;
+    float correction = 1.0f;
+    float bleed = 0.0f;
+    float noise = 0.0f;
+
+    void Set(float value)
+    {
+        k = PositiveOrZero(value);
+        correction = VoiceFilter::CutoffCorrection(std::sqrt(std::sqrt(k)));
+        bleed = 0.00125f * k;
+        noise = 0.00005f * k * k * k * k;
+    }
+};
+
+// One pass through the four stages and the resolved feedback; returns the fourth stage.
+inline float RunLadder(float input, const Ladder& c, float* A, float* K, float* F)
+{
+    float previous = VoiceFilter::Saturate((input + F[0]) * c.lambda);
+    for (int n = 0; n < 3; ++n)
+    {
+        const float q = (previous + A[n]) * c.M;
+        const float y = q + K[n];
+        K[n] = y + q;
+        const float x = VoiceFilter::Saturate(kStageScale * y);
+        A[n] = x * c.O - previous * c.g;
+        previous = x;
+    }
+    const float q = (previous + A[3]) * c.M;
+    const float o = q + K[3];
+    K[3] = o + q;
+    A[3] = VoiceFilter::Saturate(kStageScale * o) * c.O - previous * c.g;
+
+    F[0] = o * c.P1 + input * c.Q + F[1];
+    F[1] = o * c.P2 + input * c.S + F[2];
+    F[2] = o * c.P3 + input * c.Q + F[3];
+    F[3] = o * c.P4 - input * c.phi;
+    return o;
+}
+
+// Transposed direct form II of the Chebyshev pair; s[0..3] are its states.
+inline float RunChebyshev(float x, const OversamplingCoefficients& k, float* s)
+{
+    const float y = k.b0 * x + s[0];
+    s[0] = k.b1 * x - k.a1 * y + s[1];
+    s[1] = k.b2 * x - k.a2 * y + s[2];
+    s[2] = k.b1 * x - k.a3 * y + s[3];
+    s[3] = k.b0 * x - k.a4 * y;
+    return y;
+}
+
+}  // namespace
+
+VoiceFilter::~VoiceFilter()
+{
+    Free();
+}
+
+float VoiceFilter::Saturate(float x)
+{
+    const float a = std::fabs(x);
+    float y;
+    if (a <= 1.0f)
+        y = a - 0.13519187f * a * a - 0.10321397f * a * a * a;
+    else if (a <= 2.0f)
+        y = ((0.08575832f * a - 0.5605742f) * a + 1.2838478f) * a - 0.04743774f;
+    else
+        y = (a - 1.5091578f) / (a - 1.4908422f);
+    return x < 0.0f ? -y : y;
+}
+
+float VoiceFilter::SemitoneRatio(float t)
+{
+    if (t >= 120.0f)
+        return 1024.0f;
+    if (t > 60.0f)
+        return ((((1.117685e-6f * t - 0.00040077232f) * t + 0.059492134f) * t - 4.439698f) * t +
+                165.9384f) * t - 2466.7947f;
+    if (t >= 0.0f)
+        return ((((3.4927655e-8f * t - 2.0458385e-6f) * t + 0.00011073235f) * t + 0.0008251113f) * t +
+                0.057762265f) * t + 1.0f;
+    if (t > -60.0f)
+        return ((((1.0914892e-9f * t + 2.6351432e-7f) * t + 2.741021e-5f) * t + 0.0016253298f) * t +
+                0.057762265f) * t + 1.0f;
+    if (t > -120.0f)
+        return ((((3.410904e-11f * t + 1.8467533e-8f) * t + 4.060852e-6f) * t + 0.00045652167f) * t +
+                0.026476156f) * t + 0.6406692f;
+    return 0.0009765625f;
+}
+
+float VoiceFilter::CutoffCorrection(float z)
+{
+    if (z >= 1.4142135f)
+        return ((((0.028762385f - 0.0015038537f * z) * z - 0.21824594f) * z + 0.82997817f) * z -
+                0.6262825f) * z + 0.73649114f;
+    return (((0.48528138f - 0.17157288f * z) * z + 0.15685424f) * z - 0.70710677f) * z + 1.0f;
+}
+
+int VoiceFilter::Init(const VoiceFilterCommand& command, int /*code*/, int sampleRate)
+{
+    Free();
+    mBlockFrames = command.mBlockFrames >= 1 ? command.mBlockFrames : kBlockSize;
+    mHistory = std::max(command.mHistory, 0);
+    mBufferLength = mBlockFrames + mHistory;
+    mStorage = new (std::nothrow) float[static_cast<size_t>(kMaxVoices) * mBufferLength]();
+    if (mStorage == nullptr)
+        return 1;
+
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        Voice& voice = mVoices[v];
+        voice = Voice();
+        voice.mBuffer = mStorage + static_cast<size_t>(v) * mBufferLength;
+        voice.mOutput = ModulationSignal();
+        voice.mOutput.mRateFlag = 0;
+        voice.mOutput.mData = voice.mBuffer + mHistory;
+        voice.mOutput.mHistoryLength = mHistory;
+        voice.mOutput.mBlockLength = mBlockFrames;
+    }
+    mDriftAmount = 1.0f;
+    mDriftCoefficient = 0.000002f;
+    mProcessing = 0;
+    mClearOnce = 0;
+    mConsumers = 0;
+    mFreeRunning = 0;
+    mVoiceCount = kMaxVoices;
+    SetSampleRate(sampleRate > 0 ? static_cast<float>(sampleRate) : 44100.0f);
+    return 0;
+}
+
+void VoiceFilter::SetSampleRate(float sampleRate)
+{
+    if (!(sampleRate > 0.0f) || !std::isfinite(sampleRate))
+        return;
+    if (sampleRate >= 160000.0f)
+    {
+        mFactor = 1;
+        mCoefficients = nullptr;
+    }
+    else if (sampleRate >= 80000.0f)
+    {
+        mFactor = 2;
+        mCoefficients = &kOversamplingX2;
+    }
+    else
+    {
+        mFactor = 4;
+        mCoefficients = &kOversamplingX4;
+    }
+    mInputGain = static_cast<float>(mFactor);
+    const float rate = sampleRate * static_cast<float>(mFactor);
+    mCutoffLimit = rate / 8.0f;
+    mPiOverRate = kPi / rate;
+    ResetState();
+}
+
+void VoiceFilter::ResetState()
+{
+    for (Voice& voice : mVoices)
+        voice.mState = LadderState();
+    mDriftX = 0.1f;
+    mDrift = 0.0f;
+    mNoise1 = kNoiseSeed1;
+    mNoise2 = kNoiseSeed2;
+}
+
+void VoiceFilter::Free()
+{
+    delete[] mStorage;
+    mStorage = nullptr;
+    for (Voice& voice : mVoices)
+    {
+        voice.mBuffer = nullptr;
+        voice.mOutput.mData = nullptr;
+    }
+}
+
+int VoiceFilter::HandleCommand(const VoiceFilterCommand& command, int code)
+{
+    Voice& voice = mVoices[ClampVoice(command.mVoice)];
+    switch (code)
+    {
+    case kCommandCutoff:
+        voice.mCutoff = command.mCutoff;
+        voice.mEmphasis = command.mEmphasis;
+        break;
+    case kCommandVoiceState:
+        if (command.mState != kVoicePlaying && voice.mActive)
+            ZeroBuffer(voice);
+        voice.mActive = command.mState == kVoicePlaying ? 1 : 0;
+        break;
+    case kCommandEnvelopeAmount:
+        voice.mEnvelopeAmount = command.mEnvelopeAmount * 108.0f;
+        break;
+    case kCommandWheelDepth:
+        voice.mWheelDepth = command.mWheelDepth * -60.0f;
+        break;
+    case kCommandVoiceCount:
+        mVoiceCount = std::min(command.mVoiceCount, kMaxVoices);
+        break;
+    case kCommandFreeRunOn:
+        mFreeRunning = 1;
+        break;
+    case kCommandFreeRunOff:
+        mFreeRunning = 0;
+        break;
+    case kCommandDrift:
+        mDriftAmount = command.mDriftAmount;
+        mDriftCoefficient = command.mDriftCoefficient;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int VoiceFilter::Connect(int input, const ModulationSignal* signal, int voice, int key)
+{
+    Voice& target = mVoices[ClampVoice(voice)];
+    switch (input)
+    {
+    case kInputWheel:
+        target.mWheel = signal;
+        return 0;
+    case kInputEnvelope:
+        target.mEnvelope = signal;
+        return 0;
+    case kInputCutoffRoute:
+        return target.mCutoffRoutes.Connect(signal, key);
+    case kInputResonanceRoute:
+        return target.mResonanceRoutes.Connect(signal, key);
+    case kInputAudio:
+        target.mAudio = signal;
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+void VoiceFilter::Disconnect(int input, int voice, int key)
+{
+    Voice& target = mVoices[ClampVoice(voice)];
+    switch (input)
+    {
+    case kInputWheel:
+        target.mWheel = nullptr;
+        break;
+    case kInputEnvelope:
+        target.mEnvelope = nullptr;
+        break;
+    case kInputCutoffRoute:
+        target.mCutoffRoutes.Disconnect(key);
+        break;
+    case kInputResonanceRoute:
+        target.mResonanceRoutes.Disconnect(key);
+        break;
+    case kInputAudio:
+        target.mAudio = nullptr;
+        break;
+    default:
+        break;
+    }
+}
+
+ModulationSignal* VoiceFilter::GetSource(int voice)
+{
+    if (mStorage == nullptr)
+        return nullptr;
+    ++mConsumers;
+    mProcessing = 1;
+    mClearOnce = 1;
+    return &mVoices[ClampVoice(voice)].mOutput;
+}
+
+void VoiceFilter::ReleaseSource()
+{
+    if (mConsumers > 0)
+        --mConsumers;
+    if (mConsumers == 0)
+        mProcessing = 0;
+}
+
+void VoiceFilter::ZeroBuffer(Voice& voice) const
+{
+    if (voice.mBuffer != nullptr)
+        std::memset(voice.mBuffer, 0, sizeof(float) * mBufferLength);
+}
+
+void VoiceFilter::Process()
+{
+    if (mStorage == nullptr)
+        return;
+    if (!mProcessing)
+    {
+        if (mClearOnce)
+        {
+            for (Voice& voice : mVoices)
+                ZeroBuffer(voice);
+            mClearOnce = 0;
+        }
+        return;
+    }
+
+    for (int v = 0; v < mVoiceCount; ++v)
+    {
+        Voice& voice = mVoices[v];
+        if (voice.mActive || mFreeRunning)
+        {
+            if (voice.mAudio != nullptr && voice.mAudio->mData != nullptr)
+            {
+                std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+                // The drift is shared by all voices and advances once per rendered voice.
+                mDriftX = 4.0f * mDriftX * (1.0f - mDriftX);
+                if (mDriftX == 0.0f)
+                    mDriftX = 0.000001f;
+                else if (mDriftX == 1.0f)
+                    mDriftX = 0.999999f;
+                mDrift -= (mDrift - (1.0f - 2.0f * mDriftX)) * mDriftCoefficient;
+                RenderVoice(voice, (mDrift * mDriftAmount + 1.0f) * voice.mCutoff);
+            }
+            voice.mRendered = 1;
+        }
+        else if (voice.mRendered)
+        {
+            ZeroBuffer(voice);
+            voice.mRendered = 0;
+        }
+    }
+}
+
+void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
+{
+    // Block-constant inputs count with their first value; per-sample ones sample by sample.
+    float cutoffOffset = 0.0f;
+    bool cutoffPerSample = false;
+    for (int s = 0; s < kInputSlots; ++s)
+    {
+        const ModulationSignal* route = voice.mCutoffRoutes.mSignal[s];
+        if (route == nullptr)
+            continue;
+        if (route->mRateFlag != 0)
+            cutoffOffset += route->mData[0];
+        else
+            cutoffPerSample = true;
+    }
+    cutoffOffset *= 108.0f;
+
+    const ModulationSignal* wheel = voice.mWheel;
+    const bool wheelPerSample = wheel != nullptr && wheel->mRateFlag == 0;
+    if (wheel != nullptr && !wheelPerSample)
+        cutoffOffset += voice.mWheelDepth * wheel->mData[0];
+
+    float resonanceOffset = 0.0f;
+    bool resonancePerSample = false;
+    for (int s = 0; s < kInputSlots; ++s)
+    {
+        const ModulationSignal* route = voice.mResonanceRoutes.mSignal[s];
+        if (route == nullptr)
+            continue;
+        if (route->mRateFlag != 0)
+            resonanceOffset += route->mData[0];
+        else
+            resonancePerSample = true;
+    }
+
+    Resonance resonance;
+    if (!resonancePerSample)
+        resonance.Set(5.33f * resonanceOffset + voice.mEmphasis);
+
+    const ModulationSignal* envelope = voice.mEnvelope;
+    const bool envelopePerSample = envelope != nullptr && envelope->mRateFlag == 0;
+    const ModulationSignal* audio = voice.mAudio;
+    const bool audioPerSample = audio->mRateFlag == 0;
+
+    LadderState& st = voice.mState;
+    float* out = voice.mOutput.mData;
+    for (int i = 0; i < mBlockFrames; ++i)
+    {
+        float t = cutoffOffset;
+        if (envelope != nullptr)
+            t += voice.mEnvelopeAmount * envelope->mData[envelopePerSample ? i : 0];
+        if (cutoffPerSample)
+        {
+            for (int s = 0; s < kInputSlots; ++s)
+            {
+                const ModulationSignal* route = voice.mCutoffRoutes.mSignal[s];
+                if (route != nullptr && route->mRateFlag == 0)
+                    t += 108.0f * route->mData[i];
+            }
+        }
+        if (wheelPerSample)
+            t += voice.mWheelDepth * wheel->mData[i];
+
+        float fc = SemitoneRatio(t) * cutoffScale;
+        if (!(fc >= 20.0f))
+            fc = 20.0f;
+        else if (fc > mCutoffLimit)
+            fc = mCutoffLimit;
+
+        if (resonancePerSample)
+        {
+            float sum = resonanceOffset;
+            for (int s = 0; s < kInputSlots; ++s)
+            {
+                const ModulationSignal* route = voice.mResonanceRoutes.mSignal[s];
+                if (route != nullptr && route->mRateFlag == 0)
+                    sum += route->mData[i];
+            }
+            resonance.Set(5.33f * sum + voice.mEmphasis);
+        }
+
+        const float w = fc * mPiOverRate;
+        const float wc = w * resonance.correction;
+        Ladder c;
+        c.g = (wc * (0.48771492f * wc - 0.05964078f) + 1.0f) * w;
+
+        const int32_t noise = static_cast<int32_t>(mNoise2);
+        mNoise1 ^= mNoise2;
+        mNoise2 += mNoise1;
+
+        const float k = resonance.k;
+        const float G = 1.0f / (1.0f + c.g);
+        c.O = c.g - 1.0f;
+        const float gamma = G * c.g;
+        c.M = 0.052f * gamma;
+        c.phi = gamma * gamma * gamma * gamma * k;
+        c.lambda = -kStageScale / (1.0f + c.phi);
+        const float r = c.O * G;
+        c.Q = -4.0f * c.phi;
+        c.S = -6.0f * c.phi;
+        c.P1 = (c.Q - 4.0f * r) * k;
+        c.P2 = (c.S - 6.0f * r * r) * k;
+        c.P3 = (c.Q - 4.0f * r * r * r) * k;
+        c.P4 = (-c.phi - r * r * r * r) * k;
+
+        const float x = audio->mData[audioPerSample ? i : 0];
+        float input = static_cast<float>(noise) * kNoiseScale * resonance.noise + 0.025f * x +
+                      0.025f * resonance.bleed * t;
+
+        float y;
+        if (mFactor == 1)
+        {
+            y = RunLadder(input, c, st.mCoupling, st.mIntegrator, st.mFeedback);
+        }
+        else
+        {
+            input *= mInputGain;
+            y = 0.0f;
+            for (int pass = 0; pass < mFactor; ++pass)
+            {
+                const float s = RunChebyshev(pass == 0 ? input : 0.0f, *mCoefficients,
+                                             st.mInterpolation);
+                const float o = RunLadder(s, c, st.mCoupling, st.mIntegrator, st.mFeedback);
+                y = RunChebyshev(o, *mCoefficients, st.mDecimation);
+            }
+        }
+        out[i] = kOutputScale * y;
+    }
+}
+
+}  // namespace TarnixEngine

@@ -1,0 +1,153 @@
+#pragma once
+// The per-voice low-pass filter: a four-stage transistor-ladder model with a saturating stage
+// at the input and after every stage, its feedback loop resolved without a unit delay, run
+// oversampled (x4 below 80 kHz, x2 up to 160 kHz, x1 above) between a Chebyshev interpolation
+// and decimation pair.
+//
+// The cutoff of a voice is its cutoff in Hz times 2^(t/12), where t sums in semitones the
+// filter envelope times the envelope amount, the modulation-mix ("wheel") input times the
+// wheel depth and 108 per unit of each cutoff route; it is confined to [20, fs_os/8] Hz. The
+// resonance k = 5.33 x (sum of the resonance routes) + emphasis, at least 0; k = 4 is the edge
+// of self-oscillation. With resonance, a little white noise and a bleed of the cutoff control
+// reach the input, and the cutoff of every voice drifts slowly by a chaotic value.
+//
+// Small signals without resonance pass DC with a gain of 3.642 at single rate and about 2.89
+// oversampled (each Chebyshev filter is 1 dB down at DC).
+//
+// One instance serves all 32 voices. Owned by the engine core; every operation runs on the
+// audio thread. Buffers are allocated by Init only.
+
+#include "engine/modules/OversamplingCoefficients.h"
+#include "engine/modules/RouteSlots.h"
+#include "engine/types/EngineTypes.h"
+
+namespace TarnixEngine {
+
+struct VoiceFilterCommand
+{
+    int32_t mVoiceCount = kMaxVoices;
+    int32_t mBlockFrames = kBlockSize;
+    int32_t mHistory = kHistory;
+    int32_t mVoice = 0;
+    int32_t mState = kVoiceIdle;
+    float mCutoff = 1000.0f;      // Hz
+    float mEmphasis = 0.0f;
+    float mWheelDepth = 0.0f;     // negated by the engine; the filter stores -60 x this
+    float mEnvelopeAmount = 0.0f; // the filter stores 108 x this
+    float mDriftCoefficient = 0.000002f;
+    float mDriftAmount = 1.0f;
+};
+
+class VoiceFilter
+{
+public:
+    // Command numbers of HandleCommand.
+    static constexpr int kCommandCutoff = 3;          // mVoice, mCutoff, mEmphasis
+    static constexpr int kCommandVoiceState = 4;      // mVoice, mState
+    static constexpr int kCommandEnvelopeAmount = 6;  // mVoice, mEnvelopeAmount
+    static constexpr int kCommandWheelDepth = 7;      // mVoice, mWheelDepth
+    static constexpr int kCommandVoiceCount = 8;      // mVoiceCount (at most 32)
+    static constexpr int kCommandFreeRunOn = 9;
+    static constexpr int kCommandFreeRunOff = 10;
+    static constexpr int kCommandDrift = 11;          // mDriftAmount, mDriftCoefficient
+
+    // Inputs of Connect / Disconnect.
+    static constexpr int kInputWheel = 16;
+    static constexpr int kInputEnvelope = 18;
+    static constexpr int kInputCutoffRoute = 20;     // six slots
+    static constexpr int kInputResonanceRoute = 21;  // six slots
+    static constexpr int kInputAudio = 23;
+
+    VoiceFilter() = default;
+    ~VoiceFilter();
+    VoiceFilter(const VoiceFilter&) = delete;
+    VoiceFilter& operator=(const VoiceFilter&) = delete;
+
+    // Takes block frames and history from the command, allocates the 32 output buffers and
+    // sets the defaults; then SetSampleRate. Returns 0, or 1 on allocation failure.
+    int Init(const VoiceFilterCommand& command, int code, int sampleRate);
+    // Chooses the oversampling and clears every filter state, the drift and the noise.
+    void SetSampleRate(float sampleRate);
+    void Free();
+
+    // Returns 0; unknown codes are ignored; voices are limited to 0..31.
+    int HandleCommand(const VoiceFilterCommand& command, int code);
+
+    // Returns 0, or 1 when the input is unknown or all six route slots are taken.
+    int Connect(int input, const ModulationSignal* signal, int voice, int key);
+    void Disconnect(int input, int voice, int key);
+
+    // The voice's output; the filter renders while at least one consumer holds an output.
+    ModulationSignal* GetSource(int voice);
+    void ReleaseSource();
+
+    // One block, after the modulation matrix and before the voice amplifier.
+    void Process();
+
+    int OversamplingFactor() const { return mFactor; }
+
+    // Odd polynomial approximation of tanh(x).
+    static float Saturate(float x);
+    // Polynomial approximation of 2^(t/12), held at 1024 above +120 and 1/1024 below -120.
+    static float SemitoneRatio(float t);
+    // Cutoff correction for the resonance, of z = k^(1/4); 1 at k = 0 and at k = 4.
+    static float CutoffCorrection(float z);
+
+private:
+    struct LadderState
+    {
+        float mInterpolation[4];
+        float mDecimation[4];
+        float mCoupling[4];    // A1..A4
+        float mIntegrator[4];  // K1..K4
+        float mFeedback[4];    // F1..F4
+    };
+    struct Voice
+    {
+        float* mBuffer = nullptr;
+        ModulationSignal mOutput;
+        int32_t mActive = 0;
+        int32_t mRendered = 0;
+        const ModulationSignal* mAudio = nullptr;
+        const ModulationSignal* mEnvelope = nullptr;
+        const ModulationSignal* mWheel = nullptr;
+        RouteSlots mCutoffRoutes;
+        RouteSlots mResonanceRoutes;
+        float mCutoff = 1000.0f;
+        float mEmphasis = 0.0f;
+        float mEnvelopeAmount = 0.0f;
+        float mWheelDepth = 0.0f;
+        LadderState mState = {};
+    };
+
+    void ResetState();
+    void ZeroBuffer(Voice& voice) const;
+    void RenderVoice(Voice& voice, float cutoffScale);
+
+    int mVoiceCount = 0;
+    int mBlockFrames = 0;
+    int mHistory = 0;
+    int mBufferLength = 0;
+    float* mStorage = nullptr;
+    Voice mVoices[kMaxVoices];
+
+    float mDriftAmount = 1.0f;
+    float mDriftCoefficient = 0.000002f;
+    float mDriftX = 0.1f;
+    float mDrift = 0.0f;
+    uint32_t mNoise1 = 0;
+    uint32_t mNoise2 = 0;
+
+    int mFactor = 4;
+    float mInputGain = 4.0f;
+    const OversamplingCoefficients* mCoefficients = nullptr;
+    float mCutoffLimit = 0.0f;
+    float mPiOverRate = 0.0f;
+
+    int32_t mProcessing = 0;
+    int32_t mClearOnce = 0;
+    int32_t mConsumers = 0;
+    int32_t mFreeRunning = 0;
+};
+
+}  // namespace TarnixEngine
