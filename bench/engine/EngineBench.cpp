@@ -3,8 +3,9 @@
 // through matrix routes into cutoff and pitch, chorus and delay on), at 44.1 and 48 kHz.
 //
 // Reported counters:
-//   realtime_factor  seconds of audio rendered per second of CPU time
-//   us_per_voice     CPU microseconds per voice per second of audio
+//   realtime_factor   seconds of audio rendered per second of CPU time (shown with "/s")
+//   voice_block_time  CPU time per voice and 44-frame block (seconds, shown with SI prefix)
+//   voice_load        CPU time per voice over audio time: the share of one core a voice takes
 #include "engine/core/CTarnix.h"
 
 #include <benchmark/benchmark.h>
@@ -152,8 +153,11 @@ void BM_Engine32Voices(benchmark::State& state)
     const double audioSeconds = static_cast<double>(state.iterations()) * kBlockSize / sampleRate;
     // Rates are divided by the measured CPU time.
     state.counters["realtime_factor"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
-    state.counters["us_per_voice"] = benchmark::Counter(
-        audioSeconds * kMaxVoices / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["voice_block_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kMaxVoices,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["voice_load"] = benchmark::Counter(
+        audioSeconds * kMaxVoices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     int playing = 0;
     for (int v = 0; v < kMaxVoices; ++v)
         playing += patch.engine->GetVoice(v).mState == kVoicePlaying ? 1 : 0;

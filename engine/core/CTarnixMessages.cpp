@@ -107,6 +107,9 @@ void CTarnix::SetPressure(int note, float pressure)
 
 void CTarnix::HandleMessage(const EngineMessage& m, int code)
 {
+    // The modules are not set up before Init: nothing could take effect.
+    if (!mInitialised)
+        return;
     switch (code)
     {
     case 1:
@@ -124,8 +127,7 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
         mSampleRate = m.mSampleRate;
         mInverseSampleRate = 1.0f / m.mSampleRate;
         mSamplesPerMs = m.mSampleRate * 0.001f;
-        if (mInitialised)
-            SetSampleRate(m.mSampleRate);
+        SetSampleRate(m.mSampleRate);
         break;
     case 3:
     {

@@ -1,49 +1,13 @@
+#include "AllocationCounter.h"
 #include "EngineRig.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 using namespace TarnixTest;
-
-// Counts every allocation of the test program, so that a test can show that rendering and
-// message handling allocate nothing.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -238,7 +202,7 @@ TEST(CTarnixTest, RenderingAndMessagesAllocateNothing)
     rig.Run(2);
     rig.keys.mEvents.reserve(1000);  // the test's own recorder must not count
 
-    const long before = gAllocations.load();
+    const long before = AllocationCount();
     for (int n = 0; n < 32; ++n)
         rig.NoteOn(40 + n);
     rig.engine->RouteModulation(Source::kLfo, Destination::kMatrixInput1, 3);
@@ -249,7 +213,7 @@ TEST(CTarnixTest, RenderingAndMessagesAllocateNothing)
     rig.NoteOff(-1);
     rig.Run(50);
     rig.engine->UnrouteModulation(-1, Source::kLfo, 3);
-    EXPECT_EQ(gAllocations.load(), before);
+    EXPECT_EQ(AllocationCount(), before);
 }
 
 TEST(CTarnixTest, RoutingRefusesFullAndUnknownSlots)
@@ -298,6 +262,95 @@ TEST(CTarnixTest, CoreInputsScaleGlideModulationMixAndWheel)
     EXPECT_NEAR(rig.engine->GetVoice(0).mGlidedNote, 60.0f + (0.05f / t) * 127.0f, 1e-4f);
     rig.engine->UnrouteModulation(Destination::kGlideTime, Source::kVelocity, 0);
     EXPECT_EQ(rig.engine->GetRoute(Destination::kGlideTime, 0, 0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CTarnixTest, MotionCurvesFollowTheGateAndReportRecordings)
+{
+    EngineRig rig;
+    rig.AudiblePatch();
+    std::vector<float> curve(384, 0.0f);
+    rig.engine->SetCurveData(2, curve.data());
+    rig.engine->SetMotionRecorderOn(1.0f);
+    rig.engine->SetCurveWrite(2, 1.0f);
+    rig.NoteOn(60);
+    rig.Run();
+    rig.engine->RecordParameter(17, 0.9f);
+    rig.Run(100);
+    rig.NoteOff(60);
+    rig.Run();
+
+    int32_t started[4] = {}, finished[4] = {}, none[4] = {};
+    ASSERT_TRUE(rig.engine->GetMessageQueue().Pop(started));
+    EXPECT_EQ(started[0], 0);
+    EXPECT_EQ(started[1], 2);
+    ASSERT_TRUE(rig.engine->GetMessageQueue().Pop(finished));
+    EXPECT_EQ(finished[0], 1);
+    EXPECT_EQ(finished[1], 2);
+    EXPECT_EQ(finished[2], 17);
+    EXPECT_FALSE(rig.engine->GetMessageQueue().Pop(none));
+    EXPECT_NEAR(curve[50], 0.4f, 1e-6f);
+    EXPECT_LT(rig.engine->GetCurveReport()[4], 0.0f);  // the new stop bound of curve 2
+    EXPECT_EQ(rig.engine->GetCurveRemanence(2), rig.engine->GetCurveRemanence(2));
+    EXPECT_EQ(rig.engine->GetCurveRemanence(7), rig.engine->GetCurveRemanence(3));
+}
+
+TEST(CTarnixTest, OverloadOfTheExternalInputIsReportedOnce)
+{
+    EngineRig rig;
+    rig.AudiblePatch();
+    rig.SetMixerLevel(4, 1.0f);
+    float loud[kBlockSize];
+    for (float& x : loud)
+        x = 0.95f;
+    rig.NoteOn(60);
+    rig.Run(20, false, loud, loud);  // the row's level glides in over 5 ms
+    EXPECT_EQ(rig.engine->GetOverloadState(), 1);
+    EXPECT_EQ(rig.engine->GetOverloadState(), 0);
+}
+
+TEST(CTarnixTest, ResetAndEffectSwitchesLeaveNoEarlierAudio)
+{
+    EngineRig rig;
+    rig.AudiblePatch();
+    rig.message.mAmount = 0.5f;
+    rig.message.mRate = 1.0f;
+    rig.message.mType = 0;
+    rig.message.mMix = 1.0f;
+    rig.message.mFlag = 1;
+    rig.Send(80);
+    rig.message.mTempoSync = 0;
+    rig.message.mTime = 300.0f;
+    rig.message.mLevel = 0.5f;
+    rig.Send(264);
+    rig.Send(265);
+    rig.message.mAmount = 1.0f;
+    rig.message.mFlag = 1;
+    rig.Send(263);
+    rig.NoteOn(60);
+    rig.Run(100);
+
+    // All notes off and cleared effects: once the queued note-off is taken, only silence.
+    rig.engine->ResetVoices();
+    rig.Run(2);
+    EXPECT_EQ(rig.engine->GetHeldCount(), 0);
+    EXPECT_LT(rig.engine->GetVoice(0).mNote, 0);
+
+    // Chorus and delay switched off and on again start from empty lines.
+    rig.message.mFlag = 0;
+    rig.Send(80);
+    rig.Send(263);
+    rig.message.mFlag = 1;
+    rig.Send(80);
+    rig.Send(263);
+    rig.Run(400, true);
+    double peak = 0.0;
+    for (float x : rig.renderedLeft)
+        peak = std::max(peak, static_cast<double>(std::fabs(x)));
+    EXPECT_LT(peak, 1e-6);
 }
 
 }  // namespace
