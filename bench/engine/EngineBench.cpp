@@ -152,7 +152,8 @@ void BM_Engine32Voices(benchmark::State& state)
     }
     const double audioSeconds = static_cast<double>(state.iterations()) * kBlockSize / sampleRate;
     // Rates are divided by the measured CPU time.
-    state.counters["realtime_factor"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] =
+        benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
     state.counters["voice_block_time"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kMaxVoices,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -55,8 +55,7 @@ float CoreInput::Sum() const
 }
 
 CTarnix::CTarnix()
-    : mFormant(new FormantFilter()),
-      mCurveReport(new float[kCurveReportSize]()),
+    : mFormant(new FormantFilter()), mCurveReport(new float[kCurveReportSize]()),
       mMessageQueue(new EngineMessageQueue(kMessageQueueSize))
 {
     for (int c = 0; c < kCurves; ++c)
@@ -246,7 +245,8 @@ int CTarnix::InitModules()
     mNoiseCommand.mVoiceCount = kMaxVoices;
     mNoiseCommand.mBlockFrames = mBlockFrames;
     mNoiseCommand.mHistoryLength = mHistory;
-    if (mNoise.Init(mNoiseCommand, NoiseGenerator::kCommandVoiceCount, static_cast<float>(rate)) != 0)
+    if (mNoise.Init(mNoiseCommand, NoiseGenerator::kCommandVoiceCount, static_cast<float>(rate)) !=
+        0)
         return 1;
 
     mFilterCommand.mVoiceCount = kMaxVoices;
@@ -330,14 +330,22 @@ void CTarnix::WireDefaultRoutes()
     using namespace Source;
     namespace D = Destination;
     static const int kDefaultRoutes[][2] = {
-        {kOscillator1, D::kMixerInput0},     {kOscillator2, D::kMixerInput0 + 1},
-        {kOscillator3, D::kMixerInput0 + 2}, {kNoise, D::kMixerInput0 + 3},
-        {kExternalInput, D::kMixerInput0 + 4}, {kMixer, D::kFilterAudio},
-        {kFilter, D::kAmplifierAudio},       {kGate, D::kFilterEnvelopeGate},
-        {kGate, D::kAmplifierEnvelopeGate},  {kGate, D::kCurveGate1},
-        {kGate, D::kCurveGate1 + 1},         {kGate, D::kCurveGate1 + 2},
-        {kGate, D::kCurveGate1 + 3},         {kFilterEnvelope, D::kFilterEnvelope},
-        {kAmplifierEnvelope, D::kAmplifierGain}, {kOscillator1Sync, D::kOsc2Sync},
+        {kOscillator1, D::kMixerInput0},
+        {kOscillator2, D::kMixerInput0 + 1},
+        {kOscillator3, D::kMixerInput0 + 2},
+        {kNoise, D::kMixerInput0 + 3},
+        {kExternalInput, D::kMixerInput0 + 4},
+        {kMixer, D::kFilterAudio},
+        {kFilter, D::kAmplifierAudio},
+        {kGate, D::kFilterEnvelopeGate},
+        {kGate, D::kAmplifierEnvelopeGate},
+        {kGate, D::kCurveGate1},
+        {kGate, D::kCurveGate1 + 1},
+        {kGate, D::kCurveGate1 + 2},
+        {kGate, D::kCurveGate1 + 3},
+        {kFilterEnvelope, D::kFilterEnvelope},
+        {kAmplifierEnvelope, D::kAmplifierGain},
+        {kOscillator1Sync, D::kOsc2Sync},
         {kOscillator1Sync, D::kOsc3Sync},
     };
     for (int v = 0; v < kMaxVoices; ++v)
@@ -618,14 +626,16 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
     }
 
     // Global controllers.
-    mWheelSmoothed = Flush(mWheelSmoothed + (mWheelTarget - mWheelSmoothed) * mControllerCoefficient);
+    mWheelSmoothed =
+        Flush(mWheelSmoothed + (mWheelTarget - mWheelSmoothed) * mControllerCoefficient);
     WriteControl(mWheelSignal, mWheelSmoothed);
     mExpressionSmoothed = Flush(mExpressionSmoothed +
                                 (mExpressionTarget - mExpressionSmoothed) * mControllerCoefficient);
     WriteControl(mExpressionSignal, mExpressionSmoothed);
     {
         const float d = mPitchWheelSmoothed - mPitchWheelTarget;
-        mPitchWheelSmoothed = Flush(mPitchWheelSmoothed - d * (std::fabs(d) > 0.5f ? mPitchFast : mPitchSlow));
+        mPitchWheelSmoothed =
+            Flush(mPitchWheelSmoothed - d * (std::fabs(d) > 0.5f ? mPitchFast : mPitchSlow));
         WriteControl(mPitchWheelSignal, mPitchWheelSmoothed);
     }
 
@@ -644,7 +654,8 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
     {
         float* spread = mVoice[i].mSpread;
         spread[0] = spread[1];
-        spread[1] = (static_cast<float>(i) / (static_cast<float>(mVoiceCount) - 0.99f) - 0.5f) * 2.0f;
+        spread[1] =
+            (static_cast<float>(i) / (static_cast<float>(mVoiceCount) - 0.99f) - 0.5f) * 2.0f;
     }
 
     for (int v = 0; v < visit; ++v)
@@ -756,7 +767,8 @@ void CTarnix::ProcessVoice(int v)
     }
     const int state = voice.mState;
 
-    voice.mPressure = Flush(voice.mPressure + (voice.mPressureTarget - voice.mPressure) * mControllerCoefficient);
+    voice.mPressure =
+        Flush(voice.mPressure + (voice.mPressureTarget - voice.mPressure) * mControllerCoefficient);
     WriteControl(voice.mPressureSignal, voice.mPressure);
 
     mLfoCommand.mVoice = v;
@@ -820,11 +832,13 @@ void CTarnix::ProcessVoice(int v)
     mOscillatorCommand.mSyncMode = 0;
     mOscillatorCommand.mConstantFlag = 0;
     mOscillator[0].HandleCommand(mOscillatorCommand, Oscillator::kCommandVoice);
-    mOscillatorCommand.mFrequency = (voice.mKeybOsc2 ? frequency : kFixedFrequency) * voice.mPitchRatio[1];
+    mOscillatorCommand.mFrequency =
+        (voice.mKeybOsc2 ? frequency : kFixedFrequency) * voice.mPitchRatio[1];
     mOscillatorCommand.mWidth = voice.mPulseWidth[1];
     mOscillatorCommand.mSyncMode = voice.mOsc2Sync;
     mOscillator[1].HandleCommand(mOscillatorCommand, Oscillator::kCommandVoice);
-    mOscillatorCommand.mFrequency = (voice.mKeybOsc3 ? frequency : kFixedFrequency) * voice.mPitchRatio[2];
+    mOscillatorCommand.mFrequency =
+        (voice.mKeybOsc3 ? frequency : kFixedFrequency) * voice.mPitchRatio[2];
     mOscillatorCommand.mWidth = voice.mPulseWidth[2];
     mOscillatorCommand.mSyncMode = voice.mOsc3Sync;
     mOscillatorCommand.mConstantFlag = voice.mOsc3LowRange;
@@ -833,7 +847,8 @@ void CTarnix::ProcessVoice(int v)
     if (mFilterKeyFollowOn)
         voice.mFilterKeyboardFactor = static_cast<float>(
             std::pow(static_cast<double>(mSemitoneTable->mRatio[SemitoneTable::kCentre + 1]),
-                     static_cast<double>((voice.mGlidedNote - 41.0f) * mFilterKeyFollowAmount * 0.083333336f)));
+                     static_cast<double>((voice.mGlidedNote - 41.0f) * mFilterKeyFollowAmount *
+                                         0.083333336f)));
     else
         voice.mFilterKeyboardFactor = 1.0f;
 

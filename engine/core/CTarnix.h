@@ -158,7 +158,7 @@ struct VoiceState
     // Which pitch-bend routes this voice holds: oscillator 1, 3, 2.
     int mBendRouted[3] = {};
     GateState mGate;
-    float mSpread[2] = {};   // previous, current
+    float mSpread[2] = {};  // previous, current
     float mRandom1[2] = {};  // previous, current
     float mRandom2[2] = {};
 
@@ -447,10 +447,10 @@ private:
     float mReferencePhase = 0.0f;
 
     // Smoothing coefficients.
-    float mPitchSlow = 0.0f;      // 0.8 ms
-    float mPitchFast = 0.0f;      // 0.02 ms
+    float mPitchSlow = 0.0f;  // 0.8 ms
+    float mPitchFast = 0.0f;  // 0.02 ms
     float mControllerCoefficient = 0.0f;  // wheel, expression, pressure: 3 ms
-    float mFilterSmoothing = 0.0f;        // cutoff and emphasis, per block
+    float mFilterSmoothing = 0.0f;  // cutoff and emphasis, per block
     float mMsPerBlock = 0.0f;
 
     VelocityTable mVelocityTable;

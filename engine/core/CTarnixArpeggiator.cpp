@@ -339,8 +339,7 @@ void CTarnix::ArpeggiatorStep()
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (wrap)
     {

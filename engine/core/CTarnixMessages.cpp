@@ -80,11 +80,14 @@ void CTarnix::SetPlayMode(int playMode, int legatoMode)
     mLegatoMode = legatoMode;
     mPlayMode = playMode;
     mMonoLike = (playMode == 4 || playMode == 5 || playMode == 6 || mVoiceCount < 4) ? 1 : 0;
-    const int oscillatorCode = mMonoLike ? Oscillator::kCommandFreeRunOn : Oscillator::kCommandFreeRunOff;
+    const int oscillatorCode =
+        mMonoLike ? Oscillator::kCommandFreeRunOn : Oscillator::kCommandFreeRunOff;
     for (Oscillator& oscillator : mOscillator)
         oscillator.HandleCommand(mOscillatorCommand, oscillatorCode);
-    mMixer.HandleCommand(mMixerCommand, mMonoLike ? SourceMixer::kCommandFreeRunOn : SourceMixer::kCommandFreeRunOff);
-    mFilter.HandleCommand(mFilterCommand, mMonoLike ? VoiceFilter::kCommandFreeRunOn : VoiceFilter::kCommandFreeRunOff);
+    mMixer.HandleCommand(mMixerCommand, mMonoLike ? SourceMixer::kCommandFreeRunOn
+                                                  : SourceMixer::kCommandFreeRunOff);
+    mFilter.HandleCommand(mFilterCommand, mMonoLike ? VoiceFilter::kCommandFreeRunOn
+                                                    : VoiceFilter::kCommandFreeRunOff);
     mAmplifier.HandleCommand(mAmplifierCommand, mMonoLike ? 112 : 113);
 }
 
@@ -138,9 +141,7 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
     }
     case 4:
     case 5:
-    case 6:
-        SetOscillatorRange(code - 4, m);
-        break;
+    case 6: SetOscillatorRange(code - 4, m); break;
     case 7:
     case 8:
     case 9:
@@ -152,9 +153,7 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
     }
     case 16:
     case 17:
-    case 18:
-        SetOscillatorWave(code - 16, m);
-        break;
+    case 18: SetOscillatorWave(code - 16, m); break;
     case 20:
         mModulationMix = m.mModulationMix;
         for (int v = 0; v < kMaxVoices; ++v)
@@ -168,9 +167,7 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
             UpdatePitchBendRoutes(v);
         }
         break;
-    case 21:
-        SetVoiceCount(m.mVoiceCount);
-        break;
+    case 21: SetVoiceCount(m.mVoiceCount); break;
     case 33:
         mFilterCommand.mVoice = ClampedVoice(m.mVoice);
         mFilterCommand.mEnvelopeAmount = m.mAmount;
@@ -219,7 +216,8 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
         mEnvelopeCommand.mVoice = m.mVoice;
         for (int i = 0; i < 6; ++i)
             mEnvelopeCommand.mEnvelope[i] = m.mEnvelope[i];
-        mEnvelope[m.mIndex <= 0 ? 0 : 1].HandleCommand(mEnvelopeCommand, Envelope::kCommandParameters);
+        mEnvelope[m.mIndex <= 0 ? 0 : 1].HandleCommand(mEnvelopeCommand,
+                                                       Envelope::kCommandParameters);
         break;
     }
     case 56:
@@ -243,12 +241,8 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
         mChorusOn = on;
         break;
     }
-    case 81:
-        SetPressure(m.mNote, m.mPressure);
-        break;
-    case 82:
-        SetPlayMode(m.mPlayMode, m.mLegatoMode);
-        break;
+    case 81: SetPressure(m.mNote, m.mPressure); break;
+    case 82: SetPlayMode(m.mPlayMode, m.mLegatoMode); break;
     case 85:
         mWheelTarget = m.mController;
         for (int v = 0; v < kMaxVoices; ++v)
@@ -257,18 +251,14 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
             SetWheelDepth(v, mWheelTarget);
         }
         break;
-    case 86:
-        mPitchWheelTarget = m.mBend;
-        break;
+    case 86: mPitchWheelTarget = m.mBend; break;
     case 87:
         mMixerCommand.mVoice = m.mVoice;
         mMixerCommand.mRow = m.mIndex;
         mMixerCommand.mLevel = m.mLevel;
         mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandLevel);
         break;
-    case 96:
-        SetArpeggiator(m);
-        break;
+    case 96: SetArpeggiator(m); break;
     case 98:
         if (mGlideByPedal)
             mGlideOn = m.mSwitch;
@@ -293,7 +283,8 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
         {
             VoiceState& voice = mVoice[v];
             const float x = static_cast<float>(mLogistic.Next());
-            voice.mDetune = 1.0f + static_cast<float>((13 * v) % 32) * 0.001375f * (r - 0.1f) + 0.0001f * x;
+            voice.mDetune =
+                1.0f + static_cast<float>((13 * v) % 32) * 0.001375f * (r - 0.1f) + 0.0001f * x;
             const float s = (0.1f * r + 0.01f) * x;
             voice.mRightGain = 0.5f + s;
             voice.mLeftGain = 0.5f - s;
@@ -322,9 +313,7 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
         mAmplifierCommand.mSoftClip = m.mFlag;
         mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandSoftClip);
         break;
-    case 261:
-        mVoice[ClampedVoice(m.mVoice)].mOsc2Sync = m.mSync;
-        break;
+    case 261: mVoice[ClampedVoice(m.mVoice)].mOsc2Sync = m.mSync; break;
     case 262:
         mLfoCommand.mRate = m.mRate;
         mLfoCommand.mWaveform = m.mType;
@@ -347,16 +336,15 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
         mDelayCommand.mTempoFactor = m.mTempoFactor;
         mDelayCommand.mTime = m.mTime;
         mDelayCommand.mFeedback = m.mLevel;
-        mDelay.HandleCommand(mDelayCommand, code == 264 ? StereoDelay::kSetRight : StereoDelay::kSetLeft);
+        mDelay.HandleCommand(mDelayCommand,
+                             code == 264 ? StereoDelay::kSetRight : StereoDelay::kSetLeft);
         break;
     case 272:
         mReleaseByPedal = m.mFlag;
         if (m.mFlag == 0)
             mReleaseOn = m.mSwitch;
         break;
-    case 273:
-        mReferenceToneOn = m.mSwitch;
-        break;
+    case 273: mReferenceToneOn = m.mSwitch; break;
     case 274:
         mOscillatorCommand.mDriftCoefficient = 0.000002f;
         mOscillatorCommand.mDriftAmount = 10.0f * m.mValue;
@@ -366,14 +354,9 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
         mFilterCommand.mDriftAmount = 10.0f * m.mValue;
         mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandDrift);
         break;
-    case 275:
-        mExpressionTarget = m.mController;
-        break;
-    case 276:
-        mVoice[ClampedVoice(m.mVoice)].mOsc3Sync = m.mVoiceOption;
-        break;
-    default:
-        break;
+    case 275: mExpressionTarget = m.mController; break;
+    case 276: mVoice[ClampedVoice(m.mVoice)].mOsc3Sync = m.mVoiceOption; break;
+    default: break;
     }
 }
 

@@ -217,8 +217,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         lastVoice = 0;
         return;
     }
-    default:
-        return;
+    default: return;
     }
 
     if (chosen < 0)
@@ -254,8 +253,8 @@ void CTarnix::ReleaseVoice(int v)
     voice.mGate.mReleased = 1;
 }
 
-void CTarnix::StopNote(int note, int /*velocity*/, int playMode, int& /*lastVoice*/,
-                       int& heldCount, int& soundingCount, int heldNotes[kHeldNotes])
+void CTarnix::StopNote(int note, int /*velocity*/, int playMode, int& /*lastVoice*/, int& heldCount,
+                       int& soundingCount, int heldNotes[kHeldNotes])
 {
     const int count = mVoiceCount;
     if (note < 0)
@@ -338,7 +337,8 @@ void CTarnix::StopNote(int note, int /*velocity*/, int playMode, int& /*lastVoic
                 owned = true;
         if (owned)
             continue;
-        if (replacement == -1 || (playMode == kMonoHigh ? candidate > replacement : candidate < replacement))
+        if (replacement == -1 ||
+            (playMode == kMonoHigh ? candidate > replacement : candidate < replacement))
             replacement = candidate;
     }
     if (replacement != -1)

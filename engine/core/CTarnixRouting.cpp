@@ -45,7 +45,7 @@ int CTarnix::SlotsOfDestination(int destination)
         6, 1, 1, 6, 6, 6, 1, 1, 6, 6,  // 30-39
         6, 6, 6, 6, 6, 6, 1, 1, 1, 1,  // 40-49
         1, 1, 1, 1, 6, 6, 6, 6, 6, 6,  // 50-59
-        6, 6, 6, 1, 1, 1, 1, 6, 6,     // 60-68
+        6, 6, 6, 1, 1, 1, 1, 6, 6,  // 60-68
     };
     if (destination < 0 || destination >= kDestinationCount)
         return 0;
@@ -139,7 +139,8 @@ ModulationSignal* CTarnix::GetModulationSource(int source, int voice)
     case Source::kLfo: return mLfo.GetSource();
     default: break;
     }
-    if (source >= Source::kMatrixRoute1 && source < Source::kMatrixRoute1 + ModulationMatrix::kRoutes)
+    if (source >= Source::kMatrixRoute1 &&
+        source < Source::kMatrixRoute1 + ModulationMatrix::kRoutes)
         return mMatrix.GetSource(source - Source::kMatrixRoute1, v);
     if (source >= Source::kCurve1 && source < Source::kCurve1 + kCurves)
         return mCurve[source - Source::kCurve1]->GetSource(v);
@@ -167,7 +168,8 @@ void CTarnix::ReleaseModulationSource(int source, int voice)
     case Source::kLfo: mLfo.ReleaseSource(); return;
     default: break;
     }
-    if (source >= Source::kMatrixRoute1 && source < Source::kMatrixRoute1 + ModulationMatrix::kRoutes)
+    if (source >= Source::kMatrixRoute1 &&
+        source < Source::kMatrixRoute1 + ModulationMatrix::kRoutes)
         mMatrix.ReleaseSource(source - Source::kMatrixRoute1);
     else if (source >= Source::kCurve1 && source < Source::kCurve1 + kCurves)
         mCurve[source - Source::kCurve1]->ReleaseSource();
@@ -252,74 +254,92 @@ void CTarnix::DisconnectCoreInput(int destination, int voice, int key)
         SetWheelDepth(voice, mWheelTarget);
 }
 
+namespace {
+// Envelope destinations 36-45 come in pairs (filter bank, amplifier bank) per input.
+constexpr int kEnvelopeInputs[5] = {kEnvelopeGateInput, kEnvelopeSustainInput, kEnvelopeAttackInput,
+                                    kEnvelopeDecayInput, kEnvelopeAmountInput};
+constexpr int kFirstEnvelopeDestination = 36;
+constexpr int kFirstLevelDestination = 26;
+
+bool InRange(int x, int first, int count)
+{
+    return x >= first && x < first + count;
+}
+
+// Oscillator inputs of destinations 0-13: oscillator index and input.
+struct OscillatorInput
+{
+    int mOscillator;
+    int mInput;
+};
+constexpr OscillatorInput kOscillatorInputs[14] = {
+    {0, kOscFmInput},    {0, kOscBendInput}, {0, kOscPitchInput}, {0, kOscWidthInput},
+    {1, kOscFmInput},    {1, kOscBendInput}, {1, kOscWidthInput}, {1, kOscPitchInput},
+    {1, kOscSyncInput},  {2, kOscFmInput},   {2, kOscBendInput},  {2, kOscWidthInput},
+    {2, kOscPitchInput}, {2, kOscSyncInput},
+};
+constexpr int kFilterInputs[5] = {kFilterWheelInput, kFilterEnvelopeInput, kFilterCutoffInput,
+                                  kFilterResonanceInput, kFilterAudioInput};
+}  // namespace
+
 int CTarnix::ConnectDestination(int destination, ModulationSignal* signal, int voice, int key)
 {
     const int v = ClampVoice(voice);
-    Oscillator* osc = mOscillator;
-    switch (destination)
+    const int d = destination;
+    if (InRange(d, 0, 14))
+        return mOscillator[kOscillatorInputs[d].mOscillator].Connect(kOscillatorInputs[d].mInput,
+                                                                     signal, v, key);
+    if (InRange(d, Destination::kFilterModulationMix, 5))
+        return mFilter.Connect(kFilterInputs[d - Destination::kFilterModulationMix], signal, v,
+                               key);
+    if (InRange(d, Destination::kMixerInput0, 7))
+        return mMixer.Connect(SourceMixer::kInputRow, signal, d - Destination::kMixerInput0, v,
+                              key);
+    if (InRange(d, kFirstLevelDestination, 5))
+        return mMixer.Connect(SourceMixer::kInputLevelRoute, signal, d - kFirstLevelDestination, v,
+                              key);
+    if (InRange(d, kFirstEnvelopeDestination, 10))
     {
-    case 0: return osc[0].Connect(kOscFmInput, signal, v, key);
-    case 1: return osc[0].Connect(kOscBendInput, signal, v, key);
-    case 2: return osc[0].Connect(kOscPitchInput, signal, v, key);
-    case 3: return osc[0].Connect(kOscWidthInput, signal, v, key);
-    case 4: return osc[1].Connect(kOscFmInput, signal, v, key);
-    case 5: return osc[1].Connect(kOscBendInput, signal, v, key);
-    case 6: return osc[1].Connect(kOscWidthInput, signal, v, key);
-    case 7: return osc[1].Connect(kOscPitchInput, signal, v, key);
-    case 8: return osc[1].Connect(kOscSyncInput, signal, v, key);
-    case 9: return osc[2].Connect(kOscFmInput, signal, v, key);
-    case 10: return osc[2].Connect(kOscBendInput, signal, v, key);
-    case 11: return osc[2].Connect(kOscWidthInput, signal, v, key);
-    case 12: return osc[2].Connect(kOscPitchInput, signal, v, key);
-    case 13: return osc[2].Connect(kOscSyncInput, signal, v, key);
-    case 14: return mFilter.Connect(kFilterWheelInput, signal, v, key);
-    case 15: return mFilter.Connect(kFilterEnvelopeInput, signal, v, key);
-    case 16: return mFilter.Connect(kFilterCutoffInput, signal, v, key);
-    case 17: return mFilter.Connect(kFilterResonanceInput, signal, v, key);
-    case 18: return mFilter.Connect(kFilterAudioInput, signal, v, key);
-    case 19: case 20: case 21: case 22: case 23: case 24: case 25:
-        mMixer.Connect(SourceMixer::kInputRow, signal, destination - 19, v, key);
+        const int i = d - kFirstEnvelopeDestination;
+        return mEnvelope[i % 2].Connect(kEnvelopeInputs[i / 2], signal, v, key);
+    }
+    if (InRange(d, Destination::kMatrixInput1, ModulationMatrix::kRoutes))
+        return mMatrix.Connect(d - Destination::kMatrixInput1, signal, v);
+    if (InRange(d, Destination::kGlideTime, 3))
+        return ConnectCoreInput(d, signal, v, key);
+    if (InRange(d, Destination::kCurveGate1, kCurves))
+    {
+        mCurve[d - Destination::kCurveGate1]->Connect(v, signal);
         return 0;
-    case 26: case 27: case 28: case 29: case 30:
-        mMixer.Connect(SourceMixer::kInputLevelRoute, signal, destination - 26, v, key);
-        return 0;
-    case 31: return mAmplifier.Connect(kAmplifierAudioInput, signal, v, key);
-    case 32: return mAmplifier.Connect(kAmplifierGainInput, signal, v, key);
-    case 33: return mAmplifier.Connect(kAmplifierLevelInput, signal, v, key);
+    }
+    switch (d)
+    {
+    case Destination::kAmplifierAudio:
+        return mAmplifier.Connect(kAmplifierAudioInput, signal, v, key);
+    case Destination::kAmplifierGain:
+        return mAmplifier.Connect(kAmplifierGainInput, signal, v, key);
+    case Destination::kAmplifierLevel:
+        return mAmplifier.Connect(kAmplifierLevelInput, signal, v, key);
     case 34: return mLfo.Connect(kLfoRateInput, signal, v, key);
     case 35: return mLfo.Connect(kLfoAmountInput, signal, v, key);
-    case 36: case 37: return mEnvelope[destination - 36].Connect(kEnvelopeGateInput, signal, v, key);
-    case 38: case 39: return mEnvelope[destination - 38].Connect(kEnvelopeSustainInput, signal, v, key);
-    case 40: case 41: return mEnvelope[destination - 40].Connect(kEnvelopeAttackInput, signal, v, key);
-    case 42: case 43: return mEnvelope[destination - 42].Connect(kEnvelopeDecayInput, signal, v, key);
-    case 44: case 45: return mEnvelope[destination - 44].Connect(kEnvelopeAmountInput, signal, v, key);
-    case 46: case 47: case 48: case 49: case 50: case 51: case 52: case 53:
-        return mMatrix.Connect(destination - 46, signal, v);
-    case 54: case 55: case 56: return ConnectCoreInput(destination, signal, v, key);
-    case 57:
-        osc[0].Connect(kOscPitchInput, signal, v, key);
-        return osc[1].Connect(kOscPitchInput, signal, v, key);
-    case 58:
-        osc[0].Connect(kOscWidthInput, signal, v, key);
-        return osc[1].Connect(kOscWidthInput, signal, v, key);
-    case 59:
-        osc[0].Connect(kOscPitchInput, signal, v, key);
-        osc[1].Connect(kOscPitchInput, signal, v, key);
-        return osc[2].Connect(kOscPitchInput, signal, v, key);
-    case 60:
-        osc[0].Connect(kOscWidthInput, signal, v, key);
-        osc[1].Connect(kOscWidthInput, signal, v, key);
-        return osc[2].Connect(kOscWidthInput, signal, v, key);
-    case 61:
+    case 57:  // pitch routes of oscillators 1 and 2
+    case 58:  // width routes of oscillators 1 and 2
+    case 59:  // pitch routes of oscillators 1, 2 and 3
+    case 60:  // width routes of oscillators 1, 2 and 3
+    {
+        const int input = (d == 57 || d == 59) ? kOscPitchInput : kOscWidthInput;
+        const int count = d < 59 ? 2 : 3;
+        int result = 0;
+        for (int o = 0; o < count; ++o)
+            result = mOscillator[o].Connect(input, signal, v, key);
+        return result;
+    }
+    case 61:  // level routes of mixer rows 0 and 1
         mMixer.Connect(SourceMixer::kInputLevelRoute, signal, 0, v, key);
-        mMixer.Connect(SourceMixer::kInputLevelRoute, signal, 1, v, key);
-        return 0;
-    case 62: return mPanner.Connect(signal, v, key);
-    case 63: case 64: case 65: case 66:
-        mCurve[destination - 63]->Connect(v, signal);
-        return 0;
-    case 67: return mFormant->Connect(FormantFilter::kInputX, signal, v, key);
-    case 68: return mFormant->Connect(FormantFilter::kInputY, signal, v, key);
+        return mMixer.Connect(SourceMixer::kInputLevelRoute, signal, 1, v, key);
+    case Destination::kPan: return mPanner.Connect(signal, v, key);
+    case Destination::kFormantX: return mFormant->Connect(FormantFilter::kInputX, signal, v, key);
+    case Destination::kFormantY: return mFormant->Connect(FormantFilter::kInputY, signal, v, key);
     default: return 1;
     }
 }
@@ -327,73 +347,60 @@ int CTarnix::ConnectDestination(int destination, ModulationSignal* signal, int v
 void CTarnix::DisconnectDestination(int destination, int voice, int key)
 {
     const int v = ClampVoice(voice);
-    Oscillator* osc = mOscillator;
-    switch (destination)
+    const int d = destination;
+    if (InRange(d, 0, 14))
+        mOscillator[kOscillatorInputs[d].mOscillator].Disconnect(kOscillatorInputs[d].mInput, v,
+                                                                 key);
+    else if (InRange(d, Destination::kFilterModulationMix, 5))
+        mFilter.Disconnect(kFilterInputs[d - Destination::kFilterModulationMix], v, key);
+    else if (InRange(d, Destination::kMixerInput0, 7))
+        mMixer.Disconnect(SourceMixer::kInputRow, d - Destination::kMixerInput0, v, key);
+    else if (InRange(d, kFirstLevelDestination, 5))
+        mMixer.Disconnect(SourceMixer::kInputLevelRoute, d - kFirstLevelDestination, v, key);
+    else if (InRange(d, kFirstEnvelopeDestination, 10))
     {
-    case 0: osc[0].Disconnect(kOscFmInput, v, key); break;
-    case 1: osc[0].Disconnect(kOscBendInput, v, key); break;
-    case 2: osc[0].Disconnect(kOscPitchInput, v, key); break;
-    case 3: osc[0].Disconnect(kOscWidthInput, v, key); break;
-    case 4: osc[1].Disconnect(kOscFmInput, v, key); break;
-    case 5: osc[1].Disconnect(kOscBendInput, v, key); break;
-    case 6: osc[1].Disconnect(kOscWidthInput, v, key); break;
-    case 7: osc[1].Disconnect(kOscPitchInput, v, key); break;
-    case 8: osc[1].Disconnect(kOscSyncInput, v, key); break;
-    case 9: osc[2].Disconnect(kOscFmInput, v, key); break;
-    case 10: osc[2].Disconnect(kOscBendInput, v, key); break;
-    case 11: osc[2].Disconnect(kOscWidthInput, v, key); break;
-    case 12: osc[2].Disconnect(kOscPitchInput, v, key); break;
-    case 13: osc[2].Disconnect(kOscSyncInput, v, key); break;
-    case 14: mFilter.Disconnect(kFilterWheelInput, v, key); break;
-    case 15: mFilter.Disconnect(kFilterEnvelopeInput, v, key); break;
-    case 16: mFilter.Disconnect(kFilterCutoffInput, v, key); break;
-    case 17: mFilter.Disconnect(kFilterResonanceInput, v, key); break;
-    case 18: mFilter.Disconnect(kFilterAudioInput, v, key); break;
-    case 19: case 20: case 21: case 22: case 23: case 24: case 25:
-        mMixer.Disconnect(SourceMixer::kInputRow, destination - 19, v, key);
-        break;
-    case 26: case 27: case 28: case 29: case 30:
-        mMixer.Disconnect(SourceMixer::kInputLevelRoute, destination - 26, v, key);
-        break;
-    case 31: mAmplifier.Disconnect(kAmplifierAudioInput, v, key); break;
-    case 32: mAmplifier.Disconnect(kAmplifierGainInput, v, key); break;
-    case 33: mAmplifier.Disconnect(kAmplifierLevelInput, v, key); break;
-    case 34: mLfo.Disconnect(kLfoRateInput, v, key); break;
-    case 35: mLfo.Disconnect(kLfoAmountInput, v, key); break;
-    case 36: case 37: mEnvelope[destination - 36].Disconnect(kEnvelopeGateInput, v, key); break;
-    case 38: case 39: mEnvelope[destination - 38].Disconnect(kEnvelopeSustainInput, v, key); break;
-    case 40: case 41: mEnvelope[destination - 40].Disconnect(kEnvelopeAttackInput, v, key); break;
-    case 42: case 43: mEnvelope[destination - 42].Disconnect(kEnvelopeDecayInput, v, key); break;
-    case 44: case 45: mEnvelope[destination - 44].Disconnect(kEnvelopeAmountInput, v, key); break;
-    case 46: case 47: case 48: case 49: case 50: case 51: case 52: case 53:
-        mMatrix.Disconnect(destination - 46, v);
-        break;
-    case 54: case 55: case 56: DisconnectCoreInput(destination, v, key); break;
-    case 57:
-        osc[0].Disconnect(kOscPitchInput, v, key);
-        osc[1].Disconnect(kOscPitchInput, v, key);
-        break;
-    case 58:
-        osc[0].Disconnect(kOscWidthInput, v, key);
-        osc[1].Disconnect(kOscWidthInput, v, key);
-        break;
-    case 59:
-        for (int o = 0; o < 3; ++o)
-            osc[o].Disconnect(kOscPitchInput, v, key);
-        break;
-    case 60:
-        for (int o = 0; o < 3; ++o)
-            osc[o].Disconnect(kOscWidthInput, v, key);
-        break;
-    case 61:
-        mMixer.Disconnect(SourceMixer::kInputLevelRoute, 0, v, key);
-        mMixer.Disconnect(SourceMixer::kInputLevelRoute, 1, v, key);
-        break;
-    case 62: mPanner.Disconnect(v, key); break;
-    case 63: case 64: case 65: case 66: mCurve[destination - 63]->Disconnect(v); break;
-    case 67: mFormant->Disconnect(FormantFilter::kInputX, v, key); break;
-    case 68: mFormant->Disconnect(FormantFilter::kInputY, v, key); break;
-    default: break;
+        const int i = d - kFirstEnvelopeDestination;
+        mEnvelope[i % 2].Disconnect(kEnvelopeInputs[i / 2], v, key);
+    }
+    else if (InRange(d, Destination::kMatrixInput1, ModulationMatrix::kRoutes))
+        mMatrix.Disconnect(d - Destination::kMatrixInput1, v);
+    else if (InRange(d, Destination::kGlideTime, 3))
+        DisconnectCoreInput(d, v, key);
+    else if (InRange(d, Destination::kCurveGate1, kCurves))
+        mCurve[d - Destination::kCurveGate1]->Disconnect(v);
+    else
+    {
+        switch (d)
+        {
+        case Destination::kAmplifierAudio:
+            mAmplifier.Disconnect(kAmplifierAudioInput, v, key);
+            break;
+        case Destination::kAmplifierGain: mAmplifier.Disconnect(kAmplifierGainInput, v, key); break;
+        case Destination::kAmplifierLevel:
+            mAmplifier.Disconnect(kAmplifierLevelInput, v, key);
+            break;
+        case 34: mLfo.Disconnect(kLfoRateInput, v, key); break;
+        case 35: mLfo.Disconnect(kLfoAmountInput, v, key); break;
+        case 57:
+        case 58:
+        case 59:
+        case 60:
+        {
+            const int input = (d == 57 || d == 59) ? kOscPitchInput : kOscWidthInput;
+            const int count = d < 59 ? 2 : 3;
+            for (int o = 0; o < count; ++o)
+                mOscillator[o].Disconnect(input, v, key);
+            break;
+        }
+        case 61:
+            mMixer.Disconnect(SourceMixer::kInputLevelRoute, 0, v, key);
+            mMixer.Disconnect(SourceMixer::kInputLevelRoute, 1, v, key);
+            break;
+        case Destination::kPan: mPanner.Disconnect(v, key); break;
+        case Destination::kFormantX: mFormant->Disconnect(FormantFilter::kInputX, v, key); break;
+        case Destination::kFormantY: mFormant->Disconnect(FormantFilter::kInputY, v, key); break;
+        default: break;
+        }
     }
 }
 

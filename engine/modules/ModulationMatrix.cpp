@@ -84,11 +84,11 @@ void ModulationMatrix::HandleCommand(const ModulationMatrixCommand& command, int
         break;
     }
     case kSetVoiceCount:
-        mVoiceCount = command.mVoiceCount > kMaxVoices ? kMaxVoices
-                                                       : (command.mVoiceCount < 0 ? 0 : command.mVoiceCount);
+        mVoiceCount = command.mVoiceCount > kMaxVoices
+                          ? kMaxVoices
+                          : (command.mVoiceCount < 0 ? 0 : command.mVoiceCount);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

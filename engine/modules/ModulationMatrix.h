@@ -68,7 +68,10 @@ public:
     }
 
 private:
-    static int ClampRoute(int route) { return route < 0 ? 0 : (route >= kRoutes ? kRoutes - 1 : route); }
+    static int ClampRoute(int route)
+    {
+        return route < 0 ? 0 : (route >= kRoutes ? kRoutes - 1 : route);
+    }
     static int ClampVoice(int voice)
     {
         return voice < 0 ? 0 : (voice >= kMaxVoices ? kMaxVoices - 1 : voice);

@@ -67,7 +67,8 @@ TEST(CTarnixTest, ReferenceToneIsAQuarterScaleSineAt440Hz)
         rig.Run(20, true);
         for (size_t k = 0; k < rig.renderedLeft.size(); ++k)
         {
-            const double expected = 0.25 * std::sin(2.0 * kPi * 440.0 * static_cast<double>(k + 1) / fs);
+            const double expected =
+                0.25 * std::sin(2.0 * kPi * 440.0 * static_cast<double>(k + 1) / fs);
             ASSERT_NEAR(rig.renderedLeft[k], expected, 2e-4) << k;
             ASSERT_EQ(rig.renderedRight[k], rig.renderedLeft[k]) << k;
         }

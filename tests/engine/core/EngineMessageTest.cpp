@@ -12,7 +12,8 @@ using namespace TarnixTest;
 
 namespace {
 
-// Oscillators 1-3 (ramp, pulse, pulse) and the noise all audible, filter half open, sustained envelopes.
+// Oscillators 1-3 (ramp, pulse, pulse) and the noise all audible, filter half open, sustained
+// envelopes.
 void RichPatch(EngineRig& rig)
 {
     for (int row = 0; row < 4; ++row)
@@ -59,36 +60,118 @@ TEST(EngineMessageTest, ModuleMessagesChangeTheSound)
     };
     const Case cases[] = {
         {"3 cutoff", [&](EngineRig& r) { r.OpenFilter(400.0f, 0.2f); }},
-        {"4 oscillator 1 range", [&](EngineRig& r) { r.message.mRange = 4; r.message.mSemitones = 0; forVoices(r, 4); }},
-        {"5 oscillator 2 coarse", [&](EngineRig& r) { r.message.mRange = 3; r.message.mSemitones = 7; forVoices(r, 5); }},
-        {"6 oscillator 3 range", [&](EngineRig& r) { r.message.mRange = 2; r.message.mSemitones = 0; forVoices(r, 6); }},
-        {"7 oscillator 1 fine", [&](EngineRig& r) { r.message.mValue = 1.03f; forVoices(r, 7); }},
-        {"8 oscillator 2 fine", [&](EngineRig& r) { r.message.mValue = 1.03f; forVoices(r, 8); }},
-        {"9 oscillator 3 fine", [&](EngineRig& r) { r.message.mValue = 1.03f; forVoices(r, 9); }},
+        {"4 oscillator 1 range",
+         [&](EngineRig& r) {
+             r.message.mRange = 4;
+             r.message.mSemitones = 0;
+             forVoices(r, 4);
+         }},
+        {"5 oscillator 2 coarse",
+         [&](EngineRig& r) {
+             r.message.mRange = 3;
+             r.message.mSemitones = 7;
+             forVoices(r, 5);
+         }},
+        {"6 oscillator 3 range",
+         [&](EngineRig& r) {
+             r.message.mRange = 2;
+             r.message.mSemitones = 0;
+             forVoices(r, 6);
+         }},
+        {"7 oscillator 1 fine",
+         [&](EngineRig& r) {
+             r.message.mValue = 1.03f;
+             forVoices(r, 7);
+         }},
+        {"8 oscillator 2 fine",
+         [&](EngineRig& r) {
+             r.message.mValue = 1.03f;
+             forVoices(r, 8);
+         }},
+        {"9 oscillator 3 fine",
+         [&](EngineRig& r) {
+             r.message.mValue = 1.03f;
+             forVoices(r, 9);
+         }},
         {"16 oscillator 1 wave", [&](EngineRig& r) { r.SetWave(16, 0, 1, 0, 0.2f); }},
         {"17 oscillator 2 wave", [&](EngineRig& r) { r.SetWave(17, 1, 0, 0); }},
         {"18 oscillator 3 wave", [&](EngineRig& r) { r.SetWave(18, 0, 0, 1); }},
-        {"33 filter envelope amount", [&](EngineRig& r) { r.message.mAmount = 0.5f; forVoices(r, 33); }},
-        {"39 output gain", [&](EngineRig& r) { r.message.mLevel = 0.5f; r.Send(39); }},
+        {"33 filter envelope amount",
+         [&](EngineRig& r) {
+             r.message.mAmount = 0.5f;
+             forVoices(r, 33);
+         }},
+        {"39 output gain",
+         [&](EngineRig& r) {
+             r.message.mLevel = 0.5f;
+             r.Send(39);
+         }},
         {"55 envelope", [&](EngineRig& r) { r.SetEnvelope(1, 50.0f, 20.0f, 0.3f); }},
-        {"80 chorus", [&](EngineRig& r) {
-             r.message.mAmount = 0.5f; r.message.mRate = 1.0f; r.message.mType = 1;
-             r.message.mMix = 0.5f; r.message.mFlag = 1; r.Send(80); }},
+        {"80 chorus",
+         [&](EngineRig& r) {
+             r.message.mAmount = 0.5f;
+             r.message.mRate = 1.0f;
+             r.message.mType = 1;
+             r.message.mMix = 0.5f;
+             r.message.mFlag = 1;
+             r.Send(80);
+         }},
         {"87 mixer level", [&](EngineRig& r) { r.SetMixerLevel(0, 1.0f); }},
-        {"257 pink noise", [&](EngineRig& r) { r.message.mSwitch = 5; r.Send(257); }},
-        {"260 soft clip", [&](EngineRig& r) { r.message.mIndex = 0; r.message.mFlag = 1; r.Send(260); }},
-        {"261 oscillator 2 sync", [&](EngineRig& r) { r.message.mSync = 1; forVoices(r, 261); }},
-        {"263-265 delay", [&](EngineRig& r) {
-             r.message.mTempoSync = 0; r.message.mTime = 20.0f; r.message.mLevel = 0.5f;
-             r.Send(264); r.Send(265);
-             r.message.mAmount = 1.0f; r.message.mFlag = 1; r.Send(263); }},
-        {"274 drift", [&](EngineRig& r) { r.message.mValue = 1.0f; r.Send(274); }},
-        {"256 detune", [&](EngineRig& r) { r.message.mValue = 1.0f; r.Send(256); }},
-        {"258 tune", [&](EngineRig& r) { r.message.mValue = 1.01f; r.Send(258); }},
-        {"103 bend range with the wheel", [&](EngineRig& r) {
-             r.message.mSwitch = 1; r.message.mBend = 0.5f; r.Send(103);
-             r.message.mBend = 1.0f; r.Send(86); }},
-        {"276 oscillator 3 sync", [&](EngineRig& r) { r.message.mVoiceOption = 1; forVoices(r, 276); }},
+        {"257 pink noise",
+         [&](EngineRig& r) {
+             r.message.mSwitch = 5;
+             r.Send(257);
+         }},
+        {"260 soft clip",
+         [&](EngineRig& r) {
+             r.message.mIndex = 0;
+             r.message.mFlag = 1;
+             r.Send(260);
+         }},
+        {"261 oscillator 2 sync",
+         [&](EngineRig& r) {
+             r.message.mSync = 1;
+             forVoices(r, 261);
+         }},
+        {"263-265 delay",
+         [&](EngineRig& r) {
+             r.message.mTempoSync = 0;
+             r.message.mTime = 20.0f;
+             r.message.mLevel = 0.5f;
+             r.Send(264);
+             r.Send(265);
+             r.message.mAmount = 1.0f;
+             r.message.mFlag = 1;
+             r.Send(263);
+         }},
+        {"274 drift",
+         [&](EngineRig& r) {
+             r.message.mValue = 1.0f;
+             r.Send(274);
+         }},
+        {"256 detune",
+         [&](EngineRig& r) {
+             r.message.mValue = 1.0f;
+             r.Send(256);
+         }},
+        {"258 tune",
+         [&](EngineRig& r) {
+             r.message.mValue = 1.01f;
+             r.Send(258);
+         }},
+        {"103 bend range with the wheel",
+         [&](EngineRig& r) {
+             r.message.mSwitch = 1;
+             r.message.mBend = 0.5f;
+             r.Send(103);
+             r.message.mBend = 1.0f;
+             r.Send(86);
+         }},
+        {"276 oscillator 3 sync",
+         [&](EngineRig& r) {
+             r.message.mVoiceOption = 1;
+             forVoices(r, 276);
+         }},
     };
 
     EngineRig baseline;
@@ -222,7 +305,9 @@ TEST(EngineMessageTest, ControlMessagesReachTheEngineState)
 TEST(EngineMessageTest, SwitchesRebuildTheirRoutes)
 {
     EngineRig rig;
-    auto route = [&](int destination, int voice) { return rig.engine->GetRoute(destination, voice, 0); };
+    auto route = [&](int destination, int voice) {
+        return rig.engine->GetRoute(destination, voice, 0);
+    };
 
     // Modulation switches: oscillator 3 and noise into the modulation mix, the mix into the
     // oscillators' FM inputs and the filter.
@@ -286,7 +371,8 @@ TEST(EngineMessageTest, MatrixAmountAndLfoSettingsReachTheirModules)
     rig.Send(262);
     rig.NoteOn(60, 127);
     rig.Run(3);
-    const ModulationSignal* velocityRoute = rig.engine->GetModulationSource(Source::kMatrixRoute1 + 2, 0);
+    const ModulationSignal* velocityRoute =
+        rig.engine->GetModulationSource(Source::kMatrixRoute1 + 2, 0);
     EXPECT_FLOAT_EQ(velocityRoute->mData[0], -0.5f * 126.0f / 127.0f);
     std::vector<float> lfo;
     const ModulationSignal* lfoSignal = rig.engine->GetModulationSource(Source::kLfo, 0);

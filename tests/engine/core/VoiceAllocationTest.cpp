@@ -13,8 +13,8 @@ namespace {
 
 struct Step
 {
-    int note;                  // > 0 note-on, < 0 note-off of -note
-    std::vector<int> notes;    // expected voice notes of voices 0..count-1 (< 0: released)
+    int note;  // > 0 note-on, < 0 note-off of -note
+    std::vector<int> notes;  // expected voice notes of voices 0..count-1 (< 0: released)
     std::vector<int> newGate;  // voices that got a new gate in this step
 };
 
@@ -38,7 +38,10 @@ std::string Describe(const EngineRig& rig, int count)
 TEST(VoiceAllocationTest, PlayModesChooseStealAndHandBackVoices)
 {
     const Scenario scenarios[] = {
-        {"poly stealing", 4, 1, 0,
+        {"poly stealing",
+         4,
+         1,
+         0,
          {{60, {-72, 60, -72, -72}, {1}},
           {62, {-72, 60, 62, -72}, {2}},
           {64, {-72, 60, 62, 64}, {3}},
@@ -46,31 +49,62 @@ TEST(VoiceAllocationTest, PlayModesChooseStealAndHandBackVoices)
           {67, {65, 67, 62, 64}, {1}},
           {-67, {65, 60, 62, 64}, {}},
           {-62, {65, 60, -62, 64}, {}}}},
-        {"same note twice", 4, 1, 0,
+        {"same note twice",
+         4,
+         1,
+         0,
          {{60, {-72, 60, -72, -72}, {1}}, {60, {-72, 60, -72, -72}, {1}}}},
-        {"one poly voice steals with a retrigger", 1, 1, 0,
+        {"one poly voice steals with a retrigger",
+         1,
+         1,
+         0,
          {{60, {60}, {0}}, {62, {62}, {0}}, {-62, {60}, {}}}},
-        {"first free steals the last voice", 2, 3, 0,
+        {"first free steals the last voice",
+         2,
+         3,
+         0,
          {{60, {60, -72}, {0}}, {62, {60, 62}, {1}}, {64, {60, 64}, {1}}}},
-        {"same note reuses its released voice", 4, 2, 0,
+        {"same note reuses its released voice",
+         4,
+         2,
+         0,
          {{60, {60, -72, -72, -72}, {0}},
           {62, {60, 62, -72, -72}, {1}},
           {-60, {-60, 62, -72, -72}, {}},
           {-62, {-60, -62, -72, -72}, {}},
           {62, {-60, 62, -72, -72}, {1}}}},
-        {"mono low priority", 1, 4, 0,
+        {"mono low priority",
+         1,
+         4,
+         0,
          {{60, {60}, {0}}, {64, {60}, {}}, {55, {55}, {0}}, {-55, {60}, {}}}},
-        {"mono high priority", 1, 5, 0,
+        {"mono high priority",
+         1,
+         5,
+         0,
          {{60, {60}, {0}}, {64, {64}, {0}}, {55, {64}, {}}, {-64, {60}, {}}}},
-        {"mono last priority", 1, 6, 0,
-         {{60, {60}, {0}}, {64, {64}, {0}}, {67, {67}, {0}}, {-67, {60}, {}}, {-60, {64}, {}},
+        {"mono last priority",
+         1,
+         6,
+         0,
+         {{60, {60}, {0}},
+          {64, {64}, {0}},
+          {67, {67}, {0}},
+          {-67, {60}, {}},
+          {-60, {64}, {}},
           {-64, {-64}, {}}}},
-        {"unison", 4, 6, 0,
+        {"unison",
+         4,
+         6,
+         0,
          {{60, {60, 60, 60, 60}, {0, 1, 2, 3}},
           {64, {64, 64, 64, 64}, {0, 1, 2, 3}},
           {-64, {60, 60, 60, 60}, {}},
           {-60, {-60, -60, -60, -60}, {}}}},
-        {"glide-legato keeps the gate", 1, 6, 1,
+        {"glide-legato keeps the gate",
+         1,
+         6,
+         1,
          {{60, {60}, {0}}, {64, {64}, {}}, {-64, {60}, {}}, {-60, {-60}, {}}, {67, {67}, {0}}}},
         {"legato keeps the gate", 2, 5, 2, {{60, {60, 60}, {0, 1}}, {64, {64, 64}, {}}}},
     };
@@ -196,8 +230,8 @@ TEST(VoiceAllocationTest, PolyChordGlidesFromTheChordsFirstNote)
     rig.NoteOn(67);
     rig.Run();
     EXPECT_NEAR(rig.engine->GetVoice(2).mGlidedNote, 48.0f + 2 * step, 1e-3f);  // C from 48
-    EXPECT_NEAR(rig.engine->GetVoice(3).mGlidedNote, 60.0f + step, 1e-3f);      // E from C
-    EXPECT_NEAR(rig.engine->GetVoice(4).mGlidedNote, 60.0f + step, 1e-3f);      // G from C
+    EXPECT_NEAR(rig.engine->GetVoice(3).mGlidedNote, 60.0f + step, 1e-3f);  // E from C
+    EXPECT_NEAR(rig.engine->GetVoice(4).mGlidedNote, 60.0f + step, 1e-3f);  // G from C
 
     // Glide off (or 0 ms): the pitch jumps.
     rig.SetGlide(0.0f);

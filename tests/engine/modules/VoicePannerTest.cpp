@@ -30,7 +30,7 @@ TEST(VoicePannerTest, SquaresEachRouteWithItsSignAndLimitsTheSum)
     const Case cases[] = {
         {{}, 0.5f},
         {{-0.5f}, 0.25f},
-        {{0.6f, 0.6f}, 1.0f},   // 0.72 limited to 0.5
+        {{0.6f, 0.6f}, 1.0f},  // 0.72 limited to 0.5
         {{0.5f, -0.5f}, 0.5f},
     };
     for (const Case& c : cases)
