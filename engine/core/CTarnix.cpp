@@ -111,6 +111,7 @@ int CTarnix::Init(const EngineMessage& /*message*/)
     }
 
     // Voices: idle, with their detune and stereo spread drawn from the logistic generator.
+    mTuneRatio = 1.0f;
     mLogistic = LogisticMap(0.1, 0.9999999);
     for (int v = 0; v < kMaxVoices; ++v)
     {

@@ -50,8 +50,9 @@ void CTarnix::SetArpeggiator(const EngineMessage& message)
     {
         mArpPeriod = message.mTime;
     }
-    mArpOctaves = message.mArpOctaves;
-    mArpRepeats = message.mArpRepeats;
+    // Fewer than one octave or repeat would play below the pressed notes; one is the least.
+    mArpOctaves = std::max(message.mArpOctaves, 1);
+    mArpRepeats = std::max(message.mArpRepeats, 1);
     mArpMode = message.mArpMode;
 
     if (message.mArpOn != mArpOn)
