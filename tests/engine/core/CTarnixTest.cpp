@@ -355,3 +355,89 @@ TEST(CTarnixTest, ResetAndEffectSwitchesLeaveNoEarlierAudio)
 }
 
 }  // namespace
+
+namespace {
+
+// Everything at once, at three rates: the output stays finite and bounded.
+TEST(CTarnixTest, FullPatchStaysFiniteAtEveryRate)
+{
+    for (float fs : {44100.0f, 48000.0f, 96000.0f})
+    {
+        SCOPED_TRACE(fs);
+        EngineRig rig(fs);
+        rig.SetPlayMode(1);
+        for (int row = 0; row < 4; ++row)
+            rig.SetMixerLevel(row, 0.5f);
+        rig.SetWave(16, 1, 1, 0, 0.3f);
+        rig.SetWave(17, 0, 1, 0, 0.6f);
+        rig.SetWave(18, 0, 0, 1);
+        rig.OpenFilter(800.0f, 0.9f);
+        rig.SetEnvelope(0, 5.0f, 300.0f, 0.4f);
+        rig.SetEnvelope(1, 5.0f, 300.0f, 0.8f);
+        rig.message.mModulationMix = 0.4f;
+        rig.message.mKeybOsc2 = 1;
+        rig.message.mKeybOsc3 = 1;
+        rig.message.mSwitch = 1;
+        rig.message.mOscModulation = 1;
+        rig.Send(20);
+        rig.message.mController = 0.7f;
+        rig.Send(85);
+        rig.message.mSwitch = 1;
+        rig.message.mBend = 0.2f;
+        rig.Send(103);
+        rig.message.mBend = 0.5f;
+        rig.Send(86);
+        rig.message.mRate = 3.0f;
+        rig.message.mType = 68;
+        rig.Send(262);
+        for (int v = 0; v < kMaxVoices; ++v)
+        {
+            rig.engine->RouteModulation(Source::kLfo, Destination::kMatrixInput1, v);
+            rig.engine->RouteModulation(Source::kMatrixRoute1, Destination::kFilterCutoff, v);
+            rig.engine->RouteModulation(Source::kRandom1, Destination::kPan, v);
+            rig.engine->RouteModulation(Source::kSpread, Destination::kPan, v);
+            rig.engine->RouteModulation(Source::kKeyboard, Destination::kFormantX, v);
+        }
+        rig.engine->SetFormantOn(1);
+        rig.engine->SetFormantMix(0.5f);
+        rig.message.mAmount = 0.6f;
+        rig.message.mRate = 0.5f;
+        rig.message.mType = 2;
+        rig.message.mMix = 0.5f;
+        rig.message.mFlag = 1;
+        rig.Send(80);
+        rig.message.mTempoSync = 1;
+        rig.message.mTempo = 128.0f;
+        rig.message.mTempoFactor = 2.0f;
+        rig.message.mLevel = 0.6f;
+        rig.Send(264);
+        rig.Send(265);
+        rig.message.mAmount = 0.5f;
+        rig.Send(263);
+        rig.message.mArpOn = 1;
+        rig.message.mArpMode = 2;
+        rig.message.mArpOctaves = 3;
+        rig.message.mArpRepeats = 2;
+        rig.Send(96);
+        for (int n : {48, 55, 60, 63, 67})
+            rig.NoteOn(n, 90);
+        rig.Run(300, true);
+        rig.message.mArpOn = 0;
+        rig.Send(96);
+        for (int n = 0; n < 40; ++n)
+            rig.NoteOn(30 + 2 * n, 60 + n);
+        rig.Run(300, true);
+
+        double peak = 0.0;
+        for (const std::vector<float>* channel : {&rig.renderedLeft, &rig.renderedRight})
+            for (float x : *channel)
+            {
+                ASSERT_TRUE(std::isfinite(x));
+                peak = std::max(peak, static_cast<double>(std::fabs(x)));
+            }
+        EXPECT_GT(peak, 1e-3);
+        EXPECT_LT(peak, 8.0);
+    }
+}
+
+}  // namespace
