@@ -14,7 +14,11 @@ uint32_t ClockMilliseconds()
 RandomPair::RandomPair()
 {
     const uint32_t first = ClockMilliseconds();
-    const uint32_t second = ClockMilliseconds();
+    uint32_t second = ClockMilliseconds();
+    // Two readings a moment apart are nearly always equal, which would make the two values
+    // of every pair equal too; the second state is then moved onto a stream of its own.
+    if (second == first)
+        second ^= 0x9E3779B9u;
     Seed(first, second);
 }
 

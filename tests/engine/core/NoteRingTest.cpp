@@ -66,6 +66,10 @@ TEST(RandomPairTest, SeededPairsRepeatAndStayInRange)
         EXPECT_LE(a1, 1.0f);
         EXPECT_NE(a1, a2);
     }
+
+    RandomPair clock;  // seeded from the process clock: the two values still differ
+    clock.Next(a1, a2);
+    EXPECT_NE(a1, a2);
 }
 
 }  // namespace
