@@ -160,6 +160,23 @@ TEST(ArpeggiatorTest, ReleasedNotesLeaveAtTheNextStepUnlessHeld)
     }
 }
 
+TEST(ArpeggiatorTest, LatchedNotePressedAgainKeepsItsFirstVelocity)
+{
+    ArpRig rig;
+    rig.Arpeggiate(1, kUp, 1, 1, 1);
+    rig.NoteOn(60, 50);
+    rig.Run();
+    rig.NoteOff(60);
+    rig.NoteOn(60, 100);
+    rig.Run(3);
+    EXPECT_EQ(rig.keys.NotesStarted(), (std::vector<int>{60, 60, 60, 60}));
+    float velocity = 0.0f;
+    for (int v = 0; v < kMaxVoices; ++v)
+        if (rig.engine->GetVoice(v).mNote == 60)
+            velocity = rig.engine->GetVoice(v).mVelocity;
+    EXPECT_FLOAT_EQ(velocity, 50.0f / 127.0f);
+}
+
 TEST(ArpeggiatorTest, LegatoHoldReplacesThePatternWithTheNextChord)
 {
     ArpRig rig;
