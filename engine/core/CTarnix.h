@@ -10,12 +10,16 @@
 //
 // Threads: the engine owns no thread and takes no lock. Every call, messages and getters
 // included, comes from the thread that calls Process (the host's audio thread once processing
-// runs). Only the constructor, Init and Free allocate or release; HandleMessage, the routing
-// operations and Process never allocate.
+// runs). Only the constructor, Init, Free and a sample-rate change (message 2, which re-sizes
+// the chorus and delay lines) allocate or release; every other message, the routing operations
+// and Process never allocate.
 //
 // Lifecycle: construct -> Init (once; 0 on success) -> message 2 with the rate -> install the
 // key-state listener -> messages and blocks -> Free -> destroy. Before Init succeeds Process does
-// nothing and every source query answers null.
+// nothing, messages are ignored and every source query answers null.
+//
+// Bad values in messages (voice counts, rates, glide times, arpeggiator octaves) fall back to the
+// nearest safe value without a log line: the engine runs on the audio thread.
 
 #include "engine/core/EngineTables.h"
 #include "engine/core/NoteRing.h"
