@@ -1,0 +1,895 @@
+#include "engine/core/CTarnix.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace TarnixEngine {
+
+namespace {
+constexpr int kCurveReportSize = 16;
+constexpr int kMessageQueueSize = 200;
+constexpr float kTiny = 1e-37f;
+constexpr double kSampleRateAtInit = 44100.0;
+
+float Flush(float x)
+{
+    return std::fabs(x) < kTiny ? 0.0f : x;
+}
+
+void FillSignal(ModulationSignal& signal, float* buffer, int rateFlag, SignalKind kind)
+{
+    signal.mRateFlag = rateFlag;
+    signal.mData = buffer + kHistory;
+    signal.mHistoryLength = kHistory;
+    signal.mBlockLength = kBlockSize;
+    signal.mGateState = nullptr;
+    signal.mKind = kind;
+}
+
+// A one-value signal: the previous value moves to data[-1], the new one to data[0].
+void WriteControl(ModulationSignal& signal, float value)
+{
+    signal.mData[-1] = signal.mData[0];
+    signal.mData[0] = value;
+}
+}  // namespace
+
+void CoreInput::Clear()
+{
+    for (int s = 0; s < kInputSlots; ++s)
+    {
+        mSignal[s] = nullptr;
+        mKey[s] = -1;
+    }
+    mCount = 0;
+}
+
+float CoreInput::Sum() const
+{
+    float sum = 0.0f;
+    for (int s = 0; s < kInputSlots; ++s)
+        if (mSignal[s] && mSignal[s]->mData)
+            sum += mSignal[s]->mData[0];
+    return sum;
+}
+
+CTarnix::CTarnix()
+    : mFormant(new FormantFilter()), mCurveReport(new float[kCurveReportSize]()),
+      mMessageQueue(new EngineMessageQueue(kMessageQueueSize))
+{
+    for (int c = 0; c < kCurves; ++c)
+    {
+        mCurve[c].reset(new MotionRecorderCurve(c));
+        mCurve[c]->SetReceiver(this, c);
+    }
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        VoiceState& voice = mVoice[v];
+        voice.mSpreadSignal.mRateFlag = 1;
+        voice.mSpreadSignal.mData = &voice.mSpread[1];
+        voice.mRandom1Signal.mRateFlag = 1;
+        voice.mRandom1Signal.mData = &voice.mRandom1[1];
+        voice.mRandom2Signal.mRateFlag = 1;
+        voice.mRandom2Signal.mData = &voice.mRandom2[1];
+    }
+    for (int& note : mHeldNotes)
+        note = -1;
+    std::memset(mRoute, 0xff, sizeof(mRoute));
+    ArpeggiatorClearLists();
+}
+
+CTarnix::~CTarnix()
+{
+    Free();
+}
+
+int CTarnix::Init(const EngineMessage& /*message*/)
+{
+    if (mInitialised)
+        Free();
+
+    mSampleRate = static_cast<float>(kSampleRateAtInit);
+    mInverseSampleRate = 1.0f / mSampleRate;
+    mSamplesPerMs = mSampleRate * 0.001f;
+    mVoiceCount = kMaxVoices;
+
+    mSemitoneTable.reset(new (std::nothrow) SemitoneTable);
+    mSineTable.reset(new (std::nothrow) SineTable);
+    if (!mSemitoneTable || !mSineTable)
+    {
+        Free();
+        return 1;
+    }
+    BuildSemitoneTable(*mSemitoneTable);
+    BuildSineTable(*mSineTable);
+
+    if (InitModules() != 0)
+    {
+        Free();
+        return 1;
+    }
+
+    // Voices: idle, with their detune and stereo spread drawn from the logistic generator.
+    mTuneRatio = 1.0f;
+    mLogistic = LogisticMap(0.1, 0.9999999);
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        VoiceState& voice = mVoice[v];
+        voice = VoiceState();
+        const float x = static_cast<float>(mLogistic.Next());
+        voice.mDetune = 1.0f + 0.0001f * x;
+        const float s = (0.1f * x + 0.01f) * x;
+        voice.mRightGain = 0.5f + s;
+        voice.mLeftGain = 0.5f - s;
+        RecomputePitchRatios(v);
+        InitVoiceSignals(v);
+        for (int d = 0; d < kDestinationCount; ++d)
+            for (int s2 = 0; s2 < kInputSlots; ++s2)
+                mRoute[d][v][s2] = -1;
+    }
+
+    std::memset(mExternalBuffer, 0, sizeof(mExternalBuffer));
+    std::memset(mPitchWheelBuffer, 0, sizeof(mPitchWheelBuffer));
+    std::memset(mWheelBuffer, 0, sizeof(mWheelBuffer));
+    std::memset(mExpressionBuffer, 0, sizeof(mExpressionBuffer));
+    FillSignal(mExternalSignal, mExternalBuffer, 0, SignalKind::Ordinary);
+    FillSignal(mPitchWheelSignal, mPitchWheelBuffer, 1, SignalKind::Ordinary);
+    FillSignal(mWheelSignal, mWheelBuffer, 1, SignalKind::Ordinary);
+    FillSignal(mExpressionSignal, mExpressionBuffer, 1, SignalKind::Ordinary);
+
+    // Global controls.
+    mFilterKeyFollowOn = 0;
+    mFilterKeyFollowAmount = 0.0f;
+    mWheelTarget = mWheelSmoothed = 0.0f;
+    mPitchWheelTarget = mPitchWheelSmoothed = 0.0f;
+    mExpressionTarget = mExpressionSmoothed = 0.0f;
+    mModulationMix = mEffectiveModulationMix = 0.0f;
+    mTuneRatio = 1.0f;
+    mGlideOn = 1;
+    mGlideTime = 0.0f;
+    mGlideCoefficient = 1.0f;
+    mGlideSpan = 1.0f;
+    mMonoLike = 0;
+    mReleaseOn = 1;
+    mReleaseByPedal = 0;
+    mGlideByPedal = 0;
+    mPedalHold = 0;
+    mBendActive = 0;
+    mReferenceToneOn = 0;
+    mReferencePhase = 0.0f;
+    ComputeRateCoefficients();
+
+    // Arpeggiator.
+    mArpOn = 0;
+    mArpHold = 0;
+    mArpPeriod = 500.0f;
+    mArpTime = 0.0f;
+    mArpOctaves = 0;
+    mArpOctave = 0;
+    mArpRepeats = 0;
+    mArpRepeat = 0;
+    mArpCount = 0;
+    mArpMode = 0;
+    mArpStepMode = 0;
+    mArpIndex = 0;
+    mArpDirection = 0;
+    mArpRestart = 1;
+    ArpeggiatorClearLists();
+    mNoteRing.Clear();
+
+    // Note layer.
+    mPlayMode = 3;
+    mLegatoMode = 0;
+    mLastVoice = 0;
+    for (int& note : mHeldNotes)
+        note = -1;
+    mHeldCount = 0;
+    mSoundingCount = 0;
+    mChordWindow = static_cast<int>((mSamplesPerMs / kBlockSize) * 200.0f);
+    mBlocksSinceChordStart = mChordWindow + 1;
+    mChordFirstNote = 72;
+    mKeysHeld = 0;
+
+    mVelocityTable.Build();
+    mCoarseTuning.Build();
+
+    mInitialised = 1;
+
+    WireDefaultRoutes();
+
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        mAmplifierOutput[v] = mAmplifier.GetSource(v);
+        mVoiceOutput[v] = mAmplifierOutput[v] ? mAmplifierOutput[v]->mData : nullptr;
+    }
+
+    // Mixer rows 0..6 silent; rows 1-4 chain onto row 0 (the audio mix), row 6 onto row 5.
+    for (int row = 0; row < 7; ++row)
+    {
+        for (int v = 0; v < kMaxVoices; ++v)
+        {
+            mMixerCommand.mRow = row;
+            mMixerCommand.mVoice = v;
+            mMixerCommand.mLevel = 0.0f;
+            mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandLevel);
+        }
+        mMixerCommand.mRow = row;
+        mMixerCommand.mChain = (row == 0 || row == 5) ? 0 : 1;
+        mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandChain);
+    }
+    return 0;
+}
+
+int CTarnix::InitModules()
+{
+    const int rate = static_cast<int>(kSampleRateAtInit);
+
+    for (int o = 0; o < 3; ++o)
+    {
+        mOscillatorCommand.mVoiceCount = kMaxVoices;
+        mOscillatorCommand.mSineTable = mSineTable->mValue;
+        mOscillatorCommand.mSineTableSize = SineTable::kSize;
+        mOscillatorCommand.mSemitoneTable = mSemitoneTable->mRatio;
+        mOscillatorCommand.mSemitoneTableSize = SemitoneTable::kSize;
+        mOscillatorCommand.mInvertedFlag = (o == 2) ? 1 : 0;
+        if (mOscillator[o].Init(mOscillatorCommand, static_cast<float>(rate), o + 1) != 0)
+            return 1;
+    }
+    mBlockFrames = mOscillator[0].GetBlockFrames();
+    mHistory = mOscillator[0].GetHistoryLength();
+    mBufferLength = mHistory + mBlockFrames;
+    // The engine's own signal buffers are sized for the shared block and history lengths.
+    if (mBlockFrames != kBlockSize || mHistory != kHistory)
+        return 1;
+
+    mNoiseCommand.mVoiceCount = kMaxVoices;
+    mNoiseCommand.mBlockFrames = mBlockFrames;
+    mNoiseCommand.mHistoryLength = mHistory;
+    if (mNoise.Init(mNoiseCommand, NoiseGenerator::kCommandVoiceCount, static_cast<float>(rate)) !=
+        0)
+        return 1;
+
+    mFilterCommand.mVoiceCount = kMaxVoices;
+    mFilterCommand.mBlockFrames = mBlockFrames;
+    mFilterCommand.mHistory = mHistory;
+    if (mFilter.Init(mFilterCommand, VoiceFilter::kCommandVoiceCount, rate) != 0)
+        return 1;
+
+    for (int bank = 0; bank < 2; ++bank)
+    {
+        mEnvelopeCommand.mVoiceCount = kMaxVoices;
+        mEnvelopeCommand.mBlockLength = mBlockFrames;
+        mEnvelopeCommand.mKind = bank == 0 ? Envelope::kKindFilter : Envelope::kKindAmplifier;
+        mEnvelopeCommand.mHistoryLength = mHistory;
+        if (mEnvelope[bank].Init(mEnvelopeCommand, Envelope::kCommandVoiceCount, rate) != 0)
+            return 1;
+    }
+
+    mAmplifierCommand.mVoiceCount = kMaxVoices;
+    mAmplifierCommand.mBlockFrames = mBlockFrames;
+    mAmplifierCommand.mHistory = mHistory;
+    if (mAmplifier.Init(mAmplifierCommand, VoiceAmplifier::kCommandVoiceCount, rate) != 0)
+        return 1;
+
+    mLfoCommand.mVoiceCount = kMaxVoices;
+    mLfoCommand.mBlockLength = mBlockFrames;
+    mLfoCommand.mHistoryLength = mHistory;
+    mLfoCommand.mSineTableLength = SineTable::kSize;
+    mLfoCommand.mSineTable = mSineTable->mValue;
+    if (mLfo.Init(mLfoCommand, Lfo::kCommandVoiceCount, rate) != 0)
+        return 1;
+
+    mMixerCommand.mVoiceCount = kMaxVoices;
+    mMixerCommand.mBlockFrames = mBlockFrames;
+    mMixerCommand.mHistory = mHistory;
+    if (mMixer.Init(mMixerCommand, SourceMixer::kCommandVoiceCount, rate) != 0)
+        return 1;
+
+    mChorusCommand.mSampleRate = static_cast<float>(rate);
+    mChorusCommand.mBlockLength = mBlockFrames;
+    mChorusCommand.mSineTableLength = SineTable::kSize;
+    mChorusCommand.mSineTable = mSineTable->mValue;
+    if (mChorus.Init(mChorusCommand) != 0)
+        return 1;
+    mChorusOn = 0;
+    mChorusCommand.mDryMix = 1.0f;
+
+    if (mDelay.Init(rate, mBlockFrames) != 0)
+        return 1;
+    mDelayOn = 0;
+
+    mMatrixCommand.mBlockLength = mBlockFrames;
+    mMatrixCommand.mHistoryLength = mHistory;
+    mMatrixCommand.mVoiceCount = kMaxVoices;
+    if (mMatrix.Init(mMatrixCommand, ModulationMatrix::kSetVoiceCount, rate) != 0)
+        return 1;
+    return 0;
+}
+
+void CTarnix::InitVoiceSignals(int v)
+{
+    VoiceState& voice = mVoice[v];
+    FillSignal(voice.mVelocitySignal, voice.mVelocityBuffer, 1, SignalKind::Ordinary);
+    FillSignal(voice.mPressureSignal, voice.mPressureBuffer, 1, SignalKind::Ordinary);
+    FillSignal(voice.mKeyboardSignal, voice.mKeyboardBuffer, 1, SignalKind::Ordinary);
+    FillSignal(voice.mGateSignal, voice.mGateBuffer, 1, SignalKind::Gate);
+    voice.mGateSignal.mGateState = &voice.mGate;
+    voice.mSpreadSignal.mRateFlag = 1;
+    voice.mSpreadSignal.mData = &voice.mSpread[1];
+    voice.mRandom1Signal.mRateFlag = 1;
+    voice.mRandom1Signal.mData = &voice.mRandom1[1];
+    voice.mRandom2Signal.mRateFlag = 1;
+    voice.mRandom2Signal.mData = &voice.mRandom2[1];
+    voice.mGlideTimeInput.Clear();
+    voice.mModulationMixInput.Clear();
+    voice.mWheelDepthInput.Clear();
+}
+
+void CTarnix::WireDefaultRoutes()
+{
+    using namespace Source;
+    namespace D = Destination;
+    static const int kDefaultRoutes[][2] = {
+        {kOscillator1, D::kMixerInput0},
+        {kOscillator2, D::kMixerInput0 + 1},
+        {kOscillator3, D::kMixerInput0 + 2},
+        {kNoise, D::kMixerInput0 + 3},
+        {kExternalInput, D::kMixerInput0 + 4},
+        {kMixer, D::kFilterAudio},
+        {kFilter, D::kAmplifierAudio},
+        {kGate, D::kFilterEnvelopeGate},
+        {kGate, D::kAmplifierEnvelopeGate},
+        {kGate, D::kCurveGate1},
+        {kGate, D::kCurveGate1 + 1},
+        {kGate, D::kCurveGate1 + 2},
+        {kGate, D::kCurveGate1 + 3},
+        {kFilterEnvelope, D::kFilterEnvelope},
+        {kAmplifierEnvelope, D::kAmplifierGain},
+        {kOscillator1Sync, D::kOsc2Sync},
+        {kOscillator1Sync, D::kOsc3Sync},
+    };
+    for (int v = 0; v < kMaxVoices; ++v)
+        for (const auto& route : kDefaultRoutes)
+            RouteModulation(route[0], route[1], v);
+}
+
+void CTarnix::Free()
+{
+    if (mInitialised)
+    {
+        // The engine's hold on the amplifier outputs goes with the modules.
+        for (int v = 0; v < kMaxVoices; ++v)
+        {
+            mAmplifierOutput[v] = nullptr;
+            mVoiceOutput[v] = nullptr;
+        }
+    }
+    mFilter.Free();
+    for (Oscillator& oscillator : mOscillator)
+        oscillator.Free();
+    mNoise.Free();
+    mEnvelope[0].Free();
+    mEnvelope[1].Free();
+    mAmplifier.Free();
+    mLfo.Free();
+    mMixer.Free();
+    mMatrix.Free();
+    mChorus.Free();
+    mDelay.Free();
+    mSemitoneTable.reset();
+    mSineTable.reset();
+    mInitialised = 0;
+}
+
+void CTarnix::ComputeRateCoefficients()
+{
+    mPitchSlow = static_cast<float>(SmoothingCoefficient(0.8, mSampleRate));
+    mPitchFast = static_cast<float>(SmoothingCoefficient(0.02, mSampleRate));
+    mControllerCoefficient = static_cast<float>(SmoothingCoefficient(3.0, mSampleRate));
+    mFilterSmoothing = 1.0f - std::exp(-20.0f * kBlockSize / mSampleRate);
+    mMsPerBlock = kBlockSize / (mSampleRate * 0.001f);
+}
+
+void CTarnix::RecomputePitchRatios(int v)
+{
+    VoiceState& voice = mVoice[v];
+    for (int o = 0; o < 3; ++o)
+        voice.mPitchRatio[o] =
+            voice.mRangeMultiplier[o] * voice.mFineRatio[o] * voice.mDetune * mTuneRatio;
+}
+
+void CTarnix::SetSampleRate(float fs)
+{
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        mEnvelopeCommand.mVoice = v;
+        mEnvelope[0].HandleCommand(mEnvelopeCommand, Envelope::kCommandResetVoice);
+        mEnvelope[1].HandleCommand(mEnvelopeCommand, Envelope::kCommandResetVoice);
+        VoiceState& voice = mVoice[v];
+        voice.mState = kVoiceIdle;
+        mAmplifierCommand.mVoice = v;
+        mAmplifierCommand.mState = kVoiceIdle;
+        mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandVoiceState);
+        mFilterCommand.mVoice = v;
+        mFilterCommand.mState = kVoiceIdle;
+        mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandVoiceState);
+        mOscillatorCommand.mVoice = v;
+        mOscillatorCommand.mFrequency = kFixedFrequency;
+        mOscillatorCommand.mWidth = voice.mPulseWidth[0];
+        mOscillatorCommand.mState = kVoiceIdle;
+        mOscillatorCommand.mSyncMode = 0;
+        mOscillatorCommand.mConstantFlag = 0;
+        for (Oscillator& oscillator : mOscillator)
+            oscillator.HandleCommand(mOscillatorCommand, Oscillator::kCommandVoice);
+        mNoiseCommand.mVoice = v;
+        mNoiseCommand.mVoiceState = kVoiceIdle;
+        mNoise.HandleCommand(mNoiseCommand, NoiseGenerator::kCommandVoiceState);
+        mMixerCommand.mVoice = v;
+        mMixerCommand.mState = kVoiceIdle;
+        mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandVoiceState);
+        mMatrixCommand.mVoice = v;
+        mMatrixCommand.mVoiceState = kVoiceIdle;
+        mMatrix.HandleCommand(mMatrixCommand, ModulationMatrix::kSetVoiceState);
+    }
+
+    // One pass so that the idle state takes effect in every module.
+    mEnvelope[0].Process();
+    mEnvelope[1].Process();
+    for (Oscillator& oscillator : mOscillator)
+        oscillator.Process();
+    mNoise.Process();
+    mFilter.Process();
+    mMixer.Process();
+    mMatrix.Process();
+    mAmplifier.Process();
+    mLfo.Process();
+
+    mFilter.SetSampleRate(fs);
+    mFormant->SetSampleRate(fs);
+    for (auto& curve : mCurve)
+        curve->SetSampleRate(fs);
+    for (Oscillator& oscillator : mOscillator)
+        oscillator.SetSampleRate(fs);
+    mNoise.SetSampleRate(fs);
+    mEnvelope[0].SetSampleRate(fs);
+    mEnvelope[1].SetSampleRate(fs);
+    mAmplifier.SetSampleRate(fs);
+    mLfo.SetSampleRate(fs);
+    mMixer.SetSampleRate(fs);
+    mMatrix.SetSampleRate(fs);
+    mDelay.SetSampleRate(fs);
+    mChorus.SetSampleRate(fs);
+
+    ComputeRateCoefficients();
+    mGlideCoefficient = static_cast<float>(SmoothingCoefficient(mGlideTime, fs));
+}
+
+void CTarnix::ResetVoices()
+{
+    EngineMessage allNotesOff;
+    allNotesOff.mSwitch = kNoteOff;
+    allNotesOff.mNote = -1;
+    allNotesOff.mVelocity = 0;
+    HandleMessage(allNotesOff, 1);
+    ClearVoiceState();
+}
+
+void CTarnix::ClearVoiceState()
+{
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        mEnvelopeCommand.mVoice = v;
+        mEnvelope[0].HandleCommand(mEnvelopeCommand, Envelope::kCommandResetVoice);
+        mEnvelope[1].HandleCommand(mEnvelopeCommand, Envelope::kCommandResetVoice);
+    }
+    mChorus.Clear();
+    mDelay.Clear();
+}
+
+int CTarnix::GetOverloadState()
+{
+    return mMixer.TakeOverload();
+}
+
+bool CTarnix::GetFormantPosition(int point, float* x, float* y)
+{
+    float px = 0.0f, py = 0.0f;
+    const bool changed = mFormant->GetPosition(point, px, py);
+    if (x)
+        *x = px;
+    if (y)
+        *y = py;
+    return changed;
+}
+
+// --- Motion recorder ---------------------------------------------------------------------
+
+namespace {
+int CurveIndex(int curve)
+{
+    return (curve == 0 || curve == 1 || curve == 2) ? curve : 3;
+}
+}  // namespace
+
+void CTarnix::SetCurveData(int curve, float* data)
+{
+    mCurveData[CurveIndex(curve)] = data;
+}
+
+void CTarnix::SetCurveAmount(int curve, float amount)
+{
+    mCurve[CurveIndex(curve)]->SetAmount(amount);
+}
+
+void CTarnix::SetCurveBound(int curve, int which, float value)
+{
+    mCurve[CurveIndex(curve)]->SetBound(which, value);
+}
+
+void CTarnix::SetCurveLoop(int curve, float x)
+{
+    mCurve[CurveIndex(curve)]->SetLoop(x);
+}
+
+void CTarnix::SetCurveQuantize(int curve, float steps)
+{
+    mCurve[CurveIndex(curve)]->SetQuantize(steps);
+}
+
+void CTarnix::SetCurveRead(int /*curve*/, float /*x*/) {}
+
+void CTarnix::SetCurveSpeed(int curve, float x)
+{
+    mCurve[CurveIndex(curve)]->SetSpeed(x);
+}
+
+void CTarnix::SetCurveWrite(int curve, float x)
+{
+    mCurve[CurveIndex(curve)]->SetWrite(x);
+}
+
+void CTarnix::RecordParameter(int id, float value)
+{
+    for (auto& curve : mCurve)
+        curve->RecordParameter(id, value);
+}
+
+void CTarnix::SetMotionRecorderOn(float x)
+{
+    mMotionRecorderOn = x > 0.5f ? 1 : 0;
+}
+
+float* CTarnix::GetCurveRemanence(int curve)
+{
+    return mCurve[CurveIndex(curve)]->GetTrail();
+}
+
+void CTarnix::OnRecordEvent(int curve)
+{
+    const int32_t message[EngineMessageQueue::kWords] = {0, curve, 0, 0};
+    mMessageQueue->Push(message);
+}
+
+void CTarnix::OnRecordDone(int curve, int parameter, int curveIndex, float stop)
+{
+    if (mCurveReport && curveIndex >= 0 && curveIndex + 2 < kCurveReportSize)
+        mCurveReport[curveIndex + 2] = stop;
+    const int32_t message[EngineMessageQueue::kWords] = {1, curve, parameter, 0};
+    mMessageQueue->Push(message);
+}
+
+// --- Block ---------------------------------------------------------------------------------
+
+void CTarnix::DrainNoteRing()
+{
+    int note = 0, velocity = 0;
+    while (mNoteRing.Pop(note, velocity))
+    {
+        if (note > 0)
+            HandleNoteOn(note, velocity);
+        else if (note == NoteRing::kAllNotesOff)
+            HandleNoteOff(-1, velocity);
+        else
+            HandleNoteOff(-note, velocity);
+    }
+}
+
+void CTarnix::Process(const float* inL, const float* inR, float* outL, float* outR)
+{
+    if (!mInitialised || !outL || !outR)
+        return;
+
+    DrainNoteRing();
+    ++mBlocksSinceChordStart;
+    if (mArpOn)
+        ArpeggiatorStep();
+
+    // External input, mono.
+    {
+        float* data = mExternalSignal.mData;
+        std::memmove(data - mHistory, data + mBlockFrames - mHistory, sizeof(float) * mHistory);
+        for (int k = 0; k < mBlockFrames; ++k)
+        {
+            if (!inL)
+                data[k] = 0.0f;
+            else if (!inR)
+                data[k] = inL[k];
+            else
+                data[k] = (inL[k] + inR[k]) * 0.5f;
+        }
+    }
+
+    for (Envelope& bank : mEnvelope)
+    {
+        bank.SetReleaseSwitch(mReleaseOn);
+        bank.Process();
+    }
+
+    // Global controllers.
+    mWheelSmoothed =
+        Flush(mWheelSmoothed + (mWheelTarget - mWheelSmoothed) * mControllerCoefficient);
+    WriteControl(mWheelSignal, mWheelSmoothed);
+    mExpressionSmoothed = Flush(mExpressionSmoothed +
+                                (mExpressionTarget - mExpressionSmoothed) * mControllerCoefficient);
+    WriteControl(mExpressionSignal, mExpressionSmoothed);
+    {
+        const float d = mPitchWheelSmoothed - mPitchWheelTarget;
+        mPitchWheelSmoothed =
+            Flush(mPitchWheelSmoothed - d * (std::fabs(d) > 0.5f ? mPitchFast : mPitchSlow));
+        WriteControl(mPitchWheelSignal, mPitchWheelSmoothed);
+    }
+
+    // Voices beyond a reduced count still finish their envelopes.
+    int visit = mVoiceCount;
+    for (int v = kMaxVoices - 1; v >= visit; --v)
+    {
+        if (mVoice[v].mState == kVoicePlaying)
+        {
+            visit = v + 1;
+            break;
+        }
+    }
+
+    for (int i = 0; i < mVoiceCount; ++i)
+    {
+        float* spread = mVoice[i].mSpread;
+        spread[0] = spread[1];
+        spread[1] =
+            (static_cast<float>(i) / (static_cast<float>(mVoiceCount) - 0.99f) - 0.5f) * 2.0f;
+    }
+
+    for (int v = 0; v < visit; ++v)
+        ProcessVoice(v);
+
+    if (mMotionRecorderOn)
+        for (auto& curve : mCurve)
+            curve->Process();
+    else
+        for (auto& curve : mCurve)
+            curve->Silence();
+
+    mLfo.Process();
+    mNoise.Process();
+    mOscillator[2].Process();
+    mOscillator[0].Process();
+    mOscillator[1].Process();
+    mMixer.Process();
+    mMatrix.Process();
+    mFilter.Process();
+    mAmplifier.Process();
+
+    std::memset(outL, 0, sizeof(float) * mBlockFrames);
+    std::memset(outR, 0, sizeof(float) * mBlockFrames);
+
+    if (mReferenceToneOn)
+    {
+        const float* table = mSineTable->mValue;
+        const float tableSize = static_cast<float>(SineTable::kSize);
+        const float step = tableSize * mInverseSampleRate * 440.0f;
+        for (int k = 0; k < mBlockFrames; ++k)
+        {
+            mReferencePhase += step;
+            while (mReferencePhase > tableSize - 1.0f)
+                mReferencePhase -= tableSize;
+            const int i = static_cast<int>(mReferencePhase);
+            const float f = mReferencePhase - static_cast<float>(i);
+            const float value = 0.25f * ((1.0f - f) * table[i] + f * table[i + 1]);
+            outL[k] = value;
+            outR[k] = value;
+        }
+    }
+
+    for (int v = 0; v < mVoiceCount; ++v)
+        mPanner.SetVoiceState(v, mVoice[v].mState == kVoicePlaying ? kVoicePlaying : kVoiceIdle);
+    mPanner.Process();
+
+    int active = 0;
+    for (int v = 0; v < mVoiceCount; ++v)
+    {
+        const VoiceState& voice = mVoice[v];
+        if (voice.mState != kVoicePlaying || !mVoiceOutput[v])
+            continue;
+        ++active;
+        const float* a = mVoiceOutput[v];
+        const float* p = mPanner.GetOutput(v);
+        const float left = voice.mLeftGain * 0.25f;
+        const float right = voice.mRightGain * 0.25f;
+        for (int k = 0; k < mBlockFrames; ++k)
+        {
+            outL[k] += left * a[k] * (1.0f - p[k]);
+            outR[k] += right * a[k] * p[k];
+        }
+    }
+
+    mFormant->SetVoiceCounts(mVoiceCount, active);
+    mFormant->Process(outL, outR, outL, outR, mBlockFrames);
+    if (mChorusOn)
+        mChorus.Process(outL, outR, outL, outR, mBlockFrames);
+    if (mDelayOn)
+        mDelay.Process(outL, outR, outL, outR, mBlockFrames);
+
+    for (int v = 0; v < mVoiceCount; ++v)
+    {
+        mVoice[v].mGate.mRetrigger = 0;
+        mVoice[v].mGate.mReleased = 0;
+    }
+}
+
+void CTarnix::ProcessVoice(int v)
+{
+    VoiceState& voice = mVoice[v];
+    const int stage = mEnvelope[1].GetVoiceStage(v);
+
+    voice.mEmphasis += (voice.mEmphasisTarget - voice.mEmphasis) * mFilterSmoothing;
+    voice.mCutoff += (voice.mCutoffTarget - voice.mCutoff) * mFilterSmoothing;
+
+    if (stage == Envelope::kStageFinished || stage == Envelope::kStageIdle)
+    {
+        bool justEnded = false;
+        if (voice.mState == kVoicePlaying)
+        {
+            justEnded = true;
+            voice.mState = kVoiceIdle;
+            mEnvelopeCommand.mVoice = v;
+            mEnvelope[0].HandleCommand(mEnvelopeCommand, Envelope::kCommandResetVoice);
+            mEnvelope[1].HandleCommand(mEnvelopeCommand, Envelope::kCommandResetVoice);
+        }
+        voice.mVelocity = 0.0f;
+        voice.mKeyboardSignal.mData[0] = 0.0f;
+        std::memset(voice.mVelocityBuffer, 0, sizeof(voice.mVelocityBuffer));
+        std::memset(voice.mPressureBuffer, 0, sizeof(voice.mPressureBuffer));
+        if (!justEnded && !mMonoLike)
+            return;
+    }
+    else
+    {
+        voice.mState = kVoicePlaying;
+    }
+    const int state = voice.mState;
+
+    voice.mPressure =
+        Flush(voice.mPressure + (voice.mPressureTarget - voice.mPressure) * mControllerCoefficient);
+    WriteControl(voice.mPressureSignal, voice.mPressure);
+
+    mLfoCommand.mVoice = v;
+    mLfoCommand.mState = state;
+    mLfo.HandleCommand(mLfoCommand, Lfo::kCommandVoiceState);
+    mAmplifierCommand.mVoice = v;
+    mAmplifierCommand.mState = state;
+    mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandVoiceState);
+    mMixerCommand.mVoice = v;
+    mMixerCommand.mState = state;
+    mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandVoiceState);
+    mMatrixCommand.mVoice = v;
+    mMatrixCommand.mVoiceState = state;
+    mMatrix.HandleCommand(mMatrixCommand, ModulationMatrix::kSetVoiceState);
+
+    // Glide for this block.
+    float coefficient = mGlideCoefficient;
+    float step = voice.mGlideStep;
+    if (voice.mGlideTimeInput.mCount > 0)
+    {
+        const float s = voice.mGlideTimeInput.Sum();
+        if (s != 0.0f)
+        {
+            const float t = 5000.0f * s + mGlideTime;
+            if (t > 0.0f)
+            {
+                coefficient = static_cast<float>(SmoothingCoefficient(t, mSampleRate));
+                step = (0.05f / t) * 127.0f;
+            }
+            else
+            {
+                coefficient = 1.0f;
+                step = 127.0f;
+            }
+        }
+    }
+
+    float frequency = voice.mFrequency;
+    if (coefficient == 1.0f || mGlideOn == 0)
+    {
+        if (voice.mNote > 0)
+            voice.mGlidedNote = static_cast<float>(voice.mNote);
+    }
+    else
+    {
+        if (voice.mNote > 0)
+        {
+            const float target = static_cast<float>(voice.mNote);
+            if (voice.mGlidedNote < target)
+                voice.mGlidedNote = std::fmin(voice.mGlidedNote + step, target);
+            else if (voice.mGlidedNote > target)
+                voice.mGlidedNote = std::fmax(voice.mGlidedNote - step, target);
+        }
+        frequency = NoteFrequencyAt(voice.mGlidedNote);
+    }
+
+    mOscillatorCommand.mVoice = v;
+    mOscillatorCommand.mState = state;
+    mOscillatorCommand.mFrequency = frequency * voice.mPitchRatio[0];
+    mOscillatorCommand.mWidth = voice.mPulseWidth[0];
+    mOscillatorCommand.mSyncMode = 0;
+    mOscillatorCommand.mConstantFlag = 0;
+    mOscillator[0].HandleCommand(mOscillatorCommand, Oscillator::kCommandVoice);
+    mOscillatorCommand.mFrequency =
+        (voice.mKeybOsc2 ? frequency : kFixedFrequency) * voice.mPitchRatio[1];
+    mOscillatorCommand.mWidth = voice.mPulseWidth[1];
+    mOscillatorCommand.mSyncMode = voice.mOsc2Sync;
+    mOscillator[1].HandleCommand(mOscillatorCommand, Oscillator::kCommandVoice);
+    mOscillatorCommand.mFrequency =
+        (voice.mKeybOsc3 ? frequency : kFixedFrequency) * voice.mPitchRatio[2];
+    mOscillatorCommand.mWidth = voice.mPulseWidth[2];
+    mOscillatorCommand.mSyncMode = voice.mOsc3Sync;
+    mOscillatorCommand.mConstantFlag = voice.mOsc3LowRange;
+    mOscillator[2].HandleCommand(mOscillatorCommand, Oscillator::kCommandVoice);
+
+    if (mFilterKeyFollowOn)
+        voice.mFilterKeyboardFactor = static_cast<float>(
+            std::pow(static_cast<double>(mSemitoneTable->mRatio[SemitoneTable::kCentre + 1]),
+                     static_cast<double>((voice.mGlidedNote - 41.0f) * mFilterKeyFollowAmount *
+                                         0.083333336f)));
+    else
+        voice.mFilterKeyboardFactor = 1.0f;
+
+    for (int c = 0; c < kCurves; ++c)
+        mCurve[c]->UpdateVoice(v, state, mCurveData[c]);
+
+    WriteControl(voice.mKeyboardSignal, (voice.mGlidedNote - 41.0f) * 0.018518519f);
+
+    mFilterCommand.mVoice = v;
+    mFilterCommand.mCutoff = voice.mFilterKeyboardFactor * voice.mCutoff;
+    mFilterCommand.mEmphasis = voice.mEmphasis;
+    mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandCutoff);
+    mFilterCommand.mState = state;
+    mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandVoiceState);
+
+    mNoiseCommand.mVoice = v;
+    mNoiseCommand.mVoiceState = state;
+    mNoise.HandleCommand(mNoiseCommand, NoiseGenerator::kCommandVoiceState);
+
+    mEffectiveModulationMix = mModulationMix;
+    if (voice.mModulationMixInput.mCount > 0)
+    {
+        const float s = voice.mModulationMixInput.Sum();
+        if (s != 0.0f)
+            mEffectiveModulationMix = std::pow(10.0f, 2.0f * s) * mModulationMix;
+    }
+    mMixerCommand.mVoice = v;
+    mMixerCommand.mRow = 5;
+    mMixerCommand.mLevel = 1.0f - mEffectiveModulationMix;
+    mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandLevel);
+    mMixerCommand.mRow = 6;
+    mMixerCommand.mLevel = mEffectiveModulationMix;
+    mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandLevel);
+
+    if (voice.mWheelDepthInput.mCount > 0)
+    {
+        const float s = voice.mWheelDepthInput.Sum();
+        if (s != 0.0f)
+            SetWheelDepth(v, s + mWheelTarget);
+    }
+}
+
+}  // namespace TarnixEngine

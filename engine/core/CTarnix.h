@@ -1,0 +1,496 @@
+#pragma once
+// CTarnix: the synthesis engine.
+//
+// One object owns every sound-producing module, the state of 32 voices, the note ring and the
+// arpeggiator, and renders stereo audio in fixed blocks of 44 frames. It is driven through three
+// doors: numbered engine messages (HandleMessage), note events (message 1, queued in the note
+// ring until the next block) and Process, once per block. The processor also calls the routing
+// operations (RouteModulation, UnrouteModulation) and the direct setters of the vocal filter and
+// the motion recorder.
+//
+// Threads: the engine owns no thread and takes no lock. Every call, messages and getters
+// included, comes from the thread that calls Process (the host's audio thread once processing
+// runs). Only the constructor, Init, Free and a sample-rate change (message 2, which re-sizes
+// the chorus and delay lines) allocate or release; every other message, the routing operations
+// and Process never allocate.
+//
+// Lifecycle: construct -> Init (once; 0 on success) -> message 2 with the rate -> install the
+// key-state listener -> messages and blocks -> Free -> destroy. Before Init succeeds Process does
+// nothing, messages are ignored and every source query answers null.
+//
+// Bad values in messages (voice counts, rates, glide times, arpeggiator octaves) fall back to the
+// nearest safe value without a log line: the engine runs on the audio thread.
+
+#include "engine/core/EngineTables.h"
+#include "engine/core/NoteRing.h"
+#include "engine/core/RandomPair.h"
+#include "engine/modules/Chorus.h"
+#include "engine/modules/EngineMessageQueue.h"
+#include "engine/modules/Envelope.h"
+#include "engine/modules/FormantFilter.h"
+#include "engine/modules/IAutomationRecorderEvent.h"
+#include "engine/modules/Lfo.h"
+#include "engine/modules/ModulationMatrix.h"
+#include "engine/modules/MotionRecorderCurve.h"
+#include "engine/modules/NoiseGenerator.h"
+#include "engine/modules/Oscillator.h"
+#include "engine/modules/SourceMixer.h"
+#include "engine/modules/StereoDelay.h"
+#include "engine/modules/VoiceAmplifier.h"
+#include "engine/modules/VoiceFilter.h"
+#include "engine/modules/VoicePanner.h"
+#include "engine/types/EngineTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Meridane {
+class NKSHostNotifier;
+}
+
+namespace TarnixEngine {
+
+// Route table sizes and the ids of the engine's sources and destinations.
+constexpr int kDestinationCount = 69;
+constexpr int kSourceCount = 36;
+
+namespace Source {
+constexpr int kOscillator1 = 0;
+constexpr int kOscillator1Sync = 1;
+constexpr int kOscillator2 = 2;
+constexpr int kOscillator3 = 3;
+constexpr int kNoise = 4;
+constexpr int kFilter = 5;
+constexpr int kAmplifier = 6;
+constexpr int kFilterEnvelope = 7;
+constexpr int kAmplifierEnvelope = 8;
+constexpr int kMixer = 9;
+constexpr int kModulationMix = 10;
+constexpr int kKeyboard = 11;
+constexpr int kGate = 12;
+constexpr int kModulationWheel = 13;
+constexpr int kVelocity = 14;
+constexpr int kPressure = 15;
+constexpr int kPitchWheel = 16;
+constexpr int kExpression = 17;
+constexpr int kLfo = 18;
+constexpr int kMatrixRoute1 = 19;  // .. 26
+constexpr int kAmplifierSecond = 27;
+constexpr int kExternalInput = 28;
+constexpr int kSpread = 29;
+constexpr int kRandom1 = 30;
+constexpr int kRandom2 = 31;
+constexpr int kCurve1 = 32;  // .. 35
+}  // namespace Source
+
+namespace Destination {
+constexpr int kOsc1Fm = 0;
+constexpr int kOsc1Bend = 1;
+constexpr int kOsc2Fm = 4;
+constexpr int kOsc2Bend = 5;
+constexpr int kOsc2Sync = 8;
+constexpr int kOsc3Bend = 10;
+constexpr int kOsc3Sync = 13;
+constexpr int kFilterModulationMix = 14;
+constexpr int kFilterEnvelope = 15;
+constexpr int kFilterCutoff = 16;
+constexpr int kFilterAudio = 18;
+constexpr int kMixerInput0 = 19;  // .. 23
+constexpr int kMixerModulation1 = 24;
+constexpr int kMixerModulation2 = 25;
+constexpr int kAmplifierAudio = 31;
+constexpr int kAmplifierGain = 32;
+constexpr int kAmplifierLevel = 33;
+constexpr int kFilterEnvelopeGate = 36;
+constexpr int kAmplifierEnvelopeGate = 37;
+constexpr int kMatrixInput1 = 46;  // .. 53
+constexpr int kGlideTime = 54;
+constexpr int kModulationMixAmount = 55;
+constexpr int kWheelAmount = 56;
+constexpr int kPan = 62;
+constexpr int kCurveGate1 = 63;  // .. 66
+constexpr int kFormantX = 67;
+constexpr int kFormantY = 68;
+}  // namespace Destination
+
+// One of the engine's own per-voice multi-slot inputs (glide time, modulation-mix amount,
+// wheel amount).
+struct CoreInput
+{
+    ModulationSignal* mSignal[kInputSlots] = {};
+    int mKey[kInputSlots] = {-1, -1, -1, -1, -1, -1};
+    int mCount = 0;
+
+    void Clear();
+    // Sum of the first values of the connected signals.
+    float Sum() const;
+};
+
+// Everything the engine keeps per voice.
+struct VoiceState
+{
+    int mState = kVoiceIdle;
+    int mNote = -72;  // > 0 sounding; the negated note after release
+    float mVelocity = 0.0f;
+    int mKeybOsc3 = 1;
+    int mKeybOsc2 = 1;
+    int mFilterModulation = 0;
+    int mOscModulation = 0;
+    float mFrequency = 440.0f;
+    float mFilterKeyboardFactor = 1.0f;
+    float mDetune = 1.0f;
+    float mRightGain = 0.5f;
+    float mLeftGain = 0.5f;
+    int mOsc2Sync = 0;
+    int mOsc3Sync = 0;
+    float mPulseWidth[3] = {0.2f, 0.2f, 0.2f};
+    float mRangeMultiplier[3] = {1.0f, 1.0f, 1.0f};
+    float mFineRatio[3] = {1.0f, 1.0f, 1.0f};
+    float mPitchRatio[3] = {1.0f, 1.0f, 1.0f};
+    int mOsc3LowRange = 0;
+    float mEmphasisTarget = 0.707f;
+    float mEmphasis = 0.707f;
+    float mCutoffTarget = 1000.0f;
+    float mCutoff = 1000.0f;
+    float mPressureTarget = 0.0f;
+    float mPressure = 0.0f;
+    float mGlideStep = 0.0f;
+    float mGlidedNote = 60.0f;
+    CoreInput mGlideTimeInput;
+    CoreInput mModulationMixInput;
+    CoreInput mWheelDepthInput;
+    // Which pitch-bend routes this voice holds: oscillator 1, 3, 2.
+    int mBendRouted[3] = {};
+    GateState mGate;
+    float mSpread[2] = {};  // previous, current
+    float mRandom1[2] = {};  // previous, current
+    float mRandom2[2] = {};
+
+    float mVelocityBuffer[kSignalBufferSize] = {};
+    float mPressureBuffer[kSignalBufferSize] = {};
+    float mKeyboardBuffer[kSignalBufferSize] = {};
+    float mGateBuffer[kSignalBufferSize] = {};
+    ModulationSignal mVelocitySignal;
+    ModulationSignal mPressureSignal;
+    ModulationSignal mKeyboardSignal;
+    ModulationSignal mGateSignal;
+    ModulationSignal mSpreadSignal;
+    ModulationSignal mRandom1Signal;
+    ModulationSignal mRandom2Signal;
+};
+
+class CTarnix : public IAutomationRecorderEvent
+{
+public:
+    static constexpr int kCurves = 4;
+    static constexpr int kHeldNotes = 128;
+    static constexpr int kArpeggiatorNotes = 128;
+    static constexpr int kMaxArpeggiatorCount = 127;
+    static constexpr float kFixedFrequency = 261.62f;
+
+    // Note event kinds of message 1.
+    static constexpr int kNoteOn = 104;
+    static constexpr int kNoteOff = 105;
+
+    CTarnix();
+    ~CTarnix() override;
+    CTarnix(const CTarnix&) = delete;
+    CTarnix& operator=(const CTarnix&) = delete;
+
+    // Builds the tables, initialises every module at 44100 Hz, sets all defaults and wires the
+    // default routes. 0 on success; 1 when an allocation failed (everything is freed again).
+    // The record is not read.
+    int Init(const EngineMessage& message);
+    void Free();
+
+    // Applies one engine message between blocks; unknown codes are ignored.
+    void HandleMessage(const EngineMessage& message, int code);
+
+    // Renders one block of 44 frames. inL may be null (no input), inR null (mono input).
+    void Process(const float* inL, const float* inR, float* outL, float* outR);
+
+    // Queues an all-notes-off for the next block, then ClearVoiceState.
+    void ResetVoices();
+    // Resets both envelope banks for every voice and clears the chorus and the delay.
+    void ClearVoiceState();
+
+    // The processor's key-state listener: told (note, on) whenever a key starts or stops.
+    void SetKeyStateListener(Meridane::NKSHostNotifier* listener) { mKeyListener = listener; }
+
+    // --- Routing -------------------------------------------------------------------------
+    // 0 done, 1 refused (not initialised, negative or unknown source, no free slot, voice out
+    // of range). A negative destination removes the source from every destination of the voice.
+    int RouteModulation(int source, int destination, int voice);
+    // Frees the slots of `destination` holding `source` (every occupied slot when source < 0);
+    // a negative destination frees the source everywhere for the voice.
+    void UnrouteModulation(int destination, int source, int voice);
+    ModulationSignal* GetModulationSource(int source, int voice);
+    void ReleaseModulationSource(int source, int voice);
+    int ConnectDestination(int destination, ModulationSignal* signal, int voice, int key);
+    void DisconnectDestination(int destination, int voice, int key);
+    static int SlotsOfDestination(int destination);
+    // The source id routed in a slot of the table, or -1.
+    int GetRoute(int destination, int voice, int slot) const;
+
+    void UpdateModulationRoutes(int voice);
+    void UpdatePitchBendRoutes(int voice);
+    void SetWheelDepth(int voice, float x);
+
+    // --- Motion recorder ------------------------------------------------------------------
+    void SetCurveData(int curve, float* data);
+    void SetCurveAmount(int curve, float amount);
+    void SetCurveBound(int curve, int which, float value);
+    void SetCurveLoop(int curve, float x);
+    void SetCurveQuantize(int curve, float steps);
+    void SetCurveRead(int curve, float x);
+    void SetCurveSpeed(int curve, float x);
+    void SetCurveWrite(int curve, float x);
+    void RecordParameter(int id, float value);
+    void SetMotionRecorderOn(float x);
+    // The curve's per-voice playhead trail, 32 x 10 floats; curves beyond 0..2 select curve 3.
+    float* GetCurveRemanence(int curve);
+    EngineMessageQueue& GetMessageQueue() { return *mMessageQueue; }
+    // Stop bounds of finished recordings: entry curve + 2.
+    const float* GetCurveReport() const { return mCurveReport.get(); }
+
+    void OnRecordEvent(int curve) override;
+    void OnRecordDone(int curve, int parameter, int curveIndex, float stop) override;
+
+    // --- Vocal filter -----------------------------------------------------------------------
+    void SetFormantOn(int on) { mFormant->SetOn(on); }
+    void SetFormantMix(float x) { mFormant->SetMix(x); }
+    void SetFormantResonance(float x) { mFormant->SetResonance(x); }
+    void SetFormantLfoRate(float rate) { mFormant->SetLfoRate(rate); }
+    void SetFormantLfoOn(float x) { mFormant->SetLfoOn(x); }
+    void SetFormantPointX(int index, float x) { mFormant->SetPointX(index, x); }
+    void SetFormantPointY(int index, float y) { mFormant->SetPointY(index, y); }
+    void SetFormantPoint(int index, float x, float y) { mFormant->SetPoint(index, x, y); }
+    bool GetFormantPosition(int point, float* x, float* y);
+    bool GetFormantRadius(float& radius) const { return mFormant->GetRadius(radius); }
+    int GetFormantOn() const { return mFormant->GetOn(); }
+    float GetFormantMix() const { return mFormant->GetMix(); }
+    float GetFormantLfoRate() const { return mFormant->GetLfoRate(); }
+    int GetFormantLfoOn() const { return mFormant->GetLfoOn(); }
+    float GetFormantResonance() const { return mFormant->GetResonance(); }
+
+    // The source mixer's overload flag, cleared by the read.
+    int GetOverloadState();
+
+    // --- Inspection (tests, diagnostics) ------------------------------------------------
+    bool IsInitialised() const { return mInitialised != 0; }
+    const VoiceState& GetVoice(int voice) const { return mVoice[ClampVoice(voice)]; }
+    int GetVoiceCount() const { return mVoiceCount; }
+    float GetSampleRate() const { return mSampleRate; }
+    int GetHeldCount() const { return mHeldCount; }
+    int GetSoundingCount() const { return mSoundingCount; }
+    float GetModulationWheel() const { return mWheelSmoothed; }
+    float GetPitchWheel() const { return mPitchWheelSmoothed; }
+    float GetExpression() const { return mExpressionSmoothed; }
+    int GetGlideOn() const { return mGlideOn; }
+    int GetReleaseOn() const { return mReleaseOn; }
+    int GetPedalHold() const { return mPedalHold; }
+    int IsMonoLike() const { return mMonoLike; }
+    int IsChorusOn() const { return mChorusOn; }
+    int IsDelayOn() const { return mDelayOn; }
+    int IsArpeggiatorOn() const { return mArpOn; }
+    float GetArpeggiatorPeriod() const { return mArpPeriod; }
+    float GetTuneRatio() const { return mTuneRatio; }
+
+    // Reseeds the per-note random values (sources 30, 31), normally seeded from the clock.
+    void SeedRandom(uint32_t seed1, uint32_t seed2) { mRandomPair.Seed(seed1, seed2); }
+
+private:
+    static int ClampVoice(int voice)
+    {
+        return voice < 0 ? 0 : (voice >= kMaxVoices ? kMaxVoices - 1 : voice);
+    }
+
+    // Engine setup and rate.
+    int InitModules();
+    void SetSampleRate(float sampleRate);
+    void ComputeRateCoefficients();
+    void RecomputePitchRatios(int voice);
+    void InitVoiceSignals(int voice);
+    void WireDefaultRoutes();
+
+    // Core sources and inputs.
+    ModulationSignal* GetCoreSource(int source, int voice);
+    void ReleaseCoreSource(int source, int voice);
+    int ConnectCoreInput(int destination, ModulationSignal* signal, int voice, int key);
+    void DisconnectCoreInput(int destination, int voice, int key);
+    CoreInput* CoreInputOf(int destination, int voice);
+    // Routes source -> destination for the voice when the destination has a free slot holding
+    // no copy of the source already; removes it when `on` is false.
+    void SetFixedRoute(int source, int destination, int voice, bool on);
+
+    // Note layer.
+    void HandleNoteOn(int note, int velocity);
+    void HandleNoteOff(int note, int velocity);
+    void StartNote(int note, int velocity, int playMode, int& lastVoice, int& heldCount,
+                   int& soundingCount, int heldNotes[kHeldNotes], int glideSource);
+    void StopNote(int note, int velocity, int playMode, int& lastVoice, int& heldCount,
+                  int& soundingCount, int heldNotes[kHeldNotes]);
+    void StartVoice(int note, int voice);
+    void RetargetVoice(int note, int voice);
+    void ReleaseVoice(int voice);
+    void ClearPressureWhenSilent();
+    void NotifyKey(int note, bool on);
+    double NextGuardedLogistic();
+
+    // Arpeggiator.
+    void SetArpeggiator(const EngineMessage& message);
+    void ArpeggiatorNoteOn(int note, int velocity, bool newChord, int previousKeys);
+    void ArpeggiatorNoteOff(int note);
+    void ArpeggiatorClearLists();
+    void ArpeggiatorStep();
+    void ArpeggiatorStartNote(int note, int velocity);
+    void ArpeggiatorStopNote(int note);
+
+    // Message helpers.
+    void SetOscillatorRange(int oscillator, const EngineMessage& message);
+    void SetOscillatorWave(int oscillator, const EngineMessage& message);
+    void SetVoiceCount(int count);
+    void SetPlayMode(int playMode, int legatoMode);
+    void SetPressure(int note, float pressure);
+
+    // Block helpers.
+    void DrainNoteRing();
+    void ProcessVoice(int voice);
+
+    // --- Rate block and sizes ----------------------------------------------------------
+    int mInitialised = 0;
+    float mSampleRate = 44100.0f;
+    float mInverseSampleRate = 1.0f / 44100.0f;
+    float mSamplesPerMs = 44.1f;
+    int mBlockFrames = kBlockSize;
+    int mHistory = kHistory;
+    int mBufferLength = kSignalBufferSize;
+    int mVoiceCount = kMaxVoices;
+    std::unique_ptr<SemitoneTable> mSemitoneTable;
+    std::unique_ptr<SineTable> mSineTable;
+
+    const float* mVoiceOutput[kMaxVoices] = {};
+    ModulationSignal* mAmplifierOutput[kMaxVoices] = {};
+
+    // --- Motion recorder ---------------------------------------------------------------------
+    std::unique_ptr<MotionRecorderCurve> mCurve[kCurves];
+    float* mCurveData[kCurves] = {};
+
+    // --- Modules and their command records -----------------------------------------------
+    Oscillator mOscillator[3];
+    OscillatorCommand mOscillatorCommand;
+    VoicePanner mPanner;
+    NoiseGenerator mNoise;
+    NoiseGeneratorCommand mNoiseCommand;
+    VoiceFilter mFilter;
+    VoiceFilterCommand mFilterCommand;
+    EnvelopeCommand mEnvelopeCommand;
+    Envelope mEnvelope[2];  // 0 filter envelope, 1 amplifier envelope
+    SourceMixer mMixer;
+    SourceMixerCommand mMixerCommand;
+    VoiceAmplifierCommand mAmplifierCommand;
+    VoiceAmplifier mAmplifier;
+    ModulationMatrix mMatrix;
+    ModulationMatrixCommand mMatrixCommand;
+    Lfo mLfo;
+    LfoCommand mLfoCommand;
+    ChorusCommand mChorusCommand;
+    Chorus mChorus;
+    int mChorusOn = 0;
+    StereoDelayCommand mDelayCommand;
+    StereoDelay mDelay;
+    int mDelayOn = 0;
+
+    // --- Note state --------------------------------------------------------------------------
+    int mPlayMode = 3;
+    int mLegatoMode = 0;
+    int mLastVoice = 0;
+    int mHeldNotes[kHeldNotes];
+    int mHeldCount = 0;
+    int mSoundingCount = 0;
+    int mChordWindow = 200;
+    int mBlocksSinceChordStart = 201;
+    int mChordFirstNote = 72;
+    int mKeysHeld = 0;
+
+    // --- Voices and core signals ------------------------------------------------------------
+    VoiceState mVoice[kMaxVoices];
+    RandomPair mRandomPair;
+    float mExternalBuffer[kSignalBufferSize] = {};
+    float mPitchWheelBuffer[kSignalBufferSize] = {};
+    float mWheelBuffer[kSignalBufferSize] = {};
+    float mExpressionBuffer[kSignalBufferSize] = {};
+    ModulationSignal mExternalSignal;
+    ModulationSignal mPitchWheelSignal;
+    ModulationSignal mWheelSignal;
+    ModulationSignal mExpressionSignal;
+
+    // --- Global control state ---------------------------------------------------------------
+    int mFilterKeyFollowOn = 0;
+    float mFilterKeyFollowAmount = 0.0f;
+    float mWheelTarget = 0.0f;
+    float mWheelSmoothed = 0.0f;
+    float mPitchWheelTarget = 0.0f;
+    float mPitchWheelSmoothed = 0.0f;
+    float mExpressionTarget = 0.0f;
+    float mExpressionSmoothed = 0.0f;
+    float mModulationMix = 0.0f;
+    float mEffectiveModulationMix = 0.0f;
+    float mTuneRatio = 1.0f;
+    int mGlideOn = 1;
+    float mGlideTime = 0.0f;
+    float mGlideCoefficient = 1.0f;
+    float mGlideSpan = 1.0f;
+    int mMonoLike = 0;
+    int mReleaseOn = 1;
+    int mReleaseByPedal = 0;
+    int mGlideByPedal = 0;
+    int mPedalHold = 0;
+    int mBendActive = 0;
+    int mReferenceToneOn = 0;
+    float mReferencePhase = 0.0f;
+
+    // Smoothing coefficients.
+    float mPitchSlow = 0.0f;  // 0.8 ms
+    float mPitchFast = 0.0f;  // 0.02 ms
+    float mControllerCoefficient = 0.0f;  // wheel, expression, pressure: 3 ms
+    float mFilterSmoothing = 0.0f;  // cutoff and emphasis, per block
+    float mMsPerBlock = 0.0f;
+
+    VelocityTable mVelocityTable;
+    CoarseTuningTable mCoarseTuning;
+    LogisticMap mLogistic{0.1, 0.9999999};
+
+    // --- Arpeggiator ----------------------------------------------------------------------
+    int mArpOn = 0;
+    int mArpHold = 0;
+    float mArpPeriod = 500.0f;
+    float mArpTime = 0.0f;
+    int mArpOctaves = 0;
+    int mArpOctave = 0;
+    int mArpRepeats = 0;
+    int mArpRepeat = 0;
+    int mArpSortedNote[kArpeggiatorNotes];
+    int mArpSortedVelocity[kArpeggiatorNotes];
+    int mArpPlayedNote[kArpeggiatorNotes];
+    int mArpPlayedVelocity[kArpeggiatorNotes];
+    int mArpCount = 0;
+    int mArpMode = 0;
+    int mArpStepMode = 0;
+    int mArpIndex = 0;
+    int mArpDirection = 0;
+    int mArpRestart = 1;
+    NoteRing mNoteRing;
+
+    // --- Routing ------------------------------------------------------------------------------
+    int mRoute[kDestinationCount][kMaxVoices][kInputSlots];
+
+    // --- Output chain and reports ----------------------------------------------------------
+    std::unique_ptr<FormantFilter> mFormant;
+    std::unique_ptr<float[]> mCurveReport;
+    int mMotionRecorderOn = 0;
+    std::unique_ptr<EngineMessageQueue> mMessageQueue;
+    Meridane::NKSHostNotifier* mKeyListener = nullptr;
+};
+
+}  // namespace TarnixEngine

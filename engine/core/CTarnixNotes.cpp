@@ -1,0 +1,379 @@
+// The note layer: held notes, voice choice by play mode, stealing, mono priorities and legato,
+// glide set-up, key-state notices and the per-voice gate state.
+#include "engine/core/CTarnix.h"
+
+#include "engine/interface/NKSHostNotifier.h"
+
+#include <algorithm>
+
+namespace TarnixEngine {
+
+namespace {
+enum PlayMode
+{
+    kRandom = 0,
+    kPolyRotating = 1,
+    kSameNote = 2,
+    kFirstFree = 3,
+    kMonoLow = 4,
+    kMonoHigh = 5,
+    kMonoLast = 6
+};
+}  // namespace
+
+void CTarnix::NotifyKey(int note, bool on)
+{
+    if (mKeyListener)
+        mKeyListener->NotifyHost19(note, on);
+}
+
+double CTarnix::NextGuardedLogistic()
+{
+    double x = mLogistic.Next();
+    if (x == 0.0)
+        x = 0.000001;
+    else if (x == 1.0)
+        x = 0.999999;
+    mLogistic.mX = x;
+    return x;
+}
+
+void CTarnix::HandleNoteOn(int note, int velocity)
+{
+    const int previousKeys = mKeysHeld;
+    ++mKeysHeld;
+    const int glideSource = mChordFirstNote;
+    bool newChord = false;
+    if (mBlocksSinceChordStart > mChordWindow)
+    {
+        mChordFirstNote = note;
+        mBlocksSinceChordStart = 0;
+        newChord = true;
+    }
+    if (!mArpOn)
+        StartNote(note, velocity, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes,
+                  glideSource);
+    else
+        ArpeggiatorNoteOn(note, velocity, newChord, previousKeys);
+}
+
+void CTarnix::HandleNoteOff(int note, int velocity)
+{
+    if (note < 0)
+    {
+        mKeysHeld = 0;
+        StopNote(-1, 0, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes);
+        if (mArpOn)
+            ArpeggiatorNoteOff(-1);
+        return;
+    }
+    if (mKeysHeld > 0)
+        --mKeysHeld;
+    note = std::clamp(note, kLowestNote, kHighestNote);
+    if (!mArpOn)
+        StopNote(note, velocity, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes);
+    else
+        ArpeggiatorNoteOff(note);
+}
+
+void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, int& heldCount,
+                        int& soundingCount, int heldNotes[kHeldNotes], int glideSource)
+{
+    NotifyKey(note, true);
+    velocity = std::clamp(velocity, 0, kNoteCount - 1);
+    const int count = mVoiceCount;
+
+    // A note already held restarts the first voice that plays it, and nothing else changes.
+    {
+        int seen = 0;
+        for (int i = 0; i < kHeldNotes && (i == 0 || seen < heldCount); ++i)
+        {
+            if (heldNotes[i] == -1)
+                continue;
+            ++seen;
+            if (heldNotes[i] == note)
+            {
+                for (int v = 0; v < count; ++v)
+                {
+                    if (mVoice[v].mNote == note)
+                    {
+                        StartVoice(note, v);
+                        break;
+                    }
+                }
+                return;
+            }
+        }
+    }
+
+    for (int i = 0; i < kHeldNotes; ++i)
+    {
+        if (heldNotes[i] == -1)
+        {
+            heldNotes[i] = note;
+            ++heldCount;
+            break;
+        }
+    }
+
+    const float velocityValue = mVelocityTable.mValue[velocity];
+    int chosen = -1;
+    switch (playMode)
+    {
+    case kRandom:
+    {
+        int freeVoices[kMaxVoices];
+        int k = 0;
+        for (int v = 0; v < count; ++v)
+            if (mVoice[v].mNote < 0)
+                freeVoices[k++] = v;
+        if (k > 0)
+        {
+            const double x = NextGuardedLogistic();
+            int pick = static_cast<int>(k * x);
+            if (pick >= k)
+                pick = k - 1;
+            chosen = freeVoices[pick];
+            ++soundingCount;
+        }
+        break;
+    }
+    case kPolyRotating:
+        for (int i = 1; i <= count; ++i)
+        {
+            const int v = (lastVoice + i) % count;
+            if (mVoice[v].mNote < 0)
+            {
+                chosen = v;
+                ++soundingCount;
+                break;
+            }
+        }
+        if (chosen < 0)
+            chosen = (lastVoice + 1) % count;
+        break;
+    case kSameNote:
+        for (int v = 0; v < count; ++v)
+        {
+            if (mVoice[v].mNote == -note)
+            {
+                chosen = v;
+                ++soundingCount;
+                break;
+            }
+        }
+        if (chosen >= 0)
+            break;
+        [[fallthrough]];
+    case kFirstFree:
+        for (int v = 0; v < count; ++v)
+        {
+            if (mVoice[v].mNote < 0)
+            {
+                chosen = v;
+                ++soundingCount;
+                break;
+            }
+        }
+        if (chosen < 0)
+            chosen = count - 1;
+        break;
+    case kMonoLow:
+    case kMonoHigh:
+    case kMonoLast:
+    {
+        const bool fresh = soundingCount == 0;
+        if (fresh)
+        {
+            soundingCount = 1;
+        }
+        else if (playMode == kMonoLow)
+        {
+            int threshold = mVoice[0].mNote;
+            for (int v = 1; v < count; ++v)
+                threshold = std::max(threshold, mVoice[v].mNote);
+            if (note > threshold)
+                return;
+        }
+        else if (playMode == kMonoHigh)
+        {
+            int threshold = mVoice[0].mNote;
+            for (int v = 1; v < count; ++v)
+                threshold = std::min(threshold, mVoice[v].mNote);
+            if (note <= threshold)
+                return;
+        }
+        for (int v = 0; v < count; ++v)
+        {
+            mVoice[v].mNote = note;
+            mVoice[v].mVelocity = velocityValue;
+            if (mLegatoMode == 0 || fresh)
+                StartVoice(note, v);
+            else
+                RetargetVoice(note, v);
+            if (mLegatoMode == 1 && fresh)
+                mVoice[v].mGlidedNote = static_cast<float>(note);
+        }
+        lastVoice = 0;
+        return;
+    }
+    default: return;
+    }
+
+    if (chosen < 0)
+        return;
+    VoiceState& voice = mVoice[chosen];
+    voice.mNote = note;
+    voice.mVelocity = velocityValue;
+    StartVoice(note, chosen);
+    if (glideSource > 0)
+        voice.mGlidedNote = static_cast<float>(glideSource);
+    lastVoice = chosen;
+}
+
+void CTarnix::ClearPressureWhenSilent()
+{
+    for (int v = 0; v < kMaxVoices; ++v)
+        if (mVoice[v].mNote >= 0)
+            return;
+    for (VoiceState& voice : mVoice)
+    {
+        voice.mPressureTarget = 0.0f;
+        voice.mPressure = 0.0f;
+    }
+}
+
+void CTarnix::ReleaseVoice(int v)
+{
+    VoiceState& voice = mVoice[v];
+    if (voice.mNote > 0)
+        voice.mNote = -voice.mNote;
+    voice.mGate.mGate = 0;
+    voice.mGate.mRetrigger = 0;
+    voice.mGate.mReleased = 1;
+}
+
+void CTarnix::StopNote(int note, int /*velocity*/, int playMode, int& /*lastVoice*/, int& heldCount,
+                       int& soundingCount, int heldNotes[kHeldNotes])
+{
+    const int count = mVoiceCount;
+    if (note < 0)
+    {
+        heldCount = 0;
+        soundingCount = 0;
+        for (int v = 0; v < kMaxVoices; ++v)
+            ReleaseVoice(v);
+        ClearPressureWhenSilent();
+        for (int e = 0; e < mArpCount && e < kArpeggiatorNotes; ++e)
+        {
+            const int entry = mArpSortedNote[e];
+            if (entry < 0)
+                continue;
+            for (int o = 0; o < mArpOctaves; ++o)
+                if (entry + 12 * o < kNoteCount)
+                    NotifyKey(entry + 12 * o, false);
+        }
+        for (int i = 0; i < kHeldNotes; ++i)
+            heldNotes[i] = -1;
+        return;
+    }
+
+    NotifyKey(note, false);
+
+    auto removeFromList = [&]() {
+        for (int i = 0; i < kHeldNotes; ++i)
+        {
+            if (heldNotes[i] == note)
+            {
+                heldNotes[i] = -1;
+                if (heldCount > 0)
+                    --heldCount;
+            }
+        }
+    };
+
+    if (soundingCount == heldCount)
+    {
+        removeFromList();
+        for (int v = 0; v < count; ++v)
+        {
+            if (mVoice[v].mNote == note)
+            {
+                ReleaseVoice(v);
+                if (soundingCount > 0)
+                    --soundingCount;
+            }
+        }
+        ClearPressureWhenSilent();
+        return;
+    }
+
+    bool playing = false;
+    for (int v = 0; v < count; ++v)
+        if (mVoice[v].mNote == note)
+            playing = true;
+
+    if (!playing)
+    {
+        removeFromList();
+        return;
+    }
+
+    // A mono or unison phrase, or a stolen voice: hand the voices to another held note.
+    int replacement = -1;
+    for (int i = 0; i < kHeldNotes; ++i)
+    {
+        const int candidate = heldNotes[i];
+        if (candidate == note)
+        {
+            heldNotes[i] = -1;
+            continue;
+        }
+        if (candidate == -1)
+            continue;
+        bool owned = false;
+        for (int v = 0; v < count; ++v)
+            if (mVoice[v].mNote == candidate)
+                owned = true;
+        if (owned)
+            continue;
+        if (replacement == -1 ||
+            (playMode == kMonoHigh ? candidate > replacement : candidate < replacement))
+            replacement = candidate;
+    }
+    if (replacement != -1)
+    {
+        for (int v = 0; v < count; ++v)
+            if (mVoice[v].mNote == note)
+                RetargetVoice(replacement, v);
+    }
+    if (heldCount > 0)
+        --heldCount;
+}
+
+void CTarnix::StartVoice(int note, int v)
+{
+    VoiceState& voice = mVoice[v];
+    voice.mFrequency = kNoteFrequency[std::clamp(note, 0, kNoteCount - 1)];
+    std::fill(std::begin(voice.mVelocityBuffer), std::end(voice.mVelocityBuffer), voice.mVelocity);
+    voice.mRandom1[0] = voice.mRandom1[1];
+    voice.mRandom2[0] = voice.mRandom2[1];
+    mRandomPair.Next(voice.mRandom1[1], voice.mRandom2[1]);
+    if (voice.mGate.mGate == 1)
+        voice.mGate.mRetrigger = 1;
+    if (voice.mGate.mReleased == 1)
+        voice.mGate.mRetrigger = 1;
+    voice.mGate.mGate = 1;
+    voice.mGlideStep = 127.0f / mGlideSpan;
+}
+
+void CTarnix::RetargetVoice(int note, int v)
+{
+    VoiceState& voice = mVoice[v];
+    voice.mNote = note;
+    voice.mFrequency = kNoteFrequency[std::clamp(note, 0, kNoteCount - 1)];
+    std::fill(std::begin(voice.mVelocityBuffer), std::end(voice.mVelocityBuffer), voice.mVelocity);
+    voice.mGlideStep = 127.0f / mGlideSpan;
+}
+
+}  // namespace TarnixEngine
