@@ -1,0 +1,101 @@
+// The processor on the audio thread: Process in host blocks (as a real-time factor: seconds of
+// audio rendered per second), the costliest parameter changes and a whole program.
+
+#include "engine/processor/EngineParamIds.h"
+#include "engine/processor/TarnixProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Meridane::Processor;
+
+namespace {
+
+std::unique_ptr<TarnixProcessor> MakeProcessor()
+{
+    auto processor = std::make_unique<TarnixProcessor>();
+    processor->Init(nullptr);
+    processor->SetState(nullptr, 0);  // the factory program, applied
+    return processor;
+}
+
+// Process at range(0) frames per call with range(1) voices sounding.
+void BM_Process(benchmark::State& state)
+{
+    const int frames = static_cast<int>(state.range(0));
+    const int voices = static_cast<int>(state.range(1));
+    auto processor = MakeProcessor();
+    processor->SetParameter(ParamIds::POLY_ON, 1.0f);
+    processor->SetParameter(ParamIds::NBR_VOIES, 1.0f);  // 32 voices
+    processor->SetParameter(ParamIds::LEVEL_SUSTAIN_VCA, 1.0f);
+    std::vector<MidiPacket> notes;
+    for (int v = 0; v < voices; ++v)
+        notes.push_back({{0x90, static_cast<uint8_t>(36 + v), 100, 0}, 0, 3});
+    std::vector<float> left(frames), right(frames);
+    float* outputs[2] = {left.data(), right.data()};
+    ProcessData first;
+    first.mOutputs = outputs;
+    first.mOutputsNb = 2;
+    first.mFramesNb = frames;
+    first.mMidiInputs = {static_cast<int32_t>(notes.size()), notes.data()};
+    processor->Process(first);
+    for (auto _ : state)
+    {
+        ProcessData data;
+        data.mOutputs = outputs;
+        data.mOutputsNb = 2;
+        data.mFramesNb = frames;
+        processor->Process(data);
+        benchmark::DoNotOptimize(left.data());
+    }
+    state.counters["realtime_factor"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * frames / 44100.0, benchmark::Counter::kIsRate);
+    processor->Terminate();
+}
+BENCHMARK(BM_Process)
+    ->Args({64, 1})
+    ->Args({512, 1})
+    ->Args({64, 32})
+    ->Args({512, 32})
+    ->Unit(benchmark::kMicrosecond);
+
+// One SetParameter of range(0), alternating between two values.
+void BM_SetParameter(benchmark::State& state)
+{
+    const int id = static_cast<int>(state.range(0));
+    auto processor = MakeProcessor();
+    processor->SetParameter(ParamIds::TRAPPE_MODUL, 1.0f);
+    for (int r = 0; r < 8; ++r)
+    {
+        processor->SetParameter(ParamIds::MODULATION01_OUTPUT + 2 * r, (r + 1) / 35.0f);
+        processor->SetParameter(ParamIds::MODULATION01_INPUT + 2 * r, (r + 1) / 15.0f);
+    }
+    const float values[2] = {id == ParamIds::MODULATION01_OUTPUT ? 11.0f / 35.0f : 0.2f,
+                             id == ParamIds::MODULATION01_OUTPUT ? 12.0f / 35.0f : 0.8f};
+    int i = 0;
+    for (auto _ : state)
+    {
+        processor->SetParameter(id, values[i]);
+        i ^= 1;
+    }
+    processor->Terminate();
+}
+BENCHMARK(BM_SetParameter)
+    ->Arg(ParamIds::LEVEL_OSC1)
+    ->Arg(ParamIds::TRAPPE_MODUL)
+    ->Arg(ParamIds::MODULATION01_OUTPUT)
+    ->Arg(ParamIds::CUT_OFF)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_ApplyProgram(benchmark::State& state)
+{
+    auto processor = MakeProcessor();
+    for (auto _ : state)
+        processor->ApplyProgram();
+    processor->Terminate();
+}
+BENCHMARK(BM_ApplyProgram)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,772 @@
+// SetParameter: one parameter value into the program record and the engine.
+
+#include "engine/processor/TarnixProcessor.h"
+
+#include "engine/processor/EngineParamIds.h"
+#include "engine/processor/ValueCurves.h"
+
+#include <cmath>
+
+namespace Meridane {
+namespace Processor {
+
+namespace {
+
+using namespace ParamIds;
+using StepRules::Choice;
+using StepRules::IsOn;
+using StepRules::Thirds;
+using StepRules::Zone;
+
+constexpr int kNoDestinationChoice = 32;
+constexpr int kNoSourceChoice = 12;
+constexpr int kRouteOutputSource = 19;   // + route
+constexpr int kRouteInputDestination = 46;  // + route
+constexpr int kCurveSource = 32;         // + curve
+constexpr int kOscillatorSources[3] = {0, 2, 3};
+constexpr int kOscillatorInputs[3] = {19, 20, 21};
+constexpr int kNoiseSource = 4;
+constexpr int kNoiseInput = 22;
+constexpr int kExternalInput = 23;
+constexpr int kExternalSource = 28;
+constexpr int kAmplifierSource = 27;
+
+constexpr int kDestinations[36] = {2,  3,  26, 7,  6,  27, 12, 11, 28, 29, 30, 16,
+                                   17, 40, 42, 38, 44, 41, 43, 39, 45, 54, 55, 56,
+                                   33, 34, 35, 57, 59, 58, 60, 61, -1, 62, 67, 68};
+constexpr int kSources[16] = {3, 7, 8, 16, 13, 15, 17, 14, 18, 11, 28, 27, -1, 29, 30, 31};
+constexpr int kQuantizeSteps[8] = {0, 16, 12, 8, 6, 4, 3, 2};
+
+// Coarse tuning table bounds of the engine's range messages.
+constexpr int kMaxRange = 5;
+constexpr int kMinSemitones = -48;
+constexpr int kMaxSemitones = 71;
+
+float Clamp01(float v)
+{
+    if (!(v >= 0.0f))
+        return 0.0f;
+    return v > 1.0f ? 1.0f : v;
+}
+
+int Fifths(float v)
+{
+    return Zone(v, 5);
+}
+
+}  // namespace
+
+bool TarnixProcessor::SetParameter(int32_t id, float value)
+{
+    const EngineParamDescriptor* row = mParams.Find(id);
+    if (row != nullptr)
+    {
+        float v = row->min + (row->max - row->min) * value;
+        if (!(v >= row->min))
+            v = row->min;
+        else if (v > row->max)
+            v = row->max;
+        mParams.WriteValue(id, v, mProgram.Bytes());
+        if (id < ON_GLIDE && id != FORMANT_LISTENER_X && id != FORMANT_LISTENER_Y &&
+            mProgram.mMotionRecStartStop != 0.0f && mProgram.mOnMotionRecorder != 0.0f)
+            mEngine.RecordParameter(id, v);
+        Route(id, v, value);
+    }
+    UpdateTooltipText(id);
+    return row != nullptr;
+}
+
+void TarnixProcessor::Route(int id, float v, float value)
+{
+    switch (id)
+    {
+    case VOLUME: SendVolume(v); return;
+    case PORTAMENTO:
+        mMessage.mGlideTime = ValueCurves::GlideTime(v).mValue;
+        mMessage.mSwitch = IsOn(mProgram.mOnGlide);
+        Send(52);
+        return;
+    case TUNE:
+        mMessage.mValue = ValueCurves::TuneRatio(v);
+        Send(258);
+        return;
+    case DETUNE_VOIES: SendDetune(); return;
+    case SPEED_CHORUS:
+    case DEPTH_CHORUS:
+    case DRY_WET_CHORUS:
+    case ON_CHORUS:
+    case TYPE_CHORUS: SendChorus(); return;
+    case SPEED_DELAI_LEFT:
+    case DEPTH_DELAI_LEFT: SendDelayLine(true); return;
+    case SPEED_DELAI_RIGHT:
+    case DEPTH_DELAI_RIGHT: SendDelayLine(false); return;
+    case DRY_WET_DELAI: SendDelayMix(); return;
+    case PITCH_WHEEL_CONTROL:
+        mMessage.mBend = 2.0f * v - 1.0f;
+        Send(86);
+        return;
+    case MODULATION_WHEEL_CONTROL:
+        mMessage.mController = v;
+        Send(85);
+        return;
+    case FOOT_WHEEL_CONTROL:
+        mMessage.mController = v;
+        Send(275);
+        return;
+    case MIXE_MODULATION:
+    case KEYB_OSC3:
+    case MODUL_OSC:
+    case MODUL_FILTRE:
+    case KEYB_OSC2: SendRoutingSwitches(); return;
+    case FINE_OSC2:
+    case FINE_OSC3:
+        mMessage.mValue = ValueCurves::FineTuneRatio(v);
+        SendPerVoice(id == FINE_OSC2 ? 8 : 9);
+        return;
+    case LEVEL_OSC1:
+    case LEVEL_OSC2:
+    case LEVEL_OSC3:
+    case LEVEL_NOISE:
+    case LEVEL_EXT: SendMixerLevels(); return;
+    case WIDTH_OSC1: SendOscillatorWidth(0); return;
+    case WIDTH_OSC2: SendOscillatorWidth(1); return;
+    case WIDTH_OSC3: SendOscillatorWidth(2); return;
+    case CUT_OFF:
+    case EMPHASIS:
+    case AMOUNT: SendFilter(); return;
+    case TEMPS_ATTAQUE_VCF:
+    case TEMPS_DECAY_VCF:
+    case LEVEL_SUSTAIN_VCF: SendFilterEnvelope(); return;
+    case TEMPS_ATTAQUE_VCA:
+    case TEMPS_DECAY_VCA:
+    case LEVEL_SUSTAIN_VCA: SendAmpEnvelope(); return;
+    case LFO_RATE:
+    case LFO_WAVE:
+    case LFO_SYNC:
+    case LFO_WAVE_EXT: SendLfo(); return;
+    case FORMANT_LISTENER_X: mEngine.SetFormantPointX(5, v); return;
+    case FORMANT_LISTENER_Y: mEngine.SetFormantPointY(5, v); return;
+    case FORMANT_DRY_WET: mEngine.SetFormantMix(v); return;
+    case FORMANT_Q: mEngine.SetFormantResonance(v); return;
+    case ON_GLIDE:
+    case PEDAL_GLIDE:
+        mMessage.mSwitch = IsOn(mProgram.mOnGlide);
+        mMessage.mFlag = IsOn(mProgram.mPedalGlide);
+        Send(259);
+        return;
+    case ON_RELEASE:
+    case PEDAL_RELEASE:
+        mMessage.mSwitch = IsOn(mProgram.mOnRelease);
+        mMessage.mFlag = IsOn(mProgram.mPedalRelease);
+        Send(272);
+        return;
+    case ON_A440:
+        mMessage.mSwitch = IsOn(mProgram.mOnA440);
+        Send(273);
+        return;
+    case ARP_MODE:
+    case ARP_SPEED:
+    case ARP_SYNC:
+    case ARP_HOLD:
+    case ARP_OCTAVE:
+    case ARP_PLAY:
+    case ARP_REPEAT: SendArpeggiator(); return;
+    case ON_DELAI:
+    case SYNC_DELAI:
+        mMessage.mFlag = IsOn(mProgram.mOnDelai);
+        SendDelayLine(true);
+        SendDelayLine(false);
+        mMessage.mAmount = mProgram.mDryWetDelai;
+        Send(263);
+        return;
+    case PITCH_BEND_COARSE:
+    case PITCH_BEND_ACTIF:
+        mMessage.mSwitch = IsOn(mProgram.mPitchBendActif);
+        mMessage.mBend = mProgram.mPitchBendCoarse;
+        Send(103);
+        return;
+    case TRAPPE_MODUL: SetModulationGate(); return;
+    case RANGE_OSC1:
+    case WAVE_OSC1:
+    case ON_OSC1: SendOscillator(0); return;
+    case RANGE_OSC2:
+    case WAVE_OSC2:
+    case ACCORD_OSC2:
+    case ON_OSC2: SendOscillator(1); return;
+    case RANGE_OSC3:
+    case WAVE_OSC3:
+    case ACCORD_OSC3:
+    case ON_OSC3: SendOscillator(2); return;
+    case SYNCHRO_OSC1:
+        mMessage.mSync = IsOn(mProgram.mSynchroOsc1);
+        SendPerVoice(261);
+        return;
+    case ON_NOISE:
+    case ON_ROSE: SendNoise(); return;
+    case ON_EXT: SendExternalInput(); return;
+    case KEYB_FOLLOW1_ON:
+    case KEYB_FOLLOW2_ON: SendKeyboardFollow(); return;
+    case MODE_ZONE:
+    case MODE_LEGATO:
+    case POLY_ON:
+    case UNISSON_ON:
+    case NBR_VOIES: SendVoiceMode(); return;
+    case SOFT_DIST: SendSoftClipping(); return;
+    case FORMANT_LFO_RATE: mEngine.SetFormantLfoRate(v); return;
+    case FORMANT_LFO_ON: mEngine.SetFormantLfoOn(v); return;
+    case AFTERTOUCH_CONTROL:
+        mMessage.mNote = -1;
+        mMessage.mPressure = v;
+        Send(81);
+        return;
+    case ALL_NOTES_OFF:
+        mMessage.mSwitch = TarnixEngine::CTarnix::kNoteOff;
+        mMessage.mNote = -1;
+        mMessage.mVelocity = 0;
+        Send(1);
+        return;
+    case PANIC:
+        if (v == 1.0f)
+            mEngine.ResetVoices();
+        return;
+    case PRESET_LOADING: mPresetLoading = v == 1.0f; return;
+    case MOTION_REC_START_STOP: StartMotionRecorder(v); return;
+    case HOLD_CONTROL:
+        mMessage.mSwitch = v >= 0.5f;
+        Send(98);
+        return;
+    case ON_FORMANT_FILTER: mEngine.SetFormantOn(static_cast<int>(v)); return;
+    case ON_MOTION_RECORDER: mEngine.SetMotionRecorderOn(v); return;
+    case TOOLTIP_UPDATE: UpdateTooltipText(Choice(value)); return;
+    default: break;
+    }
+
+    if (id >= MODULATION01_AMOUNT && id <= MODULATION08_AMOUNT)
+    {
+        SendRouteAmount(id - MODULATION01_AMOUNT);
+        return;
+    }
+    if (id >= FORMANT_A_X && id <= FORMANT_U_Y)
+    {
+        const int point = (id - FORMANT_A_X) / 2;
+        if ((id - FORMANT_A_X) % 2 == 0)
+            mEngine.SetFormantPointX(point, v);
+        else
+            mEngine.SetFormantPointY(point, v);
+        return;
+    }
+    if (id >= MODULATION01_OUTPUT && id <= MODULATION08_INPUT)
+    {
+        const int route = (id - MODULATION01_OUTPUT) / 2;
+        if ((id - MODULATION01_OUTPUT) % 2 == 0)
+            RouteOutput(route, v);
+        else
+            RouteInput(route, v);
+        return;
+    }
+    if (id > COURBE1_RECORDER && id <= COURBE4_AMOUNT)
+    {
+        const int curve = (id - COURBE1_RECORDER) / 12;
+        switch ((id - COURBE1_RECORDER) % 12)
+        {
+        case 1: RouteCurveDestination(curve, v); return;
+        case 2: mEngine.SetCurveBound(curve, 0, v); return;
+        case 3: mEngine.SetCurveBound(curve, 1, v); return;
+        case 6: mEngine.SetCurveLoop(curve, v); return;
+        case 7:
+        {
+            const int steps = Choice(v);
+            mEngine.SetCurveQuantize(
+                curve, static_cast<float>(steps >= 1 && steps <= 7 ? kQuantizeSteps[steps] : 0));
+            return;
+        }
+        case 8: mEngine.SetCurveSpeed(curve, v); return;
+        case 9: mEngine.SetCurveRead(curve, v); return;
+        case 10: mEngine.SetCurveWrite(curve, v); return;
+        case 11: mEngine.SetCurveAmount(curve, v); return;
+        default: return;  // the data block, LEFT and RIGHT are only stored
+        }
+    }
+}
+
+// --- Helpers ------------------------------------------------------------------------------------
+
+void TarnixProcessor::SendPerVoice(int code)
+{
+    for (int voice = 0; voice < kVoices; ++voice)
+    {
+        mMessage.mVoice = voice;
+        Send(code);
+    }
+}
+
+void TarnixProcessor::SendTuning(int code)
+{
+    if (mMessage.mRange < 0)
+        mMessage.mRange = 0;
+    else if (mMessage.mRange > kMaxRange)
+        mMessage.mRange = kMaxRange;
+    if (mMessage.mSemitones < kMinSemitones)
+        mMessage.mSemitones = kMinSemitones;
+    else if (mMessage.mSemitones > kMaxSemitones)
+        mMessage.mSemitones = kMaxSemitones;
+    Send(code);
+}
+
+void TarnixProcessor::SetTempoSync(bool sync, float division)
+{
+    if (!sync)
+    {
+        mMessage.mTempoSync = 0;
+        mMessage.mTempo = 120.0f;
+        mMessage.mTempoFactor = 1.0f;
+        return;
+    }
+    mMessage.mTempoSync = 1;
+    mMessage.mTempo = static_cast<float>(mHostTempo);
+    mMessage.mTempoFactor = division;
+}
+
+void TarnixProcessor::SendVolume(float v)
+{
+    mMessage.mLevel = ValueCurves::LevelGain(v, 0.0f);
+    SendPerVoice(39);
+}
+
+void TarnixProcessor::SendDetune()
+{
+    const float d = mProgram.mDetuneVoies;
+    if (IsOn(mProgram.mPolyOn))
+    {
+        mMessage.mValue = d + 0.1f;
+        Send(256);
+        mMessage.mValue = d + 0.01f;
+        Send(274);
+    }
+    else if (!IsOn(mProgram.mUnissonOn))
+    {
+        mMessage.mValue = 0.1f;
+        Send(256);
+        mMessage.mValue = 2.0f * d + 0.01f;
+        Send(274);
+    }
+    else
+    {
+        mMessage.mValue = 2.0f * d + 0.1f;
+        Send(274);
+        mMessage.mValue = d + 0.01f;
+        Send(256);
+    }
+}
+
+void TarnixProcessor::SendChorus()
+{
+    mMessage.mFlag = IsOn(mProgram.mOnChorus);
+    mMessage.mType = Thirds(mProgram.mTypeChorus);
+    mMessage.mRate = ValueCurves::ChorusRate(mProgram.mSpeedChorus);
+    mMessage.mAmount = mProgram.mDepthChorus;
+    mMessage.mMix = mProgram.mDryWetChorus;
+    Send(80);
+}
+
+void TarnixProcessor::SendDelayLine(bool left)
+{
+    const float d = left ? mProgram.mSpeedDelaiLeft : mProgram.mSpeedDelaiRight;
+    SetTempoSync(IsOn(mProgram.mSyncDelai), ValueCurves::TempoDivision(d));
+    mMessage.mTime = ValueCurves::DelayTime(d);
+    mMessage.mLevel = left ? mProgram.mDepthDelaiLeft : mProgram.mDepthDelaiRight;
+    Send(left ? 265 : 264);
+}
+
+void TarnixProcessor::SendDelayMix()
+{
+    mMessage.mFlag = IsOn(mProgram.mOnDelai);
+    mMessage.mAmount = mProgram.mDryWetDelai;
+    Send(263);
+}
+
+void TarnixProcessor::SendRoutingSwitches()
+{
+    mMessage.mOscModulation = IsOn(mProgram.mModulOsc);
+    mMessage.mSwitch = IsOn(mProgram.mModulFiltre);
+    mMessage.mKeybOsc3 = IsOn(mProgram.mKeybOsc3);
+    mMessage.mKeybOsc2 = IsOn(mProgram.mKeybOsc2);
+    mMessage.mModulationMix = mProgram.mMixeModulation;
+    Send(20);
+}
+
+void TarnixProcessor::SendMixerLevels()
+{
+    const float soft = IsOn(mProgram.mSoftDist) ? 1.0f : 0.0f;
+    const float levels[5] = {mProgram.mLevelOsc1, mProgram.mLevelOsc2, mProgram.mLevelOsc3,
+                             mProgram.mLevelNoise, mProgram.mLevelExt};
+    float gains[5];
+    for (int k = 0; k < 5; ++k)
+        gains[k] = ValueCurves::LevelGain(levels[k], soft);
+    for (int voice = 0; voice < kVoices; ++voice)
+    {
+        mMessage.mVoice = voice;
+        for (int k = 0; k < 5; ++k)
+        {
+            mMessage.mIndex = k;
+            mMessage.mLevel = gains[k];
+            Send(87);
+        }
+    }
+}
+
+void TarnixProcessor::SendFilter()
+{
+    const float cutoff = ValueCurves::CutoffHz(mProgram.mCutOff);
+    const float emphasis = 5.333f * Clamp01(mProgram.mEmphasis);
+    for (int voice = 0; voice < kVoices; ++voice)
+    {
+        mMessage.mVoice = voice;
+        mMessage.mCutoff = cutoff;
+        mMessage.mEmphasis = emphasis;
+        Send(3);
+        mMessage.mAmount = mProgram.mAmount;
+        Send(33);
+    }
+}
+
+void TarnixProcessor::SendFilterEnvelope()
+{
+    const float decay = ValueCurves::FilterDecayTime(mProgram.mTempsDecayVcf).mValue;
+    mMessage.mIndex = 0;
+    mMessage.mEnvelope[0] = ValueCurves::FilterAttackTime(mProgram.mTempsAttaqueVcf).mValue;
+    mMessage.mEnvelope[1] = decay;
+    mMessage.mEnvelope[2] = decay;
+    mMessage.mEnvelope[3] = 0.0f;
+    mMessage.mEnvelope[4] = 1.0f;
+    mMessage.mEnvelope[5] = ValueCurves::SustainLevel(mProgram.mLevelSustainVcf).mValue;
+    SendPerVoice(55);
+}
+
+void TarnixProcessor::SendAmpEnvelope()
+{
+    const float decay = ValueCurves::AmpDecayTime(mProgram.mTempsDecayVca).mValue;
+    mMessage.mIndex = 1;
+    mMessage.mEnvelope[0] = ValueCurves::AmpAttackTime(mProgram.mTempsAttaqueVca).mValue;
+    mMessage.mEnvelope[1] = decay;
+    // A negative release holds the note: the decay control at its very top.
+    mMessage.mEnvelope[2] = mProgram.mTempsDecayVca == 1.0f ? -decay : decay;
+    mMessage.mEnvelope[3] = 0.0f;
+    mMessage.mEnvelope[4] = 1.0f;
+    mMessage.mEnvelope[5] = ValueCurves::SustainLevel(mProgram.mLevelSustainVca).mValue;
+    SendPerVoice(55);
+}
+
+void TarnixProcessor::SendLfo()
+{
+    ValueCurves::LfoWave(mProgram.mLfoWaveExt, mMessage, nullptr);
+    SetTempoSync(IsOn(mProgram.mLfoSync), ValueCurves::TempoDivision(mProgram.mLfoRate));
+    mMessage.mRate = ValueCurves::LfoRate(mProgram.mLfoRate);
+    Send(262);
+}
+
+void TarnixProcessor::SendRouteAmount(int route)
+{
+    mMessage.mIndex = route;
+    mMessage.mLevel = ValueCurves::RouteAmount(mProgram.mRoutes[route].mAmount);
+    SendPerVoice(51);
+}
+
+void TarnixProcessor::SendArpeggiator()
+{
+    static constexpr int kHold[3] = {0, 2, 1};
+    mMessage.mArpOn = IsOn(mProgram.mArpPlay);
+    mMessage.mArpHold = kHold[Thirds(mProgram.mArpHold)];
+    mMessage.mArpMode = 4 - Fifths(mProgram.mArpMode);
+    mMessage.mArpRepeats = Fifths(mProgram.mArpRepeat) + 1;
+    mMessage.mArpOctaves = Fifths(mProgram.mArpOctave) + 1;
+    const float d = 1.0f - mProgram.mArpSpeed;
+    SetTempoSync(IsOn(mProgram.mArpSync), ValueCurves::ArpDivision(d));
+    mMessage.mTime = ValueCurves::DelayTime(d);
+    Send(96);
+}
+
+namespace {
+
+constexpr int kRangeCodes[3] = {4, 5, 6};
+constexpr int kWaveCodes[3] = {16, 17, 18};
+constexpr float ProgramRecord::*kRanges[3] = {&ProgramRecord::mRangeOsc1,
+                                              &ProgramRecord::mRangeOsc2,
+                                              &ProgramRecord::mRangeOsc3};
+constexpr float ProgramRecord::*kWaves[3] = {&ProgramRecord::mWaveOsc1, &ProgramRecord::mWaveOsc2,
+                                             &ProgramRecord::mWaveOsc3};
+constexpr float ProgramRecord::*kWidths[3] = {&ProgramRecord::mWidthOsc1,
+                                              &ProgramRecord::mWidthOsc2,
+                                              &ProgramRecord::mWidthOsc3};
+constexpr float ProgramRecord::*kSwitches[3] = {&ProgramRecord::mOnOsc1, &ProgramRecord::mOnOsc2,
+                                                &ProgramRecord::mOnOsc3};
+
+}  // namespace
+
+// Oscillator n's waveform into the message; with resetAllowed a wave moved into another zone
+// writes that zone's default width into the record first.
+void TarnixProcessor::FillWave(int oscillator, bool resetAllowed)
+{
+    float& width = mProgram.*kWidths[oscillator];
+    const float wave = mProgram.*kWaves[oscillator];
+    if (oscillator == 2)
+        ValueCurves::Osc3Wave(wave, &width, mMessage, nullptr, nullptr, resetAllowed,
+                              mLastWave[2]);
+    else
+        ValueCurves::OscWave(wave, &width, mMessage, nullptr, nullptr, resetAllowed,
+                             mLastWave[oscillator]);
+}
+
+void TarnixProcessor::SendOscillator(int oscillator)
+{
+
+    ConnectSource(kOscillatorSources[oscillator], kOscillatorInputs[oscillator],
+                  mOscConnected[oscillator], IsOn(mProgram.*kSwitches[oscillator]));
+    const bool resetAllowed = !mApplyingProgram && !mPresetLoading;
+    for (int voice = 0; voice < kVoices; ++voice)
+    {
+        mMessage.mVoice = voice;
+        if (oscillator == 2)
+        {
+            ValueCurves::Osc3Range(mProgram.mRangeOsc3, mProgram.mAccordOsc3, mMessage, nullptr);
+        }
+        else
+        {
+            mMessage.mRange = StepRules::Sixths(mProgram.*kRanges[oscillator]);
+            mMessage.mFlag = 0;
+            mMessage.mSemitones =
+                oscillator == 0 ? 0 : ValueCurves::SemitoneOffset(mProgram.mAccordOsc2);
+        }
+        SendTuning(kRangeCodes[oscillator]);
+        FillWave(oscillator, resetAllowed);
+        Send(kWaveCodes[oscillator]);
+    }
+    mLastWave[oscillator] = mProgram.*kWaves[oscillator];
+}
+
+void TarnixProcessor::SendOscillatorWidth(int oscillator)
+{
+    FillWave(oscillator, false);
+    SendPerVoice(kWaveCodes[oscillator]);
+}
+
+void TarnixProcessor::SendNoise()
+{
+    ConnectSource(kNoiseSource, kNoiseInput, mNoiseConnected, IsOn(mProgram.mOnNoise));
+    mMessage.mSwitch = IsOn(mProgram.mOnRose) ? 5 : 3;
+    Send(257);
+}
+
+void TarnixProcessor::SendExternalInput()
+{
+    const int zone = Thirds(mProgram.mOnExt);
+    if (zone == 0)
+    {
+        if (mExtInputState == 1)
+            UnrouteAllVoices(kExternalInput, kExternalSource);
+        else if (mExtInputState == 2)
+            UnrouteAllVoices(kExternalInput, kAmplifierSource);
+        mExtInputState = 0;
+    }
+    else if (zone == 1)
+    {
+        if (mExtInputState == 1)
+        {
+            UnrouteAllVoices(kExternalInput, kExternalSource);
+            RouteAllVoices(kAmplifierSource, kExternalInput);
+        }
+        else if (mExtInputState == 0)
+        {
+            RouteAllVoices(kAmplifierSource, kExternalInput);
+        }
+        mExtInputState = 2;
+    }
+    else
+    {
+        if (mExtInputState == 2)
+        {
+            UnrouteAllVoices(kExternalInput, kAmplifierSource);
+            RouteAllVoices(kExternalSource, kExternalInput);
+        }
+        else if (mExtInputState == 0)
+        {
+            RouteAllVoices(kExternalSource, kExternalInput);
+        }
+        mExtInputState = 1;
+    }
+}
+
+void TarnixProcessor::SendKeyboardFollow()
+{
+    const bool first = IsOn(mProgram.mKeybFollow1On);
+    const bool second = IsOn(mProgram.mKeybFollow2On);
+    mMessage.mAmount = (first ? 4.0f : 0.0f) + (second ? 8.0f : 0.0f);
+    mMessage.mSwitch = first || second;
+    Send(56);
+}
+
+void TarnixProcessor::SendVoiceMode()
+{
+    static constexpr int kLegato[3] = {0, 2, 1};
+    mMessage.mLegatoMode = kLegato[Thirds(mProgram.mModeLegato)];
+    const float w = mProgram.mNbrVoies;
+    int count = 1;
+    if (w >= 0.0f && w < 8.0f)
+        count = static_cast<int>(w + 1.0f);
+    else if (w == 8.0f)
+        count = 16;
+    else if (w == 9.0f)
+        count = 32;
+    if (IsOn(mProgram.mPolyOn))
+    {
+        mMessage.mPlayMode = 1;
+        mMessage.mVoiceCount = count;
+    }
+    else
+    {
+        const int zone = Choice(mProgram.mModeZone);
+        mMessage.mPlayMode = zone == 0 ? 4 : (zone == 1 ? 5 : 6);
+        mMessage.mVoiceCount = IsOn(mProgram.mUnissonOn) ? count : 1;
+    }
+    SendDetune();
+    Send(21);
+    Send(82);
+}
+
+void TarnixProcessor::SendSoftClipping()
+{
+    mMessage.mFlag = IsOn(mProgram.mSoftDist);
+    for (int k = 0; k < 5; ++k)
+    {
+        mMessage.mIndex = k;
+        Send(260);
+    }
+    SendMixerLevels();
+}
+
+void TarnixProcessor::SetModulationGate()
+{
+    if (!IsOn(mProgram.mTrappeModul))
+    {
+        for (int r = 0; r < kRoutes; ++r)
+        {
+            for (int voice = 0; voice < kVoices; ++voice)
+            {
+                mEngine.UnrouteModulation(mRouteOutput[r], kRouteOutputSource + r, voice);
+                mEngine.UnrouteModulation(kRouteInputDestination + r, mRouteInput[r], voice);
+            }
+            mRouteOutput[r] = -1;
+            mRouteInput[r] = -1;
+        }
+        return;
+    }
+    for (int r = 0; r < kRoutes; ++r)
+    {
+        const int output = MODULATION01_OUTPUT + 2 * r;
+        SetParameter(output, NormalizedStored(output));
+        SetParameter(output + 1, NormalizedStored(output + 1));
+    }
+}
+
+void TarnixProcessor::RouteOutput(int route, float v)
+{
+    if (!IsOn(mProgram.mTrappeModul))
+        return;
+    const int choice = Choice(v);
+    if (choice < 0 || choice > 35)
+        return;
+    const int destination = kDestinations[choice];
+    for (int voice = 0; voice < kVoices; ++voice)
+    {
+        mEngine.UnrouteModulation(mRouteOutput[route], kRouteOutputSource + route, voice);
+        if (choice != kNoDestinationChoice)
+            mEngine.RouteModulation(kRouteOutputSource + route, destination, voice);
+    }
+    mRouteOutput[route] = static_cast<int16_t>(destination);
+}
+
+void TarnixProcessor::RouteInput(int route, float v)
+{
+    if (!IsOn(mProgram.mTrappeModul))
+        return;
+    int choice = Choice(v);
+    if (choice < 0 || choice > 15)
+    {
+        choice = kNoSourceChoice;
+        mProgram.mRoutes[route].mInput = ProgramRecord::kNoRouteInput;
+    }
+    const int source = kSources[choice];
+    for (int voice = 0; voice < kVoices; ++voice)
+    {
+        mEngine.UnrouteModulation(kRouteInputDestination + route, mRouteInput[route], voice);
+        if (choice != kNoSourceChoice)
+            mEngine.RouteModulation(source, kRouteInputDestination + route, voice);
+    }
+    mRouteInput[route] = static_cast<int16_t>(source);
+}
+
+void TarnixProcessor::RouteCurveDestination(int curve, float v)
+{
+    const int choice = Choice(v);
+    if (choice < 0 || choice > 35)
+        return;
+    const int destination = kDestinations[choice];
+    for (int voice = 0; voice < kVoices; ++voice)
+    {
+        mEngine.UnrouteModulation(mCurveDestination[curve], kCurveSource + curve, voice);
+        if (choice != kNoDestinationChoice)
+            mEngine.RouteModulation(kCurveSource + curve, destination, voice);
+    }
+    mCurveDestination[curve] = destination;
+}
+
+void TarnixProcessor::StartMotionRecorder(float v)
+{
+    if (mProgram.mOnMotionRecorder == 0.0f && v > 0.0f)
+        SetParameter(ON_MOTION_RECORDER, 1.0f);
+    if (v == 1.0f)
+        StartMotionRecording();
+}
+
+void TarnixProcessor::StartMotionRecording()
+{
+    for (int c = 0; c < kCurves; ++c)
+    {
+        if (!mProgram.CurveHasData(c))
+        {
+            SetParameter(COURBE1_WRITE + 12 * c, 1.0f);
+            return;
+        }
+    }
+}
+
+void TarnixProcessor::ConnectSource(int source, int input, bool& connected, bool on)
+{
+    if (on)
+    {
+        if (!connected)
+            RouteAllVoices(source, input);
+        connected = true;
+    }
+    else
+    {
+        if (connected)
+            UnrouteAllVoices(input, source);
+        connected = false;
+    }
+}
+
+void TarnixProcessor::RouteAllVoices(int source, int destination)
+{
+    for (int voice = 0; voice < kVoices; ++voice)
+        mEngine.RouteModulation(source, destination, voice);
+}
+
+void TarnixProcessor::UnrouteAllVoices(int destination, int source)
+{
+    for (int voice = 0; voice < kVoices; ++voice)
+        mEngine.UnrouteModulation(destination, source, voice);
+}
+
+}  // namespace Processor
+}  // namespace Meridane
