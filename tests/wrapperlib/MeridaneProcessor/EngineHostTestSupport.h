@@ -106,11 +106,17 @@ protected:
     {
         const std::string fileText =
             Meridane::Processor::ComposeEngineLibraryFileText(inLibPath64, inLibName);
-        const std::filesystem::path target = std::filesystem::path(mResources.Path()) / fileText;
+        InstallLibraryAt(fileText, inSource);
+        return fileText;
+    }
+
+    // Copies a library into the resources folder under a library file text.
+    void InstallLibraryAt(const std::string& inFileText, const char* inSource)
+    {
+        const std::filesystem::path target = std::filesystem::path(mResources.Path()) / inFileText;
         std::filesystem::create_directories(target.parent_path());
         std::filesystem::copy_file(inSource, target,
                                    std::filesystem::copy_options::overwrite_existing);
-        return fileText;
     }
 
     // Installs the fake engine and declares it as processor "Fake<n>" (n = the descriptor's id).
