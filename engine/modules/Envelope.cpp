@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/types/BufferGeometry.h"
+
 namespace TarnixEngine {
 
 namespace {
@@ -30,25 +32,14 @@ Envelope::~Envelope()
 int Envelope::Init(const EnvelopeCommand& command, int code, int sampleRate)
 {
     Free();
-    if (code == kCommandVoiceCount)
-    {
-        mVoiceCount = std::min(command.mVoiceCount, kMaxVoices);
-        mBlockLength = command.mBlockLength;
-        mKind = command.mKind;
-        mHistory = command.mHistoryLength;
-    }
-    else
-    {
-        mVoiceCount = 1;
-        mBlockLength = 44;
-        mKind = 0;
-        mHistory = 12;
-    }
-    if (mBlockLength < 1)
-        mBlockLength = kBlockSize;
-    if (mHistory < 0)
-        mHistory = 0;
-    mBufferLength = mBlockLength + mHistory;
+    const BufferGeometry geometry =
+        BufferGeometry::Resolve(code == kCommandVoiceCount, command.mVoiceCount,
+                                command.mBlockLength, command.mHistoryLength);
+    mVoiceCount = geometry.mVoiceCount;
+    mBlockLength = geometry.mBlockFrames;
+    mHistory = geometry.mHistory;
+    mBufferLength = geometry.mBufferLength;
+    mKind = code == kCommandVoiceCount ? command.mKind : 0;
 
     const float rate = sampleRate > 0 ? static_cast<float>(sampleRate) : 44100.0f;
     mSamplesPerMs = rate * 0.001f;

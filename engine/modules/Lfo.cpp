@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/types/BufferGeometry.h"
+
 namespace TarnixEngine {
 
 namespace {
@@ -29,24 +31,14 @@ int Lfo::Init(const LfoCommand& command, int code, int sampleRate)
     mSamplesPerMs = rate * 0.001f;
     mInverseRate = 1.0f / rate;
 
-    if (code == kCommandVoiceCount)
-    {
-        mBlockLength = command.mBlockLength;
-        mHistory = command.mHistoryLength;
-        mVoiceLimit = std::min(std::max(command.mVoiceCount, 1), kMaxVoices);
-    }
-    else
-    {
-        mBlockLength = 44;
-        mHistory = 12;
-        mVoiceLimit = kMaxVoices;
-    }
-    if (mBlockLength < 1)
-        mBlockLength = kBlockSize;
-    // The output always keeps the previous block's value at data[-1].
-    if (mHistory < 1)
-        mHistory = 1;
-    mBufferLength = mBlockLength + mHistory;
+    // The output always keeps the previous block's value at data[-1], hence at least 1 history.
+    const BufferGeometry geometry = BufferGeometry::Resolve(
+        code == kCommandVoiceCount, std::max(command.mVoiceCount, 1), command.mBlockLength,
+        command.mHistoryLength, kMaxVoices, 1);
+    mVoiceLimit = geometry.mVoiceCount;
+    mBlockLength = geometry.mBlockFrames;
+    mHistory = geometry.mHistory;
+    mBufferLength = geometry.mBufferLength;
     mPhaseStepLength = mBlockLength;
     mHeldCount = 0;
     mInverseHeld = 1.0f;

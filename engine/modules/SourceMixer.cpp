@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/types/BufferGeometry.h"
+
 namespace TarnixEngine {
 
 namespace {
@@ -26,23 +28,12 @@ SourceMixer::~SourceMixer()
 int SourceMixer::Init(const SourceMixerCommand& command, int code, int sampleRate)
 {
     Free();
-    if (code == kSizesFromCommand)
-    {
-        mVoiceCount = std::min(command.mVoiceCount, kMaxVoices);
-        mBlockFrames = command.mBlockFrames;
-        mHistory = command.mHistory;
-    }
-    else
-    {
-        mVoiceCount = 1;
-        mBlockFrames = 44;
-        mHistory = 12;
-    }
-    if (mBlockFrames < 1)
-        mBlockFrames = kBlockSize;
-    if (mHistory < 0)
-        mHistory = 0;
-    mBufferLength = mBlockFrames + mHistory;
+    const BufferGeometry geometry = BufferGeometry::Resolve(
+        code == kSizesFromCommand, command.mVoiceCount, command.mBlockFrames, command.mHistory);
+    mVoiceCount = geometry.mVoiceCount;
+    mBlockFrames = geometry.mBlockFrames;
+    mHistory = geometry.mHistory;
+    mBufferLength = geometry.mBufferLength;
 
     mStorage = new (std::nothrow) float[static_cast<size_t>(kRows) * kMaxVoices * mBufferLength]();
     if (mStorage == nullptr)

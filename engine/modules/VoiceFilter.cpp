@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/types/BufferGeometry.h"
+
 namespace TarnixEngine {
 
 namespace {
@@ -134,9 +136,12 @@ float VoiceFilter::CutoffCorrection(float z)
 int VoiceFilter::Init(const VoiceFilterCommand& command, int /*code*/, int sampleRate)
 {
     Free();
-    mBlockFrames = command.mBlockFrames >= 1 ? command.mBlockFrames : kBlockSize;
-    mHistory = std::max(command.mHistory, 0);
-    mBufferLength = mBlockFrames + mHistory;
+    // The voice count is not taken from set-up; all voice slots start in use.
+    const BufferGeometry geometry = BufferGeometry::Resolve(
+        true, command.mVoiceCount, command.mBlockFrames, command.mHistory);
+    mBlockFrames = geometry.mBlockFrames;
+    mHistory = geometry.mHistory;
+    mBufferLength = geometry.mBufferLength;
     mStorage = new (std::nothrow) float[static_cast<size_t>(kMaxVoices) * mBufferLength]();
     if (mStorage == nullptr)
         return 1;
