@@ -17,6 +17,16 @@ float Flush(float x)
     return std::fabs(x) < kTiny ? 0.0f : x;
 }
 
+// Puts the voice and its state into a module's command and hands the command over.
+template <typename Module, typename Command, typename Field>
+void SendState(Module& module, Command& command, Field Command::*stateField, int code, int voice,
+               int state)
+{
+    command.mVoice = voice;
+    command.*stateField = state;
+    module.HandleCommand(command, code);
+}
+
 void FillSignal(ModulationSignal& signal, float* buffer, int rateFlag, SignalKind kind)
 {
     signal.mRateFlag = rateFlag;
@@ -408,12 +418,7 @@ void CTarnix::SetSampleRate(float fs)
         mEnvelope[1].HandleCommand(mEnvelopeCommand, Envelope::kCommandResetVoice);
         VoiceState& voice = mVoice[v];
         voice.mState = kVoiceIdle;
-        mAmplifierCommand.mVoice = v;
-        mAmplifierCommand.mState = kVoiceIdle;
-        mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandVoiceState);
-        mFilterCommand.mVoice = v;
-        mFilterCommand.mState = kVoiceIdle;
-        mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandVoiceState);
+        SendVoiceState(v, kVoiceIdle, {StateTarget::Amplifier, StateTarget::Filter});
         mOscillatorCommand.mVoice = v;
         mOscillatorCommand.mFrequency = kFixedFrequency;
         mOscillatorCommand.mWidth = voice.mPulseWidth[0];
@@ -422,15 +427,8 @@ void CTarnix::SetSampleRate(float fs)
         mOscillatorCommand.mConstantFlag = 0;
         for (Oscillator& oscillator : mOscillator)
             oscillator.HandleCommand(mOscillatorCommand, Oscillator::kCommandVoice);
-        mNoiseCommand.mVoice = v;
-        mNoiseCommand.mVoiceState = kVoiceIdle;
-        mNoise.HandleCommand(mNoiseCommand, NoiseGenerator::kCommandVoiceState);
-        mMixerCommand.mVoice = v;
-        mMixerCommand.mState = kVoiceIdle;
-        mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandVoiceState);
-        mMatrixCommand.mVoice = v;
-        mMatrixCommand.mVoiceState = kVoiceIdle;
-        mMatrix.HandleCommand(mMatrixCommand, ModulationMatrix::kSetVoiceState);
+        SendVoiceState(v, kVoiceIdle,
+                       {StateTarget::Noise, StateTarget::Mixer, StateTarget::Matrix});
     }
 
     // One pass so that the idle state takes effect in every module.
@@ -736,6 +734,39 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
     }
 }
 
+void CTarnix::SendVoiceState(int v, int state, std::initializer_list<StateTarget> targets)
+{
+    for (const StateTarget target : targets)
+    {
+        switch (target)
+        {
+        case StateTarget::Lfo:
+            SendState(mLfo, mLfoCommand, &LfoCommand::mState, Lfo::kCommandVoiceState, v, state);
+            break;
+        case StateTarget::Amplifier:
+            SendState(mAmplifier, mAmplifierCommand, &VoiceAmplifierCommand::mState,
+                      VoiceAmplifier::kCommandVoiceState, v, state);
+            break;
+        case StateTarget::Filter:
+            SendState(mFilter, mFilterCommand, &VoiceFilterCommand::mState,
+                      VoiceFilter::kCommandVoiceState, v, state);
+            break;
+        case StateTarget::Noise:
+            SendState(mNoise, mNoiseCommand, &NoiseGeneratorCommand::mVoiceState,
+                      NoiseGenerator::kCommandVoiceState, v, state);
+            break;
+        case StateTarget::Mixer:
+            SendState(mMixer, mMixerCommand, &SourceMixerCommand::mState,
+                      SourceMixer::kCommandVoiceState, v, state);
+            break;
+        case StateTarget::Matrix:
+            SendState(mMatrix, mMatrixCommand, &ModulationMatrixCommand::mVoiceState,
+                      ModulationMatrix::kSetVoiceState, v, state);
+            break;
+        }
+    }
+}
+
 void CTarnix::ProcessVoice(int v)
 {
     VoiceState& voice = mVoice[v];
@@ -772,18 +803,9 @@ void CTarnix::ProcessVoice(int v)
         Flush(voice.mPressure + (voice.mPressureTarget - voice.mPressure) * mControllerCoefficient);
     WriteControl(voice.mPressureSignal, voice.mPressure);
 
-    mLfoCommand.mVoice = v;
-    mLfoCommand.mState = state;
-    mLfo.HandleCommand(mLfoCommand, Lfo::kCommandVoiceState);
-    mAmplifierCommand.mVoice = v;
-    mAmplifierCommand.mState = state;
-    mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandVoiceState);
-    mMixerCommand.mVoice = v;
-    mMixerCommand.mState = state;
-    mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandVoiceState);
-    mMatrixCommand.mVoice = v;
-    mMatrixCommand.mVoiceState = state;
-    mMatrix.HandleCommand(mMatrixCommand, ModulationMatrix::kSetVoiceState);
+    SendVoiceState(v, state,
+                   {StateTarget::Lfo, StateTarget::Amplifier, StateTarget::Mixer,
+                    StateTarget::Matrix});
 
     // Glide for this block.
     float coefficient = mGlideCoefficient;
@@ -862,12 +884,7 @@ void CTarnix::ProcessVoice(int v)
     mFilterCommand.mCutoff = voice.mFilterKeyboardFactor * voice.mCutoff;
     mFilterCommand.mEmphasis = voice.mEmphasis;
     mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandCutoff);
-    mFilterCommand.mState = state;
-    mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandVoiceState);
-
-    mNoiseCommand.mVoice = v;
-    mNoiseCommand.mVoiceState = state;
-    mNoise.HandleCommand(mNoiseCommand, NoiseGenerator::kCommandVoiceState);
+    SendVoiceState(v, state, {StateTarget::Filter, StateTarget::Noise});
 
     mEffectiveModulationMix = mModulationMix;
     if (voice.mModulationMixInput.mCount > 0)

@@ -42,6 +42,7 @@
 #include "engine/types/EngineTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace Meridane {
@@ -356,6 +357,10 @@ private:
     // Block helpers.
     void DrainNoteRing();
     void ProcessVoice(int voice);
+    // Per-voice modules that are told each block whether a voice is playing or idle.
+    enum class StateTarget { Lfo, Amplifier, Filter, Noise, Mixer, Matrix };
+    // Hands the voice's state (kVoicePlaying or kVoiceIdle) to the targets in the order given.
+    void SendVoiceState(int voice, int state, std::initializer_list<StateTarget> targets);
 
     // --- Rate block and sizes ----------------------------------------------------------
     int mInitialised = 0;
