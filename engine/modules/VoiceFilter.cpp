@@ -29,6 +29,20 @@ struct Ladder
     float g, O, M, phi, lambda, P1, P2, P3, P4, Q, S;
 };
 
+// The body of VoiceFilter::Saturate, kept here so that the ladder's per-sample loop inlines it.
+inline float SaturateSample(float x)
+{
+    const float a = std::fabs(x);
+    float y;
+    if (a <= 1.0f)
+        y = a - 0.13519187f * a * a - 0.10321397f * a * a * a;
+    else if (a <= 2.0f)
+        y = ((0.08575832f * a - 0.5605742f) * a + 1.2838478f) * a - 0.04743774f;
+    else
+        y = (a - 1.5091578f) / (a - 1.4908422f);
+    return x < 0.0f ? -y : y;
+}
+
 inline float PositiveOrZero(float x)
 {
     return x > 0.0f ? x : 0.0f;  // also maps NaN to 0
@@ -53,20 +67,20 @@ struct Resonance
 // One pass through the four stages and the resolved feedback; returns the fourth stage.
 inline float RunLadder(float input, const Ladder& c, float* A, float* K, float* F)
 {
-    float previous = VoiceFilter::Saturate((input + F[0]) * c.lambda);
+    float previous = SaturateSample((input + F[0]) * c.lambda);
     for (int n = 0; n < 3; ++n)
     {
         const float q = (previous + A[n]) * c.M;
         const float y = q + K[n];
         K[n] = y + q;
-        const float x = VoiceFilter::Saturate(kStageScale * y);
+        const float x = SaturateSample(kStageScale * y);
         A[n] = x * c.O - previous * c.g;
         previous = x;
     }
     const float q = (previous + A[3]) * c.M;
     const float o = q + K[3];
     K[3] = o + q;
-    A[3] = VoiceFilter::Saturate(kStageScale * o) * c.O - previous * c.g;
+    A[3] = SaturateSample(kStageScale * o) * c.O - previous * c.g;
 
     F[0] = o * c.P1 + input * c.Q + F[1];
     F[1] = o * c.P2 + input * c.S + F[2];
@@ -95,15 +109,7 @@ VoiceFilter::~VoiceFilter()
 
 float VoiceFilter::Saturate(float x)
 {
-    const float a = std::fabs(x);
-    float y;
-    if (a <= 1.0f)
-        y = a - 0.13519187f * a * a - 0.10321397f * a * a * a;
-    else if (a <= 2.0f)
-        y = ((0.08575832f * a - 0.5605742f) * a + 1.2838478f) * a - 0.04743774f;
-    else
-        y = (a - 1.5091578f) / (a - 1.4908422f);
-    return x < 0.0f ? -y : y;
+    return SaturateSample(x);
 }
 
 float VoiceFilter::SemitoneRatio(float t)
