@@ -20,7 +20,26 @@ set(vst3sdk_sources
     "${TARNIX_VST3_SDK_DIR}/pluginterfaces/base/funknown.cpp"
     "${TARNIX_VST3_SDK_DIR}/pluginterfaces/base/ustring.cpp"
     # Interface ids of the VST interfaces (IHostApplication and the others).
-    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/vst/vstinitiids.cpp")
+    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/vst/vstinitiids.cpp"
+    # Base classes: reference-counted objects, strings, buffers and streams.
+    "${TARNIX_VST3_SDK_DIR}/base/source/baseiids.cpp"
+    "${TARNIX_VST3_SDK_DIR}/base/source/fbuffer.cpp"
+    "${TARNIX_VST3_SDK_DIR}/base/source/fdebug.cpp"
+    "${TARNIX_VST3_SDK_DIR}/base/source/fobject.cpp"
+    "${TARNIX_VST3_SDK_DIR}/base/source/fstreamer.cpp"
+    "${TARNIX_VST3_SDK_DIR}/base/source/fstring.cpp"
+    "${TARNIX_VST3_SDK_DIR}/base/source/updatehandler.cpp"
+    "${TARNIX_VST3_SDK_DIR}/base/thread/source/flock.cpp"
+    # Plug-in side classes (component, buses, edit controller, parameters, views) and the
+    # hosting classes (host application, messages, attribute lists, memory stream).
+    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/common/memorystream.cpp"
+    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/common/pluginview.cpp"
+    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/vst/vstbus.cpp"
+    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/vst/vstcomponent.cpp"
+    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/vst/vstcomponentbase.cpp"
+    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/vst/vsteditcontroller.cpp"
+    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/vst/vstparameters.cpp"
+    "${TARNIX_VST3_SDK_DIR}/public.sdk/source/vst/hosting/hostclasses.cpp")
 
 add_library(vst3sdk STATIC ${vst3sdk_sources})
 target_include_directories(vst3sdk SYSTEM PUBLIC "${TARNIX_VST3_SDK_DIR}")
