@@ -1,6 +1,7 @@
 #include "basictools/mapping/StravenPotardMapping.h"
 
 #include "basictools/CException.h"
+#include "basictools/mapping/TableCurve.h"
 
 #include <array>
 #include <cmath>
@@ -77,73 +78,12 @@ std::string TableTagMessage(const std::string& tag)
 
 float InterpolateTable(float x, const float* table, float steps)
 {
-    if (x >= 1.0f)
-        return 1.0f;
-    if (!(x > 0.0f))
-        return 0.0f;
-    const int last = static_cast<int>(steps);
-    const float scaled = x * steps;
-    int i = static_cast<int>(scaled);
-    if (i >= last)
-        i = last - 1;
-    const float v = table[i] + (table[i + 1] - table[i]) * (scaled - static_cast<float>(i));
-    return (v - table[0]) / (table[last] - table[0]);
+    return TableCurveMap(x, table, steps);
 }
 
 float InverseInterpolateTable(float y, const float* table, float steps)
 {
-    if (y >= 1.0f)
-        return 1.0f;
-    if (!(y > 0.0f))
-        return 0.0f;
-    const int n = static_cast<int>(steps);
-    const float d = table[0] + (table[n] - table[0]) * y;
-
-    int s = 1;
-    while (s * 2 <= n)
-        s *= 2;
-    int g = s;
-    float best = fabsf(table[g] - d);
-    if (best == 0.0f)
-        return static_cast<float>(g) / steps;
-    while (s > 0)
-    {
-        bool moved = false;
-        if (g - s >= 0)
-        {
-            const float distance = fabsf(table[g - s] - d);
-            if (distance < best)
-            {
-                g -= s;
-                best = distance;
-                moved = true;
-                if (best == 0.0f)
-                    return static_cast<float>(g) / steps;
-            }
-        }
-        if (!moved && g + s <= n)
-        {
-            const float distance = fabsf(table[g + s] - d);
-            if (distance < best)
-            {
-                g += s;
-                best = distance;
-                if (best == 0.0f)
-                    return static_cast<float>(g) / steps;
-            }
-        }
-        s /= 2;
-    }
-    if (d < table[g])
-    {
-        if (g == 0)
-            return 0.0f;
-        --g;
-    }
-    // Rounding can put d a hair above the last entry; there is no cell beyond it.
-    if (g >= n)
-        return 1.0f;
-    return (static_cast<float>(g) + (d - table[g]) / (table[g + 1] - table[g])) / steps;
+    return TableCurveInverseMap(y, table, steps);
 }
 
 StravenPotardMapping::StravenPotardMapping(const std::string& tag, int tableIndex)

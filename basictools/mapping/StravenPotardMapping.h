@@ -10,11 +10,8 @@
 namespace Meridane {
 namespace Straven {
 
-// Position x in 0..1 -> 0..1 through the table's shape (normalised by its first and last
-// values). Non-numbers and x <= 0 give 0, x >= 1 gives 1.
+// TableCurveMap and TableCurveInverseMap (TableCurve.h) under the names the curve uses.
 float InterpolateTable(float x, const float* table, float steps);
-// The inverse: output y in 0..1 -> position in 0..1 (nearest entry by halving steps, then
-// linear within the cell at or below the sought value).
 float InverseInterpolateTable(float y, const float* table, float steps);
 
 class StravenPotardMapping : public MappingTools::IPotardMapping
