@@ -43,6 +43,19 @@
 // processor hands every data value it receives for that parameter to ApplyAssignmentData,
 // which tells the two records apart and refuses anything else with a log.
 //
+// Who calls what
+// --------------
+// Processor: initialize (message thread) LoadStartupConfigs(resources folder); each data value
+//   of "ParamIdMidiAssignmentChanged" (message thread) ApplyAssignmentData(bytes, size); per
+//   MIDI CC helper change (audio thread) GetControllerAssignment(k % 130, k / 130, ..., true)
+//   and, for an assigned parameter, ShapeControllerValue (or ApplyTakeover directly).
+// Controller (message thread): initialize LoadStartupConfigs, then LoadDefaultConfigsFromFile
+//   (MidiConfigFiles::ControllersFilePath, its resolver); learning SetMIDICCAssigned and
+//   SetControllerRelative, publishing a MidiAssignmentChange after each; OnConfigurationsChanged
+//   sends BuildReloadRecord(); terminate SaveMIDIConfigs(MidiConfigFiles::UserFilePath, "");
+//   export ExportCurrentConfig(chosen path), which replaces the target only once the new file
+//   is complete (the caller must not delete the target first).
+//
 // Failures: invariants are CLog::Assert failures in category "internal", which throw
 // std::logic_error under the default log configuration; an operation that fails an assertion
 // changes nothing. Files and records from outside never throw: they are logged and give false.
