@@ -8,6 +8,7 @@
 
 #include "basictools/log/CLog.h"
 
+#include <boost/archive/archive_exception.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/split_free.hpp>
 
@@ -296,13 +297,36 @@ void WriteArchive(std::ostream& outStream, const T& inObject)
     CheckWritten(outStream);
 }
 
-// Reads one archive whose top object is outObject.
+// Where reading stopped, for error texts: " near byte <n>", or nothing when the stream cannot
+// tell. The stream's state is kept.
+std::string StopPosition(std::istream& ioStream)
+{
+    const std::ios_base::iostate state = ioStream.rdstate();
+    ioStream.clear();
+    const std::streamoff position = ioStream.tellg();
+    ioStream.clear(state);
+    return position < 0 ? std::string() : " near byte " + std::to_string(position);
+}
+
+// Reads one archive whose top object is outObject. The library's terse errors ("input stream
+// error") become std::runtime_error texts that say what and where.
 template <class T>
 void ReadArchive(std::istream& inStream, T& outObject)
 {
     StreamFormatScope format(inStream);
-    PresetTextIArchive archive(inStream);
-    archive >> outObject;
+    try
+    {
+        PresetTextIArchive archive(inStream);
+        archive >> outObject;
+    }
+    catch (const boost::archive::archive_exception& error)
+    {
+        const char* what = error.code == boost::archive::archive_exception::input_stream_error
+                               ? "a missing or malformed token"
+                               : error.what();
+        throw std::runtime_error(std::string("Preset archive unreadable: ") + what +
+                                 StopPosition(inStream));
+    }
 }
 
 float FiniteDefault(const PresetData::DefaultValueLookup& inDefaults, const std::string& inName)
@@ -332,7 +356,7 @@ void PresetData::SaveToStream(std::ostream& outStream, const PresetData& inData,
             continue;
         const float replacement = FiniteDefault(inDefaults, name);
         Log().Log(kLogCategory, CLog::kWarning, "Preset ", inData.id.name, " : value of ", name,
-                  " is not a number (", value, "), saved as ", replacement);
+                  " is not finite (", value, "), saved as ", replacement);
         value = replacement;
     }
     WriteArchive(outStream, finite);

@@ -25,9 +25,11 @@
 //
 // Reading trusts nothing in the text: counts and text lengths only grow memory as far as the
 // input really holds elements and bytes, every number must fit its field, and a damaged or
-// truncated archive raises an exception instead of giving a half-read preset. The archive's
-// own errors derive from std::exception; a class version above 3 raises std::runtime_error
-// "PresetData version <v> is too high. Can't read preset." (or "PresetDataId version ...").
+// truncated archive raises an exception instead of giving a half-read preset. Every reading
+// error is a std::runtime_error: "Preset archive unreadable: " + what (a missing or malformed
+// token, invalid signature, unsupported version) + " near byte <n>" when the stream can tell,
+// "Preset archive: ..." for texts cut short and numbers out of range, and for a class version
+// above 3 "PresetData version <v> is too high. Can't read preset." (or "PresetDataId ...").
 //
 // Threads: plain values without locks; an archive is opened, read or written completely and
 // closed within one call, on the calling thread (message thread for the controller and the
@@ -83,8 +85,8 @@ struct PresetData
     // A NaN or infinite value would make the archive unreadable: each is written as the
     // value inDefaults gives for its name (0 without a lookup, or when the lookup gives a
     // non-finite value too) and logged ("preset", warning). The stream's locale and format
-    // flags do not matter and are left as they were. A stream that fails raises
-    // boost::archive::archive_exception or std::runtime_error; nothing is retried.
+    // flags do not matter and are left as they were. A stream that fails raises an exception
+    // derived from std::exception (the archive library's, or std::runtime_error).
     static void SaveToStream(std::ostream& outStream, const PresetData& inData,
                              const DefaultValueLookup& inDefaults = {});
 
