@@ -14,6 +14,9 @@
 namespace Meridane {
 namespace WrapperLib {
 
+// A slot-qualified parameter id (the VST3 SDK's ParamID is the same 32-bit type).
+using ParamID = uint32_t;
+
 constexpr uint32_t kSlotParamIdStride = 60000;
 constexpr uint32_t kInternalParamIdFlag = 0x80000000u;
 
