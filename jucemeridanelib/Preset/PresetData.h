@@ -116,8 +116,8 @@ struct PresetData
     // Writes inData to inPath (parent folders created), reads it back and compares it
     // (operator==, with non-finite values as the archive stores them); the file is replaced
     // only when the read-back is equal. Logs "The file exist but will be erased " + path
-    // before replacing a file; refuses (false) to replace a file that is not writable, since
-    // factory content installed read-only is never rewritten.
+    // before replacing a file; refuses (false) to replace a file that is not writable or has
+    // no write permission for anybody, since content installed read-only is never rewritten.
     static bool WritePresetFile(const std::string& inPath, const PresetData& inData);
 
     // Reads the preset file into outData, which changes only on success. With inCheck, a name

@@ -130,7 +130,7 @@ std::vector<ArchivedPreset> ReadPresetArchive(const std::string& inPath)
         }
         catch (const std::exception& exception)
         {
-            throw std::runtime_error("entry " + entryName + " : " + exception.what());
+            throw std::runtime_error("entry " + PrintableText(entryName) + " : " + exception.what());
         }
         presets.push_back(std::move(read));
     }

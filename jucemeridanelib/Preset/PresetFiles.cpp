@@ -56,6 +56,20 @@ bool Exists(const std::string& inPath)
     return std::filesystem::exists(inPath, error);
 }
 
+// A file we may not write, or one marked read-only for everybody (which the superuser could
+// still write): installed content that is not to be replaced.
+bool IsReadOnly(const std::string& inPath)
+{
+    if (::access(inPath.c_str(), W_OK) != 0)
+        return true;
+    std::error_code error;
+    const std::filesystem::perms permissions = std::filesystem::status(inPath, error).permissions();
+    constexpr std::filesystem::perms kAnyWrite = std::filesystem::perms::owner_write |
+                                                 std::filesystem::perms::group_write |
+                                                 std::filesystem::perms::others_write;
+    return !error && (permissions & kAnyWrite) == std::filesystem::perms::none;
+}
+
 // Writes a preset file, the repair's rewrite included; inAnnounceErase logs the replacement.
 bool WritePresetFileImpl(const std::string& inPath, const PresetData& inData,
                          bool inAnnounceErase)
@@ -65,7 +79,7 @@ bool WritePresetFileImpl(const std::string& inPath, const PresetData& inData,
         if (inAnnounceErase)
             PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile,
                                "The file exist but will be erased ", inPath);
-        if (::access(inPath.c_str(), W_OK) != 0)
+        if (IsReadOnly(inPath))
         {
             PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile,
                                "could not reopen preset for save for error checking permissions: ",

@@ -203,9 +203,10 @@ PresetImportResult PresetLibraryFiles::Import(const std::string& inArchivePath)
             accepted.push_back(std::move(entry.preset));
             continue;
         }
-        PRESET_LOG_LOCATED(CLog::kError, kImport, "Import : refused entry ", entry.entryName,
-                           " : ", reason);
-        result.problems.push_back("entry " + entry.entryName + " : " + reason);
+        const std::string entryName = PrintableText(entry.entryName);
+        PRESET_LOG_LOCATED(CLog::kError, kImport, "Import : refused entry ", entryName, " : ",
+                           reason);
+        result.problems.push_back("entry " + entryName + " : " + reason);
     }
     if (accepted.empty())
         return result;

@@ -8,6 +8,7 @@
 #include "basictools/log/CLog.h"
 
 #include <ostream>
+#include <string>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -23,6 +24,16 @@ struct PresetLogLocation
 
 // Streams the source file as its last folder and name ("Preset/PresetFiles.cpp").
 std::ostream& operator<<(std::ostream& out, const PresetLogLocation& location);
+
+// Outside text (entry names, names from archives) made fit for one log line: control
+// characters become '?'.
+inline std::string PrintableText(std::string inText)
+{
+    for (char& c : inText)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return inText;
+}
 
 inline CLog& PresetLog()
 {

@@ -12,8 +12,6 @@
 #include <limits>
 #include <string>
 
-#include <unistd.h>
-
 using namespace Meridane::JuceMeridaneLib;
 using namespace TarnixTest;
 
@@ -187,8 +185,6 @@ TEST_F(PresetFilesTest, AFileChangedBeforeItsReadBackFailsTheSaveAndKeepsTheOldO
 
 TEST_F(PresetFilesTest, AReadOnlyFileIsNotReplaced)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
     const PresetData old = SamplePreset("Fixed", "Live");
     ASSERT_TRUE(old.SaveToFile(mTarnix));
     std::filesystem::permissions(UserFile("Live", "Fixed"), std::filesystem::perms::owner_read);
@@ -198,6 +194,14 @@ TEST_F(PresetFilesTest, AReadOnlyFileIsNotReplaced)
     PresetData read;
     ASSERT_TRUE(PresetData::ReadPresetFile(UserFile("Live", "Fixed"), read, true));
     EXPECT_EQ(read, old);
+
+    // Moved by hand, it is still read, repaired in memory, and left as it is.
+    std::filesystem::create_directories(mTarnix + "/User/Other");
+    std::filesystem::rename(UserFile("Live", "Fixed"), UserFile("Other", "Fixed"));
+    const std::string bytes = ReadBytes(UserFile("Other", "Fixed"));
+    ASSERT_TRUE(PresetData::ReadPresetFile(UserFile("Other", "Fixed"), read, true));
+    EXPECT_EQ(read.id.pack, "Other");
+    EXPECT_EQ(ReadBytes(UserFile("Other", "Fixed")), bytes);
 }
 
 TEST_F(PresetFilesTest, NonFiniteValuesAreSavedAsZero)
