@@ -407,6 +407,12 @@ bool Database::ReCreateDatabase()
                    " is not recreated: another instance is updating it");
         return false;
     }
+    if (IsOpenElsewhereLocked())
+    {
+        Log()->Log(kLogCategory, CLog::kError, "The database ", mPath,
+                   " is not recreated: another connection has it open");
+        return false;
+    }
     CloseLocked();
     const bool moved = MoveAsideLocked();
     openDatabase(mPath, mBusyTimeoutMs);
@@ -421,6 +427,25 @@ bool Database::IsUpdateClaimedByOthersLocked()
         row.count("value") == 0)
         return false;
     return IsUpdateClaimLive(row["value"], ParseTimestamp(row["timestamp"]), NowSeconds());
+}
+
+bool Database::IsOpenElsewhereLocked()
+{
+    if (mHandle == nullptr)
+        return false;
+    // Every open connection to a WAL file keeps a shared lock on it, so an exclusive
+    // transaction cannot begin while another instance (here or in another process) uses the
+    // file. Any other failure (a file too broken to lock) says nobody can be using it.
+    // A short wait is enough: a busy answer keeps the file, which is the safe side.
+    static const SqlParams kNoValues;
+    mSharedSQLite->busy_timeout(mHandle, 0);
+    RunLocked("PRAGMA locking_mode = EXCLUSIVE", kNoValues, nullptr, nullptr);
+    const int result = RunLocked("BEGIN EXCLUSIVE", kNoValues, nullptr, nullptr);
+    if (result == kSqliteOk)
+        RunLocked("COMMIT", kNoValues, nullptr, nullptr);
+    RunLocked("PRAGMA locking_mode = NORMAL", kNoValues, nullptr, nullptr);
+    mSharedSQLite->busy_timeout(mHandle, mBusyTimeoutMs);
+    return result == SQLITE_BUSY || result == SQLITE_LOCKED;
 }
 
 bool Database::MoveAsideLocked()

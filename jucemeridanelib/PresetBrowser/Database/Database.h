@@ -13,8 +13,10 @@
 // database. A busy, locked or unreadable file is left alone (and logged): it is somebody
 // else's working library, not a broken one. A corrupted file is moved aside, with its "-wal"
 // and "-shm" companions, to "<file>.backup-<seconds since 1970>" and a new one is made, unless
-// another instance holds a live update claim on it (see PresetLibrarySchema.h), in which case
-// it is kept as it is. Nothing here ever deletes the user's library.
+// another instance holds a live update claim on it (see PresetLibrarySchema.h) or has it open
+// (its connection's lock keeps an exclusive transaction out), in which case it is kept as it
+// is: moving a file that others still write would split the library in two. Nothing here
+// ever deletes the user's library.
 // An open failure throws DatabaseError (the only throw of this class).
 //
 // Statements. Values always travel as bound parameters ("?" or "?N" in the text, SqlValue in
@@ -190,9 +192,10 @@ public:
     void SetUserVersion(int version);
 
     // Moves the file (and its "-wal" and "-shm") aside as a backup and opens a new, empty file
-    // in its place. Refused (false, file kept and reopened) while another instance holds a
-    // live update claim, or when the file cannot be moved. Nothing while not loaded. May throw
-    // DatabaseError when the new file cannot be opened.
+    // in its place. Refused (false, file kept) while another instance holds a live update
+    // claim or another connection has the file open, inside a transaction, or when the file
+    // cannot be moved. Nothing while not loaded. May throw DatabaseError when the new file
+    // cannot be opened.
     bool ReCreateDatabase();
 
     // Checkpoints the write-ahead log of every attached database: FULL or PASSIVE.
@@ -235,6 +238,7 @@ private:
     int RunLocked(const std::string& sql, const SqlParams& params, RowCallback callback,
                   void* context);
     bool IsUpdateClaimedByOthersLocked();
+    bool IsOpenElsewhereLocked();
     bool MoveAsideLocked();
 
     std::shared_ptr<const SqliteLibrary> mSharedSQLite;
