@@ -51,16 +51,20 @@ int ReadStatusRow(void* context, int columnCount, char** values, char**)
     return 0;
 }
 
-struct ExistingColumn
+}  // namespace
+
+struct PresetBrowserModel::ExistingColumn
 {
     std::string mName;
     bool mPrimaryKey = false;
     bool mMandatoryWithoutDefault = false;
 };
 
+namespace {
+
 int ReadTableInfo(void* context, int columnCount, char** values, char** names)
 {
-    ExistingColumn column;
+    PresetBrowserModel::ExistingColumn column;
     for (int i = 0; i < columnCount; ++i)
     {
         const std::string name = names[i] != nullptr ? names[i] : "";
@@ -75,7 +79,7 @@ int ReadTableInfo(void* context, int columnCount, char** values, char** names)
     for (int i = 0; i < columnCount; ++i)
         if (names[i] != nullptr && std::string(names[i]) == "dflt_value" && values[i] != nullptr)
             column.mMandatoryWithoutDefault = false;
-    static_cast<std::vector<ExistingColumn>*>(context)->push_back(column);
+    static_cast<std::vector<PresetBrowserModel::ExistingColumn>*>(context)->push_back(column);
     return 0;
 }
 
@@ -159,27 +163,7 @@ void PresetBrowserModel::MigrateTable(const LibraryTable& table, int version)
 
     if (!compatible)
     {
-        std::string aside = std::string(table.mName) + "_v" + std::to_string(version);
-        for (int n = 2;; ++n)
-        {
-            std::string count;
-            mDatabase.ExecuteForValue(
-                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", {aside},
-                count);
-            if (count == "0")
-                break;
-            aside = std::string(table.mName) + "_v" + std::to_string(version) + "_" +
-                    std::to_string(n);
-        }
-        // Legacy renaming leaves the references of the other tables on the table's name.
-        mDatabase.execute("PRAGMA legacy_alter_table = ON");
-        const int result =
-            mDatabase.execute("ALTER TABLE " + quoted + " RENAME TO `" + aside + "`");
-        mDatabase.execute("PRAGMA legacy_alter_table = OFF");
-        Log()->Log(kLogCategory, result == kSqliteOk ? CLog::kWarning : CLog::kError, "Table ",
-                   table.mName, " of an older layout ",
-                   result == kSqliteOk ? "kept with its rows as " : "could not be renamed to ",
-                   aside);
+        KeepAsideAndCopy(table, version, existing);
         return;
     }
     for (const LibraryColumn* column : missing)
@@ -190,6 +174,50 @@ void PresetBrowserModel::MigrateTable(const LibraryTable& table, int version)
                    column->mName, result == kSqliteOk ? " added to " : " could not be added to ",
                    table.mName);
     }
+}
+
+void PresetBrowserModel::KeepAsideAndCopy(const LibraryTable& table, int version,
+                                          const std::vector<ExistingColumn>& existing)
+{
+    std::string aside = std::string(table.mName) + "_v" + std::to_string(version);
+    for (int n = 2;; ++n)
+    {
+        std::string count;
+        mDatabase.ExecuteForValue(
+            "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?1", {aside},
+            count);
+        if (count == "0")
+            break;
+        aside = std::string(table.mName) + "_v" + std::to_string(version) + "_" +
+                std::to_string(n);
+    }
+    // Legacy renaming leaves the other tables' references on the library's table name.
+    mDatabase.execute("PRAGMA legacy_alter_table = ON");
+    const int renamed = mDatabase.execute(std::string("ALTER TABLE `") + table.mName +
+                                          "` RENAME TO `" + aside + "`");
+    mDatabase.execute("PRAGMA legacy_alter_table = OFF");
+    if (renamed != kSqliteOk)
+    {
+        Log()->Log(kLogCategory, CLog::kError, "Table ", table.mName,
+                   " of an older layout could not be renamed to ", aside);
+        return;
+    }
+
+    // The new table takes every row that fits it, keys included, so references stay valid;
+    // the old table keeps them all, with the columns the library no longer knows.
+    std::string columns;
+    for (const LibraryColumn& column : table.mColumns)
+        for (const ExistingColumn& old : existing)
+            if (old.mName == column.mName)
+                columns += (columns.empty() ? "`" : ", `") + old.mName + "`";
+    mDatabase.execute(table.mCreateStatement);
+    int copied = 0;
+    if (!columns.empty())
+        mDatabase.ExecuteForChanges(std::string("INSERT OR IGNORE INTO `") + table.mName + "` (" +
+                                        columns + ") SELECT " + columns + " FROM `" + aside + "`",
+                                    {}, copied);
+    Log()->Log(kLogCategory, CLog::kWarning, "Table ", table.mName, " of an older layout kept as ",
+               aside, "; ", copied, " rows copied into the new table");
 }
 
 void PresetBrowserModel::CreateTables()

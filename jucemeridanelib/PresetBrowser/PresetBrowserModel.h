@@ -8,7 +8,9 @@
 // then the schema is brought up to date in one transaction, keeping every row:
 //   - user_version 0 (a new or unstamped file) up to 8: an existing table gets the columns it
 //     lacks (with their defaults); a table that lacks a key or unique column, or has a
-//     mandatory column of its own, is renamed aside as "<table>_v<version>" with its rows;
+//     mandatory column of its own, is renamed aside as "<table>_v<version>" and created anew,
+//     and every row that fits the new table is copied into it with its key (the old table
+//     keeps all of them, with any columns the library does not know);
 //   - every table is created with "CREATE TABLE IF NOT EXISTS", so a partial file is completed;
 //   - a version below 8 is stamped 8; a newer version is left as it is (its tables only get
 //     the missing ones created).
@@ -41,6 +43,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -119,9 +122,14 @@ public:
     // The model's clock, whole seconds since 1970-01-01.
     std::int64_t Now() const;
 
+    // A column of a table as the file has it (read while bringing an older file up to date).
+    struct ExistingColumn;
+
 private:
     void BringSchemaUpToDate();
     void MigrateTable(const LibraryTable& table, int version);
+    void KeepAsideAndCopy(const LibraryTable& table, int version,
+                          const std::vector<ExistingColumn>& existing);
     int WriteStatus(const std::string& name, const std::string& value, std::int64_t time);
 
     Database mDatabase;
