@@ -37,8 +37,9 @@
 // (recursive) mutex, and a DatabaseTransaction holds that mutex from BEGIN to COMMIT or
 // ROLLBACK. So the message thread's statements never land inside the update task's
 // transaction (nor the other way round): they wait for it to end. A transaction must end on
-// the thread that began it. Several connections (instances, processes) share the file through
-// SQLite's locking, the busy timeout and the retries above.
+// the thread that began it, and a thread that holds one (or runs a row callback) must never
+// wait for another thread that may use the same connection. Several connections (instances,
+// processes) share the file through SQLite's locking, the busy timeout and the retries above.
 //
 // Transactions nest: the outermost one is "BEGIN IMMEDIATE" (the write lock is taken up
 // front, so a read-then-write cannot fail half-way on another writer's snapshot), inner ones

@@ -415,6 +415,36 @@ TEST_F(DatabaseTest, ACorruptedLibraryIsMovedAsideWithItsLogUnlessAnotherInstanc
     }
 }
 
+TEST_F(DatabaseTest, TheLastChangesOfACorruptedLibraryStillInItsLogAreKeptInTheBackup)
+{
+    // A library whose instance died with changes still in the write-ahead log, and whose file
+    // was damaged elsewhere: the copy taken while the writer was alive is what a crash leaves.
+    TarnixTest::TempFolder original;
+    const std::string source = original / "db.db3";
+    const std::string path = mFolder / "db.db3";
+    WriteLibrary(source, "", 0);
+    {
+        Database writer(source, 1000, SystemSqlite());
+        writer.execute("PRAGMA wal_autocheckpoint = 0");
+        ASSERT_EQ(writer.execute("CREATE TABLE late (name TEXT);"
+                                 "INSERT INTO late VALUES ('written just before the crash')"),
+                  0);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::copy_file(source + suffix, path + suffix);
+    }
+    ASSERT_NE(TarnixTest::ReadFile(path + "-wal").find("written just before the crash"),
+              std::string::npos);
+    DamageRow(path);
+
+    Database database(path, 1000, SystemSqlite());
+    const std::string backup = database.GetLastBackupPath();
+    ASSERT_FALSE(backup.empty());
+    EXPECT_NE((TarnixTest::ReadFile(backup) + TarnixTest::ReadFile(backup + "-wal"))
+                  .find("written just before the crash"),
+              std::string::npos);
+    EXPECT_EQ(QueryValue(database, "SELECT COUNT(*) FROM sqlite_master"), "0");
+}
+
 TEST_F(DatabaseTest, AnUncommittedTransactionRollsBackOnlyItsOwnPart)
 {
     Database database(mPath, 1000, SystemSqlite());
