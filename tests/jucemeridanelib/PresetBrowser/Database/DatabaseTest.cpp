@@ -538,3 +538,47 @@ TEST_F(DatabaseTest, TwoThreadsWritingInTransactionsLoseNothing)
     EXPECT_EQ(QueryValue(database, "SELECT COUNT(*) FROM t WHERE name = 'update task'"), "120");
     EXPECT_EQ(QueryValue(database, "SELECT COUNT(*) FROM t WHERE name = 'message thread'"), "120");
 }
+
+TEST_F(DatabaseTest, ABusyStatementIsRetriedAloneNotTheStatementsBeforeIt)
+{
+    Database database(mPath, 0, SystemSqlite());
+    Database other(mPath, 1000, SystemSqlite());
+    ASSERT_EQ(database.execute("CREATE TABLE t (name TEXT)"), 0);
+
+    // The middle statement's row lets another connection take the write lock, so the third
+    // statement stays busy; the first one must still have run exactly once.
+    struct Context
+    {
+        Database* mOther;
+        std::optional<DatabaseTransaction> mWriting;
+    } context{&other, std::nullopt};
+    EXPECT_EQ(database.execute(
+                  "INSERT INTO t VALUES ('first'); SELECT 1; INSERT INTO t VALUES ('third')",
+                  [](void* data, int, char**, char**) {
+                      auto& c = *static_cast<Context*>(data);
+                      c.mWriting.emplace(c.mOther->BeginTransaction());
+                      return c.mWriting->IsActive() ? 0 : 1;
+                  },
+                  &context),
+              5);
+    context.mWriting->Commit();
+    EXPECT_EQ(Names(database), std::vector<std::string>{"first"});
+}
+
+TEST_F(DatabaseTest, EachConnectionKeepsItsLibraryLoadedForItsWholeLife)
+{
+    // A copy of SQLite beside the presets is a module of its own, unloaded with the last
+    // connection that uses it; the connections on the system's library must not notice.
+    TarnixTest::TempFolder places;
+    std::filesystem::copy_file(TARNIX_SQLITE3_RUNTIME, places / "libsqlite3.so.0");
+    SqliteLibrarySearch beside;
+    beside.mCandidates = {{"resPath", places / "libsqlite3.so.0"}};
+
+    Database first(mPath, 1000, SystemSqlite());
+    auto second = std::make_unique<Database>(mFolder / "other.db3", 1000, beside);
+    ASSERT_TRUE(first.IsLoaded() && second->IsLoaded());
+    EXPECT_EQ(second->execute("CREATE TABLE t (name TEXT)"), 0);
+    second.reset();
+    EXPECT_EQ(first.execute("CREATE TABLE t (name TEXT); INSERT INTO t VALUES ('still here')"), 0);
+    EXPECT_EQ(Names(first), std::vector<std::string>{"still here"});
+}
