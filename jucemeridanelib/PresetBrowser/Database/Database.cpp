@@ -67,10 +67,132 @@ int BindValue(const SqliteLibrary& library, sqlite3_stmt* statement, int index,
     return library.bind_null(statement, index);
 }
 
-void PauseBeforeRetry()
+// One run of a statement text: prepares, binds, steps and hands out the rows of its statements
+// one after the other, retrying a busy statement on its own.
+struct StatementRun
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Database::kBusyRetryPauseMs));
-}
+    StatementRun(const SqliteLibrary& library, sqlite3* handle, const SqlParams& params,
+                 RowCallback callback, void* context)
+        : mLibrary(library)
+        , mHandle(handle)
+        , mParams(params)
+        , mCallback(callback)
+        , mContext(context)
+    {
+    }
+
+    const SqliteLibrary& mLibrary;
+    sqlite3* mHandle;
+    const SqlParams& mParams;
+    RowCallback mCallback;
+    void* mContext;
+    std::string mMessage;
+    bool mRetriedAfterBusy = false;
+    std::vector<char*> mValues;
+    std::vector<char*> mNames;
+
+    // Runs the statement that starts at `cursor` and moves `cursor` past it.
+    int RunNext(const char*& cursor, const char* end)
+    {
+        int attempts = 0;
+        sqlite3_stmt* statement = nullptr;
+        const char* next = end;
+        int result = mLibrary.prepare_v2(mHandle, cursor, static_cast<int>(end - cursor),
+                                         &statement, &next);
+        while (result == SQLITE_BUSY && attempts < Database::kBusyRetries)
+        {
+            Pause(attempts);
+            result = mLibrary.prepare_v2(mHandle, cursor, static_cast<int>(end - cursor),
+                                         &statement, &next);
+        }
+        if (result != kSqliteOk)
+            return Failed(result);
+        cursor = next;
+        if (statement == nullptr)
+            return kSqliteOk;  // only blanks or a comment
+        PreparedStatement owner(mLibrary, statement);
+        result = Bind(statement);
+        return result == kSqliteOk ? Step(statement, attempts) : result;
+    }
+
+    int Bind(sqlite3_stmt* statement)
+    {
+        const int wanted = mLibrary.bind_parameter_count(statement);
+        if (wanted > static_cast<int>(mParams.size()))
+        {
+            mMessage = "the statement takes " + std::to_string(wanted) + " bound values, " +
+                       std::to_string(mParams.size()) + " given";
+            return SQLITE_RANGE;
+        }
+        for (int index = 1; index <= wanted; ++index)
+        {
+            const int result = BindValue(mLibrary, statement, index,
+                                         mParams[static_cast<std::size_t>(index - 1)]);
+            if (result != kSqliteOk)
+                return Failed(result);
+        }
+        return kSqliteOk;
+    }
+
+    int Step(sqlite3_stmt* statement, int attempts)
+    {
+        bool delivered = false;
+        for (;;)
+        {
+            const int result = mLibrary.step(statement);
+            if (result == SQLITE_DONE)
+                return kSqliteOk;
+            if (result == SQLITE_ROW)
+            {
+                delivered = true;
+                if (mCallback != nullptr && Deliver(statement) != 0)
+                {
+                    mMessage = "query aborted";
+                    return SQLITE_ABORT;
+                }
+                continue;
+            }
+            // Rows already handed out would come twice: such a statement is not repeated.
+            if (result == SQLITE_BUSY && !delivered && attempts < Database::kBusyRetries)
+            {
+                mLibrary.reset(statement);
+                Pause(attempts);
+                continue;
+            }
+            return Failed(result);
+        }
+    }
+
+    int Deliver(sqlite3_stmt* statement)
+    {
+        const int count = mLibrary.column_count(statement);
+        mValues.assign(static_cast<std::size_t>(count), nullptr);
+        mNames.assign(static_cast<std::size_t>(count), nullptr);
+        for (int column = 0; column < count; ++column)
+        {
+            const auto at = static_cast<std::size_t>(column);
+            if (mLibrary.column_type(statement, column) != SQLITE_NULL)
+                mValues[at] = reinterpret_cast<char*>(
+                    const_cast<unsigned char*>(mLibrary.column_text(statement, column)));
+            mNames[at] = const_cast<char*>(mLibrary.column_name(statement, column));
+        }
+        return mCallback(mContext, count, mValues.data(), mNames.data());
+    }
+
+    void Pause(int& attempts)
+    {
+        ++attempts;
+        mRetriedAfterBusy = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(Database::kBusyRetryPauseMs));
+    }
+
+    int Failed(int result)
+    {
+        const char* text = mLibrary.errmsg(mHandle);
+        mMessage = text != nullptr ? text : "";
+        return result;
+    }
+};
 
 std::uint64_t ParseTimestamp(const std::string& text)
 {
@@ -185,125 +307,35 @@ int Database::RunLocked(const std::string& sql, const SqlParams& params, RowCall
 {
     CLog* log = Log();
     log->Log(kLogCategory, CLog::kNotice, "[execute] ", sql);
-    const SqliteLibrary& library = *mSharedSQLite;
 
+    StatementRun run(*mSharedSQLite, mHandle, params, callback, context);
     int result = kSqliteOk;
-    std::string message;
-    bool retriedAfterBusy = false;
-
     if (mHandle == nullptr)
     {
         result = SQLITE_MISUSE;
-        message = "the database is not open";
+        run.mMessage = "the database is not open";
     }
     else
     {
         try
         {
-            std::vector<char*> values;
-            std::vector<char*> names;
             const char* cursor = sql.c_str();
             const char* const end = cursor + sql.size();
             while (cursor < end && result == kSqliteOk)
-            {
-                int attempts = 0;
-                sqlite3_stmt* statement = nullptr;
-                const char* next = end;
-                int code = library.prepare_v2(mHandle, cursor, static_cast<int>(end - cursor),
-                                              &statement, &next);
-                while (code == SQLITE_BUSY && attempts < kBusyRetries)
-                {
-                    ++attempts;
-                    retriedAfterBusy = true;
-                    PauseBeforeRetry();
-                    code = library.prepare_v2(mHandle, cursor, static_cast<int>(end - cursor),
-                                              &statement, &next);
-                }
-                if (code != kSqliteOk)
-                {
-                    result = code;
-                    message = library.errmsg(mHandle) != nullptr ? library.errmsg(mHandle) : "";
-                    break;
-                }
-                cursor = next;
-                if (statement == nullptr)
-                    continue;  // only blanks or a comment
-                PreparedStatement owner(library, statement);
-
-                const int wanted = library.bind_parameter_count(statement);
-                if (wanted > static_cast<int>(params.size()))
-                {
-                    result = SQLITE_RANGE;
-                    message = "the statement takes " + std::to_string(wanted) +
-                              " bound values, " + std::to_string(params.size()) + " given";
-                    break;
-                }
-                for (int index = 1; index <= wanted && result == kSqliteOk; ++index)
-                    result = BindValue(library, statement, index,
-                                       params[static_cast<std::size_t>(index - 1)]);
-                if (result != kSqliteOk)
-                {
-                    message = library.errmsg(mHandle) != nullptr ? library.errmsg(mHandle) : "";
-                    break;
-                }
-
-                bool delivered = false;
-                for (;;)
-                {
-                    code = library.step(statement);
-                    if (code == SQLITE_ROW)
-                    {
-                        delivered = true;
-                        if (callback == nullptr)
-                            continue;
-                        const int count = library.column_count(statement);
-                        values.assign(static_cast<std::size_t>(count), nullptr);
-                        names.assign(static_cast<std::size_t>(count), nullptr);
-                        for (int column = 0; column < count; ++column)
-                        {
-                            const auto at = static_cast<std::size_t>(column);
-                            if (library.column_type(statement, column) != SQLITE_NULL)
-                                values[at] = reinterpret_cast<char*>(const_cast<unsigned char*>(
-                                    library.column_text(statement, column)));
-                            names[at] =
-                                const_cast<char*>(library.column_name(statement, column));
-                        }
-                        if (callback(context, count, values.data(), names.data()) != 0)
-                        {
-                            result = SQLITE_ABORT;
-                            message = "query aborted";
-                            break;
-                        }
-                        continue;
-                    }
-                    if (code == SQLITE_DONE)
-                        break;
-                    if (code == SQLITE_BUSY && !delivered && attempts < kBusyRetries)
-                    {
-                        ++attempts;
-                        retriedAfterBusy = true;
-                        library.reset(statement);
-                        PauseBeforeRetry();
-                        continue;
-                    }
-                    result = code;
-                    message = library.errmsg(mHandle) != nullptr ? library.errmsg(mHandle) : "";
-                    break;
-                }
-            }
+                result = run.RunNext(cursor, end);
         }
         catch (...)
         {
             log->Log(kLogCategory, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
-            result = retriedAfterBusy ? SQLITE_BUSY : SQLITE_ERROR;
-            message = "a row reader failed";
+            result = run.mRetriedAfterBusy ? SQLITE_BUSY : SQLITE_ERROR;
+            run.mMessage = "a row reader failed";
         }
     }
 
     if (result != kSqliteOk)
         log->Log(kLogCategory, CLog::kError, "[execute] query failed with error code ", result,
-                 " (", message.empty() ? std::string("Unknown sqlite error") : message, "): ",
-                 sql);
+                 " (", run.mMessage.empty() ? std::string("Unknown sqlite error") : run.mMessage,
+                 "): ", sql);
     return result;
 }
 
