@@ -569,7 +569,7 @@ void ALookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce
     g.fillRect(0, 0, w, h);
     const juce::Font font = getAlertWindowFont().withHeight(15.0f);
     g.setColour(juce::Colours::black);
-    g.drawLine(0.0f, static_cast<float>(h - 1), static_cast<float>(w), static_cast<float>(h - 1));
+    g.drawHorizontalLine(h - 1, 0.0f, static_cast<float>(w));
 
     int textX = titleSpaceX;
     int textW = titleSpaceW;
