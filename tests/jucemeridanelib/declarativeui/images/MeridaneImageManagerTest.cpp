@@ -149,7 +149,9 @@ TEST_F(ImageManagerTest, SkinChangeReloadsOnlyBitmapsWithPlaceholders)
     EXPECT_EQ(nullptr, Images().FindImage(""));
 
     Images().SetSkinName("light");
-    EXPECT_EQ(8, Images().FindImage("__SKIN__/bg.png")->getWidth());
+    // Reloaded in place: a pointer handed out before shows the new bitmap.
+    EXPECT_EQ(background, Images().FindImage("__SKIN__/bg.png"));
+    EXPECT_EQ(8, background->getWidth());
     EXPECT_EQ(juce::Colours::blue, Images().FindImage("__SKIN__/bg.png")->getPixelAt(1, 1));
     EXPECT_EQ(plainBefore, *Images().FindImage("plain.png"));
     // Drawables keep their first resolution.
@@ -257,6 +259,10 @@ TEST_F(ImageManagerTest, HeaderSizesOfImageFiles)
         {WriteBytes("headerless.jpg", headerless), false, 0, 0},
         {WriteBytes("short.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}), false, 0, 0},
         {WriteBytes("text.txt", std::vector<unsigned char>(30, 'x')), false, 0, 0},
+        // A width beyond the int range is refused rather than turned negative.
+        {WriteBytes("huge.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H',
+                                 'D', 'R', 0x80, 0, 0, 0, 0, 0, 0, 1}),
+         false, 0, 0},
         {mFolder / "missing.png", false, 0, 0},
     };
     for (const Case& c : cases)
