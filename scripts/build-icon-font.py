@@ -25,25 +25,25 @@ def draw(contours):
 
 def main(source_path, output_path):
     with open(source_path, encoding="utf-8") as source:
-        spec = json.load(source)
-    units = spec["unitsPerEm"]
-    names = [".notdef"] + [g["name"] for g in spec["glyphs"]]
+        outlines = json.load(source)
+    units = outlines["unitsPerEm"]
+    names = [".notdef"] + [g["name"] for g in outlines["glyphs"]]
 
     builder = FontBuilder(units, isTTF=True)
     builder.setupGlyphOrder(names)
-    builder.setupCharacterMap({int(g["unicode"], 16): g["name"] for g in spec["glyphs"]})
+    builder.setupCharacterMap({int(g["unicode"], 16): g["name"] for g in outlines["glyphs"]})
     glyphs = {".notdef": draw([])}
     metrics = {".notdef": (units // 2, 0)}
-    for g in spec["glyphs"]:
+    for g in outlines["glyphs"]:
         glyphs[g["name"]] = draw(g["contours"])
         xs = [p[0] for c in g["contours"] for p in c]
         metrics[g["name"]] = (g["advance"], min(xs) if xs else 0)
     builder.setupGlyf(glyphs)
     builder.setupHorizontalMetrics(metrics)
-    builder.setupHorizontalHeader(ascent=spec["ascent"], descent=-spec["descent"])
-    builder.setupNameTable({"familyName": spec["family"], "styleName": spec["style"]})
-    builder.setupOS2(sTypoAscender=spec["ascent"], sTypoDescender=-spec["descent"],
-                     usWinAscent=spec["ascent"], usWinDescent=spec["descent"])
+    builder.setupHorizontalHeader(ascent=outlines["ascent"], descent=-outlines["descent"])
+    builder.setupNameTable({"familyName": outlines["family"], "styleName": outlines["style"]})
+    builder.setupOS2(sTypoAscender=outlines["ascent"], sTypoDescender=-outlines["descent"],
+                     usWinAscent=outlines["ascent"], usWinDescent=outlines["descent"])
     builder.setupPost()
     builder.save(output_path)
 
