@@ -26,6 +26,8 @@ set(TARNIX_JUCE_MODULES
     juce_core
     juce_events
     juce_data_structures
+    juce_audio_basics
+    juce_audio_devices
     juce_graphics
     juce_gui_basics)
 
