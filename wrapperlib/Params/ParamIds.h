@@ -52,3 +52,15 @@ constexpr SlotParamId SplitSlotParamId(uint32_t inParamId)
 
 }  // namespace WrapperLib
 }  // namespace Meridane
+
+namespace Meridane {
+namespace WrapperLib {
+
+// Ids of mandatory internal parameters of slot 0 (every contents description begins its
+// internal group with them, in this order).
+constexpr uint32_t kMidiChannelParamId = ComposeSlotParamId(0, 3, true);             // "MIDI Channel"
+constexpr uint32_t kMidiAssignmentChangedParamId = ComposeSlotParamId(0, 4, true);  // 16-byte record
+constexpr uint32_t kCpuParamId = ComposeSlotParamId(0, 5, true);                     // "CPU"
+
+}  // namespace WrapperLib
+}  // namespace Meridane
