@@ -58,7 +58,8 @@ int32_t FindOwnerSlot(uint32_t inParamSlot, const ParameterDescriptor& inDescrip
 
 ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<ProcessDataQueues>())
 {
-    mPlayedNotes.fill(kNoPlayedNote);
+    for (auto& slotNotes : mPlayedNotes)
+        slotNotes.fill(kNoPlayedNote);
 }
 
 ProcessDataManager::~ProcessDataManager()

@@ -219,8 +219,10 @@ private:
     std::array<std::atomic<bool>, kNbQueueSlots> mOutputOverflow{};
     // Audio thread: per MIDI note, the KeyboardNote value to report after a block.
     std::array<Processor::ParameterPacket, kNbKeyboardNotes> mKeyboardNotePackets{};
-    // Audio thread: per incoming note number, the note the last note-on sent to an extra slot.
-    std::array<uint8_t, kNbKeyboardNotes> mPlayedNotes{};
+    // Audio thread: per slot and incoming note number, the note the last note-on sent to that
+    // extra slot (kNoPlayedNote: none). Each slot keeps its own, so slots with different
+    // transpositions end their own notes.
+    std::array<std::array<uint8_t, kNbKeyboardNotes>, kNbQueueSlots> mPlayedNotes{};
     // Audio thread: per slot, the last data value taken from mMessageInputQueue whose bytes the
     // engine may still read; given back after the engine call.
     std::array<Processor::ParamData, kNbQueueSlots> mInputDataInUse{};

@@ -396,7 +396,7 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t inSlot, Processor::Pro
     const int32_t channel = inPacket.mBytes[0] & 0x0F;
     const bool isNoteOn = kind == kStatusNoteOn && velocity > 0;
     int32_t target = note + transpose + kNbSemitonesPerOctave * octave;
-    uint8_t& played = mPlayedNotes[static_cast<std::size_t>(note)];
+    uint8_t& played = mPlayedNotes[inSlot][static_cast<std::size_t>(note)];
     if (isNoteOn)
     {
         if (note < lowNote || note > highNote ||
