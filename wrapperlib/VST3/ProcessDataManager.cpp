@@ -114,6 +114,8 @@ bool ProcessDataManager::SetUpMeridaneProcessData(const Steinberg::Vst::ProcessD
     ioRecord.mMidiOutputs.mCount = 0;
 
     CarryOutClearRequest(inSlot);
+    if (inSlot > 0)
+        ReadSplitSettings(inSlot);
     TakeChannels(inHostData, ioRecord);
     TakeControllerValues(ioRecord, inSlot);
 

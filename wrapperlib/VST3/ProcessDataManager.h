@@ -118,8 +118,9 @@ public:
 
     // Appends a packet to the slot's MIDI list (counted by ioRecord.mMidiInputs): unchanged for
     // slot 0; for an extra slot, note packets are filtered by the slot's note range and channel
-    // and transposed, and a note-off always ends the note that its note-on started. Packets
-    // that find the list full, or notes transposed outside 0..127, are dropped.
+    // and transposed (with the split settings read at the start of the slot's block), and a
+    // note-off always ends the note that its note-on started. Packets that find the list full,
+    // or notes transposed outside 0..127, are dropped.
     void ProcessMidiEventInSlots(uint32_t inSlot, Processor::ProcessData& ioRecord,
                                  const Processor::MidiPacket& inPacket);
 
@@ -191,6 +192,8 @@ private:
                               int32_t inController, int32_t inChannel, int32_t inTarget,
                               float inMin, float inMax, bool inRelative, int32_t inTakeover,
                               float& ioValue);
+    // Reads the five split settings of an extra slot for the block about to be filled.
+    void ReadSplitSettings(uint32_t inSlot);
     void AppendMidi(Processor::ProcessData& ioRecord, uint32_t inSlot,
                     const Processor::MidiPacket& inPacket);
     void TraceEvent(MidiEventKind inKind, const Steinberg::Vst::Event& inEvent,
@@ -223,6 +226,16 @@ private:
     // extra slot (kNoPlayedNote: none). Each slot keeps its own, so slots with different
     // transpositions end their own notes.
     std::array<std::array<uint8_t, kNbKeyboardNotes>, kNbQueueSlots> mPlayedNotes{};
+    // Audio thread: per slot, the split settings of its current block (extra slots only).
+    struct SplitSettings
+    {
+        int32_t mLowNote = 0;
+        int32_t mHighNote = 127;
+        int32_t mChannel = 0;  // 0: every channel, n: channel n
+        int32_t mTranspose = 0;
+        int32_t mOctave = 0;
+    };
+    std::array<SplitSettings, kNbQueueSlots> mSplitSettings{};
     // Audio thread: per slot, the last data value taken from mMessageInputQueue whose bytes the
     // engine may still read; given back after the engine call.
     std::array<Processor::ParamData, kNbQueueSlots> mInputDataInUse{};

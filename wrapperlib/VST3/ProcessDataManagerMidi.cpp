@@ -380,27 +380,16 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t inSlot, Processor::Pro
     if (note >= kNbKeyboardNotes)
         return;
 
-    const SplitKeys& keys = inSlot == 1 ? kSlot1SplitKeys : kSlot2SplitKeys;
-    int32_t lowNote = 0;
-    int32_t highNote = 127;
-    int32_t channelSetting = 0;
-    int32_t transpose = 0;
-    int32_t octave = 0;
-    ReadSlotMidiSetting(keys.mLowNote, lowNote, false);
-    ReadSlotMidiSetting(keys.mHighNote, highNote, false);
-    ReadSlotMidiSetting(keys.mChannel, channelSetting, false);
-    ReadSlotMidiSetting(keys.mTranspose, transpose, true);
-    ReadSlotMidiSetting(keys.mOctave, octave, true);
-
+    const SplitSettings& split = mSplitSettings[inSlot];
     const uint8_t velocity = inPacket.mBytes[2] & 0x7F;
     const int32_t channel = inPacket.mBytes[0] & 0x0F;
     const bool isNoteOn = kind == kStatusNoteOn && velocity > 0;
-    int32_t target = note + transpose + kNbSemitonesPerOctave * octave;
+    int32_t target = note + split.mTranspose + kNbSemitonesPerOctave * split.mOctave;
     uint8_t& played = mPlayedNotes[inSlot][static_cast<std::size_t>(note)];
     if (isNoteOn)
     {
-        if (note < lowNote || note > highNote ||
-            (channelSetting != 0 && channelSetting != channel + 1))
+        if (note < split.mLowNote || note > split.mHighNote ||
+            (split.mChannel != 0 && split.mChannel != channel + 1))
             return;
         played = target >= 0 && target <= 127 ? static_cast<uint8_t>(target) : kNoPlayedNote;
     }
@@ -429,6 +418,19 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t inSlot, Processor::Pro
         packet.mSampleOffset = 0;
     }
     AppendMidi(ioRecord, inSlot, packet);
+}
+
+void ProcessDataManager::ReadSplitSettings(uint32_t inSlot)
+{
+    // Every slot after slot 1 follows the Slot2_ settings.
+    const SplitKeys& keys = inSlot == 1 ? kSlot1SplitKeys : kSlot2SplitKeys;
+    SplitSettings split;
+    ReadSlotMidiSetting(keys.mLowNote, split.mLowNote, false);
+    ReadSlotMidiSetting(keys.mHighNote, split.mHighNote, false);
+    ReadSlotMidiSetting(keys.mChannel, split.mChannel, false);
+    ReadSlotMidiSetting(keys.mTranspose, split.mTranspose, true);
+    ReadSlotMidiSetting(keys.mOctave, split.mOctave, true);
+    mSplitSettings[inSlot] = split;
 }
 
 void ProcessDataManager::ReadSlotMidiSetting(uint32_t inKey, int32_t& outValue, bool inCentred)
