@@ -54,7 +54,10 @@ constexpr double kSampleRate = 44100.0;
 class FlatParamsModifier : public IParametersModifier
 {
 public:
-    FlatParamsModifier() : IParametersModifier(kDefaultNbSlots) {}
+    FlatParamsModifier()
+        : IParametersModifier(kDefaultNbSlots)
+    {
+    }
 
     void SizeSlot(uint32_t inSlot)
     {

@@ -77,10 +77,12 @@ void DumpProcessData(const Processor::ProcessData& inData)
     log.Log("process", CLog::kInfo, "param changes nb :", inData.mParamChangesOut.mCount);
     log.Log("process", CLog::kInfo, "inputs nb :", inData.mInputsNb);
     for (int32_t i = 0; inData.mInputs != nullptr && i < inData.mInputsNb; ++i)
-        log.Log("process", CLog::kInfo, "inputs [", i, "]:", static_cast<const void*>(inData.mInputs[i]));
+        log.Log("process", CLog::kInfo, "inputs [", i,
+                "]:", static_cast<const void*>(inData.mInputs[i]));
     log.Log("process", CLog::kInfo, "outputs nb :", inData.mOutputsNb);
     for (int32_t i = 0; inData.mOutputs != nullptr && i < inData.mOutputsNb; ++i)
-        log.Log("process", CLog::kInfo, "outputs [", i, "]:", static_cast<const void*>(inData.mOutputs[i]));
+        log.Log("process", CLog::kInfo, "outputs [", i,
+                "]:", static_cast<const void*>(inData.mOutputs[i]));
     DumpChannels(log, "Data input [", inData.mInputs, inData.mInputsNb, inData.mFramesNb);
     DumpChannels(log, "Data output [", inData.mOutputs, inData.mOutputsNb, inData.mFramesNb);
 }
@@ -195,8 +197,8 @@ void PlugInsMixer::MeasureLoad(uint64_t inStartTicks, uint64_t inEndTicks, int32
     {
         const double seconds =
             static_cast<double>(inEndTicks - inStartTicks) * static_cast<double>(1e-6f);
-        const auto load = static_cast<float>(seconds * mSampleRate /
-                                             (static_cast<double>(inFrames) * mTicksPerMicrosecond));
+        const auto load = static_cast<float>(
+            seconds * mSampleRate / (static_cast<double>(inFrames) * mTicksPerMicrosecond));
         mCpuLoad = load * kCpuLoadNewWeight + mCpuLoad * (1.0f - kCpuLoadNewWeight);
     }
     mFramesSinceCpuReport += static_cast<uint32_t>(inFrames > 0 ? inFrames : 0);

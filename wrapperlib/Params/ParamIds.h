@@ -58,9 +58,12 @@ namespace WrapperLib {
 
 // Ids of mandatory internal parameters of slot 0 (every contents description begins its
 // internal group with them, in this order).
-constexpr uint32_t kMidiChannelParamId = ComposeSlotParamId(0, 3, true);             // "MIDI Channel"
-constexpr uint32_t kMidiAssignmentChangedParamId = ComposeSlotParamId(0, 4, true);  // 16-byte record
-constexpr uint32_t kCpuParamId = ComposeSlotParamId(0, 5, true);                     // "CPU"
+// "MIDI Channel": 17 items, every channel then channels 1 to 16.
+constexpr uint32_t kMidiChannelParamId = ComposeSlotParamId(0, 3, true);
+// "ParamIdMidiAssignmentChanged": a 16-byte assignment record from the controller.
+constexpr uint32_t kMidiAssignmentChangedParamId = ComposeSlotParamId(0, 4, true);
+// "CPU": the engines' load as a share of the block period.
+constexpr uint32_t kCpuParamId = ComposeSlotParamId(0, 5, true);
 
 }  // namespace WrapperLib
 }  // namespace Meridane

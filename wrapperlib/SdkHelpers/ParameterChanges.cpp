@@ -9,12 +9,9 @@ IMPLEMENT_FUNKNOWN_METHODS(ParameterChanges, Steinberg::Vst::IParameterChanges,
                            Steinberg::Vst::IParameterChanges::iid)
 
 ParameterValueQueue::ParameterValueQueue(int32_t inPointCapacity)
-    : mPoints(inPointCapacity > 0 ? inPointCapacity : 0)
-{
-    FUNKNOWN_CTOR
-}
+    : mPoints(inPointCapacity > 0 ? inPointCapacity : 0){FUNKNOWN_CTOR}
 
-ParameterValueQueue::~ParameterValueQueue() = default;
+    ParameterValueQueue::~ParameterValueQueue() = default;
 
 Steinberg::tresult PLUGIN_API ParameterValueQueue::getPoint(Steinberg::int32 inIndex,
                                                             Steinberg::int32& outSampleOffset,
@@ -53,15 +50,16 @@ ParameterChanges::ParameterChanges(int32_t inQueueCapacity, int32_t inPointCapac
 
 ParameterChanges::~ParameterChanges() = default;
 
-Steinberg::Vst::IParamValueQueue* PLUGIN_API ParameterChanges::getParameterData(Steinberg::int32 inIndex)
+Steinberg::Vst::IParamValueQueue* PLUGIN_API
+ParameterChanges::getParameterData(Steinberg::int32 inIndex)
 {
     if (inIndex < 0 || inIndex >= mCount)
         return nullptr;
     return mQueues[static_cast<std::size_t>(inIndex)].get();
 }
 
-Steinberg::Vst::IParamValueQueue* PLUGIN_API ParameterChanges::addParameterData(
-    const Steinberg::Vst::ParamID& inId, Steinberg::int32& outIndex)
+Steinberg::Vst::IParamValueQueue* PLUGIN_API
+ParameterChanges::addParameterData(const Steinberg::Vst::ParamID& inId, Steinberg::int32& outIndex)
 {
     for (int32_t i = 0; i < mCount; ++i)
         if (mQueues[static_cast<std::size_t>(i)]->getParameterId() == inId)
@@ -82,7 +80,8 @@ bool ParameterChanges::AddPoint(Steinberg::Vst::ParamID inId, int32_t inSampleOf
 {
     Steinberg::int32 index = 0;
     Steinberg::Vst::IParamValueQueue* queue = addParameterData(inId, index);
-    return queue != nullptr && queue->addPoint(inSampleOffset, inValue, index) == Steinberg::kResultOk;
+    return queue != nullptr &&
+           queue->addPoint(inSampleOffset, inValue, index) == Steinberg::kResultOk;
 }
 
 }  // namespace SdkHelpers

@@ -36,7 +36,8 @@ public:
 
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mParamId; }
     Steinberg::int32 PLUGIN_API getPointCount() override { return mCount; }
-    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 inIndex, Steinberg::int32& outSampleOffset,
+    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 inIndex,
+                                           Steinberg::int32& outSampleOffset,
                                            Steinberg::Vst::ParamValue& outValue) override;
     Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 inSampleOffset,
                                            Steinberg::Vst::ParamValue inValue,
@@ -58,17 +59,17 @@ class ParameterChanges : public Steinberg::Vst::IParameterChanges
 public:
     static constexpr int32_t kDefaultQueueCapacity = 64;
 
-    explicit ParameterChanges(
-        int32_t inQueueCapacity = kDefaultQueueCapacity,
-        int32_t inPointCapacity = ParameterValueQueue::kDefaultPointCapacity);
+    explicit ParameterChanges(int32_t inQueueCapacity = kDefaultQueueCapacity,
+                              int32_t inPointCapacity = ParameterValueQueue::kDefaultPointCapacity);
     virtual ~ParameterChanges();
     ParameterChanges(const ParameterChanges&) = delete;
     ParameterChanges& operator=(const ParameterChanges&) = delete;
 
     Steinberg::int32 PLUGIN_API getParameterCount() override { return mCount; }
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 inIndex) override;
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& inId,
-                                                                  Steinberg::int32& outIndex) override;
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API
+    getParameterData(Steinberg::int32 inIndex) override;
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API
+    addParameterData(const Steinberg::Vst::ParamID& inId, Steinberg::int32& outIndex) override;
 
     // Empties every queue (the capacity stays).
     void Clear() { mCount = 0; }

@@ -57,7 +57,10 @@ public:
     void Clear();
 
     float* Input(int32_t inChannel) { return mInputChannels[static_cast<std::size_t>(inChannel)]; }
-    float* Output(int32_t inChannel) { return mOutputChannels[static_cast<std::size_t>(inChannel)]; }
+    float* Output(int32_t inChannel)
+    {
+        return mOutputChannels[static_cast<std::size_t>(inChannel)];
+    }
     int32_t GetMaxFrames() const { return mMaxFrames; }
 
 private:

@@ -21,26 +21,26 @@ namespace WrapperLib {
 
 enum class AudioReport : uint32_t
 {
-    kNotSetUp,                  // a block arrived before a processor was bound
-    kBadSlot,                   // a slot index above 3
-    kNoOutputBus,               // a host block without an output bus
-    kInputChannelsNotSupported, // detail: the input channel count
-    kOutputChannelsNotSupported,// detail: the output channel count
-    kUnknownParam,              // detail: the parameter id
-    kUnconnectedParam,          // detail: the parameter id
-    kPointReadError,            // detail: the parameter id
-    kParamListOverflow,         // detail: the parameter id
-    kPacketCreationFailed,      // detail: the parameter id
-    kEventReadError,            // detail: the event index
-    kMidiListOverflow,          // detail: the slot
-    kNoteOutOfRange,            // detail: the pitch of a host note that is dropped
-    kUnsupportedAddressWidth,   // detail: the address width in bytes
-    kUnknownEngineParam,        // detail: the engine parameter id
-    kOutputMessageOverflow,     // detail: the number of data blocks the engine reported
-    kOutputMessageDropped,      // detail: the plug-in parameter id
-    kOutputQueueFull,           // detail: the slot
-    kOutputNoteOutOfRange,      // detail: the note number
-    kBlockTooLong,              // detail: the frame count
+    kNotSetUp,                    // a block arrived before a processor was bound
+    kBadSlot,                     // a slot index above 3
+    kNoOutputBus,                 // a host block without an output bus
+    kInputChannelsNotSupported,   // detail: the input channel count
+    kOutputChannelsNotSupported,  // detail: the output channel count
+    kUnknownParam,                // detail: the parameter id
+    kUnconnectedParam,            // detail: the parameter id
+    kPointReadError,              // detail: the parameter id
+    kParamListOverflow,           // detail: the parameter id
+    kPacketCreationFailed,        // detail: the parameter id
+    kEventReadError,              // detail: the event index
+    kMidiListOverflow,            // detail: the slot
+    kNoteOutOfRange,              // detail: the pitch of a host note that is dropped
+    kUnsupportedAddressWidth,     // detail: the address width in bytes
+    kUnknownEngineParam,          // detail: the engine parameter id
+    kOutputMessageOverflow,       // detail: the number of data blocks the engine reported
+    kOutputMessageDropped,        // detail: the plug-in parameter id
+    kOutputQueueFull,             // detail: the slot
+    kOutputNoteOutOfRange,        // detail: the note number
+    kBlockTooLong,                // detail: the frame count
     kCount
 };
 

@@ -25,7 +25,7 @@ constexpr int32_t kParamOriginEngine = 3;      // the engine or the host's autom
 
 // Steps of the processor/controller state synchronisation.
 constexpr int32_t kStateSyncIdle = 0;
-constexpr int32_t kStateSyncApplying = 3;       // a received state is being applied
+constexpr int32_t kStateSyncApplying = 3;         // a received state is being applied
 constexpr int32_t kStateSyncProcessorLoaded = 4;  // applied; the controller is told every tick
 constexpr int32_t kStateSyncDone = 5;
 
@@ -42,7 +42,8 @@ public:
     // --- Message thread (the timer) -----------------------------------------------------------
     // Sends one value to the connected controller as a parameter message; false when it could
     // not be built or sent.
-    virtual bool SendMessageToController(const void* inData, uint32_t inSize, int32_t inParamId) = 0;
+    virtual bool SendMessageToController(const void* inData, uint32_t inSize,
+                                         int32_t inParamId) = 0;
     // Reads the engine's current value of a parameter of the slot (its index in the slot, bit
     // 31 set for an internal one) and sends it to the controller when it changed.
     virtual void SendEngineValueToController(uint32_t inSlot, int32_t inParam) = 0;

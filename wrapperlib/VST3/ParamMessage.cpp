@@ -58,15 +58,15 @@ bool SetBinaryMessage(int32_t inParamId, const void* inData, uint64_t inSize,
     WriteLittleEndian32(block.data(), static_cast<uint32_t>(inParamId));
     WriteLittleEndian32(block.data() + 4, static_cast<uint32_t>(inSize));
     if (inSize != 0)
-        std::memcpy(block.data() + kParamMessageHeaderSize, inData, static_cast<std::size_t>(inSize));
+        std::memcpy(block.data() + kParamMessageHeaderSize, inData,
+                    static_cast<std::size_t>(inSize));
 
     // The message takes the copy that the caller's scratch list holds; without a scratch list
     // (or when it refuses the block) it takes the block directly.
     const void* source = block.data();
     uint32_t sourceSize = blockSize;
-    if (ioScratchList != nullptr &&
-        ioScratchList->setBinary(kParamMessageAttribute, block.data(), blockSize) ==
-            Steinberg::kResultOk)
+    if (ioScratchList != nullptr && ioScratchList->setBinary(kParamMessageAttribute, block.data(),
+                                                             blockSize) == Steinberg::kResultOk)
     {
         const void* copy = nullptr;
         uint32_t copySize = 0;
@@ -112,8 +112,9 @@ bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
     uint32_t size = 0;
     if (attributes->getBinary(kParamMessageAttribute, data, size) != Steinberg::kResultOk)
     {
-        Log().Log("internal", CLog::kInfo,
-                  "get binary of vst3 message to processor failed, maybe no attribute of this type ");
+        Log().Log(
+            "internal", CLog::kInfo,
+            "get binary of vst3 message to processor failed, maybe no attribute of this type ");
         return false;
     }
     if (data == nullptr || size < kParamMessageHeaderSize)
@@ -127,8 +128,8 @@ bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
     if (storedSize == outSize)
         return true;
     Log().Log("message", CLog::kError, "incoherent data sizes ", "\n[LOG] ## size = ", outSize,
-              "\n[LOG] ## uintdata[1] = ", storedSize, "\n[LOG] ## paramid = ",
-              static_cast<int32_t>(outParamId));
+              "\n[LOG] ## uintdata[1] = ", storedSize,
+              "\n[LOG] ## paramid = ", static_cast<int32_t>(outParamId));
     return false;
 }
 

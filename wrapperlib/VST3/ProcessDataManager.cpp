@@ -44,8 +44,8 @@ int32_t FindOwnerSlot(uint32_t inParamSlot, const ParameterDescriptor& inDescrip
 {
     const uint32_t nbSlots = inPlugInsManager.GetNbSlots();
     if (inParamSlot != 0)
-        return inParamSlot < nbSlots &&
-                       inPlugInsManager.GetProcessorIdForSlot(inParamSlot) == inDescriptor.mProcessorId
+        return inParamSlot < nbSlots && inPlugInsManager.GetProcessorIdForSlot(inParamSlot) ==
+                                            inDescriptor.mProcessorId
                    ? static_cast<int32_t>(inParamSlot)
                    : -1;
     for (uint32_t slot = 0; slot < nbSlots; ++slot)
@@ -56,7 +56,8 @@ int32_t FindOwnerSlot(uint32_t inParamSlot, const ParameterDescriptor& inDescrip
 
 }  // namespace
 
-ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<ProcessDataQueues>())
+ProcessDataManager::ProcessDataManager()
+    : mQueues(std::make_unique<ProcessDataQueues>())
 {
     for (auto& slotNotes : mPlayedNotes)
         slotNotes.fill(kNoPlayedNote);
@@ -89,8 +90,8 @@ InstrumentParamDescProxy* ProcessDataManager::GetParamDescProxy() const
 // --- Filling a slot's record (audio thread) ---------------------------------------------------
 
 bool ProcessDataManager::SetUpMeridaneProcessData(const Steinberg::Vst::ProcessData& inHostData,
-                                                  Processor::ProcessData& ioRecord,
-                                                  uint32_t inSlot, PlugInsManager* inPlugInsManager)
+                                                  Processor::ProcessData& ioRecord, uint32_t inSlot,
+                                                  PlugInsManager* inPlugInsManager)
 {
     IProcessDataHost* host = Host();
     if (!IsSetUp() || host == nullptr)
@@ -219,7 +220,8 @@ void ProcessDataManager::TakeChannels(const Steinberg::Vst::ProcessData& inHostD
         nbOutputs = std::clamp(nbOutputs, 0, 2);
     }
     float** outputs = outputBus.channelBuffers32;
-    if (nbOutputs == 0 || outputs == nullptr || outputs[0] == nullptr || ioRecord.mOutputs == nullptr)
+    if (nbOutputs == 0 || outputs == nullptr || outputs[0] == nullptr ||
+        ioRecord.mOutputs == nullptr)
     {
         clearOutputs();
         return;
@@ -551,9 +553,9 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t inParamId, co
     }
     // A float value is exactly its 4 bytes; a data value at most the parameter's size.
     const bool isFloat = descriptor.mData.IsFloat();
-    const bool sizeFits = isFloat ? (inSize == sizeof(float) && inData != nullptr)
-                                  : (inSize <= descriptor.mData.GetDataSize() &&
-                                     (inData != nullptr || inSize == 0));
+    const bool sizeFits =
+        isFloat ? (inSize == sizeof(float) && inData != nullptr)
+                : (inSize <= descriptor.mData.GetDataSize() && (inData != nullptr || inSize == 0));
 
     if (!descriptor.mTransmitToEngine)
     {
@@ -756,7 +758,8 @@ void ProcessDataManager::SendQueuedToController(uint32_t inSlot, IProcessDataHos
                              "rest waits for the next tick");
 
     ParameterPacket packet;
-    for (auto* ring : {&queues.mParamOutputQueue[inSlot], &queues.mMessageThreadOutputQueue[inSlot]})
+    for (auto* ring :
+         {&queues.mParamOutputQueue[inSlot], &queues.mMessageThreadOutputQueue[inSlot]})
         for (sent = 0; sent < kMaxSentPerTick && ring->Pop(packet); ++sent)
             inHost.SendMessageToController(&packet.mValue, sizeof(packet.mValue), packet.mId);
 }

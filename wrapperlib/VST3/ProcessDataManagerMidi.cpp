@@ -87,17 +87,15 @@ MidiEventKind ProcessDataManager::ConvertEvent(const Event& inEvent, MidiPacket&
     outPacket.mSampleOffset = inEvent.sampleOffset;
     switch (inEvent.type)
     {
-    case Event::kNoteOnEvent:
-    {
+    case Event::kNoteOnEvent: {
         const auto& note = inEvent.noteOn;
         if (!IsNoteInRange(note.pitch, note.channel))
             return MidiEventKind::kOutOfRange;
-        SetChannelMessage(outPacket, static_cast<uint8_t>(kStatusNoteOn | note.channel),
-                          note.pitch, ToDataByte(note.velocity));
+        SetChannelMessage(outPacket, static_cast<uint8_t>(kStatusNoteOn | note.channel), note.pitch,
+                          ToDataByte(note.velocity));
         return MidiEventKind::kNoteOn;
     }
-    case Event::kNoteOffEvent:
-    {
+    case Event::kNoteOffEvent: {
         const auto& note = inEvent.noteOff;
         if (!IsNoteInRange(note.pitch, note.channel))
             return MidiEventKind::kOutOfRange;
@@ -105,8 +103,7 @@ MidiEventKind ProcessDataManager::ConvertEvent(const Event& inEvent, MidiPacket&
                           note.pitch, ToDataByte(note.velocity));
         return MidiEventKind::kNoteOff;
     }
-    case Event::kPolyPressureEvent:
-    {
+    case Event::kPolyPressureEvent: {
         const auto& pressure = inEvent.polyPressure;
         if (!IsNoteInRange(pressure.pitch, pressure.channel))
             return MidiEventKind::kOutOfRange;
@@ -114,8 +111,7 @@ MidiEventKind ProcessDataManager::ConvertEvent(const Event& inEvent, MidiPacket&
                           pressure.pitch, ToDataByte(pressure.pressure));
         return MidiEventKind::kPolyPressure;
     }
-    case Event::kDataEvent:
-    {
+    case Event::kDataEvent: {
         const auto& data = inEvent.data;
         const uint8_t first = data.size > 0 && data.bytes != nullptr ? data.bytes[0] : 0;
         switch (first & 0xF0)
@@ -160,7 +156,8 @@ void ProcessDataManager::TraceEvent(MidiEventKind inKind, const Event& inEvent,
     {
     case MidiEventKind::kNoteOn:
         log.Log("midi", CLog::kNotice, kConvertFunctionName, __LINE__, "send note ON ",
-                static_cast<int>(inPacket.mBytes[1]), " vel ", static_cast<int>(inPacket.mBytes[2]));
+                static_cast<int>(inPacket.mBytes[1]), " vel ",
+                static_cast<int>(inPacket.mBytes[2]));
         break;
     case MidiEventKind::kNoteOff:
         log.Log("midi", CLog::kNotice, kConvertFunctionName, __LINE__, "send note OFF");
@@ -219,7 +216,7 @@ void ProcessDataManager::TakeEvents(Steinberg::Vst::IEventList& inEvents,
         int32_t size = 0;
         const void* data = nullptr;
         inHost->GetParametersModifier().GetInternalValue(static_cast<int32_t>(kMidiChannelParamId),
-                                                        size, data);
+                                                         size, data);
         float value = 0.0f;
         if (size == 4 && data != nullptr)
             std::memcpy(&value, data, sizeof(value));
@@ -261,9 +258,9 @@ void ProcessDataManager::TakeEvents(Steinberg::Vst::IEventList& inEvents,
         if (kind == MidiEventKind::kOutOfRange)
         {
             mAudioReports.Note(AudioReport::kNoteOutOfRange,
-                               event.type == Event::kNoteOffEvent ? event.noteOff.pitch
+                               event.type == Event::kNoteOffEvent  ? event.noteOff.pitch
                                : event.type == Event::kNoteOnEvent ? event.noteOn.pitch
-                                                                  : event.polyPressure.pitch);
+                                                                   : event.polyPressure.pitch);
             continue;
         }
         if (kind != MidiEventKind::kNoteOn && kind != MidiEventKind::kNoteOff &&
@@ -288,8 +285,8 @@ void ProcessDataManager::TakeEvents(Steinberg::Vst::IEventList& inEvents,
             if constexpr (sizeof(void*) == 8)
             {
                 const auto address = reinterpret_cast<uint64_t>(event.data.bytes);
-                for (const uint32_t half : {static_cast<uint32_t>(address),
-                                            static_cast<uint32_t>(address >> 32)})
+                for (const uint32_t half :
+                     {static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32)})
                 {
                     if (ioRecord.mMidiInputs.mCount >= ProcessDataQueues::kMidiInputListSize)
                         break;
@@ -412,9 +409,9 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t inSlot, Processor::Pro
     }
     else
     {
-        SetChannelMessage(packet,
-                          static_cast<uint8_t>((isNoteOn ? kStatusNoteOn : kStatusNoteOff) | channel),
-                          target, velocity);
+        SetChannelMessage(
+            packet, static_cast<uint8_t>((isNoteOn ? kStatusNoteOn : kStatusNoteOff) | channel),
+            target, velocity);
         packet.mSampleOffset = 0;
     }
     AppendMidi(ioRecord, inSlot, packet);
@@ -450,7 +447,8 @@ void ProcessDataManager::ReadSlotMidiSetting(uint32_t inKey, int32_t& outValue, 
     if (nbItems > 0)
     {
         const float normalised = std::clamp(modifier.GetParamFloatValue(id), 0.0f, 1.0f);
-        value = std::min(static_cast<int32_t>(static_cast<float>(nbItems) * normalised), nbItems - 1);
+        value =
+            std::min(static_cast<int32_t>(static_cast<float>(nbItems) * normalised), nbItems - 1);
     }
     if (inCentred)
         value -= (nbItems - 1) / 2;
@@ -484,8 +482,8 @@ void ProcessDataManager::ForwardOutputNotes(const Processor::PacketList<MidiPack
     }
 }
 
-void ProcessDataManager::ReportKeyboardNotes(const Processor::ProcessData& ioRecord, uint32_t inSlot,
-                                             IParametersModifier& inModifier)
+void ProcessDataManager::ReportKeyboardNotes(const Processor::ProcessData& ioRecord,
+                                             uint32_t inSlot, IParametersModifier& inModifier)
 {
     int32_t base = -1;
     if (!inModifier.GetKnownInternalParamId(kKeyKeyboardNote1, base, inSlot))

@@ -1,20 +1,21 @@
 #pragma once
 // ProcessDataQueues: everything that crosses threads in the process data exchange, in one
 // block that ProcessDataManager allocates once and frees in its destructor. Per queue slot
-// (4, whatever the number of engines):
+// (4, whatever the number of engines), as "member: element x count, producer -> consumer,
+// role":
 //
-//   member                      element x count     producer -> consumer       role
-//   mParamInputLists            ParameterPacket x 16384   audio -> engine      the record's parameter changes
-//   mMessageInputLists          ParamData x 4096          audio -> engine      the record's data values
-//   mMidiInputLists             MidiPacket x 1024         audio -> engine      the record's MIDI
-//   mMessageInputQueue          ParamData ring, 4096      message -> audio     data values from the controller
-//   mParamInputQueue            ParameterPacket ring, 16384  message -> audio  float values from the controller
-//   mMidiInputQueue             MidiPacket ring, 1024     message -> audio     notes of the UI keyboard
-//   mMessageOutputQueue         ParamData ring, 256       audio -> timer       engine data blocks
-//   mParamOutputQueue           ParameterPacket ring, 256 audio -> timer       values for the controller
-//   mMessageThreadOutputQueue   ParameterPacket ring, 256 message -> timer     values queued on the message thread
-//   mMessageInputData           byte pool                 message -> audio     bytes of mMessageInputQueue records
-//   mMessageOutputData          byte pool                 audio -> timer       bytes of mMessageOutputQueue records
+//   mParamInputLists: ParameterPacket x 16384, audio -> engine, the record's parameter changes
+//   mMessageInputLists: ParamData x 4096, audio -> engine, the record's data values
+//   mMidiInputLists: MidiPacket x 1024, audio -> engine, the record's MIDI
+//   mMessageInputQueue: ParamData ring of 4096, message -> audio, controller data values
+//   mParamInputQueue: ParameterPacket ring of 16384, message -> audio, controller float values
+//   mMidiInputQueue: MidiPacket ring of 1024, message -> audio, notes of the UI keyboard
+//   mMessageOutputQueue: ParamData ring of 256, audio -> timer, engine data blocks
+//   mParamOutputQueue: ParameterPacket ring of 256, audio -> timer, values for the controller
+//   mMessageThreadOutputQueue: ParameterPacket ring of 256, message -> timer, values that the
+//       message thread queues for the controller
+//   mMessageInputData: byte pool, message -> audio, bytes of mMessageInputQueue records
+//   mMessageOutputData: byte pool, audio -> timer, bytes of mMessageOutputQueue records
 //
 // The bytes of every ParamData record live in the byte pool beside its ring, never on the
 // heap: a record's bytes are taken from the pool when it is pushed and given back once the

@@ -75,7 +75,8 @@ public:
     }
     bool IsFull() const
     {
-        return Next(mWrite.load(std::memory_order_acquire)) == mRead.load(std::memory_order_acquire);
+        return Next(mWrite.load(std::memory_order_acquire)) ==
+               mRead.load(std::memory_order_acquire);
     }
     std::size_t GetSize() const
     {
@@ -95,7 +96,8 @@ public:
         if (inMark >= kNbCells)
             return 0;
         const uint64_t read = mRead.load(std::memory_order_relaxed);
-        const uint64_t available = (mWrite.load(std::memory_order_acquire) + kNbCells - read) % kNbCells;
+        const uint64_t available =
+            (mWrite.load(std::memory_order_acquire) + kNbCells - read) % kNbCells;
         const uint64_t distance = (inMark + kNbCells - read) % kNbCells;
         return distance <= available ? static_cast<std::size_t>(distance) : 0;
     }

@@ -85,8 +85,10 @@ TEST_F(PlugInsMixerTest, ThreeSlotsEachEngineGetsItsOwnChangesOnceAndEveryNote)
     FillAcceptanceBlock(host);
     host.Changes().AddPoint(Id("Level", 1), 7, 0.3);
     host.Changes().AddPoint(Id("Cutoff", 2), 9, 0.6);
-    // A MIDI CC helper assigned to slot 1's Level.
-    mHost.mLookup.mAssignments[{1, 0}] = TestAssignment{static_cast<int32_t>(Id("Level", 1))};
+    // A MIDI CC helper assigned to slot 1's Level, with a takeover that must be decided once.
+    mHost.mLookup.mAssignments[{1, 0}] =
+        TestAssignment{static_cast<int32_t>(Id("Level", 1)), 0.0f, 1.0f, false,
+                       Meridane::WrapperLib::kTakeoverHook};
     host.Changes().AddPoint(Helper(1, 0), 40, 0.45);
     ASSERT_TRUE(Play(host, 512));
 
@@ -98,6 +100,7 @@ TEST_F(PlugInsMixerTest, ThreeSlotsEachEngineGetsItsOwnChangesOnceAndEveryNote)
     ASSERT_EQ(slot1.mParamChangesIn.size(), 2u);
     EXPECT_TRUE(SamePacket(slot1.mParamChangesIn[0], TarnixTest::kEngineLevel, 7, 0.3f));
     EXPECT_TRUE(SamePacket(slot1.mParamChangesIn[1], TarnixTest::kEngineLevel, 40, 0.45f));
+    EXPECT_EQ(mHost.mLookup.mTakeovers, 1);
     const auto& slot2 = Engine(2);
     ASSERT_EQ(slot2.mParamChangesIn.size(), 1u);
     EXPECT_TRUE(SamePacket(slot2.mParamChangesIn[0], TarnixTest::kEngineCutoff, 9, 0.6f));
@@ -226,4 +229,21 @@ TEST_F(PlugInsMixerTest, CpuLoadIsReportedEveryHalfSecondOfFrames)
     ASSERT_TRUE(Play(host, 512));
     mData->timerCallback();
     EXPECT_EQ(mPeer.For(kCpuParamId).size(), 1u);
+}
+
+TEST(PlugInsMixerDiagnostics, DumpProcessDataLogsCountsPointersAndSamples)
+{
+    ScopedLogConfig config("process info\n");
+    LogCapture log;
+    float left[9] = {0.5f, 0.0f, 0.0f, 0.0f, 0.25f};
+    float* outputs[1] = {left};
+    Meridane::Processor::ProcessData record;
+    record.mOutputs = outputs;
+    record.mOutputsNb = 1;
+    record.mFramesNb = 9;
+    record.mMidiInputs.mCount = 3;
+    Meridane::WrapperLib::DumpProcessData(record);
+    for (const char* line : {"midi msg input nb :3", "inputs nb :0", "outputs nb :1",
+                             "outputs [0]:", "Data output [0]", " | 0.5 | 0 | 0 | 0", " | 0.25"})
+        EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
 }

@@ -38,7 +38,8 @@ TEST_F(AudioThreadAllocationTest, MixerAndExchangeAllocateNothingPerBlock)
     static const uint8_t sysex[] = {0xF0, 1, 0xF7};
     ProcessDataBuilder host(512, 2, 2, 1024, 2100, 4);
     for (int i = 0; i < 200; ++i)
-        host.Events().AddNoteOn(i, static_cast<int16_t>(i % 2), static_cast<int16_t>(i % 128), 0.5f);
+        host.Events().AddNoteOn(i, static_cast<int16_t>(i % 2), static_cast<int16_t>(i % 128),
+                                0.5f);
     host.Events().AddNoteOn(0, 0, 130, 0.5f);  // dropped: outside the MIDI range
     host.Events().AddData(0, program, sizeof(program), 1);
     host.Events().AddData(0, sysex, sizeof(sysex));
@@ -53,7 +54,8 @@ TEST_F(AudioThreadAllocationTest, MixerAndExchangeAllocateNothingPerBlock)
         for (int i = 0; i < 20; ++i)
         {
             mData->PushParamDataFromProcessorNotify(Id("Cutoff"), &value, 4, mPlugIns.get());
-            mData->PushParamDataFromProcessorNotify(Id("Curve"), curve, sizeof(curve), mPlugIns.get());
+            mData->PushParamDataFromProcessorNotify(Id("Curve"), curve, sizeof(curve),
+                                                    mPlugIns.get());
             mData->PushParamDataFromProcessorNotify(KeyboardNote(i), &value, 4, mPlugIns.get());
             mData->PushParamDataFromProcessorNotify(Id("Level", 1), &value, 4, mPlugIns.get());
         }

@@ -101,20 +101,20 @@ inline std::string ExchangeMandatoryParams(const std::string& inInstance)
                              "\" processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"";
     return "<param name=\"PluginEnabled\" paramid=\"0\"" + dont + "/>" +
            "<param name=\"MIDI Assign\" paramid=\"1\"" + dont + "/>" +
-           "<param name=\"CurrentParamIdSelectedForMidiCCAssignment\" paramid=\"2\"" + dont +
-           "/>" + "<param name=\"MIDI Channel\" paramid=\"3\"" + dont +
+           "<param name=\"CurrentParamIdSelectedForMidiCCAssignment\" paramid=\"2\"" + dont + "/>" +
+           "<param name=\"MIDI Channel\" paramid=\"3\"" + dont +
            "><item text=\"All\"/><item from=\"1\" to=\"16\"/></param>" +
            "<param name=\"ParamIdMidiAssignmentChanged\" paramid=\"4\"" + dont +
-           " datasize=\"16\" notsetmodified=\"1\"/>" +
-           "<param name=\"CPU\" paramid=\"5\"" + dont + "/>";
+           " datasize=\"16\" notsetmodified=\"1\"/>" + "<param name=\"CPU\" paramid=\"5\"" + dont +
+           "/>";
 }
 
 inline std::string ExchangeKeyboardNotes(const std::string& inInstance, int inFirstId)
 {
     return "<block name=\"KeyboardNote\" paramid=\"" + std::to_string(inFirstId) +
            "\" nbblock=\"128\" underscore=\"0\"><param name=\"\" paramid=\"0\" "
-           "processor_instance=\"" + inInstance +
-           "\" processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/></block>";
+           "processor_instance=\"" +
+           inInstance + "\" processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/></block>";
 }
 
 // Split settings of an extra slot, centred on "no change" and open to every note.
@@ -126,7 +126,8 @@ inline std::string ExchangeSplitSettings(int inSlot, int inFirstId)
         return "<param name=\"" + prefix + name + "\" paramid=\"" +
                std::to_string(inFirstId + offset) +
                "\" processor_instance=\"Main\" processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\" "
-               "default_item=\"" + std::to_string(defaultItem) + "\">" + items + "</param>";
+               "default_item=\"" +
+               std::to_string(defaultItem) + "\">" + items + "</param>";
     };
     return param("LowNote", 0, "<item from=\"0\" to=\"127\"/>", 0) +
            param("HighNote", 1, "<item from=\"0\" to=\"127\"/>", 127) +
@@ -155,13 +156,14 @@ inline std::string ExchangeProductContents(bool inWithExtraProcessor)
             "<param name=\"Local\" paramid=\"2\"" + main +
             " processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>" +
             "<param name=\"Unbound\" paramid=\"3\"" + main + " processor_paramname=\"Missing\"/>";
-    text += "</vst><internal>" + ExchangeMandatoryParams("Main") + "<param name=\"Curve\" paramid=\"6\"" +
-            main + " processor_paramname=\"Curve\" datasize=\"8\"/>" +
-            "<param name=\"Text\" paramid=\"7\"" + main +
-            " processor_paramname=\"Text\" datasize=\"16\" enginelistener=\"1\"/>" +
-            "<param name=\"StateSynchronisation\" paramid=\"8\"" + main +
-            " processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>" + ExchangeSplitSettings(1, 9) +
-            ExchangeSplitSettings(2, 14) + ExchangeKeyboardNotes("Main", 19) + "</internal></rootnode>";
+    text +=
+        "</vst><internal>" + ExchangeMandatoryParams("Main") +
+        "<param name=\"Curve\" paramid=\"6\"" + main +
+        " processor_paramname=\"Curve\" datasize=\"8\"/>" + "<param name=\"Text\" paramid=\"7\"" +
+        main + " processor_paramname=\"Text\" datasize=\"16\" enginelistener=\"1\"/>" +
+        "<param name=\"StateSynchronisation\" paramid=\"8\"" + main +
+        " processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"/>" + ExchangeSplitSettings(1, 9) +
+        ExchangeSplitSettings(2, 14) + ExchangeKeyboardNotes("Main", 19) + "</internal></rootnode>";
     return text;
 }
 

@@ -57,7 +57,10 @@ public:
         }
     };
 
-    Steinberg::tresult PLUGIN_API connect(IConnectionPoint*) override { return Steinberg::kResultOk; }
+    Steinberg::tresult PLUGIN_API connect(IConnectionPoint*) override
+    {
+        return Steinberg::kResultOk;
+    }
     Steinberg::tresult PLUGIN_API disconnect(IConnectionPoint*) override
     {
         return Steinberg::kResultOk;
@@ -113,7 +116,10 @@ public:
 class TestProcessDataHost : public Meridane::WrapperLib::IProcessDataHost
 {
 public:
-    Meridane::WrapperLib::IParametersModifier& GetParametersModifier() override { return mModifier; }
+    Meridane::WrapperLib::IParametersModifier& GetParametersModifier() override
+    {
+        return mModifier;
+    }
     Meridane::WrapperLib::IMidiControllerLookup* GetMidiControllerLookup() override
     {
         return mHasLookup ? &mLookup : nullptr;
@@ -134,7 +140,10 @@ public:
     bool IsControllerConnected() override { return mPeer != nullptr; }
     int32_t GetStateSyncStep() override { return mSyncStep; }
     bool IsLoadingState() override { return mLoadingState; }
-    uint32_t GetNbEngineSlots() override { return mPlugIns != nullptr ? mPlugIns->GetNbSlots() : 0; }
+    uint32_t GetNbEngineSlots() override
+    {
+        return mPlugIns != nullptr ? mPlugIns->GetNbSlots() : 0;
+    }
 
     TestParamsModifier mModifier;
     FakeMidiLookup mLookup;
@@ -151,10 +160,7 @@ public:
 class ExchangeTest : public EngineHostTest
 {
 protected:
-    ExchangeTest()
-    {
-        mControl.mScript.mParams = ExchangeEngineParams();
-    }
+    ExchangeTest() { mControl.mScript.mParams = ExchangeEngineParams(); }
 
     // Loads the product's description (with the extra processor when inNbSlots is 3), creates
     // the engines (the extra instrument in inExtraSlots) and wires the exchange.
@@ -219,12 +225,15 @@ protected:
     uint32_t KeyboardNote(int32_t inNote, uint32_t inSlot = 0)
     {
         int32_t base = -1;
-        EXPECT_TRUE(mHost.mModifier.GetKnownInternalParamId(
-            Meridane::WrapperLib::kKeyKeyboardNote1, base, inSlot));
+        EXPECT_TRUE(mHost.mModifier.GetKnownInternalParamId(Meridane::WrapperLib::kKeyKeyboardNote1,
+                                                            base, inSlot));
         return static_cast<uint32_t>(base + inNote);
     }
 
-    FakeProcessorRecord& Engine(uint32_t inSlot) { return *mControl.Processor(mEngineOfSlot.at(inSlot)); }
+    FakeProcessorRecord& Engine(uint32_t inSlot)
+    {
+        return *mControl.Processor(mEngineOfSlot.at(inSlot));
+    }
 
     // Sets a split setting of the extra slots (a well-known key) to item inItem.
     void SetItem(const std::string& inName, int32_t inItem)

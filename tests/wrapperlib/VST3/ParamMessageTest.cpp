@@ -28,7 +28,8 @@ std::vector<uint8_t> BlockOf(HostMessage& inMessage)
 {
     const void* data = nullptr;
     Steinberg::uint32 size = 0;
-    if (inMessage.getAttributes()->getBinary(kParamMessageAttribute, data, size) != Steinberg::kResultOk)
+    if (inMessage.getAttributes()->getBinary(kParamMessageAttribute, data, size) !=
+        Steinberg::kResultOk)
         return {};
     return std::vector<uint8_t>(static_cast<const uint8_t*>(data),
                                 static_cast<const uint8_t*>(data) + size);
@@ -50,9 +51,8 @@ TEST(ParamMessage, FloatValueGivesTheTwelveByteBlock)
     const float half = 0.5f;
     ASSERT_TRUE(SetBinaryMessage(static_cast<int32_t>(0x80000003u), &half, 4, &message, &scratch));
     EXPECT_STREQ(message.getMessageID(), "meridanewrapperlibmsg");
-    EXPECT_EQ(BlockOf(message),
-              (std::vector<uint8_t>{0x03, 0x00, 0x00, 0x80, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                    0x00, 0x3F}));
+    EXPECT_EQ(BlockOf(message), (std::vector<uint8_t>{0x03, 0x00, 0x00, 0x80, 0x04, 0x00, 0x00,
+                                                      0x00, 0x00, 0x00, 0x00, 0x3F}));
 
     uint32_t id = 0;
     const void* data = nullptr;
@@ -101,11 +101,15 @@ TEST(ParamMessage, MalformedMessagesAreRefused)
         {"no id", nullptr, {}, false, "this message has no id"},
         {"other id", "TextMessage", {}, false, "the msg id received is not correct"},
         {"other case", "MeridaneWrapperLibMsg", {}, false, "the msg id received is not correct"},
-        {"no attribute", "meridanewrapperlibmsg", {}, false,
+        {"no attribute",
+         "meridanewrapperlibmsg",
+         {},
+         false,
          "get binary of vst3 message to processor failed, maybe no attribute of this type "},
         {"short block", "meridanewrapperlibmsg", {1, 2, 3}, true, ""},
         {"incoherent size", "meridanewrapperlibmsg", fourBytesSayingEight, true,
-         "incoherent data sizes \n[LOG] ## size = 4\n[LOG] ## uintdata[1] = 8\n[LOG] ## paramid = 1"},
+         "incoherent data sizes \n[LOG] ## size = 4\n[LOG] ## uintdata[1] = 8\n[LOG] ## paramid = "
+         "1"},
     };
     for (const Case& c : cases)
     {

@@ -139,7 +139,8 @@ TEST_F(ProcessDataManagerTest, ControllerValuesAreRefusedWhenTheyDoNotFitThePara
         {Id("Cutoff"), 8, false, "message and data size are not coherent for param Cutoff"},
         {Id("Cutoff"), 2, false, "message and data size are not coherent for param Cutoff"},
         {Id("Cutoff"), 0, false, "message and data size are not coherent for param Cutoff"},
-        {KeyboardNote(10), 2, false, "message and data size are not coherent for param KeyboardNote11"},
+        {KeyboardNote(10), 2, false,
+         "message and data size are not coherent for param KeyboardNote11"},
         {Id("Curve"), 9, false, "message and data size are not coherent for param Curve"},
         {Id("Curve"), 4, true, ""},
         {Id("Local"), 4, true, "this message is not handled yet for param Local"},
@@ -262,7 +263,8 @@ TEST_F(ProcessDataManagerTest, TooManyEngineDataBlocksAreCutAt256)
 {
     Build(1);
     std::vector<uint8_t> bytes(TarnixTest::kTextSize, 'x');
-    std::vector<ParamData> blocks(300, ParamData{TarnixTest::kEngineText, bytes.size(), bytes.data()});
+    std::vector<ParamData> blocks(300,
+                                  ParamData{TarnixTest::kEngineText, bytes.size(), bytes.data()});
     LogCapture log;
     TearDownWith({}, blocks);
     mData->timerCallback();

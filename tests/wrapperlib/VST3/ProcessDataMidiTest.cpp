@@ -30,6 +30,11 @@ using TarnixTest::TestAssignment;
 namespace {
 
 using Bytes = std::vector<int>;
+using Kind = MidiEventKind;
+
+constexpr uint16_t kOn = Event::kNoteOnEvent;
+constexpr uint16_t kOff = Event::kNoteOffEvent;
+constexpr uint16_t kPressure = Event::kPolyPressureEvent;
 
 Bytes NoteBytes(const MidiPacket& inPacket)
 {
@@ -98,23 +103,23 @@ TEST(ProcessDataEvents, HostEventsConvertToEnginePackets)
         int32_t size;
     };
     const Case cases[] = {
-        {NoteEvent(Event::kNoteOnEvent, 1, 60, 0.8f, 12), MidiEventKind::kNoteOn, {0x91, 60, 101}, 3},
-        {NoteEvent(Event::kNoteOnEvent, 0, 127, 1.5f, 12), MidiEventKind::kNoteOn, {0x90, 127, 127}, 3},
-        {NoteEvent(Event::kNoteOffEvent, 15, 0, 0.5f, 12), MidiEventKind::kNoteOff, {0x8F, 0, 63}, 3},
-        {NoteEvent(Event::kPolyPressureEvent, 2, 64, 0.25f, 12), MidiEventKind::kPolyPressure,
+        {NoteEvent(kOn, 1, 60, 0.8f, 12), Kind::kNoteOn, {0x91, 60, 101}, 3},
+        {NoteEvent(kOn, 0, 127, 1.5f, 12), Kind::kNoteOn, {0x90, 127, 127}, 3},
+        {NoteEvent(kOff, 15, 0, 0.5f, 12), Kind::kNoteOff, {0x8F, 0, 63}, 3},
+        {NoteEvent(kPressure, 2, 64, 0.25f, 12), Kind::kPolyPressure,
          {0xA2, 64, 31}, 3},
-        {NoteEvent(Event::kNoteOnEvent, 0, 128, 0.5f, 12), MidiEventKind::kOutOfRange, {0, 0, 0}, 0},
-        {NoteEvent(Event::kNoteOffEvent, 0, -1, 0.5f, 12), MidiEventKind::kOutOfRange, {0, 0, 0}, 0},
-        {NoteEvent(Event::kNoteOnEvent, 16, 60, 0.5f, 12), MidiEventKind::kOutOfRange, {0, 0, 0}, 0},
-        {data(pressure, 3, 1), MidiEventKind::kIgnoredPolyAftertouch, {0, 0, 0}, 0},
-        {data(controller, 3, kSysEx), MidiEventKind::kIgnoredController, {0, 0, 0}, 0},
-        {data(program, 2, 1), MidiEventKind::kProgramChange, {0, 0, 0}, 0},
-        {data(channelPressure, 2, 1), MidiEventKind::kIgnoredChannelAftertouch, {0, 0, 0}, 0},
-        {data(bend, 3, 1), MidiEventKind::kIgnoredPitchBend, {0, 0, 0}, 0},
-        {data(sysex, 4, 1), MidiEventKind::kSysEx, {0xF0, 0, 0}, 4},
-        {data(other, 3, kSysEx), MidiEventKind::kSysEx, {0xF0, 0, 0}, 3},
-        {data(other, 3, 1), MidiEventKind::kDataNotImplemented, {0, 0, 0}, 0},
-        {expression, MidiEventKind::kUnhandledType, {0, 0, 0}, 0},
+        {NoteEvent(kOn, 0, 128, 0.5f, 12), Kind::kOutOfRange, {0, 0, 0}, 0},
+        {NoteEvent(kOff, 0, -1, 0.5f, 12), Kind::kOutOfRange, {0, 0, 0}, 0},
+        {NoteEvent(kOn, 16, 60, 0.5f, 12), Kind::kOutOfRange, {0, 0, 0}, 0},
+        {data(pressure, 3, 1), Kind::kIgnoredPolyAftertouch, {0, 0, 0}, 0},
+        {data(controller, 3, kSysEx), Kind::kIgnoredController, {0, 0, 0}, 0},
+        {data(program, 2, 1), Kind::kProgramChange, {0, 0, 0}, 0},
+        {data(channelPressure, 2, 1), Kind::kIgnoredChannelAftertouch, {0, 0, 0}, 0},
+        {data(bend, 3, 1), Kind::kIgnoredPitchBend, {0, 0, 0}, 0},
+        {data(sysex, 4, 1), Kind::kSysEx, {0xF0, 0, 0}, 4},
+        {data(other, 3, kSysEx), Kind::kSysEx, {0xF0, 0, 0}, 3},
+        {data(other, 3, 1), Kind::kDataNotImplemented, {0, 0, 0}, 0},
+        {expression, Kind::kUnhandledType, {0, 0, 0}, 0},
     };
     for (const Case& c : cases)
     {
@@ -123,8 +128,8 @@ TEST(ProcessDataEvents, HostEventsConvertToEnginePackets)
         EXPECT_EQ(NoteBytes(packet), c.bytes);
         EXPECT_EQ(packet.mSize, c.size);
         EXPECT_EQ(packet.mSampleOffset, c.event.sampleOffset);
-        const bool used = c.kind == MidiEventKind::kNoteOn || c.kind == MidiEventKind::kNoteOff ||
-                          c.kind == MidiEventKind::kPolyPressure || c.kind == MidiEventKind::kSysEx;
+        const bool used = c.kind == Kind::kNoteOn || c.kind == Kind::kNoteOff ||
+                          c.kind == Kind::kPolyPressure || c.kind == Kind::kSysEx;
         EXPECT_EQ(ProcessDataManager::SteinbergToMeridaneMIDIPacket(c.event, packet), used);
     }
 }
@@ -133,10 +138,10 @@ TEST_F(ProcessDataMidiTest, HostNotesOutsideTheMidiRangeAreDroppedInEverySlot)
 {
     Build(3);
     ProcessDataBuilder host(64, 0, 2);
-    Add(host, NoteEvent(Event::kNoteOnEvent, 0, 128, 0.5f));
-    Add(host, NoteEvent(Event::kNoteOnEvent, 0, 300, 0.5f));
-    Add(host, NoteEvent(Event::kNoteOffEvent, 0, -1, 0.5f));
-    Add(host, NoteEvent(Event::kNoteOnEvent, 0, 61, 0.5f));
+    Add(host, NoteEvent(kOn, 0, 128, 0.5f));
+    Add(host, NoteEvent(kOn, 0, 300, 0.5f));
+    Add(host, NoteEvent(kOff, 0, -1, 0.5f));
+    Add(host, NoteEvent(kOn, 0, 61, 0.5f));
     ASSERT_TRUE(Play(host, 64));
     for (uint32_t slot : {0u, 1u, 2u})
         EXPECT_EQ(Notes(Engine(slot).mMidiIn), (std::vector<Bytes>{{0x90, 61, 63}})) << slot;
@@ -151,7 +156,7 @@ TEST_F(ProcessDataMidiTest, MidiChannelParameterFiltersHostNotes)
     Build(1);
     ProcessDataBuilder host(64, 0, 2);
     for (int16_t channel : {0, 1, 15})
-        Add(host, NoteEvent(Event::kNoteOnEvent, channel, 60, 1.0f));
+        Add(host, NoteEvent(kOn, channel, 60, 1.0f));
     struct Case
     {
         int item;
@@ -209,10 +214,12 @@ TEST_F(ProcessDataMidiTest, TooManyEventsFillTheListAndAreReported)
     for (int i = 0; i < 1100; ++i)
         host.Events().AddNoteOn(0, 0, static_cast<int16_t>(i % 128), 1.0f);
     ASSERT_TRUE(Play(host, 64));
-    EXPECT_EQ(Engine(0).mMidiIn.size(), static_cast<std::size_t>(ProcessDataQueues::kMidiInputListSize));
+    EXPECT_EQ(Engine(0).mMidiIn.size(),
+              static_cast<std::size_t>(ProcessDataQueues::kMidiInputListSize));
     LogCapture log;
     mData->timerCallback();
-    EXPECT_TRUE(log.Contains("too many midi messages in input, overflow, some message are ignored"));
+    EXPECT_TRUE(
+        log.Contains("too many midi messages in input, overflow, some message are ignored"));
 }
 
 TEST_F(ProcessDataMidiTest, ExtraSlotsApplyTheirSplitSettings)
@@ -226,17 +233,17 @@ TEST_F(ProcessDataMidiTest, ExtraSlotsApplyTheirSplitSettings)
         std::vector<Bytes> slot1;
     };
     const Case cases[] = {
-        {"open split passes at offset 0", {}, NoteEvent(Event::kNoteOnEvent, 3, 60, 1.0f, 9),
+        {"open split passes at offset 0", {}, NoteEvent(kOn, 3, 60, 1.0f, 9),
          {{0x93, 60, 127}}},
-        {"below the low note", {{"Slot1_LowNote", 61}}, NoteEvent(Event::kNoteOnEvent, 0, 60, 1.0f), {}},
-        {"above the high note", {{"Slot1_HighNote", 59}}, NoteEvent(Event::kNoteOnEvent, 0, 60, 1.0f), {}},
-        {"other channel", {{"Slot1_MidiChannel", 2}}, NoteEvent(Event::kNoteOnEvent, 0, 60, 1.0f), {}},
-        {"its channel", {{"Slot1_MidiChannel", 1}}, NoteEvent(Event::kNoteOnEvent, 0, 60, 1.0f),
+        {"below the low note", {{"Slot1_LowNote", 61}}, NoteEvent(kOn, 0, 60, 1.0f), {}},
+        {"above the high note", {{"Slot1_HighNote", 59}}, NoteEvent(kOn, 0, 60, 1.0f), {}},
+        {"other channel", {{"Slot1_MidiChannel", 2}}, NoteEvent(kOn, 0, 60, 1.0f), {}},
+        {"its channel", {{"Slot1_MidiChannel", 1}}, NoteEvent(kOn, 0, 60, 1.0f),
          {{0x90, 60, 127}}},
         {"transposed", {{"Slot1_Transpose", 14}, {"Slot1_TransposeOctave", 2}},
-         NoteEvent(Event::kNoteOnEvent, 0, 60, 1.0f), {{0x90, 50, 127}}},
+         NoteEvent(kOn, 0, 60, 1.0f), {{0x90, 50, 127}}},
         {"transposed out of range", {{"Slot1_Transpose", 24}, {"Slot1_TransposeOctave", 6}},
-         NoteEvent(Event::kNoteOnEvent, 0, 100, 1.0f), {}},
+         NoteEvent(kOn, 0, 100, 1.0f), {}},
     };
     for (const Case& c : cases)
     {
@@ -260,7 +267,7 @@ TEST_F(ProcessDataMidiTest, ExtraSlotsApplyTheirSplitSettings)
         Engine(2).mMidiIn.clear();
         // End the note before the next case.
         ProcessDataBuilder off(64, 0, 2);
-        Add(off, NoteEvent(Event::kNoteOffEvent, c.event.noteOn.channel, c.event.noteOn.pitch, 0.0f));
+        Add(off, NoteEvent(kOff, c.event.noteOn.channel, c.event.noteOn.pitch, 0.0f));
         ASSERT_TRUE(Play(off, 64));
     }
 }
@@ -270,14 +277,14 @@ TEST_F(ProcessDataMidiTest, NoteOffAndPressureFollowTheNoteTheirNoteOnStarted)
     Build(3);
     SetItem("Slot1_Transpose", 14);  // +2
     ProcessDataBuilder host(64, 0, 2);
-    Add(host, NoteEvent(Event::kNoteOnEvent, 0, 60, 1.0f));
+    Add(host, NoteEvent(kOn, 0, 60, 1.0f));
     ASSERT_TRUE(Play(host, 64));
     // The transposition changes while the key is down.
     SetItem("Slot1_Transpose", 17);  // +5
     host.Clear();
-    Add(host, NoteEvent(Event::kPolyPressureEvent, 0, 60, 0.5f, 7));
-    Add(host, NoteEvent(Event::kNoteOffEvent, 0, 60, 0.0f));
-    Add(host, NoteEvent(Event::kNoteOffEvent, 0, 60, 0.0f));  // a second note-off ends nothing
+    Add(host, NoteEvent(kPressure, 0, 60, 0.5f, 7));
+    Add(host, NoteEvent(kOff, 0, 60, 0.0f));
+    Add(host, NoteEvent(kOff, 0, 60, 0.0f));  // a second note-off ends nothing
     ASSERT_TRUE(Play(host, 64));
     EXPECT_EQ(Notes(Engine(1).mMidiIn),
               (std::vector<Bytes>{{0x90, 62, 127}, {0xA0, 62, 63}, {0x80, 62, 0}}));
@@ -336,7 +343,8 @@ TEST_F(ProcessDataMidiTest, KeyboardNotesFromTheControllerPlayTheEngines)
 {
     Build(3);
     float velocity = 0.5f;
-    ASSERT_TRUE(mData->PushParamDataFromProcessorNotify(KeyboardNote(60), &velocity, 4, mPlugIns.get()));
+    ASSERT_TRUE(
+        mData->PushParamDataFromProcessorNotify(KeyboardNote(60), &velocity, 4, mPlugIns.get()));
     velocity = 1.0f;
     ASSERT_TRUE(
         mData->PushParamDataFromProcessorNotify(KeyboardNote(61, 1), &velocity, 4, mPlugIns.get()));
@@ -347,7 +355,8 @@ TEST_F(ProcessDataMidiTest, KeyboardNotesFromTheControllerPlayTheEngines)
     EXPECT_EQ(Notes(Engine(2).mMidiIn), (std::vector<Bytes>{{0x90, 60, 63}}));
 
     velocity = 0.0f;
-    ASSERT_TRUE(mData->PushParamDataFromProcessorNotify(KeyboardNote(60), &velocity, 4, mPlugIns.get()));
+    ASSERT_TRUE(
+        mData->PushParamDataFromProcessorNotify(KeyboardNote(60), &velocity, 4, mPlugIns.get()));
     ASSERT_TRUE(Play(host, 64));
     EXPECT_EQ(NoteBytes(Engine(0).mMidiIn.back()), (Bytes{0x80, 60, 0}));
 }
