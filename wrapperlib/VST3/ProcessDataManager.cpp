@@ -44,10 +44,11 @@ int32_t FindOwnerSlot(uint32_t inParamSlot, const ParameterDescriptor& inDescrip
 {
     const uint32_t nbSlots = inPlugInsManager.GetNbSlots();
     if (inParamSlot != 0)
-        return inParamSlot < nbSlots && inPlugInsManager.GetProcessorIdForSlot(inParamSlot) ==
-                                            inDescriptor.mProcessorId
-                   ? static_cast<int32_t>(inParamSlot)
-                   : -1;
+    {
+        const bool runsIt = inParamSlot < nbSlots && inPlugInsManager.GetProcessorIdForSlot(
+                                                         inParamSlot) == inDescriptor.mProcessorId;
+        return runsIt ? static_cast<int32_t>(inParamSlot) : -1;
+    }
     for (uint32_t slot = 0; slot < nbSlots; ++slot)
         if (inPlugInsManager.GetProcessorIdForSlot(slot) == inDescriptor.mProcessorId)
             return static_cast<int32_t>(slot);
