@@ -11,13 +11,17 @@
 // - After the engine call (TearDownMeridaneProcessData) it queues the engine's output values,
 //   data blocks and notes for the controller, and keeps the 128 KeyboardNote parameters of the
 //   slot (the keyboard display) in step with the notes that were played.
+// - Each host parameter change is applied once per block: in the pass of the slot whose engine
+//   it drives (for a MIDI CC helper, the slot of the parameter its controller is assigned to),
+//   into that slot's own list, with its MIDI learn shaping decided once.
 // - A 20 ms timer on the message thread (timerCallback) sends the queued values to the
 //   controller and writes the log of the block road (AudioThreadReports).
 // - The controller's values, arriving on the message thread (PushParamDataFromProcessorNotify),
 //   are queued toward the engine.
 //
 // Everything that crosses threads goes through the single-producer single-consumer rings of
-// ProcessDataQueues, allocated once with the manager. Each ring keeps its one producer and its
+// ProcessDataQueues, allocated once with the manager; the bytes of data values travel in byte
+// pools beside their rings, so neither thread allocates or frees per value. Each ring keeps its one producer and its
 // one consumer: emptying the audio thread's rings (ClearSlotQueues) is a request that the
 // audio thread carries out at the start of the slot's next block, dropping exactly what had
 // been queued before the request; values that the message thread queues for the controller
