@@ -219,37 +219,95 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
 }
 
 // --- C entry points -----------------------------------------------------------------------------
+// The host is C: nothing may unwind into it. A failed call answers 0, or silence for a block.
 
 intptr_t AudioEffectX::DispatcherEntry(AEffect* effect, int32_t opcode, int32_t index,
                                        intptr_t value, void* ptr, float opt)
 {
     AudioEffectX* self = FromRecord(effect);
-    return self != nullptr ? self->dispatcher(opcode, index, value, ptr, opt) : 0;
+    if (self == nullptr)
+        return 0;
+    try
+    {
+        return self->dispatcher(opcode, index, value, ptr, opt);
+    }
+    catch (...)
+    {
+        return 0;
+    }
 }
+
+namespace {
+
+void SilenceOutputs(AEffect* effect, float** outputs, int32_t frames)
+{
+    if (outputs == nullptr || frames <= 0)
+        return;
+    for (int32_t c = 0; c < effect->numOutputs; ++c)
+        if (outputs[c] != nullptr)
+            std::memset(outputs[c], 0, sizeof(float) * static_cast<size_t>(frames));
+}
+
+}  // namespace
 
 void AudioEffectX::ProcessEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames)
 {
-    if (AudioEffectX* self = FromRecord(effect))
+    AudioEffectX* self = FromRecord(effect);
+    if (self == nullptr)
+        return;
+    try
+    {
         self->process(inputs, outputs, frames);
+    }
+    catch (...)
+    {
+        // Accumulating: what the outputs hold stays.
+    }
 }
 
 void AudioEffectX::ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs,
                                          int32_t frames)
 {
-    if (AudioEffectX* self = FromRecord(effect))
+    AudioEffectX* self = FromRecord(effect);
+    if (self == nullptr)
+        return;
+    try
+    {
         self->processReplacing(inputs, outputs, frames);
+    }
+    catch (...)
+    {
+        SilenceOutputs(effect, outputs, frames);
+    }
 }
 
 void AudioEffectX::SetParameterEntry(AEffect* effect, int32_t index, float value)
 {
-    if (AudioEffectX* self = FromRecord(effect))
+    AudioEffectX* self = FromRecord(effect);
+    if (self == nullptr)
+        return;
+    try
+    {
         self->setParameter(index, value);
+    }
+    catch (...)
+    {
+    }
 }
 
 float AudioEffectX::GetParameterEntry(AEffect* effect, int32_t index)
 {
     AudioEffectX* self = FromRecord(effect);
-    return self != nullptr ? self->getParameter(index) : 0.0f;
+    if (self == nullptr)
+        return 0.0f;
+    try
+    {
+        return self->getParameter(index);
+    }
+    catch (...)
+    {
+        return 0.0f;
+    }
 }
 
 }  // namespace Vst2

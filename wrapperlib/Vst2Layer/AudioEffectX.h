@@ -8,6 +8,9 @@
 // without that feature would (0, nothing written). The host owns the object through its
 // record: the `effClose` opcode deletes it.
 //
+// No exception leaves the record's entry points: a throwing operation answers 0 (a block
+// answers silence).
+//
 // Threads: the host calls the dispatcher from its message thread, except the opcodes it
 // sends around the block (effProcessEvents, effStartProcess/effStopProcess) and the process
 // entries, which come from its audio thread; setParameter/getParameter may come from any

@@ -634,9 +634,17 @@ void Vst2Wrapper::QueueForProcessor(int32_t index, double value)
     mPending.push_back({index, value});  // within the capacity reserved for every parameter
 }
 
+void Vst2Wrapper::DiscardPendingChanges()
+{
+    std::lock_guard<std::mutex> lock(mPendingMutex);
+    for (const PendingChange& change : mPending)
+        mPendingSlot[static_cast<size_t>(change.mIndex)] = -1;
+    mPending.clear();
+}
+
 void Vst2Wrapper::setParameter(int32_t index, float value)
 {
-    if (index < 0 || index >= static_cast<int32_t>(mParameterIds.size()))
+    if (!IsParameterIndex(index))
         return;
     const double normalized = std::clamp(static_cast<double>(value), 0.0, 1.0);
     mController->setParamNormalized(mParameterIds[static_cast<size_t>(index)], normalized);
@@ -645,16 +653,21 @@ void Vst2Wrapper::setParameter(int32_t index, float value)
 
 float Vst2Wrapper::getParameter(int32_t index)
 {
-    if (index < 0 || index >= static_cast<int32_t>(mParameterIds.size()))
+    if (!IsParameterIndex(index))
         return 0.0f;
     return static_cast<float>(mController->getParamNormalized(mParameterIds[static_cast<size_t>(index)]));
+}
+
+bool Vst2Wrapper::IsParameterIndex(int32_t index) const
+{
+    return index >= 0 && index < static_cast<int32_t>(mParameterIds.size());
 }
 
 void Vst2Wrapper::getParameterName(int32_t index, char* text)
 {
     ParameterInfo info = {};
     text[0] = 0;
-    if (mController->getParameterInfo(index, info) == kResultOk)
+    if (IsParameterIndex(index) && mController->getParameterInfo(index, info) == kResultOk)
         CopyToHost(String128ToUtf8(info.title), text, kVstExtMaxParamStrLen);
 }
 
@@ -662,14 +675,14 @@ void Vst2Wrapper::getParameterLabel(int32_t index, char* text)
 {
     ParameterInfo info = {};
     text[0] = 0;
-    if (mController->getParameterInfo(index, info) == kResultOk)
+    if (IsParameterIndex(index) && mController->getParameterInfo(index, info) == kResultOk)
         CopyToHost(String128ToUtf8(info.units), text, kVstMaxParamStrLen);
 }
 
 void Vst2Wrapper::getParameterDisplay(int32_t index, char* text)
 {
     text[0] = 0;
-    if (index < 0 || index >= static_cast<int32_t>(mParameterIds.size()))
+    if (!IsParameterIndex(index))
         return;
     const ParamID id = mParameterIds[static_cast<size_t>(index)];
     String128 display = {};
@@ -681,13 +694,13 @@ void Vst2Wrapper::getParameterDisplay(int32_t index, char* text)
 bool Vst2Wrapper::canParameterBeAutomated(int32_t index)
 {
     ParameterInfo info = {};
-    return mController->getParameterInfo(index, info) == kResultOk &&
+    return IsParameterIndex(index) && mController->getParameterInfo(index, info) == kResultOk &&
            (info.flags & ParameterInfo::kCanAutomate) != 0;
 }
 
 bool Vst2Wrapper::string2parameter(int32_t index, const char* text)
 {
-    if (index < 0 || index >= static_cast<int32_t>(mParameterIds.size()))
+    if (!IsParameterIndex(index))
         return false;
     if (text == nullptr)
         return true;
@@ -740,6 +753,8 @@ int32_t Vst2Wrapper::setChunk(void* data, int32_t size, bool /*isPreset*/)
                                 static_cast<TSize>(chunk.mComponentState.size()));
     if (mComponent->setState(&componentState) != kResultOk)
         return 0;
+    // Changes still on their way predate the restored state: the processor must not get them.
+    DiscardPendingChanges();
     componentState.seek(0, IBStream::kIBSeekSet, nullptr);
     mController->setComponentState(&componentState);
     if (!chunk.mControllerState.empty())

@@ -10,15 +10,17 @@
 //    (category and effFlagsIsSynth); the unique id is the one given;
 //  - channels: the sum of the component's audio input buses and of its output buses; every bus
 //    is activated;
-//  - parameters: the controller's, by index, with their names, units and value texts; a host
-//    change goes to the controller at once and to the processor with the next block, a change
-//    made in the controller (beginEdit/performEdit/endEdit) goes to the host as automation and
-//    to the processor alike;
+//  - parameters: the controller's, by index, with their names (up to 31 bytes), units (7) and
+//    value texts (31); a host change goes to the controller at once and to the processor with
+//    the next block, so the component's state shows it only after that block; a change made in
+//    the controller (beginEdit/performEdit/endEdit) goes to the host as automation and to the
+//    processor alike; the processor's output changes are not passed back;
 //  - MIDI: notes and poly pressure become note events; controllers, channel pressure and pitch
 //    bend become changes of the parameters the controller assigns to them (IMidiMapping);
 //  - audio: processReplacing, in slices of at most the block size given at resume;
 //  - state: one chunk holding the component's and the controller's states (Vst2Chunk); a chunk
-//    that does not parse is refused and changes nothing;
+//    that does not parse is refused and changes nothing; host changes not yet taken by the
+//    processor are dropped by a restore, which supersedes them;
 //  - the editor: the controller's view, when it has one, embedded into the host's X11 window;
 //  - NKS: the wrapper owns an NKSHostNotifier speaking for it, answers the host's capability
 //    texts it does not know itself through the notifier, routes the vendor-specific calls it
@@ -157,11 +159,13 @@ private:
     void SetUpMidiMapping();
     void QueueForProcessor(int32_t index, double value);
     void TakePendingChanges();
+    void DiscardPendingChanges();
     void AddMidiToSlice(int32_t sliceStart, int32_t sliceFrames);
     void FillProcessContext();
     void ProcessSlice(float** inputs, float** outputs, int32_t offset, int32_t frames);
     void Terminate();
     int32_t IndexOfParameter(Steinberg::Vst::ParamID id) const;
+    bool IsParameterIndex(int32_t index) const;
 
     // First, so that it is destroyed after everything that might still call it.
     Meridane::NKSHostNotifier mNKSHostNotifier;
