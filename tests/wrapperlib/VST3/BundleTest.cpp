@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -130,4 +131,21 @@ TEST(Vst3BundleLayout, AVst2HostLoadsTheEntryPlaysANoteAndRestoresAChunk)
     }
     EXPECT_EQ(dlclose(handle), 0);
     EXPECT_FALSE(Vst3Bundle::IsLibraryResident(library)) << "the library unloads";
+}
+
+TEST(Vst3BundleLayout, ACopiedBundleLoadsFromItsNewPlace)
+{
+    const fs::path folder = fs::temp_directory_path() / ("tarnix-bundle-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path copy = folder / "Tarnix3.vst3";
+    fs::copy(kBundle, copy, fs::copy_options::recursive);
+    {
+        Vst3Bundle bundle;
+        std::string error;
+        ASSERT_TRUE(bundle.Load(copy.string(), error)) << error;
+        EXPECT_EQ(bundle.ListClasses().size(), 2u);
+        EXPECT_TRUE(bundle.Unload(error)) << error;
+    }
+    fs::remove_all(folder);
 }

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace TarnixTest;
