@@ -3,9 +3,11 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# tarnix_test_suite(<name> FOLDER <dir> LIBS <libs...>)
+# tarnix_test_suite(<name> FOLDER <dir> LIBS <libs...> [DISPLAY])
+# DISPLAY: the tests open real windows; each runs under a virtual X display (xvfb-run, Debian's
+# xvfb), one at a time. Prefer tests that paint into images, which need no display.
 function(tarnix_test_suite name)
-  cmake_parse_arguments(ARG "" "FOLDER" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "FOLDER" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
   if(NOT sources)
@@ -19,8 +21,16 @@ function(tarnix_test_suite name)
   target_compile_definitions(${name} PRIVATE
     TARNIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TARNIX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(display_properties)
+  if(ARG_DISPLAY)
+    find_program(TARNIX_XVFB_RUN xvfb-run REQUIRED)
+    # The runner starts a private X server per test; listing the tests needs none.
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${TARNIX_XVFB_RUN};--auto-servernum;--server-args=-screen 0 1280x1024x24 -nolisten tcp")
+    set(display_properties RESOURCE_LOCK xvfb)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "TARNIX_TEST_MODE=1")
+                       PROPERTIES ENVIRONMENT "TARNIX_TEST_MODE=1" ${display_properties})
 endfunction()
 
 # tarnix_benchmark(<name> FOLDER <dir> LIBS <libs...>)

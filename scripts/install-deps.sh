@@ -10,6 +10,14 @@ packages=(
   libboost-dev libboost-serialization-dev libboost-filesystem-dev libboost-system-dev
   librapidxml-dev libsqlite3-0 libsqlite3-dev
   juce-modules-source
+  # JUCE's Linux back end: the system's zlib, libpng and libjpeg (Debian's JUCE bundles none),
+  # FreeType for fonts, X11 headers (the libraries load at run time), ALSA for the audio devices.
+  zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
+  libxcomposite-dev libxrender-dev libasound2-dev
+  # The UI's fonts (copied into the build's resources) and the icon font's generator.
+  fonts-font-awesome fonts-texgyre python3-fonttools
+  # A virtual display for the UI tests that need a real window.
+  xvfb xauth
 )
 
 missing=()

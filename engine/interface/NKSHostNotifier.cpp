@@ -1,5 +1,8 @@
 #include "engine/interface/NKSHostNotifier.h"
 
+#include <cstring>
+#include <iostream>
+
 namespace Meridane {
 
 NKSHostNotifier::NKSHostNotifier(Vst2Effect* effect, Vst2HostCallback audioMaster)
@@ -39,6 +42,105 @@ bool NKSHostNotifier::SendVendorSpecific(int32_t subOpcode, void* payload, int32
 bool NKSHostNotifier::HostSupportsNKS() const
 {
     return mEffect != nullptr && mEffect->CanHostDo(kHostCapability) > 0;
+}
+
+int32_t NKSHostNotifier::IsNKSCanDo(const char* capability)
+{
+    return capability != nullptr && std::strcmp(capability, kPluginCapability) == 0 ? 1 : 0;
+}
+
+intptr_t NKSHostNotifier::HandleVendorSpecific(int32_t index, intptr_t value, void* ptr) const
+{
+    const auto bits = static_cast<uint32_t>(index);
+    const auto tag = static_cast<int32_t>(bits >> 16);
+    const auto subOpcode = static_cast<int32_t>(bits & 0xFFFFu);
+    bool answered = false;
+    if (tag == kHostValueTag)
+        answered = GetNIValue(subOpcode, ptr);
+    else if (tag == kHostValueSizeTag)
+        answered = GetNIValueSize(subOpcode, ptr);
+    else if (tag == kHostInfoTag)
+        answered = OnHostInfo(subOpcode, value, ptr);
+    return answered ? 1 : 0;
+}
+
+bool NKSHostNotifier::GetNIValue(int32_t subOpcode, void* ptr) const
+{
+    if (ptr == nullptr)
+        return false;
+    switch (subOpcode)
+    {
+        case 12:
+        {
+            const int32_t answer = 3;
+            std::memcpy(ptr, &answer, sizeof(answer));
+            return true;
+        }
+        case 13:
+        {
+            const int32_t answer = 0;
+            std::memcpy(ptr, &answer, sizeof(answer));
+            return true;
+        }
+        case 28:
+        case 29:
+        {
+            const uint8_t answer = 1;
+            std::memcpy(ptr, &answer, sizeof(answer));
+            return true;
+        }
+        case 32:
+        {
+            const int64_t answer = 1;
+            std::memcpy(ptr, &answer, sizeof(answer));
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool NKSHostNotifier::GetNIValueSize(int32_t subOpcode, void* ptr) const
+{
+    int64_t size = 0;
+    uint8_t flag = 0;
+    switch (subOpcode)
+    {
+        case 12: size = 4; flag = 0; break;
+        case 13: size = 4; flag = 1; break;
+        case 22: size = 1; flag = 0; break;
+        case 28: size = 1; flag = 0; break;
+        case 32: size = 8; flag = 1; break;
+        default: return false;
+    }
+    if (ptr != nullptr)
+    {
+        auto* bytes = static_cast<uint8_t*>(ptr);
+        std::memcpy(bytes, &size, sizeof(size));
+        bytes[sizeof(size)] = flag;
+    }
+    return true;
+}
+
+bool NKSHostNotifier::OnHostInfo(int32_t subOpcode, intptr_t size, const void* ptr) const
+{
+    if (ptr == nullptr)
+        return false;
+    if (subOpcode == 13 && size == static_cast<intptr_t>(sizeof(int32_t)))
+    {
+        int32_t mode = 0;
+        std::memcpy(&mode, ptr, sizeof(mode));
+        const char* view = mode == 2 ? "compact" : mode == 1 ? "big" : "not embedded";
+        std::cout << "Set the plugin to " << view << " view" << std::endl;
+        return true;
+    }
+    if (subOpcode == 32 && size == static_cast<intptr_t>(sizeof(int64_t)))
+    {
+        int64_t version = 0;
+        std::memcpy(&version, ptr, sizeof(version));
+        std::cout << "Current host version is: " << version << std::endl;
+        return true;
+    }
+    return false;
 }
 
 }  // namespace Meridane

@@ -12,6 +12,18 @@
 // The virtual slot order (NotifyHost20, NotifyHost19, NotifyHost22, SendVendorSpecific) is
 // shared by both libraries and must not change.
 //
+// The other direction, the host's vendor-specific calls to the plug-in, is answered by
+// HandleVendorSpecific, which the plug-in's VST2 wrapper routes here. Its `index` carries a
+// two-letter tag in the upper 16 bits and a sub-opcode in the lower 16 bits:
+//   'NI' asks for a value, written at `ptr`:      12 -> int32 3, 13 -> int32 0, 28 -> uint8 1,
+//                                                 29 -> uint8 1, 32 -> int64 1;
+//   'Ni' asks for a value's size and a flag, written at `ptr` as an int64 size (offset 0) and
+//        a uint8 flag (offset 8):                 12 -> 4,0   13 -> 4,1   22 -> 1,0   28 -> 1,0
+//                                                 32 -> 8,1 (answered also when `ptr` is null);
+//   'ni' tells the plug-in something, `value` bytes at `ptr`: 13 an int32 view mode,
+//        32 an int64 host version; both are printed to the standard output.
+// Anything else, a 'NI' call without `ptr` and a 'ni' call of the wrong size answer 0.
+//
 // The notifier keeps nothing but its two pointers, which are fixed at construction; it may be
 // called from any thread, and calls the host on the calling thread. It has no virtual
 // destructor: it is used as a member or a base and never deleted through its own type.
@@ -54,6 +66,11 @@ public:
     static constexpr int32_t kHostVendorSpecificOpcode = 35;
     static constexpr int32_t kPluginToHostTag = 0x4B49;  // 'KI'
     static constexpr const char* kHostCapability = "NIMKPIVendorSpecificCallbacks";
+    static constexpr int32_t kHostValueTag = 0x4E49;      // 'NI'
+    static constexpr int32_t kHostValueSizeTag = 0x4E69;  // 'Ni'
+    static constexpr int32_t kHostInfoTag = 0x6E69;       // 'ni'
+    // The capability text an NKS host asks the plug-in about (compared case-sensitively).
+    static constexpr const char* kPluginCapability = "NKSCallbacks";
 
     // Both may be null (the engine library passes null for both); neither is owned.
     NKSHostNotifier(Vst2Effect* effect, Vst2HostCallback audioMaster);
@@ -72,6 +89,21 @@ public:
     // True when an effect is set and its host answers the capability query above with a
     // value greater than 0.
     bool HostSupportsNKS() const;
+
+    // 1 when `capability` is exactly "NKSCallbacks", else 0 (also for null).
+    static int32_t IsNKSCanDo(const char* capability);
+
+    // Answers one vendor-specific call of the host (see above): 1 when answered, else 0.
+    intptr_t HandleVendorSpecific(int32_t index, intptr_t value, void* ptr) const;
+    // The 'NI' table: writes the value of `subOpcode` at `ptr`; false when the sub-opcode is
+    // not in the table or `ptr` is null.
+    bool GetNIValue(int32_t subOpcode, void* ptr) const;
+    // The 'Ni' table: writes size and flag at `ptr` when `ptr` is set; false when the
+    // sub-opcode is not in the table.
+    bool GetNIValueSize(int32_t subOpcode, void* ptr) const;
+    // The 'ni' table: prints the host's information; false for another sub-opcode, a null
+    // `ptr` or a size other than the sub-opcode's.
+    bool OnHostInfo(int32_t subOpcode, intptr_t size, const void* ptr) const;
 
 protected:
     Vst2Effect* mEffect;

@@ -27,8 +27,6 @@ namespace JuceMeridaneLib {
 constexpr const char* kPresetsRootSubfolder = "Meridane/Presets";
 // The fallback root next to the resources folder: "<parent of resources>/preset".
 constexpr const char* kFallbackPresetsFolder = "preset";
-// The preset browser's database file in the presets root.
-constexpr const char* kPresetDatabaseFileName = "db.db3";
 // Extension of the favourite sidecars.
 constexpr const char* kInfoFileExtension = ".info";
 // Longest name or pack accepted, in bytes: a file name of the file system (255) less the

@@ -102,24 +102,8 @@ public:
                        + std::to_string(ioData.mOutputsNb) + " should have been allocated)");
                 return false;
             }
-        TarnixTest::FakeProcessorRecord& record = *mRecord;
-        ++record.mProcessCalls;
-        record.mLastFramesNb = ioData.mFramesNb;
-        record.mLastInputsNb = ioData.mInputsNb;
-        for (int32_t i = 0; i < ioData.mParamChangesIn.mCount; ++i)
-        {
-            const ParameterPacket& packet = ioData.mParamChangesIn.mData[i];
-            record.mParamChangesIn.push_back(packet);
-            record.mValues[packet.mId] = packet.mValue;
-        }
-        for (int32_t i = 0; i < ioData.mMidiInputs.mCount; ++i)
-            record.mMidiIn.push_back(ioData.mMidiInputs.mData[i]);
-        for (int32_t i = 0; i < ioData.mMsgInputs.mCount; ++i)
-        {
-            const ParamData& data = ioData.mMsgInputs.mData[i];
-            const auto* bytes = static_cast<const uint8_t*>(data.mData);
-            record.mMsgIn.emplace_back(data.mId, std::vector<uint8_t>(bytes, bytes + data.mSize));
-        }
+        if (mScript.mRecordBlocks)
+            RecordBlock(ioData);
         for (int32_t c = 0; c < ioData.mOutputsNb; ++c)
         {
             const float* input = mScript.mEchoInputs && c < ioData.mInputsNb && ioData.mInputs != nullptr
@@ -138,6 +122,37 @@ public:
         ioData.mMidiOutputs = {static_cast<int32_t>(mOutMidi.size()), mOutMidi.data()};
         ioData.mMsgOutputs = {static_cast<int32_t>(mOutData.size()), mOutData.data()};
         return true;
+    }
+
+    void RecordBlock(const ProcessData& ioData)
+    {
+        TarnixTest::FakeProcessorRecord& record = *mRecord;
+        ++record.mProcessCalls;
+        record.mLastFramesNb = ioData.mFramesNb;
+        record.mLastInputsNb = ioData.mInputsNb;
+        record.mLastOutputsNb = ioData.mOutputsNb;
+        record.mLastRecordRate = ioData.mSampleRate;
+        record.mLastTempo = ioData.mTempo;
+        record.mLastPlaying = ioData.mPlaying;
+        record.mLastOffline = ioData.mOffline;
+        record.mLastFirstInputSamples.clear();
+        for (int32_t c = 0; c < ioData.mInputsNb && ioData.mInputs != nullptr; ++c)
+            record.mLastFirstInputSamples.push_back(
+                ioData.mInputs[c] != nullptr && ioData.mFramesNb > 0 ? ioData.mInputs[c][0] : 0.0f);
+        for (int32_t i = 0; i < ioData.mParamChangesIn.mCount; ++i)
+        {
+            const ParameterPacket& packet = ioData.mParamChangesIn.mData[i];
+            record.mParamChangesIn.push_back(packet);
+            record.mValues[packet.mId] = packet.mValue;
+        }
+        for (int32_t i = 0; i < ioData.mMidiInputs.mCount; ++i)
+            record.mMidiIn.push_back(ioData.mMidiInputs.mData[i]);
+        for (int32_t i = 0; i < ioData.mMsgInputs.mCount; ++i)
+        {
+            const ParamData& data = ioData.mMsgInputs.mData[i];
+            const auto* bytes = static_cast<const uint8_t*>(data.mData);
+            record.mMsgIn.emplace_back(data.mId, std::vector<uint8_t>(bytes, bytes + data.mSize));
+        }
     }
 
     bool SetState(const void* inData, uint64_t inSize) override

@@ -66,6 +66,9 @@ struct FakeEngineScript
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> mOutputData;
     // The state GetState hands out.
     std::vector<uint8_t> mState = {1, 2, 3, 4};
+    // False: Process records nothing about its blocks (no allocation per block), for
+    // benchmarks that need a do-nothing engine.
+    bool mRecordBlocks = true;
 };
 
 // What one processor saw.
@@ -81,6 +84,14 @@ struct FakeProcessorRecord
     int32_t mProcessCalls = 0;
     int32_t mLastFramesNb = 0;
     int32_t mLastInputsNb = 0;
+    int32_t mLastOutputsNb = 0;
+    // The block record's context as the engine got it.
+    float mLastRecordRate = 0.0f;
+    float mLastTempo = 0.0f;
+    uint8_t mLastPlaying = 0;
+    int32_t mLastOffline = 0;
+    // The first sample of each input channel of the last block (0 for a null channel).
+    std::vector<float> mLastFirstInputSamples;
     std::vector<Meridane::Processor::ParameterPacket> mParamChangesIn;
     std::vector<Meridane::Processor::MidiPacket> mMidiIn;
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> mMsgIn;

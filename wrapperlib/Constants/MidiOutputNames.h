@@ -1,15 +1,14 @@
 #pragma once
 // Action names of the MIDI output to hardware controllers, indexed by action number.
-// OutputMidiManager turns the action type of the controller XML into the matching position.
+// OutputMidiManager (jucemeridanelib/Midi) turns the action type of the controller XML into the
+// matching position; the table lives beside it and the framework shares that one table.
 
-#include <array>
-#include <string>
+#include "jucemeridanelib/Midi/OutputMidiActions.h"
 
 namespace Meridane {
 namespace WrapperLib {
 
-inline const std::array<std::string, 4> kOutputMidiActionNames = {"set_value", "set_led",
-                                                                  "set_led_color", "lcd"};
+using JuceMeridaneLib::kOutputMidiActionNames;
 
 }  // namespace WrapperLib
 }  // namespace Meridane

@@ -2,7 +2,7 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/Log/LocatedLog.h"
-#include "wrapperlib/MeridaneProcessor/SharedLibrary.h"
+#include "basictools/platform/SharedLibrary.h"
 #include "wrapperlib/Params/ParameterDescriptor.h"
 
 #include <cstdio>

@@ -41,9 +41,11 @@
 #include <string>
 
 namespace Meridane {
-namespace WrapperLib {
 
 class SharedLibrary;
+
+namespace WrapperLib {
+
 struct ParameterDescriptor;
 
 // The three texts that follow the table pointer of every engine factory object.

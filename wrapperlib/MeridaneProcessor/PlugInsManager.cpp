@@ -5,7 +5,7 @@
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/PlugInHandler.h"
 #include "wrapperlib/MeridaneProcessor/ProcessorDescriptors.h"
-#include "wrapperlib/MeridaneProcessor/SharedLibrary.h"
+#include "basictools/platform/SharedLibrary.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
 #include "wrapperlib/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/Params/ParamIds.h"

@@ -28,12 +28,14 @@
 #include <vector>
 
 namespace Meridane {
+
+class SharedLibrary;
+
 namespace WrapperLib {
 
 class IParametersModifier;
 class InstrumentParamDesc;
 class PlugInHandler;
-class SharedLibrary;
 struct ParameterDescriptor;
 
 class PlugInsManager

@@ -55,3 +55,18 @@ constexpr SlotParamId SplitSlotParamId(uint32_t inParamId)
 
 }  // namespace WrapperLib
 }  // namespace Meridane
+
+namespace Meridane {
+namespace WrapperLib {
+
+// Ids of mandatory internal parameters of slot 0 (every contents description begins its
+// internal group with them, in this order).
+// "MIDI Channel": 17 items, every channel then channels 1 to 16.
+constexpr uint32_t kMidiChannelParamId = ComposeSlotParamId(0, 3, true);
+// "ParamIdMidiAssignmentChanged": a 16-byte assignment record from the controller.
+constexpr uint32_t kMidiAssignmentChangedParamId = ComposeSlotParamId(0, 4, true);
+// "CPU": the engines' load as a share of the block period.
+constexpr uint32_t kCpuParamId = ComposeSlotParamId(0, 5, true);
+
+}  // namespace WrapperLib
+}  // namespace Meridane

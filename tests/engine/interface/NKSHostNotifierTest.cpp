@@ -122,3 +122,105 @@ TEST_F(NKSHostNotifierTest, NothingIsSentWithoutACapableHost)
     EXPECT_FALSE(incapable.NotifyHost20(1, 2)) << "only a result of 1 is success";
     EXPECT_EQ(1u, gCalls.size());
 }
+
+namespace {
+
+constexpr int32_t Index(int32_t tag, int32_t subOpcode)
+{
+    return static_cast<int32_t>((static_cast<uint32_t>(tag) << 16) | static_cast<uint32_t>(subOpcode));
+}
+constexpr int32_t kNI = 0x4E49;
+constexpr int32_t kNi = 0x4E69;
+constexpr int32_t kni = 0x6E69;
+
+}  // namespace
+
+TEST_F(NKSHostNotifierTest, TheHostsValueQueriesAreAnsweredFromTheTables)
+{
+    const NKSHostNotifier notifier(nullptr, nullptr);  // answering needs neither pointer
+    struct ValueCase
+    {
+        int32_t subOpcode;
+        std::vector<uint8_t> written;  // little-endian bytes at ptr
+    };
+    const ValueCase values[] = {
+        {12, {3, 0, 0, 0}}, {13, {0, 0, 0, 0}}, {28, {1}}, {29, {1}}, {32, {1, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const ValueCase& c : values)
+    {
+        uint8_t buffer[16];
+        std::memset(buffer, 0xAA, sizeof(buffer));
+        EXPECT_EQ(notifier.HandleVendorSpecific(Index(kNI, c.subOpcode), 0, buffer), 1) << c.subOpcode;
+        EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + c.written.size()), c.written) << c.subOpcode;
+        EXPECT_EQ(buffer[c.written.size()], 0xAA) << c.subOpcode << ": nothing written beyond";
+        EXPECT_EQ(notifier.HandleVendorSpecific(Index(kNI, c.subOpcode), 0, nullptr), 0);
+    }
+
+    struct SizeCase
+    {
+        int32_t subOpcode;
+        int64_t size;
+        uint8_t flag;
+    };
+    const SizeCase sizes[] = {{12, 4, 0}, {13, 4, 1}, {22, 1, 0}, {28, 1, 0}, {32, 8, 1}};
+    for (const SizeCase& c : sizes)
+    {
+        uint8_t buffer[9] = {};
+        EXPECT_EQ(notifier.HandleVendorSpecific(Index(kNi, c.subOpcode), 0, buffer), 1);
+        int64_t size = 0;
+        std::memcpy(&size, buffer, sizeof(size));
+        EXPECT_EQ(size, c.size) << c.subOpcode;
+        EXPECT_EQ(buffer[8], c.flag) << c.subOpcode;
+        EXPECT_EQ(notifier.HandleVendorSpecific(Index(kNi, c.subOpcode), 0, nullptr), 1)
+            << "a size query is answered without a buffer";
+    }
+
+    uint8_t buffer[16] = {};
+    const int32_t unanswered[] = {Index(kNi, 29), Index(kNI, 22), Index(kNI, 99),
+                                  Index(0x4B49, 12), Index(0, 0), Index(kni, 99)};
+    for (int32_t index : unanswered)
+        EXPECT_EQ(notifier.HandleVendorSpecific(index, 4, buffer), 0) << std::hex << index;
+}
+
+TEST_F(NKSHostNotifierTest, TheHostsInformationIsPrinted)
+{
+    const NKSHostNotifier notifier(nullptr, nullptr);
+    struct Case
+    {
+        int32_t subOpcode;
+        int64_t data;
+        intptr_t size;
+        intptr_t answer;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {13, 2, 4, 1, "Set the plugin to compact view\n"},
+        {13, 1, 4, 1, "Set the plugin to big view\n"},
+        {13, 7, 4, 1, "Set the plugin to not embedded view\n"},
+        {13, 2, 8, 0, ""},
+        {32, -12345678901, 8, 1, "Current host version is: -12345678901\n"},
+        {32, 1, 4, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStdout();
+        int64_t data = c.data;
+        if (c.size == 4)
+        {
+            const auto narrow = static_cast<int32_t>(c.data);
+            std::memcpy(&data, &narrow, sizeof(narrow));
+        }
+        EXPECT_EQ(notifier.HandleVendorSpecific(Index(kni, c.subOpcode), c.size, &data), c.answer);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+    }
+    EXPECT_EQ(notifier.HandleVendorSpecific(Index(kni, 13), 4, nullptr), 0);
+}
+
+TEST_F(NKSHostNotifierTest, OnlyTheExactCapabilityTextIsOurs)
+{
+    EXPECT_EQ(NKSHostNotifier::IsNKSCanDo("NKSCallbacks"), 1);
+    EXPECT_EQ(NKSHostNotifier::IsNKSCanDo("nkscallbacks"), 0);
+    EXPECT_EQ(NKSHostNotifier::IsNKSCanDo("NKSCallbacks "), 0);
+    EXPECT_EQ(NKSHostNotifier::IsNKSCanDo(""), 0);
+    EXPECT_EQ(NKSHostNotifier::IsNKSCanDo(nullptr), 0);
+}

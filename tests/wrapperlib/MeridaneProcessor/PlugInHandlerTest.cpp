@@ -1,6 +1,6 @@
 #include "wrapperlib/MeridaneProcessor/PlugInHandler.h"
 
-#include "wrapperlib/MeridaneProcessor/SharedLibrary.h"
+#include "basictools/platform/SharedLibrary.h"
 
 #include "EngineHostTestSupport.h"
 
@@ -18,7 +18,7 @@ using Meridane::Processor::ParameterPacket;
 using Meridane::Processor::ProcessData;
 using Meridane::WrapperLib::ParameterDescriptor;
 using Meridane::WrapperLib::PlugInHandler;
-using Meridane::WrapperLib::SharedLibrary;
+using Meridane::SharedLibrary;
 using TarnixTest::DiscreteParam;
 using TarnixTest::FakeEngineParam;
 using TarnixTest::LogCapture;

@@ -1,4 +1,4 @@
-#include "wrapperlib/MeridaneProcessor/SharedLibrary.h"
+#include "basictools/platform/SharedLibrary.h"
 
 #include "engine/interface/ProcessorInterface.h"
 
@@ -7,7 +7,7 @@
 #include <memory>
 
 using Meridane::Processor::IProcessorFactory;
-using Meridane::WrapperLib::SharedLibrary;
+using Meridane::SharedLibrary;
 
 TEST(SharedLibrary, LoadsFindsExportsAndReleases)
 {

@@ -1,7 +1,6 @@
-#include "wrapperlib/MeridaneProcessor/SharedLibrary.h"
+#include "basictools/platform/SharedLibrary.h"
 
 namespace Meridane {
-namespace WrapperLib {
 
 SharedLibrary::~SharedLibrary()
 {
@@ -27,5 +26,4 @@ void* SharedLibrary::FindSymbol(const std::string& inName)
     return FindDynamicLibrarySymbol(mHandle, inName, mErrorText);
 }
 
-}  // namespace WrapperLib
 }  // namespace Meridane

@@ -19,7 +19,6 @@
 #include <string>
 
 namespace Meridane {
-namespace WrapperLib {
 
 class SharedLibrary
 {
@@ -62,5 +61,4 @@ private:
     std::string mErrorText;
 };
 
-}  // namespace WrapperLib
 }  // namespace Meridane

@@ -1,0 +1,149 @@
+// Costs of the preset library connection: one statement with a bound value and its row, rows
+// written in the update's transactions of 31, the update claim (two FULL checkpoints and a
+// write transaction), and opening a library of 10 000 presets (integrity check and schema).
+
+#include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <streambuf>
+#include <string>
+
+#include <unistd.h>
+
+using Meridane::JuceMeridaneLib::Database;
+using Meridane::JuceMeridaneLib::DatabaseTransaction;
+using Meridane::JuceMeridaneLib::PresetBrowserModel;
+using Meridane::JuceMeridaneLib::PresetBrowserModelOptions;
+
+namespace {
+
+class NullBuffer : public std::streambuf
+{
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+// The "Creating table" lines of every model construction go nowhere while it lives.
+class SilentCout
+{
+public:
+    SilentCout()
+        : mPrevious(std::cout.rdbuf(&mNull))
+    {
+    }
+    ~SilentCout() { std::cout.rdbuf(mPrevious); }
+
+private:
+    NullBuffer mNull;
+    std::streambuf* mPrevious;
+};
+
+class TempLibrary
+{
+public:
+    TempLibrary()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarnix-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            mFolder = pattern;
+    }
+    ~TempLibrary()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+    std::string Path() const { return mFolder + "/db.db3"; }
+
+private:
+    std::string mFolder;
+};
+
+PresetBrowserModelOptions SystemSqlite()
+{
+    PresetBrowserModelOptions options;
+    options.mSqliteSearch.emplace();
+    options.mSqliteSearch->mSystemLibrary = Meridane::JuceMeridaneLib::kSqliteLibraryFileName;
+    return options;
+}
+
+void BM_BoundSelectRoundTrip(benchmark::State& state)
+{
+    SilentCout silent;
+    TempLibrary library;
+    PresetBrowserModel model(library.Path(), SystemSqlite());
+    model.SetStatus("UpdateCounter", "41");
+    Database& database = model.GetDatabase();
+    std::string value;
+    for (auto _ : state)
+    {
+        database.ExecuteForValue("SELECT value FROM Status WHERE name = ?1", {"UpdateCounter"},
+                                 value);
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_BoundSelectRoundTrip);
+
+void BM_PresetRowsInTransactionsOf31(benchmark::State& state)
+{
+    SilentCout silent;
+    TempLibrary library;
+    PresetBrowserModel model(library.Path(), SystemSqlite());
+    Database& database = model.GetDatabase();
+    long long row = 0;
+    for (auto _ : state)
+    {
+        DatabaseTransaction transaction = database.BeginTransaction();
+        for (int i = 0; i < 31; ++i, ++row)
+            database.execute("INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, "
+                             "pack, file_path, time_last_save) VALUES (?1, 1, 1, 1, 1, ?2, ?3)",
+                             {"Preset " + std::to_string(row),
+                              "/presets/Tarnix3/Pack/Preset " + std::to_string(row), row});
+        transaction.Commit();
+    }
+    state.SetItemsProcessed(state.iterations() * 31);
+}
+BENCHMARK(BM_PresetRowsInTransactionsOf31)->Unit(benchmark::kMicrosecond);
+
+void BM_UpdateClaimAndRelease(benchmark::State& state)
+{
+    SilentCout silent;
+    TempLibrary library;
+    PresetBrowserModel model(library.Path(), SystemSqlite());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(model.TryClaimUpdate().mClaimed);
+        model.MarkUpdateFinished();
+    }
+}
+BENCHMARK(BM_UpdateClaimAndRelease)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenLibraryOf10000Presets(benchmark::State& state)
+{
+    SilentCout silent;
+    TempLibrary library;
+    {
+        PresetBrowserModel model(library.Path(), SystemSqlite());
+        Database& database = model.GetDatabase();
+        DatabaseTransaction transaction = database.BeginTransaction();
+        for (int row = 0; row < 10000; ++row)
+            database.execute("INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, "
+                             "pack, file_path, time_last_save) VALUES (?1, 1, 1, 1, 1, ?2, '0')",
+                             {"Preset " + std::to_string(row),
+                              "/presets/Tarnix3/Pack/Preset " + std::to_string(row)});
+        transaction.Commit();
+    }
+    for (auto _ : state)
+    {
+        PresetBrowserModel model(library.Path(), SystemSqlite());
+        benchmark::DoNotOptimize(model.GetDatabase().IsOpen());
+    }
+}
+BENCHMARK(BM_OpenLibraryOf10000Presets)->Unit(benchmark::kMillisecond);
+
+}  // namespace

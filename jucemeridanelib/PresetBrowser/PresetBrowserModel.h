@@ -1,0 +1,158 @@
+#pragma once
+// PresetBrowserModel: the owner of the preset library connection, the keeper of its schema and
+// of the Status rows through which plug-in instances (in this process or others) agree on who
+// brings the library up to date. The browser controller owns one model; it will also keep the
+// browser's results here.
+//
+// Start-up (constructor): the connection opens the file in WAL mode and checks it (Database);
+// then the schema is brought up to date in one transaction, keeping every row:
+//   - user_version 0 (a new or unstamped file) up to 8: an existing table gets the columns it
+//     lacks (with their defaults); a table that lacks a key or unique column, or has a
+//     mandatory column of its own, is renamed aside as "<table>_v<version>" and created anew,
+//     and every row that fits the new table is copied into it with its key (the old table
+//     keeps all of them, with any columns the library does not know);
+//   - every table is created with "CREATE TABLE IF NOT EXISTS", so a partial file is completed;
+//   - a version below 8 is stamped 8; a newer version is left as it is (its tables only get
+//     the missing ones created).
+// "Creating table <name> : success" (or "fail (<code>)") is written to standard output for each
+// table, as the tools that watch the log expect.
+//
+// The update claim ("DBUpdate"). TryClaimUpdate is a test-and-set inside one write transaction
+// (framed by FULL checkpoints): when the row is missing, "0", or older than 120 seconds, it
+// becomes "1" with the current time and this model holds the claim; otherwise nothing is
+// written, so instances that decline never prolong somebody else's claim, and a claim whose
+// owner died is free 120 seconds after its last refresh. The holder refreshes the claim's time
+// with RefreshUpdateClaim (IncrementUpdateCounter does it too) and releases it with
+// MarkUpdateFinished; UpdateClaimGuard releases it on every way out of an update, exceptions
+// included. The time written by the holder is its token: refreshing and releasing touch the
+// row only while it still carries that time, so an updater whose stale claim was taken over
+// never releases its successor's.
+//
+// "UpdateCounter" only grows (each change of an update adds one; it never returns to 0), so an
+// instance that polls it sees every change as a different text.
+//
+// Threads: the message thread and the update task may call everything here at the same time;
+// the connection serialises statements and transactions (Database), the claim token is atomic.
+
+#include "jucemeridanelib/PresetBrowser/Database/Database.h"
+#include "jucemeridanelib/PresetBrowser/Database/PresetLibrarySchema.h"
+#include "jucemeridanelib/PresetBrowser/Database/SqliteLibrary.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+struct PresetBrowserModelOptions
+{
+    int mBusyTimeoutMs = 1000;
+    // Where SQLite is looked for; the default places for the database path when not set.
+    std::optional<SqliteLibrarySearch> mSqliteSearch;
+    // Whole seconds since 1970-01-01 for every timestamp the model writes and compares; the
+    // system clock when not set.
+    std::function<std::int64_t()> mClock;
+};
+
+struct UpdateClaimResult
+{
+    int mResult = kSqliteOk;  // of the status read and write; not 0 means "declined"
+    bool mClaimed = false;
+    std::string mPreviousValue;
+    std::uint64_t mPreviousTimestamp = 0;
+};
+
+class PresetBrowserModel
+{
+public:
+    // Opens the library at `databasePath` and brings its schema up to date. A DatabaseError
+    // (the file cannot be opened or created) leaves the constructor.
+    explicit PresetBrowserModel(const std::string& databasePath,
+                                PresetBrowserModelOptions options = {});
+    ~PresetBrowserModel();
+    PresetBrowserModel(const PresetBrowserModel&) = delete;
+    PresetBrowserModel& operator=(const PresetBrowserModel&) = delete;
+
+    Database& GetDatabase() { return mDatabase; }
+    const std::string& GetDatabasePath() const { return mDatabasePath; }
+    // The folder of the database file (the presets root), without a trailing separator.
+    std::string GetDatabaseFolder() const;
+
+    // Creates the tables that are missing, in one transaction.
+    void CreateTables();
+
+    // The row `name` of Status: its value ("" when there is none) and its time (0 when there
+    // is none or it is not a number). Returns the statement's result.
+    int GetStatus(const std::string& name, std::string& value, std::uint64_t& timestamp);
+    // Writes the row with the current time. Returns the statement's result.
+    int SetStatus(const std::string& name, const std::string& value);
+    // Reads the row and writes `value` in its place in one transaction, framed by checkpoints
+    // (FULL or PASSIVE); `value` and `timestamp` then hold what was there. On a failed read
+    // nothing is written and `value` keeps the new value.
+    int ExchangeStatus(const std::string& name, std::string& value, std::uint64_t& timestamp,
+                       bool fullCheckpoint);
+
+    // The update claim (see above). A model that already holds it refreshes it and reports
+    // it claimed.
+    UpdateClaimResult TryClaimUpdate();
+    bool HoldsUpdateClaim() const { return mClaimToken.load() >= 0; }
+    // Moves the held claim's time to now. False when no claim is held, or when it was lost
+    // (taken over as stale by another instance, which this model then no longer holds).
+    bool RefreshUpdateClaim();
+    // Adds one to "UpdateCounter" (a missing or unreadable counter becomes 1), refreshes a held
+    // claim, then a PASSIVE checkpoint.
+    void IncrementUpdateCounter();
+    // Releases the held claim ("DBUpdate" back to "0") and makes a PASSIVE checkpoint. Nothing
+    // is written when this model holds no claim.
+    void MarkUpdateFinished();
+
+    // Deletes the rows of `table` whose key no row of `from` names in `column`, except rows
+    // named `keepName` when it is given. Table and column names must be library names;
+    // anything else is refused (logged).
+    void CleanOrphans(const std::string& table, const std::string& column,
+                      const std::string& from, const std::string& keepName = {});
+    // Packs (except "User"), types and sound designers that no preset uses, and
+    // characteristics that no preset carries. `ownTransaction`: in a transaction of its own.
+    void CleanAllOrphans(bool ownTransaction);
+
+    // The model's clock, whole seconds since 1970-01-01.
+    std::int64_t Now() const;
+
+    // A column of a table as the file has it (read while bringing an older file up to date).
+    struct ExistingColumn;
+
+private:
+    void BringSchemaUpToDate();
+    void MigrateTable(const LibraryTable& table, int version);
+    void KeepAsideAndCopy(const LibraryTable& table, int version,
+                          const std::vector<ExistingColumn>& existing);
+    int WriteStatus(const std::string& name, const std::string& value, std::int64_t time);
+
+    Database mDatabase;
+    std::string mDatabasePath;
+    std::function<std::int64_t()> mClock;
+    std::atomic<std::int64_t> mClaimToken{-1};  // time of the held claim's last write; -1: none
+};
+
+// Releases the model's update claim when it goes, on every way out of the update.
+class UpdateClaimGuard
+{
+public:
+    explicit UpdateClaimGuard(PresetBrowserModel& model)
+        : mModel(model)
+    {
+    }
+    ~UpdateClaimGuard() { mModel.MarkUpdateFinished(); }
+    UpdateClaimGuard(const UpdateClaimGuard&) = delete;
+    UpdateClaimGuard& operator=(const UpdateClaimGuard&) = delete;
+
+private:
+    PresetBrowserModel& mModel;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

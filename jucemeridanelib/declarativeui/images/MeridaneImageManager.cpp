@@ -1,0 +1,373 @@
+#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
+
+#include "jucemeridanelib/declarativeui/log/UILog.h"
+
+#include "basictools/StringTools.h"
+#include "basictools/platform/Platform.h"
+#include "basictools/resources/Resources.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace {
+
+// Splits "a/b/name.png" into "a/b/name" and ".png" (no extension: the whole text and "").
+std::pair<std::string, std::string> SplitExtension(const std::string& path)
+{
+    const std::string stem = RemoveExtension(path);
+    return {stem, path.substr(stem.size())};
+}
+
+std::string CurrentFolder()
+{
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string() : current.string();
+}
+
+}  // namespace
+
+MeridaneImageManager::MeridaneImageManager()
+{
+    InitPredefinedImages();
+}
+
+MeridaneImageManager::~MeridaneImageManager() = default;
+
+void MeridaneImageManager::InitPredefinedImages()
+{
+    mPredefinedImages = {
+        {kCrossButtonPressed, "bitmap/predefined/CrossBtn_Pressed.png"},
+        {kCrossButtonHover, "bitmap/predefined/CrossBtn_Hover.png"},
+        {kCrossButtonInactive, "bitmap/predefined/CrossBtn_Inactive.png"},
+        {kExportIcon, "bitmap/predefined/Export.svg"},
+        {kImportIcon, "bitmap/predefined/Import.svg"},
+        {kInfosIcon, "bitmap/predefined/Infos.svg"},
+        {kSaveIcon, "bitmap/predefined/Save.svg"},
+        {kSaveAsIcon, "bitmap/predefined/Save.svg"},
+        {kSettingsIcon, "bitmap/predefined/Settings.svg"},
+        {kZoomIcon, "bitmap/predefined/Zoom.svg"},
+    };
+}
+
+std::string MeridaneImageManager::ReplacePlaceholders(const std::string& templatePath) const
+{
+    return ReplaceAll(ReplaceAll(templatePath, kSizePlaceholder, mSizeName), kSkinPlaceholder,
+                      mSkinName);
+}
+
+bool MeridaneImageManager::HasPlaceholder(const std::string& key)
+{
+    return key.find(kSkinPlaceholder) != std::string::npos ||
+           key.find(kSizePlaceholder) != std::string::npos;
+}
+
+bool MeridaneImageManager::FindImageFile(const std::string& path, std::string& folder,
+                                         bool warn) const
+{
+    if (!path.empty() && path.front() == '/')
+    {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error))
+        {
+            folder.clear();
+            return true;
+        }
+        CSingleton<CLog>::GetInstance()->Log("description", warn ? CLog::kWarning : CLog::kInfo,
+                                             "[CONF] File not found on ", path);
+        return false;
+    }
+    std::string found;
+    if (!CSingleton<Resources>::GetInstance()->FindFile(path, found, warn))
+        return false;
+    if (found.empty() || found.front() != '/')
+        found = CurrentFolder() + "/" + found;
+    folder = found;
+    return true;
+}
+
+bool MeridaneImageManager::LoadImage(const std::string& templatePath, std::string& outPath,
+                                     bool strip, bool warn)
+{
+    const std::string resolved = ReplacePlaceholders(templatePath);
+    std::string folder;
+    bool found = false;
+    if (strip)
+    {
+        const auto parts = SplitExtension(resolved);
+        found = FindImageFile(parts.first + "1" + parts.second, folder, warn);
+    }
+    if (!found)
+        found = FindImageFile(resolved, folder, warn);
+    outPath = found ? folder + templatePath : std::string();
+    return found;
+}
+
+std::string MeridaneImageManager::ResolveImagePath(const std::string& path)
+{
+    const std::string resolved = ReplacePlaceholders(path);
+    std::string folder;
+    if (!FindImageFile(resolved, folder, true))
+        return std::string();
+    return folder + resolved;
+}
+
+juce::Image MeridaneImageManager::GetImageFromPath(const std::string& path)
+{
+    const std::string resolved = ResolveImagePath(path);
+    if (resolved.empty())
+        return juce::Image();
+    return juce::ImageCache::getFromFile(juce::File(juce::String::fromUTF8(resolved.c_str())));
+}
+
+void MeridaneImageManager::ReloadImage(const std::string& key)
+{
+    if (key.empty())
+        return;
+    const std::string resolved = ReplacePlaceholders(key);
+    if (juce::Image* existing = FindImage(key))
+    {
+        *existing = GetImageFromPath(key);
+        return;
+    }
+    try
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto image = std::make_unique<juce::Image>(GetImageFromPath(key));
+        mImages.emplace_back(key, std::move(image));
+        mLoadingTime += static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now() - start)
+                                             .count());
+    }
+    catch (const std::exception&)
+    {
+        DUI_LOG_LOCATED("gui", CLog::kError, "image was not found : ", resolved, "(", key, ")");
+    }
+}
+
+juce::Image* MeridaneImageManager::FindImage(const std::string& key)
+{
+    for (auto& entry : mImages)
+        if (entry.first == key)
+            return entry.second.get();
+    return nullptr;
+}
+
+void MeridaneImageManager::ReloadImageStrip(const std::string& key)
+{
+    try
+    {
+        const std::string resolved = ReplacePlaceholders(key);
+        for (auto& entry : mImageStrips)
+        {
+            if (entry.first == key)
+            {
+                entry.second = resolved;
+                return;
+            }
+        }
+        mImageStrips.emplace_back(key, resolved);
+    }
+    catch (const std::exception&)
+    {
+        DUI_LOG_LOCATED("gui", CLog::kError, "image was not found : ", key, "(", key, ")");
+    }
+}
+
+juce::Image MeridaneImageManager::GetStripImage(const std::string& key, int index)
+{
+    for (const auto& entry : mImageStrips)
+    {
+        if (entry.first == key)
+        {
+            const auto parts = SplitExtension(entry.second);
+            return GetImageFromPath(parts.first + std::to_string(index) + parts.second);
+        }
+    }
+    return juce::Image();
+}
+
+juce::Drawable* MeridaneImageManager::GetDrawable(const std::string& path)
+{
+    const auto stored = mDrawables.find(path);
+    if (stored != mDrawables.end())
+        return stored->second.get();
+    try
+    {
+        const std::string resolved = ResolveImagePath(path);
+        if (resolved.empty())
+            return nullptr;
+        std::unique_ptr<juce::Drawable> drawable =
+            juce::Drawable::createFromImageFile(juce::File(juce::String::fromUTF8(resolved.c_str())));
+        juce::Drawable* result = drawable.get();
+        mDrawables[path] = std::move(drawable);
+        return result;
+    }
+    catch (const std::exception&)
+    {
+        DUI_LOG_LOCATED("gui", CLog::kError, "drawable image was not found : ", path);
+        return nullptr;
+    }
+}
+
+juce::Image* MeridaneImageManager::GetImage(int number)
+{
+    const auto entry = mPredefinedImages.find(number);
+    if (entry == mPredefinedImages.end())
+    {
+        DUI_LOG_LOCATED("gui", CLog::kError, "Predefined image path not found : ", number);
+        return nullptr;
+    }
+    const std::string path = entry->second;
+    if (FindImage(path) == nullptr)
+        ReloadImage(path);
+    return FindImage(path);
+}
+
+std::string MeridaneImageManager::GetPredefinedImagePath(int number)
+{
+    return mPredefinedImages[number];
+}
+
+void MeridaneImageManager::SetSkinName(const std::string& name)
+{
+    if (name == mSkinName)
+        return;
+    mSkinName = name;
+    ReloadAllImages();
+}
+
+void MeridaneImageManager::SetImageSizeName(const std::string& name)
+{
+    if (name == mSizeName)
+        return;
+    mSizeName = name;
+    ReloadAllImages();
+}
+
+void MeridaneImageManager::ReloadAllImages()
+{
+    for (auto& entry : mImages)
+        if (HasPlaceholder(entry.first))
+            *entry.second = GetImageFromPath(entry.first);
+    for (auto& entry : mImageStrips)
+        if (HasPlaceholder(entry.first))
+            entry.second = ReplacePlaceholders(entry.first);
+}
+
+bool MeridaneImageManager::IsSvg(const std::string& path)
+{
+    const std::string::size_type dot = path.rfind('.');
+    return dot != std::string::npos && path.compare(dot, std::string::npos, ".svg") == 0;
+}
+
+namespace {
+
+unsigned BigEndian16(const unsigned char* bytes)
+{
+    return (static_cast<unsigned>(bytes[0]) << 8) | bytes[1];
+}
+
+unsigned LittleEndian16(const unsigned char* bytes)
+{
+    return (static_cast<unsigned>(bytes[1]) << 8) | bytes[0];
+}
+
+std::uint32_t BigEndian32(const unsigned char* bytes)
+{
+    return (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
+           (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
+}
+
+// Start-of-frame markers (baseline, extended, progressive, lossless; arithmetic variants);
+// C4 (Huffman tables), C8 (reserved) and CC (arithmetic conditioning) are none.
+bool IsFrameMarker(unsigned char marker)
+{
+    return (marker >= 0xC0 && marker <= 0xC3) || (marker >= 0xC9 && marker <= 0xCB);
+}
+
+// Walks the JPEG segments from the one at offset 2 to the first frame header, whose height
+// and width follow its length and precision bytes.
+bool ReadJpegSize(std::ifstream& file, std::uint64_t fileSize, const unsigned char* header,
+                  int& width, int& height)
+{
+    std::array<unsigned char, 12> segment{};
+    std::copy(header + 2, header + 14, segment.begin());
+    std::uint64_t position = 2;
+    while (!IsFrameMarker(segment[1]))
+    {
+        const std::uint64_t next = position + 2 + BigEndian16(&segment[2]);
+        if (next + segment.size() > fileSize)
+            return false;
+        file.seekg(static_cast<std::streamoff>(next));
+        if (!file.read(reinterpret_cast<char*>(segment.data()), segment.size()) || segment[0] != 0xFF)
+            return false;
+        position = next;
+    }
+    height = static_cast<int>(BigEndian16(&segment[5]));
+    width = static_cast<int>(BigEndian16(&segment[7]));
+    return true;
+}
+
+}  // namespace
+
+bool MeridaneImageManager::ReadImageFileSize(const std::string& filePath, int& width, int& height)
+{
+    std::ifstream file(filePath, std::ios::binary);
+    if (!file)
+        return false;
+    file.seekg(0, std::ios::end);
+    const std::streamoff end = file.tellg();
+    if (end < 24)
+        return false;
+    file.seekg(0);
+    unsigned char header[24];
+    if (!file.read(reinterpret_cast<char*>(header), sizeof header))
+        return false;
+
+    if (header[0] == 0xFF && header[1] == 0xD8 && header[2] == 0xFF)
+        return ReadJpegSize(file, static_cast<std::uint64_t>(end), header, width, height);
+    if (header[0] == 'G' && header[1] == 'I' && header[2] == 'F')
+    {
+        width = static_cast<int>(LittleEndian16(&header[6]));
+        height = static_cast<int>(LittleEndian16(&header[8]));
+        return true;
+    }
+    static const unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (std::equal(kPngSignature, kPngSignature + 8, header) && header[12] == 'I' &&
+        header[13] == 'H' && header[14] == 'D' && header[15] == 'R')
+    {
+        // A size beyond the int range is no image this UI can hold.
+        const std::uint32_t pngWidth = BigEndian32(&header[16]);
+        const std::uint32_t pngHeight = BigEndian32(&header[20]);
+        if (pngWidth > 0x7FFFFFFFu || pngHeight > 0x7FFFFFFFu)
+            return false;
+        width = static_cast<int>(pngWidth);
+        height = static_cast<int>(pngHeight);
+        return true;
+    }
+    return false;
+}
+
+bool MeridaneImageManager::IsImageFullyOpaque(const juce::Image& image)
+{
+    if (!image.isValid())
+        return true;
+    if (!image.hasAlphaChannel())
+        return true;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            if (pixels.getPixelColour(x, y).getAlpha() != 0xFF)
+                return false;
+    return true;
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

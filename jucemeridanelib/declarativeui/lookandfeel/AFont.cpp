@@ -1,0 +1,54 @@
+#include "jucemeridanelib/declarativeui/lookandfeel/AFont.h"
+
+#include "jucemeridanelib/declarativeui/log/UILog.h"
+
+#include "basictools/resources/Resources.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+bool AFont::IsInstalledTypeface(const std::string& name)
+{
+    if (!mInstalledTypefacesRead)
+    {
+        mInstalledTypefaces = juce::Font::findAllTypefaceNames();
+        mInstalledTypefacesRead = true;
+    }
+    return mInstalledTypefaces.contains(juce::String::fromUTF8(name.c_str()));
+}
+
+juce::Font AFont::GetFont(const std::string& fontFileName)
+{
+    if (IsInstalledTypeface(fontFileName))
+        return juce::Font(juce::String::fromUTF8(fontFileName.c_str()), 14.0f, juce::Font::plain);
+
+    CSingleton<CLog>::GetInstance()->Log("gui", CLog::kInfo, "Font ", fontFileName,
+                                         " not available on the system");
+    const auto loaded = mLoadedFonts.find(fontFileName);
+    if (loaded != mLoadedFonts.end())
+        return juce::Font(loaded->second);
+
+    const std::string relativePath = std::string(kFontsFolder) + fontFileName;
+    std::string folder;
+    juce::Typeface::Ptr typeface;
+    if (CSingleton<Resources>::GetInstance()->FindFile(relativePath, folder, true))
+    {
+        std::ifstream file(folder + relativePath, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                      std::istreambuf_iterator<char>());
+        if (!bytes.empty())
+            typeface = juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
+    }
+    // A file FreeType cannot read gives a typeface without a family name.
+    if (typeface == nullptr || typeface->getName().isEmpty())
+        THROW_CEXCEPTION("Font " + fontFileName + " not existing on folder fonts/");
+    mLoadedFonts.emplace(fontFileName, typeface);
+    return juce::Font(typeface);
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,45 @@
+#pragma once
+// The UI's fonts by font file name, reached through CSingleton<AFont>::GetInstance().
+//
+// GetFont("fontawesome-webfont.ttf") gives a font of the installed typeface of that name when
+// the system has one; otherwise the font file is loaded once from the "fonts/" folder of the
+// product's resources (Meridane::Resources) and kept by name for the life of the instance.
+// The product's fonts are copied into that folder at build time.
+//
+// Destroyed by the look and feel's destructor when the GUI shuts down. Message thread only.
+
+#include "basictools/CSingleton.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+#include <string>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+class AFont : public CSingleton<AFont>
+{
+public:
+    // The folder, below a resources folder, that holds the product's font files.
+    static constexpr const char* kFontsFolder = "fonts/";
+
+    ~AFont() override = default;
+
+    // The font of that typeface or font file. A name that is neither installed nor found in
+    // "fonts/" (or whose file is no font) throws "Font " + name + " not existing on folder fonts/".
+    juce::Font GetFont(const std::string& fontFileName);
+
+private:
+    friend class CSingleton<AFont>;
+    AFont() = default;
+
+    bool IsInstalledTypeface(const std::string& name);
+
+    std::map<std::string, juce::Typeface::Ptr> mLoadedFonts;
+    juce::StringArray mInstalledTypefaces;
+    bool mInstalledTypefacesRead = false;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

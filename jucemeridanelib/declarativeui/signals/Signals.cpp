@@ -1,0 +1,105 @@
+#include "jucemeridanelib/declarativeui/signals/Signals.h"
+
+#include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
+
+#include <functional>
+#include <tuple>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+namespace DeclarativeUI {
+
+const char* const kSignalTypeNames[kNbSignalTypes] = {
+    "e_void_void",          "e_void_int",         "e_void_int_int",
+    "e_void_int_float",     "e_void_string",      "e_void_string_string",
+    "e_void_string_int",    "e_void_double",      "e_void_double_double",
+};
+
+std::string SignalTypeName(int type)
+{
+    if (type < 0 || type >= kNbSignalTypes)
+        return "unknown signal type";
+    return kSignalTypeNames[type];
+}
+
+bool ConnectionKey::operator<(const ConnectionKey& other) const
+{
+    const std::less<const void*> before;
+    if (mSource != other.mSource)
+        return before(mSource, other.mSource);
+    if (mSignalName != other.mSignalName)
+        return mSignalName < other.mSignalName;
+    if (mDestination != other.mDestination)
+        return before(mDestination, other.mDestination);
+    return mSlotName < other.mSlotName;
+}
+
+bool ConnectionKey::operator==(const ConnectionKey& other) const
+{
+    return std::tie(mSource, mSignalName, mDestination, mSlotName) ==
+           std::tie(other.mSource, other.mSignalName, other.mDestination, other.mSlotName);
+}
+
+// The records are only forgotten: the connections themselves end with the signal objects.
+Signals::~Signals() = default;
+
+bool Signals::GetSignal(const std::string& name, SignalSlotInfo& info) const
+{
+    const auto entry = mSignals.find(name);
+    if (entry == mSignals.end())
+    {
+        DUI_LOG_LOCATED("internal", CLog::kWarning, "this signal is not registered: ", name);
+        return false;
+    }
+    info = entry->second;
+    return true;
+}
+
+bool Signals::GetType(const std::string& name, int& type) const
+{
+    const auto entry = mSignals.find(name);
+    if (entry == mSignals.end())
+    {
+        DUI_LOG_LOCATED("internal", CLog::kWarning, "this signal is not registered: ", name);
+        return false;
+    }
+    type = entry->second.mType;
+    return true;
+}
+
+std::set<ConnectionKey> Signals::GetConnections() const
+{
+    std::set<ConnectionKey> keys;
+    for (const auto& connection : mConnections)
+        keys.insert(keys.end(), connection.first);
+    return keys;
+}
+
+bool Signals::DisconnectConnection(const ConnectionKey& key)
+{
+    if (key.mSource == nullptr || key.mDestination == nullptr || key.mSource != this)
+        return false;
+    return SignalConnector(key.mSource, key.mDestination).Disconnect(key.mSignalName, key.mSlotName);
+}
+
+bool Slots::GetSlot(const std::string& name, SignalSlotInfo& info) const
+{
+    const auto entry = mSlots.find(name);
+    if (entry == mSlots.end())
+    {
+        DUI_LOG_LOCATED("internal", CLog::kWarning, "this slot is not registered: ", name);
+        return false;
+    }
+    info = entry->second;
+    return true;
+}
+
+bool Slots::HasSlot(const std::string& name) const
+{
+    return mSlots.count(name) != 0;
+}
+
+}  // namespace DeclarativeUI
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

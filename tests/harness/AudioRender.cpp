@@ -1,0 +1,123 @@
+#include "AudioRender.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace TarnixTest {
+
+bool RenderPhrase(HostedPlugin& plugin, int32_t blockSize, int32_t totalFrames,
+                  const std::vector<PhraseNote>& notes, StereoBuffer& out,
+                  const std::vector<HostedPlugin::ParameterChange>& changes)
+{
+    out.mLeft.assign(static_cast<size_t>(totalFrames), 0.0f);
+    out.mRight.assign(static_cast<size_t>(totalFrames), 0.0f);
+    std::vector<Event> events;
+    std::vector<HostedPlugin::ParameterChange> blockChanges;
+    for (int32_t start = 0; start < totalFrames; start += blockSize)
+    {
+        const int32_t frames = std::min(blockSize, totalFrames - start);
+        const int32_t end = start + frames;
+        events.clear();
+        for (const PhraseNote& note : notes)
+        {
+            if (note.mStart >= start && note.mStart < end)
+                events.push_back(HostedPlugin::NoteOn(note.mStart - start, note.mPitch, note.mVelocity));
+            const int32_t off = note.mStart + note.mLength;
+            if (off >= start && off < end)
+                events.push_back(HostedPlugin::NoteOff(off - start, note.mPitch));
+        }
+        std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+            return a.sampleOffset < b.sampleOffset;
+        });
+        blockChanges.clear();
+        for (const HostedPlugin::ParameterChange& change : changes)
+            if (change.mOffset >= start && change.mOffset < end)
+                blockChanges.push_back({change.mId, change.mOffset - start, change.mValue});
+        float* outputs[2] = {out.mLeft.data() + start, out.mRight.data() + start};
+        if (plugin.Process(frames, outputs, events, blockChanges) != kResultOk)
+            return false;
+    }
+    return true;
+}
+
+bool WriteWavFile(const std::string& path, const StereoBuffer& buffer, int32_t sampleRate)
+{
+    std::ofstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    const uint32_t frames = static_cast<uint32_t>(std::min(buffer.mLeft.size(), buffer.mRight.size()));
+    const uint16_t channels = 2;
+    const uint16_t bits = 16;
+    const uint32_t dataBytes = frames * channels * (bits / 8);
+    auto put32 = [&file](uint32_t v) {
+        const char bytes[4] = {static_cast<char>(v), static_cast<char>(v >> 8),
+                               static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+        file.write(bytes, 4);
+    };
+    auto put16 = [&file](uint16_t v) {
+        const char bytes[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+        file.write(bytes, 2);
+    };
+    file.write("RIFF", 4);
+    put32(36 + dataBytes);
+    file.write("WAVE", 4);
+    file.write("fmt ", 4);
+    put32(16);
+    put16(1);  // PCM
+    put16(channels);
+    put32(static_cast<uint32_t>(sampleRate));
+    put32(static_cast<uint32_t>(sampleRate) * channels * (bits / 8));
+    put16(channels * (bits / 8));
+    put16(bits);
+    file.write("data", 4);
+    put32(dataBytes);
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        for (float sample : {buffer.mLeft[i], buffer.mRight[i]})
+        {
+            const float clipped = std::max(-1.0f, std::min(1.0f, sample));
+            put16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(clipped * 32767.0f))));
+        }
+    }
+    return static_cast<bool>(file);
+}
+
+double MeasureFrequency(const std::vector<float>& samples, size_t begin, size_t end,
+                        double sampleRate)
+{
+    end = std::min(end, samples.size());
+    double first = -1.0;
+    double last = -1.0;
+    int crossings = 0;
+    for (size_t i = begin + 1; i < end; ++i)
+    {
+        const float a = samples[i - 1];
+        const float b = samples[i];
+        if (a < 0.0f && b >= 0.0f)
+        {
+            const double at = static_cast<double>(i - 1) + a / (a - b);
+            if (crossings == 0)
+                first = at;
+            last = at;
+            ++crossings;
+        }
+    }
+    if (crossings < 2 || last <= first)
+        return 0.0;
+    return (crossings - 1) * sampleRate / (last - first);
+}
+
+float PeakLevel(const std::vector<float>& samples, size_t begin, size_t end)
+{
+    float peak = 0.0f;
+    for (size_t i = begin; i < std::min(end, samples.size()); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    return peak;
+}
+
+}  // namespace TarnixTest

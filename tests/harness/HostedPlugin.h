@@ -1,0 +1,120 @@
+#pragma once
+// One plug-in instance driven as a VST3 host drives it: the audio processor component created
+// from a factory, its edit controller (the component itself or the class the component names),
+// both initialised with a host application, connected to each other, the controller started
+// from the component's state. Then set-up, activation, processing with events and parameter
+// changes, and the state operations; Destroy (or the destructor) takes everything down in the
+// reverse order.
+//
+// Process runs on the calling thread (tests may call it from another thread than the one that
+// created the instance, as hosts do). Nothing here is thread-safe otherwise.
+
+#include "wrapperlib/SdkHelpers/InterimProcessLists.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/base/smartpointer.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TarnixTest {
+
+// What the controller told its host.
+class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler
+{
+public:
+    struct Edit
+    {
+        char mKind;  // 'b' begin, 'p' perform, 'e' end
+        Steinberg::Vst::ParamID mId;
+        Steinberg::Vst::ParamValue mValue;
+    };
+    std::vector<Edit> mEdits;
+    std::vector<Steinberg::int32> mRestarts;
+
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue value) override;
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+class HostedPlugin
+{
+public:
+    struct ParameterChange
+    {
+        Steinberg::Vst::ParamID mId;
+        Steinberg::int32 mOffset;
+        Steinberg::Vst::ParamValue mValue;
+    };
+
+    HostedPlugin();
+    ~HostedPlugin();
+    HostedPlugin(const HostedPlugin&) = delete;
+    HostedPlugin& operator=(const HostedPlugin&) = delete;
+
+    // Creates, initialises and connects component and controller. False with a reason.
+    bool Create(Steinberg::IPluginFactory* factory, const Steinberg::TUID processorClass,
+                std::string& error);
+    // Everything back down: processing and activation off, disconnect, terminate, release.
+    void Destroy();
+
+    // setupProcessing for 32-bit real-time processing; the result code.
+    Steinberg::tresult Setup(double sampleRate, Steinberg::int32 maxBlock);
+    Steinberg::tresult SetActive(bool active);
+    Steinberg::tresult SetProcessing(bool processing);
+
+    // One block of `frames` (0 allowed: a parameter flush) into the main output bus, whose
+    // channels are written to `outputs` (as many as the bus has). Events and changes are in
+    // block order. The process result code.
+    Steinberg::tresult Process(Steinberg::int32 frames, float** outputs,
+                               const std::vector<Steinberg::Vst::Event>& events = {},
+                               const std::vector<ParameterChange>& changes = {});
+    // The output silence flags of the main output after the last Process.
+    Steinberg::uint64 GetLastSilenceFlags() const { return mLastSilenceFlags; }
+
+    // States as bytes; false when the plug-in refuses.
+    bool GetComponentState(std::vector<char>& bytes);
+    bool GetControllerState(std::vector<char>& bytes);
+    // Component state to the component, then to the controller (setComponentState).
+    bool SetComponentState(const std::vector<char>& bytes);
+    bool SetControllerState(const std::vector<char>& bytes);
+
+    Steinberg::Vst::IComponent* GetComponent() const { return mComponent; }
+    Steinberg::Vst::IAudioProcessor* GetProcessor() const { return mProcessor; }
+    Steinberg::Vst::IEditController* GetController() const { return mController; }
+    RecordingComponentHandler& GetComponentHandler() { return mHandler; }
+
+    // Event helpers for the main event bus, channel 0.
+    static Steinberg::Vst::Event NoteOn(Steinberg::int32 offset, Steinberg::int16 pitch,
+                                        float velocity = 0.8f);
+    static Steinberg::Vst::Event NoteOff(Steinberg::int32 offset, Steinberg::int16 pitch);
+
+private:
+    Steinberg::IPtr<Steinberg::FUnknown> mHostContext;
+    Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;
+    Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> mProcessor;
+    Steinberg::IPtr<Steinberg::Vst::IEditController> mController;
+    RecordingComponentHandler mHandler;
+    bool mComponentInitialized = false;
+    bool mControllerInitialized = false;
+    bool mConnected = false;
+    bool mActive = false;
+    bool mProcessing = false;
+    double mSampleRate = 44100.0;
+    Steinberg::uint64 mLastSilenceFlags = 0;
+    Steinberg::Vst::Interim::EventList mEvents{4096};
+    Steinberg::Vst::Interim::ParameterChanges mChanges{512, 64};
+    Steinberg::Vst::Interim::ParameterChanges mOutputChanges{512, 64};
+    Steinberg::Vst::Interim::EventList mOutputEvents{1024};
+};
+
+}  // namespace TarnixTest

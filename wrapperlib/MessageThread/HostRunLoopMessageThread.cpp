@@ -1,0 +1,231 @@
+#include "wrapperlib/MessageThread/HostRunLoopMessageThread.h"
+
+#include <atomic>
+#include <cstdint>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+using namespace Steinberg;
+
+namespace Meridane {
+namespace WrapperLib {
+
+namespace {
+
+// Reference counting shared by the two handlers: they are held by the run loop and by us.
+template <typename Interface>
+class RefCounted : public Interface
+{
+public:
+    uint32 PLUGIN_API addRef() override { return ++mCount; }
+    uint32 PLUGIN_API release() override
+    {
+        const uint32 left = --mCount;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+            FUnknownPrivate::iidEqual(iid, Interface::iid))
+        {
+            addRef();
+            *obj = static_cast<Interface*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+protected:
+    virtual ~RefCounted() = default;
+
+private:
+    std::atomic<uint32> mCount{1};
+};
+
+}  // namespace
+
+class HostRunLoopMessageThread::FdHandler : public RefCounted<Linux::IEventHandler>
+{
+public:
+    explicit FdHandler(HostRunLoopMessageThread* owner) : mOwner(owner) {}
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
+    {
+        if (mOwner != nullptr)
+            mOwner->RunPosted();
+    }
+    HostRunLoopMessageThread* mOwner;
+};
+
+class HostRunLoopMessageThread::TimerHandler : public RefCounted<Linux::ITimerHandler>
+{
+public:
+    TimerHandler(uint32_t intervalMs, Callback callback)
+        : mIntervalMs(intervalMs), mCallback(std::move(callback))
+    {
+    }
+    void PLUGIN_API onTimer() override
+    {
+        if (!mStopped)
+            mCallback();
+    }
+    void Stop() { mStopped = true; }
+
+    const uint32_t mIntervalMs;
+    bool mRegistered = false;  // UI thread only
+
+private:
+    Callback mCallback;
+    std::atomic<bool> mStopped{false};
+};
+
+HostRunLoopMessageThread::HostRunLoopMessageThread(Linux::IRunLoop* runLoop)
+    : mRunLoop(runLoop), mThreadId(std::this_thread::get_id())
+{
+    mFdHandler = owned(new FdHandler(this));
+    mEventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (mRunLoop && mEventFd >= 0)
+        mRegistered = mRunLoop->registerEventHandler(mFdHandler, mEventFd) == kResultTrue;
+}
+
+HostRunLoopMessageThread::~HostRunLoopMessageThread()
+{
+    std::map<TimerId, IPtr<TimerHandler>> timers;
+    std::deque<Callback> internal;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        timers.swap(mTimers);
+        internal.swap(mInternal);
+        mPosts.clear();
+    }
+    // Run-loop work deferred from other threads (unregistrations) is done now.
+    for (Callback& work : internal)
+        work();
+    for (auto& entry : timers)
+    {
+        entry.second->Stop();
+        if (entry.second->mRegistered)
+            mRunLoop->unregisterTimer(entry.second);
+    }
+    mFdHandler->mOwner = nullptr;
+    if (mRegistered)
+        mRunLoop->unregisterEventHandler(mFdHandler);
+    if (mEventFd >= 0)
+        close(mEventFd);
+}
+
+bool HostRunLoopMessageThread::Post(Callback callback)
+{
+    return Enqueue(std::move(callback), false);
+}
+
+bool HostRunLoopMessageThread::Enqueue(Callback callback, bool internal)
+{
+    if (!callback || !IsValid())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        (internal ? mInternal : mPosts).push_back(std::move(callback));
+    }
+    const uint64_t one = 1;
+    return write(mEventFd, &one, sizeof(one)) == static_cast<ssize_t>(sizeof(one));
+}
+
+void HostRunLoopMessageThread::RunPosted()
+{
+    uint64_t count = 0;
+    while (read(mEventFd, &count, sizeof(count)) > 0)
+    {
+    }
+    for (;;)
+    {
+        Callback callback;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            std::deque<Callback>& queue = mInternal.empty() ? mPosts : mInternal;
+            if (queue.empty())
+                return;
+            callback = std::move(queue.front());
+            queue.pop_front();
+        }
+        callback();
+    }
+}
+
+std::deque<IMessageThread::Callback> HostRunLoopMessageThread::TakePendingCallbacks()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    std::deque<Callback> pending;
+    pending.swap(mPosts);
+    return pending;
+}
+
+IMessageThread::TimerId HostRunLoopMessageThread::StartTimer(uint32_t intervalMs, Callback callback)
+{
+    if (!callback || !mRunLoop)
+        return kNoTimer;
+    TimerId id = kNoTimer;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        id = mNextTimer++;
+        if (mNextTimer == kNoTimer)
+            mNextTimer = 1;
+        mTimers[id] = owned(new TimerHandler(intervalMs < 1 ? 1 : intervalMs, std::move(callback)));
+    }
+    if (IsMessageThread())
+        RegisterTimer(id);
+    else if (!Enqueue([this, id] { RegisterTimer(id); }, true))
+        return kNoTimer;
+    return id;
+}
+
+void HostRunLoopMessageThread::RegisterTimer(TimerId id)
+{
+    IPtr<TimerHandler> handler;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = mTimers.find(id);
+        if (found == mTimers.end() || found->second->mRegistered)
+            return;
+        handler = found->second;
+        handler->mRegistered = true;
+    }
+    mRunLoop->registerTimer(handler, handler->mIntervalMs);
+}
+
+void HostRunLoopMessageThread::StopTimer(TimerId timer)
+{
+    IPtr<TimerHandler> handler;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = mTimers.find(timer);
+        if (found == mTimers.end())
+            return;
+        handler = found->second;
+        mTimers.erase(found);
+    }
+    handler->Stop();
+    if (IsMessageThread())
+    {
+        if (handler->mRegistered)
+            mRunLoop->unregisterTimer(handler);
+        return;
+    }
+    // The run loop is the UI thread's: unregister there. The handler stays alive until then.
+    Enqueue(
+        [this, handler] {
+            if (handler->mRegistered)
+                mRunLoop->unregisterTimer(handler);
+        },
+        true);
+}
+
+bool HostRunLoopMessageThread::IsMessageThread() const
+{
+    return std::this_thread::get_id() == mThreadId;
+}
+
+}  // namespace WrapperLib
+}  // namespace Meridane

@@ -1,0 +1,84 @@
+#include "wrapperlib/VST3/AudioThreadReports.h"
+
+#include "basictools/log/CLog.h"
+
+namespace Meridane {
+namespace WrapperLib {
+
+namespace {
+
+// How one problem reads in the log: category, level, text, and the text around its detail
+// (no detail when mWithDetail is false).
+struct ReportText
+{
+    const char* mCategory;
+    int mLevel;
+    const char* mText;
+    bool mWithDetail;
+    const char* mBeforeDetail;
+    const char* mAfterDetail;
+};
+
+constexpr ReportText kReportTexts[] = {
+    {"message", CLog::kError, "you need to call setup first", false, "", ""},
+    {"process", CLog::kError,
+     "This function be called from the audio thread, OR the audio thread ID is wrong which means "
+     "another functions has been called from the wrong thread",
+     false, "", ""},
+    {"process", CLog::kInfo, "no output bus ...", false, "", ""},
+    {"process", CLog::kInfo, "nb of channels not supported: ", true, "", ""},
+    {"process", CLog::kInfo, "nb of channels not supported: ", true, "", ""},
+    {"process", CLog::kError, "error paramid unknown", true, " : ", ""},
+    {"process", CLog::kError, "can't forward parameter ", true, "",
+     " as it was not connected to a processor param"},
+    {"process", CLog::kError, "error when reading event", true, " (param ", ")"},
+    {"process", CLog::kError, "too many param messages in input, overflow, param ", true, "",
+     " ignored"},
+    {"parameters", CLog::kError, "Failed to CreateParameterPacket for param : ", true, "", ""},
+    {"process", CLog::kError, "error when reading event", true, " (event ", ")"},
+    {"process", CLog::kError, "too many midi messages in input, overflow, some message are ignored",
+     true, " (slot ", ")"},
+    {"midi", CLog::kWarning, "host note outside the MIDI range dropped: pitch ", true, "", ""},
+    {"midi", CLog::kError, "Unsupported architecture, size_t : ", true, "", ""},
+    {"parameters", CLog::kError,
+     "Audio Engine parameter not found on processor (ProcessorParamId =", true, "", ")"},
+    {"process", CLog::kError, "overflow too many output messages", true, " (", " reported)"},
+    {"message", CLog::kError, "mMessageOutputQueue full, engine data dropped for param ", true, "",
+     ""},
+    {"parameters", CLog::kError, "No more space available in the parameter output queue", true,
+     " (slot ", ")"},
+    {"parameters", CLog::kError, "[Audio Engine output] midi event sending note ", true, "", ""},
+    {"process", CLog::kError, "PlugInsMixer : the requested buffer period is too high : ", true, "",
+     ""},
+};
+static_assert(sizeof(kReportTexts) / sizeof(kReportTexts[0]) ==
+                  static_cast<std::size_t>(AudioReport::kCount),
+              "one text per report");
+
+}  // namespace
+
+void AudioThreadReports::Flush()
+{
+    CLog& log = *CSingleton<CLog>::GetInstance();
+    for (std::size_t i = 0; i < mEntries.size(); ++i)
+    {
+        const uint32_t count = mEntries[i].mCount.exchange(0, std::memory_order_relaxed);
+        if (count == 0)
+            continue;
+        const int64_t detail = mEntries[i].mDetail.load(std::memory_order_relaxed);
+        const ReportText& text = kReportTexts[i];
+        if (text.mWithDetail && count > 1)
+            log.Log(text.mCategory, text.mLevel, text.mText, text.mBeforeDetail, detail,
+                    text.mAfterDetail, " (", count, " times)");
+        else if (text.mWithDetail)
+            log.Log(text.mCategory, text.mLevel, text.mText, text.mBeforeDetail, detail,
+                    text.mAfterDetail);
+        else if (count > 1)
+            log.Log(text.mCategory, text.mLevel, text.mText, " (", count, " times)");
+        else
+            log.Log(text.mCategory, text.mLevel, text.mText);
+    }
+}
+
+}  // namespace WrapperLib
+}  // namespace Meridane

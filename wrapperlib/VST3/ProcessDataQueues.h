@@ -1,0 +1,60 @@
+#pragma once
+// ProcessDataQueues: everything that crosses threads in the process data exchange, in one
+// block that ProcessDataManager allocates once and frees in its destructor. Per queue slot
+// (4, whatever the number of engines), as "member: element x count, producer -> consumer,
+// role":
+//
+//   mParamInputLists: ParameterPacket x 16384, audio -> engine, the record's parameter changes
+//   mMessageInputLists: ParamData x 4096, audio -> engine, the record's data values
+//   mMidiInputLists: MidiPacket x 1024, audio -> engine, the record's MIDI
+//   mMessageInputQueue: ParamData ring of 4096, message -> audio, controller data values
+//   mParamInputQueue: ParameterPacket ring of 16384, message -> audio, controller float values
+//   mMidiInputQueue: MidiPacket ring of 1024, message -> audio, notes of the UI keyboard
+//   mMessageOutputQueue: ParamData ring of 256, audio -> timer, engine data blocks
+//   mParamOutputQueue: ParameterPacket ring of 256, audio -> timer, values for the controller
+//   mMessageThreadOutputQueue: ParameterPacket ring of 256, message -> timer, values that the
+//       message thread queues for the controller
+//   mMessageInputData: byte pool, message -> audio, bytes of mMessageInputQueue records
+//   mMessageOutputData: byte pool, audio -> timer, bytes of mMessageOutputQueue records
+//
+// The bytes of every ParamData record live in the byte pool beside its ring, never on the
+// heap: a record's bytes are taken from the pool when it is pushed and given back once the
+// consumer has used them (for input records, after the engine call that read them).
+// List entries start at their defaults, ring indices at 0.
+
+#include "engine/interface/ProcessorInterface.h"
+#include "wrapperlib/VST3/SpscBytePool.h"
+#include "wrapperlib/VST3/SpscRing.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Meridane {
+namespace WrapperLib {
+
+struct ProcessDataQueues
+{
+    static constexpr uint32_t kNbSlots = 4;
+    static constexpr int32_t kParamInputListSize = 16384;
+    static constexpr int32_t kMessageInputListSize = 4096;
+    static constexpr int32_t kMidiInputListSize = 1024;
+    static constexpr std::size_t kOutputQueueSize = 256;
+    // Engine data blocks are at most a few kilobytes: each pool holds well over a hundred of
+    // the biggest ones.
+    static constexpr std::size_t kDataPoolBytes = 256 * 1024;
+
+    Processor::ParameterPacket mParamInputLists[kNbSlots][kParamInputListSize];
+    Processor::ParamData mMessageInputLists[kNbSlots][kMessageInputListSize];
+    Processor::MidiPacket mMidiInputLists[kNbSlots][kMidiInputListSize];
+    SpscRing<Processor::ParamData, kMessageInputListSize> mMessageInputQueue[kNbSlots];
+    SpscRing<Processor::ParameterPacket, kParamInputListSize> mParamInputQueue[kNbSlots];
+    SpscRing<Processor::MidiPacket, kMidiInputListSize> mMidiInputQueue[kNbSlots];
+    SpscRing<Processor::ParamData, kOutputQueueSize> mMessageOutputQueue[kNbSlots];
+    SpscRing<Processor::ParameterPacket, kOutputQueueSize> mParamOutputQueue[kNbSlots];
+    SpscRing<Processor::ParameterPacket, kOutputQueueSize> mMessageThreadOutputQueue[kNbSlots];
+    SpscBytePool<kDataPoolBytes> mMessageInputData[kNbSlots];
+    SpscBytePool<kDataPoolBytes> mMessageOutputData[kNbSlots];
+};
+
+}  // namespace WrapperLib
+}  // namespace Meridane
