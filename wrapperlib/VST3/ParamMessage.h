@@ -1,0 +1,48 @@
+#pragma once
+// The parameter message between the processor component and the edit controller.
+//
+// Values that the host does not carry (internal parameters, data blocks, engine values of
+// ordinary parameters) travel over the connection points as one VST3 IMessage each:
+// - message id kParamMessageId ("meridanewrapperlibmsg");
+// - one binary attribute kParamMessageAttribute ("setInternalParam"), nothing else;
+// - the attribute's bytes, little-endian:
+//       offset 0  int32   parameter id (slot * 60000 + position; bit 31: internal)
+//       offset 4  uint32  n, the number of value bytes that follow
+//       offset 8  n bytes the value: a float as its 4 IEEE 754 bytes, a data block as is
+//   so the attribute holds n + 8 bytes; a block whose n is not its size - 8 is refused.
+// The format is the same in both directions.
+//
+// Threads: any thread; the two operations share no state. The scratch attribute list belongs
+// to the caller, who must not fill two messages with it at the same time.
+
+#include "pluginterfaces/vst/ivstattributes.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <cstdint>
+
+namespace Meridane {
+namespace WrapperLib {
+
+constexpr const char* kParamMessageId = "meridanewrapperlibmsg";
+constexpr const char* kParamMessageAttribute = "setInternalParam";
+// Bytes before the value: the parameter id and the value's byte count.
+constexpr uint32_t kParamMessageHeaderSize = 8;
+
+// Fills ioMessage with one value: its id becomes kParamMessageId and its attribute list gets
+// the "setInternalParam" block, copied through the caller's scratch list when one is given.
+// False (logged) when the message has no attribute list, the value is too big for an
+// attribute, or the list refuses the block; the message is then left as far as it was filled.
+bool SetBinaryMessage(int32_t inParamId, const void* inData, uint64_t inSize,
+                      Steinberg::Vst::IMessage* ioMessage,
+                      Steinberg::Vst::IAttributeList* ioScratchList);
+
+// Reads one value from a received message. True when the message is a parameter message and
+// its block is coherent; outData then points into the message's attribute storage (valid
+// while the message lives) and outSize is n. A block whose stored count differs from its size
+// still fills the outputs but gives false. Refusals are logged, except a block shorter than
+// the header.
+bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
+                      const void*& outData, uint64_t& outSize);
+
+}  // namespace WrapperLib
+}  // namespace Meridane
