@@ -211,6 +211,11 @@ public:
     virtual void ShowParamMidiAssignDialog(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent);
     virtual void HideParamMidiAssignDialog();
 
+    // The parameter selected for MIDI learn ("CurrentParamIdSelectedForMidiCCAssignment": a
+    // float, or at least 4 data bytes holding one); -1 when none or when the value is shorter
+    // (logged).
+    int32_t MIDICCAssignmentParamChanged();
+
     // Stores or removes (cc = channel = -1) a parameter's MIDI controller in the current
     // configuration; publishes the change to the processor and tells the host. False when
     // nothing changed.

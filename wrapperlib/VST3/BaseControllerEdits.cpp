@@ -572,6 +572,27 @@ int32_t BaseController::GetAssignedParamId(int32_t inCC, int32_t inChannel)
     return paramId;
 }
 
+int32_t BaseController::MIDICCAssignmentParamChanged()
+{
+    BaseParameter* param = FindParam(kParamIdSelectedForMidiCCAssignment);
+    const ParamValue* value = param != nullptr ? param->GetValue() : nullptr;
+    if (value == nullptr)
+        return -1;
+    const void* data = nullptr;
+    int32_t size = 0;
+    value->GetData(data, size);
+    if (data == nullptr || size < static_cast<int32_t>(sizeof(float)))
+    {
+        Logger().Log("midi", CLog::kDebug,
+                     "MIDICCAssignmentParamChanged - current id selected has a size which is "
+                     "different of 4");
+        return -1;
+    }
+    float id = 0.0f;
+    std::memcpy(&id, data, sizeof(id));
+    return std::isfinite(id) ? static_cast<int32_t>(id) : -1;
+}
+
 bool BaseController::AssignMidiController(int32_t inId, int32_t inCC, int32_t inChannel)
 {
     if (!SetMIDICCAssigned(inId, inCC, inChannel))

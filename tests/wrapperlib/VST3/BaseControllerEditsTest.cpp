@@ -289,6 +289,37 @@ TEST_F(BaseControllerEditsTest, MidiControllersMapToHelpersOrReservedParameters)
     EXPECT_EQ(mController->getMidiControllerAssignment(0, 0, 7, id), Steinberg::kResultFalse);
 }
 
+TEST_F(BaseControllerEditsTest, NotifyAllTellsEveryParameterThatLoadsWithAPreset)
+{
+    RecordingListener listener;
+    for (const char* name : {"Drive", "Curve", "Meter"})
+        mController->AddParamListener(Id(name), &listener);
+    mController->NotifyAllParameters(0);
+    ASSERT_EQ(listener.mChanges.size(), 2u);  // "Meter" is ignored on load
+    EXPECT_EQ(listener.mChanges[0].mId, Id("Drive"));
+    EXPECT_EQ(listener.mChanges[1].mId, Id("Curve"));
+    EXPECT_EQ(listener.mChanges[1].mSender, 2);
+    for (const char* name : {"Drive", "Curve", "Meter"})
+        mController->RemoveParamListener(Id(name), &listener);
+}
+
+TEST_F(BaseControllerEditsTest, SelectedLearnParameterNeedsFourBytes)
+{
+    const ParamID selected = Id("CurrentParamIdSelectedForMidiCCAssignment");
+    EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), -1);
+    mController->SetParamFromX(2, selected, Float(3.0f));
+    EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), 3);
+    // The processor may send the selection as data: a float in 4 bytes, nothing shorter.
+    const float seven = 7.0f;
+    ParamValue bytes;
+    bytes.SetData(&seven, 4);
+    mController->GetParamById(selected)->SetValueAndNotify(&bytes, 2);
+    EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), 7);
+    bytes.SetData(&seven, 2);
+    mController->GetParamById(selected)->SetValueAndNotify(&bytes, 2);
+    EXPECT_EQ(mController->MIDICCAssignmentParamChanged(), -1);
+}
+
 TEST_F(BaseControllerEditsTest, LearnSelectionSelectsOrForgetsTheParameterController)
 {
     const ParamID drive = Id("Drive");
