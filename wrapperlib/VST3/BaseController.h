@@ -37,9 +37,12 @@
 // logged and ignored.
 //
 // Threads: everything runs on the message thread except DispatchParamMessage, SetVstValue,
-// SetInternalValue and notify, which may be called from any thread (their changes are posted),
-// and the value getters. JUCE's message manager exists while any controller does (each holds a
-// ScopedJuceInitialiser_GUI); the thread that created it is the message thread.
+// SetInternalValue, notify, setParamNormalized and getMidiControllerAssignment, which may be
+// called from any thread (their changes are posted), and the value getters. Calls from other
+// threads stop before terminate, which drops the listener they post to. JUCE's message
+// manager exists while any controller does (each holds a ScopedJuceInitialiser_GUI); the
+// thread that created it is the message thread, and whoever runs that thread's loop (the
+// editor, or the module through the host's run loop) delivers the posted changes.
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Standalone/StandaloneHostLink.h"
