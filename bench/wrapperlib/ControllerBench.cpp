@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using Meridane::WrapperLib::BaseController;
@@ -60,6 +61,9 @@ const std::string& ProductFolder()
 {
     static const BenchFolder root;
     static const std::string folder = [] {
+        // The controllers' preferences file goes to this folder, not to the user's.
+        ::setenv(Meridane::kProgramDataDirEnv, (root.mPath + "/data").c_str(), 1);
+        Meridane::CSingleton<Meridane::Resources>::DestroyInstance();
         const std::string resources = root.mPath + "/res";
         std::filesystem::create_directories(resources);
         std::filesystem::copy_file(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml",
@@ -140,5 +144,33 @@ void BM_EngineTextToValue(benchmark::State& state)
     controller->terminate();
 }
 BENCHMARK(BM_EngineTextToValue)->Unit(benchmark::kMillisecond);
+
+// A hardware controller moving a learned parameter: the host sets the MIDI CC helper, the
+// controller finds the assignment, shapes the value (state.range(0): 0 absolute, 1 relative,
+// 2 scale takeover) and applies it through the registry to the host.
+void BM_MidiHelperToParameter(benchmark::State& state)
+{
+    auto controller = StartController();
+    NullHandler handler;
+    controller->setComponentHandler(&handler);
+    const int32_t id = controller->GetSlot0ParamIdByName("CUT_OFF");
+    const int32_t first = controller->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+    controller->AssignMidiController(id, 20, 0);
+    auto config = std::make_unique<Meridane::JuceMeridaneLib::MidiAssignmentConfig>(
+        controller->GetCurrentConfig());
+    auto& slot = config->mAssignments[20];
+    slot.mRelative = state.range(0) == 1 ? 1 : 0;
+    slot.mTakeover = state.range(0) == 2 ? Meridane::JuceMeridaneLib::kTakeoverScale
+                                         : Meridane::JuceMeridaneLib::kTakeoverNone;
+    controller->StoreConfig(controller->GetCurrentConfigName(), *config);
+    double x = 0.0;
+    for (auto _ : state)
+    {
+        x = x < 0.99 ? x + 0.01 : 0.0;
+        benchmark::DoNotOptimize(controller->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(first + 20), x));
+    }
+    controller->terminate();
+}
+BENCHMARK(BM_MidiHelperToParameter)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "wrapperlib/VST3/ControllerServices.h"
 
 #include "wrapperlib/VST3/BaseController.h"
+#include "wrapperlib/VST3/ControllerPreferences.h"
 #include "wrapperlib/VST3/EngineValueTexts.h"
 
 namespace Meridane {
@@ -59,10 +60,11 @@ public:
 class InactivePreferences final : public IControllerPreferences
 {
 public:
-    void LoadAndApply() override {}
-    void SaveParameter(ParamID) override {}
-    void SaveAllParameters() override {}
+    bool LoadAndApply() override { return false; }
+    bool SaveParameter(ParamID) override { return false; }
+    bool SaveAllParameters() override { return false; }
     bool GetPreference(const std::string&, float&) override { return false; }
+    void SetPreference(const std::string&, float) override {}
 };
 
 }  // namespace
@@ -92,6 +94,9 @@ ControllerServices ControllerServices::Default()
     ControllerServices services;
     services.mCreateValueTexts = [](BaseController& ioController) -> std::unique_ptr<IParamValueTexts> {
         return EngineValueTexts::Open(ioController, 0);
+    };
+    services.mCreatePreferences = [](BaseController& ioController) -> std::unique_ptr<IControllerPreferences> {
+        return std::make_unique<ControllerPreferences>(ioController);
     };
     return services;
 }

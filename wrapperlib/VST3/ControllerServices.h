@@ -59,6 +59,35 @@ public:
     virtual void ResetEngineLoading() = 0;
     // Removes an extra slot from the current preset (another instrument goes there).
     virtual void RemoveSlot(uint32_t inSlot) = 0;
+
+    // --- Browsing from hardware controls ------------------------------------------------
+    // The preset browser's operations that MIDI controllers reach (bank select, the browse
+    // and validate controls of a hardware controller). The controller calls them only while
+    // HasPresetBrowser() is true; each may throw (the controller catches and logs). The
+    // defaults stand for a manager without browser: they do nothing and answer "none".
+
+    // One entry of the browser's filter lists: the column it belongs to and its text.
+    struct BrowseEntry
+    {
+        std::string mColumn;
+        std::string mName;  // empty: no entry
+    };
+    // Bank select: makes filter column inIndex (0..127) current.
+    virtual void SetCurrentFilterColumn(int32_t /*inIndex*/) {}
+    // Moves the browse cursor by inStep (-1, 0 or 1) and applies the browsed preset once the
+    // cursor has rested for a second.
+    virtual void BrowsePresetDelayed(int32_t /*inStep*/) {}
+    // Moves the browse cursor by inStep; the name of the preset it lands on (empty: none).
+    virtual std::string BrowsePreset(int32_t /*inStep*/) { return std::string(); }
+    // The filter entry inStep away from the current one (moving the filter cursor).
+    virtual BrowseEntry GetPresetAtOffset(int32_t /*inStep*/) { return BrowseEntry(); }
+    // Loads the preset under the browse cursor.
+    virtual void ApplyBrowseSelection() {}
+    // The filter entry under the filter cursor.
+    virtual BrowseEntry GetCurrentBrowseEntry() { return BrowseEntry(); }
+    // Switches the selection of several filters at once on or off; false when refused.
+    virtual bool SelectMultiFilter(bool /*inOn*/) { return false; }
+    virtual void ClearFilters() {}
 };
 
 // The macro mapping manager, as the controller uses it.
@@ -106,20 +135,23 @@ public:
     virtual std::string GetCurrentControllerMidiName() = 0;
 };
 
-// The plug-in preferences, as the controller uses them.
+// The plug-in preferences, as the controller uses them (ControllerPreferences.h).
 class IControllerPreferences
 {
 public:
     virtual ~IControllerPreferences() = default;
 
     // Loads the preference file and applies every stored value to the slot-0 parameter of the
-    // same name.
-    virtual void LoadAndApply() = 0;
-    // Stores the parameter's value in the preferences and saves the file.
-    virtual void SaveParameter(ParamID inId) = 0;
-    // Saves every parameter marked for the preference file.
-    virtual void SaveAllParameters() = 0;
+    // same name; false (nothing applied) when the file cannot be read.
+    virtual bool LoadAndApply() = 0;
+    // Stores the parameter's value in the preferences and saves the file; false when the
+    // file could not be written.
+    virtual bool SaveParameter(ParamID inId) = 0;
+    // Stores every parameter marked for the preference file and saves the file.
+    virtual bool SaveAllParameters() = 0;
+    // Named settings of the user interface, kept beside the parameters.
     virtual bool GetPreference(const std::string& inName, float& outValue) = 0;
+    virtual void SetPreference(const std::string& inName, float inValue) = 0;
 };
 
 // How a controller creates its collaborators. The member ones at construction, the preset
@@ -133,8 +165,9 @@ struct ControllerServices
     std::function<std::unique_ptr<IControllerPresetManager>(BaseController&)> mCreatePresetManager;
     std::function<std::unique_ptr<IParamValueTexts>(BaseController&)> mCreateValueTexts;
 
-    // The plug-in's own collaborators: the value texts of the engine library of slot 0; the
-    // others are stand-ins until their subsystems join the plug-in.
+    // The plug-in's own collaborators: the value texts of the engine library of slot 0 and
+    // the preferences file of the product; the others are stand-ins until their subsystems
+    // join the plug-in.
     static ControllerServices Default();
 };
 
