@@ -5,7 +5,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <string>
 
 namespace TarnixTest {
 
@@ -69,6 +71,24 @@ inline juce::Image PaintComponent(juce::Component& component, float scale = 1.0f
     juce::Graphics g(image);
     g.addTransform(juce::AffineTransform::scale(scale));
     component.paintEntireComponent(g, false);
+    return image;
+}
+
+// Writes the image as a PNG file, creating the folders.
+inline bool WritePng(const std::string& path, const juce::Image& image)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    const juce::File file(path);
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+// A w x h image of one colour.
+inline juce::Image Filled(int w, int h, juce::Colour colour)
+{
+    juce::Image image(juce::Image::ARGB, w, h, false);
+    image.clear(image.getBounds(), colour);
     return image;
 }
 
