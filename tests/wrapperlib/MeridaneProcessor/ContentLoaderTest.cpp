@@ -353,6 +353,11 @@ TEST_F(ContentLoaderTest, MalformedDocumentsFailWithTheirError)
         // Document structure.
         {"<other/>", "Node (rootnode) required not defined "},
         {"", "invalid string position"},
+        // A root without children (no processor, no groups) is refused, never walked.
+        {"<rootnode version=\"1.0.0\"/>", "Node (vst) required not defined "},
+        {"<rootnode version=\"1.0.0\"></rootnode>", "Node (vst) required not defined "},
+        {"<rootnode version=\"1.0.0\"><!-- nothing --></rootnode>",
+         "Node (vst) required not defined "},
         {Document(Param("A", "0"), Mandatory(), kProcessor, "1.2"), "Version without 2 . : 1.2"},
         {"<rootnode version=\"1.0.0\">" + kProcessor + "<internal>" + Mandatory() +
              "</internal></rootnode>",
