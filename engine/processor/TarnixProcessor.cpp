@@ -207,6 +207,8 @@ void TarnixProcessor::ClampProgram()
         if (clamped != value || std::isnan(value))
             mParams.WriteValue(id, clamped, record);
     }
+    for (CurveBlock& curve : mProgram.mCurves)
+        curve.ClampPoints();
 }
 
 void TarnixProcessor::ApplyProgram()
@@ -348,6 +350,7 @@ bool TarnixProcessor::SetParameterData(int32_t id, const void* data, uint32_t* s
         if (data == nullptr)
             return false;
         std::memcpy(mProgram.mCurves[curve].mPoints, data, bytes);
+        mProgram.mCurves[curve].ClampPoints();
         mEngine.SetCurveData(curve, mProgram.mCurves[curve].mPoints);
         SetParameter(id, 1.0f);
         return true;

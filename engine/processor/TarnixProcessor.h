@@ -13,7 +13,8 @@
 //
 // Bad input never reaches the engine as such: every stored value is limited to its parameter's
 // range (NaN becomes the range's minimum) where the record is written and before a program is
-// applied, and the indexes of the tuning messages are limited to their tables.
+// applied, motion-curve points likewise to -0.5..0.5 (from SetParameterData and from a state or
+// program), and the indexes of the tuning messages are limited to their tables.
 //
 // Threads: Process and everything it calls (SetParameter from parameter changes, notes, the
 // engine) run on the host's audio thread and never allocate, lock or log. State, program and
@@ -130,7 +131,8 @@ private:
     void PushInitialState();
     void LogError(const char* text);
     bool CheckParameterDataSize(int32_t id, uint32_t size, int floats);
-    // Limits every stored value of the record to its row's range (NaN to the minimum).
+    // Limits every stored value of the record to its row's range (NaN to the minimum) and every
+    // motion-curve point to -0.5..0.5.
     void ClampProgram();
     float NormalizedStored(int id) const;
     bool RefreshOutputDataEntry(ParamData& entry);
