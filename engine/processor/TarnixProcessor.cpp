@@ -131,6 +131,23 @@ void TarnixProcessor::ReportDroppedEntries()
 {
     ReportDroppedBlockEntries();
     ReportDroppedOutputNotes();
+    ReportEngineFaults();
+}
+
+void TarnixProcessor::ReportEngineFaults()
+{
+    const uint32_t voices = mEngine.GetVoiceFaults();
+    const uint32_t blocks = mEngine.GetOutputFaults();
+    if (voices == mReportedVoiceFaults && blocks == mReportedOutputFaults)
+        return;
+    char text[192];
+    std::snprintf(text, sizeof(text),
+                  "Engine output was not finite: %u voice resets and %u silenced blocks since the "
+                  "last report",
+                  voices - mReportedVoiceFaults, blocks - mReportedOutputFaults);
+    mReportedVoiceFaults = voices;
+    mReportedOutputFaults = blocks;
+    LogError(text);
 }
 
 // --- Lifecycle ---------------------------------------------------------------------------------
@@ -161,6 +178,7 @@ bool TarnixProcessor::SetUpProcessing(float* sampleRate)
 bool TarnixProcessor::OnTerminate()
 {
     ReportDroppedOutputNotes();
+    ReportEngineFaults();
     return true;
 }
 

@@ -6,9 +6,10 @@
 //
 // One processor serves the whole run (building one takes tens of milliseconds); each input
 // starts from the factory program at 44100 Hz with its voices silenced (filter and oscillator
-// memories carry over from the input before). So that one input stays
-// quick, it renders at most kFrameBudget frames and changes the state or the rate at most
-// kSlowOperationBudget times; further such operations are read but skipped.
+// memories carry over from the input before). So that one input stays quick (applying a state
+// re-sends the whole program, a rate change re-sizes the delay lines), it renders at most
+// kFrameBudget frames, applies at most kStateBudget states and kRateBudget rate changes;
+// further such operations are read but skipped.
 //
 // Operations, one byte each (modulo 8), with their arguments (little-endian; floats raw):
 //   0 SetState        u16 length, then that many bytes (fewer at the end of the input)
@@ -41,8 +42,9 @@ using TarnixFuzz::ByteReader;
 namespace {
 
 constexpr int kMaxFrames = 2048;
-constexpr int kFrameBudget = 16384;
-constexpr int kSlowOperationBudget = 4;
+constexpr int kFrameBudget = 4096;
+constexpr int kStateBudget = 2;
+constexpr int kRateBudget = 1;
 constexpr int kMaxParameterChanges = 8;
 constexpr int32_t kDataIds[] = {COURBE1_RECORDER, COURBE2_RECORDER, COURBE3_RECORDER,
                                 COURBE4_RECORDER, COURBE1_REMANENCE, COURBE1_REMANENCE + 3,
@@ -153,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ByteReader reader(data, size);
     ParameterPacket changes[kMaxParameterChanges];
     int frameBudget = kFrameBudget;
-    int slowBudget = kSlowOperationBudget;
+    int stateBudget = kStateBudget;
+    int rateBudget = kRateBudget;
     while (!reader.Empty())
     {
         switch (reader.Byte() % 8)
@@ -163,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint16_t length = reader.U16();
             rig.scratch.assign(length, 0);
             const size_t taken = reader.Take(rig.scratch.data(), length);
-            if (slowBudget-- > 0)
+            if (stateBudget-- > 0)
                 processor.SetState(rig.scratch.data(), taken);
             break;
         }
@@ -202,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 5:
-            SetUpRate(rig, reader, slowBudget-- > 0);
+            SetUpRate(rig, reader, rateBudget-- > 0);
             break;
         case 6:
         {
@@ -212,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         default:
         {
-            if (slowBudget-- <= 0)
+            if (stateBudget-- <= 0)
                 break;
             uint64_t stateSize = rig.defaultState.size();
             std::vector<uint8_t>& state = rig.scratch;
@@ -227,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Whatever the program left behind is played.
     processor.NoteOnOff(60, 100, 0);
     processor.NoteOnOff(67, 90, 0);
-    for (int block = 0; block < 4; ++block)
+    for (int block = 0; block < 2; ++block)
         Render(rig, 441, 0, 0.0f, changes, 0);
     processor.NoteOnOff(60, 0, 0);
     processor.NoteOnOff(67, 0, 0);

@@ -474,6 +474,9 @@ TEST(CTarnixTest, ANonFiniteVoiceIsResetAndNeverReachesTheOutput)
         EXPECT_EQ(nonFinite, 0u);
         return energy;
     };
+    const long allocations = AllocationCount();
+    rig.Run(10);
+    EXPECT_EQ(AllocationCount(), allocations) << "resetting a voice allocates nothing";
     rig.Run(100, true);
     EXPECT_GT(energyOfLastRun(100 * kBlockSize), 1e-3) << "the other voice still sounds";
     EXPECT_GT(rig.engine->GetVoiceFaults(), 10u) << "reset again while the curve stays NaN";

@@ -412,6 +412,42 @@ TEST_F(TarnixProcessorTest, CurvePointsAreLimitedWhereTheyEnter)
     EXPECT_EQ(P().GetEngine().GetVoiceFaults(), 0u);
 }
 
+// Voices the engine had to reset are reported from the control paths, once per batch. The
+// processor never hands the engine such a curve; the test gives it one directly.
+TEST(TarnixProcessorFaults, EngineVoiceResetsAreReportedOnTerminate)
+{
+    struct Handler : IProcessorHandler
+    {
+        void Log(const char* message, int32_t) override { mLines.emplace_back(message); }
+        void DumpData(const void*, uint64_t) override {}
+        std::vector<std::string> mLines;
+    } handler;
+    TarnixProcessor processor;
+    ASSERT_TRUE(processor.Init(&handler));
+    std::vector<float> curve(384, std::numeric_limits<float>::quiet_NaN());
+    processor.SetParameter(ON_MOTION_RECORDER, 1.0f);
+    processor.SetParameter(COURBE1_DEST, processor.GetParams().Normalize(COURBE1_DEST, 11.0f));
+    processor.GetEngine().SetCurveData(0, curve.data());
+    processor.NoteOnOff(60, 100, 0);
+    std::vector<float> left(441), right(441);
+    float* outputs[2] = {left.data(), right.data()};
+    ProcessData call;
+    call.mOutputs = outputs;
+    call.mOutputsNb = 2;
+    call.mFramesNb = 441;
+    ASSERT_TRUE(processor.Process(call));
+    for (float x : left)
+        ASSERT_TRUE(std::isfinite(x));
+    ASSERT_GT(processor.GetEngine().GetVoiceFaults(), 0u);
+
+    EXPECT_TRUE(processor.Terminate());
+    ASSERT_EQ(handler.mLines.size(), 1u);
+    EXPECT_EQ(handler.mLines[0].rfind("Engine output was not finite: ", 0), 0u) << handler.mLines[0];
+    float rate = 48000.0f;
+    processor.SetUpProcessing(&rate);  // nothing new to report
+    EXPECT_EQ(handler.mLines.size(), 1u);
+}
+
 TEST_F(TarnixProcessorTest, TempoChangesReachTheProcessorOncePerChange)
 {
     ProcessData call;
