@@ -2,7 +2,8 @@
 // parameters, parameter values, notes, rates and audio calls, read from the input as a program
 // of operations (byte layout below). Every audio call's output must be finite, and so must a
 // few blocks rendered with a held note after the program; nothing may crash or read out of
-// bounds.
+// bounds. With TARNIX_FUZZ_STRICT=1 in the environment a voice the engine had to reset (its
+// samples were not finite, though none left the engine) counts as a finding too.
 //
 // One processor serves the whole run (building one takes tens of milliseconds); each input
 // starts from the factory program at 44100 Hz with its voices silenced (filter and oscillator
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Meridane::Processor;
@@ -54,6 +56,7 @@ constexpr float kRates[] = {44100.0f, 48000.0f, 22050.0f, 96000.0f, 192000.0f, 8
 struct Rig
 {
     TarnixProcessor processor;
+    bool strict = false;
     std::vector<uint8_t> defaultState;
     float rate = 44100.0f;  // as last set: a rate change re-sizes the delay lines, which is slow
     std::vector<uint8_t> scratch;
@@ -97,6 +100,12 @@ void Render(Rig& rig, int frames, int inputs, float sample, ParameterPacket* cha
     call.mParamChangesIn.mCount = changeCount;
     call.mParamChangesIn.mData = changes;
     rig.processor.Process(call);
+    if (rig.strict && (rig.processor.GetEngine().GetVoiceFaults() != 0 ||
+                       rig.processor.GetEngine().GetOutputFaults() != 0))
+    {
+        std::fprintf(stderr, "The engine reset a voice or silenced a block\n");
+        std::abort();
+    }
     for (int k = 0; k < frames; ++k)
     {
         if (!std::isfinite(rig.left[k]) || !std::isfinite(rig.right[k]))
@@ -137,7 +146,8 @@ void SetUpRate(Rig& rig, ByteReader& reader, bool apply)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     TarnixFuzz::SilenceStandardOutput();
-    TheRig();
+    const char* strict = std::getenv("TARNIX_FUZZ_STRICT");
+    TheRig().strict = strict != nullptr && std::string(strict) == "1";
     return 0;
 }
 
