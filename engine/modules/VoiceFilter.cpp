@@ -210,6 +210,13 @@ void VoiceFilter::ResetState()
     mNoise2 = kNoiseSeed2;
 }
 
+void VoiceFilter::ResetVoice(int voice)
+{
+    Voice& target = mVoices[ClampVoice(voice)];
+    target.mState = LadderState();
+    ZeroBuffer(target);
+}
+
 void VoiceFilter::Free()
 {
     delete[] mStorage;

@@ -84,6 +84,11 @@ public:
     // One block, after the modulation matrix and before the voice amplifier.
     void Process();
 
+    // Clears one voice's ladder and oversampling memories and its output buffer, as at set-up.
+    // The engine calls it for a voice whose output went non-finite; the other voices and the
+    // shared drift and noise go on undisturbed.
+    void ResetVoice(int voice);
+
     int OversamplingFactor() const { return mFactor; }
 
     // Odd polynomial approximation of tanh(x).
