@@ -29,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kPresetCategory = "preset";
-constexpr const char* kDatabaseCategory = "database";
 // The claim is refreshed at least this often while an update writes (it expires after
 // kUpdateLockSeconds).
 constexpr std::int64_t kClaimRefreshSeconds = 30;
@@ -239,11 +238,7 @@ int PresetLibraryUpdate::removeMissingPresets(const std::vector<std::string>& in
                      keys, &ReadKeyAndPath, &rows);
 
     int removed = 0;
-    const std::string root = mModel.GetDatabaseFolder();
-    if (!rows.empty() && !IsFolder(root))
-        Log()->Log(kDatabaseCategory, CLog::kWarning, "Presets folder ", root,
-                   " not found: its presets are kept in the library");
-    else if (!rows.empty())
+    if (!rows.empty())
     {
         DatabaseTransaction transaction = database.BeginTransaction();
         mRows.RememberHighestKey();

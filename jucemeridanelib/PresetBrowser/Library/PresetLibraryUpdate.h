@@ -15,7 +15,7 @@
 //      scan, never removed here) lose their row, their characteristic links and their
 //      playlist slots' reference (the slots stay, empty), in one transaction; then the lookup
 //      rows nobody uses any more go. A row is removed only when its file is known to be gone:
-//      an unreadable file, or a missing presets root (an unmounted drive), keeps its rows.
+//      a file whose state cannot be read (a drive that does not answer) keeps its row.
 //   2. each folder: the lookup names of its new and changed files in one transaction, then
 //      their rows in transactions of 31.
 //   3. the update claim is released (UpdateClaimGuard), on every way out.
