@@ -476,20 +476,24 @@ void PresetBrowserController::ReloadFilterLists(bool refillResults)
     for (const auto& [list, alias] : lists)
         if (list != nullptr)
             FillFilterList(*list, list->BuildItemQuery(clause, alias));
-    if (mPlaylists != nullptr)
-    {
-        std::vector<std::string> names;
-        mModel.GetDatabase().ExecuteForList(
-            "SELECT DISTINCT Playlists.name FROM Playlists WHERE instrument_id = ? ORDER BY idx ASC",
-            {mProductInstrument}, names);
-        mPlaylists->SetItems(names);
-    }
+    ReloadPlaylists();
     if (!refillResults)
         return;
     if (mPlaylistMode)
         ShowPlaylistContent(mFilterState.browsedColumn);
     else
         RefreshSearch();
+}
+
+void PresetBrowserController::ReloadPlaylists()
+{
+    if (mPlaylists == nullptr)
+        return;
+    std::vector<std::string> names;
+    mModel.GetDatabase().ExecuteForList(
+        "SELECT DISTINCT Playlists.name FROM Playlists WHERE instrument_id = ? ORDER BY idx ASC",
+        {mProductInstrument}, names);
+    mPlaylists->SetItems(names);
 }
 
 void PresetBrowserController::ClearFilters()

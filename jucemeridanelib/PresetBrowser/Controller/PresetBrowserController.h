@@ -156,6 +156,8 @@ public:
     // Refills every registered filter list from the library, then (with `refillResults`) the
     // results: the selected playlist's content in playlist mode, else the last search.
     void ReloadFilterLists(bool refillResults = true);
+    // Refills the playlists panel with this instrument's playlist names (after an import).
+    void ReloadPlaylists();
     // Every list's selection cleared; search text and favourites off; sort kept.
     void ClearFilters();
 

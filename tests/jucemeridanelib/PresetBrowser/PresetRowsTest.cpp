@@ -298,3 +298,36 @@ TEST_F(PresetRowsTest, AnEditOfSeveralPresetsLeavesTheirDifferingFieldsAlone)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PresetRowsTest, FactoryFavouritesMoveIntoSidecarsOncePerMachine)
+{
+    const std::int64_t key = Save(MakeId("Loved", "Pack", true));
+    Save(MakeId("Plain", "Pack", true));
+    mController->GetModel().GetDatabase().execute(
+        "UPDATE Preset_Id SET favorite = 1 WHERE key_id = ?", {key});
+    mController.reset();
+
+    auto options = ControllerOptions(&mNow, false);
+    options.files = mFiles;
+    options.migrateFavorites = true;
+    mController = Open(std::move(options));
+    PresetDataId loved;
+    ASSERT_TRUE(mFiles->ReadPresetId(mPaths["Loved"], loved));
+    EXPECT_TRUE(loved.favorite);
+    EXPECT_FALSE(fs::exists(
+        Meridane::JuceMeridaneLib::StreamPresetFileAccess::GetSidecarPath(mPaths["Plain"])));
+    EXPECT_TRUE(fs::exists(mRoot + "/FactoryEdit/Tarnix V3/info.txt"));
+
+    // Once done, a later start leaves the sidecars alone.
+    fs::remove(Meridane::JuceMeridaneLib::StreamPresetFileAccess::GetSidecarPath(mPaths["Loved"]));
+    mController.reset();
+    options = ControllerOptions(&mNow, false);
+    options.migrateFavorites = true;
+    mController = Open(std::move(options));
+    ASSERT_TRUE(mFiles->ReadPresetId(mPaths["Loved"], loved));
+    EXPECT_FALSE(loved.favorite);
+}
+
+}  // namespace
