@@ -851,13 +851,22 @@ std::string PresetBrowserController::GetPresetFilePath(const PresetDataId& id)
     return mQueries.GetPresetFilePath(id);
 }
 
-bool PresetBrowserController::GetPresetFilePathByName(const std::string& name,
-                                                      std::optional<bool> factory)
+bool PresetBrowserController::GetPresetFilePathByName(const std::string& name)
+{
+    return mQueries.GetPresetFilePathByName(name);
+}
+
+bool PresetBrowserController::GetPresetFilePathByName(const std::string& name, bool factory)
 {
     return mQueries.GetPresetFilePathByName(name, factory);
 }
 
-bool PresetBrowserController::PackExists(const std::string& name, std::optional<bool> factory)
+bool PresetBrowserController::PackExists(const std::string& name)
+{
+    return mQueries.PackExists(name);
+}
+
+bool PresetBrowserController::PackExists(const std::string& name, bool factory)
 {
     return mQueries.PackExists(name, factory);
 }

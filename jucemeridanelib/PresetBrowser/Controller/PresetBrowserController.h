@@ -208,9 +208,11 @@ public:
 
     // ---- Look-ups (PresetQueries).
     virtual std::string GetPresetFilePath(const PresetDataId& id);
-    virtual bool GetPresetFilePathByName(const std::string& name,
-                                         std::optional<bool> factory = std::nullopt);
-    virtual bool PackExists(const std::string& name, std::optional<bool> factory = std::nullopt);
+    // Whether a preset (a pack) of that name exists, of either origin or of the given one.
+    virtual bool GetPresetFilePathByName(const std::string& name);
+    bool GetPresetFilePathByName(const std::string& name, bool factory);
+    virtual bool PackExists(const std::string& name);
+    bool PackExists(const std::string& name, bool factory);
     virtual std::optional<PresetDataId> GetPresetRow(std::int64_t key);
     virtual std::vector<std::string> GetPacks(PresetOrigin origin, int mode, int instrument);
     virtual std::vector<std::string> GetTypes(int mode, int instrument);
