@@ -347,6 +347,10 @@ void VoiceFilter::Process()
         return;
     }
 
+    // With lanes, the voices are first listed in order with their share of the drift and of
+    // the noise, then rendered in groups; otherwise each is rendered as it comes.
+    const bool lanes = mLaneWidth > Lanes::kScalar && mBlockFrames <= kBlockSize;
+    int listed = 0;
     for (int v = 0; v < mVoiceCount; ++v)
     {
         Voice& voice = mVoices[v];
@@ -362,7 +366,19 @@ void VoiceFilter::Process()
                 else if (mDriftX == 1.0f)
                     mDriftX = 0.999999f;
                 mDrift -= (mDrift - (1.0f - 2.0f * mDriftX)) * mDriftCoefficient;
-                RenderVoice(voice, (mDrift * mDriftAmount + 1.0f) * voice.mCutoff);
+                const float cutoffScale = (mDrift * mDriftAmount + 1.0f) * voice.mCutoff;
+                if (lanes)
+                {
+                    mRenderVoice[listed] = v;
+                    mRenderScale[listed] = cutoffScale;
+                    for (int i = 0; i < mBlockFrames; ++i)
+                        mRenderNoise[listed][i] = NextNoise();
+                    ++listed;
+                }
+                else
+                {
+                    RenderVoice(voice, cutoffScale, nullptr);
+                }
             }
             voice.mRendered = 1;
         }
@@ -372,13 +388,31 @@ void VoiceFilter::Process()
             voice.mRendered = 0;
         }
     }
+
+    for (int first = 0; first < listed;)
+    {
+        const int count = Lanes::GroupSize(listed - first, mLaneWidth);
+        if (count == 1)
+            RenderVoice(mVoices[mRenderVoice[first]], mRenderScale[first], mRenderNoise[first]);
+        else
+            RenderLaneGroup(first, count, count <= mLaneWidth ? mLaneWidth : 2 * mLaneWidth);
+        first += count;
+    }
 }
 
-void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
+float VoiceFilter::NextNoise()
+{
+    const int32_t noise = static_cast<int32_t>(mNoise2);
+    mNoise1 ^= mNoise2;
+    mNoise2 += mNoise1;
+    return static_cast<float>(noise);
+}
+
+VoiceFilter::BlockInputs VoiceFilter::GetBlockInputs(const Voice& voice) const
 {
     // Block-constant inputs count with their first value; per-sample ones sample by sample.
+    BlockInputs inputs;
     float cutoffOffset = 0.0f;
-    bool cutoffPerSample = false;
     for (int s = 0; s < kInputSlots; ++s)
     {
         const ModulationSignal* route = voice.mCutoffRoutes.mSignal[s];
@@ -387,17 +421,17 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
         if (route->mRateFlag != 0)
             cutoffOffset += route->mData[0];
         else
-            cutoffPerSample = true;
+            inputs.mCutoffPerSample = true;
     }
     cutoffOffset *= 108.0f;
 
     const ModulationSignal* wheel = voice.mWheel;
-    const bool wheelPerSample = wheel != nullptr && wheel->mRateFlag == 0;
-    if (wheel != nullptr && !wheelPerSample)
+    inputs.mWheelPerSample = wheel != nullptr && wheel->mRateFlag == 0;
+    if (wheel != nullptr && !inputs.mWheelPerSample)
         cutoffOffset += voice.mWheelDepth * wheel->mData[0];
+    inputs.mCutoffOffset = cutoffOffset;
 
     float resonanceOffset = 0.0f;
-    bool resonancePerSample = false;
     for (int s = 0; s < kInputSlots; ++s)
     {
         const ModulationSignal* route = voice.mResonanceRoutes.mSignal[s];
@@ -406,36 +440,60 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
         if (route->mRateFlag != 0)
             resonanceOffset += route->mData[0];
         else
-            resonancePerSample = true;
+            inputs.mResonancePerSample = true;
     }
+    inputs.mResonanceOffset = resonanceOffset;
 
+    inputs.mEnvelopePerSample = voice.mEnvelope != nullptr && voice.mEnvelope->mRateFlag == 0;
+    inputs.mAudioPerSample = voice.mAudio->mRateFlag == 0;
+    return inputs;
+}
+
+inline float VoiceFilter::SemitonesAt(const Voice& voice, const BlockInputs& inputs, int i) const
+{
+    float t = inputs.mCutoffOffset;
+    if (voice.mEnvelope != nullptr)
+        t += voice.mEnvelopeAmount * voice.mEnvelope->mData[inputs.mEnvelopePerSample ? i : 0];
+    if (inputs.mCutoffPerSample)
+    {
+        for (int s = 0; s < kInputSlots; ++s)
+        {
+            const ModulationSignal* route = voice.mCutoffRoutes.mSignal[s];
+            if (route != nullptr && route->mRateFlag == 0)
+                t += 108.0f * route->mData[i];
+        }
+    }
+    if (inputs.mWheelPerSample)
+        t += voice.mWheelDepth * voice.mWheel->mData[i];
+    return t;
+}
+
+inline float VoiceFilter::ResonanceArgumentAt(const Voice& voice, const BlockInputs& inputs,
+                                              int i) const
+{
+    float sum = inputs.mResonanceOffset;
+    for (int s = 0; s < kInputSlots; ++s)
+    {
+        const ModulationSignal* route = voice.mResonanceRoutes.mSignal[s];
+        if (route != nullptr && route->mRateFlag == 0)
+            sum += route->mData[i];
+    }
+    return 5.33f * sum + voice.mEmphasis;
+}
+
+void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale, const float* noise)
+{
+    const BlockInputs inputs = GetBlockInputs(voice);
     Resonance resonance;
-    if (!resonancePerSample)
-        resonance.Set(5.33f * resonanceOffset + voice.mEmphasis);
+    if (!inputs.mResonancePerSample)
+        resonance.Set(5.33f * inputs.mResonanceOffset + voice.mEmphasis);
 
-    const ModulationSignal* envelope = voice.mEnvelope;
-    const bool envelopePerSample = envelope != nullptr && envelope->mRateFlag == 0;
     const ModulationSignal* audio = voice.mAudio;
-    const bool audioPerSample = audio->mRateFlag == 0;
-
     LadderState& st = voice.mState;
     float* out = voice.mOutput.mData;
     for (int i = 0; i < mBlockFrames; ++i)
     {
-        float t = cutoffOffset;
-        if (envelope != nullptr)
-            t += voice.mEnvelopeAmount * envelope->mData[envelopePerSample ? i : 0];
-        if (cutoffPerSample)
-        {
-            for (int s = 0; s < kInputSlots; ++s)
-            {
-                const ModulationSignal* route = voice.mCutoffRoutes.mSignal[s];
-                if (route != nullptr && route->mRateFlag == 0)
-                    t += 108.0f * route->mData[i];
-            }
-        }
-        if (wheelPerSample)
-            t += voice.mWheelDepth * wheel->mData[i];
+        const float t = SemitonesAt(voice, inputs, i);
 
         float fc = SemitoneRatio(t) * cutoffScale;
         if (!(fc >= 20.0f))
@@ -443,26 +501,15 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
         else if (fc > mCutoffLimit)
             fc = mCutoffLimit;
 
-        if (resonancePerSample)
-        {
-            float sum = resonanceOffset;
-            for (int s = 0; s < kInputSlots; ++s)
-            {
-                const ModulationSignal* route = voice.mResonanceRoutes.mSignal[s];
-                if (route != nullptr && route->mRateFlag == 0)
-                    sum += route->mData[i];
-            }
-            resonance.Set(5.33f * sum + voice.mEmphasis);
-        }
+        if (inputs.mResonancePerSample)
+            resonance.Set(ResonanceArgumentAt(voice, inputs, i));
 
         const float w = fc * mPiOverRate;
         const float wc = w * resonance.correction;
         Ladder c;
         c.g = (wc * (0.48771492f * wc - 0.05964078f) + 1.0f) * w;
 
-        const int32_t noise = static_cast<int32_t>(mNoise2);
-        mNoise1 ^= mNoise2;
-        mNoise2 += mNoise1;
+        const float noiseWord = noise != nullptr ? noise[i] : NextNoise();
 
         const float k = resonance.k;
         const float G = 1.0f / (1.0f + c.g);
@@ -479,8 +526,8 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
         c.P3 = (c.Q - 4.0f * r * r * r) * k;
         c.P4 = (-c.phi - r * r * r * r) * k;
 
-        const float x = audio->mData[audioPerSample ? i : 0];
-        float input = static_cast<float>(noise) * kNoiseScale * resonance.noise + 0.025f * x +
+        const float x = audio->mData[inputs.mAudioPerSample ? i : 0];
+        float input = noiseWord * kNoiseScale * resonance.noise + 0.025f * x +
                       0.025f * resonance.bleed * t;
 
         float y;
@@ -501,6 +548,111 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
             }
         }
         out[i] = kOutputScale * y;
+    }
+}
+
+void VoiceFilter::RenderLaneGroup(int first, int count, int lanes)
+{
+    const int width = lanes;
+    using Lanes::kFilterStateWords;
+    Lanes::FilterLaneGroup& group = mLaneGroup;
+    group.mLanes = width;
+    group.mFrames = mBlockFrames;
+    group.mFactor = mFactor;
+    group.mInputGain = mInputGain;
+    group.mCutoffLimit = mCutoffLimit;
+    group.mPiOverRate = mPiOverRate;
+    group.mCoefficients = mCoefficients != nullptr ? *mCoefficients : OversamplingCoefficients{};
+
+    BlockInputs inputs[Lanes::kMaxGroup];
+    bool resonancePerSample = false;
+    for (int lane = 0; lane < count; ++lane)
+    {
+        inputs[lane] = GetBlockInputs(mVoices[mRenderVoice[first + lane]]);
+        resonancePerSample = resonancePerSample || inputs[lane].mResonancePerSample;
+    }
+    group.mResonancePerSample = resonancePerSample;
+
+    for (int lane = 0; lane < width; ++lane)
+    {
+        if (lane >= count)
+        {
+            // A spare lane: silence through a neutral filter; its results are dropped.
+            for (int i = 0; i < mBlockFrames; ++i)
+            {
+                const int at = i * width + lane;
+                group.mSemitones[at] = 0.0f;
+                group.mAudio[at] = 0.0f;
+                group.mNoise[at] = 0.0f;
+                group.mResonance[at] = 0.0f;
+            }
+            group.mCutoffScale[lane] = 1000.0f;
+            group.mK[lane] = 0.0f;
+            group.mCorrection[lane] = 1.0f;
+            group.mBleed[lane] = 0.0f;
+            group.mNoiseLevel[lane] = 0.0f;
+            for (int w = 0; w < kFilterStateWords; ++w)
+                group.mState[w * width + lane] = 0.0f;
+            continue;
+        }
+
+        const Voice& voice = mVoices[mRenderVoice[first + lane]];
+        const BlockInputs& in = inputs[lane];
+        const float* noise = mRenderNoise[first + lane];
+        const float* audio = voice.mAudio->mData;
+        for (int i = 0; i < mBlockFrames; ++i)
+        {
+            const int at = i * width + lane;
+            group.mSemitones[at] = SemitonesAt(voice, in, i);
+            group.mAudio[at] = audio[in.mAudioPerSample ? i : 0];
+            group.mNoise[at] = noise[i];
+        }
+        group.mCutoffScale[lane] = mRenderScale[first + lane];
+        if (resonancePerSample)
+        {
+            const float blockArgument = 5.33f * in.mResonanceOffset + voice.mEmphasis;
+            for (int i = 0; i < mBlockFrames; ++i)
+                group.mResonance[i * width + lane] =
+                    in.mResonancePerSample ? ResonanceArgumentAt(voice, in, i) : blockArgument;
+        }
+        else
+        {
+            Resonance resonance;
+            resonance.Set(5.33f * in.mResonanceOffset + voice.mEmphasis);
+            group.mK[lane] = resonance.k;
+            group.mCorrection[lane] = resonance.correction;
+            group.mBleed[lane] = resonance.bleed;
+            group.mNoiseLevel[lane] = resonance.noise;
+        }
+
+        const LadderState& st = voice.mState;
+        for (int n = 0; n < 4; ++n)
+        {
+            group.mState[(0 + n) * width + lane] = st.mInterpolation[n];
+            group.mState[(4 + n) * width + lane] = st.mDecimation[n];
+            group.mState[(8 + n) * width + lane] = st.mCoupling[n];
+            group.mState[(12 + n) * width + lane] = st.mIntegrator[n];
+            group.mState[(16 + n) * width + lane] = st.mFeedback[n];
+        }
+    }
+
+    Lanes::FilterLaneKernelFor(mLaneWidth, lanes)(group);
+
+    for (int lane = 0; lane < count; ++lane)
+    {
+        Voice& voice = mVoices[mRenderVoice[first + lane]];
+        float* out = voice.mOutput.mData;
+        for (int i = 0; i < mBlockFrames; ++i)
+            out[i] = group.mOutput[i * width + lane];
+        LadderState& st = voice.mState;
+        for (int n = 0; n < 4; ++n)
+        {
+            st.mInterpolation[n] = group.mState[(0 + n) * width + lane];
+            st.mDecimation[n] = group.mState[(4 + n) * width + lane];
+            st.mCoupling[n] = group.mState[(8 + n) * width + lane];
+            st.mIntegrator[n] = group.mState[(12 + n) * width + lane];
+            st.mFeedback[n] = group.mState[(16 + n) * width + lane];
+        }
     }
 }
 
