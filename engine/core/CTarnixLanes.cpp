@@ -6,6 +6,7 @@ namespace TarnixEngine {
 void CTarnix::SetLaneWidth(int width)
 {
     mFilter.SetLaneWidth(width);
+    mAmplifier.SetLaneWidth(width);
 }
 
 int CTarnix::GetLaneWidth() const

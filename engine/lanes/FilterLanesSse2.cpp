@@ -1,43 +1,12 @@
-// The voice filter's lane kernels in 4 lanes (and twice that) of SSE2, the x86-64 baseline.
+// The voice filter's lane kernels in 4 lanes of SSE2 (and twice that), the x86-64 baseline.
 #if defined(__x86_64__)
 
-#include <emmintrin.h>
-
+#include "engine/lanes/Sse2Lanes.h"
 #include "engine/lanes/FilterLaneKernel.h"
 #include "engine/lanes/LanePair.h"
 
 namespace TarnixEngine {
 namespace Lanes {
-
-namespace {
-
-struct Sse2Lanes
-{
-    using V = __m128;
-    using M = __m128;
-    static constexpr int kLanes = 4;
-
-    static TARNIX_LANE_INLINE V Set(float x) { return _mm_set1_ps(x); }
-    static TARNIX_LANE_INLINE V Zero() { return _mm_setzero_ps(); }
-    static TARNIX_LANE_INLINE V Load(const float* p) { return _mm_loadu_ps(p); }
-    static TARNIX_LANE_INLINE void Store(float* p, V v) { _mm_storeu_ps(p, v); }
-    static TARNIX_LANE_INLINE V Abs(V x)
-    {
-        return _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)));
-    }
-    static TARNIX_LANE_INLINE V Sqrt(V x) { return _mm_sqrt_ps(x); }
-    static TARNIX_LANE_INLINE M Lt(V a, V b) { return _mm_cmplt_ps(a, b); }
-    static TARNIX_LANE_INLINE M Le(V a, V b) { return _mm_cmple_ps(a, b); }
-    static TARNIX_LANE_INLINE M Gt(V a, V b) { return _mm_cmpgt_ps(a, b); }
-    static TARNIX_LANE_INLINE M Ge(V a, V b) { return _mm_cmpge_ps(a, b); }
-    static TARNIX_LANE_INLINE V Select(M m, V a, V b)
-    {
-        return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
-    }
-    static TARNIX_LANE_INLINE bool All(M m) { return _mm_movemask_ps(m) == 0xF; }
-};
-
-}  // namespace
 
 void RenderFilterLanesSse2(FilterLaneGroup& group)
 {

@@ -49,6 +49,8 @@ struct LanePair
     static TARNIX_LANE_INLINE M Le(V x, V y) { return {L::Le(x.a, y.a), L::Le(x.b, y.b)}; }
     static TARNIX_LANE_INLINE M Gt(V x, V y) { return {L::Gt(x.a, y.a), L::Gt(x.b, y.b)}; }
     static TARNIX_LANE_INLINE M Ge(V x, V y) { return {L::Ge(x.a, y.a), L::Ge(x.b, y.b)}; }
+    static TARNIX_LANE_INLINE M Eq(V x, V y) { return {L::Eq(x.a, y.a), L::Eq(x.b, y.b)}; }
+    static TARNIX_LANE_INLINE M And(M x, M y) { return {L::And(x.a, y.a), L::And(x.b, y.b)}; }
     static TARNIX_LANE_INLINE V Select(M m, V x, V y)
     {
         return {L::Select(m.a, x.a, y.a), L::Select(m.b, x.b, y.b)};

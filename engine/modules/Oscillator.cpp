@@ -667,6 +667,15 @@ void Oscillator::RenderPass(int v)
         if (updateDue)
             updateDue = UpdateVoiceControl(v, j);
 
+        // While only the phase moves, a lean loop renders the samples up to the next edge.
+        if (!updateDue && s.mAnyOn && !s.mTriangleOn && s.mPending == 0 && s.mCommitIndex < 0 &&
+            !(s.mSyncModeInUse == 1 && mSyncInput[v].mSignal))
+        {
+            j = RenderQuietStretch(v, j);
+            if (j >= kBlockSize)
+                break;
+        }
+
         if (s.mAnyOn)
         {
             s.mPosition += factor;
@@ -890,6 +899,57 @@ void Oscillator::RenderPass(int v)
         lateHigh[s.mLate] = s.mHighSteps;
         s.mLate = (s.mLate + 1) & kRingMask;
     }
+}
+
+int Oscillator::RenderQuietStretch(int v, int j)
+{
+    // The general loop's operations for a sample without edge, sync, triangle or control work,
+    // on local copies of the voice's state so that they stay in registers.
+    Voice& s = mVoices[v];
+    float* ramp = Ring(mRampRing.get(), v);
+    float* pulse = Ring(mPulseRing.get(), v);
+    int32_t* positions = Ring(mPositionRing.get(), v);
+    float* latePeriod = Ring(mLatePeriodRing.get(), v);
+    float* lateWidth = Ring(mLateWidthRing.get(), v);
+    int32_t* latePosition = Ring(mLatePositionRing.get(), v);
+    int32_t* lateHigh = Ring(mLateHighRing.get(), v);
+    const int factor = mStepFactor;
+    const double step = s.mStepSample;
+    const double threshold = s.mHalf ? s.mThresholdHigh : s.mThresholdLow;
+    const bool rampOn = s.mRampOn;
+    const bool pulseOn = s.mPulseOn;
+    const float pulseLevel = s.mPulse;
+    const float period = s.mPeriod;
+    const float width = s.mWidthInUse;
+    const int32_t high = s.mHighSteps;
+    int32_t position = s.mPosition;
+    double phase = s.mPhase;
+    int write = s.mWrite;
+    int late = s.mLate;
+    for (; j < kBlockSize; ++j)
+    {
+        const double next = phase - step;
+        if (next <= threshold)
+            break;  // the edge test fires on this sample: the general loop takes it
+        position += factor;
+        phase = next;
+        if (rampOn)
+            ramp[write] += static_cast<float>(phase);
+        if (pulseOn)
+            pulse[write] += pulseLevel;
+        positions[write] = position;
+        write = (write + 1) & kRingMask;
+        latePeriod[late] = period;
+        lateWidth[late] = width;
+        latePosition[late] = position;
+        lateHigh[late] = high;
+        late = (late + 1) & kRingMask;
+    }
+    s.mPosition = position;
+    s.mPhase = phase;
+    s.mWrite = write;
+    s.mLate = late;
+    return j;
 }
 
 void Oscillator::InsertStep(int v, int edgeIndex, double m, double h, double l, bool rampOn,

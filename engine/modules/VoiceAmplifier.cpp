@@ -236,17 +236,7 @@ void VoiceAmplifier::ComputeAmplitude(Voice& voice)
         std::fill(amp, amp + mBlockFrames, 1.0f);
     }
 
-    // Any connected level route sets the target from the route sum, so a route passing
-    // through 0 moves the level smoothly.
-    float target = 1.0f;
-    if (!voice.mLevelRoutes.Empty())
-    {
-        float c = voice.mLevelRoutes.SumFirstValues();
-        if (std::isnan(c))
-            c = 0.0f;
-        c = std::min(1.1f, std::max(-1.1f, c));
-        target = kRouteSpan * c + kRouteBase;
-    }
+    const float target = LevelTarget(voice);
 
     float m = voice.mLevelModulation;
     const float cs = mSampleCoefficient;
@@ -273,6 +263,19 @@ void VoiceAmplifier::ComputeAmplitude(Voice& voice)
     voice.mLevelModulation = m;
 }
 
+float VoiceAmplifier::LevelTarget(const Voice& voice) const
+{
+    // Any connected level route sets the target from the route sum, so a route passing
+    // through 0 moves the level smoothly.
+    if (voice.mLevelRoutes.Empty())
+        return 1.0f;
+    float c = voice.mLevelRoutes.SumFirstValues();
+    if (std::isnan(c))
+        c = 0.0f;
+    c = std::min(1.1f, std::max(-1.1f, c));
+    return kRouteSpan * c + kRouteBase;
+}
+
 void VoiceAmplifier::Process()
 {
     if (mStorage == nullptr)
@@ -292,7 +295,10 @@ void VoiceAmplifier::Process()
     if (mGain < 1e-8f)
         mGain = 0.0f;
 
-    const float pole = mDcPole;
+    // With lanes, the voices with an audio input are listed first and rendered in groups
+    // afterwards; every voice's work is its own, so the order does not matter.
+    const bool lanes = mLaneWidth > Lanes::kScalar && mBlockFrames <= kBlockSize;
+    int listed = 0;
     for (int v = 0; v < mVoiceCount; ++v)
     {
         Voice& voice = mVoices[v];
@@ -302,35 +308,139 @@ void VoiceAmplifier::Process()
                 ClearVoice(v, true);
             continue;
         }
-
-        ComputeAmplitude(voice);
-        std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
         const ModulationSignal* audio = voice.mAudio;
-        if (audio == nullptr || audio->mData == nullptr)
+        if (!lanes || audio == nullptr || audio->mData == nullptr)
         {
-            ClearVoice(v, false);
+            RenderVoice(v);
             continue;
         }
+        std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+        mRenderVoice[listed++] = v;
+    }
 
+    for (int first = 0; first < listed;)
+    {
+        const int count = Lanes::GroupSize(listed - first, mLaneWidth);
+        if (count == 1)
+            RenderVoiceBlock(mRenderVoice[first]);
+        else
+            RenderLaneGroup(first, count, count <= mLaneWidth ? mLaneWidth : 2 * mLaneWidth);
+        first += count;
+    }
+}
+
+void VoiceAmplifier::RenderVoice(int v)
+{
+    Voice& voice = mVoices[v];
+    ComputeAmplitude(voice);
+    std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+    const ModulationSignal* audio = voice.mAudio;
+    if (audio == nullptr || audio->mData == nullptr)
+    {
+        ClearVoice(v, false);
+        return;
+    }
+    RenderAudio(v);
+}
+
+void VoiceAmplifier::RenderVoiceBlock(int v)
+{
+    ComputeAmplitude(mVoices[v]);
+    RenderAudio(v);
+}
+
+void VoiceAmplifier::RenderAudio(int v)
+{
+    Voice& voice = mVoices[v];
+    const ModulationSignal* audio = voice.mAudio;
+    const bool perSample = audio->mRateFlag == 0;
+    const float scale = mSoftClip ? 0.25f : 1.0f;
+    const float pole = mDcPole;
+    float* out = voice.mOutput.mData;
+    float z = voice.mDcState;
+    for (int j = 0; j < mBlockFrames; ++j)
+    {
+        const float x = audio->mData[perSample ? j : 0];
+        z = FlushTiny(x * (1.0f - pole) + z * pole);
+        out[j] = (x - z) * mAmplitude[j] * mGain * scale;
+    }
+    voice.mDcState = z;
+    FinishOutput(v);
+}
+
+void VoiceAmplifier::FinishOutput(int v)
+{
+    float* out = mVoices[v].mOutput.mData;
+    if (mSoftClip)
+    {
+        mClipper.Process(out, mBlockFrames, v);
+        for (int j = 0; j < mBlockFrames; ++j)
+            out[j] *= 4.0f;
+    }
+    for (int j = 0; j < mBlockFrames; ++j)
+        out[j] = FlushTiny(out[j]);
+}
+
+void VoiceAmplifier::RenderLaneGroup(int first, int count, int lanes)
+{
+    Lanes::AmplifierLaneGroup& group = mLaneGroup;
+    group.mLanes = lanes;
+    group.mFrames = mBlockFrames;
+    group.mCoefficient = mSampleCoefficient;
+    group.mPole = mDcPole;
+    group.mGain = mGain;
+    group.mScale = mSoftClip ? 0.25f : 1.0f;
+    group.mFlushOutput = true;
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        if (lane >= count)
+        {
+            // A spare lane: silence; its results are dropped.
+            for (int i = 0; i < mBlockFrames; ++i)
+            {
+                group.mEnvelope[i * lanes + lane] = 0.0f;
+                group.mAudio[i * lanes + lane] = 0.0f;
+            }
+            group.mLevel[lane] = 0.0f;
+            group.mTarget[lane] = 1.0f;
+            group.mDcState[lane] = 0.0f;
+            continue;
+        }
+        const Voice& voice = mVoices[mRenderVoice[first + lane]];
+        const ModulationSignal* envelope = voice.mEnvelope;
+        if (envelope != nullptr && envelope->mData != nullptr)
+        {
+            const bool perSample = envelope->mRateFlag == 0;
+            for (int i = 0; i < mBlockFrames; ++i)
+                group.mEnvelope[i * lanes + lane] = envelope->mData[perSample ? i : 0];
+        }
+        else
+        {
+            for (int i = 0; i < mBlockFrames; ++i)
+                group.mEnvelope[i * lanes + lane] = 1.0f;
+        }
+        const ModulationSignal* audio = voice.mAudio;
         const bool perSample = audio->mRateFlag == 0;
-        const float scale = mSoftClip ? 0.25f : 1.0f;
+        for (int i = 0; i < mBlockFrames; ++i)
+            group.mAudio[i * lanes + lane] = audio->mData[perSample ? i : 0];
+        group.mLevel[lane] = voice.mLevelModulation;
+        group.mTarget[lane] = LevelTarget(voice);
+        group.mDcState[lane] = voice.mDcState;
+    }
+
+    Lanes::AmplifierLaneKernelFor(mLaneWidth, lanes)(group);
+
+    for (int lane = 0; lane < count; ++lane)
+    {
+        const int v = mRenderVoice[first + lane];
+        Voice& voice = mVoices[v];
         float* out = voice.mOutput.mData;
-        float z = voice.mDcState;
-        for (int j = 0; j < mBlockFrames; ++j)
-        {
-            const float x = audio->mData[perSample ? j : 0];
-            z = FlushTiny(x * (1.0f - pole) + z * pole);
-            out[j] = (x - z) * mAmplitude[j] * mGain * scale;
-        }
-        voice.mDcState = z;
+        for (int i = 0; i < mBlockFrames; ++i)
+            out[i] = group.mOutput[i * lanes + lane];
+        voice.mLevelModulation = group.mLevel[lane];
+        voice.mDcState = group.mDcState[lane];
         if (mSoftClip)
-        {
-            mClipper.Process(out, mBlockFrames, v);
-            for (int j = 0; j < mBlockFrames; ++j)
-                out[j] *= 4.0f;
-        }
-        for (int j = 0; j < mBlockFrames; ++j)
-            out[j] = FlushTiny(out[j]);
+            FinishOutput(v);
     }
 }
 
