@@ -7,6 +7,8 @@ void CTarnix::SetLaneWidth(int width)
 {
     mFilter.SetLaneWidth(width);
     mAmplifier.SetLaneWidth(width);
+    for (Envelope& bank : mEnvelope)
+        bank.SetLaneWidth(width);
 }
 
 int CTarnix::GetLaneWidth() const

@@ -7,7 +7,8 @@
 // another at link time. The kernels (see FilterLaneKernel.h) use Set, Zero, Load and Store
 // (unaligned), Abs, Sqrt, the comparisons (false for NaN, as in the scalar code), Eq, And,
 // Select (mask ? a : b), All (every lane of a mask set) and the operators + - * / and unary
-// minus of the vector type.
+// minus of the vector type; the double lanes (for the envelopes) also StoreFloat, Or and
+// AndNot.
 
 #include <immintrin.h>
 
@@ -42,6 +43,34 @@ struct Avx2Lanes
     static TARNIX_LANE_INLINE M And(M a, M b) { return _mm256_and_ps(a, b); }
     static TARNIX_LANE_INLINE V Select(M m, V a, V b) { return _mm256_blendv_ps(b, a, m); }
     static TARNIX_LANE_INLINE bool All(M m) { return _mm256_movemask_ps(m) == 0xFF; }
+};
+
+// Four doubles per vector.
+struct Avx2DoubleLanes
+{
+    using V = __m256d;
+    using M = __m256d;
+    static constexpr int kLanes = 4;
+
+    static TARNIX_LANE_INLINE V Set(double x) { return _mm256_set1_pd(x); }
+    static TARNIX_LANE_INLINE V Zero() { return _mm256_setzero_pd(); }
+    static TARNIX_LANE_INLINE V Load(const double* p) { return _mm256_loadu_pd(p); }
+    static TARNIX_LANE_INLINE void Store(double* p, V v) { _mm256_storeu_pd(p, v); }
+    // Rounded to float as a scalar conversion rounds, and stored.
+    static TARNIX_LANE_INLINE void StoreFloat(float* p, V v)
+    {
+        _mm_storeu_ps(p, _mm256_cvtpd_ps(v));
+    }
+    static TARNIX_LANE_INLINE V Abs(V x)
+    {
+        return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL)));
+    }
+    static TARNIX_LANE_INLINE M Lt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static TARNIX_LANE_INLINE M Gt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+    static TARNIX_LANE_INLINE M And(M a, M b) { return _mm256_and_pd(a, b); }
+    static TARNIX_LANE_INLINE M AndNot(M a, M b) { return _mm256_andnot_pd(b, a); }
+    static TARNIX_LANE_INLINE M Or(M a, M b) { return _mm256_or_pd(a, b); }
+    static TARNIX_LANE_INLINE V Select(M m, V a, V b) { return _mm256_blendv_pd(b, a, m); }
 };
 
 }  // namespace

@@ -35,13 +35,27 @@ struct LanePair
         HalfMask a, b;
     };
 
-    static TARNIX_LANE_INLINE V Set(float x) { return {L::Set(x), L::Set(x)}; }
+    template <typename T>
+    static TARNIX_LANE_INLINE V Set(T x)
+    {
+        return {L::Set(x), L::Set(x)};
+    }
     static TARNIX_LANE_INLINE V Zero() { return {L::Zero(), L::Zero()}; }
-    static TARNIX_LANE_INLINE V Load(const float* p) { return {L::Load(p), L::Load(p + kHalf)}; }
-    static TARNIX_LANE_INLINE void Store(float* p, V v)
+    template <typename T>
+    static TARNIX_LANE_INLINE V Load(const T* p)
+    {
+        return {L::Load(p), L::Load(p + kHalf)};
+    }
+    template <typename T>
+    static TARNIX_LANE_INLINE void Store(T* p, V v)
     {
         L::Store(p, v.a);
         L::Store(p + kHalf, v.b);
+    }
+    static TARNIX_LANE_INLINE void StoreFloat(float* p, V v)
+    {
+        L::StoreFloat(p, v.a);
+        L::StoreFloat(p + kHalf, v.b);
     }
     static TARNIX_LANE_INLINE V Abs(V x) { return {L::Abs(x.a), L::Abs(x.b)}; }
     static TARNIX_LANE_INLINE V Sqrt(V x) { return {L::Sqrt(x.a), L::Sqrt(x.b)}; }
@@ -51,6 +65,11 @@ struct LanePair
     static TARNIX_LANE_INLINE M Ge(V x, V y) { return {L::Ge(x.a, y.a), L::Ge(x.b, y.b)}; }
     static TARNIX_LANE_INLINE M Eq(V x, V y) { return {L::Eq(x.a, y.a), L::Eq(x.b, y.b)}; }
     static TARNIX_LANE_INLINE M And(M x, M y) { return {L::And(x.a, y.a), L::And(x.b, y.b)}; }
+    static TARNIX_LANE_INLINE M AndNot(M x, M y)
+    {
+        return {L::AndNot(x.a, y.a), L::AndNot(x.b, y.b)};
+    }
+    static TARNIX_LANE_INLINE M Or(M x, M y) { return {L::Or(x.a, y.a), L::Or(x.b, y.b)}; }
     static TARNIX_LANE_INLINE V Select(M m, V x, V y)
     {
         return {L::Select(m.a, x.a, y.a), L::Select(m.b, x.b, y.b)};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "engine/types/BufferGeometry.h"
@@ -251,8 +252,179 @@ void Envelope::Process()
             break;
         }
     }
+    // With lanes, the voices whose stage runs per sample are listed (after their gate and
+    // modulation are read, in order) and rendered in groups afterwards; every voice's work is
+    // its own, so the order does not matter.
+    const bool lanes = mLaneWidth > Lanes::kScalar && mBlockLength <= kBlockSize;
+    int listed = 0;
     for (int v = 0; v < count; ++v)
-        RenderVoice(mVoices[v]);
+    {
+        Voice& voice = mVoices[v];
+        if (!lanes)
+        {
+            RenderVoice(voice);
+            continue;
+        }
+        ReadGate(voice);
+        ReadModulation(voice);
+        if (RunsPerSample(voice))
+        {
+            mRenderVoice[listed++] = v;
+        }
+        else
+        {
+            RenderStage(voice);
+            FinishBlock(voice);
+        }
+    }
+
+    const int single = Lanes::DoubleLanes(mLaneWidth);
+    for (int first = 0; first < listed;)
+    {
+        const int size = Lanes::GroupSize(listed - first, single);
+        if (size == 1)
+        {
+            Voice& voice = mVoices[mRenderVoice[first]];
+            RenderStage(voice);
+            FinishBlock(voice);
+        }
+        else
+        {
+            RenderLaneGroup(first, size, size <= single ? single : 2 * single);
+        }
+        first += size;
+    }
+}
+
+bool Envelope::RunsPerSample(const Voice& voice) const
+{
+    switch (voice.mStage)
+    {
+    case kStageStart:
+        return voice.mLevel != static_cast<double>(voice.mAmount) * voice.mFloor;
+    case kStageAttack:
+    case kStageDecay:
+    case kStageSustain:
+    case kStageRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Envelope::RenderLaneGroup(int first, int count, int lanes)
+{
+    Lanes::EnvelopeLaneGroup& group = mLaneGroup;
+    group.mLanes = lanes;
+    group.mFrames = mBlockLength;
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        if (lane >= count)
+        {
+            // A spare lane: a level resting at 0; its results are dropped.
+            group.mLevel[lane] = 0.0;
+            group.mTarget[lane] = 0.0;
+            group.mCoefficient[lane] = 0.0;
+            group.mEnd[lane] = -std::numeric_limits<double>::infinity();
+            group.mRising[lane] = 0.0;
+            group.mHitLevel[lane] = 0.0;
+            group.mHitTarget[lane] = 0.0;
+            group.mHitCoefficient[lane] = 0.0;
+            group.mFlush[lane] = 0.0;
+            continue;
+        }
+        Voice& voice = mVoices[mRenderVoice[first + lane]];
+        if (voice.mStage == kStageStart)
+            voice.mStage = kStageAttack;  // from a level above the floor: attack at once
+        // The values the scalar stage loops (RunAttack and the others) start from.
+        double end = -std::numeric_limits<double>::infinity();
+        double target = 0.0;
+        double coefficient = 0.0;
+        double rising = 0.0;
+        double hitLevel = 0.0;
+        double hitCoefficient = 0.0;
+        double hitTarget = 0.0;
+        double flush = 0.0;
+        switch (voice.mStage)
+        {
+        case kStageAttack:
+        {
+            BeginBlock(voice, false);
+            const double peak = static_cast<double>(voice.mAmount) * voice.mPeak;
+            end = peak - mThreshold;
+            target = peak * mOvershoot;
+            coefficient = voice.mAttackCoefficient;
+            rising = 1.0;
+            hitLevel = peak;
+            hitTarget = static_cast<double>(voice.mAmount) * voice.mWorkingSustain -
+                        static_cast<double>(voice.mPeak) * mUndershoot;
+            hitCoefficient = voice.mDecayCoefficient;
+            break;
+        }
+        case kStageDecay:
+        {
+            BeginBlock(voice, true);
+            const double sustain = static_cast<double>(voice.mWorkingSustain) * voice.mAmount;
+            end = sustain + mThreshold;
+            target = sustain - static_cast<double>(voice.mPeak) * mUndershoot;
+            coefficient = voice.mDecayCoefficient;
+            hitLevel = sustain;
+            hitTarget = target;
+            break;
+        }
+        case kStageSustain:
+        {
+            const double sustain = voice.mWorkingSustain;
+            target = sustain;
+            coefficient = mSustainFollow;
+            hitTarget = target;
+            hitCoefficient = coefficient;
+            flush = sustain == 0.0 ? 1.0 : 0.0;
+            break;
+        }
+        default:  // Release
+        {
+            BeginBlock(voice, true);
+            const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
+            end = floorLevel + mThreshold;
+            target = floorLevel - static_cast<double>(voice.mPeak) * mUndershoot;
+            coefficient = voice.mReleaseCoefficient;
+            hitLevel = floorLevel;
+            hitTarget = target;
+            break;
+        }
+        }
+        group.mLevel[lane] = voice.mLevel;
+        group.mTarget[lane] = target;
+        group.mCoefficient[lane] = coefficient;
+        group.mEnd[lane] = end;
+        group.mRising[lane] = rising;
+        group.mHitLevel[lane] = hitLevel;
+        group.mHitTarget[lane] = hitTarget;
+        group.mHitCoefficient[lane] = hitCoefficient;
+        group.mFlush[lane] = flush;
+    }
+
+    Lanes::EnvelopeLaneKernelFor(mLaneWidth, lanes)(group);
+
+    for (int lane = 0; lane < count; ++lane)
+    {
+        Voice& voice = mVoices[mRenderVoice[first + lane]];
+        float* out = voice.mOutput.mData;
+        for (int i = 0; i < mBlockLength; ++i)
+            out[i] = group.mOutput[i * lanes + lane];
+        voice.mLevel = group.mLevel[lane];
+        if (group.mHit[lane] != 0.0)
+        {
+            if (voice.mStage == kStageAttack)
+                voice.mStage = kStageDecay;
+            else if (voice.mStage == kStageDecay)
+                voice.mStage = kStageSustain;
+            else if (voice.mStage == kStageRelease)
+                voice.mStage = kStageFinished;
+        }
+        FinishBlock(voice);
+    }
 }
 
 void Envelope::ReadGate(Voice& voice)
@@ -435,7 +607,12 @@ void Envelope::RenderVoice(Voice& voice)
 {
     ReadGate(voice);
     ReadModulation(voice);
+    RenderStage(voice);
+    FinishBlock(voice);
+}
 
+void Envelope::RenderStage(Voice& voice)
+{
     const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
     switch (voice.mStage)
     {
@@ -475,7 +652,10 @@ void Envelope::RenderVoice(Voice& voice)
     default:  // Finished: the buffer keeps its last block.
         break;
     }
+}
 
+void Envelope::FinishBlock(Voice& voice)
+{
     const int stage = voice.mStage;
     if ((stage == kStageAttack || stage == kStageDecay || stage == kStageSustain) && !mHold &&
         !voice.mGateHeld && !voice.mNoRelease)

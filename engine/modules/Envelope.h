@@ -23,6 +23,7 @@
 // Owned by the engine core; every operation runs on the audio thread. Buffers are allocated
 // by Init only.
 
+#include "engine/lanes/EnvelopeLanes.h"
 #include "engine/modules/RouteSlots.h"
 #include "engine/types/EngineTypes.h"
 
@@ -101,6 +102,11 @@ public:
 
     void Process();
 
+    // The lane width to render voices side by side at (see VoiceFilter::SetLaneWidth).
+    // Set-up only.
+    void SetLaneWidth(int width) { mLaneWidth = Lanes::Resolve(width); }
+    int GetLaneWidth() const { return mLaneWidth; }
+
 private:
     struct Voice
     {
@@ -136,6 +142,14 @@ private:
     void ReadGate(Voice& voice);
     void ReadModulation(Voice& voice);
     void RenderVoice(Voice& voice);
+    // The stage's work for the block, and what follows it (the move to release, the running
+    // flag); RenderVoice is ReadGate, ReadModulation, RenderStage, FinishBlock.
+    void RenderStage(Voice& voice);
+    void FinishBlock(Voice& voice);
+    // Whether the voice's stage this block runs sample by sample (after ReadModulation).
+    bool RunsPerSample(const Voice& voice) const;
+    // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes.
+    void RenderLaneGroup(int first, int count, int lanes);
     void ShiftHistory(Voice& voice);
     // Shifts the history and flushes its last sample (and, when asked, the level) near zero.
     void BeginBlock(Voice& voice, bool flushLevel);
@@ -165,6 +179,11 @@ private:
     int32_t mNeedsClear = 0;
     int32_t mConsumers = 0;
     int32_t mHold = 0;
+
+    // Lane rendering: the width and the voices of the current block in render order.
+    int mLaneWidth = Lanes::Resolve(Lanes::kAutomatic);
+    int mRenderVoice[kMaxVoices] = {};
+    Lanes::EnvelopeLaneGroup mLaneGroup;
 };
 
 }  // namespace TarnixEngine
