@@ -239,6 +239,31 @@ struct FilterLaneKernel
             Run<kFactor, false>(group, s);
     }
 
+    // The curves lane by lane over `count` values; a last partial vector reads and writes
+    // through a padded copy.
+    static void EvaluateCurves(const float* x, int count, float* saturated, float* ratio,
+                               float* correction)
+    {
+        for (int at = 0; at < count; at += kLanes)
+        {
+            float in[kLanes] = {};
+            float out[3][kLanes];
+            const int n = count - at < kLanes ? count - at : kLanes;
+            for (int i = 0; i < n; ++i)
+                in[i] = x[at + i];
+            const V v = L::Load(in);
+            L::Store(out[0], Saturate(v));
+            L::Store(out[1], SemitoneRatio(v));
+            L::Store(out[2], CutoffCorrection(v));
+            for (int i = 0; i < n; ++i)
+            {
+                saturated[at + i] = out[0][i];
+                ratio[at + i] = out[1][i];
+                correction[at + i] = out[2][i];
+            }
+        }
+    }
+
     static void Render(FilterLaneGroup& group)
     {
         const float* in = group.mState;

@@ -27,5 +27,23 @@ FilterLaneKernelFunction FilterLaneKernelFor(int width, int lanes)
 #endif
 }
 
+bool EvaluateFilterCurves(int width, const float* x, int count, float* saturated, float* ratio,
+                          float* correction)
+{
+    FilterCurvesFunction evaluate = nullptr;
+#if defined(__x86_64__)
+    if (width == 4)
+        evaluate = &EvaluateFilterCurvesSse2;
+    else if (width == 8)
+        evaluate = &EvaluateFilterCurvesAvx2;
+    else if (width == 16)
+        evaluate = &EvaluateFilterCurvesAvx512;
+#endif
+    if (evaluate == nullptr || !SupportedWidths().Contains(width))
+        return false;
+    evaluate(x, count, saturated, ratio, correction);
+    return true;
+}
+
 }  // namespace Lanes
 }  // namespace TarnixEngine

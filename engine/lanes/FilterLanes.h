@@ -66,5 +66,19 @@ void RenderFilterLanesAvx512Pair(FilterLaneGroup& group);
 // scalar path and unknown widths.
 FilterLaneKernelFunction FilterLaneKernelFor(int width, int lanes);
 
+// The kernel's curves at `width`, for checks against the scalar ones (VoiceFilter::Saturate,
+// SemitoneRatio, CutoffCorrection): each of the `count` inputs x gives Saturate(x),
+// SemitoneRatio(x) and CutoffCorrection(x). False for the scalar path and unknown widths.
+bool EvaluateFilterCurves(int width, const float* x, int count, float* saturated, float* ratio,
+                          float* correction);
+using FilterCurvesFunction = void (*)(const float* x, int count, float* saturated, float* ratio,
+                                      float* correction);
+void EvaluateFilterCurvesSse2(const float* x, int count, float* saturated, float* ratio,
+                              float* correction);
+void EvaluateFilterCurvesAvx2(const float* x, int count, float* saturated, float* ratio,
+                              float* correction);
+void EvaluateFilterCurvesAvx512(const float* x, int count, float* saturated, float* ratio,
+                                float* correction);
+
 }  // namespace Lanes
 }  // namespace TarnixEngine

@@ -19,6 +19,12 @@ void RenderFilterLanesAvx2Pair(FilterLaneGroup& group)
     FilterLaneKernel<LanePair<Avx2Lanes>>::Render(group);
 }
 
+void EvaluateFilterCurvesAvx2(const float* x, int count, float* saturated, float* ratio,
+                              float* correction)
+{
+    FilterLaneKernel<Avx2Lanes>::EvaluateCurves(x, count, saturated, ratio, correction);
+}
+
 }  // namespace Lanes
 }  // namespace TarnixEngine
 

@@ -20,6 +20,12 @@ void RenderFilterLanesAvx512Pair(FilterLaneGroup& group)
     FilterLaneKernel<LanePair<Avx512Lanes>>::Render(group);
 }
 
+void EvaluateFilterCurvesAvx512(const float* x, int count, float* saturated, float* ratio,
+                                float* correction)
+{
+    FilterLaneKernel<Avx512Lanes>::EvaluateCurves(x, count, saturated, ratio, correction);
+}
+
 }  // namespace Lanes
 }  // namespace TarnixEngine
 

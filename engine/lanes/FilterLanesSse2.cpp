@@ -18,6 +18,12 @@ void RenderFilterLanesSse2Pair(FilterLaneGroup& group)
     FilterLaneKernel<LanePair<Sse2Lanes>>::Render(group);
 }
 
+void EvaluateFilterCurvesSse2(const float* x, int count, float* saturated, float* ratio,
+                              float* correction)
+{
+    FilterLaneKernel<Sse2Lanes>::EvaluateCurves(x, count, saturated, ratio, correction);
+}
+
 }  // namespace Lanes
 }  // namespace TarnixEngine
 

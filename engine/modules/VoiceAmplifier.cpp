@@ -390,7 +390,7 @@ void VoiceAmplifier::RenderLaneGroup(int first, int count, int lanes)
     group.mPole = mDcPole;
     group.mGain = mGain;
     group.mScale = mSoftClip ? 0.25f : 1.0f;
-    group.mFlushOutput = true;
+    group.mFlushOutput = mSoftClip == 0;  // with the clipper, the flush follows it
     for (int lane = 0; lane < lanes; ++lane)
     {
         if (lane >= count)

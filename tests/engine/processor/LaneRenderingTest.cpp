@@ -10,6 +10,7 @@
 
 #include "engine/lanes/LaneWidth.h"
 #include "engine/processor/EngineParamIds.h"
+#include "tests/engine/core/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,35 @@ TEST(LaneRendering, EveryWidthSoundsBitForBitLikeTheScalarPath)
                 << "right, " << width << " lanes at " << sampleRate << " Hz";
         }
     }
+}
+
+TEST(LaneRendering, NoWidthAllocatesOnTheAudioThread)
+{
+    auto processor = std::make_unique<TarnixProcessor>();
+    ASSERT_TRUE(processor->Init(nullptr));
+    processor->SetState(nullptr, 0);
+    processor->SetParameter(POLY_ON, 1.0f);
+    processor->SetParameter(NBR_VOIES, 1.0f);
+    std::vector<float> left(512), right(512);
+    float* outputs[2] = {left.data(), right.data()};
+    ProcessData data;
+    data.mOutputs = outputs;
+    data.mOutputsNb = 2;
+    data.mFramesNb = 512;
+    ASSERT_TRUE(processor->Process(data));
+
+    const long before = TarnixTest::AllocationCount();
+    const Lanes::WidthSet& widths = Lanes::SupportedWidths();
+    for (int i = 0; i < widths.mCount; ++i)
+    {
+        processor->GetEngine().SetLaneWidth(widths.mWidth[i]);
+        for (int note = 40; note < 40 + 6 * (i + 1) && note < 72; ++note)
+            processor->NoteOnOff(note, 100, 0);
+        for (int call = 0; call < 4; ++call)
+            EXPECT_TRUE(processor->Process(data));
+    }
+    EXPECT_EQ(before, TarnixTest::AllocationCount());
+    processor->Terminate();
 }
 
 }  // namespace
