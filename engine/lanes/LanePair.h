@@ -74,7 +74,11 @@ struct LanePair
     {
         return {L::Select(m.a, x.a, y.a), L::Select(m.b, x.b, y.b)};
     }
-    static TARNIX_LANE_INLINE bool All(M m) { return L::All(m.a) & L::All(m.b); }
+    // One branch for both halves rather than two.
+    static TARNIX_LANE_INLINE bool All(M m)
+    {
+        return (static_cast<int>(L::All(m.a)) & static_cast<int>(L::All(m.b))) != 0;
+    }
 };
 
 }  // namespace Lanes
