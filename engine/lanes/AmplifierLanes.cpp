@@ -6,20 +6,14 @@ namespace Lanes {
 AmplifierLaneKernelFunction AmplifierLaneKernelFor(int width, int lanes)
 {
 #if defined(__x86_64__)
-    const bool pair = lanes == 2 * width;
-    if (!pair && lanes != width)
-        return nullptr;
-    switch (width)
-    {
-    case 4:
-        return pair ? &RenderAmplifierLanesSse2Pair : &RenderAmplifierLanesSse2;
-    case 8:
-        return pair ? &RenderAmplifierLanesAvx2Pair : &RenderAmplifierLanesAvx2;
-    case 16:
-        return pair ? &RenderAmplifierLanesAvx512Pair : &RenderAmplifierLanesAvx512;
-    default:
-        return nullptr;
-    }
+    static constexpr KernelFamily<AmplifierLaneKernelFunction> kKernels = {
+        &RenderAmplifierLanesSse2,
+        &RenderAmplifierLanesSse2Pair,
+        &RenderAmplifierLanesAvx2,
+        &RenderAmplifierLanesAvx2Pair,
+        &RenderAmplifierLanesAvx512,
+        &RenderAmplifierLanesAvx512Pair};
+    return kKernels.For(width, lanes, width);
 #else
     (void)width;
     (void)lanes;

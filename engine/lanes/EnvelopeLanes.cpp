@@ -6,21 +6,14 @@ namespace Lanes {
 EnvelopeLaneKernelFunction EnvelopeLaneKernelFor(int width, int lanes)
 {
 #if defined(__x86_64__)
-    const int single = DoubleLanes(width);
-    const bool pair = lanes == 2 * single;
-    if (!pair && lanes != single)
-        return nullptr;
-    switch (width)
-    {
-    case 4:
-        return pair ? &RenderEnvelopeLanesSse2Pair : &RenderEnvelopeLanesSse2;
-    case 8:
-        return pair ? &RenderEnvelopeLanesAvx2Pair : &RenderEnvelopeLanesAvx2;
-    case 16:
-        return pair ? &RenderEnvelopeLanesAvx512Pair : &RenderEnvelopeLanesAvx512;
-    default:
-        return nullptr;
-    }
+    static constexpr KernelFamily<EnvelopeLaneKernelFunction> kKernels = {
+        &RenderEnvelopeLanesSse2,
+        &RenderEnvelopeLanesSse2Pair,
+        &RenderEnvelopeLanesAvx2,
+        &RenderEnvelopeLanesAvx2Pair,
+        &RenderEnvelopeLanesAvx512,
+        &RenderEnvelopeLanesAvx512Pair};
+    return kKernels.For(width, lanes, DoubleLanes(width));
 #else
     (void)width;
     (void)lanes;

@@ -6,20 +6,14 @@ namespace Lanes {
 FilterLaneKernelFunction FilterLaneKernelFor(int width, int lanes)
 {
 #if defined(__x86_64__)
-    const bool pair = lanes == 2 * width;
-    if (!pair && lanes != width)
-        return nullptr;
-    switch (width)
-    {
-    case 4:
-        return pair ? &RenderFilterLanesSse2Pair : &RenderFilterLanesSse2;
-    case 8:
-        return pair ? &RenderFilterLanesAvx2Pair : &RenderFilterLanesAvx2;
-    case 16:
-        return pair ? &RenderFilterLanesAvx512Pair : &RenderFilterLanesAvx512;
-    default:
-        return nullptr;
-    }
+    static constexpr KernelFamily<FilterLaneKernelFunction> kKernels = {
+        &RenderFilterLanesSse2,
+        &RenderFilterLanesSse2Pair,
+        &RenderFilterLanesAvx2,
+        &RenderFilterLanesAvx2Pair,
+        &RenderFilterLanesAvx512,
+        &RenderFilterLanesAvx512Pair};
+    return kKernels.For(width, lanes, width);
 #else
     (void)width;
     (void)lanes;

@@ -51,6 +51,35 @@ inline int GroupSize(int voices, int width)
     return voices < 2 * width ? voices : 2 * width;
 }
 
+// The kernels of one module: for each instruction set, one for a group of one vector and one
+// for two interleaved vectors. For picks the one for groups of `lanes` lanes at `width`, where
+// a vector holds `single` lanes (the width for floats, half of it for doubles); null for the
+// scalar path and for sizes that are neither one vector nor two.
+template <typename Kernel>
+struct KernelFamily
+{
+    Kernel mSse2;
+    Kernel mSse2Pair;
+    Kernel mAvx2;
+    Kernel mAvx2Pair;
+    Kernel mAvx512;
+    Kernel mAvx512Pair;
+
+    Kernel For(int width, int lanes, int single) const
+    {
+        const bool pair = lanes == 2 * single;
+        if (!pair && lanes != single)
+            return nullptr;
+        switch (width)
+        {
+        case 4: return pair ? mSse2Pair : mSse2;
+        case 8: return pair ? mAvx2Pair : mAvx2;
+        case 16: return pair ? mAvx512Pair : mAvx512;
+        default: return nullptr;
+        }
+    }
+};
+
 // The widths this processor runs (detected once). Any thread.
 const WidthSet& SupportedWidths();
 

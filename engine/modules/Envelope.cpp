@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "engine/types/BufferGeometry.h"
@@ -312,6 +311,66 @@ bool Envelope::RunsPerSample(const Voice& voice) const
     }
 }
 
+Envelope::StageLoop Envelope::BeginStageLoop(Voice& voice)
+{
+    // The values the scalar stage loops (RunAttack and the others) start from, after the same
+    // preparation of the buffer and the level.
+    if (voice.mStage == kStageStart)
+        voice.mStage = kStageAttack;  // from a level above the floor: attack at once
+    StageLoop loop;
+    switch (voice.mStage)
+    {
+    case kStageAttack:
+    {
+        BeginBlock(voice, false);
+        const double peak = static_cast<double>(voice.mAmount) * voice.mPeak;
+        loop.mEnd = peak - mThreshold;
+        loop.mTarget = peak * mOvershoot;
+        loop.mCoefficient = voice.mAttackCoefficient;
+        loop.mRising = true;
+        loop.mHitLevel = peak;
+        loop.mHitTarget = static_cast<double>(voice.mAmount) * voice.mWorkingSustain -
+                          static_cast<double>(voice.mPeak) * mUndershoot;
+        loop.mHitCoefficient = voice.mDecayCoefficient;
+        break;
+    }
+    case kStageDecay:
+    {
+        BeginBlock(voice, true);
+        const double sustain = static_cast<double>(voice.mWorkingSustain) * voice.mAmount;
+        loop.mEnd = sustain + mThreshold;
+        loop.mTarget = sustain - static_cast<double>(voice.mPeak) * mUndershoot;
+        loop.mCoefficient = voice.mDecayCoefficient;
+        loop.mHitLevel = sustain;
+        loop.mHitTarget = loop.mTarget;
+        break;
+    }
+    case kStageSustain:
+    {
+        const double sustain = voice.mWorkingSustain;
+        loop.mTarget = sustain;
+        loop.mCoefficient = mSustainFollow;
+        loop.mHitTarget = loop.mTarget;
+        loop.mHitCoefficient = loop.mCoefficient;
+        loop.mFlush = sustain == 0.0;
+        break;
+    }
+    default:  // Release
+    {
+        BeginBlock(voice, true);
+        const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
+        loop.mEnd = floorLevel + mThreshold;
+        loop.mTarget = floorLevel - static_cast<double>(voice.mPeak) * mUndershoot;
+        loop.mCoefficient = voice.mReleaseCoefficient;
+        loop.mHitLevel = floorLevel;
+        loop.mHitTarget = loop.mTarget;
+        break;
+    }
+    }
+    loop.mLevel = voice.mLevel;
+    return loop;
+}
+
 void Envelope::RenderLaneGroup(int first, int count, int lanes)
 {
     Lanes::EnvelopeLaneGroup& group = mLaneGroup;
@@ -319,90 +378,18 @@ void Envelope::RenderLaneGroup(int first, int count, int lanes)
     group.mFrames = mBlockLength;
     for (int lane = 0; lane < lanes; ++lane)
     {
-        if (lane >= count)
-        {
-            // A spare lane: a level resting at 0; its results are dropped.
-            group.mLevel[lane] = 0.0;
-            group.mTarget[lane] = 0.0;
-            group.mCoefficient[lane] = 0.0;
-            group.mEnd[lane] = -std::numeric_limits<double>::infinity();
-            group.mRising[lane] = 0.0;
-            group.mHitLevel[lane] = 0.0;
-            group.mHitTarget[lane] = 0.0;
-            group.mHitCoefficient[lane] = 0.0;
-            group.mFlush[lane] = 0.0;
-            continue;
-        }
-        Voice& voice = mVoices[mRenderVoice[first + lane]];
-        if (voice.mStage == kStageStart)
-            voice.mStage = kStageAttack;  // from a level above the floor: attack at once
-        // The values the scalar stage loops (RunAttack and the others) start from.
-        double end = -std::numeric_limits<double>::infinity();
-        double target = 0.0;
-        double coefficient = 0.0;
-        double rising = 0.0;
-        double hitLevel = 0.0;
-        double hitCoefficient = 0.0;
-        double hitTarget = 0.0;
-        double flush = 0.0;
-        switch (voice.mStage)
-        {
-        case kStageAttack:
-        {
-            BeginBlock(voice, false);
-            const double peak = static_cast<double>(voice.mAmount) * voice.mPeak;
-            end = peak - mThreshold;
-            target = peak * mOvershoot;
-            coefficient = voice.mAttackCoefficient;
-            rising = 1.0;
-            hitLevel = peak;
-            hitTarget = static_cast<double>(voice.mAmount) * voice.mWorkingSustain -
-                        static_cast<double>(voice.mPeak) * mUndershoot;
-            hitCoefficient = voice.mDecayCoefficient;
-            break;
-        }
-        case kStageDecay:
-        {
-            BeginBlock(voice, true);
-            const double sustain = static_cast<double>(voice.mWorkingSustain) * voice.mAmount;
-            end = sustain + mThreshold;
-            target = sustain - static_cast<double>(voice.mPeak) * mUndershoot;
-            coefficient = voice.mDecayCoefficient;
-            hitLevel = sustain;
-            hitTarget = target;
-            break;
-        }
-        case kStageSustain:
-        {
-            const double sustain = voice.mWorkingSustain;
-            target = sustain;
-            coefficient = mSustainFollow;
-            hitTarget = target;
-            hitCoefficient = coefficient;
-            flush = sustain == 0.0 ? 1.0 : 0.0;
-            break;
-        }
-        default:  // Release
-        {
-            BeginBlock(voice, true);
-            const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
-            end = floorLevel + mThreshold;
-            target = floorLevel - static_cast<double>(voice.mPeak) * mUndershoot;
-            coefficient = voice.mReleaseCoefficient;
-            hitLevel = floorLevel;
-            hitTarget = target;
-            break;
-        }
-        }
-        group.mLevel[lane] = voice.mLevel;
-        group.mTarget[lane] = target;
-        group.mCoefficient[lane] = coefficient;
-        group.mEnd[lane] = end;
-        group.mRising[lane] = rising;
-        group.mHitLevel[lane] = hitLevel;
-        group.mHitTarget[lane] = hitTarget;
-        group.mHitCoefficient[lane] = hitCoefficient;
-        group.mFlush[lane] = flush;
+        // A spare lane holds a level resting at 0; its results are dropped.
+        const StageLoop loop =
+            lane < count ? BeginStageLoop(mVoices[mRenderVoice[first + lane]]) : StageLoop();
+        group.mLevel[lane] = loop.mLevel;
+        group.mTarget[lane] = loop.mTarget;
+        group.mCoefficient[lane] = loop.mCoefficient;
+        group.mEnd[lane] = loop.mEnd;
+        group.mRising[lane] = loop.mRising ? 1.0 : 0.0;
+        group.mHitLevel[lane] = loop.mHitLevel;
+        group.mHitTarget[lane] = loop.mHitTarget;
+        group.mHitCoefficient[lane] = loop.mHitCoefficient;
+        group.mFlush[lane] = loop.mFlush ? 1.0 : 0.0;
     }
 
     Lanes::EnvelopeLaneKernelFor(mLaneWidth, lanes)(group);

@@ -27,6 +27,8 @@
 #include "engine/modules/RouteSlots.h"
 #include "engine/types/EngineTypes.h"
 
+#include <limits>
+
 namespace TarnixEngine {
 
 struct EnvelopeCommand
@@ -148,6 +150,23 @@ private:
     void FinishBlock(Voice& voice);
     // Whether the voice's stage this block runs sample by sample (after ReadModulation).
     bool RunsPerSample(const Voice& voice) const;
+    // A per-sample stage as one loop (see engine/lanes/EnvelopeLanes.h): level += (target -
+    // level) x coefficient; when the level passes the end (above it while rising, else below),
+    // the hit values take over.
+    struct StageLoop
+    {
+        double mLevel = 0.0;
+        double mTarget = 0.0;
+        double mCoefficient = 0.0;
+        double mEnd = -std::numeric_limits<double>::infinity();  // never passed while falling
+        bool mRising = false;
+        double mHitLevel = 0.0;
+        double mHitTarget = 0.0;
+        double mHitCoefficient = 0.0;
+        bool mFlush = false;  // levels below 1e-38 become 0 (a sustain of exactly 0)
+    };
+    // Prepares the voice's buffer and level as its stage loop does and returns the loop.
+    StageLoop BeginStageLoop(Voice& voice);
     // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes.
     void RenderLaneGroup(int first, int count, int lanes);
     void ShiftHistory(Voice& voice);

@@ -421,15 +421,24 @@ VoiceFilter::BlockInputs VoiceFilter::GetBlockInputs(const Voice& voice) const
         if (route->mRateFlag != 0)
             cutoffOffset += route->mData[0];
         else
-            inputs.mCutoffPerSample = true;
+            inputs.mCutoffRoutes[inputs.mCutoffRouteCount++] = route->mData;
     }
     cutoffOffset *= 108.0f;
 
     const ModulationSignal* wheel = voice.mWheel;
-    inputs.mWheelPerSample = wheel != nullptr && wheel->mRateFlag == 0;
-    if (wheel != nullptr && !inputs.mWheelPerSample)
+    inputs.mWheelDepth = voice.mWheelDepth;
+    if (wheel != nullptr && wheel->mRateFlag == 0)
+        inputs.mWheel = wheel->mData;
+    else if (wheel != nullptr)
         cutoffOffset += voice.mWheelDepth * wheel->mData[0];
     inputs.mCutoffOffset = cutoffOffset;
+
+    if (voice.mEnvelope != nullptr)
+    {
+        inputs.mEnvelope = voice.mEnvelope->mData;
+        inputs.mEnvelopeStep = voice.mEnvelope->mRateFlag == 0 ? 1 : 0;
+        inputs.mEnvelopeAmount = voice.mEnvelopeAmount;
+    }
 
     float resonanceOffset = 0.0f;
     for (int s = 0; s < kInputSlots; ++s)
@@ -440,60 +449,49 @@ VoiceFilter::BlockInputs VoiceFilter::GetBlockInputs(const Voice& voice) const
         if (route->mRateFlag != 0)
             resonanceOffset += route->mData[0];
         else
-            inputs.mResonancePerSample = true;
+            inputs.mResonanceRoutes[inputs.mResonanceRouteCount++] = route->mData;
     }
     inputs.mResonanceOffset = resonanceOffset;
+    inputs.mEmphasis = voice.mEmphasis;
 
-    inputs.mEnvelopePerSample = voice.mEnvelope != nullptr && voice.mEnvelope->mRateFlag == 0;
-    inputs.mAudioPerSample = voice.mAudio->mRateFlag == 0;
+    inputs.mAudio = voice.mAudio->mData;
+    inputs.mAudioStep = voice.mAudio->mRateFlag == 0 ? 1 : 0;
     return inputs;
 }
 
-inline float VoiceFilter::SemitonesAt(const Voice& voice, const BlockInputs& inputs, int i) const
+inline float VoiceFilter::BlockInputs::SemitonesAt(int i) const
 {
-    float t = inputs.mCutoffOffset;
-    if (voice.mEnvelope != nullptr)
-        t += voice.mEnvelopeAmount * voice.mEnvelope->mData[inputs.mEnvelopePerSample ? i : 0];
-    if (inputs.mCutoffPerSample)
-    {
-        for (int s = 0; s < kInputSlots; ++s)
-        {
-            const ModulationSignal* route = voice.mCutoffRoutes.mSignal[s];
-            if (route != nullptr && route->mRateFlag == 0)
-                t += 108.0f * route->mData[i];
-        }
-    }
-    if (inputs.mWheelPerSample)
-        t += voice.mWheelDepth * voice.mWheel->mData[i];
+    float t = mCutoffOffset;
+    if (mEnvelope != nullptr)
+        t += mEnvelopeAmount * mEnvelope[i * mEnvelopeStep];
+    for (int r = 0; r < mCutoffRouteCount; ++r)
+        t += 108.0f * mCutoffRoutes[r][i];
+    if (mWheel != nullptr)
+        t += mWheelDepth * mWheel[i];
     return t;
 }
 
-inline float VoiceFilter::ResonanceArgumentAt(const Voice& voice, const BlockInputs& inputs,
-                                              int i) const
+inline float VoiceFilter::BlockInputs::ResonanceArgumentAt(int i) const
 {
-    float sum = inputs.mResonanceOffset;
-    for (int s = 0; s < kInputSlots; ++s)
-    {
-        const ModulationSignal* route = voice.mResonanceRoutes.mSignal[s];
-        if (route != nullptr && route->mRateFlag == 0)
-            sum += route->mData[i];
-    }
-    return 5.33f * sum + voice.mEmphasis;
+    float sum = mResonanceOffset;
+    for (int r = 0; r < mResonanceRouteCount; ++r)
+        sum += mResonanceRoutes[r][i];
+    return 5.33f * sum + mEmphasis;
 }
 
 void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale, const float* noise)
 {
     const BlockInputs inputs = GetBlockInputs(voice);
+    const bool resonancePerSample = inputs.ResonancePerSample();
     Resonance resonance;
-    if (!inputs.mResonancePerSample)
-        resonance.Set(5.33f * inputs.mResonanceOffset + voice.mEmphasis);
+    if (!resonancePerSample)
+        resonance.Set(inputs.BlockResonanceArgument());
 
-    const ModulationSignal* audio = voice.mAudio;
     LadderState& st = voice.mState;
     float* out = voice.mOutput.mData;
     for (int i = 0; i < mBlockFrames; ++i)
     {
-        const float t = SemitonesAt(voice, inputs, i);
+        const float t = inputs.SemitonesAt(i);
 
         float fc = SemitoneRatio(t) * cutoffScale;
         if (!(fc >= 20.0f))
@@ -501,8 +499,8 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale, const float* nois
         else if (fc > mCutoffLimit)
             fc = mCutoffLimit;
 
-        if (inputs.mResonancePerSample)
-            resonance.Set(ResonanceArgumentAt(voice, inputs, i));
+        if (resonancePerSample)
+            resonance.Set(inputs.ResonanceArgumentAt(i));
 
         const float w = fc * mPiOverRate;
         const float wc = w * resonance.correction;
@@ -526,7 +524,7 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale, const float* nois
         c.P3 = (c.Q - 4.0f * r * r * r) * k;
         c.P4 = (-c.phi - r * r * r * r) * k;
 
-        const float x = audio->mData[inputs.mAudioPerSample ? i : 0];
+        const float x = inputs.mAudio[i * inputs.mAudioStep];
         float input = noiseWord * kNoiseScale * resonance.noise + 0.025f * x +
                       0.025f * resonance.bleed * t;
 
@@ -553,10 +551,8 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale, const float* nois
 
 void VoiceFilter::RenderLaneGroup(int first, int count, int lanes)
 {
-    const int width = lanes;
-    using Lanes::kFilterStateWords;
     Lanes::FilterLaneGroup& group = mLaneGroup;
-    group.mLanes = width;
+    group.mLanes = lanes;
     group.mFrames = mBlockFrames;
     group.mFactor = mFactor;
     group.mInputGain = mInputGain;
@@ -564,95 +560,104 @@ void VoiceFilter::RenderLaneGroup(int first, int count, int lanes)
     group.mPiOverRate = mPiOverRate;
     group.mCoefficients = mCoefficients != nullptr ? *mCoefficients : OversamplingCoefficients{};
 
+    // Resonance is computed per sample for the whole group when any voice needs it.
     BlockInputs inputs[Lanes::kMaxGroup];
     bool resonancePerSample = false;
     for (int lane = 0; lane < count; ++lane)
     {
         inputs[lane] = GetBlockInputs(mVoices[mRenderVoice[first + lane]]);
-        resonancePerSample = resonancePerSample || inputs[lane].mResonancePerSample;
+        resonancePerSample = resonancePerSample || inputs[lane].ResonancePerSample();
     }
     group.mResonancePerSample = resonancePerSample;
-
-    for (int lane = 0; lane < width; ++lane)
-    {
-        if (lane >= count)
-        {
-            // A spare lane: silence through a neutral filter; its results are dropped.
-            for (int i = 0; i < mBlockFrames; ++i)
-            {
-                const int at = i * width + lane;
-                group.mSemitones[at] = 0.0f;
-                group.mAudio[at] = 0.0f;
-                group.mNoise[at] = 0.0f;
-                group.mResonance[at] = 0.0f;
-            }
-            group.mCutoffScale[lane] = 1000.0f;
-            group.mK[lane] = 0.0f;
-            group.mCorrection[lane] = 1.0f;
-            group.mBleed[lane] = 0.0f;
-            group.mNoiseLevel[lane] = 0.0f;
-            for (int w = 0; w < kFilterStateWords; ++w)
-                group.mState[w * width + lane] = 0.0f;
-            continue;
-        }
-
-        const Voice& voice = mVoices[mRenderVoice[first + lane]];
-        const BlockInputs& in = inputs[lane];
-        const float* noise = mRenderNoise[first + lane];
-        const float* audio = voice.mAudio->mData;
-        for (int i = 0; i < mBlockFrames; ++i)
-        {
-            const int at = i * width + lane;
-            group.mSemitones[at] = SemitonesAt(voice, in, i);
-            group.mAudio[at] = audio[in.mAudioPerSample ? i : 0];
-            group.mNoise[at] = noise[i];
-        }
-        group.mCutoffScale[lane] = mRenderScale[first + lane];
-        if (resonancePerSample)
-        {
-            const float blockArgument = 5.33f * in.mResonanceOffset + voice.mEmphasis;
-            for (int i = 0; i < mBlockFrames; ++i)
-                group.mResonance[i * width + lane] =
-                    in.mResonancePerSample ? ResonanceArgumentAt(voice, in, i) : blockArgument;
-        }
-        else
-        {
-            Resonance resonance;
-            resonance.Set(5.33f * in.mResonanceOffset + voice.mEmphasis);
-            group.mK[lane] = resonance.k;
-            group.mCorrection[lane] = resonance.correction;
-            group.mBleed[lane] = resonance.bleed;
-            group.mNoiseLevel[lane] = resonance.noise;
-        }
-
-        const LadderState& st = voice.mState;
-        for (int n = 0; n < 4; ++n)
-        {
-            group.mState[(0 + n) * width + lane] = st.mInterpolation[n];
-            group.mState[(4 + n) * width + lane] = st.mDecimation[n];
-            group.mState[(8 + n) * width + lane] = st.mCoupling[n];
-            group.mState[(12 + n) * width + lane] = st.mIntegrator[n];
-            group.mState[(16 + n) * width + lane] = st.mFeedback[n];
-        }
-    }
+    for (int lane = 0; lane < count; ++lane)
+        FillLane(lane, lanes, first + lane, inputs[lane], resonancePerSample);
+    for (int lane = count; lane < lanes; ++lane)
+        FillSpareLane(lane, lanes);
 
     Lanes::FilterLaneKernelFor(mLaneWidth, lanes)(group);
 
     for (int lane = 0; lane < count; ++lane)
+        TakeLane(lane, lanes, first + lane);
+}
+
+void VoiceFilter::FillLane(int lane, int lanes, int listed, const BlockInputs& inputs,
+                           bool resonancePerSample)
+{
+    Lanes::FilterLaneGroup& group = mLaneGroup;
+    const float* noise = mRenderNoise[listed];
+    for (int i = 0; i < mBlockFrames; ++i)
     {
-        Voice& voice = mVoices[mRenderVoice[first + lane]];
-        float* out = voice.mOutput.mData;
+        const int at = i * lanes + lane;
+        group.mSemitones[at] = inputs.SemitonesAt(i);
+        group.mAudio[at] = inputs.mAudio[i * inputs.mAudioStep];
+        group.mNoise[at] = noise[i];
+    }
+    group.mCutoffScale[lane] = mRenderScale[listed];
+    if (resonancePerSample)
+    {
+        // A voice whose resonance is block-constant repeats its block value.
+        const float block = inputs.BlockResonanceArgument();
+        const bool own = inputs.ResonancePerSample();
         for (int i = 0; i < mBlockFrames; ++i)
-            out[i] = group.mOutput[i * width + lane];
-        LadderState& st = voice.mState;
-        for (int n = 0; n < 4; ++n)
-        {
-            st.mInterpolation[n] = group.mState[(0 + n) * width + lane];
-            st.mDecimation[n] = group.mState[(4 + n) * width + lane];
-            st.mCoupling[n] = group.mState[(8 + n) * width + lane];
-            st.mIntegrator[n] = group.mState[(12 + n) * width + lane];
-            st.mFeedback[n] = group.mState[(16 + n) * width + lane];
-        }
+            group.mResonance[i * lanes + lane] = own ? inputs.ResonanceArgumentAt(i) : block;
+    }
+    else
+    {
+        Resonance resonance;
+        resonance.Set(inputs.BlockResonanceArgument());
+        group.mK[lane] = resonance.k;
+        group.mCorrection[lane] = resonance.correction;
+        group.mBleed[lane] = resonance.bleed;
+        group.mNoiseLevel[lane] = resonance.noise;
+    }
+
+    const LadderState& st = mVoices[mRenderVoice[listed]].mState;
+    for (int n = 0; n < 4; ++n)
+    {
+        group.mState[(0 + n) * lanes + lane] = st.mInterpolation[n];
+        group.mState[(4 + n) * lanes + lane] = st.mDecimation[n];
+        group.mState[(8 + n) * lanes + lane] = st.mCoupling[n];
+        group.mState[(12 + n) * lanes + lane] = st.mIntegrator[n];
+        group.mState[(16 + n) * lanes + lane] = st.mFeedback[n];
+    }
+}
+
+void VoiceFilter::FillSpareLane(int lane, int lanes)
+{
+    // Silence through a neutral filter; the lane's results are dropped.
+    Lanes::FilterLaneGroup& group = mLaneGroup;
+    for (int i = 0; i < mBlockFrames; ++i)
+    {
+        const int at = i * lanes + lane;
+        group.mSemitones[at] = 0.0f;
+        group.mAudio[at] = 0.0f;
+        group.mNoise[at] = 0.0f;
+        group.mResonance[at] = 0.0f;
+    }
+    group.mCutoffScale[lane] = 1000.0f;
+    group.mK[lane] = 0.0f;
+    group.mCorrection[lane] = 1.0f;
+    group.mBleed[lane] = 0.0f;
+    group.mNoiseLevel[lane] = 0.0f;
+    for (int w = 0; w < Lanes::kFilterStateWords; ++w)
+        group.mState[w * lanes + lane] = 0.0f;
+}
+
+void VoiceFilter::TakeLane(int lane, int lanes, int listed)
+{
+    const Lanes::FilterLaneGroup& group = mLaneGroup;
+    Voice& voice = mVoices[mRenderVoice[listed]];
+    float* out = voice.mOutput.mData;
+    for (int i = 0; i < mBlockFrames; ++i)
+        out[i] = group.mOutput[i * lanes + lane];
+    LadderState& st = voice.mState;
+    for (int n = 0; n < 4; ++n)
+    {
+        st.mInterpolation[n] = group.mState[(0 + n) * lanes + lane];
+        st.mDecimation[n] = group.mState[(4 + n) * lanes + lane];
+        st.mCoupling[n] = group.mState[(8 + n) * lanes + lane];
+        st.mIntegrator[n] = group.mState[(12 + n) * lanes + lane];
+        st.mFeedback[n] = group.mState[(16 + n) * lanes + lane];
     }
 }
 

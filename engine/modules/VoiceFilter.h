@@ -132,28 +132,47 @@ private:
         LadderState mState = {};
     };
 
-    // What a voice's per-sample loop reads, settled once per block.
+    // What a voice's per-sample loop reads, settled once per block: block-constant inputs as
+    // their sums, per-sample ones as pointers to their blocks, in the order they are added.
     struct BlockInputs
     {
         float mCutoffOffset = 0.0f;  // semitones of the block-constant cutoff inputs
-        bool mCutoffPerSample = false;
-        bool mWheelPerSample = false;
+        const float* mEnvelope = nullptr;
+        int mEnvelopeStep = 0;  // 1 per sample, 0 block-constant
+        float mEnvelopeAmount = 0.0f;
+        const float* mCutoffRoutes[kInputSlots] = {};  // per-sample routes, in slot order
+        int mCutoffRouteCount = 0;
+        const float* mWheel = nullptr;  // a per-sample wheel
+        float mWheelDepth = 0.0f;
         float mResonanceOffset = 0.0f;  // sum of the block-constant resonance routes
-        bool mResonancePerSample = false;
-        bool mEnvelopePerSample = false;
-        bool mAudioPerSample = false;
+        const float* mResonanceRoutes[kInputSlots] = {};
+        int mResonanceRouteCount = 0;
+        float mEmphasis = 0.0f;
+        const float* mAudio = nullptr;
+        int mAudioStep = 0;
+
+        bool ResonancePerSample() const { return mResonanceRouteCount > 0; }
+        // The cutoff offset t of sample i, in semitones.
+        float SemitonesAt(int i) const;
+        // 5.33 x the resonance sum + emphasis: of the block, and of sample i.
+        float BlockResonanceArgument() const { return 5.33f * mResonanceOffset + mEmphasis; }
+        float ResonanceArgumentAt(int i) const;
     };
 
     void ResetState();
     void ZeroBuffer(Voice& voice) const;
     float NextNoise();
     BlockInputs GetBlockInputs(const Voice& voice) const;
-    float SemitonesAt(const Voice& voice, const BlockInputs& inputs, int i) const;
-    float ResonanceArgumentAt(const Voice& voice, const BlockInputs& inputs, int i) const;
     // One voice; `noise` holds its block of noise, or is null to draw it here.
     void RenderVoice(Voice& voice, float cutoffScale, const float* noise);
-    // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes.
+    // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes:
+    // each voice's inputs and state into its lane, spare lanes neutral, the kernel, and each
+    // lane's output and state back to its voice.
     void RenderLaneGroup(int first, int count, int lanes);
+    void FillLane(int lane, int lanes, int listed, const BlockInputs& inputs,
+                  bool resonancePerSample);
+    void FillSpareLane(int lane, int lanes);
+    void TakeLane(int lane, int lanes, int listed);
 
     int mVoiceCount = 0;
     int mBlockFrames = 0;
