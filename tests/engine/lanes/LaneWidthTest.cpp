@@ -3,9 +3,12 @@
 
 #include "engine/lanes/LaneWidth.h"
 
+#include "engine/core/CTarnix.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 using namespace TarnixEngine;
@@ -59,10 +62,48 @@ TEST(LaneWidth, VoicesAreCutIntoOneOrTwoVectorsOrTheScalarPath)
         EXPECT_EQ(c.group, Lanes::GroupSize(c.voices, c.width)) << c.voices << " at " << c.width;
 }
 
+// Sets the environment variable for the scope and restores what was there.
+class ScopedWidthVariable
+{
+public:
+    ScopedWidthVariable()
+    {
+        const char* saved = std::getenv(Lanes::kWidthVariable);
+        mHad = saved != nullptr;
+        mPrevious = mHad ? saved : "";
+    }
+    ~ScopedWidthVariable()
+    {
+        if (mHad)
+            setenv(Lanes::kWidthVariable, mPrevious.c_str(), 1);
+        else
+            unsetenv(Lanes::kWidthVariable);
+    }
+    void Set(const char* value) { setenv(Lanes::kWidthVariable, value, 1); }
+
+private:
+    bool mHad = false;
+    std::string mPrevious;
+};
+
+TEST(LaneWidth, TheEngineTakesItsWidthFromTheEnvironmentAtInitAndFromItsSetting)
+{
+    ScopedWidthVariable variable;
+    variable.Set("scalar");
+    auto engine = std::make_unique<CTarnix>();
+    EngineMessage message;
+    ASSERT_EQ(0, engine->Init(message));
+    EXPECT_EQ(Lanes::kScalar, engine->GetLaneWidth());
+    engine->SetLaneWidth(Lanes::kAutomatic);
+    EXPECT_EQ(Lanes::SupportedWidths().Widest(), engine->GetLaneWidth());
+    engine->SetLaneWidth(6);
+    EXPECT_EQ(4, engine->GetLaneWidth());
+    engine->Free();
+}
+
 TEST(LaneWidth, TheEnvironmentVariableForcesAWidth)
 {
-    const char* saved = std::getenv(Lanes::kWidthVariable);
-    const std::string previous = saved != nullptr ? saved : "";
+    ScopedWidthVariable variable;
     struct Case
     {
         const char* value;
@@ -74,13 +115,11 @@ TEST(LaneWidth, TheEnvironmentVariableForcesAWidth)
                           {"8x", Lanes::kAutomatic}, {"-4", Lanes::kAutomatic}};
     for (const Case& c : cases)
     {
-        setenv(Lanes::kWidthVariable, c.value, 1);
+        variable.Set(c.value);
         EXPECT_EQ(c.width, Lanes::RequestedFromEnvironment()) << '"' << c.value << '"';
     }
     unsetenv(Lanes::kWidthVariable);
     EXPECT_EQ(Lanes::kAutomatic, Lanes::RequestedFromEnvironment());
-    if (saved != nullptr)
-        setenv(Lanes::kWidthVariable, previous.c_str(), 1);
 }
 
 }  // namespace

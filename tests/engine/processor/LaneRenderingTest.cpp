@@ -4,7 +4,8 @@
 //
 // The performance holds chords that grow and shrink (so lane groups of every size form and
 // break up), per-sample cutoff, resonance and wheel inputs next to block-constant ones, routes
-// that only some voices carry, a self-oscillating filter, glide and a 32-voice unison.
+// that only some voices carry, a self-oscillating filter, the soft clipper, glide and a 32-voice
+// unison.
 
 #include "engine/processor/TarnixProcessor.h"
 
@@ -134,7 +135,8 @@ Rendering Perform(float sampleRate, int laneWidth)
     p.Set(EMPHASIS, 0.2f);
     p.Play(6, out);
 
-    // Glide between single notes and a chord.
+    // Glide between single notes and a chord, through the amplifier's soft clipper.
+    p.Set(SOFT_DIST, 1.0f);
     p.Set(ON_GLIDE, 1.0f);
     p.Set(PORTAMENTO, 0.45f);
     p.Note(40, 100);
@@ -147,6 +149,7 @@ Rendering Perform(float sampleRate, int laneWidth)
     p.Play(2, out);
 
     // Unison: every voice on the one note.
+    p.Set(SOFT_DIST, 0.0f);
     p.Set(POLY_ON, 0.0f);
     p.Set(UNISSON_ON, 1.0f);
     p.Set(NBR_VOIES, 1.0f);
