@@ -2,9 +2,9 @@
 // The voice filter's per-sample loop over a group of voices, written once for any lane type.
 //
 // Included only by the per-width kernel files, each of which instantiates it with lane
-// operations of its own instruction set declared in an unnamed namespace, so that no compiled
-// piece of one width can stand in for another at link time. Everything here is a template for
-// that reason, and nothing calls the standard library.
+// operations of its own instruction set declared in an unnamed namespace, so that no code
+// compiled for one width can stand in for another at link time. Everything here is a template
+// for that reason, and nothing calls the standard library.
 //
 // Bit-identity with VoiceFilter::RenderVoice rests on three rules: every lane performs the
 // scalar code's operations in the scalar code's order (a - b is a + (-b) exactly, which lets

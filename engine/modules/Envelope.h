@@ -22,6 +22,10 @@
 //
 // Owned by the engine core; every operation runs on the audio thread. Buffers are allocated
 // by Init only.
+//
+// Voices whose stage runs sample by sample render side by side in SIMD lanes of doubles
+// (engine/lanes/EnvelopeLanes.h) when a block has more than one of them and the lane width
+// allows it; the output and the stages are the same bit for bit as one voice at a time.
 
 #include "engine/lanes/EnvelopeLanes.h"
 #include "engine/modules/RouteSlots.h"

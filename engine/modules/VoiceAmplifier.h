@@ -14,6 +14,10 @@
 //
 // Owned by the engine core, which holds all 32 outputs for its final mix. Every operation
 // runs on the audio thread. Buffers are allocated by Init only.
+//
+// Voices with an audio input render side by side in SIMD lanes (engine/lanes) when a block has
+// more than one of them and the lane width allows it; the output is the same bit for bit as
+// one voice at a time (the scalar path, which also takes a single voice).
 
 #include "engine/lanes/AmplifierLanes.h"
 #include "engine/modules/RouteSlots.h"

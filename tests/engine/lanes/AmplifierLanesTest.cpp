@@ -1,8 +1,9 @@
 // The voice amplifier's lane groups give the scalar path's output bit for bit: voices with and
 // without an envelope, per-sample and block-constant inputs, envelopes beyond 0..1, level
 // routes (one holding the target at exactly 0, where the level decays and scales alone),
-// voices without audio, signals near the flush threshold, the soft clipper on and off, the gain gliding, and the playing voices
-// changing from block to block so that groups of every size form.
+// voices without audio, signals near the flush threshold, the soft clipper on and off, the
+// gain gliding, and the playing voices changing from block to block so that groups of every
+// size form.
 
 #include "engine/modules/VoiceAmplifier.h"
 
