@@ -177,8 +177,11 @@ struct FilterLaneKernel
     }
 
     template <int kFactor, bool kResonancePerSample>
-    static void Run(FilterLaneGroup& group, State& s)
+    static void Run(FilterLaneGroup& group, State& state)
     {
+        // A local copy that nothing else can reach, so that the stores of the output cannot
+        // force the state out of the registers.
+        State s = state;
         const int frames = group.mFrames;
         const V cutoffScale = L::Load(group.mCutoffScale);
         const V floor = L::Set(20.0f);
@@ -228,6 +231,7 @@ struct FilterLaneKernel
             }
             L::Store(group.mOutput + at, L::Set(-145.68f) * y);
         }
+        state = s;
     }
 
     template <int kFactor>

@@ -904,24 +904,19 @@ void Oscillator::RenderPass(int v)
 int Oscillator::RenderQuietStretch(int v, int j)
 {
     // The general loop's operations for a sample without edge, sync, triangle or control work,
-    // on local copies of the voice's state so that they stay in registers.
+    // on local copies of the voice's state so that they stay in registers. The late rings only
+    // advance: only the triangle stage reads them, 2Q samples late, and a triangle always
+    // starts with a restart whose warm-up of 4Q samples writes them afresh first.
     Voice& s = mVoices[v];
     float* ramp = Ring(mRampRing.get(), v);
     float* pulse = Ring(mPulseRing.get(), v);
     int32_t* positions = Ring(mPositionRing.get(), v);
-    float* latePeriod = Ring(mLatePeriodRing.get(), v);
-    float* lateWidth = Ring(mLateWidthRing.get(), v);
-    int32_t* latePosition = Ring(mLatePositionRing.get(), v);
-    int32_t* lateHigh = Ring(mLateHighRing.get(), v);
     const int factor = mStepFactor;
     const double step = s.mStepSample;
     const double threshold = s.mHalf ? s.mThresholdHigh : s.mThresholdLow;
     const bool rampOn = s.mRampOn;
     const bool pulseOn = s.mPulseOn;
     const float pulseLevel = s.mPulse;
-    const float period = s.mPeriod;
-    const float width = s.mWidthInUse;
-    const int32_t high = s.mHighSteps;
     int32_t position = s.mPosition;
     double phase = s.mPhase;
     int write = s.mWrite;
@@ -939,10 +934,6 @@ int Oscillator::RenderQuietStretch(int v, int j)
             pulse[write] += pulseLevel;
         positions[write] = position;
         write = (write + 1) & kRingMask;
-        latePeriod[late] = period;
-        lateWidth[late] = width;
-        latePosition[late] = position;
-        lateHigh[late] = high;
         late = (late + 1) & kRingMask;
     }
     s.mPosition = position;
