@@ -10,6 +10,7 @@
 //
 // Audio thread; the group lives inside the amplifier and nothing here allocates.
 
+#include "engine/lanes/LaneRows.h"
 #include "engine/lanes/LaneWidth.h"
 #include "engine/types/EngineTypes.h"
 
@@ -26,6 +27,15 @@ struct alignas(64) AmplifierLaneGroup
     float mLevel[kMaxGroup];    // level modulation m, in and out
     float mTarget[kMaxGroup];   // its target b
     float mDcState[kMaxGroup];  // DC filter z, in and out
+
+    // Staging: each lane's rows (its voice's samples, consecutive) before they are gathered
+    // into the arrays above, and the rows the outputs are scattered to.
+    float mEnvelopeRow[kMaxGroup][kBlockSize];  // a block-constant or missing envelope
+    float mAudioRow[kMaxGroup][kBlockSize];     // a block-constant audio input
+    const float* mEnvelopeRows[kMaxGroup];
+    const float* mAudioRows[kMaxGroup];
+    float* mOutputRows[kMaxGroup];
+    SpareRows mSpare;
 
     // The same for every lane.
     int mLanes = 0;

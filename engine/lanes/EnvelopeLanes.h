@@ -16,6 +16,7 @@
 //
 // Audio thread; the group lives inside the envelope bank and nothing here allocates.
 
+#include "engine/lanes/LaneRows.h"
 #include "engine/lanes/LaneWidth.h"
 #include "engine/types/EngineTypes.h"
 
@@ -35,6 +36,8 @@ struct alignas(64) EnvelopeLaneGroup
     double mHitCoefficient[kMaxGroup];
     double mFlush[kMaxGroup];  // 1: flush levels below 1e-38 (sustain of exactly 0)
     double mHit[kMaxGroup];    // out: 1 when the test held in this block
+    float* mOutputRows[kMaxGroup];  // where each lane's output goes
+    SpareRows mSpare;
 
     int mLanes = 0;
     int mFrames = 0;

@@ -13,6 +13,7 @@
 //
 // Audio thread; the group lives inside the filter and nothing here allocates.
 
+#include "engine/lanes/LaneRows.h"
 #include "engine/lanes/LaneWidth.h"
 #include "engine/modules/OversamplingCoefficients.h"
 #include "engine/types/EngineTypes.h"
@@ -39,6 +40,18 @@ struct alignas(64) FilterLaneGroup
     float mBleed[kMaxGroup];
     float mNoiseLevel[kMaxGroup];
     float mState[kFilterStateWords * kMaxGroup];  // lane-major by state word
+
+    // Staging: each lane's rows (its voice's samples, consecutive) before they are gathered
+    // into the arrays above, and the rows the outputs are scattered to.
+    float mSemitoneRow[kMaxGroup][kBlockSize];
+    float mAudioRow[kMaxGroup][kBlockSize];  // a block-constant audio input, repeated
+    float mResonanceRow[kMaxGroup][kBlockSize];
+    const float* mSemitoneRows[kMaxGroup];
+    const float* mAudioRows[kMaxGroup];
+    const float* mNoiseRows[kMaxGroup];
+    const float* mResonanceRows[kMaxGroup];
+    float* mOutputRows[kMaxGroup];
+    SpareRows mSpare;
 
     // The same for every lane.
     int mLanes = 0;

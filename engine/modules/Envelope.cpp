@@ -379,8 +379,9 @@ void Envelope::RenderLaneGroup(int first, int count, int lanes)
     for (int lane = 0; lane < lanes; ++lane)
     {
         // A spare lane holds a level resting at 0; its results are dropped.
-        const StageLoop loop =
-            lane < count ? BeginStageLoop(mVoices[mRenderVoice[first + lane]]) : StageLoop();
+        Voice* voice = lane < count ? &mVoices[mRenderVoice[first + lane]] : nullptr;
+        const StageLoop loop = voice != nullptr ? BeginStageLoop(*voice) : StageLoop();
+        group.mOutputRows[lane] = voice != nullptr ? voice->mOutput.mData : group.mSpare.mDiscard;
         group.mLevel[lane] = loop.mLevel;
         group.mTarget[lane] = loop.mTarget;
         group.mCoefficient[lane] = loop.mCoefficient;
@@ -393,13 +394,11 @@ void Envelope::RenderLaneGroup(int first, int count, int lanes)
     }
 
     Lanes::EnvelopeLaneKernelFor(mLaneWidth, lanes)(group);
+    Lanes::RowMoverFor(mLaneWidth).mScatter(group.mOutput, lanes, mBlockLength, group.mOutputRows);
 
     for (int lane = 0; lane < count; ++lane)
     {
         Voice& voice = mVoices[mRenderVoice[first + lane]];
-        float* out = voice.mOutput.mData;
-        for (int i = 0; i < mBlockLength; ++i)
-            out[i] = group.mOutput[i * lanes + lane];
         voice.mLevel = group.mLevel[lane];
         if (group.mHit[lane] != 0.0)
         {

@@ -396,47 +396,54 @@ void VoiceAmplifier::RenderLaneGroup(int first, int count, int lanes)
         if (lane >= count)
         {
             // A spare lane: silence; its results are dropped.
-            for (int i = 0; i < mBlockFrames; ++i)
-            {
-                group.mEnvelope[i * lanes + lane] = 0.0f;
-                group.mAudio[i * lanes + lane] = 0.0f;
-            }
+            group.mEnvelopeRows[lane] = group.mSpare.mZeros;
+            group.mAudioRows[lane] = group.mSpare.mZeros;
+            group.mOutputRows[lane] = group.mSpare.mDiscard;
             group.mLevel[lane] = 0.0f;
             group.mTarget[lane] = 1.0f;
             group.mDcState[lane] = 0.0f;
             continue;
         }
-        const Voice& voice = mVoices[mRenderVoice[first + lane]];
+        Voice& voice = mVoices[mRenderVoice[first + lane]];
+        // Without an envelope the amplitude is 1; block-constant inputs repeat their value.
         const ModulationSignal* envelope = voice.mEnvelope;
-        if (envelope != nullptr && envelope->mData != nullptr)
+        if (envelope != nullptr && envelope->mData != nullptr && envelope->mRateFlag == 0)
         {
-            const bool perSample = envelope->mRateFlag == 0;
-            for (int i = 0; i < mBlockFrames; ++i)
-                group.mEnvelope[i * lanes + lane] = envelope->mData[perSample ? i : 0];
+            group.mEnvelopeRows[lane] = envelope->mData;
         }
         else
         {
-            for (int i = 0; i < mBlockFrames; ++i)
-                group.mEnvelope[i * lanes + lane] = 1.0f;
+            const bool connected = envelope != nullptr && envelope->mData != nullptr;
+            std::fill_n(group.mEnvelopeRow[lane], mBlockFrames,
+                        connected ? envelope->mData[0] : 1.0f);
+            group.mEnvelopeRows[lane] = group.mEnvelopeRow[lane];
         }
         const ModulationSignal* audio = voice.mAudio;
-        const bool perSample = audio->mRateFlag == 0;
-        for (int i = 0; i < mBlockFrames; ++i)
-            group.mAudio[i * lanes + lane] = audio->mData[perSample ? i : 0];
+        if (audio->mRateFlag == 0)
+        {
+            group.mAudioRows[lane] = audio->mData;
+        }
+        else
+        {
+            std::fill_n(group.mAudioRow[lane], mBlockFrames, audio->mData[0]);
+            group.mAudioRows[lane] = group.mAudioRow[lane];
+        }
+        group.mOutputRows[lane] = voice.mOutput.mData;
         group.mLevel[lane] = voice.mLevelModulation;
         group.mTarget[lane] = LevelTarget(voice);
         group.mDcState[lane] = voice.mDcState;
     }
 
+    const Lanes::RowMover mover = Lanes::RowMoverFor(mLaneWidth);
+    mover.mGather(group.mEnvelopeRows, lanes, mBlockFrames, group.mEnvelope);
+    mover.mGather(group.mAudioRows, lanes, mBlockFrames, group.mAudio);
     Lanes::AmplifierLaneKernelFor(mLaneWidth, lanes)(group);
+    mover.mScatter(group.mOutput, lanes, mBlockFrames, group.mOutputRows);
 
     for (int lane = 0; lane < count; ++lane)
     {
         const int v = mRenderVoice[first + lane];
         Voice& voice = mVoices[v];
-        float* out = voice.mOutput.mData;
-        for (int i = 0; i < mBlockFrames; ++i)
-            out[i] = group.mOutput[i * lanes + lane];
         voice.mLevelModulation = group.mLevel[lane];
         voice.mDcState = group.mDcState[lane];
         if (mSoftClip)

@@ -574,32 +574,62 @@ void VoiceFilter::RenderLaneGroup(int first, int count, int lanes)
     for (int lane = count; lane < lanes; ++lane)
         FillSpareLane(lane, lanes);
 
+    const Lanes::RowMover mover = Lanes::RowMoverFor(mLaneWidth);
+    mover.mGather(group.mSemitoneRows, lanes, mBlockFrames, group.mSemitones);
+    mover.mGather(group.mAudioRows, lanes, mBlockFrames, group.mAudio);
+    mover.mGather(group.mNoiseRows, lanes, mBlockFrames, group.mNoise);
+    if (resonancePerSample)
+        mover.mGather(group.mResonanceRows, lanes, mBlockFrames, group.mResonance);
+
     Lanes::FilterLaneKernelFor(mLaneWidth, lanes)(group);
 
+    mover.mScatter(group.mOutput, lanes, mBlockFrames, group.mOutputRows);
     for (int lane = 0; lane < count; ++lane)
-        TakeLane(lane, lanes, first + lane);
+        TakeLaneState(lane, lanes, first + lane);
 }
 
 void VoiceFilter::FillLane(int lane, int lanes, int listed, const BlockInputs& inputs,
                            bool resonancePerSample)
 {
     Lanes::FilterLaneGroup& group = mLaneGroup;
-    const float* noise = mRenderNoise[listed];
-    for (int i = 0; i < mBlockFrames; ++i)
+    float* semitones = group.mSemitoneRow[lane];
+    if (inputs.mCutoffRouteCount == 0 && inputs.mWheel == nullptr &&
+        inputs.mEnvelope != nullptr && inputs.mEnvelopeStep == 1)
     {
-        const int at = i * lanes + lane;
-        group.mSemitones[at] = inputs.SemitonesAt(i);
-        group.mAudio[at] = inputs.mAudio[i * inputs.mAudioStep];
-        group.mNoise[at] = noise[i];
+        // The common case of SemitonesAt, in a loop the compiler vectorises.
+        const float offset = inputs.mCutoffOffset;
+        const float amount = inputs.mEnvelopeAmount;
+        const float* envelope = inputs.mEnvelope;
+        for (int i = 0; i < mBlockFrames; ++i)
+            semitones[i] = offset + amount * envelope[i];
     }
+    else
+    {
+        for (int i = 0; i < mBlockFrames; ++i)
+            semitones[i] = inputs.SemitonesAt(i);
+    }
+    group.mSemitoneRows[lane] = semitones;
+    if (inputs.mAudioStep != 0)
+    {
+        group.mAudioRows[lane] = inputs.mAudio;
+    }
+    else
+    {
+        std::fill_n(group.mAudioRow[lane], mBlockFrames, inputs.mAudio[0]);
+        group.mAudioRows[lane] = group.mAudioRow[lane];
+    }
+    group.mNoiseRows[lane] = mRenderNoise[listed];
     group.mCutoffScale[lane] = mRenderScale[listed];
     if (resonancePerSample)
     {
         // A voice whose resonance is block-constant repeats its block value.
-        const float block = inputs.BlockResonanceArgument();
-        const bool own = inputs.ResonancePerSample();
-        for (int i = 0; i < mBlockFrames; ++i)
-            group.mResonance[i * lanes + lane] = own ? inputs.ResonanceArgumentAt(i) : block;
+        float* resonance = group.mResonanceRow[lane];
+        if (inputs.ResonancePerSample())
+            for (int i = 0; i < mBlockFrames; ++i)
+                resonance[i] = inputs.ResonanceArgumentAt(i);
+        else
+            std::fill_n(resonance, mBlockFrames, inputs.BlockResonanceArgument());
+        group.mResonanceRows[lane] = resonance;
     }
     else
     {
@@ -610,8 +640,10 @@ void VoiceFilter::FillLane(int lane, int lanes, int listed, const BlockInputs& i
         group.mBleed[lane] = resonance.bleed;
         group.mNoiseLevel[lane] = resonance.noise;
     }
+    Voice& voice = mVoices[mRenderVoice[listed]];
+    group.mOutputRows[lane] = voice.mOutput.mData;
 
-    const LadderState& st = mVoices[mRenderVoice[listed]].mState;
+    const LadderState& st = voice.mState;
     for (int n = 0; n < 4; ++n)
     {
         group.mState[(0 + n) * lanes + lane] = st.mInterpolation[n];
@@ -626,14 +658,12 @@ void VoiceFilter::FillSpareLane(int lane, int lanes)
 {
     // Silence through a neutral filter; the lane's results are dropped.
     Lanes::FilterLaneGroup& group = mLaneGroup;
-    for (int i = 0; i < mBlockFrames; ++i)
-    {
-        const int at = i * lanes + lane;
-        group.mSemitones[at] = 0.0f;
-        group.mAudio[at] = 0.0f;
-        group.mNoise[at] = 0.0f;
-        group.mResonance[at] = 0.0f;
-    }
+    const float* zeros = group.mSpare.mZeros;
+    group.mSemitoneRows[lane] = zeros;
+    group.mAudioRows[lane] = zeros;
+    group.mNoiseRows[lane] = zeros;
+    group.mResonanceRows[lane] = zeros;
+    group.mOutputRows[lane] = group.mSpare.mDiscard;
     group.mCutoffScale[lane] = 1000.0f;
     group.mK[lane] = 0.0f;
     group.mCorrection[lane] = 1.0f;
@@ -643,14 +673,10 @@ void VoiceFilter::FillSpareLane(int lane, int lanes)
         group.mState[w * lanes + lane] = 0.0f;
 }
 
-void VoiceFilter::TakeLane(int lane, int lanes, int listed)
+void VoiceFilter::TakeLaneState(int lane, int lanes, int listed)
 {
     const Lanes::FilterLaneGroup& group = mLaneGroup;
-    Voice& voice = mVoices[mRenderVoice[listed]];
-    float* out = voice.mOutput.mData;
-    for (int i = 0; i < mBlockFrames; ++i)
-        out[i] = group.mOutput[i * lanes + lane];
-    LadderState& st = voice.mState;
+    LadderState& st = mVoices[mRenderVoice[listed]].mState;
     for (int n = 0; n < 4; ++n)
     {
         st.mInterpolation[n] = group.mState[(0 + n) * lanes + lane];

@@ -166,13 +166,13 @@ private:
     // One voice; `noise` holds its block of noise, or is null to draw it here.
     void RenderVoice(Voice& voice, float cutoffScale, const float* noise);
     // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes:
-    // each voice's inputs and state into its lane, spare lanes neutral, the kernel, and each
+    // each voice's rows and state into its lane, spare lanes neutral, the kernel, and each
     // lane's output and state back to its voice.
     void RenderLaneGroup(int first, int count, int lanes);
     void FillLane(int lane, int lanes, int listed, const BlockInputs& inputs,
                   bool resonancePerSample);
     void FillSpareLane(int lane, int lanes);
-    void TakeLane(int lane, int lanes, int listed);
+    void TakeLaneState(int lane, int lanes, int listed);
 
     int mVoiceCount = 0;
     int mBlockFrames = 0;
