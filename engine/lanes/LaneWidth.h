@@ -1,16 +1,17 @@
 #pragma once
 // How many voices the per-voice modules render side by side, one voice per SIMD lane.
 //
-// The per-sample loops of the costliest per-voice modules run over groups of voices: every lane
-// performs the same operations in the same order as the scalar code does for its voice, so the
-// output is bit for bit the same at every width. A width is the number of voices in one group:
-// 1 is the scalar path (the reference), 4 uses SSE2 (every x86-64 processor), 8 AVX2 and 16
-// AVX-512, the last two only where the processor and the operating system support them, which
-// is checked at run time.
+// The per-sample loops of the costliest per-voice modules (filter, amplifier, envelopes) run
+// over groups of voices: every lane performs the same operations in the same order as the
+// scalar code does for its voice, so the output is bit for bit the same at every width. A width
+// is the number of float lanes in one vector: 1 is the scalar path (the reference), 4 uses SSE2
+// (every x86-64 processor), 8 AVX2 and 16 AVX-512, the last two only where the processor and
+// the operating system support them, which is checked at run time.
 //
 // A block's voices are cut into groups: up to twice the width in one group of two interleaved
 // vectors (the per-sample chains are long, and two of them keep the processor busier), up to
-// the width in one vector, a single voice on the scalar path.
+// the width in one vector, a single voice on the scalar path (in lanes it would be slower; two
+// voices already gain). Modules working in doubles hold half as many lanes per vector.
 //
 // The width is chosen at set-up, never on the audio thread: automatically (the widest
 // supported), or forced for tests and measurements through CTarnix::SetLaneWidth or the
