@@ -134,6 +134,7 @@ int CTarnix::Init(const EngineMessage& /*message*/)
         Free();
         return 1;
     }
+    SetLaneWidth(Lanes::RequestedFromEnvironment());
 
     // Voices: idle, with their detune and stereo spread drawn from the logistic generator.
     mTuneRatio = 1.0f;

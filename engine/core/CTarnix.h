@@ -315,6 +315,14 @@ public:
     // Reseeds the per-note random values (sources 30, 31), normally seeded from the clock.
     void SeedRandom(uint32_t seed1, uint32_t seed2) { mRandomPair.Seed(seed1, seed2); }
 
+    // --- Lanes (set-up) ---------------------------------------------------------------------
+    // The widest group of voices the per-voice modules render side by side, one voice per SIMD
+    // lane (engine/lanes/LaneWidth.h): Lanes::kAutomatic, Lanes::kScalar or a width, cut to
+    // what the processor supports. The output is the same at every width. Init applies the
+    // width TARNIX_LANE_WIDTH asks for. Set-up only, between blocks.
+    void SetLaneWidth(int width);
+    int GetLaneWidth() const;
+
 private:
     static int ClampVoice(int voice)
     {
