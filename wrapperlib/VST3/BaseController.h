@@ -194,6 +194,9 @@ public:
         return static_cast<int>(kParamIdMidiAssignmentChanged);
     }
     std::string GetParamName(int inParamId) override;
+    // Also reached as AssignController: sets the relative flag of a controller, then
+    // publishes the controller's assignment with that flag to the processor (no restart).
+    void SetControllerRelative(bool inRelative, int inCC, int inChannel) override;
 
     // --- IParamListener: the controller's own reactions ------------------------------------
     // The controller listens to the well-known internal parameters of slot 0 and acts on
@@ -349,10 +352,6 @@ protected:
     // it is posted there, so that learning and the MIDI configuration stay on one thread.
     virtual Steinberg::tresult ApplyMidiControllerHelper(int32_t inCC, int32_t inChannel,
                                                          float inValue);
-
-    // The older AssignController of the MIDI-learn store: sets the relative flag of a
-    // controller and publishes the controller's assignment with that flag to the processor.
-    void SetControllerRelative(bool inRelative, int inCC, int inChannel) override;
 
 private:
     // The parameter of an id without a log when there is none.

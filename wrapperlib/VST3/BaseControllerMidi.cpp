@@ -87,7 +87,9 @@ Steinberg::tresult BaseController::HandleMidiControllerHelper(int32_t inCC, int3
         if (target == -1)
         {
             Logger().Log("midi", CLog::kInfo, " Param midi ",
-                         inChannel * kNbControllersPerChannel + inCC, " not assigned");
+                         GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0) +
+                             inChannel * kNbControllersPerChannel + inCC,
+                         " not assigned");
             return Steinberg::kResultOk;
         }
         const auto targetId = static_cast<ParamID>(target);
