@@ -588,7 +588,8 @@ int32_t BaseController::MIDICCAssignmentParamChanged()
     }
     float id = 0.0f;
     std::memcpy(&id, data, sizeof(id));
-    return std::isfinite(id) ? static_cast<int32_t>(id) : -1;
+    // Beyond the int32 range (or not a number) the conversion would be undefined.
+    return id > -2147483648.0f && id < 2147483648.0f ? static_cast<int32_t>(id) : -1;
 }
 
 bool BaseController::AssignMidiController(int32_t inId, int32_t inCC, int32_t inChannel)

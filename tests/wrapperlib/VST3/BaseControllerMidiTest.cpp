@@ -177,6 +177,22 @@ TEST_F(BaseControllerMidiTest, LearningTakesTheControllerFromItsOwner)
     EXPECT_EQ(mController->GetAssignedParamId(20, 0), -1);
 }
 
+TEST_F(BaseControllerMidiTest, ASelectionThatNamesNoParameterLearnsNothing)
+{
+    mController->SetParamFromX(2, Id("MIDI Assign"), Float(1.0f));
+    const std::size_t before = mPeer.mReceived.size();
+    // 3e9 is past the int32 range: read as an id it must not become 0x80000000 (an internal
+    // parameter).
+    for (const float selected : {3e9f, -3e9f, -5.0f, 1e6f, std::nanf("")})
+    {
+        SCOPED_TRACE(selected);
+        mController->SetParamFromX(2, Id("CurrentParamIdSelectedForMidiCCAssignment"), Float(selected));
+        ASSERT_EQ(Move(25, 0, 0.5), Steinberg::kResultOk);
+        EXPECT_EQ(mController->GetAssignedParamId(25, 0), -1);
+    }
+    EXPECT_TRUE(Records(before).empty());
+}
+
 TEST_F(BaseControllerMidiTest, TheProcessorsCopyFollowsRelativeFlagsAndWholeConfigurations)
 {
     ASSERT_TRUE(mController->AssignMidiController(IntId("Drive"), 7, 3));
