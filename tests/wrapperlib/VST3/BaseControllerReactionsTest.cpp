@@ -116,7 +116,11 @@ protected:
         }
         mBrowserResults = 3;
         mController = MakeController(InstallProductWith(inWithModes ? "Modes" : "Keys", "", internal));
-        mController->SetNKSHostNotifier(&mNotifier);
+        // As the VST2 entry hands its notifier over: to any controller that takes one.
+        auto* receiver =
+            dynamic_cast<Meridane::WrapperLib::INKSHostNotifierReceiver*>(mController.get());
+        ASSERT_NE(receiver, nullptr);
+        receiver->SetNKSHostNotifier(&mNotifier);
         EXPECT_EQ(mController->initialize(mHost), Steinberg::kResultOk);
         mController->setComponentHandler(&mHandler);
         mController->connect(&mPeer);
