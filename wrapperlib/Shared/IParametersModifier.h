@@ -48,6 +48,8 @@ enum KnownInternalParamKey : uint32_t
     kKeyPresetMode = 6,
     kKeyEngineLoading = 7,
     kKeyStateSynchronisation = 8,
+    kKeyMapAssignModeOn = 10,
+    kKeyMidiController = 12,
 };
 
 class IParametersModifier
