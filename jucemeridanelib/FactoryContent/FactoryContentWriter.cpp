@@ -4,6 +4,7 @@
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 
 #include "basictools/CException.h"
 #include "basictools/platform/Platform.h"
@@ -114,10 +115,11 @@ void WriteFactoryContent(const FactoryPackSource& inPack, const FactoryParamTabl
                          " presets");
 
     const std::string root = FactoryPresetsRoot(inResources);
+    const std::string factoryBank = InstrumentFolder(root) + "/" + kPresetTypeFactory;
     std::error_code error;
-    fs::remove_all(root, error);
+    fs::remove_all(factoryBank, error);
     if (error)
-        THROW_CEXCEPTION("Cannot empty " + root + ": " + error.message());
+        THROW_CEXCEPTION("Cannot empty " + factoryBank + ": " + error.message());
 
     std::vector<std::string> items;
     for (const PresetData& preset : presets)

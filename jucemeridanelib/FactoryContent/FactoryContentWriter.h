@@ -14,8 +14,8 @@
 //   plugin.prefmidi.xml                          the factory MIDI configurations: the default
 //                                                configuration, current, with parameters by id
 //
-// The presets folder is generated content only: it is emptied before the pack is written, so a
-// preset removed from the source does not linger. Factory files carry no favourite sidecars:
+// The factory bank (presets/<instrument>/Factory) is generated content only: it is emptied
+// before the pack is written, so a preset removed from the source does not linger. Factory files carry no favourite sidecars:
 // a favourite mark belongs to the user and lives under the user's presets root.
 //
 // The playlist file carries no "factory" attribute: the playlist code marks every playlist it
