@@ -60,7 +60,8 @@ std::vector<float> Mono(const FactoryRender& inRender)
 // Values in dB relative to the largest, floored.
 void RelativeDecibels(std::vector<float>& ioPowers)
 {
-    const float largest = ioPowers.empty() ? 0.0f : *std::max_element(ioPowers.begin(), ioPowers.end());
+    const float largest =
+        ioPowers.empty() ? 0.0f : *std::max_element(ioPowers.begin(), ioPowers.end());
     for (float& value : ioPowers)
     {
         const float db = largest > 0.0f && value > 0.0f

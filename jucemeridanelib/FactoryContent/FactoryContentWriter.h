@@ -15,8 +15,9 @@
 //                                                configuration, current, with parameters by id
 //
 // The factory bank (presets/<instrument>/Factory) is generated content only: it is emptied
-// before the pack is written, so a preset removed from the source does not linger. Factory files carry no favourite sidecars:
-// a favourite mark belongs to the user and lives under the user's presets root.
+// before the pack is written, so a preset removed from the source does not linger. Factory
+// files carry no favourite sidecars: a favourite mark belongs to the user and lives under the
+// user's presets root.
 //
 // The playlist file carries no "factory" attribute: the playlist code marks every playlist it
 // seeds from this file as a factory playlist when it copies it for the user.

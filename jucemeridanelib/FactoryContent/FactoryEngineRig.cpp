@@ -170,7 +170,8 @@ bool FactoryEngineRig::LoadPreset(const PresetData& inPreset)
         {
             descriptor.mData.GetData(data, size);
         }
-        sent = handler->SetParameterData(descriptor.mEngineParamId, data, static_cast<uint32_t>(size)) &&
+        sent = handler->SetParameterData(descriptor.mEngineParamId, data,
+                                         static_cast<uint32_t>(size)) &&
                sent;
     }
     for (uint32_t i = 0; i < instrument.GetNbVstParams(); ++i)

@@ -17,7 +17,8 @@
 //   released after the hold time, then a tail; the host transport runs at 120 BPM.
 //
 // Threads: one thread; the rig plays the role of both the message and the audio thread.
-// Not copyable. Replaces the process-wide resources folder while it lives.
+// Not copyable. Its constructor sets the process-wide resources folder (Meridane::Resources)
+// to the work folder, where the engine host looks for the library.
 
 #include "jucemeridanelib/FactoryContent/FactoryPackSource.h"
 #include "jucemeridanelib/Preset/PresetData.h"

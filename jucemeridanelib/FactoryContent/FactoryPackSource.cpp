@@ -55,11 +55,13 @@ ptree ReadJson(const std::string& inPath)
 bool IsArray(const ptree& inNode)
 {
     return !inNode.empty() &&
-           std::all_of(inNode.begin(), inNode.end(), [](const auto& child) { return child.first.empty(); });
+           std::all_of(inNode.begin(), inNode.end(),
+                       [](const auto& child) { return child.first.empty(); });
 }
 
 // The only keys an object may hold; anything else is a typing mistake in the source.
-void CheckKeys(const ptree& inNode, const std::set<std::string>& inAllowed, const std::string& inWhere)
+void CheckKeys(const ptree& inNode, const std::set<std::string>& inAllowed,
+               const std::string& inWhere)
 {
     for (const auto& [key, child] : inNode)
     {
@@ -111,7 +113,8 @@ int64_t WholeNumber(const std::string& inText, const std::string& inWhere)
 }
 
 // The items of an array (an empty JSON array reads as an empty node).
-std::vector<const ptree*> Items(const ptree& inNode, const std::string& inKey, const std::string& inWhere)
+std::vector<const ptree*> Items(const ptree& inNode, const std::string& inKey,
+                                const std::string& inWhere)
 {
     const ptree& array = Child(inNode, inKey, inWhere);
     if (!array.empty() && !IsArray(array))
@@ -124,7 +127,8 @@ std::vector<const ptree*> Items(const ptree& inNode, const std::string& inKey, c
     return items;
 }
 
-std::vector<double> Numbers(const ptree& inNode, const std::string& inKey, const std::string& inWhere)
+std::vector<double> Numbers(const ptree& inNode, const std::string& inKey,
+                            const std::string& inWhere)
 {
     std::vector<double> numbers;
     for (const ptree* item : Items(inNode, inKey, inWhere))
@@ -198,8 +202,8 @@ std::vector<float> RampPoints(const ptree& inNode, bool inSemitones, const std::
         std::vector<double> pair;
         for (const auto& number : *item)
             pair.push_back(Number(number.second.data(), inWhere + " ramp"));
-        if (!IsArray(*item) || pair.size() != 2 || pair[0] != std::floor(pair[0]) || pair[0] < 0.0 ||
-            pair[0] >= kFactoryCurvePoints)
+        if (!IsArray(*item) || pair.size() != 2 || pair[0] != std::floor(pair[0]) ||
+            pair[0] < 0.0 || pair[0] >= kFactoryCurvePoints)
             Fail(inWhere, "a ramp breakpoint is [point 0..383, value]");
         const int point = static_cast<int>(pair[0]);
         if (!breakpoints.empty() && point <= breakpoints.back().first)
@@ -246,7 +250,8 @@ FactoryCurve ReadCurve(const ptree& inNode, const std::string& inWhere)
     const bool ramp = inNode.find("ramp") != inNode.not_found();
     if (steps == ramp)
         Fail(where, "a curve has either \"steps\" or \"ramp\"");
-    curve.mPoints = steps ? StepPoints(inNode, semitones, where) : RampPoints(inNode, semitones, where);
+    curve.mPoints =
+        steps ? StepPoints(inNode, semitones, where) : RampPoints(inNode, semitones, where);
     return curve;
 }
 
@@ -269,8 +274,10 @@ FactoryPresetSource ReadPreset(const ptree& inNode, const std::string& inFile,
     for (const ptree* item : Items(inNode, "characteristics", where))
     {
         const std::string text = item->data();
-        if (!item->empty() || std::find(kDefaultCharacteristics.begin(), kDefaultCharacteristics.end(),
-                                        text) == kDefaultCharacteristics.end())
+        const bool known = std::find(kDefaultCharacteristics.begin(),
+                                     kDefaultCharacteristics.end(),
+                                     text) != kDefaultCharacteristics.end();
+        if (!item->empty() || !known)
             Fail(where, "characteristic \"" + text + "\" is not a default characteristic");
         if (std::find(preset.mCharacteristics.begin(), preset.mCharacteristics.end(), text) !=
             preset.mCharacteristics.end())
@@ -336,7 +343,8 @@ void CheckFactoryPack(const FactoryPackSource& inPack)
     for (const FactoryPresetSource& preset : inPack.mPresets)
     {
         if (!IsSafePresetName(preset.mName))
-            Fail(preset.mSourceFile, "the preset name \"" + preset.mName + "\" cannot be a file name");
+            Fail(preset.mSourceFile,
+                 "the preset name \"" + preset.mName + "\" cannot be a file name");
         if (!names.insert(preset.mName).second)
             Fail(preset.mSourceFile, "the preset name \"" + preset.mName + "\" is used twice");
     }

@@ -5,10 +5,10 @@
 //                   [--wav] [--only <preset name>] [--set <parameter>=<value>]...
 //
 // One line per preset: name, type, peak and RMS level (dBFS), DC offset, spectral centroid, and
-// the nearest other preset with the distance of their sound profiles (FactoryAnalysis.h). With --wav each
-// rendering is also written to <work folder>/<name>.wav (32-bit float stereo). --set moves a
-// host parameter after each preset is loaded, as a controller would (the modulation wheel:
-// --set VST3_CtrlModWheel=0.8).
+// the nearest other preset with the distance of their sound profiles (FactoryAnalysis.h). With
+// --wav each rendering is also written to <work folder>/<name>.wav (32-bit float stereo). --set
+// moves a host parameter after each preset is loaded, as a controller would (the modulation
+// wheel: --set VST3_CtrlModWheel=0.8).
 
 #include "jucemeridanelib/FactoryContent/FactoryAnalysis.h"
 #include "jucemeridanelib/FactoryContent/FactoryEngineRig.h"
@@ -97,7 +97,8 @@ int main(int argc, char** argv)
                 const std::size_t equals = setting.find('=');
                 if (equals == std::string::npos)
                     throw std::invalid_argument("--set takes <parameter>=<value>");
-                settings.emplace_back(setting.substr(0, equals), std::stof(setting.substr(equals + 1)));
+                settings.emplace_back(setting.substr(0, equals),
+                                      std::stof(setting.substr(equals + 1)));
             }
         }
         const FactoryPackSource pack = ReadFactoryPackSource(argv[1]);
@@ -124,7 +125,8 @@ int main(int argc, char** argv)
             for (const auto& [name, value] : settings)
             {
                 const FactoryParamTable::Param* param = table.Find(name);
-                if (param == nullptr || param->mIsInternal || !rig.SetHostParameter(param->mId, value))
+                if (param == nullptr || param->mIsInternal ||
+                    !rig.SetHostParameter(param->mId, value))
                     throw std::runtime_error("cannot set " + name);
             }
             const FactoryRender render = rig.Play(source.mAudition, kTailSeconds);
@@ -151,11 +153,12 @@ int main(int argc, char** argv)
                     nearestIndex = j;
                 }
             }
-            std::printf("%-22s %-9s peak %6.1f dBFS  rms %6.1f dBFS  dc %.4f  %s  centroid %5.0f Hz  "
-                        "nearest %-22s %5.1f dB\n",
+            const FactoryRenderStats& row = stats[i];
+            std::printf("%-22s %-9s peak %6.1f dBFS  rms %6.1f dBFS  dc %.4f  %s  "
+                        "centroid %5.0f Hz  nearest %-22s %5.1f dB\n",
                         pack.mPresets[i].mName.c_str(), pack.mPresets[i].mType.c_str(),
-                        static_cast<double>(stats[i].mPeakDb), static_cast<double>(stats[i].mRmsDb),
-                        static_cast<double>(stats[i].mDc), stats[i].mFinite ? "finite" : "NOT FINITE",
+                        static_cast<double>(row.mPeakDb), static_cast<double>(row.mRmsDb),
+                        static_cast<double>(row.mDc), row.mFinite ? "finite" : "NOT FINITE",
                         static_cast<double>(centroids[i]),
                         nearestIndex == i ? "-" : pack.mPresets[nearestIndex].mName.c_str(),
                         nearestIndex == i ? 0.0 : static_cast<double>(nearest));

@@ -6,6 +6,7 @@
 
 #include "FactoryTestSupport.h"
 
+#include "basictools/LogTestSupport.h"
 #include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Preset/PresetVocabulary.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +27,7 @@ using namespace Meridane::JuceMeridaneLib;
 using TarnixTest::BuildResourcesFolder;
 using TarnixTest::ProductTable;
 using TarnixTest::ShippedPack;
+using TarnixTest::TempFolder;
 
 namespace {
 
@@ -89,8 +93,8 @@ TEST(FactoryContentTest, TheFactoryPlaylistStartsWithInitAndListsThePackInOrder)
     const FactoryPackSource& pack = ShippedPack();
     Meridane::XmlDocument document;
     std::string buffer;
-    const Meridane::XmlNode* root =
-        Meridane::LoadXmlRootNode(BuildResourcesFolder() + "/" + kFactoryPlaylistFile, document, buffer);
+    const Meridane::XmlNode* root = Meridane::LoadXmlRootNode(
+        BuildResourcesFolder() + "/" + kFactoryPlaylistFile, document, buffer);
     ASSERT_NE(root, nullptr);
     const Meridane::XmlNode* playlist = root->first_node("playlist");
     ASSERT_NE(playlist, nullptr);
@@ -120,6 +124,37 @@ TEST(FactoryContentTest, TheFactoryPlaylistStartsWithInitAndListsThePackInOrder)
     EXPECT_EQ(Attribute(*items[0], "path"), "/Tarnix V3/Factory/" + pack.mPackName + "/Init");
 }
 
+// On first use the playlist code copies the factory file for the user, marking each playlist
+// with factory="1" by inserting the attribute after "<playlist"; the copy must read back.
+TEST(FactoryContentTest, TheUsersSeededCopyOfThePlaylistReadsAsAFactoryPlaylist)
+{
+    std::ifstream file(BuildResourcesFolder() + "/" + kFactoryPlaylistFile, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string element = "<playlist";
+    std::size_t at = 0;
+    int replaced = 0;
+    while ((at = text.find(element, at)) != std::string::npos)
+    {
+        text.insert(at + element.size(), " factory=\"1\"");
+        at += element.size();
+        ++replaced;
+    }
+    EXPECT_EQ(replaced, 1);
+
+    TempFolder folder;
+    const std::string seeded = folder / "plugin.playlist.xml";
+    TarnixTest::WriteFile(seeded, text);
+    Meridane::XmlDocument document;
+    std::string buffer;
+    const Meridane::XmlNode* root = Meridane::LoadXmlRootNode(seeded, document, buffer);
+    ASSERT_NE(root, nullptr);
+    const Meridane::XmlNode* playlist = root->first_node("playlist");
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_TRUE(Meridane::GetBoolAttribute(playlist->first_attribute("factory"), "playlist"));
+    EXPECT_EQ(Attribute(*playlist->first_node("item"), "path"),
+              "/Tarnix V3/Factory/" + ShippedPack().mPackName + "/Init");
+}
+
 TEST(FactoryContentTest, TheDefaultMidiConfigurationAssignsTheSoundControllers)
 {
     const std::string path = BuildResourcesFolder() + "/" + kFactoryMidiConfigFile;
@@ -139,7 +174,8 @@ TEST(FactoryContentTest, TheDefaultMidiConfigurationAssignsTheSoundControllers)
         float max = -1.0f;
         bool relative = true;
         int takeover = -1;
-        manager.GetControllerAssignment(controller, 0, paramId, min, max, relative, takeover, false);
+        manager.GetControllerAssignment(controller, 0, paramId, min, max, relative, takeover,
+                                        false);
         const FactoryParamTable::Param* param = ProductTable().Find(name);
         ASSERT_NE(param, nullptr);
         EXPECT_EQ(paramId, static_cast<int>(param->mId));
@@ -160,7 +196,8 @@ TEST(FactoryContentTest, WheelExpressionAndSustainTakeTheReservedRoute)
     const auto& instrument =
         Meridane::CSingleton<Meridane::WrapperLib::InstrumentParamDescArray>::GetInstance()->At(0);
     MidiConfigManager manager;
-    ASSERT_TRUE(manager.LoadMIDIConfigsFromFile(BuildResourcesFolder() + "/" + kFactoryMidiConfigFile));
+    ASSERT_TRUE(
+        manager.LoadMIDIConfigsFromFile(BuildResourcesFolder() + "/" + kFactoryMidiConfigFile));
     const std::map<int, std::string> reserved = {
         {1, "VST3_CtrlModWheel"}, {11, "VST3_CtrlExpression"}, {64, "VST3_CtrlSustainOnOff"}};
     for (const auto& [controller, name] : reserved)
@@ -174,7 +211,8 @@ TEST(FactoryContentTest, WheelExpressionAndSustainTakeTheReservedRoute)
         float max = 0.0f;
         bool relative = false;
         int takeover = 0;
-        manager.GetControllerAssignment(controller, 0, paramId, min, max, relative, takeover, false);
+        manager.GetControllerAssignment(controller, 0, paramId, min, max, relative, takeover,
+                                        false);
         EXPECT_EQ(paramId, -1);
     }
 }

@@ -62,8 +62,8 @@ TEST(FactoryLibraryIndexTest, TheLibraryIndexesTheFactoryPackWithItsTypesAndChar
                                          "ON sd.key_id = pi.sound_designer WHERE pi.key_id = ?",
                                          row),
                   preset.mSoundDesigner);
-        EXPECT_EQ(TarnixTest::QueryValue(database,
-                                         "SELECT instrument_key FROM Preset_Id WHERE key_id = ?", row),
+        EXPECT_EQ(TarnixTest::QueryValue(
+                      database, "SELECT instrument_key FROM Preset_Id WHERE key_id = ?", row),
                   std::to_string(kTarnixInstrument));
         std::vector<std::string> characteristics = TarnixTest::QueryColumn(
             database,

@@ -87,7 +87,8 @@ TEST(FactoryPackSourceTest, RefusesPresetsOutsideTheFormAndTheVocabulary)
         {"{\"name\": \"P\", \"type\": \"Bass\", \"characteristics\": [\"Dark\", \"Dark\"]}",
          "given twice"},
         {"{\"name\": \"P\", \"type\": \"Bass\"}", "\"characteristics\" is missing"},
-        {"{\"name\": \"P\", \"type\": \"Bass\", \"characteristics\": []}", "at least one characteristic"},
+        {"{\"name\": \"P\", \"type\": \"Bass\", \"characteristics\": []}",
+         "at least one characteristic"},
         {Preset("\"colour\": \"red\""), "unknown key \"colour\""},
         {Preset("\"values\": {\"CUT_OFF\": 0.2, \"CUT_OFF\": 0.3}"), "CUT_OFF is given twice"},
         {Preset("\"audition\": {\"notes\": [128]}"), "MIDI note number"},
@@ -97,7 +98,8 @@ TEST(FactoryPackSourceTest, RefusesPresetsOutsideTheFormAndTheVocabulary)
         {Preset("\"curves\": [{\"curve\": 1, \"unit\": \"semitones\", \"pointsPerStep\": 3, "
                 "\"steps\": [13]}]"),
          "leaves the curve's range"},
-        {Preset("\"curves\": [{\"curve\": 1, \"unit\": \"offset\", \"ramp\": [[10, 0], [5, 0.1]]}]"),
+        {Preset("\"curves\": [{\"curve\": 1, \"unit\": \"offset\", "
+                "\"ramp\": [[10, 0], [5, 0.1]]}]"),
          "must follow each other"},
         {Preset("\"curves\": [{\"curve\": 1, \"unit\": \"offset\", \"ramp\": [[0, 0]], "
                 "\"pointsPerStep\": 2, \"steps\": [0]}]"),

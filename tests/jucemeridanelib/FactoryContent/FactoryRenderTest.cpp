@@ -117,7 +117,8 @@ TEST(FactoryRenderTest, APresetPlaysTheSameWhateverWasPlayedBefore)
 TEST(FactoryRenderTest, ControllerSeventyFourMovesTheCutoffOfThePlayingSound)
 {
     MidiConfigManager manager;
-    ASSERT_TRUE(manager.LoadMIDIConfigsFromFile(BuildResourcesFolder() + "/" + kFactoryMidiConfigFile));
+    ASSERT_TRUE(
+        manager.LoadMIDIConfigsFromFile(BuildResourcesFolder() + "/" + kFactoryMidiConfigFile));
     int paramId = -1;
     float min = 0.0f;
     float max = 0.0f;
