@@ -486,6 +486,9 @@ bool ParamMappingMgr::ClearSlot(uint32_t inSlot)
     cleared.mListened.clear();
     cleared.mMappings.clear();
 
+    // The mapping parameters of the other slots that look their targets up in this one. A
+    // family of the current slot whose owner follows the current slot looks up in the slot
+    // that holds the mapping parameter, so other slots' own mappings stay.
     for (SlotState& state : mSlots)
         for (auto& [name, mapping] : state.mMappings)
         {
@@ -497,7 +500,7 @@ bool ParamMappingMgr::ClearSlot(uint32_t inSlot)
                     continue;
                 int32_t lookup = family->mDestSlot;
                 if (lookup == MappingFamily::kDestCurrentSlot)
-                    lookup = owner->mMappedSlot < 0 ? static_cast<int32_t>(inSlot) : owner->mMappedSlot;
+                    lookup = owner->mMappedSlot < 0 ? static_cast<int32_t>(state.mSlot) : owner->mMappedSlot;
                 uint32_t targetSlot = 0;
                 const bool clears =
                     lookup == static_cast<int32_t>(inSlot) ||

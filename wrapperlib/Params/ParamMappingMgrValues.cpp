@@ -337,11 +337,13 @@ void ParamMappingMgr::RefreshSelectors(int32_t inMappable, int32_t inTarget, int
     // A selector may leave the list while it redraws; the copy keeps the walk valid.
     for (IMappingSelector* selector : std::vector<IMappingSelector*>(mSelectors[inMappable]))
     {
+        // A macro's selector without a position shows the macro itself, also when the
+        // refresh names no position (-1).
         const int index = selector->GetMappingIndex();
-        if (index == inPosition || (index == -1 && info->mNbMapping == 1))
-            selector->SetText(selector->GetShowPrefix() && !text.empty() ? prefix + text : text);
-        else if (index == -1 && info->mNbMapping > 1)
+        if (index == -1 && info->mNbMapping > 1)
             selector->SetText(macroText);
+        else if (index == inPosition || (index == -1 && info->mNbMapping == 1))
+            selector->SetText(selector->GetShowPrefix() && !text.empty() ? prefix + text : text);
     }
 }
 

@@ -56,6 +56,7 @@ protected:
         auto controller = Steinberg::owned(new BaseController(services, "Tarnix3"));
         EXPECT_EQ(controller->initialize(mHost), Steinberg::kResultOk);
         controller->setComponentHandler(&mHandler);
+        controller->connect(&mPeer);
         return controller;
     }
 
@@ -199,5 +200,36 @@ TEST_F(ShippedMacroMappingTest, EachMacroChangesTheSoundOfAHeldNote)
             EXPECT_NEAR(controller->GetVstParameterValue(static_cast<int32_t>(target)), value, 1e-6f);
     }
     EXPECT_EQ(RenderHeldNote(*controller), rest);
+    Terminate(controller);
+}
+
+// The product's mapping user interface: "Macro Edited" has a none item and one per macro, so
+// 0.125 is the first macro; its second target taken from the LFO rate, and named by the user.
+TEST_F(ShippedMacroMappingTest, TheUserAssignsAndNamesAMacro)
+{
+    auto controller = MakeProduct();
+    ASSERT_NE(mMappings, nullptr);
+    auto id = [&](const char* inName) { return controller->GetSlot0ParamIdByName(inName); };
+    auto set = [&](const char* inName, float inValue) {
+        return controller->SetParamFromX(10, static_cast<ParamID>(id(inName)), TarnixTest::Float(inValue));
+    };
+    ASSERT_TRUE(set("Macro Edited", 0.125f));
+    ASSERT_TRUE(set("MacroAssignIndex", 0.4f));  // item 2 of 5: the second target
+    EXPECT_TRUE(mMappings->IsMacroAssign());
+    EXPECT_EQ(mMappings->GetSelectedMappable(), id("Macro1"));
+    EXPECT_EQ(controller->GetParamFloatValue(id("CurrentMapAssignTargetParamId")),
+              static_cast<float>(id("AMOUNT")));
+
+    controller->SetLastSelectedParameterId(id("LFO_RATE"), false, nullptr);
+    int32_t target = -1;
+    ASSERT_TRUE(mMappings->GetMappedAt(id("Macro1"), target, 1));
+    EXPECT_EQ(target, id("LFO_RATE"));
+    const float rate = controller->GetVstParameterValue(id("LFO_RATE"));
+    ASSERT_TRUE(controller->SetParamFromX(0, static_cast<ParamID>(id("Macro1")), TarnixTest::Float(0.5f)));
+    EXPECT_NEAR(controller->GetVstParameterValue(id("LFO_RATE")), rate + (0.7f - 0.5f) * 2.0f * 0.5f, 1e-6f);
+
+    std::vector<uint8_t> name = {'A', 'i', 'r', 0};
+    ASSERT_TRUE(controller->SetParamFromX(2, static_cast<ParamID>(id("Macro1Name")), TarnixTest::Data(name)));
+    EXPECT_EQ(controller->GetVstParamById(static_cast<ParamID>(id("Macro1")))->GetName(), "Air");
     Terminate(controller);
 }
