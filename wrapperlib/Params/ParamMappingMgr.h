@@ -26,9 +26,16 @@
 // active; "CurrentMapAssignTargetParamId" shows the current target. The selector widgets that
 // show targets register with RegisterSelector and leave with UnregisterSelector.
 //
+// Slots: the mappings of the current slot ("MapControllerTab") are active. A single preset
+// makes slot 1 current where slot 1 holds an instrument (a preset player's single sound); a
+// product without extra slots stays in slot 0. ClearSlot forgets a slot's own mappings (their
+// parameters keep their values for the next load) and resets the other slots' mapping
+// parameters that point into it.
+//
 // Owned by the controller, which calls Initialize after creating its preset manager, LoadSlot
 // and ClearSlot around the (re)creation of a slot's parameters, SetParamFromX's change of a
-// mappable through OnMappableChanged, and Terminate. The manager listens to the parameters it
+// mappable through OnMappableChanged, and Terminate. The preset manager calls OnPresetLoaded
+// after it applied a preset or a state. The manager listens to the parameters it
 // needs (targets, amounts, macro names, the control parameters) and to the preset manager, and
 // removes every registration in Terminate.
 //
