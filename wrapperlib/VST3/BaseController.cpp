@@ -198,7 +198,7 @@ Steinberg::tresult BaseController::InitializeSteps()
 
     LoadStartupConfigs(mResourcesFolder);
 
-    mParamMappingMgr->Initialize();
+    mParamMappingMgr->Initialize(mPresetManager.get());
     mParamMappingMgr->LoadSlot(0, JuceMeridaneLib::GetInstrumentIndexFromFullName(
                                       mSlotInstruments[0]));
 
