@@ -347,4 +347,59 @@ TEST_F(BaseControllerMidiTest, AutomatingALearnedParameterReleasesItsHelper)
     mController->RemoveParamListener(helperId, &helper);
 }
 
+// The product's own description with the factory MIDI configuration of the build.
+class ProductMidiTest : public ControllerTest
+{
+protected:
+    ProductMidiTest()
+    {
+        for (const std::string& file : {std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml",
+                                        std::string(TARNIX_BUILD_RESOURCES_DIR) + "/plugin.prefmidi.xml"})
+            std::filesystem::copy_file(file, mResources + "/" + std::filesystem::path(file).filename().string());
+    }
+    ~ProductMidiTest() override
+    {
+        if (mController)
+            Terminate(mController);
+    }
+
+    Steinberg::IPtr<BaseController> mController;
+};
+
+TEST_F(ProductMidiTest, TheFactoryConfigurationMovesTheCutoffAndLearningOverridesItOnBothSides)
+{
+    mController = MakeReadyController("Tarnix3");
+    ProcessorCopy processor;
+    ASSERT_TRUE(processor.LoadStartupConfigs(mResources + "/"));
+    const int32_t first = mController->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+    const auto cutoff = static_cast<int32_t>(IdOf(*mController, "CUT_OFF"));
+    const auto emphasis = static_cast<int32_t>(IdOf(*mController, "EMPHASIS"));
+    auto target = [](MidiConfigManager& inManager, int inCC) {
+        int id = -1;
+        float min = 0.0f, max = 0.0f;
+        bool relative = false;
+        int takeover = 0;
+        inManager.GetControllerAssignment(inCC, 0, id, min, max, relative, takeover, true);
+        return id;
+    };
+
+    // CC 74 of channel 1 moves the cutoff, on the controller as on the processor.
+    ASSERT_EQ(mController->setParamNormalized(static_cast<ParamID>(first + 74), 0.25), Steinberg::kResultOk);
+    EXPECT_EQ(mController->GetParamFloatValue(cutoff), 0.25f);
+    EXPECT_EQ(target(processor, 74), cutoff);
+
+    // The user learns CC 74 for the emphasis: both sides follow, and CC 71 (the emphasis's
+    // controller until now) no longer drives it.
+    mController->SetParamFromX(2, IdOf(*mController, "MIDI Assign"), Float(1.0f));
+    mController->SetLastSelectedParameterId(emphasis, false, nullptr);
+    ASSERT_EQ(mController->setParamNormalized(static_cast<ParamID>(first + 74), 0.75), Steinberg::kResultOk);
+    processor.Follow(mPeer);
+    EXPECT_EQ(mController->GetParamFloatValue(emphasis), 0.75f);
+    EXPECT_EQ(mController->GetParamFloatValue(cutoff), 0.25f);
+    EXPECT_EQ(target(*mController, 74), emphasis);
+    EXPECT_EQ(target(processor, 74), emphasis);
+    EXPECT_EQ(target(*mController, 71), -1);
+    EXPECT_EQ(target(processor, 71), -1);
+}
+
 }  // namespace
