@@ -22,6 +22,8 @@ constexpr uint64_t kCentralDirEntrySize = 46;
 constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
 constexpr uint64_t kMax16 = std::numeric_limits<uint16_t>::max();
 constexpr const char* kCategory = "common";
+// General-purpose flag bit 11: the entry name is UTF-8.
+constexpr uint16_t kUtf8NameFlag = 0x0800;
 
 template <typename... Args>
 void Log(const char* category, int level, const Args&... args)
@@ -358,6 +360,10 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     entry.mUncompressedSize = entry.mCompressedSize;
     entry.mCrc32 = Crc32(bytes);
     entry.mName = name;
+    // Names are UTF-8; other tools read names without the flag in their old code page.
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            entry.mFlags = kUtf8NameFlag;
 
     std::tm time{};
     if (!mLocalTime(time))

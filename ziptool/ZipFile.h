@@ -2,7 +2,9 @@
 // An in-memory zip archive of stored (uncompressed) entries: the format of preset export and
 // import. Writes local file headers, the central directory and the end-of-central-directory
 // record, all little-endian, with compression method 0 and no data descriptors, extra fields,
-// comments, ZIP64 records or multiple disks. The reader accepts exactly that subset.
+// comments, ZIP64 records or multiple disks. The reader accepts exactly that subset. Entry
+// names are UTF-8: a name with non-ASCII bytes carries the UTF-8 flag (bit 11) so that other
+// tools show it as written.
 //
 // The reader trusts nothing in the file: every count, size and offset is bounded by the
 // stream's length, only stored entries are accepted, each entry's CRC-32 is verified and entry

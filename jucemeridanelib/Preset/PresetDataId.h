@@ -57,6 +57,12 @@ struct PresetDataId
     //    m : Single|Multi c : [<tag>, <tag>] (Factory|User)"
     // (one line; the instrument name is empty for a row outside the table).
     std::string ToString() const;
+
+    // The preset's file under an instrument's presets folder inRoot (PresetFolders.h):
+    // inRoot + "/Factory/" or "/User/" (by `factory`) + pack + "/" + name, one "/" between
+    // elements (none added after a root that ends with one). The texts are not altered or
+    // checked here; the writers refuse unsafe ones (IsSafePresetName).
+    std::string GetFilePath(const std::string& inRoot) const;
 };
 
 }  // namespace JuceMeridaneLib

@@ -131,6 +131,20 @@ TEST(ZipFile, RoundTripKeepsEveryEntryInOrder)
     }
 }
 
+TEST(ZipFile, NonAsciiNamesCarryTheUtf8Flag)
+{
+    ZipFile zip;
+    ASSERT_TRUE(Add(zip, "Pads/\xC3\x89vasion", "abc"));
+    ASSERT_TRUE(Add(zip, "Pads/Plain", "abc"));
+    EXPECT_EQ(zip.mDirectory[0].mFlags, 0x0800);
+    EXPECT_EQ(zip.mDirectory[1].mFlags, 0);
+
+    std::istringstream input(Write(zip));
+    const ZipFile read(input);
+    EXPECT_EQ(read.mDirectory[0].mName, "Pads/\xC3\x89vasion");
+    EXPECT_EQ(read.mDirectory[0].mFlags, 0x0800);
+}
+
 TEST(ZipFile, ArchivesReadIntoAFilledOneAreWrittenConsistently)
 {
     ZipFile zip;

@@ -16,6 +16,7 @@ entries = [
     ("empty", b""),
     ("binary", bytes(range(256)) * 3),
     ("Basses/Sub", b"x" * 70000),
+    ("Pads/\u00c9vasion \u263e", b"non-ASCII name"),
 ]
 
 # ZipFile -> zipfile
