@@ -416,9 +416,31 @@ tresult PLUGIN_API BaseProcessor::setupProcessing(ProcessSetup& ioSetup)
 {
     std::lock_guard<std::recursive_mutex> lock(mHostCallMutex);
     Log().Log("init", CLog::kNotice, MERIDANE_LOG_LOCATION);
+    try
+    {
+        return SetupProcessing(ioSetup);
+    }
+    catch (const std::exception& exception)
+    {
+        Log().Log("init", CLog::kError, "exception caught in ", MERIDANE_LOG_LOCATION,
+                  " what : ", exception.what());
+    }
+    catch (...)
+    {
+        Log().Log("init", CLog::kError, "unknown exception caught in ", MERIDANE_LOG_LOCATION);
+    }
+    return kResultFalse;
+}
+
+tresult BaseProcessor::SetupProcessing(ProcessSetup& ioSetup)
+{
+    // The lines are located at the host's entry point.
+    const auto location = [](int inLine) {
+        return LogLocation{__FILE__, inLine, "Meridane::WrapperLib::BaseProcessor::setupProcessing"};
+    };
     const tresult result = AudioEffect::setupProcessing(ioSetup);
     if (result != kResultOk)
-        Log().Log("init", CLog::kError, MERIDANE_LOG_LOCATION, "AudioEffect::setupProcessing failed ");
+        Log().Log("init", CLog::kError, location(__LINE__), "AudioEffect::setupProcessing failed ");
     if (mPlugInsMixer != nullptr)
     {
         if (LockSlots())
@@ -429,7 +451,7 @@ tresult PLUGIN_API BaseProcessor::setupProcessing(ProcessSetup& ioSetup)
     }
     else
     {
-        Log().Log("init", CLog::kError, MERIDANE_LOG_LOCATION, "No plugin mixer at this stage ");
+        Log().Log("init", CLog::kError, location(__LINE__), "No plugin mixer at this stage ");
     }
     return result;
 }

@@ -224,6 +224,7 @@ private:
                                 const char* inMemberWatch, std::string& outPath);
     Steinberg::tresult Initialize(Steinberg::FUnknown* inContext);
     Steinberg::tresult Terminate();
+    Steinberg::tresult SetupProcessing(Steinberg::Vst::ProcessSetup& ioSetup);
     void PrepareUserFolders();
     void LoadMidiConfigurations();
     void ApplyInitialPreset();

@@ -4,13 +4,17 @@
 
 #include "wrapperlib/VST3/ProcessorRig.h"
 
+#include "wrapperlib/Constants/PluginClassIds.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsMixer.h"
+#include "wrapperlib/MessageThread/PluginMessageThread.h"
 #include "wrapperlib/VST3/ProcessDataManager.h"
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 using Meridane::WrapperLib::BaseProcessor;
 using Meridane::JuceMeridaneLib::PresetData;
@@ -204,4 +208,47 @@ TEST_F(BaseProcessorLifecycleTest, InitialPresetIsAppliedAndADamagedOneIsSkipped
         << log.Text();
     EXPECT_FLOAT_EQ(processor.GetVstParameterValue(static_cast<int32_t>(Id("Cutoff"))), 0.25f);
     EXPECT_TRUE(Heard());
+}
+
+TEST_F(BaseProcessorLifecycleTest, FactoryCreatesTheProcessorWithItsControllerClass)
+{
+    FUnknown* created = BaseProcessor::createInstance(nullptr);
+    ASSERT_NE(created, nullptr);
+    IPtr<IAudioProcessor> processor(static_cast<IAudioProcessor*>(created), false);
+    IComponent* queried = nullptr;
+    ASSERT_EQ(processor->queryInterface(IComponent::iid, reinterpret_cast<void**>(&queried)),
+              kResultOk);
+    IPtr<IComponent> component(queried, false);  // adopts the reference queryInterface took
+    TUID controllerClass = {};
+    EXPECT_EQ(component->getControllerClassId(controllerClass), kResultOk);
+    EXPECT_TRUE(Meridane::WrapperLib::kVst3ControllerUID == FUID::fromTUID(controllerClass));
+}
+
+TEST_F(BaseProcessorLifecycleTest, TheMessageThreadRunsTheTickUntilTerminate)
+{
+    Describe(false);
+    BaseProcessor& processor = Make();
+    processor.SetMessageThreadSource(
+        [] { return std::shared_ptr<Meridane::WrapperLib::IMessageThread>(
+                 Meridane::WrapperLib::PluginMessageThread::Acquire()); });
+    std::mutex mutex;
+    std::condition_variable told;
+    int messages = 0;
+    mPeer.mOnNotify = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++messages;
+        told.notify_all();
+    };
+    ASSERT_EQ(processor.initialize(&mHostContext), kResultOk);
+    processor.connect(&mPeer);
+    // A state waits for the controller: the tick tells it the processor's state is loaded.
+    ASSERT_EQ(LoadState(SaveState()), kResultOk);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(told.wait_for(lock, std::chrono::seconds(5), [&] { return messages >= 2; }));
+    }
+    processor.terminate();
+    std::lock_guard<std::mutex> lock(mutex);
+    const int atTerminate = messages;
+    EXPECT_EQ(mPeer.For(Id("StateSynchronisation")).size(), static_cast<std::size_t>(atTerminate));
 }
