@@ -55,7 +55,18 @@ void CheckFactor(const std::string& tag, float factor)
         ThrowDegenerate(tag, "the factor must be a non-zero number");
 }
 
-std::unique_ptr<IPotardMapping> MakeCurve(const std::string& tag)
+// Every curve is monotonic over the knob, so finite ends and middle mean a finite curve. This
+// refuses the parameters that overflow single precision (an exponential factor of 89 and more,
+// where e^k is infinite, or a steep negative one, where e^k - 1 rounds to -1 and the inverse of
+// the end reaches the logarithm of 0) whatever the curve family.
+void CheckFinite(const std::string& tag, const IPotardMapping& curve)
+{
+    for (const float x : {0.0f, 0.5f, 1.0f})
+        if (!std::isfinite(curve.Map(x)) || !std::isfinite(curve.InverseMap(x)))
+            ThrowDegenerate(tag, "the curve must stay finite over the whole knob range");
+}
+
+std::unique_ptr<IPotardMapping> MakeCurveOfName(const std::string& tag)
 {
     const std::string name = GetMappingName(tag);
     if (name == kMappingStravenTable)
@@ -111,6 +122,13 @@ std::unique_ptr<IPotardMapping> MakeCurve(const std::string& tag)
 
 }  // namespace
 
+std::unique_ptr<IPotardMapping> MakePotardMapping(const std::string& tag)
+{
+    std::unique_ptr<IPotardMapping> curve = MakeCurveOfName(tag);
+    CheckFinite(tag, *curve);
+    return curve;
+}
+
 IPotardMapping* GetPotardMapping(const std::string& tag)
 {
     std::lock_guard<std::mutex> lock(CacheMutex());
@@ -118,7 +136,7 @@ IPotardMapping* GetPotardMapping(const std::string& tag)
     const auto found = cache.find(tag);
     if (found != cache.end())
         return found->second.get();
-    std::unique_ptr<IPotardMapping> curve = MakeCurve(tag);
+    std::unique_ptr<IPotardMapping> curve = MakePotardMapping(tag);
     IPotardMapping* result = curve.get();
     cache.emplace(tag, std::move(curve));
     return result;

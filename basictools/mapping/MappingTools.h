@@ -12,6 +12,7 @@
 #include "basictools/mapping/Mapping.h"
 #include "basictools/mapping/MappingTags.h"
 
+#include <memory>
 #include <string>
 
 namespace Meridane {
@@ -21,9 +22,14 @@ namespace MappingTools {
 //  - "Potard Mapping not found " + tag when the name is no curve's;
 //  - "Not well formed mapping tag " + tag + ... when its parameters do not read as numbers,
 //    or describe a degenerate curve (order <= 0, exponential factor 0, centre outside ]0, 1[,
-//    non-finite numbers), or when a table tag names no table.
+//    non-finite numbers, or a curve whose map or inverse is not finite somewhere on 0..1, as
+//    Exp(89) or BipolarExp(-40) would be), or when a table tag names no table.
 // A failed request leaves nothing in the cache.
 IPotardMapping* GetPotardMapping(const std::string& tag);
+
+// A new curve for `tag`, owned by the caller and not cached; the same checks and errors as
+// GetPotardMapping. For tools that try many tags once each.
+std::unique_ptr<IPotardMapping> MakePotardMapping(const std::string& tag);
 
 // The text before the tag's last "(", or the whole tag.
 std::string GetMappingName(const std::string& tag);

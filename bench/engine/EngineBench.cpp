@@ -1,12 +1,18 @@
 // Cost of the whole engine: 32 voices of a demanding patch (three oscillators into the mixer,
 // the filter at its highest oversampling with resonance and envelope, the LFO and velocity
-// through matrix routes into cutoff and pitch, chorus and delay on), at 44.1 and 48 kHz.
+// through matrix routes into cutoff and pitch, chorus and delay on), at 44.1 and 48 kHz; and
+// the factory program at 48 kHz with 1 and 32 voices. Each runs at every lane width (1 is the
+// scalar path; widths the processor lacks are skipped), so that the widths compare side by side
+// in one run, e.g. with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
 //
 // Reported counters:
 //   realtime_factor   seconds of audio rendered per second of CPU time (shown with "/s")
 //   voice_block_time  CPU time per voice and 44-frame block (seconds, shown with SI prefix)
 //   voice_load        CPU time per voice over audio time: the share of one core a voice takes
 #include "engine/core/CTarnix.h"
+#include "engine/processor/DenormalGuard.h"
+#include "engine/processor/EngineParamIds.h"
+#include "engine/processor/TarnixProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,31 +146,92 @@ struct DemandingPatch
     }
 };
 
-void BM_Engine32Voices(benchmark::State& state)
+// False (and the benchmark skipped) when the processor lacks the lane width.
+bool UseLaneWidth(benchmark::State& state, CTarnix& engine, int width)
 {
-    const float sampleRate = static_cast<float>(state.range(0));
-    DemandingPatch patch(sampleRate);
+    if (!Lanes::SupportedWidths().Contains(width))
+    {
+        state.SkipWithError("lane width not supported here");
+        return false;
+    }
+    engine.SetLaneWidth(width);
+    return true;
+}
+
+// Renders blocks until the loop ends and reports the counters of the header. Each block runs
+// with denormals flushed, as the processor runs it.
+void RenderBlocks(benchmark::State& state, CTarnix& engine, float sampleRate)
+{
+    float left[kBlockSize] = {};
+    float right[kBlockSize] = {};
     for (auto _ : state)
     {
-        patch.engine->Process(nullptr, nullptr, patch.left, patch.right);
-        benchmark::DoNotOptimize(patch.left);
+        Meridane::Processor::DenormalGuard guard;
+        engine.Process(nullptr, nullptr, left, right);
+        benchmark::DoNotOptimize(left);
         benchmark::ClobberMemory();
     }
+    int playing = 0;
+    for (int v = 0; v < kMaxVoices; ++v)
+        playing += engine.GetVoice(v).mState == kVoicePlaying ? 1 : 0;
     const double audioSeconds = static_cast<double>(state.iterations()) * kBlockSize / sampleRate;
     // Rates are divided by the measured CPU time.
     state.counters["realtime_factor"] =
         benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
     state.counters["voice_block_time"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kMaxVoices,
+        benchmark::Counter(static_cast<double>(state.iterations()) * (playing > 0 ? playing : 1),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["voice_load"] = benchmark::Counter(
-        audioSeconds * kMaxVoices, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    int playing = 0;
-    for (int v = 0; v < kMaxVoices; ++v)
-        playing += patch.engine->GetVoice(v).mState == kVoicePlaying ? 1 : 0;
+    state.counters["voice_load"] =
+        benchmark::Counter(audioSeconds * (playing > 0 ? playing : 1),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["voices_playing"] = playing;
+}
+
+// range(0): sample rate; range(1): lane width.
+void BM_Engine32Voices(benchmark::State& state)
+{
+    const float sampleRate = static_cast<float>(state.range(0));
+    DemandingPatch patch(sampleRate);
+    if (!UseLaneWidth(state, *patch.engine, static_cast<int>(state.range(1))))
+        return;
+    RenderBlocks(state, *patch.engine, sampleRate);
+}
+
+// The factory program, as the processor sets it up, with range(1) held notes, rendered block by
+// block at 48 kHz; range(0): lane width.
+void BM_EngineFactoryProgram(benchmark::State& state)
+{
+    using namespace Meridane::Processor;
+    constexpr float kSampleRate = 48000.0f;
+    auto processor = std::make_unique<TarnixProcessor>();
+    processor->Init(nullptr);
+    processor->SetState(nullptr, 0);
+    float sampleRate = kSampleRate;
+    processor->SetUpProcessing(&sampleRate);
+    processor->SetParameter(ParamIds::POLY_ON, 1.0f);
+    processor->SetParameter(ParamIds::NBR_VOIES, 1.0f);  // 32 voices
+    processor->SetParameter(ParamIds::LEVEL_SUSTAIN_VCA, 1.0f);
+    CTarnix& engine = processor->GetEngine();
+    if (UseLaneWidth(state, engine, static_cast<int>(state.range(0))))
+    {
+        for (int v = 0; v < state.range(1); ++v)
+            processor->NoteOnOff(36 + v, 100, 0);
+        float left[kBlockSize] = {};
+        float right[kBlockSize] = {};
+        for (int b = 0; b < 20; ++b)
+            engine.Process(nullptr, nullptr, left, right);
+        RenderBlocks(state, engine, kSampleRate);
+    }
+    processor->Terminate();
 }
 
 }  // namespace
 
-BENCHMARK(BM_Engine32Voices)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Engine32Voices)
+    ->ArgNames({"rate", "lanes"})
+    ->ArgsProduct({{44100, 48000}, {1, 4, 8, 16}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFactoryProgram)
+    ->ArgNames({"lanes", "voices"})
+    ->ArgsProduct({{1, 4, 8, 16}, {1, 32}})
+    ->Unit(benchmark::kMicrosecond);

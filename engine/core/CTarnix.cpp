@@ -37,6 +37,21 @@ void FillSignal(ModulationSignal& signal, float* buffer, int rateFlag, SignalKin
     signal.mKind = kind;
 }
 
+// True when no sample of the block is an infinity or a NaN. Those are the floats whose exponent
+// bits are all set; adding one to the exponent field carries into the sign bit exactly for
+// them, so or-ing the sums of the block tells at once, without a branch per sample.
+bool IsFiniteBlock(const float* block)
+{
+    uint32_t carries = 0;
+    for (int k = 0; k < kBlockSize; ++k)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &block[k], sizeof(bits));
+        carries |= (bits & 0x7f800000u) + 0x00800000u;
+    }
+    return (carries & 0x80000000u) == 0;
+}
+
 // A one-value signal: the previous value moves to data[-1], the new one to data[0].
 void WriteControl(ModulationSignal& signal, float value)
 {
@@ -119,6 +134,7 @@ int CTarnix::Init(const EngineMessage& /*message*/)
         Free();
         return 1;
     }
+    SetLaneWidth(Lanes::RequestedFromEnvironment());
 
     // Voices: idle, with their detune and stereo spread drawn from the logistic generator.
     mTuneRatio = 1.0f;
@@ -702,23 +718,7 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
         mPanner.SetVoiceState(v, mVoice[v].mState == kVoicePlaying ? kVoicePlaying : kVoiceIdle);
     mPanner.Process();
 
-    int active = 0;
-    for (int v = 0; v < mVoiceCount; ++v)
-    {
-        const VoiceState& voice = mVoice[v];
-        if (voice.mState != kVoicePlaying || !mVoiceOutput[v])
-            continue;
-        ++active;
-        const float* a = mVoiceOutput[v];
-        const float* p = mPanner.GetOutput(v);
-        const float left = voice.mLeftGain * 0.25f;
-        const float right = voice.mRightGain * 0.25f;
-        for (int k = 0; k < mBlockFrames; ++k)
-        {
-            outL[k] += left * a[k] * (1.0f - p[k]);
-            outR[k] += right * a[k] * p[k];
-        }
-    }
+    const int active = MixVoices(outL, outR);
 
     mFormant->SetVoiceCounts(mVoiceCount, active);
     mFormant->Process(outL, outR, outL, outR, mBlockFrames);
@@ -727,11 +727,68 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
     if (mDelayOn)
         mDelay.Process(outL, outR, outL, outR, mBlockFrames);
 
+    if (!IsFiniteBlock(outL) || !IsFiniteBlock(outR))
+    {
+        ++mOutputFaults;
+        std::memset(outL, 0, sizeof(float) * mBlockFrames);
+        std::memset(outR, 0, sizeof(float) * mBlockFrames);
+        mFormant->ClearState();
+        mChorus.Clear();
+        mDelay.Clear();
+    }
+
     for (int v = 0; v < mVoiceCount; ++v)
     {
         mVoice[v].mGate.mRetrigger = 0;
         mVoice[v].mGate.mReleased = 0;
     }
+}
+
+int CTarnix::MixVoices(float* outL, float* outR)
+{
+    int active = 0;
+    for (int v = 0; v < mVoiceCount; ++v)
+    {
+        VoiceState& voice = mVoice[v];
+        if (voice.mResetPending)
+        {
+            voice.mResetPending = 0;
+            continue;
+        }
+        if (voice.mState != kVoicePlaying || !mVoiceOutput[v])
+            continue;
+        const float* a = mVoiceOutput[v];
+        const float* p = mPanner.GetOutput(v);
+        if (!IsFiniteBlock(a) || !IsFiniteBlock(p))
+        {
+            ResetFaultyVoice(v);
+            continue;
+        }
+        ++active;
+        const float left = voice.mLeftGain * 0.25f;
+        const float right = voice.mRightGain * 0.25f;
+        for (int k = 0; k < mBlockFrames; ++k)
+        {
+            outL[k] += left * a[k] * (1.0f - p[k]);
+            outR[k] += right * a[k] * p[k];
+        }
+    }
+    return active;
+}
+
+void CTarnix::ResetFaultyVoice(int v)
+{
+    ++mVoiceFaults;
+    VoiceState& voice = mVoice[v];
+    voice.mResetPending = 1;
+    mFilter.ResetVoice(v);
+    mEnvelopeCommand.mVoice = v;
+    mEnvelope[0].HandleCommand(mEnvelopeCommand, Envelope::kCommandResetVoice);
+    mEnvelope[1].HandleCommand(mEnvelopeCommand, Envelope::kCommandResetVoice);
+    // The per-block smoothers start again from their targets.
+    voice.mCutoff = voice.mCutoffTarget;
+    voice.mEmphasis = voice.mEmphasisTarget;
+    voice.mPressure = voice.mPressureTarget;
 }
 
 void CTarnix::SendVoiceState(int v, int state, std::initializer_list<StateTarget> targets)
@@ -797,7 +854,8 @@ void CTarnix::ProcessVoice(int v)
     {
         voice.mState = kVoicePlaying;
     }
-    const int state = voice.mState;
+    // A voice reset after a non-finite block sits out one block as idle in every module.
+    const int state = voice.mResetPending ? kVoiceIdle : voice.mState;
 
     voice.mPressure =
         Flush(voice.mPressure + (voice.mPressureTarget - voice.mPressure) * mControllerCoefficient);

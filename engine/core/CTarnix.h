@@ -20,6 +20,14 @@
 //
 // Bad values in messages (voice counts, rates, glide times, arpeggiator octaves) fall back to the
 // nearest safe value without a log line: the engine runs on the audio thread.
+//
+// No infinity or NaN ever leaves Process. A voice whose block is not finite (its amplifier
+// output or its pan) is left out of the mix and reset: its filter memories are cleared, its
+// envelopes restart (from silence while its key is held; a released voice ends), and for one
+// block its modules see it idle, so each clears its part of the voice as for a finished note.
+// Should the summed output still not be finite after the output chain, the block goes out
+// silent and the vocal filter, chorus and delay memories are cleared. Both are counted
+// (GetVoiceFaults, GetOutputFaults); checking costs one pass over each voice's block.
 
 #include "engine/core/EngineTables.h"
 #include "engine/core/NoteRing.h"
@@ -95,6 +103,7 @@ constexpr int kOsc3Sync = 13;
 constexpr int kFilterModulationMix = 14;
 constexpr int kFilterEnvelope = 15;
 constexpr int kFilterCutoff = 16;
+constexpr int kFilterResonance = 17;
 constexpr int kFilterAudio = 18;
 constexpr int kMixerInput0 = 19;  // .. 23
 constexpr int kMixerModulation1 = 24;
@@ -166,6 +175,9 @@ struct VoiceState
     float mSpread[2] = {};  // previous, current
     float mRandom1[2] = {};  // previous, current
     float mRandom2[2] = {};
+    // Set when the voice's output went non-finite: its modules see it idle for the next block
+    // and that block is not mixed.
+    int mResetPending = 0;
 
     float mVelocityBuffer[kSignalBufferSize] = {};
     float mPressureBuffer[kSignalBufferSize] = {};
@@ -296,9 +308,20 @@ public:
     int IsArpeggiatorOn() const { return mArpOn; }
     float GetArpeggiatorPeriod() const { return mArpPeriod; }
     float GetTuneRatio() const { return mTuneRatio; }
+    // Voices reset, and output blocks silenced, because their samples were not finite.
+    uint32_t GetVoiceFaults() const { return mVoiceFaults; }
+    uint32_t GetOutputFaults() const { return mOutputFaults; }
 
     // Reseeds the per-note random values (sources 30, 31), normally seeded from the clock.
     void SeedRandom(uint32_t seed1, uint32_t seed2) { mRandomPair.Seed(seed1, seed2); }
+
+    // --- Lanes (set-up) ---------------------------------------------------------------------
+    // The widest group of voices the per-voice modules render side by side, one voice per SIMD
+    // lane (engine/lanes/LaneWidth.h): Lanes::kAutomatic, Lanes::kScalar or a width, cut to
+    // what the processor supports. The output is the same at every width. Init applies the
+    // width TARNIX_LANE_WIDTH asks for. Set-up only, between blocks.
+    void SetLaneWidth(int width);
+    int GetLaneWidth() const;
 
 private:
     static int ClampVoice(int voice)
@@ -357,6 +380,10 @@ private:
     // Block helpers.
     void DrainNoteRing();
     void ProcessVoice(int voice);
+    // Mixes the playing voices into the output block; returns how many were mixed.
+    int MixVoices(float* outL, float* outR);
+    // Leaves a voice whose output went non-finite out and resets it (see the header).
+    void ResetFaultyVoice(int voice);
     // Per-voice modules that are told each block whether a voice is playing or idle.
     enum class StateTarget { Lfo, Amplifier, Filter, Noise, Mixer, Matrix };
     // Hands the voice's state (kVoicePlaying or kVoiceIdle) to the targets in the order given.
@@ -494,6 +521,8 @@ private:
     std::unique_ptr<FormantFilter> mFormant;
     std::unique_ptr<float[]> mCurveReport;
     int mMotionRecorderOn = 0;
+    uint32_t mVoiceFaults = 0;
+    uint32_t mOutputFaults = 0;
     std::unique_ptr<EngineMessageQueue> mMessageQueue;
     Meridane::NKSHostNotifier* mKeyListener = nullptr;
 };

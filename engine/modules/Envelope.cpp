@@ -251,8 +251,166 @@ void Envelope::Process()
             break;
         }
     }
+    // With lanes, the voices whose stage runs per sample are listed (after their gate and
+    // modulation are read, in order) and rendered in groups afterwards; every voice's work is
+    // its own, so the order does not matter.
+    const bool lanes = mLaneWidth > Lanes::kScalar && mBlockLength <= kBlockSize;
+    int listed = 0;
     for (int v = 0; v < count; ++v)
-        RenderVoice(mVoices[v]);
+    {
+        Voice& voice = mVoices[v];
+        if (!lanes)
+        {
+            RenderVoice(voice);
+            continue;
+        }
+        ReadGate(voice);
+        ReadModulation(voice);
+        if (RunsPerSample(voice))
+        {
+            mRenderVoice[listed++] = v;
+        }
+        else
+        {
+            RenderStage(voice);
+            FinishBlock(voice);
+        }
+    }
+
+    const int single = Lanes::DoubleLanes(mLaneWidth);
+    for (int first = 0; first < listed;)
+    {
+        const int size = Lanes::GroupSize(listed - first, single);
+        if (size == 1)
+        {
+            Voice& voice = mVoices[mRenderVoice[first]];
+            RenderStage(voice);
+            FinishBlock(voice);
+        }
+        else
+        {
+            RenderLaneGroup(first, size, size <= single ? single : 2 * single);
+        }
+        first += size;
+    }
+}
+
+bool Envelope::RunsPerSample(const Voice& voice) const
+{
+    switch (voice.mStage)
+    {
+    case kStageStart:
+        return voice.mLevel != static_cast<double>(voice.mAmount) * voice.mFloor;
+    case kStageAttack:
+    case kStageDecay:
+    case kStageSustain:
+    case kStageRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+Envelope::StageLoop Envelope::BeginStageLoop(Voice& voice)
+{
+    // The values the scalar stage loops (RunAttack and the others) start from, after the same
+    // preparation of the buffer and the level.
+    if (voice.mStage == kStageStart)
+        voice.mStage = kStageAttack;  // from a level above the floor: attack at once
+    StageLoop loop;
+    switch (voice.mStage)
+    {
+    case kStageAttack:
+    {
+        BeginBlock(voice, false);
+        const double peak = static_cast<double>(voice.mAmount) * voice.mPeak;
+        loop.mEnd = peak - mThreshold;
+        loop.mTarget = peak * mOvershoot;
+        loop.mCoefficient = voice.mAttackCoefficient;
+        loop.mRising = true;
+        loop.mHitLevel = peak;
+        loop.mHitTarget = static_cast<double>(voice.mAmount) * voice.mWorkingSustain -
+                          static_cast<double>(voice.mPeak) * mUndershoot;
+        loop.mHitCoefficient = voice.mDecayCoefficient;
+        break;
+    }
+    case kStageDecay:
+    {
+        BeginBlock(voice, true);
+        const double sustain = static_cast<double>(voice.mWorkingSustain) * voice.mAmount;
+        loop.mEnd = sustain + mThreshold;
+        loop.mTarget = sustain - static_cast<double>(voice.mPeak) * mUndershoot;
+        loop.mCoefficient = voice.mDecayCoefficient;
+        loop.mHitLevel = sustain;
+        loop.mHitTarget = loop.mTarget;
+        break;
+    }
+    case kStageSustain:
+    {
+        const double sustain = voice.mWorkingSustain;
+        loop.mTarget = sustain;
+        loop.mCoefficient = mSustainFollow;
+        loop.mHitTarget = loop.mTarget;
+        loop.mHitCoefficient = loop.mCoefficient;
+        loop.mFlush = sustain == 0.0;
+        break;
+    }
+    default:  // Release
+    {
+        BeginBlock(voice, true);
+        const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
+        loop.mEnd = floorLevel + mThreshold;
+        loop.mTarget = floorLevel - static_cast<double>(voice.mPeak) * mUndershoot;
+        loop.mCoefficient = voice.mReleaseCoefficient;
+        loop.mHitLevel = floorLevel;
+        loop.mHitTarget = loop.mTarget;
+        break;
+    }
+    }
+    loop.mLevel = voice.mLevel;
+    return loop;
+}
+
+void Envelope::RenderLaneGroup(int first, int count, int lanes)
+{
+    Lanes::EnvelopeLaneGroup& group = mLaneGroup;
+    group.mLanes = lanes;
+    group.mFrames = mBlockLength;
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        // A spare lane holds a level resting at 0; its results are dropped.
+        Voice* voice = lane < count ? &mVoices[mRenderVoice[first + lane]] : nullptr;
+        const StageLoop loop = voice != nullptr ? BeginStageLoop(*voice) : StageLoop();
+        group.mOutputRows[lane] = voice != nullptr ? voice->mOutput.mData : group.mSpare.mDiscard;
+        group.mLevel[lane] = loop.mLevel;
+        group.mTarget[lane] = loop.mTarget;
+        group.mCoefficient[lane] = loop.mCoefficient;
+        group.mEnd[lane] = loop.mEnd;
+        group.mRising[lane] = loop.mRising ? 1.0 : 0.0;
+        group.mHitLevel[lane] = loop.mHitLevel;
+        group.mHitTarget[lane] = loop.mHitTarget;
+        group.mHitCoefficient[lane] = loop.mHitCoefficient;
+        group.mFlush[lane] = loop.mFlush ? 1.0 : 0.0;
+    }
+
+    Lanes::EnvelopeLaneKernelFor(mLaneWidth, lanes)(group);
+    Lanes::RowMoverFor(mLaneWidth).mScatter(group.mOutput, lanes, mBlockLength, group.mOutputRows);
+
+    for (int lane = 0; lane < count; ++lane)
+    {
+        Voice& voice = mVoices[mRenderVoice[first + lane]];
+        voice.mLevel = group.mLevel[lane];
+        if (group.mHit[lane] != 0.0)
+        {
+            if (voice.mStage == kStageAttack)
+                voice.mStage = kStageDecay;
+            else if (voice.mStage == kStageDecay)
+                voice.mStage = kStageSustain;
+            else if (voice.mStage == kStageRelease)
+                voice.mStage = kStageFinished;
+        }
+        FinishBlock(voice);
+    }
 }
 
 void Envelope::ReadGate(Voice& voice)
@@ -435,7 +593,12 @@ void Envelope::RenderVoice(Voice& voice)
 {
     ReadGate(voice);
     ReadModulation(voice);
+    RenderStage(voice);
+    FinishBlock(voice);
+}
 
+void Envelope::RenderStage(Voice& voice)
+{
     const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
     switch (voice.mStage)
     {
@@ -475,7 +638,10 @@ void Envelope::RenderVoice(Voice& voice)
     default:  // Finished: the buffer keeps its last block.
         break;
     }
+}
 
+void Envelope::FinishBlock(Voice& voice)
+{
     const int stage = voice.mStage;
     if ((stage == kStageAttack || stage == kStageDecay || stage == kStageSustain) && !mHold &&
         !voice.mGateHeld && !voice.mNoRelease)

@@ -22,9 +22,16 @@
 //
 // Owned by the engine core; every operation runs on the audio thread. Buffers are allocated
 // by Init only.
+//
+// Voices whose stage runs sample by sample render side by side in SIMD lanes of doubles
+// (engine/lanes/EnvelopeLanes.h) when a block has more than one of them and the lane width
+// allows it; the output and the stages are the same bit for bit as one voice at a time.
 
+#include "engine/lanes/EnvelopeLanes.h"
 #include "engine/modules/RouteSlots.h"
 #include "engine/types/EngineTypes.h"
+
+#include <limits>
 
 namespace TarnixEngine {
 
@@ -101,6 +108,11 @@ public:
 
     void Process();
 
+    // The lane width to render voices side by side at (see VoiceFilter::SetLaneWidth).
+    // Set-up only.
+    void SetLaneWidth(int width) { mLaneWidth = Lanes::Resolve(width); }
+    int GetLaneWidth() const { return mLaneWidth; }
+
 private:
     struct Voice
     {
@@ -136,6 +148,31 @@ private:
     void ReadGate(Voice& voice);
     void ReadModulation(Voice& voice);
     void RenderVoice(Voice& voice);
+    // The stage's work for the block, and what follows it (the move to release, the running
+    // flag); RenderVoice is ReadGate, ReadModulation, RenderStage, FinishBlock.
+    void RenderStage(Voice& voice);
+    void FinishBlock(Voice& voice);
+    // Whether the voice's stage this block runs sample by sample (after ReadModulation).
+    bool RunsPerSample(const Voice& voice) const;
+    // A per-sample stage as one loop (see engine/lanes/EnvelopeLanes.h): level += (target -
+    // level) x coefficient; when the level passes the end (above it while rising, else below),
+    // the hit values take over.
+    struct StageLoop
+    {
+        double mLevel = 0.0;
+        double mTarget = 0.0;
+        double mCoefficient = 0.0;
+        double mEnd = -std::numeric_limits<double>::infinity();  // never passed while falling
+        bool mRising = false;
+        double mHitLevel = 0.0;
+        double mHitTarget = 0.0;
+        double mHitCoefficient = 0.0;
+        bool mFlush = false;  // levels below 1e-38 become 0 (a sustain of exactly 0)
+    };
+    // Prepares the voice's buffer and level as its stage loop does and returns the loop.
+    StageLoop BeginStageLoop(Voice& voice);
+    // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes.
+    void RenderLaneGroup(int first, int count, int lanes);
     void ShiftHistory(Voice& voice);
     // Shifts the history and flushes its last sample (and, when asked, the level) near zero.
     void BeginBlock(Voice& voice, bool flushLevel);
@@ -165,6 +202,11 @@ private:
     int32_t mNeedsClear = 0;
     int32_t mConsumers = 0;
     int32_t mHold = 0;
+
+    // Lane rendering: the width and the voices of the current block in render order.
+    int mLaneWidth = Lanes::Resolve(Lanes::kAutomatic);
+    int mRenderVoice[kMaxVoices] = {};
+    Lanes::EnvelopeLaneGroup mLaneGroup;
 };
 
 }  // namespace TarnixEngine

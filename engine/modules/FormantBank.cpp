@@ -33,6 +33,13 @@ void FormantBank::SetSampleRate(float sampleRate)
     mInverseSampleRate = 1.0f / sampleRate;
 }
 
+void FormantBank::ClearState()
+{
+    for (auto& band : mState)
+        for (State& st : band)
+            st = State();
+}
+
 void FormantBank::SetBandwidth(float bandwidth)
 {
     for (float& b : mBandwidth)

@@ -31,6 +31,9 @@ public:
     void SetCentre(int band, float frequency);
     float GetCentre(int band) const { return mCentre[band]; }
 
+    // Zeroes the filter memories of every band (the coefficients and the mix stay).
+    void ClearState();
+
     // In place is allowed.
     void Process(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
                  int frames);

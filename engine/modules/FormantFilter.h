@@ -77,6 +77,9 @@ public:
     // Empties every slot of the voice on that input that holds the key.
     void Disconnect(int input, int voice, int key);
 
+    // Zeroes the band filters' memories, as after construction.
+    void ClearState() { mBank.ClearState(); }
+
     // Once per block, in place allowed. Off: the audio passes untouched.
     void Process(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
                  int frames);

@@ -133,7 +133,7 @@ void MotionRecorderCurve::RecordParameter(int id, float value)
             if (last > kPoints - 1)
                 last = kPoints - 1;
             for (int p = 0; p <= last; ++p)
-                mData[p] = value - 0.5f;
+                mData[p] = ClampCurvePoint(value - 0.5f);
         }
     }
     if (id == mRecordedId)
@@ -287,7 +287,7 @@ void MotionRecorderCurve::ProcessRecording()
     const int k = static_cast<int>(mPosition[0]);
     if (k < kPoints && k != mLastWritten)
     {
-        mData[k] = mRecordedValue - 0.5f;
+        mData[k] = ClampCurvePoint(mRecordedValue - 0.5f);
         mLastWritten = k;
     }
 }

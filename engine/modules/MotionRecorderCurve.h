@@ -4,7 +4,8 @@
 //
 // The curve data (384 floats, each a parameter value minus 0.5) belong to the processor; the
 // engine hands their pointer to the curve every block through UpdateVoice, and nothing happens
-// while there is none. Playback and recording follow each voice's gate input:
+// while there is none. Points the curve records are limited to -0.5..0.5 (ClampCurvePoint);
+// the processor limits those it is given the same way. Playback and recording follow each voice's gate input:
 // - playback (write state 0): a gate-on puts the voice at the start bound; while the voice
 //   plays its position advances by 1058.4 / sample rate x speed points per block, loops from the
 //   stop bound (or the end) back to the start bound or holds there, and the output is the

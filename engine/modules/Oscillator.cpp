@@ -667,6 +667,15 @@ void Oscillator::RenderPass(int v)
         if (updateDue)
             updateDue = UpdateVoiceControl(v, j);
 
+        // While only the phase moves, a lean loop renders the samples up to the next edge.
+        if (!updateDue && s.mAnyOn && !s.mTriangleOn && s.mPending == 0 && s.mCommitIndex < 0 &&
+            !(s.mSyncModeInUse == 1 && mSyncInput[v].mSignal))
+        {
+            j = RenderQuietStretch(v, j);
+            if (j >= kBlockSize)
+                break;
+        }
+
         if (s.mAnyOn)
         {
             s.mPosition += factor;
@@ -890,6 +899,48 @@ void Oscillator::RenderPass(int v)
         lateHigh[s.mLate] = s.mHighSteps;
         s.mLate = (s.mLate + 1) & kRingMask;
     }
+}
+
+int Oscillator::RenderQuietStretch(int v, int j)
+{
+    // The general loop's operations for a sample without edge, sync, triangle or control work,
+    // on local copies of the voice's state so that they stay in registers. The late rings only
+    // advance: only the triangle stage reads them, 2Q samples late, and a triangle always
+    // starts with a restart whose warm-up of 4Q samples writes them afresh first.
+    Voice& s = mVoices[v];
+    float* ramp = Ring(mRampRing.get(), v);
+    float* pulse = Ring(mPulseRing.get(), v);
+    int32_t* positions = Ring(mPositionRing.get(), v);
+    const int factor = mStepFactor;
+    const double step = s.mStepSample;
+    const double threshold = s.mHalf ? s.mThresholdHigh : s.mThresholdLow;
+    const bool rampOn = s.mRampOn;
+    const bool pulseOn = s.mPulseOn;
+    const float pulseLevel = s.mPulse;
+    int32_t position = s.mPosition;
+    double phase = s.mPhase;
+    int write = s.mWrite;
+    int late = s.mLate;
+    for (; j < kBlockSize; ++j)
+    {
+        const double next = phase - step;
+        if (next <= threshold)
+            break;  // the edge test fires on this sample: the general loop takes it
+        position += factor;
+        phase = next;
+        if (rampOn)
+            ramp[write] += static_cast<float>(phase);
+        if (pulseOn)
+            pulse[write] += pulseLevel;
+        positions[write] = position;
+        write = (write + 1) & kRingMask;
+        late = (late + 1) & kRingMask;
+    }
+    s.mPosition = position;
+    s.mPhase = phase;
+    s.mWrite = write;
+    s.mLate = late;
+    return j;
 }
 
 void Oscillator::InsertStep(int v, int edgeIndex, double m, double h, double l, bool rampOn,
@@ -1163,6 +1214,29 @@ void Oscillator::GatherWidthModulation(int v)
 
 namespace {
 
+// Calls run(ring index, block index, length) for the ring entries start .. start + count - 1,
+// taken modulo the ring size, as at most two contiguous runs (which the compiler vectorises).
+template <typename Run>
+inline void ForEachRingRun(int start, int count, Run run)
+{
+    constexpr int size = 256;
+    int at = start & (size - 1);
+    for (int k = 0; k < count;)
+    {
+        const int length = count - k < size - at ? count - k : size - at;
+        run(at, k, length);
+        k += length;
+        at = 0;
+    }
+}
+
+inline void ClearRing(float* ring, int start, int count)
+{
+    ForEachRingRun(start, count, [ring](int at, int, int length) {
+        std::fill_n(ring + at, length, 0.0f);
+    });
+}
+
 // Writes (or adds) one stream of the ring into the block, smoothing its level toward the
 // target over the block while they differ by more than 0.01.
 void WriteSmoothed(float* out, const float* ring, int read, float sign, float& level, float target,
@@ -1188,18 +1262,23 @@ void WriteSmoothed(float* out, const float* ring, int read, float sign, float& l
             std::fill_n(out, kBlockSize, 0.0f);
         return;
     }
-    for (int k = 0; k < kBlockSize; ++k)
-    {
-        const float value = sign * ring[(read + k) & mask];
-        out[k] = add ? out[k] + value : value;
-    }
+    ForEachRingRun(read, kBlockSize, [=](int at, int k, int length) {
+        const float* from = ring + at;
+        float* to = out + k;
+        if (add)
+            for (int i = 0; i < length; ++i)
+                to[i] = to[i] + sign * from[i];
+        else
+            for (int i = 0; i < length; ++i)
+                to[i] = sign * from[i];
+    });
 }
 
 }  // namespace
 
 void Oscillator::WriteVoiceOutput(int v)
 {
-    static_assert(kRingSize == 256, "WriteSmoothed assumes the ring size");
+    static_assert(kRingSize == 256, "WriteSmoothed and ForEachRingRun assume the ring size");
     Voice& s = mVoices[v];
     float* block = mAudioBlocks.get() + v * kSignalBufferSize;
     float* out = block + kHistory;
@@ -1229,11 +1308,13 @@ void Oscillator::WriteVoiceOutput(int v)
             level = target;
             settled = true;
         }
-        for (int k = 0; k < kBlockSize; ++k)
-        {
-            out[k] = settled && target == 0.0f ? 0.0f : triangle[(read + k) & kRingMask];
-            ramp[(read + k - kLookahead) & kRingMask] = 0.0f;
-        }
+        if (settled && target == 0.0f)
+            std::fill_n(out, kBlockSize, 0.0f);
+        else
+            ForEachRingRun(read, kBlockSize, [=](int at, int k, int length) {
+                std::copy_n(triangle + at, length, out + k);
+            });
+        ClearRing(ramp, read - kLookahead, kBlockSize);
         written = true;
         s.mClearBehind = 1;
         s.mNoiseFloor = 3;
@@ -1252,8 +1333,7 @@ void Oscillator::WriteVoiceOutput(int v)
         const float sign = s.mInverted ? 1.0f : -1.0f;
         WriteSmoothed(out, ramp, read, sign, s.mLevel[0], s.mLevelTarget[0], mLevelCoefficient,
                       written, 1e-37f);
-        for (int k = 0; k < kBlockSize; ++k)
-            ramp[(read + k - kLookahead) & kRingMask] = 0.0f;
+        ClearRing(ramp, read - kLookahead, kBlockSize);
         written = true;
         s.mNoiseFloor = 3;
         s.mRampWasOn = true;
@@ -1272,18 +1352,15 @@ void Oscillator::WriteVoiceOutput(int v)
         int32_t* syncBlock = mSyncBlocks.get() + v * kSignalBufferSize;
         std::memmove(syncBlock, syncBlock + kBlockSize, kHistory * sizeof(int32_t));
         const int32_t* positions = Ring(mPositionRing.get(), v);
-        for (int k = 0; k < kBlockSize; ++k)
-            syncBlock[kHistory + k] = positions[(read + k) & kRingMask];
+        ForEachRingRun(read, kBlockSize, [=](int at, int k, int length) {
+            std::copy_n(positions + at, length, syncBlock + kHistory + k);
+        });
     }
 
     if (s.mClearBehind > 0)
     {
-        for (int k = 0; k < kBlockSize; ++k)
-        {
-            const int behind = (read - kLookahead + k) & kRingMask;
-            pulse[behind] = 0.0f;
-            slope[behind] = 0.0f;
-        }
+        ClearRing(pulse, read - kLookahead, kBlockSize);
+        ClearRing(slope, read - kLookahead, kBlockSize);
         --s.mClearBehind;
     }
 

@@ -151,6 +151,10 @@ private:
     void ResetVoice(int v);
     void RenderVoice(int v);
     void RenderPass(int v);
+    // Renders samples j.. of the pass while only the phase moves (no control update due, no
+    // edge pending or being replayed, no triangle, no hard sync); stops before the sample on
+    // which the edge test fires. Returns the next sample.
+    int RenderQuietStretch(int v, int j);
     bool UpdateVoiceControl(int v, int j);
     void ApplyPeriod(int v);
     void ApplyCycleJitter(int v, double& h, double& m);

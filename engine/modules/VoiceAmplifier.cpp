@@ -236,17 +236,7 @@ void VoiceAmplifier::ComputeAmplitude(Voice& voice)
         std::fill(amp, amp + mBlockFrames, 1.0f);
     }
 
-    // Any connected level route sets the target from the route sum, so a route passing
-    // through 0 moves the level smoothly.
-    float target = 1.0f;
-    if (!voice.mLevelRoutes.Empty())
-    {
-        float c = voice.mLevelRoutes.SumFirstValues();
-        if (std::isnan(c))
-            c = 0.0f;
-        c = std::min(1.1f, std::max(-1.1f, c));
-        target = kRouteSpan * c + kRouteBase;
-    }
+    const float target = LevelTarget(voice);
 
     float m = voice.mLevelModulation;
     const float cs = mSampleCoefficient;
@@ -273,6 +263,19 @@ void VoiceAmplifier::ComputeAmplitude(Voice& voice)
     voice.mLevelModulation = m;
 }
 
+float VoiceAmplifier::LevelTarget(const Voice& voice) const
+{
+    // Any connected level route sets the target from the route sum, so a route passing
+    // through 0 moves the level smoothly.
+    if (voice.mLevelRoutes.Empty())
+        return 1.0f;
+    float c = voice.mLevelRoutes.SumFirstValues();
+    if (std::isnan(c))
+        c = 0.0f;
+    c = std::min(1.1f, std::max(-1.1f, c));
+    return kRouteSpan * c + kRouteBase;
+}
+
 void VoiceAmplifier::Process()
 {
     if (mStorage == nullptr)
@@ -292,7 +295,10 @@ void VoiceAmplifier::Process()
     if (mGain < 1e-8f)
         mGain = 0.0f;
 
-    const float pole = mDcPole;
+    // With lanes, the voices with an audio input are listed first and rendered in groups
+    // afterwards; every voice's work is its own, so the order does not matter.
+    const bool lanes = mLaneWidth > Lanes::kScalar && mBlockFrames <= kBlockSize;
+    int listed = 0;
     for (int v = 0; v < mVoiceCount; ++v)
     {
         Voice& voice = mVoices[v];
@@ -302,35 +308,146 @@ void VoiceAmplifier::Process()
                 ClearVoice(v, true);
             continue;
         }
-
-        ComputeAmplitude(voice);
-        std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
         const ModulationSignal* audio = voice.mAudio;
-        if (audio == nullptr || audio->mData == nullptr)
+        if (!lanes || audio == nullptr || audio->mData == nullptr)
         {
-            ClearVoice(v, false);
+            RenderVoice(v);
             continue;
         }
+        std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+        mRenderVoice[listed++] = v;
+    }
 
-        const bool perSample = audio->mRateFlag == 0;
-        const float scale = mSoftClip ? 0.25f : 1.0f;
-        float* out = voice.mOutput.mData;
-        float z = voice.mDcState;
+    for (int first = 0; first < listed;)
+    {
+        const int count = Lanes::GroupSize(listed - first, mLaneWidth);
+        if (count == 1)
+            RenderVoiceBlock(mRenderVoice[first]);
+        else
+            RenderLaneGroup(first, count, count <= mLaneWidth ? mLaneWidth : 2 * mLaneWidth);
+        first += count;
+    }
+}
+
+void VoiceAmplifier::RenderVoice(int v)
+{
+    Voice& voice = mVoices[v];
+    ComputeAmplitude(voice);
+    std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+    const ModulationSignal* audio = voice.mAudio;
+    if (audio == nullptr || audio->mData == nullptr)
+    {
+        ClearVoice(v, false);
+        return;
+    }
+    RenderAudio(v);
+}
+
+void VoiceAmplifier::RenderVoiceBlock(int v)
+{
+    ComputeAmplitude(mVoices[v]);
+    RenderAudio(v);
+}
+
+void VoiceAmplifier::RenderAudio(int v)
+{
+    Voice& voice = mVoices[v];
+    const ModulationSignal* audio = voice.mAudio;
+    const bool perSample = audio->mRateFlag == 0;
+    const float scale = mSoftClip ? 0.25f : 1.0f;
+    const float pole = mDcPole;
+    float* out = voice.mOutput.mData;
+    float z = voice.mDcState;
+    for (int j = 0; j < mBlockFrames; ++j)
+    {
+        const float x = audio->mData[perSample ? j : 0];
+        z = FlushTiny(x * (1.0f - pole) + z * pole);
+        out[j] = (x - z) * mAmplitude[j] * mGain * scale;
+    }
+    voice.mDcState = z;
+    FinishOutput(v);
+}
+
+void VoiceAmplifier::FinishOutput(int v)
+{
+    float* out = mVoices[v].mOutput.mData;
+    if (mSoftClip)
+    {
+        mClipper.Process(out, mBlockFrames, v);
         for (int j = 0; j < mBlockFrames; ++j)
+            out[j] *= 4.0f;
+    }
+    for (int j = 0; j < mBlockFrames; ++j)
+        out[j] = FlushTiny(out[j]);
+}
+
+void VoiceAmplifier::RenderLaneGroup(int first, int count, int lanes)
+{
+    Lanes::AmplifierLaneGroup& group = mLaneGroup;
+    group.mLanes = lanes;
+    group.mFrames = mBlockFrames;
+    group.mCoefficient = mSampleCoefficient;
+    group.mPole = mDcPole;
+    group.mGain = mGain;
+    group.mScale = mSoftClip ? 0.25f : 1.0f;
+    group.mFlushOutput = mSoftClip == 0;  // with the clipper, the flush follows it
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        if (lane >= count)
         {
-            const float x = audio->mData[perSample ? j : 0];
-            z = FlushTiny(x * (1.0f - pole) + z * pole);
-            out[j] = (x - z) * mAmplitude[j] * mGain * scale;
+            // A spare lane: silence; its results are dropped.
+            group.mEnvelopeRows[lane] = group.mSpare.mZeros;
+            group.mAudioRows[lane] = group.mSpare.mZeros;
+            group.mOutputRows[lane] = group.mSpare.mDiscard;
+            group.mLevel[lane] = 0.0f;
+            group.mTarget[lane] = 1.0f;
+            group.mDcState[lane] = 0.0f;
+            continue;
         }
-        voice.mDcState = z;
+        Voice& voice = mVoices[mRenderVoice[first + lane]];
+        // Without an envelope the amplitude is 1; block-constant inputs repeat their value.
+        const ModulationSignal* envelope = voice.mEnvelope;
+        if (envelope != nullptr && envelope->mData != nullptr && envelope->mRateFlag == 0)
+        {
+            group.mEnvelopeRows[lane] = envelope->mData;
+        }
+        else
+        {
+            const bool connected = envelope != nullptr && envelope->mData != nullptr;
+            std::fill_n(group.mEnvelopeRow[lane], mBlockFrames,
+                        connected ? envelope->mData[0] : 1.0f);
+            group.mEnvelopeRows[lane] = group.mEnvelopeRow[lane];
+        }
+        const ModulationSignal* audio = voice.mAudio;
+        if (audio->mRateFlag == 0)
+        {
+            group.mAudioRows[lane] = audio->mData;
+        }
+        else
+        {
+            std::fill_n(group.mAudioRow[lane], mBlockFrames, audio->mData[0]);
+            group.mAudioRows[lane] = group.mAudioRow[lane];
+        }
+        group.mOutputRows[lane] = voice.mOutput.mData;
+        group.mLevel[lane] = voice.mLevelModulation;
+        group.mTarget[lane] = LevelTarget(voice);
+        group.mDcState[lane] = voice.mDcState;
+    }
+
+    const Lanes::RowMover mover = Lanes::RowMoverFor(mLaneWidth);
+    mover.mGather(group.mEnvelopeRows, lanes, mBlockFrames, group.mEnvelope);
+    mover.mGather(group.mAudioRows, lanes, mBlockFrames, group.mAudio);
+    Lanes::AmplifierLaneKernelFor(mLaneWidth, lanes)(group);
+    mover.mScatter(group.mOutput, lanes, mBlockFrames, group.mOutputRows);
+
+    for (int lane = 0; lane < count; ++lane)
+    {
+        const int v = mRenderVoice[first + lane];
+        Voice& voice = mVoices[v];
+        voice.mLevelModulation = group.mLevel[lane];
+        voice.mDcState = group.mDcState[lane];
         if (mSoftClip)
-        {
-            mClipper.Process(out, mBlockFrames, v);
-            for (int j = 0; j < mBlockFrames; ++j)
-                out[j] *= 4.0f;
-        }
-        for (int j = 0; j < mBlockFrames; ++j)
-            out[j] = FlushTiny(out[j]);
+            FinishOutput(v);
     }
 }
 

@@ -14,7 +14,12 @@
 //
 // Owned by the engine core, which holds all 32 outputs for its final mix. Every operation
 // runs on the audio thread. Buffers are allocated by Init only.
+//
+// Voices with an audio input render side by side in SIMD lanes (engine/lanes) when a block has
+// more than one of them and the lane width allows it; the output is the same bit for bit as
+// one voice at a time (the scalar path, which also takes a single voice).
 
+#include "engine/lanes/AmplifierLanes.h"
 #include "engine/modules/RouteSlots.h"
 #include "engine/modules/SoftClipper.h"
 #include "engine/types/EngineTypes.h"
@@ -77,6 +82,11 @@ public:
     // One block, last of the per-voice modules.
     void Process();
 
+    // The lane width to render voices side by side at (see VoiceFilter::SetLaneWidth).
+    // Set-up only.
+    void SetLaneWidth(int width) { mLaneWidth = Lanes::Resolve(width); }
+    int GetLaneWidth() const { return mLaneWidth; }
+
 private:
     struct Voice
     {
@@ -92,8 +102,17 @@ private:
         float mValue103B = 0.0f;
     };
 
+    float LevelTarget(const Voice& voice) const;
     void ComputeAmplitude(Voice& voice);
     void ClearVoice(int v, bool wholeBuffer);
+    // One voice on the scalar path: the whole block, or (RenderVoiceBlock) after its history
+    // has been moved; RenderAudio from the amplitude on; FinishOutput: soft clip and flush.
+    void RenderVoice(int v);
+    void RenderVoiceBlock(int v);
+    void RenderAudio(int v);
+    void FinishOutput(int v);
+    // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes.
+    void RenderLaneGroup(int first, int count, int lanes);
 
     int mVoiceCount = 0;
     int mBlockFrames = 0;
@@ -118,6 +137,11 @@ private:
     int32_t mProcessing = 0;
     int32_t mClearOnce = 0;
     float mValue104 = 0.0f;
+
+    // Lane rendering: the width and the voices of the current block in render order.
+    int mLaneWidth = Lanes::Resolve(Lanes::kAutomatic);
+    int mRenderVoice[kMaxVoices] = {};
+    Lanes::AmplifierLaneGroup mLaneGroup;
 };
 
 }  // namespace TarnixEngine

@@ -210,6 +210,13 @@ void VoiceFilter::ResetState()
     mNoise2 = kNoiseSeed2;
 }
 
+void VoiceFilter::ResetVoice(int voice)
+{
+    Voice& target = mVoices[ClampVoice(voice)];
+    target.mState = LadderState();
+    ZeroBuffer(target);
+}
+
 void VoiceFilter::Free()
 {
     delete[] mStorage;
@@ -347,6 +354,10 @@ void VoiceFilter::Process()
         return;
     }
 
+    // With lanes, the voices are first listed in order with their share of the drift and of
+    // the noise, then rendered in groups; otherwise each is rendered as it comes.
+    const bool lanes = mLaneWidth > Lanes::kScalar && mBlockFrames <= kBlockSize;
+    int listed = 0;
     for (int v = 0; v < mVoiceCount; ++v)
     {
         Voice& voice = mVoices[v];
@@ -362,7 +373,19 @@ void VoiceFilter::Process()
                 else if (mDriftX == 1.0f)
                     mDriftX = 0.999999f;
                 mDrift -= (mDrift - (1.0f - 2.0f * mDriftX)) * mDriftCoefficient;
-                RenderVoice(voice, (mDrift * mDriftAmount + 1.0f) * voice.mCutoff);
+                const float cutoffScale = (mDrift * mDriftAmount + 1.0f) * voice.mCutoff;
+                if (lanes)
+                {
+                    mRenderVoice[listed] = v;
+                    mRenderScale[listed] = cutoffScale;
+                    for (int i = 0; i < mBlockFrames; ++i)
+                        mRenderNoise[listed][i] = NextNoise();
+                    ++listed;
+                }
+                else
+                {
+                    RenderVoice(voice, cutoffScale, nullptr);
+                }
             }
             voice.mRendered = 1;
         }
@@ -372,13 +395,31 @@ void VoiceFilter::Process()
             voice.mRendered = 0;
         }
     }
+
+    for (int first = 0; first < listed;)
+    {
+        const int count = Lanes::GroupSize(listed - first, mLaneWidth);
+        if (count == 1)
+            RenderVoice(mVoices[mRenderVoice[first]], mRenderScale[first], mRenderNoise[first]);
+        else
+            RenderLaneGroup(first, count, count <= mLaneWidth ? mLaneWidth : 2 * mLaneWidth);
+        first += count;
+    }
 }
 
-void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
+float VoiceFilter::NextNoise()
+{
+    const int32_t noise = static_cast<int32_t>(mNoise2);
+    mNoise1 ^= mNoise2;
+    mNoise2 += mNoise1;
+    return static_cast<float>(noise);
+}
+
+VoiceFilter::BlockInputs VoiceFilter::GetBlockInputs(const Voice& voice) const
 {
     // Block-constant inputs count with their first value; per-sample ones sample by sample.
+    BlockInputs inputs;
     float cutoffOffset = 0.0f;
-    bool cutoffPerSample = false;
     for (int s = 0; s < kInputSlots; ++s)
     {
         const ModulationSignal* route = voice.mCutoffRoutes.mSignal[s];
@@ -387,17 +428,26 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
         if (route->mRateFlag != 0)
             cutoffOffset += route->mData[0];
         else
-            cutoffPerSample = true;
+            inputs.mCutoffRoutes[inputs.mCutoffRouteCount++] = route->mData;
     }
     cutoffOffset *= 108.0f;
 
     const ModulationSignal* wheel = voice.mWheel;
-    const bool wheelPerSample = wheel != nullptr && wheel->mRateFlag == 0;
-    if (wheel != nullptr && !wheelPerSample)
+    inputs.mWheelDepth = voice.mWheelDepth;
+    if (wheel != nullptr && wheel->mRateFlag == 0)
+        inputs.mWheel = wheel->mData;
+    else if (wheel != nullptr)
         cutoffOffset += voice.mWheelDepth * wheel->mData[0];
+    inputs.mCutoffOffset = cutoffOffset;
+
+    if (voice.mEnvelope != nullptr)
+    {
+        inputs.mEnvelope = voice.mEnvelope->mData;
+        inputs.mEnvelopeStep = voice.mEnvelope->mRateFlag == 0 ? 1 : 0;
+        inputs.mEnvelopeAmount = voice.mEnvelopeAmount;
+    }
 
     float resonanceOffset = 0.0f;
-    bool resonancePerSample = false;
     for (int s = 0; s < kInputSlots; ++s)
     {
         const ModulationSignal* route = voice.mResonanceRoutes.mSignal[s];
@@ -406,36 +456,49 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
         if (route->mRateFlag != 0)
             resonanceOffset += route->mData[0];
         else
-            resonancePerSample = true;
+            inputs.mResonanceRoutes[inputs.mResonanceRouteCount++] = route->mData;
     }
+    inputs.mResonanceOffset = resonanceOffset;
+    inputs.mEmphasis = voice.mEmphasis;
 
+    inputs.mAudio = voice.mAudio->mData;
+    inputs.mAudioStep = voice.mAudio->mRateFlag == 0 ? 1 : 0;
+    return inputs;
+}
+
+inline float VoiceFilter::BlockInputs::SemitonesAt(int i) const
+{
+    float t = mCutoffOffset;
+    if (mEnvelope != nullptr)
+        t += mEnvelopeAmount * mEnvelope[i * mEnvelopeStep];
+    for (int r = 0; r < mCutoffRouteCount; ++r)
+        t += 108.0f * mCutoffRoutes[r][i];
+    if (mWheel != nullptr)
+        t += mWheelDepth * mWheel[i];
+    return t;
+}
+
+inline float VoiceFilter::BlockInputs::ResonanceArgumentAt(int i) const
+{
+    float sum = mResonanceOffset;
+    for (int r = 0; r < mResonanceRouteCount; ++r)
+        sum += mResonanceRoutes[r][i];
+    return 5.33f * sum + mEmphasis;
+}
+
+void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale, const float* noise)
+{
+    const BlockInputs inputs = GetBlockInputs(voice);
+    const bool resonancePerSample = inputs.ResonancePerSample();
     Resonance resonance;
     if (!resonancePerSample)
-        resonance.Set(5.33f * resonanceOffset + voice.mEmphasis);
-
-    const ModulationSignal* envelope = voice.mEnvelope;
-    const bool envelopePerSample = envelope != nullptr && envelope->mRateFlag == 0;
-    const ModulationSignal* audio = voice.mAudio;
-    const bool audioPerSample = audio->mRateFlag == 0;
+        resonance.Set(inputs.BlockResonanceArgument());
 
     LadderState& st = voice.mState;
     float* out = voice.mOutput.mData;
     for (int i = 0; i < mBlockFrames; ++i)
     {
-        float t = cutoffOffset;
-        if (envelope != nullptr)
-            t += voice.mEnvelopeAmount * envelope->mData[envelopePerSample ? i : 0];
-        if (cutoffPerSample)
-        {
-            for (int s = 0; s < kInputSlots; ++s)
-            {
-                const ModulationSignal* route = voice.mCutoffRoutes.mSignal[s];
-                if (route != nullptr && route->mRateFlag == 0)
-                    t += 108.0f * route->mData[i];
-            }
-        }
-        if (wheelPerSample)
-            t += voice.mWheelDepth * wheel->mData[i];
+        const float t = inputs.SemitonesAt(i);
 
         float fc = SemitoneRatio(t) * cutoffScale;
         if (!(fc >= 20.0f))
@@ -444,25 +507,14 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
             fc = mCutoffLimit;
 
         if (resonancePerSample)
-        {
-            float sum = resonanceOffset;
-            for (int s = 0; s < kInputSlots; ++s)
-            {
-                const ModulationSignal* route = voice.mResonanceRoutes.mSignal[s];
-                if (route != nullptr && route->mRateFlag == 0)
-                    sum += route->mData[i];
-            }
-            resonance.Set(5.33f * sum + voice.mEmphasis);
-        }
+            resonance.Set(inputs.ResonanceArgumentAt(i));
 
         const float w = fc * mPiOverRate;
         const float wc = w * resonance.correction;
         Ladder c;
         c.g = (wc * (0.48771492f * wc - 0.05964078f) + 1.0f) * w;
 
-        const int32_t noise = static_cast<int32_t>(mNoise2);
-        mNoise1 ^= mNoise2;
-        mNoise2 += mNoise1;
+        const float noiseWord = noise != nullptr ? noise[i] : NextNoise();
 
         const float k = resonance.k;
         const float G = 1.0f / (1.0f + c.g);
@@ -479,8 +531,8 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
         c.P3 = (c.Q - 4.0f * r * r * r) * k;
         c.P4 = (-c.phi - r * r * r * r) * k;
 
-        const float x = audio->mData[audioPerSample ? i : 0];
-        float input = static_cast<float>(noise) * kNoiseScale * resonance.noise + 0.025f * x +
+        const float x = inputs.mAudio[i * inputs.mAudioStep];
+        float input = noiseWord * kNoiseScale * resonance.noise + 0.025f * x +
                       0.025f * resonance.bleed * t;
 
         float y;
@@ -501,6 +553,144 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale)
             }
         }
         out[i] = kOutputScale * y;
+    }
+}
+
+void VoiceFilter::RenderLaneGroup(int first, int count, int lanes)
+{
+    Lanes::FilterLaneGroup& group = mLaneGroup;
+    group.mLanes = lanes;
+    group.mFrames = mBlockFrames;
+    group.mFactor = mFactor;
+    group.mInputGain = mInputGain;
+    group.mCutoffLimit = mCutoffLimit;
+    group.mPiOverRate = mPiOverRate;
+    group.mCoefficients = mCoefficients != nullptr ? *mCoefficients : OversamplingCoefficients{};
+
+    // Resonance is computed per sample for the whole group when any voice needs it.
+    BlockInputs inputs[Lanes::kMaxGroup];
+    bool resonancePerSample = false;
+    for (int lane = 0; lane < count; ++lane)
+    {
+        inputs[lane] = GetBlockInputs(mVoices[mRenderVoice[first + lane]]);
+        resonancePerSample = resonancePerSample || inputs[lane].ResonancePerSample();
+    }
+    group.mResonancePerSample = resonancePerSample;
+    for (int lane = 0; lane < count; ++lane)
+        FillLane(lane, lanes, first + lane, inputs[lane], resonancePerSample);
+    for (int lane = count; lane < lanes; ++lane)
+        FillSpareLane(lane, lanes);
+
+    const Lanes::RowMover mover = Lanes::RowMoverFor(mLaneWidth);
+    mover.mGather(group.mSemitoneRows, lanes, mBlockFrames, group.mSemitones);
+    mover.mGather(group.mAudioRows, lanes, mBlockFrames, group.mAudio);
+    mover.mGather(group.mNoiseRows, lanes, mBlockFrames, group.mNoise);
+    if (resonancePerSample)
+        mover.mGather(group.mResonanceRows, lanes, mBlockFrames, group.mResonance);
+
+    Lanes::FilterLaneKernelFor(mLaneWidth, lanes)(group);
+
+    mover.mScatter(group.mOutput, lanes, mBlockFrames, group.mOutputRows);
+    for (int lane = 0; lane < count; ++lane)
+        TakeLaneState(lane, lanes, first + lane);
+}
+
+void VoiceFilter::FillLane(int lane, int lanes, int listed, const BlockInputs& inputs,
+                           bool resonancePerSample)
+{
+    Lanes::FilterLaneGroup& group = mLaneGroup;
+    float* semitones = group.mSemitoneRow[lane];
+    if (inputs.mCutoffRouteCount == 0 && inputs.mWheel == nullptr &&
+        inputs.mEnvelope != nullptr && inputs.mEnvelopeStep == 1)
+    {
+        // The common case of SemitonesAt, in a loop the compiler vectorises.
+        const float offset = inputs.mCutoffOffset;
+        const float amount = inputs.mEnvelopeAmount;
+        const float* envelope = inputs.mEnvelope;
+        for (int i = 0; i < mBlockFrames; ++i)
+            semitones[i] = offset + amount * envelope[i];
+    }
+    else
+    {
+        for (int i = 0; i < mBlockFrames; ++i)
+            semitones[i] = inputs.SemitonesAt(i);
+    }
+    group.mSemitoneRows[lane] = semitones;
+    if (inputs.mAudioStep != 0)
+    {
+        group.mAudioRows[lane] = inputs.mAudio;
+    }
+    else
+    {
+        std::fill_n(group.mAudioRow[lane], mBlockFrames, inputs.mAudio[0]);
+        group.mAudioRows[lane] = group.mAudioRow[lane];
+    }
+    group.mNoiseRows[lane] = mRenderNoise[listed];
+    group.mCutoffScale[lane] = mRenderScale[listed];
+    if (resonancePerSample)
+    {
+        // A voice whose resonance is block-constant repeats its block value.
+        float* resonance = group.mResonanceRow[lane];
+        if (inputs.ResonancePerSample())
+            for (int i = 0; i < mBlockFrames; ++i)
+                resonance[i] = inputs.ResonanceArgumentAt(i);
+        else
+            std::fill_n(resonance, mBlockFrames, inputs.BlockResonanceArgument());
+        group.mResonanceRows[lane] = resonance;
+    }
+    else
+    {
+        Resonance resonance;
+        resonance.Set(inputs.BlockResonanceArgument());
+        group.mK[lane] = resonance.k;
+        group.mCorrection[lane] = resonance.correction;
+        group.mBleed[lane] = resonance.bleed;
+        group.mNoiseLevel[lane] = resonance.noise;
+    }
+    Voice& voice = mVoices[mRenderVoice[listed]];
+    group.mOutputRows[lane] = voice.mOutput.mData;
+
+    const LadderState& st = voice.mState;
+    for (int n = 0; n < 4; ++n)
+    {
+        group.mState[(0 + n) * lanes + lane] = st.mInterpolation[n];
+        group.mState[(4 + n) * lanes + lane] = st.mDecimation[n];
+        group.mState[(8 + n) * lanes + lane] = st.mCoupling[n];
+        group.mState[(12 + n) * lanes + lane] = st.mIntegrator[n];
+        group.mState[(16 + n) * lanes + lane] = st.mFeedback[n];
+    }
+}
+
+void VoiceFilter::FillSpareLane(int lane, int lanes)
+{
+    // Silence through a neutral filter; the lane's results are dropped.
+    Lanes::FilterLaneGroup& group = mLaneGroup;
+    const float* zeros = group.mSpare.mZeros;
+    group.mSemitoneRows[lane] = zeros;
+    group.mAudioRows[lane] = zeros;
+    group.mNoiseRows[lane] = zeros;
+    group.mResonanceRows[lane] = zeros;
+    group.mOutputRows[lane] = group.mSpare.mDiscard;
+    group.mCutoffScale[lane] = 1000.0f;
+    group.mK[lane] = 0.0f;
+    group.mCorrection[lane] = 1.0f;
+    group.mBleed[lane] = 0.0f;
+    group.mNoiseLevel[lane] = 0.0f;
+    for (int w = 0; w < Lanes::kFilterStateWords; ++w)
+        group.mState[w * lanes + lane] = 0.0f;
+}
+
+void VoiceFilter::TakeLaneState(int lane, int lanes, int listed)
+{
+    const Lanes::FilterLaneGroup& group = mLaneGroup;
+    LadderState& st = mVoices[mRenderVoice[listed]].mState;
+    for (int n = 0; n < 4; ++n)
+    {
+        st.mInterpolation[n] = group.mState[(0 + n) * lanes + lane];
+        st.mDecimation[n] = group.mState[(4 + n) * lanes + lane];
+        st.mCoupling[n] = group.mState[(8 + n) * lanes + lane];
+        st.mIntegrator[n] = group.mState[(12 + n) * lanes + lane];
+        st.mFeedback[n] = group.mState[(16 + n) * lanes + lane];
     }
 }
 

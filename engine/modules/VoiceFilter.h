@@ -16,7 +16,13 @@
 //
 // One instance serves all 32 voices. Owned by the engine core; every operation runs on the
 // audio thread. Buffers are allocated by Init only.
+//
+// Voices render side by side in SIMD lanes (engine/lanes) when a block has more than one voice
+// to render and the lane width (SetLaneWidth) allows it; the shared drift and noise are drawn
+// first, in voice order, so every voice gets the values the one-by-one (scalar) rendering gives
+// it, and the output is the same bit for bit at every width.
 
+#include "engine/lanes/FilterLanes.h"
 #include "engine/modules/OversamplingCoefficients.h"
 #include "engine/modules/RouteSlots.h"
 #include "engine/types/EngineTypes.h"
@@ -84,7 +90,18 @@ public:
     // One block, after the modulation matrix and before the voice amplifier.
     void Process();
 
+    // Clears one voice's ladder and oversampling memories and its output buffer, as at set-up.
+    // The engine calls it for a voice whose output went non-finite; the other voices and the
+    // shared drift and noise go on undisturbed.
+    void ResetVoice(int voice);
+
     int OversamplingFactor() const { return mFactor; }
+
+    // The lane width to render voices side by side at: Lanes::kAutomatic (the default) for the
+    // widest the processor supports, Lanes::kScalar for one voice at a time, or a width, cut to
+    // the supported ones (Lanes::Resolve). Set-up only.
+    void SetLaneWidth(int width) { mLaneWidth = Lanes::Resolve(width); }
+    int GetLaneWidth() const { return mLaneWidth; }
 
     // Odd polynomial approximation of tanh(x).
     static float Saturate(float x);
@@ -120,9 +137,47 @@ private:
         LadderState mState = {};
     };
 
+    // What a voice's per-sample loop reads, settled once per block: block-constant inputs as
+    // their sums, per-sample ones as pointers to their blocks, in the order they are added.
+    struct BlockInputs
+    {
+        float mCutoffOffset = 0.0f;  // semitones of the block-constant cutoff inputs
+        const float* mEnvelope = nullptr;
+        int mEnvelopeStep = 0;  // 1 per sample, 0 block-constant
+        float mEnvelopeAmount = 0.0f;
+        const float* mCutoffRoutes[kInputSlots] = {};  // per-sample routes, in slot order
+        int mCutoffRouteCount = 0;
+        const float* mWheel = nullptr;  // a per-sample wheel
+        float mWheelDepth = 0.0f;
+        float mResonanceOffset = 0.0f;  // sum of the block-constant resonance routes
+        const float* mResonanceRoutes[kInputSlots] = {};
+        int mResonanceRouteCount = 0;
+        float mEmphasis = 0.0f;
+        const float* mAudio = nullptr;
+        int mAudioStep = 0;
+
+        bool ResonancePerSample() const { return mResonanceRouteCount > 0; }
+        // The cutoff offset t of sample i, in semitones.
+        float SemitonesAt(int i) const;
+        // 5.33 x the resonance sum + emphasis: of the block, and of sample i.
+        float BlockResonanceArgument() const { return 5.33f * mResonanceOffset + mEmphasis; }
+        float ResonanceArgumentAt(int i) const;
+    };
+
     void ResetState();
     void ZeroBuffer(Voice& voice) const;
-    void RenderVoice(Voice& voice, float cutoffScale);
+    float NextNoise();
+    BlockInputs GetBlockInputs(const Voice& voice) const;
+    // One voice; `noise` holds its block of noise, or is null to draw it here.
+    void RenderVoice(Voice& voice, float cutoffScale, const float* noise);
+    // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes:
+    // each voice's rows and state into its lane, spare lanes neutral, the kernel, and each
+    // lane's output and state back to its voice.
+    void RenderLaneGroup(int first, int count, int lanes);
+    void FillLane(int lane, int lanes, int listed, const BlockInputs& inputs,
+                  bool resonancePerSample);
+    void FillSpareLane(int lane, int lanes);
+    void TakeLaneState(int lane, int lanes, int listed);
 
     int mVoiceCount = 0;
     int mBlockFrames = 0;
@@ -148,6 +203,14 @@ private:
     int32_t mClearOnce = 0;
     int32_t mConsumers = 0;
     int32_t mFreeRunning = 0;
+
+    // Lane rendering: the width, and for the voices of the current block in render order their
+    // index, cutoff scale (drift included) and noise.
+    int mLaneWidth = Lanes::Resolve(Lanes::kAutomatic);
+    int mRenderVoice[kMaxVoices] = {};
+    float mRenderScale[kMaxVoices] = {};
+    float mRenderNoise[kMaxVoices][kBlockSize] = {};
+    Lanes::FilterLaneGroup mLaneGroup;
 };
 
 }  // namespace TarnixEngine

@@ -1,5 +1,7 @@
 #include "engine/processor/ProgramRecord.h"
 
+#include "engine/types/EngineTypes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -128,6 +130,12 @@ void ProgramRecord::ResolveLfoWaveExt()
         return;
     const float derived = mLfoWave * 0.85714287f;
     mLfoWaveExt = derived >= 0.85714287f ? 0.84714288f : derived;
+}
+
+void CurveBlock::ClampPoints()
+{
+    for (float& point : mPoints)
+        point = TarnixEngine::ClampCurvePoint(point);
 }
 
 bool ProgramRecord::CurveHasData(int curve) const

@@ -47,6 +47,9 @@ struct CurveBlock
     float mRead{};
     float mWrite{};
     float mAmount{};
+
+    // Limits every recorded point to -0.5..0.5 (NaN to -0.5), as the engine expects them.
+    void ClampPoints();
 };
 
 // A vowel point of the vocal filter.

@@ -131,6 +131,23 @@ void TarnixProcessor::ReportDroppedEntries()
 {
     ReportDroppedBlockEntries();
     ReportDroppedOutputNotes();
+    ReportEngineFaults();
+}
+
+void TarnixProcessor::ReportEngineFaults()
+{
+    const uint32_t voices = mEngine.GetVoiceFaults();
+    const uint32_t blocks = mEngine.GetOutputFaults();
+    if (voices == mReportedVoiceFaults && blocks == mReportedOutputFaults)
+        return;
+    char text[192];
+    std::snprintf(text, sizeof(text),
+                  "Engine output was not finite: %u voice resets and %u silenced blocks since the "
+                  "last report",
+                  voices - mReportedVoiceFaults, blocks - mReportedOutputFaults);
+    mReportedVoiceFaults = voices;
+    mReportedOutputFaults = blocks;
+    LogError(text);
 }
 
 // --- Lifecycle ---------------------------------------------------------------------------------
@@ -161,6 +178,7 @@ bool TarnixProcessor::SetUpProcessing(float* sampleRate)
 bool TarnixProcessor::OnTerminate()
 {
     ReportDroppedOutputNotes();
+    ReportEngineFaults();
     return true;
 }
 
@@ -207,6 +225,8 @@ void TarnixProcessor::ClampProgram()
         if (clamped != value || std::isnan(value))
             mParams.WriteValue(id, clamped, record);
     }
+    for (CurveBlock& curve : mProgram.mCurves)
+        curve.ClampPoints();
 }
 
 void TarnixProcessor::ApplyProgram()
@@ -348,6 +368,7 @@ bool TarnixProcessor::SetParameterData(int32_t id, const void* data, uint32_t* s
         if (data == nullptr)
             return false;
         std::memcpy(mProgram.mCurves[curve].mPoints, data, bytes);
+        mProgram.mCurves[curve].ClampPoints();
         mEngine.SetCurveData(curve, mProgram.mCurves[curve].mPoints);
         SetParameter(id, 1.0f);
         return true;

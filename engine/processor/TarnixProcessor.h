@@ -13,14 +13,16 @@
 //
 // Bad input never reaches the engine as such: every stored value is limited to its parameter's
 // range (NaN becomes the range's minimum) where the record is written and before a program is
-// applied, and the indexes of the tuning messages are limited to their tables.
+// applied, motion-curve points likewise to -0.5..0.5 (from SetParameterData and from a state or
+// program), and the indexes of the tuning messages are limited to their tables.
 //
 // Threads: Process and everything it calls (SetParameter from parameter changes, notes, the
 // engine) run on the host's audio thread and never allocate, lock or log. State, program and
 // query operations come from the plug-in's other threads; the processor takes no lock of its
 // own (the plug-in keeps Process and Terminate apart). Errors go to the handler given to Init
 // or to the library's log, which lives as long as any processor does; entries dropped on the
-// audio thread are reported later, from SetUpProcessing or Terminate. Only a Process call the
+// audio thread, and voices the engine had to reset for non-finite output, are reported later,
+// from SetUpProcessing or Terminate. Only a Process call the
 // processor cannot serve at all (not initialised, a missing output channel) is reported at once.
 
 #include "engine/core/CTarnix.h"
@@ -90,7 +92,8 @@ public:
     // Arms the first motion curve that holds no recorded data.
     void StartMotionRecording();
 
-    // Logs, once each, dropped block-list entries and output notes (control paths).
+    // Logs, once each, dropped block-list entries and output notes, and the engine's voice resets
+    // and silenced blocks since the last report (control paths).
     void ReportDroppedEntries();
 
     // For tests and diagnostics (same thread rules as the operations above).
@@ -129,8 +132,12 @@ private:
 
     void PushInitialState();
     void LogError(const char* text);
+    // Logs the voices the engine reset, and the blocks it silenced, because their samples were
+    // not finite, when there were any since the last report. Control paths only.
+    void ReportEngineFaults();
     bool CheckParameterDataSize(int32_t id, uint32_t size, int floats);
-    // Limits every stored value of the record to its row's range (NaN to the minimum).
+    // Limits every stored value of the record to its row's range (NaN to the minimum) and every
+    // motion-curve point to -0.5..0.5.
     void ClampProgram();
     float NormalizedStored(int id) const;
     bool RefreshOutputDataEntry(ParamData& entry);
@@ -192,6 +199,8 @@ private:
     ParameterPacket mOutputParamChanges[2];
     float mRemanenceCopies[kCurves][ParamDescriptorMap::kRemanenceBytes / sizeof(float)] = {};
     std::vector<float> mCompareScratch;
+    uint32_t mReportedVoiceFaults = 0;
+    uint32_t mReportedOutputFaults = 0;
 };
 
 }  // namespace Processor

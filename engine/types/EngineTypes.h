@@ -23,6 +23,18 @@ constexpr int kVoiceIdle = 18;
 // Slots of a multi-slot module input.
 constexpr int kInputSlots = 6;
 
+// A motion-curve point holds a parameter value (0..1) minus 0.5. Points are limited to this
+// range wherever they are stored, NaN becoming the minimum, because a curve feeds modulation
+// routes whose destinations (the filter's resonance, for one) overflow on huge values.
+constexpr float kCurvePointMin = -0.5f;
+constexpr float kCurvePointMax = 0.5f;
+inline float ClampCurvePoint(float point)
+{
+    if (!(point >= kCurvePointMin))
+        return kCurvePointMin;
+    return point > kCurvePointMax ? kCurvePointMax : point;
+}
+
 struct GateState
 {
     int32_t mGate = 0;       // 1 from a voice start until its release

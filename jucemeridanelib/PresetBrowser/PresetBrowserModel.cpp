@@ -2,6 +2,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/platform/Platform.h"
+#include "jucemeridanelib/Preset/InstrumentTable.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -417,6 +418,81 @@ void PresetBrowserModel::CleanAllOrphans(bool ownTransaction)
     CleanOrphans("Characteristics", "characteristic_key", "Preset_Characteristics");
     if (transaction)
         transaction->Commit();
+}
+
+// --- Instruments and browser state ------------------------------------------------------------
+
+void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrumentNames,
+                                        const std::string& multiInstrumentName)
+{
+    mInstrumentKeys.clear();
+    mMultiInstrumentName = multiInstrumentName;
+    if (instrumentNames.empty())
+        return;
+    std::cout << "Adding Instruments : ";
+    SqlParams names;
+    for (const std::string& name : instrumentNames)
+    {
+        if (name.empty())
+            continue;
+        names.emplace_back(name);
+        const uint32_t row = GetInstrumentIndexFromName(name);
+        const int32_t version = GetInstrumentMajorVersion(row);
+        if (row == kNoInstrument || version == 0)
+            continue;
+        mDatabase.execute(
+            "INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (?, ?, ?)",
+            {static_cast<int>(row), name, std::to_string(version)});
+    }
+    std::cout << "success" << std::endl;
+    if (names.empty())
+        return;
+    std::string placeholders;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        placeholders += i == 0 ? "?" : ", ?";
+    mDatabase.ExecuteForList("SELECT key_id FROM Instruments WHERE name IN (" + placeholders +
+                                 ") ORDER BY key_id",
+                             names, mInstrumentKeys);
+}
+
+void PresetBrowserModel::SetCurrentPreset(const PresetDataId& id, const std::string& path,
+                                          int index)
+{
+    mCurrentPreset = id;
+    mCurrentPresetPath = path;
+    mCurrentIndex = index;
+    mBrowseCursor = -1;
+}
+
+void PresetBrowserModel::ResetCurrentPreset()
+{
+    mCurrentPreset = PresetDataId();
+    mCurrentPresetPath.clear();
+    mCurrentIndex = -1;
+    mBrowseCursor = -1;
+}
+
+std::string PresetBrowserModel::SetBrowseCursor(int index)
+{
+    if (index < 0 || index >= static_cast<int>(mResults.size()))
+    {
+        mBrowseCursor = -1;
+        return {};
+    }
+    mBrowseCursor = index;
+    return mResults[static_cast<std::size_t>(index)].id.name;
+}
+
+int PresetBrowserModel::TakeBrowsedPreset()
+{
+    const int cursor = mBrowseCursor;
+    mBrowseCursor = -1;
+    if (cursor < 0 || cursor >= static_cast<int>(mResults.size()))
+        return -1;
+    const PresetResultEntry& entry = mResults[static_cast<std::size_t>(cursor)];
+    if (entry.id.instrument != 0 && !entry.filePath.empty())
+        SetCurrentPreset(entry.id, entry.filePath, cursor);
+    return cursor;
 }
 
 }  // namespace JuceMeridaneLib

@@ -1,8 +1,9 @@
 #pragma once
 // PresetBrowserModel: the owner of the preset library connection, the keeper of its schema and
 // of the Status rows through which plug-in instances (in this process or others) agree on who
-// brings the library up to date. The browser controller owns one model; it will also keep the
-// browser's results here.
+// brings the library up to date, and the browser's state: its results, the current preset and
+// the hardware browse cursor, and the instruments it serves. The browser controller owns one
+// model.
 //
 // Start-up (constructor): the connection opens the file in WAL mode and checks it (Database);
 // then the schema is brought up to date in one transaction, keeping every row:
@@ -31,12 +32,16 @@
 // "UpdateCounter" only grows (each change of an update adds one; it never returns to 0), so an
 // instance that polls it sees every change as a different text.
 //
-// Threads: the message thread and the update task may call everything here at the same time;
-// the connection serialises statements and transactions (Database), the claim token is atomic.
+// Threads: the message thread and the update task may call the database operations here at
+// the same time; the connection serialises statements and transactions (Database), the claim
+// token is atomic. The browser state (results, current preset, cursor, instrument keys) is the
+// message thread's; the update task reads only the instrument keys, which are set before it
+// starts.
 
 #include "jucemeridanelib/PresetBrowser/Database/Database.h"
 #include "jucemeridanelib/PresetBrowser/Database/PresetLibrarySchema.h"
 #include "jucemeridanelib/PresetBrowser/Database/SqliteLibrary.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -122,6 +127,36 @@ public:
     // The model's clock, whole seconds since 1970-01-01.
     std::int64_t Now() const;
 
+    // ---- Instruments served.
+    // Stores the multi-instrument name; adds the Instruments rows of the names that the
+    // instrument table knows (with a major version), and makes the instrument keys the keys
+    // of those names in Instruments. "Adding Instruments : " ... "success" on standard output.
+    void AddInstruments(const std::vector<std::string>& instrumentNames,
+                        const std::string& multiInstrumentName);
+    // Instruments.key_id of the instruments served, as decimal texts.
+    const std::vector<std::string>& GetInstrumentKeys() const { return mInstrumentKeys; }
+    const std::string& GetMultiInstrumentName() const { return mMultiInstrumentName; }
+
+    // ---- Browser state (message thread).
+    std::vector<PresetResultEntry>& GetResults() { return mResults; }
+    const std::vector<PresetResultEntry>& GetResults() const { return mResults; }
+    const PresetDataId& GetCurrentPreset() const { return mCurrentPreset; }
+    const std::string& GetCurrentPresetPath() const { return mCurrentPresetPath; }
+    int GetCurrentIndex() const { return mCurrentIndex; }
+    int GetBrowseCursor() const { return mBrowseCursor; }
+    // Makes the preset current; `index` is its place in the results (-1: not among them).
+    // The browse cursor goes.
+    void SetCurrentPreset(const PresetDataId& id, const std::string& path, int index);
+    void ResetCurrentPreset();
+    void SetCurrentIndex(int index) { mCurrentIndex = index; }
+    // Moves the browse cursor to result `index` and returns that preset's name ("" and no
+    // cursor for an index outside the results).
+    std::string SetBrowseCursor(int index);
+    void ClearBrowseCursor() { mBrowseCursor = -1; }
+    // The result under the browse cursor becomes current when it has an instrument and a
+    // file; the cursor goes in every case. Returns the former cursor (-1 when there was none).
+    int TakeBrowsedPreset();
+
     // A column of a table as the file has it (read while bringing an older file up to date).
     struct ExistingColumn;
 
@@ -136,6 +171,14 @@ private:
     std::string mDatabasePath;
     std::function<std::int64_t()> mClock;
     std::atomic<std::int64_t> mClaimToken{-1};  // time of the held claim's last write; -1: none
+
+    std::vector<std::string> mInstrumentKeys;
+    std::string mMultiInstrumentName;
+    std::vector<PresetResultEntry> mResults;
+    PresetDataId mCurrentPreset;
+    std::string mCurrentPresetPath;
+    int mCurrentIndex = -1;
+    int mBrowseCursor = -1;
 };
 
 // Releases the model's update claim when it goes, on every way out of the update.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <thread>
 #include <vector>
@@ -122,15 +123,26 @@ TEST(CLogBuffers, ThreadStartAndStopAnnounceThemselvesOnceAndDrainTheRings)
         buffers.StartThread();
         buffers.StartThread();
         buffers.WriteToRing("first\n", 6);
+        // A flush pass may fall between two writes, and the stop notice may then come before
+        // the second text's last flush: wait for that pass, so the order checked below is the
+        // one every run gets.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (capture.Text().find("first\n") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         buffers.WriteToRing("second\n", 7);
         buffers.StopThread();
         buffers.StopThread();
 
+        // Each text once, in the order written, and all of it before the thread's last word.
         const std::string text = capture.Text();
         EXPECT_EQ(CountOf(text, "LOG - START THREAD " + path + "\n"), 1);
         EXPECT_EQ(CountOf(text, "LOG - STOP THREAD asked " + path + "\n"), 1);
         EXPECT_EQ(CountOf(text, "LOG FLUSH DONE " + path + "\n"), 1);
-        EXPECT_LT(text.find("first\nsecond\n"), text.find("LOG FLUSH DONE "));
+        EXPECT_EQ(CountOf(text, "first\n"), 1);
+        EXPECT_EQ(CountOf(text, "second\n"), 1);
+        EXPECT_LT(text.find("first\n"), text.find("second\n"));
+        EXPECT_LT(text.find("second\n"), text.find("LOG FLUSH DONE "));
 
         // After a stop the next ring write starts the thread again.
         capture.Clear();

@@ -10,14 +10,20 @@ using namespace Meridane::Processor;
 
 namespace {
 
+// An object of the library, not a heap object: it goes (with the records of its processors)
+// when the library is unloaded, where a pointer to a heap object would be lost and the object
+// leaked.
 TarnixTest::FakeEngineControl& BuiltInControl()
 {
-    static TarnixTest::FakeEngineControl* control = [] {
-        auto* made = new TarnixTest::FakeEngineControl(false);
-        made->mScript.mParams = {{"Volume", 0, 0.5f}, {"Mode", 1, 0.0f, 4}, {"", 2, 0.0f}};
-        return made;
-    }();
-    return *control;
+    struct BuiltIn : TarnixTest::FakeEngineControl
+    {
+        BuiltIn() : FakeEngineControl(false)
+        {
+            mScript.mParams = {{"Volume", 0, 0.5f}, {"Mode", 1, 0.0f, 4}, {"", 2, 0.0f}};
+        }
+    };
+    static BuiltIn control;
+    return control;
 }
 
 std::string Number(float inValue)

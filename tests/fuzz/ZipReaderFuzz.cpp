@@ -1,33 +1,19 @@
 // Feeds arbitrary bytes to the zip reader. Every input must either read or throw a
 // std::exception; whatever reads must write and read back to the same entries.
 
+#include "tests/fuzz/FuzzSupport.h"
 #include "ziptool/ZipFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
-
-namespace {
-
-// Swallows the reader's log lines: printing one per rejected input would dominate the run.
-class NullBuffer : public std::streambuf
-{
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static NullBuffer silent;
-    std::cout.rdbuf(&silent);
+    TarnixFuzz::SilenceStandardOutput();
     return 0;
 }
 

@@ -215,13 +215,13 @@ int ContentLoader::LoadFile()
 
         if (mInstrumentIndex == 0)
         {
-            const XmlNode* first = FirstChildElement(*mRootNode, kXmlNodeProcessor);
-            const XmlNode* last = mRootNode->last_node(kXmlNodeProcessor.c_str(),
-                                                       kXmlNodeProcessor.size());
-            for (const XmlNode* processor = first; processor != nullptr;
+            // Counted forwards: RapidXML's last_node reads an unset pointer on a childless node.
+            const bool isOnlyProcessor = CountChildElements(*mRootNode, kXmlNodeProcessor) == 1;
+            for (const XmlNode* processor = FirstChildElement(*mRootNode, kXmlNodeProcessor);
+                 processor != nullptr;
                  processor = processor->next_sibling(kXmlNodeProcessor.c_str(),
                                                      kXmlNodeProcessor.size()))
-                ReadProcessors(*processor, first == last);
+                ReadProcessors(*processor, isOnlyProcessor);
         }
 
         ReadItemLists();

@@ -17,9 +17,10 @@
 // exactly when it names an internal parameter.
 //
 // Threads: construction, BuildKnownInternalParamIds, GetHostApplicationName and the start-up
-// and state services run on the message thread. GetKnownInternalParamId, GetParamFloatValue and IsInitialized are also called
-// from the audio thread: the id table is sized at construction and each entry is one atomic
-// 32-bit value, rewritten only while a slot's description is (re)loaded.
+// and state services run on the message thread. GetKnownInternalParamId, GetParamFloatValue
+// and IsInitialized are also called from the audio thread: the id table is sized at
+// construction and each entry is one atomic 32-bit value, rewritten only while a slot's
+// description is (re)loaded.
 
 #include "wrapperlib/Constants/ParamNames.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
@@ -56,6 +57,8 @@ enum KnownInternalParamKey : uint32_t
     kKeyPresetMode = 6,
     kKeyEngineLoading = 7,
     kKeyStateSynchronisation = 8,
+    kKeyMapAssignModeOn = 10,
+    kKeyMidiController = 12,
 };
 
 class IParametersModifier

@@ -1,6 +1,9 @@
 // The processor on the audio thread: Process in host blocks (as a real-time factor: seconds of
-// audio rendered per second), the costliest parameter changes and a whole program.
+// audio rendered per second), the costliest parameter changes and a whole program. The factory
+// program at 48 kHz in 512-frame host blocks runs at every lane width (1: the scalar path;
+// widths the processor lacks are skipped) so that they compare side by side in one run.
 
+#include "engine/lanes/LaneWidth.h"
 #include "engine/processor/EngineParamIds.h"
 #include "engine/processor/TarnixProcessor.h"
 
@@ -21,12 +24,14 @@ std::unique_ptr<TarnixProcessor> MakeProcessor()
     return processor;
 }
 
-// Process at range(0) frames per call with range(1) voices sounding.
-void BM_Process(benchmark::State& state)
+// Process at `frames` frames per call with `voices` voices sounding, at `sampleRate` and with
+// the lane width `laneWidth` (kAutomatic: the widest).
+void ProcessBlocks(benchmark::State& state, int frames, int voices, float sampleRate,
+                   int laneWidth)
 {
-    const int frames = static_cast<int>(state.range(0));
-    const int voices = static_cast<int>(state.range(1));
     auto processor = MakeProcessor();
+    processor->SetUpProcessing(&sampleRate);
+    processor->GetEngine().SetLaneWidth(laneWidth);
     processor->SetParameter(ParamIds::POLY_ON, 1.0f);
     processor->SetParameter(ParamIds::NBR_VOIES, 1.0f);  // 32 voices
     processor->SetParameter(ParamIds::LEVEL_SUSTAIN_VCA, 1.0f);
@@ -51,9 +56,33 @@ void BM_Process(benchmark::State& state)
         benchmark::DoNotOptimize(left.data());
     }
     state.counters["realtime_factor"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * frames / 44100.0, benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * frames / sampleRate, benchmark::Counter::kIsRate);
     processor->Terminate();
 }
+
+// range(0) frames per call with range(1) voices sounding, at 44.1 kHz and the widest lanes.
+void BM_Process(benchmark::State& state)
+{
+    ProcessBlocks(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+                  44100.0f, TarnixEngine::Lanes::kAutomatic);
+}
+
+// 512 frames per call at 48 kHz with range(1) voices sounding, at lane width range(0).
+void BM_ProcessLanes(benchmark::State& state)
+{
+    const int width = static_cast<int>(state.range(0));
+    if (!TarnixEngine::Lanes::SupportedWidths().Contains(width))
+    {
+        state.SkipWithError("lane width not supported here");
+        return;
+    }
+    ProcessBlocks(state, 512, static_cast<int>(state.range(1)), 48000.0f, width);
+}
+BENCHMARK(BM_ProcessLanes)
+    ->ArgNames({"lanes", "voices"})
+    ->ArgsProduct({{1, 4, 8, 16}, {1, 32}})
+    ->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_Process)
     ->Args({64, 1})
     ->Args({512, 1})

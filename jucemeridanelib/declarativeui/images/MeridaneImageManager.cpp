@@ -164,6 +164,9 @@ void MeridaneImageManager::ReloadImageStrip(const std::string& key)
     try
     {
         const std::string resolved = ReplacePlaceholders(key);
+        const auto sliced = mSlicedStrips.find(key);
+        if (sliced != mSlicedStrips.end())
+            sliced->second.mFrames = CutFrames(key, sliced->second.mFrameCount);
         for (auto& entry : mImageStrips)
         {
             if (entry.first == key)
@@ -182,6 +185,14 @@ void MeridaneImageManager::ReloadImageStrip(const std::string& key)
 
 juce::Image MeridaneImageManager::GetStripImage(const std::string& key, int index)
 {
+    const auto sliced = mSlicedStrips.find(key);
+    if (sliced != mSlicedStrips.end())
+    {
+        const auto& frames = sliced->second.mFrames;
+        if (index < 1 || static_cast<std::size_t>(index) > frames.size())
+            return juce::Image();
+        return frames[static_cast<std::size_t>(index) - 1];
+    }
     for (const auto& entry : mImageStrips)
     {
         if (entry.first == key)
@@ -191,6 +202,39 @@ juce::Image MeridaneImageManager::GetStripImage(const std::string& key, int inde
         }
     }
     return juce::Image();
+}
+
+std::vector<juce::Image> MeridaneImageManager::CutFrames(const std::string& key, int frameCount)
+{
+    std::vector<juce::Image> frames;
+    if (frameCount <= 0)
+        return frames;
+    const juce::Image picture = GetImageFromPath(key);
+    if (!picture.isValid())
+        return frames;
+    const int frameHeight = picture.getHeight() / frameCount;
+    if (frameHeight <= 0)
+        return frames;
+    frames.reserve(static_cast<std::size_t>(frameCount));
+    for (int i = 0; i < frameCount; ++i)
+        frames.push_back(
+            picture.getClippedImage({0, frameHeight * i, picture.getWidth(), frameHeight}));
+    return frames;
+}
+
+bool MeridaneImageManager::SliceImageStrip(const std::string& key, int frameCount)
+{
+    std::vector<juce::Image> frames = CutFrames(key, frameCount);
+    if (frames.empty())
+    {
+        DUI_LOG_LOCATED("gui", CLog::kError, "image strip cannot be cut into ", frameCount,
+                        " frames : ", ReplacePlaceholders(key));
+        return false;
+    }
+    SlicedStrip& strip = mSlicedStrips[key];
+    strip.mFrameCount = frameCount;
+    strip.mFrames = std::move(frames);
+    return true;
 }
 
 juce::Drawable* MeridaneImageManager::GetDrawable(const std::string& path)
@@ -259,6 +303,11 @@ void MeridaneImageManager::ReloadAllImages()
     for (auto& entry : mImageStrips)
         if (HasPlaceholder(entry.first))
             entry.second = ReplacePlaceholders(entry.first);
+    // A strip cut from one picture is cut again from the picture of the new skin or size; a
+    // picture that is missing there leaves the strip without frames.
+    for (auto& entry : mSlicedStrips)
+        if (HasPlaceholder(entry.first))
+            entry.second.mFrames = CutFrames(entry.first, entry.second.mFrameCount);
 }
 
 bool MeridaneImageManager::IsSvg(const std::string& path)

@@ -8,7 +8,9 @@
 // loads bitmaps through JUCE's image cache and ".svg" files as JUCE drawables, keeps what it
 // loaded under the template, and reloads the bitmaps whose template holds a placeholder when the
 // skin or the size changes. Image strips are numbered frame files sharing one template
-// ("knob.png" -> "knob1.png", "knob2.png", ...). A small numbered table holds predefined images
+// ("knob.png" -> "knob1.png", "knob2.png", ...), or one picture of frames stacked from top to
+// bottom that the manager cuts into frames in memory (resources are never written to). A small
+// numbered table holds predefined images
 // (the window close button's three states and a few icons).
 //
 // A missing file never throws: lookups give an empty path, a null image, false or null, and
@@ -73,11 +75,18 @@ public:
     // The bitmap stored under exactly this key, owned by the manager; null when none.
     juce::Image* FindImage(const std::string& key);
 
-    // Records (or refreshes) the resolved path of an image strip.
+    // Records (or refreshes) the resolved path of an image strip; a strip cut from one picture
+    // is cut again.
     void ReloadImageStrip(const std::string& key);
-    // Frame `index` of a recorded strip (the resolved path's name + index + extension); a null
-    // image when the key was not recorded.
+    // Frame `index` (from 1) of a recorded strip: the frame cut in memory when the strip was
+    // sliced, else the frame file (the resolved path's name + index + extension); a null image
+    // when the key was not recorded or has no such frame.
     juce::Image GetStripImage(const std::string& key, int index);
+    // Cuts the strip's single picture (the key resolved) into `frameCount` frames of equal
+    // height (the picture's height / frameCount, the remainder rows unused), kept in memory
+    // under the key and cut again after a skin or size change. False, keeping nothing, when the
+    // picture cannot be loaded or is less than `frameCount` pixels high.
+    bool SliceImageStrip(const std::string& key, int frameCount);
 
     // The drawing of a file (SVG in practice), loaded once and kept under the path as given; null
     // when the file is missing (a later call tries again). Not reloaded on skin or size changes.
@@ -121,11 +130,21 @@ private:
     // out is absolute and ends with "/" (empty for an absolute path).
     bool FindImageFile(const std::string& path, std::string& folder, bool warn) const;
     static bool HasPlaceholder(const std::string& key);
+    // The frames of the key's picture as it resolves now; empty when it cannot be cut.
+    std::vector<juce::Image> CutFrames(const std::string& key, int frameCount);
 
     int mLoadingTime = 0;
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
     std::vector<std::pair<std::string, std::unique_ptr<juce::Image>>> mImages;
     std::vector<std::pair<std::string, std::string>> mImageStrips;
+    // Strips cut from one picture: the frame count asked for and the frames (sharing the
+    // picture's pixels).
+    struct SlicedStrip
+    {
+        int mFrameCount = 0;
+        std::vector<juce::Image> mFrames;
+    };
+    std::map<std::string, SlicedStrip> mSlicedStrips;
     std::map<int, std::string> mPredefinedImages;
     std::string mSkinName;
     std::string mSizeName;

@@ -17,6 +17,8 @@ const std::string kTableList = " - Expected: StravenTable(table), where table ca
                                "StrvDecayAdjust, StrvHarmonic, Strv100_0, Strv25_000Semitones or "
                                "Strv30_000";
 
+const std::string kNotFinite = " - the curve must stay finite over the whole knob range";
+
 std::string FactoryError(const std::string& tag)
 {
     return MessageThrownBy([&] { GetPotardMapping(tag); });
@@ -90,6 +92,13 @@ TEST(MappingTools, BadTagsThrowTheirMessages)
          "Not well formed mapping tag BipolarVariableCenterInvPow(2,1) - the center must lie strictly between 0 and 1"},
         {"BipolarVariableCenterInvPow(2,0)",
          "Not well formed mapping tag BipolarVariableCenterInvPow(2,0) - the center must lie strictly between 0 and 1"},
+        // Factors whose exponential overflows single precision somewhere on the knob.
+        {"Exp(89)", "Not well formed mapping tag Exp(89)" + kNotFinite},
+        {"Exp(1e30)", "Not well formed mapping tag Exp(1e30)" + kNotFinite},
+        {"BipolarExp(100)", "Not well formed mapping tag BipolarExp(100)" + kNotFinite},
+        {"Exp(-40)", "Not well formed mapping tag Exp(-40)" + kNotFinite},
+        {"BipolarExp(-40)", "Not well formed mapping tag BipolarExp(-40)" + kNotFinite},
+        {"BipolarExp(-1e30)", "Not well formed mapping tag BipolarExp(-1e30)" + kNotFinite},
     };
     for (const Case& c : cases)
     {

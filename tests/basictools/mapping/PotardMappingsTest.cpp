@@ -144,3 +144,22 @@ TEST(StravenTableArithmetic, InverseSearchHandlesEdges)
             << c.y;
     EXPECT_FLOAT_EQ(Meridane::Straven::InterpolateTable(0.875f, table, 4.0f), 0.75f);
 }
+
+// The steepest accepted exponential curves stay finite and within 0..1 at every position, as do
+// their inverses at every output.
+TEST(PotardMappings, SteepExponentialCurvesStayFinite)
+{
+    for (const char* tag : {"Exp(88)", "Exp(-16)", "BipolarExp(88)", "BipolarExp(-16)"})
+    {
+        const IPotardMapping* curve = GetPotardMapping(tag);
+        for (int i = 0; i <= 1000; ++i)
+        {
+            const float x = static_cast<float>(i) / 1000.0f;
+            const float y = curve->Map(x);
+            const float back = curve->InverseMap(x);
+            ASSERT_TRUE(std::isfinite(y) && std::isfinite(back)) << tag << " at " << x;
+            EXPECT_NEAR(y, 0.5f, 0.5f + 1e-5f) << tag << " at " << x;
+            EXPECT_NEAR(back, 0.5f, 0.5f + 1e-2f) << tag << " at " << x;
+        }
+    }
+}

@@ -440,4 +440,56 @@ TEST(CTarnixTest, FullPatchStaysFiniteAtEveryRate)
     }
 }
 
+// A voice whose block turns non-finite (here through a curve of NaN points, which the processor
+// never hands over, routed to that voice's cutoff) is left out of the mix and reset, while the
+// other voices play on; once the curve is sane again the voice sounds from a clean filter.
+TEST(CTarnixTest, ANonFiniteVoiceIsResetAndNeverReachesTheOutput)
+{
+    EngineRig rig;
+    rig.AudiblePatch();
+    rig.SetWave(16, 1, 0, 0);
+    std::vector<float> curve(384, std::nanf(""));
+    rig.engine->SetCurveData(0, curve.data());
+    rig.engine->SetMotionRecorderOn(1.0f);
+    rig.NoteOn(60);
+    rig.NoteOn(67);
+    rig.Run();
+    int faulty = -1;
+    for (int v = 0; v < kMaxVoices; ++v)
+        if (rig.engine->GetVoice(v).mNote == 60)
+            faulty = v;
+    ASSERT_GE(faulty, 0);
+    rig.engine->RouteModulation(Source::kCurve1, Destination::kFilterCutoff, faulty);
+
+    // The energy of the last frames rendered, all of which must be finite.
+    auto energyOfLastRun = [&rig](size_t frames) {
+        double energy = 0.0;
+        size_t nonFinite = 0;
+        for (size_t k = rig.renderedLeft.size() - frames; k < rig.renderedLeft.size(); ++k)
+        {
+            if (!std::isfinite(rig.renderedLeft[k]) || !std::isfinite(rig.renderedRight[k]))
+                ++nonFinite;
+            energy += rig.renderedLeft[k] * rig.renderedLeft[k];
+        }
+        EXPECT_EQ(nonFinite, 0u);
+        return energy;
+    };
+    const long allocations = AllocationCount();
+    rig.Run(10);
+    EXPECT_EQ(AllocationCount(), allocations) << "resetting a voice allocates nothing";
+    rig.Run(100, true);
+    EXPECT_GT(energyOfLastRun(100 * kBlockSize), 1e-3) << "the other voice still sounds";
+    EXPECT_GT(rig.engine->GetVoiceFaults(), 10u) << "reset again while the curve stays NaN";
+    EXPECT_EQ(rig.engine->GetOutputFaults(), 0u);
+
+    std::fill(curve.begin(), curve.end(), 0.0f);
+    rig.NoteOff(67);
+    rig.Run(20, true);
+    const uint32_t faults = rig.engine->GetVoiceFaults();
+    rig.Run(100, true);
+    EXPECT_EQ(rig.engine->GetVoiceFaults(), faults);
+    EXPECT_EQ(rig.engine->GetVoice(faulty).mState, kVoicePlaying);
+    EXPECT_GT(energyOfLastRun(100 * kBlockSize), 1e-3) << "the reset voice sounds again";
+}
+
 }  // namespace

@@ -349,3 +349,29 @@ TEST(MotionRecorderCurve, SilenceInactivityMissingDataAndTrails)
     for (int t = 0; t < MotionRecorderCurve::kTrailLength; ++t)
         EXPECT_EQ(trail[t], 0.0f);
 }
+
+// Offered values beyond a parameter's range (or not numbers) are recorded as the nearest end
+// of the point range, both when a claim fills the points so far and point by point.
+TEST(MotionRecorderCurve, RecordedPointsStayWithinTheirRange)
+{
+    auto rig = MakeRig();
+    rig->curve.SetWrite(1.0f);
+    rig->gates[0].mGate = 1;
+    rig->Block(100);
+    rig->curve.RecordParameter(3, 1.0e9f);  // claims and fills points 0..2
+    rig->Block(100);
+    rig->curve.RecordParameter(3, std::nanf(""));
+    rig->Block(100);
+    rig->curve.RecordParameter(3, -1.0e9f);
+    rig->Block(100);
+    rig->gates[0].mGate = 0;
+    rig->Block();
+
+    // 2.4 points per 100 blocks: 1e9 covers points 0..4, NaN 5..7, -1e9 the rest.
+    const struct { int from, to; float point; } spans[] = {{0, 4, 0.5f}, {5, kPoints - 1, -0.5f}};
+    for (const auto& span : spans)
+        for (int p = span.from; p <= span.to; ++p)
+            ASSERT_EQ(rig->data[p], span.point) << "point " << p;
+    for (float point : rig->data)
+        ASSERT_TRUE(point >= -0.5f && point <= 0.5f) << point;
+}

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -348,6 +351,101 @@ TEST_F(TarnixProcessorTest, DataParametersCheckTheirSizes)
     EXPECT_EQ(ParamInfo::kType_Float, plain.mType);
     EXPECT_FALSE(P().GetParamInfo(112, &missing));
     EXPECT_STREQ("", missing.mName);
+}
+
+// Motion-curve points hold a value minus 0.5: whatever arrives through the data parameter or a
+// state is limited to -0.5..0.5 (NaN to -0.5), so that a curve routed to the filter's resonance
+// and played cannot overflow the filter.
+TEST_F(TarnixProcessorTest, CurvePointsAreLimitedWhereTheyEnter)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float given[] = {1.0e9f, -1.0e9f, nan, inf, -inf, 0.25f, -0.5f, 0.5f};
+    const float kept[] = {0.5f, -0.5f, -0.5f, 0.5f, -0.5f, 0.25f, -0.5f, 0.5f};
+    auto curveOf = [](float point) { return std::vector<float>(384, point); };
+    auto pointOf = [this](int dataId) {
+        std::vector<float> back(384);
+        int32_t size = 0;
+        EXPECT_TRUE(P().GetParameterData(dataId, back.data(), &size));
+        return back[383];
+    };
+    uint32_t size = 1536;
+    for (size_t i = 0; i < std::size(given); ++i)
+    {
+        std::vector<float> curve = curveOf(given[i]);
+        ASSERT_TRUE(P().SetParameterData(COURBE3_RECORDER, curve.data(), &size));
+        EXPECT_EQ(pointOf(COURBE3_RECORDER), kept[i]) << given[i];
+    }
+
+    uint64_t stateSize = 0;
+    ASSERT_TRUE(P().GetState(nullptr, &stateSize));
+    std::vector<uint8_t> state(stateSize);
+    ASSERT_TRUE(P().GetState(state.data(), &stateSize));
+    for (size_t i = 0; i < std::size(given); ++i)
+    {
+        const std::vector<float> curve = curveOf(given[i]);
+        std::memcpy(state.data() + offsetof(ProgramRecord, mCurves) + sizeof(CurveBlock),
+                    curve.data(), 1536);
+        ASSERT_TRUE(P().SetState(state.data(), state.size()));
+        EXPECT_EQ(pointOf(COURBE2_RECORDER), kept[i]) << given[i];
+    }
+
+    // Curve 1 at 1e9, routed to the resonance and played: the output stays finite, and not
+    // because the engine had to reset a voice.
+    SetStored(EMPHASIS, 0.5f);
+    SetStored(ON_MOTION_RECORDER, 1.0f);
+    SetStored(COURBE1_DEST, 12.0f);
+    ASSERT_EQ(P().GetCurveDestination(0), TarnixEngine::Destination::kFilterResonance);
+    std::vector<float> curve = curveOf(1.0e9f);
+    ASSERT_TRUE(P().SetParameterData(COURBE1_RECORDER, curve.data(), &size));
+    P().NoteOnOff(60, 100, 0);
+    float peak = 0.0f;
+    size_t nonFinite = 0;
+    for (int call = 0; call < 10; ++call)
+        for (float x : Run(4410))
+        {
+            nonFinite += std::isfinite(x) ? 0 : 1;
+            peak = std::isfinite(x) ? std::max(peak, std::fabs(x)) : peak;
+        }
+    EXPECT_EQ(nonFinite, 0u);
+    EXPECT_GT(peak, 1e-3f);
+    EXPECT_EQ(P().GetEngine().GetVoiceFaults(), 0u);
+}
+
+// Voices the engine had to reset are reported from the control paths, once per batch. The
+// processor never hands the engine such a curve; the test gives it one directly.
+TEST(TarnixProcessorFaults, EngineVoiceResetsAreReportedOnTerminate)
+{
+    struct Handler : IProcessorHandler
+    {
+        void Log(const char* message, int32_t) override { mLines.emplace_back(message); }
+        void DumpData(const void*, uint64_t) override {}
+        std::vector<std::string> mLines;
+    } handler;
+    TarnixProcessor processor;
+    ASSERT_TRUE(processor.Init(&handler));
+    std::vector<float> curve(384, std::numeric_limits<float>::quiet_NaN());
+    processor.SetParameter(ON_MOTION_RECORDER, 1.0f);
+    processor.SetParameter(COURBE1_DEST, processor.GetParams().Normalize(COURBE1_DEST, 11.0f));
+    processor.GetEngine().SetCurveData(0, curve.data());
+    processor.NoteOnOff(60, 100, 0);
+    std::vector<float> left(441), right(441);
+    float* outputs[2] = {left.data(), right.data()};
+    ProcessData call;
+    call.mOutputs = outputs;
+    call.mOutputsNb = 2;
+    call.mFramesNb = 441;
+    ASSERT_TRUE(processor.Process(call));
+    for (float x : left)
+        ASSERT_TRUE(std::isfinite(x));
+    ASSERT_GT(processor.GetEngine().GetVoiceFaults(), 0u);
+
+    EXPECT_TRUE(processor.Terminate());
+    ASSERT_EQ(handler.mLines.size(), 1u);
+    EXPECT_EQ(handler.mLines[0].rfind("Engine output was not finite: ", 0), 0u) << handler.mLines[0];
+    float rate = 48000.0f;
+    processor.SetUpProcessing(&rate);  // nothing new to report
+    EXPECT_EQ(handler.mLines.size(), 1u);
 }
 
 TEST_F(TarnixProcessorTest, TempoChangesReachTheProcessorOncePerChange)

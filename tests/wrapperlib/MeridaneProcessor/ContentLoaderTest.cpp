@@ -72,6 +72,15 @@ std::string Document(const std::string& vst, const std::string& internal = Manda
            "</vst><internal>" + internal + "</internal></rootnode>";
 }
 
+// Writes a junk pattern over the next 512 KB of the calling thread's stack, the place where the
+// frames of a call made next from the same frame will live.
+__attribute__((noinline)) void FillStackWithJunk()
+{
+    char junk[512 * 1024];
+    std::memset(junk, 0xA5, sizeof(junk));
+    asm volatile("" : : "r"(junk) : "memory");  // the writes must happen
+}
+
 class ContentLoaderTest : public ::testing::Test
 {
 protected:
@@ -474,6 +483,38 @@ TEST_F(ContentLoaderTest, MalformedDocumentsFailWithTheirError)
     const std::string broken = Write("<rootnode version=\"1.0.0\"><vst>");
     EXPECT_EQ(LoadPath(broken), 3);
     EXPECT_TRUE(mLog.Contains("[XML] Error on parse file " + broken + " : "));
+}
+
+// A root without children is refused like any document without groups. The parser leaves some
+// fields of a childless element unset; the stack the document will occupy is filled with junk
+// right before the file is read, so that reading one of them fails every time rather than when
+// an earlier call happened to leave junk there.
+TEST_F(ContentLoaderTest, ChildlessRootIsRefusedWithoutReadingUnsetFields)
+{
+    // Reads the file at once (Load would first log, over the junk).
+    class JunkStackLoader : public ContentLoader
+    {
+    public:
+        using ContentLoader::ContentLoader;
+        int LoadNow(const std::string& path)
+        {
+            mPath = path;
+            FillStackWithJunk();
+            return LoadFile();
+        }
+    };
+    for (const std::string document :
+         {"<rootnode version=\"1.0.0\"/>", "<rootnode version=\"1.0.0\"></rootnode>",
+          "<rootnode version=\"1.0.0\"><!-- nothing --></rootnode>"})
+    {
+        Reset();
+        const std::string path = Write(document);
+        JunkStackLoader loader(0);
+        EXPECT_EQ(loader.LoadNow(path), 3) << document;
+        EXPECT_TRUE(mLog.Contains("[XML] Error on parse file " + path +
+                                  " : Node (vst) required not defined "))
+            << document;
+    }
 }
 
 TEST_F(ContentLoaderTest, MandatoryInternalParametersAreChecked)

@@ -6,6 +6,17 @@
 
 #include <memory>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNIX_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNIX_LEAK_CHECKER 1
+#endif
+#endif
+#if defined(TARNIX_LEAK_CHECKER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using Meridane::Processor::IProcessorFactory;
 using Meridane::SharedLibrary;
 
@@ -42,4 +53,30 @@ TEST(SharedLibrary, MissingFileFailsWithTheLoaderText)
     EXPECT_FALSE(library.IsLoaded());
     EXPECT_NE(library.GetErrorText().find("libnothing.so"), std::string::npos);
     EXPECT_TRUE(library.FreeLibrary());
+}
+
+// An engine library leaves nothing allocated behind once it is unloaded: the leak checker,
+// present in sanitizer builds, finds no unreachable memory after the built-in engine of the
+// fake library was used and released.
+TEST(SharedLibrary, UnloadingAnEngineLeavesNothingAllocated)
+{
+#if defined(TARNIX_LEAK_CHECKER)
+    for (int round = 0; round < 2; ++round)
+    {
+        SharedLibrary library;
+        ASSERT_TRUE(library.LoadLibrary(TARNIX_FAKE_ENGINE)) << library.GetErrorText();
+        auto create = library.GetFunction<IProcessorFactory*()>("GetProcessorFactory");
+        ASSERT_TRUE(create);
+        std::unique_ptr<IProcessorFactory> factory(create());
+        ASSERT_NE(factory, nullptr);
+        std::unique_ptr<Meridane::Processor::IProcessor> processor(factory->CreateProcessor());
+        ASSERT_NE(processor, nullptr);
+        processor.reset();
+        factory.reset();
+        EXPECT_TRUE(library.FreeLibrary());
+    }
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#else
+    GTEST_SKIP() << "needs the leak checker of a sanitizer build";
+#endif
 }

@@ -1,0 +1,273 @@
+// Costs of the preset library on 10 000 generated presets (nine in ten of this product, eight
+// packs of both origins, six types, five authors, up to three characteristics each): the
+// library update from scratch and incrementally (nothing changed, 1 % of the files changed),
+// every browser search and facet set the filter lists ask for, and the stand-alone look-ups.
+// The presets are written once per run, under the system's temporary folder.
+
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetFilterList.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetRows.h"
+
+#include "jucemeridanelib/PresetBrowser/PresetTreeSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+using namespace Meridane::JuceMeridaneLib;
+
+namespace {
+
+constexpr int kPresetCount = 10000;
+
+class NullBuffer : public std::streambuf
+{
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+// The "Creating table" lines of every library opening go nowhere while it lives.
+class SilentCout
+{
+public:
+    SilentCout()
+        : mPrevious(std::cout.rdbuf(&mNull))
+    {
+    }
+    ~SilentCout() { std::cout.rdbuf(mPrevious); }
+
+private:
+    NullBuffer mNull;
+    std::streambuf* mPrevious;
+};
+
+// The generated presets root, written on first use and removed at exit.
+class GeneratedPresets
+{
+public:
+    static GeneratedPresets& Get()
+    {
+        static GeneratedPresets presets;
+        return presets;
+    }
+    const std::string& Root() const { return mRoot; }
+    std::string Database() const { return mRoot + "/db.db3"; }
+    const std::vector<std::string>& Paths() const { return mPaths; }
+
+    void RemoveDatabase() const
+    {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(Database() + suffix);
+    }
+
+private:
+    GeneratedPresets()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarnix-library-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            mFolder = pattern;
+        mRoot = mFolder + "/Presets";
+        mPaths = TarnixTest::GenerateLibrary(mRoot, kPresetCount);
+    }
+    ~GeneratedPresets()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    std::string mFolder;
+    std::string mRoot;
+    std::vector<std::string> mPaths;
+};
+
+std::unique_ptr<PresetBrowserController> OpenLibrary(bool update)
+{
+    return std::make_unique<PresetBrowserController>(
+        GeneratedPresets::Get().Database(), std::vector<std::string>{"Tarnix"}, "Tarnix",
+        TarnixTest::ControllerOptions(nullptr, update, false));
+}
+
+void BM_IndexFromScratch(benchmark::State& state)
+{
+    SilentCout silent;
+    const GeneratedPresets& presets = GeneratedPresets::Get();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        presets.RemoveDatabase();
+        state.ResumeTiming();
+        auto controller = OpenLibrary(true);
+        benchmark::DoNotOptimize(controller->GetLastUpdateStats().added);
+    }
+    state.SetItemsProcessed(state.iterations() * kPresetCount);
+}
+BENCHMARK(BM_IndexFromScratch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Arg: per mille of the files given a new modification time before each update.
+void BM_IndexIncrementally(benchmark::State& state)
+{
+    SilentCout silent;
+    const GeneratedPresets& presets = GeneratedPresets::Get();
+    presets.RemoveDatabase();
+    auto controller = OpenLibrary(true);
+    const auto perMille = static_cast<std::size_t>(state.range(0));
+    std::int64_t shift = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ++shift;
+        for (std::size_t i = 0; i < presets.Paths().size(); i += 1000)
+            for (std::size_t j = i; j < i + perMille && j < presets.Paths().size(); ++j)
+                TarnixTest::SetFileTime(presets.Paths()[j], 1600000000 + shift);
+        state.ResumeTiming();
+        controller->UpdateDatabase(true, false);
+    }
+    state.counters["changed"] = controller->GetLastUpdateStats().changed;
+}
+BENCHMARK(BM_IndexIncrementally)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// A library indexed once, with the browser's five query lists registered and visible.
+class IndexedLibrary
+{
+public:
+    static IndexedLibrary& Get()
+    {
+        static IndexedLibrary library;
+        return library;
+    }
+
+    PresetBrowserController& Controller() { return *mController; }
+
+    void Select(const std::vector<std::string>& factoryPacks,
+                const std::vector<std::string>& userPacks, const std::vector<std::string>& types,
+                const std::vector<std::string>& characteristics)
+    {
+        mFactoryPacks.SetSelection(factoryPacks);
+        mUserPacks.SetSelection(userPacks);
+        mTypes.SetSelection(types);
+        mCharacteristics.SetSelection(characteristics);
+        mInstruments.ClearSelection();
+    }
+
+private:
+    IndexedLibrary()
+    {
+        SilentCout silent;
+        GeneratedPresets::Get().RemoveDatabase();
+        mController = OpenLibrary(true);
+        mController->SetPackLists(&mFactoryPacks, &mUserPacks);
+        mController->SetTypesList(&mTypes);
+        mController->SetCharacteristicsList(&mCharacteristics);
+        mController->SetInstrumentsList(&mInstruments);
+        mInstruments.SetVisible(true);
+        mController->ReloadFilterLists(false);
+        mController->InitResults();
+    }
+
+    std::unique_ptr<PresetBrowserController> mController;
+    PresetFilterListModel mFactoryPacks{{"Factory", "Packs", "pack", "factory", "1"}};
+    PresetFilterListModel mUserPacks{{"User", "Packs", "pack", "factory", "0"}};
+    PresetFilterListModel mTypes{{"Types", "Types", "type", "", ""}};
+    PresetFilterListModel mCharacteristics{{"Characteristics", "", "", "", "", true}};
+    PresetFilterListModel mInstruments{{"Instruments", "Instruments", "instrument_key", "", ""}};
+};
+
+struct SearchCase
+{
+    std::vector<std::string> factoryPacks, userPacks, types, characteristics;
+    std::string text;
+    bool favorites;
+    int sort;
+};
+
+const SearchCase kSearches[] = {
+    {{}, {}, {}, {}, "", false, kSortName},                          // 0 everything
+    {{"Pack 1"}, {}, {}, {}, "", false, kSortName},                  // 1 factory pack
+    {{"Shared"}, {"Shared"}, {}, {}, "", false, kSortName},          // 2 both origins
+    {{}, {}, {"Pad", "Lead"}, {}, "", false, kSortName},             // 3 two types
+    {{}, {}, {}, {"Soft", "Long"}, "", false, kSortName},            // 4 all of two
+    {{}, {}, {}, {}, "", true, kSortName},                           // 5 favourites
+    {{}, {}, {}, {}, "12", false, kSortName},                        // 6 search
+    {{}, {}, {}, {}, "it's 50%_", false, kSortName},                 // 7 quote and wildcards
+    {{}, {}, {}, {}, "", false, kSortType},                          // 8 by type
+    {{"Pack 1"}, {"Pack 3"}, {"Bass", "Lead"}, {"Bright"}, "1", false, kSortBank},  // 9 all
+};
+
+void BM_BrowserSearch(benchmark::State& state)
+{
+    IndexedLibrary& library = IndexedLibrary::Get();
+    const SearchCase& search = kSearches[state.range(0)];
+    library.Select(search.factoryPacks, search.userPacks, search.types, search.characteristics);
+    for (auto _ : state)
+        library.Controller().filterPresetList(search.text, search.favorites, search.sort, false,
+                                              kSortNone, false);
+    state.counters["results"] = static_cast<double>(library.Controller().GetResults().size());
+}
+BENCHMARK(BM_BrowserSearch)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+
+void BM_ReloadFilterLists(benchmark::State& state)
+{
+    IndexedLibrary& library = IndexedLibrary::Get();
+    library.Select({}, {}, {}, {});
+    for (auto _ : state)
+        library.Controller().ReloadFilterLists(false);
+}
+BENCHMARK(BM_ReloadFilterLists)->Unit(benchmark::kMillisecond);
+
+void BM_StandAloneLookUps(benchmark::State& state)
+{
+    PresetBrowserController& controller = IndexedLibrary::Get().Controller();
+    PresetQueries& queries = controller.GetQueries();
+    const PresetDataId id = TarnixTest::MakeId("Preset 4242", "Pack 2", true);
+    for (auto _ : state)
+        switch (state.range(0))
+        {
+            case 0:
+                benchmark::DoNotOptimize(queries.GetFilteredPresets(kAnyMode, 3).size());
+                break;
+            case 1:
+                benchmark::DoNotOptimize(
+                    queries.GetPresetsByType(kAnyMode, "Pack 2", kOriginFactory, "", 3).size());
+                break;
+            case 2:
+                benchmark::DoNotOptimize(queries.GetTypesOfPacks(kAnyMode, "", kOriginAll, 3));
+                break;
+            case 3:
+                benchmark::DoNotOptimize(queries.GetPacks(kOriginUser, kAnyMode, 3));
+                break;
+            case 4:
+                benchmark::DoNotOptimize(controller.GetPresetFilePath(id));
+                break;
+            case 5:
+                benchmark::DoNotOptimize(controller.GetPresetRow(4242));
+                break;
+            default:
+                benchmark::DoNotOptimize(controller.GetPresetCounts());
+                break;
+        }
+}
+// 0 filtered presets, 1 presets by type, 2 types of packs, 3 packs, 4 file path, 5 preset row,
+// 6 preset count.
+BENCHMARK(BM_StandAloneLookUps)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+
+void BM_NextPreset(benchmark::State& state)
+{
+    PresetBrowserController& controller = IndexedLibrary::Get().Controller();
+    IndexedLibrary::Get().Select({}, {}, {}, {});
+    controller.InitResults();
+    for (auto _ : state)
+        if (controller.getNext() < 0)
+            controller.ResetCurrentPreset();
+}
+BENCHMARK(BM_NextPreset)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,144 @@
+// Message-thread costs of the edit controller over the product's own description and engine
+// library: starting and stopping an instance (about 2300 parameter objects and the engine of
+// the value texts), a widget edit that reaches the host, and the host's value texts both ways.
+
+#include "basictools/resources/Resources.h"
+#include "engine/interface/EngineLibraryName.h"
+#include "wrapperlib/VST3/BaseController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using Meridane::WrapperLib::BaseController;
+using Meridane::WrapperLib::ControllerServices;
+using Meridane::WrapperLib::ParamValue;
+
+namespace {
+
+class NullHandler : public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return 0; }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    {
+        return 0;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return 0; }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override { return 0; }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+};
+
+// A temporary folder removed at exit.
+struct BenchFolder
+{
+    BenchFolder()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarnix-bench-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            mPath = pattern;
+    }
+    ~BenchFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(mPath, error);
+    }
+    std::string mPath;
+};
+
+// A resources folder with the product's description and engine library, made once.
+const std::string& ProductFolder()
+{
+    static const BenchFolder root;
+    static const std::string folder = [] {
+        const std::string resources = root.mPath + "/res";
+        std::filesystem::create_directories(resources);
+        std::filesystem::copy_file(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml",
+                                   resources + "/Tarnix3.xml");
+        const std::filesystem::path library =
+            std::filesystem::path(resources) /
+            Meridane::Processor::ComposeEngineLibraryFileText("x86_64-linux", "tarnixProcessor");
+        std::filesystem::create_directories(library.parent_path());
+        std::filesystem::copy_file(TARNIX_PROCESSOR_LIBRARY, library);
+        return resources;
+    }();
+    Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(folder);
+    return folder;
+}
+
+Steinberg::IPtr<BaseController> StartController()
+{
+    ProductFolder();
+    auto controller = Steinberg::owned(new BaseController(ControllerServices::Default(), "Tarnix3"));
+    controller->initialize(nullptr);
+    return controller;
+}
+
+void BM_ControllerStartStop(benchmark::State& state)
+{
+    ProductFolder();
+    for (auto _ : state)
+    {
+        auto controller = Steinberg::owned(new BaseController(ControllerServices::Default(), "Tarnix3"));
+        controller->initialize(nullptr);
+        controller->terminate();
+    }
+}
+BENCHMARK(BM_ControllerStartStop)->Unit(benchmark::kMillisecond);
+
+void BM_WidgetEditToHost(benchmark::State& state)
+{
+    auto controller = StartController();
+    NullHandler handler;
+    controller->setComponentHandler(&handler);
+    const auto id = static_cast<Meridane::WrapperLib::ParamID>(controller->GetSlot0ParamIdByName("CUT_OFF"));
+    ParamValue value;
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x = x < 0.99f ? x + 0.01f : 0.0f;
+        value.SetFloat(x);
+        benchmark::DoNotOptimize(controller->SetParamFromX(8, id, value));
+    }
+    controller->terminate();
+}
+BENCHMARK(BM_WidgetEditToHost);
+
+void BM_EngineValueText(benchmark::State& state)
+{
+    auto controller = StartController();
+    const auto id = static_cast<Steinberg::Vst::ParamID>(controller->GetSlot0ParamIdByName("CUT_OFF"));
+    Steinberg::Vst::String128 text = {};
+    double x = 0.0;
+    for (auto _ : state)
+    {
+        x = x < 0.99 ? x + 0.01 : 0.0;
+        benchmark::DoNotOptimize(controller->getParamStringByValue(id, x, text));
+    }
+    controller->terminate();
+}
+BENCHMARK(BM_EngineValueText)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineTextToValue(benchmark::State& state)
+{
+    auto controller = StartController();
+    const auto id = static_cast<Steinberg::Vst::ParamID>(controller->GetSlot0ParamIdByName("CUT_OFF"));
+    Steinberg::Vst::String128 text = {};
+    controller->getParamStringByValue(id, 0.37, text);
+    Steinberg::Vst::ParamValue value = 0.0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(controller->getParamValueByString(id, text, value));
+    controller->terminate();
+}
+BENCHMARK(BM_EngineTextToValue)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,266 @@
+#pragma once
+// PresetBrowserController: the preset browser's logic, one per plug-in instance. It owns the
+// library model with its connection (PresetBrowserModel), decides at construction whether
+// this instance brings the library up to date with the preset folders and runs that update
+// (PresetLibraryUpdate) on a background task, drives two timers, keeps the browser's filter
+// state and results, and serves the hardware controls that browse presets, filters and
+// playlists without the mouse (bank select, program change, the browse parameters). It gives
+// the rest of the plug-in the library's queries (PresetQueries) and row operations
+// (PresetRows).
+//
+// Construction (message thread): the model opens the library (a DatabaseError passes
+// through: the plug-in then runs without a browser), the instruments this browser serves and
+// the fixed characteristics are written, then, when asked to update, the update decision: the
+// "DBUpdate" claim (PresetBrowserModel::TryClaimUpdate). Claimed: the update runs on the
+// calling thread (synchronous) or on a task started with std::async, and timer 0 then ticks
+// every 100 ms until the task is collected. Not claimed (another instance updates, or the
+// library cannot be read): timer 0 polls "UpdateCounter" every 5000 ms.
+//
+// Timers (timerCallback, message thread):
+//   timer 0: collects the finished update, or serves the update's refresh request, or (no
+//            update running) notices another instance's changes through "UpdateCounter"; each
+//            reloads the filter lists and refreshes the browser's results.
+//   timer 1: applies the hardware browse selection, started (again) by every delayed browse
+//            step, so a quick series of steps loads only the last one.
+// Nothing thrown inside a tick or the update reaches the caller (JUCE's message loop): it is
+// caught and logged, and the update claim is released on every way out of the update.
+//
+// Widgets: the browser panel, the five filter lists and the playlists panel are registered
+// by the panel when the editor builds it (non-owning pointers) and forgotten by
+// SetEditorOpen(false). Without them the hardware operations work on the model alone, and the
+// search keeps to this product's instruments with the stored search text and favourites flag.
+//
+// Destruction (message thread): timers stopped, a running update asked to stop and awaited
+// (every wait of the update checks the stop flag), the playlist file written.
+//
+// Threads: everything here runs on the message thread, except the update task, which reaches
+// only the model's connection (serialised by Database), the rows, the file access, and two
+// atomic flags: the refresh request (set by the task, cleared by timer 0; the task's next
+// folder waits for it) and the stop request (set by the destructor).
+
+#include "jucemeridanelib/PresetBrowser/Controller/BrowserTimers.h"
+#include "jucemeridanelib/PresetBrowser/Controller/BrowserViews.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetFileAccess.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetFilterList.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryUpdate.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetQueries.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetRows.h"
+#include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+class IPlaylistFileSync;
+
+struct PresetBrowserControllerOptions
+{
+    // Bring the library up to date at construction (when this instance gets the claim).
+    bool update = true;
+    // Run that update on a background task (else on the constructing thread).
+    bool asynchronous = true;
+    // Copy factory favourites from the rows into ".info" sidecars once per machine.
+    bool migrateFavorites = false;
+    PresetBrowserModelOptions model;
+    // The preset files; StreamPresetFileAccess when not set.
+    std::shared_ptr<IPresetFileAccess> files;
+    // The timers; ManualBrowserTimers (no ticks of their own) when not set.
+    std::unique_ptr<IBrowserTimers> timers;
+    // The playlist file; not owned, may be null (playlists then left alone).
+    IPlaylistFileSync* playlists = nullptr;
+    // This product's row of the instrument table; the current product's when negative.
+    int productInstrument = -1;
+};
+
+class PresetBrowserController
+{
+public:
+    static constexpr int kUpdateTimer = 0;
+    static constexpr int kBrowseTimer = 1;
+    static constexpr int kUpdatePollMs = 100;
+    static constexpr int kCounterPollMs = 5000;
+    static constexpr int kBrowseDelayMs = 1000;
+
+    // `databasePath`: the presets root + "/db.db3". `instrumentNames`: the display names of
+    // the instruments this browser serves; `multiInstrumentName`: the one hardware filtering
+    // selects. Throws DatabaseError when the library cannot be opened.
+    PresetBrowserController(const std::string& databasePath,
+                            const std::vector<std::string>& instrumentNames,
+                            const std::string& multiInstrumentName,
+                            PresetBrowserControllerOptions options = {});
+    virtual ~PresetBrowserController();
+    PresetBrowserController(const PresetBrowserController&) = delete;
+    PresetBrowserController& operator=(const PresetBrowserController&) = delete;
+
+    PresetBrowserModel& GetModel() { return mModel; }
+    PresetRows& GetRows() { return mRows; }
+    PresetQueries& GetQueries() { return mQueries; }
+    IBrowserTimers& GetTimers() { return *mTimers; }
+
+    // ---- Timers and the library update.
+    virtual void timerCallback(int timerId);
+    // Runs the library update on the calling thread when this instance holds or gets the
+    // claim; false when another instance holds it. Never throws.
+    bool UpdateDatabase(bool synchronous, bool skipOtherFolders);
+    // A background update was started and not collected yet.
+    bool IsUpdatePending() const { return mUpdateResult.valid(); }
+    // What the last update of this controller changed.
+    PresetLibraryUpdateStats GetLastUpdateStats() const;
+
+    // ---- Editor and playlist mode.
+    void SetEditorOpen(bool open);
+    bool IsEditorOpen() const { return mEditorOpen; }
+    void SetPlaylistMode(bool on);
+    bool IsPlaylistMode() const { return mPlaylistMode; }
+    void SetSoundDesignMode(bool on) { mSoundDesignMode = on; }
+    bool IsSoundDesignMode() const { return mSoundDesignMode; }
+
+    // ---- Widgets (each refuses null with std::runtime_error "Failed to load ...").
+    void RegisterBrowser(IPresetBrowserView* browser);
+    void SetPackLists(IPresetFilterList* factoryPacks, IPresetFilterList* userPacks);
+    void SetTypesList(IPresetFilterList* types);
+    void SetCharacteristicsList(IPresetFilterList* characteristics);
+    void SetPlaylistsList(IPlaylistList* playlists);
+    // Hidden when the browser serves exactly one instrument.
+    void SetInstrumentsList(IPresetFilterList* instruments);
+
+    // ---- Search and results.
+    void filterPresetList(const std::string& searchText, bool favoritesOnly, int sortColumn,
+                          bool sortDescending, int secondSortColumn, bool secondSortDescending);
+    void RefreshSearch();
+    // Every preset, by name.
+    void InitResults();
+    const std::vector<PresetResultEntry>& GetResults() const { return mModel.GetResults(); }
+    const PresetFilterState& GetFilterState() const { return mFilterState; }
+    // The index of the result with the identity's name, pack and origin: `hint` when it is
+    // that one, else the first; -1 when none.
+    int FindResultIndex(const PresetDataId& id, int hint) const;
+    // Makes the result current when it has an instrument and a file; false otherwise.
+    bool SelectResult(int index);
+    void ResetCurrentPreset() { mModel.ResetCurrentPreset(); }
+    // The result after (before) the current preset becomes current; returns its index, or -1
+    // when there is none (no wrap-around). Empty playlist slots are skipped.
+    int getNext();
+    int getPrevious();
+    // The results become the slots of this instrument's playlist `index` (empty slots
+    // included).
+    void ShowPlaylistContent(int index);
+    // Refills every registered filter list from the library, then (with `refillResults`) the
+    // results: the selected playlist's content in playlist mode, else the last search.
+    void ReloadFilterLists(bool refillResults = true);
+    // Refills the playlists panel with this instrument's playlist names (after an import).
+    void ReloadPlaylists();
+    // Every list's selection cleared; search text and favourites off; sort kept.
+    void ClearFilters();
+
+    // ---- Hardware browsing.
+    // Moves the browse cursor `step` results on (wrapping either way) and returns that
+    // preset's name; "" with no results.
+    std::string BrowsePreset(int step);
+    // The same, then the browsed preset is applied 1000 ms after the last step (timer 1).
+    void BrowsePresetDelayed(int step);
+    // The browsed result becomes current and, with the editor open, selected and loaded.
+    void ApplyBrowseSelection();
+    // The filter cursor over the items of the types, factory packs, user packs,
+    // characteristics and instruments lists taken as one sequence; only items that still
+    // match the other filters take it. Empty entry when there is none.
+    FilterBrowseEntry BrowseFilters(int step);
+    FilterBrowseEntry MoveFilterBrowseCursor(int target, bool forward);
+    int GetFilterBrowsePosition() const;
+    // Selects or unselects the item under the filter cursor and searches again.
+    FilterBrowseEntry ToggleBrowsedFilter();
+    // Selects (or, off, clears) the multi-instrument name in the instruments list; true when
+    // it is now selected.
+    bool FilterByCurrentInstrument(bool on);
+    // Banks are playlists: bank n shows playlist n of this instrument.
+    void SelectBank(int bank);
+    // Program n of the shown playlist becomes the current preset.
+    void SelectProgram(int program);
+
+    // ---- Rows and files (PresetRows).
+    virtual std::int64_t AddPresetFromId(const PresetDataId& id, const std::string& filePath,
+                                         std::int64_t time, bool ownTransaction);
+    virtual std::int64_t AddPreset(const PresetDataId& id, const std::string& filePath,
+                                   std::int64_t time, bool ownTransaction);
+    bool linkPresetToCharacteristics(const std::vector<std::string>& names, std::int64_t key,
+                                     bool ownTransaction);
+    // Rows and files; the results' favourite marks follow.
+    bool SetFavorite(const std::vector<std::int64_t>& keys, bool favorite);
+    bool DeletePresetByKey(std::int64_t key);
+    // An edit of one preset; the current preset follows its file.
+    std::optional<EditedPreset> updatePreset(const PresetEditRecord& record, std::int64_t key,
+                                             bool writeComment, bool writeCharacteristics);
+    // An edit of every selected preset (the comment only when one is selected or it is not
+    // kMultipleSelection), then the lookup clean-up, the lists and the playlist file.
+    int ApplyEditToSelection(const PresetEditRecord& record, const std::vector<std::int64_t>& keys,
+                             bool writeCharacteristics);
+    void CleanAllOrphans() { mModel.CleanAllOrphans(true); }
+    // Copies the favourite marks of the row's factory presets into their sidecars.
+    void MigrateFavoritesToInfoFiles(int instrument);
+
+    // ---- Look-ups (PresetQueries).
+    virtual std::string GetPresetFilePath(const PresetDataId& id);
+    // Whether a preset (a pack) of that name exists, of either origin or of the given one.
+    virtual bool GetPresetFilePathByName(const std::string& name);
+    bool GetPresetFilePathByName(const std::string& name, bool factory);
+    virtual bool PackExists(const std::string& name);
+    bool PackExists(const std::string& name, bool factory);
+    virtual std::optional<PresetDataId> GetPresetRow(std::int64_t key);
+    virtual std::vector<std::string> GetPacks(PresetOrigin origin, int mode, int instrument);
+    virtual std::vector<std::string> GetTypes(int mode, int instrument);
+    virtual std::int64_t GetPresetCounts();
+
+private:
+    void DecideUpdate(bool asynchronous);
+    PresetLibraryUpdateStats RunUpdate(bool synchronous, bool skipOtherFolders);
+    void OnUpdateTimer();
+    void RefreshAfterLibraryChange();
+    void RefreshBrowserOrSearch();
+    int SelectForward(int from);
+    int SelectBackward(int from);
+    bool InStudioView() const;
+    PresetFilterLists GetQueryLists() const;
+    std::vector<IPresetFilterList*> GetBrowsableLists() const;
+    void FillFilterList(IPresetFilterList& list, const SqlClause& query);
+    void MigrateFavoritesOnce();
+
+    bool mEditorOpen = false;
+    bool mPlaylistMode = false;
+    PresetBrowserModel mModel;
+    std::shared_ptr<IPresetFileAccess> mFiles;
+    PresetRows mRows;
+    PresetQueries mQueries;
+    IPlaylistFileSync* mPlaylistFile = nullptr;
+    int mProductInstrument = 0;
+    PresetLibraryUpdate mUpdate;
+
+    IPresetBrowserView* mBrowser = nullptr;
+    IPresetFilterList* mFactoryPacks = nullptr;
+    IPresetFilterList* mUserPacks = nullptr;
+    IPresetFilterList* mTypes = nullptr;
+    IPresetFilterList* mCharacteristics = nullptr;
+    IPlaylistList* mPlaylists = nullptr;
+    IPresetFilterList* mInstruments = nullptr;
+
+    bool mSoundDesignMode = false;
+    PresetFilterState mFilterState;
+    std::future<void> mUpdateResult;
+    std::atomic<bool> mUpdateRefreshRequested{false};
+    std::atomic<bool> mStopUpdateRequested{false};
+    std::string mLastUpdateCounter = "0";
+    PresetLibraryUpdateStats mLastStats;  // written by the update, read after it
+
+    // Last, so that it goes first: no tick reaches a half-destroyed controller.
+    std::unique_ptr<IBrowserTimers> mTimers;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

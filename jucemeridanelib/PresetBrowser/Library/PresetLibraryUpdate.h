@@ -1,0 +1,112 @@
+#pragma once
+// PresetLibraryUpdate: brings the library database in step with the preset folders under the
+// presets root (the database file's folder): rows of vanished files go, new files get rows,
+// files whose modification time changed are read again. Files whose time is unchanged are not
+// opened; a new or changed file is read only up to its identity.
+//
+// Folder layout walked (exactly three levels under each instrument folder; files at other
+// depths are not seen):
+//   ROOT/<instrument folder>/<bank>/<pack>/<preset file>
+// This product's folder is scanned first, then every other folder of the root. Hidden files
+// (names starting with ".") are skipped.
+//
+// One update, in order:
+//   1. vanished presets of this product (only those: other products' rows are updated by the
+//      scan, never removed here) lose their row, their characteristic links and their
+//      playlist slots' reference (the slots stay, empty), in one transaction; then the lookup
+//      rows nobody uses any more go. A row is removed only when its file is known to be gone:
+//      a file whose state cannot be read (a drive that does not answer) keeps its row.
+//   2. each folder: the lookup names of its new and changed files in one transaction, then
+//      their rows in transactions of 31.
+//   3. the update claim is released (UpdateClaimGuard), on every way out.
+// After each step that changed rows the "UpdateCounter" status grows (other instances poll
+// it) and the refresh flag is raised for the message thread; in the background the next folder
+// waits until the message thread has taken the flag down (50 ms steps).
+//
+// Stopping: the stop flag ends the update early: a waiting folder stops waiting and is
+// skipped, a folder being walked stops at its next pack folder and writes what it read, no
+// further folder starts. Every wait checks the flag, so the controller's destructor never
+// waits for ever.
+//
+// Threads: runs on the controller's update task (or, synchronously, on the message thread),
+// on the model's connection, which serialises it against the message thread's statements.
+// Statement failures are logged by the connection; a file that cannot be read is passed over.
+
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+class IPlaylistFileSync;
+class IPresetFileAccess;
+class PresetBrowserModel;
+class PresetRows;
+
+// What one update changed.
+struct PresetLibraryUpdateStats
+{
+    int removed = 0;
+    int added = 0;
+    int changed = 0;
+    int unreadable = 0;
+    int foldersScanned = 0;
+};
+
+class PresetLibraryUpdate
+{
+public:
+    // Rows per transaction of the folder scan.
+    static constexpr int kRowsPerTransaction = 31;
+    static constexpr int kRefreshWaitMs = 50;
+
+    struct Flags
+    {
+        std::atomic<bool>& stopRequested;
+        std::atomic<bool>& refreshRequested;
+    };
+
+    PresetLibraryUpdate(PresetBrowserModel& model, PresetRows& rows, IPresetFileAccess& files,
+                        Flags flags, int productInstrument, IPlaylistFileSync* playlists);
+
+    // The whole update (see above). `synchronous`: on the message thread, no waiting for it.
+    // `skipOtherFolders`: this product's folder only, playlists untouched.
+    PresetLibraryUpdateStats Run(bool synchronous, bool skipOtherFolders,
+                                 const std::vector<std::string>& instrumentKeys);
+
+    // Step 1 alone.
+    int removeMissingPresets(const std::vector<std::string>& instrumentKeys);
+
+    // Rows as stored: file path -> time of last save (text) and key.
+    struct ExistingRow
+    {
+        std::string time;
+        std::int64_t key = 0;
+    };
+    using ExistingRows = std::unordered_map<std::string, ExistingRow>;
+    ExistingRows ReadExistingRows();
+
+    // Step 2 for one folder tree. Entries of `existing` that the scan sees are removed.
+    void processPresetsFiles(const std::string& folder, bool synchronous, ExistingRows& existing);
+
+    const PresetLibraryUpdateStats& GetStats() const { return mStats; }
+
+private:
+    bool StopRequested() const { return mFlags.stopRequested.load(); }
+
+    PresetBrowserModel& mModel;
+    PresetRows& mRows;
+    IPresetFileAccess& mFiles;
+    Flags mFlags;
+    int mProductInstrument;
+    IPlaylistFileSync* mPlaylists;
+    PresetLibraryUpdateStats mStats;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,479 @@
+#include "jucemeridanelib/PresetBrowser/Library/PresetQueries.h"
+
+#include "jucemeridanelib/PresetBrowser/Database/Database.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetFilterList.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+const char* const kResultColumns =
+    " pi.name AS pName, t.name AS tName, p.name AS pkName, pi.key_id AS pKey, pi.file_path AS "
+    "pPath, sd.name AS sdName, p.name AS packName, t.name AS typeName, i.name AS iName, "
+    "pi.key_id AS pID, pi.instrument_key, pi.favorite, p.factory, pi.mode ";
+
+const std::string kBrowserSelect =
+    std::string("SELECT DISTINCT(pi.key_id),") + kResultColumns + " FROM Preset_Id pi ";
+
+const char* const kBrowserJoins =
+    "INNER JOIN Types t ON t.key_id = pi.type INNER JOIN Instruments i ON i.key_id = "
+    "pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Sound_Designers sd ON "
+    "sd.key_id = pi.sound_designer ";
+
+namespace {
+
+constexpr int kResultColumnCount = 15;
+constexpr int kPresetColumnCount = 11;
+
+const char* const kPresetsSelect =
+    "SELECT pi.key_id, pi.name AS presetName, i.key_id AS instruID, i.version AS instruVers, "
+    "sd.name AS sdName, t.name AS typeName, p.name AS pkName, pi.favorite AS pFav, p.factory as "
+    "pkFactory, pi.comment, pi.mode ";
+const char* const kPresetsFromAndJoins =
+    " FROM Preset_Id pi  INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN "
+    "Types t ON t.key_id = pi.type INNER JOIN Sound_Designers sd ON sd.key_id = "
+    "pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack ";
+const char* const kInstrumentsJoin = " INNER JOIN Instruments i ON i.key_id = pi.instrument_key ";
+
+std::string Text(const char* value)
+{
+    return value != nullptr ? value : "";
+}
+
+long long Integer(const char* value)
+{
+    if (value == nullptr)
+        return 0;
+    char* end = nullptr;
+    const long long number = std::strtoll(value, &end, 10);
+    return end == value ? 0 : number;
+}
+
+bool Flag(const char* value)
+{
+    return value != nullptr && std::string(value) == "1";
+}
+
+SqlParams KeyParams(const std::vector<std::string>& keys)
+{
+    SqlParams params;
+    for (const std::string& key : keys)
+        params.emplace_back(Integer(key.c_str()));
+    return params;
+}
+
+struct PresetRowTarget
+{
+    std::vector<PresetDataId>* mPresets;
+    std::int64_t mNow;
+};
+
+int ReadPresetRow(void* context, int columnCount, char** values, char**)
+{
+    if (columnCount != kPresetColumnCount)
+        return 0;
+    auto& rows = *static_cast<PresetRowTarget*>(context);
+    PresetDataId id;
+    id.name = Text(values[1]);
+    id.instrument = static_cast<int32_t>(Integer(values[2]));
+    id.instrumentVersion = Text(values[3]);
+    id.soundDesigner = Text(values[4]);
+    id.type = Text(values[5]);
+    id.pack = Text(values[6]);
+    id.favorite = Flag(values[7]);
+    id.factory = Flag(values[8]);
+    id.comment = Text(values[9]);
+    id.mode = static_cast<int32_t>(Integer(values[10]));
+    id.saveTime = rows.mNow;
+    rows.mPresets->push_back(std::move(id));
+    return 0;
+}
+
+// The mode and instrument conditions of the stand-alone queries.
+void AddModeAndInstrument(SqlClause& clause, int mode, int instrument)
+{
+    if (mode != kAnyMode)
+        clause.AddCondition(SqlClause("pi.mode = ?", {mode}));
+    if (instrument != kAllInstruments)
+        clause.AddCondition(SqlClause("pi.instrument_key = ?", {instrument}));
+}
+
+void AddPackAndOrigin(SqlClause& clause, const std::string& pack, PresetOrigin origin)
+{
+    if (!pack.empty())
+        clause.AddCondition(SqlClause("p.name = ?", {pack}));
+    if (origin == kOriginFactory || origin == kOriginUser)
+        clause.AddCondition(SqlClause("p.factory = ?", {origin == kOriginFactory ? 1 : 0}));
+}
+
+}  // namespace
+
+int ReadResultEntry(void* context, int columnCount, char** values, char**)
+{
+    if (columnCount != kResultColumnCount)
+        return 0;
+    PresetResultEntry entry;
+    entry.id.name = Text(values[1]);
+    entry.id.type = Text(values[2]);
+    entry.id.pack = Text(values[3]);
+    entry.presetKey = Integer(values[4]);
+    entry.filePath = Text(values[5]);
+    entry.id.soundDesigner = Text(values[6]);
+    entry.id.instrument = static_cast<int32_t>(Integer(values[11]));
+    entry.id.favorite = Flag(values[12]);
+    entry.id.factory = Flag(values[13]);
+    entry.id.mode = static_cast<int32_t>(Integer(values[14]));
+    static_cast<std::vector<PresetResultEntry>*>(context)->push_back(std::move(entry));
+    return 0;
+}
+
+// --- Sort --------------------------------------------------------------------------------------
+
+std::string GetSortExpression(int code)
+{
+    switch (code)
+    {
+        case kSortName: return "LOWER(pi.name)";
+        case kSortType: return "LOWER(t.name)";
+        case kSortDesigner: return "LOWER(sd.name)";
+        case kSortFavorite: return "pi.favorite";
+        case kSortInstrument: return "LOWER(i.name)";
+        case kSortBank: return "LOWER(p.name)";
+        default: return {};
+    }
+}
+
+std::string AppendSortDirection(const std::string& expression, bool descending)
+{
+    if (expression.empty())
+        return {};
+    return expression + (descending ? " DESC " : " ASC ");
+}
+
+std::string BuildOrderByClause(int firstCode, bool firstDescending, int secondCode,
+                               bool secondDescending)
+{
+    const std::string first = AppendSortDirection(GetSortExpression(firstCode), firstDescending);
+    if (first.empty())
+        return {};
+    std::string clause = " ORDER BY " + first;
+    const std::string second =
+        AppendSortDirection(GetSortExpression(secondCode), secondDescending);
+    if (!second.empty())
+        clause += ", " + second;
+    return clause + ", pi.key_id ASC";
+}
+
+// --- The browser search ------------------------------------------------------------------------
+
+PresetFilterConditions BuildFilterConditions(Database& database, const PresetFilterLists& lists,
+                                             const std::vector<std::string>& instrumentKeys,
+                                             const std::string& searchText, bool favoritesOnly,
+                                             bool ignoreLists)
+{
+    PresetFilterConditions conditions;
+    if (!ignoreLists)
+    {
+        const auto clauseOf = [&](IPresetFilterList* list, const char* separator) {
+            return list != nullptr ? list->GetFilterClause(database, separator) : SqlClause();
+        };
+        conditions.characteristics = clauseOf(lists.characteristics, " AND ");
+        const SqlClause factoryPacks = clauseOf(lists.factoryPacks, " OR ");
+        const SqlClause userPacks = clauseOf(lists.userPacks, " OR ");
+        conditions.types = clauseOf(lists.types, " OR ");
+        conditions.instruments = clauseOf(lists.instruments, " OR ");
+        if (!factoryPacks.IsEmpty() && !userPacks.IsEmpty())
+            conditions.packs = SqlClause("( ")
+                                   .Append(factoryPacks)
+                                   .Append(" OR ")
+                                   .Append(userPacks)
+                                   .Append(" )");
+        else
+            conditions.packs = factoryPacks.IsEmpty() ? userPacks : factoryPacks;
+    }
+    if (conditions.instruments.IsEmpty() && !instrumentKeys.empty())
+        conditions.instruments = SqlClause(
+            "(pi.instrument_key IN (" + SqlPlaceholders(instrumentKeys.size()) + "))",
+            KeyParams(instrumentKeys));
+    if (favoritesOnly)
+        conditions.favorites = SqlClause("(pi.favorite = 1)");
+    if (!searchText.empty())
+        conditions.search =
+            SqlClause(std::string("LOWER(pi.name) LIKE LOWER(?)") + kLikeEscapeClause,
+                      {"%" + EscapeLikePattern(searchText) + "%"});
+    return conditions;
+}
+
+SqlClause JoinConditions(const PresetFilterConditions& conditions, ConditionSkip skip)
+{
+    SqlClause clause(kBrowserJoins);
+    clause.AddCondition(conditions.characteristics);
+    clause.AddCondition(conditions.favorites);
+    if (!skip.packs)
+        clause.AddCondition(conditions.packs);
+    if (!skip.types)
+        clause.AddCondition(conditions.types);
+    if (!skip.instruments)
+        clause.AddCondition(conditions.instruments);
+    clause.AddCondition(conditions.search);
+    return clause;
+}
+
+std::vector<std::string> ReadNames(Database& database, const SqlClause& query)
+{
+    std::vector<std::string> names;
+    if (!query.IsEmpty())
+        database.ExecuteForList(query.text, query.params, names);
+    return names;
+}
+
+int RunPresetSearch(Database& database, const PresetFilterLists& lists,
+                    const std::vector<std::string>& instrumentKeys, const PresetFilterState& state,
+                    std::vector<PresetResultEntry>& results)
+{
+    const PresetFilterConditions conditions = BuildFilterConditions(
+        database, lists, instrumentKeys, state.searchText, state.favoritesOnly, false);
+
+    SqlClause statement(kBrowserSelect);
+    statement.Append(JoinConditions(conditions));
+    statement.Append(BuildOrderByClause(state.sortColumn, state.sortDescending,
+                                        state.secondSortColumn, state.secondSortDescending));
+    results.clear();
+    const int result =
+        database.execute(statement.text, statement.params, &ReadResultEntry, &results);
+
+    const auto facet = [&](IPresetFilterList* list, ConditionSkip skip, const char* alias) {
+        if (list != nullptr && list->IsVisible())
+            list->SetMatchingItems(
+                ReadNames(database, list->BuildItemQuery(JoinConditions(conditions, skip), alias)));
+    };
+    facet(lists.instruments, {false, false, true}, "i");
+    facet(lists.types, {false, true, false}, "t");
+    facet(lists.factoryPacks, {true, false, false}, "p");
+    facet(lists.userPacks, {true, false, false}, "p");
+    facet(lists.characteristics, {}, "c");
+    return result;
+}
+
+// --- Stand-alone look-ups ----------------------------------------------------------------------
+
+PresetQueries::PresetQueries(Database& database, std::function<std::int64_t()> clock)
+    : mDatabase(database)
+    , mClock(std::move(clock))
+{
+}
+
+std::vector<PresetDataId> PresetQueries::ReadPresets(const SqlClause& conditions,
+                                                     const std::string& orderBy)
+{
+    std::vector<PresetDataId> presets;
+    std::string count;
+    SqlClause countStatement(std::string("SELECT COUNT(pi.key_id) ") + kPresetsFromAndJoins);
+    countStatement.Append(conditions);
+    if (mDatabase.ExecuteForValue(countStatement.text, countStatement.params, count) == kSqliteOk)
+        presets.reserve(static_cast<std::size_t>(std::max(0LL, Integer(count.c_str()))));
+    SqlClause statement(std::string(kPresetsSelect) + kPresetsFromAndJoins);
+    statement.Append(conditions);
+    statement.Append(orderBy);
+    PresetRowTarget rows{&presets, mClock()};
+    mDatabase.execute(statement.text, statement.params, &ReadPresetRow, &rows);
+    return presets;
+}
+
+std::vector<PresetDataId> PresetQueries::GetFilteredPresets(int mode, int instrument)
+{
+    SqlClause conditions;
+    AddModeAndInstrument(conditions, mode, instrument);
+    return ReadPresets(conditions, " ORDER BY LOWER(pi.name) ASC, pi.key_id ASC");
+}
+
+std::vector<PresetDataId> PresetQueries::GetPresetsByType(int mode, const std::string& pack,
+                                                          PresetOrigin origin,
+                                                          const std::string& type, int instrument)
+{
+    SqlClause conditions;
+    AddPackAndOrigin(conditions, pack, origin);
+    if (!type.empty())
+        conditions.AddCondition(SqlClause("t.name = ?", {type}));
+    AddModeAndInstrument(conditions, mode, instrument);
+    return ReadPresets(conditions,
+                       " ORDER BY LOWER(t.name) ASC, LOWER(pi.name) ASC, pi.key_id ASC");
+}
+
+std::vector<std::string> PresetQueries::GetTypesOfPacks(int mode, const std::string& pack,
+                                                        PresetOrigin origin, int instrument)
+{
+    SqlClause statement("SELECT DISTINCT(t.name) FROM Types t INNER JOIN Preset_Id pi ON pi.type "
+                        "= t.key_id INNER JOIN Packs p ON pi.pack = p.key_id ");
+    if (instrument != kAllInstruments)
+        statement.Append(kInstrumentsJoin);
+    AddPackAndOrigin(statement, pack, origin);
+    AddModeAndInstrument(statement, mode, instrument);
+    statement.Append(" ORDER BY LOWER(t.name) ASC");
+    return ReadNames(mDatabase, statement);
+}
+
+std::vector<std::string> PresetQueries::GetDistinctNames(const char* table, int mode,
+                                                         int instrument, const char* column,
+                                                         const char* filterColumn,
+                                                         std::optional<int> filterValue)
+{
+    SqlClause statement(std::string("SELECT DISTINCT(t.name) FROM ") + table +
+                        " t  INNER JOIN Preset_Id pi ON pi." + column + " = t.key_id ");
+    if (instrument != kAllInstruments)
+        statement.Append(kInstrumentsJoin);
+    AddModeAndInstrument(statement, mode, instrument);
+    if (filterColumn != nullptr && filterValue)
+        statement.AddCondition(SqlClause(std::string("t.") + filterColumn + " = ?", {*filterValue}));
+    statement.Append(" ORDER BY LOWER(t.name) ASC");
+    return ReadNames(mDatabase, statement);
+}
+
+std::vector<std::string> PresetQueries::GetPacks(PresetOrigin origin, int mode, int instrument)
+{
+    if (origin == kOriginFactory || origin == kOriginUser)
+        return GetDistinctNames("Packs", mode, instrument, "pack", "factory",
+                                origin == kOriginFactory ? 1 : 0);
+    return GetDistinctNames("Packs", mode, instrument, "pack", nullptr, std::nullopt);
+}
+
+std::vector<std::string> PresetQueries::GetTypes(int mode, int instrument)
+{
+    return GetDistinctNames("Types", mode, instrument, "type", nullptr, std::nullopt);
+}
+
+std::vector<std::string> PresetQueries::GetPackNames(PresetOrigin origin)
+{
+    SqlClause statement("SELECT name FROM Packs ");
+    if (origin == kOriginFactory || origin == kOriginUser)
+        statement.AddCondition(SqlClause("factory = ?", {origin == kOriginFactory ? 1 : 0}));
+    return ReadNames(mDatabase, statement);
+}
+
+std::string PresetQueries::GetPresetFilePath(const PresetDataId& id)
+{
+    std::string path;
+    mDatabase.ExecuteForValue(
+        "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE "
+        "pi.name = ? AND pi.instrument_key = ? AND p.name = ? AND p.factory = ?",
+        {id.name, id.instrument, id.pack, id.factory ? 1 : 0}, path);
+    return path;
+}
+
+bool PresetQueries::GetPresetFilePathByName(const std::string& name, std::optional<bool> factory)
+{
+    std::string found;
+    if (factory)
+        mDatabase.ExecuteForValue("SELECT pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON "
+                                  "p.key_id = pi.pack WHERE pi.name = ? AND p.factory = ? LIMIT 1",
+                                  {name, *factory ? 1 : 0}, found);
+    else
+        mDatabase.ExecuteForValue("SELECT file_path FROM Preset_Id WHERE name = ? LIMIT 1", {name},
+                                  found);
+    return !found.empty();
+}
+
+bool PresetQueries::PackExists(const std::string& name, std::optional<bool> factory)
+{
+    std::string found;
+    if (factory)
+        mDatabase.ExecuteForValue("SELECT 1 FROM Packs WHERE name = ? AND factory = ? LIMIT 1",
+                                  {name, *factory ? 1 : 0}, found);
+    else
+        mDatabase.ExecuteForValue("SELECT 1 FROM Packs WHERE name = ? LIMIT 1", {name}, found);
+    return !found.empty();
+}
+
+std::optional<PresetDataId> PresetQueries::GetPresetRow(std::int64_t key)
+{
+    std::vector<PresetDataId> presets;
+    PresetRowTarget rows{&presets, mClock()};
+    mDatabase.execute(std::string(kPresetsSelect) + kPresetsFromAndJoins + " WHERE pi.key_id = ?",
+                      {key}, &ReadPresetRow, &rows);
+    if (presets.empty())
+        return std::nullopt;
+    PresetDataId id = presets.back();
+    id.characteristics = GetCharacteristicsOfKeys({key});
+    return id;
+}
+
+std::int64_t PresetQueries::GetPresetCounts(const std::vector<std::string>& instrumentKeys)
+{
+    std::string count;
+    if (instrumentKeys.empty())
+        mDatabase.ExecuteForValue("SELECT COUNT(key_id) FROM Preset_Id", count);
+    else
+        mDatabase.ExecuteForValue("SELECT COUNT(key_id) FROM Preset_Id WHERE instrument_key IN (" +
+                                      SqlPlaceholders(instrumentKeys.size()) + ")",
+                                  KeyParams(instrumentKeys), count);
+    return Integer(count.c_str());
+}
+
+std::vector<std::string> PresetQueries::GetCharacteristicNames()
+{
+    return ReadNames(mDatabase, SqlClause("SELECT name FROM Characteristics ORDER BY LOWER(name) ASC"));
+}
+
+std::vector<std::string> PresetQueries::GetCharacteristicsOfKeys(
+    const std::vector<std::int64_t>& keys)
+{
+    if (keys.empty())
+        return {};
+    SqlClause statement("SELECT name FROM Characteristics WHERE key_id IN (SELECT "
+                        "characteristic_key FROM Preset_Characteristics WHERE preset_key IN (" +
+                        SqlPlaceholders(keys.size()) + ")) ORDER BY LOWER(name) ASC");
+    for (const std::int64_t key : keys)
+        statement.params.emplace_back(key);
+    return ReadNames(mDatabase, statement);
+}
+
+std::map<std::string, std::int64_t> PresetQueries::GetCharacteristicKeys()
+{
+    std::map<std::string, std::int64_t> keys;
+    mDatabase.execute(
+        "SELECT key_id, name FROM Characteristics",
+        [](void* context, int count, char** values, char**) {
+            if (count == 2 && values[0] != nullptr && values[1] != nullptr)
+                (*static_cast<std::map<std::string, std::int64_t>*>(context))[values[1]] =
+                    Integer(values[0]);
+            return 0;
+        },
+        &keys);
+    return keys;
+}
+
+std::vector<std::string> PresetQueries::GetTypeNames()
+{
+    return ReadNames(mDatabase, SqlClause("SELECT name FROM Types"));
+}
+
+std::string PresetQueries::GetInstrumentName(int instrument)
+{
+    std::string name;
+    mDatabase.ExecuteForValue("SELECT name FROM Instruments WHERE key_id = ?", {instrument}, name);
+    return name;
+}
+
+std::int64_t PresetQueries::GetPackKey(const std::string& name, bool factory)
+{
+    if (name.empty())
+        return 0;
+    std::string key;
+    mDatabase.ExecuteForValue("SELECT key_id FROM Packs WHERE name = ? AND factory = ?",
+                              {name, factory ? 1 : 0}, key);
+    return Integer(key.c_str());
+}
+
+std::int64_t PresetQueries::GetTypeKey(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    std::string key;
+    mDatabase.ExecuteForValue("SELECT key_id FROM Types WHERE name = ?", {name}, key);
+    return Integer(key.c_str());
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,252 @@
+#include "PresetLibraryTestSupport.h"
+
+#include "jucemeridanelib/PresetBrowser/Database/PresetLibraryPaths.h"
+#include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
+#include "wrapperlib/LogCapture.h"
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using Meridane::JuceMeridaneLib::NormalizePresetPath;
+using Meridane::JuceMeridaneLib::PresetBrowserController;
+using Meridane::JuceMeridaneLib::PresetBrowserModel;
+using namespace TarnixTest;
+
+namespace {
+
+class LibraryUpdateTest : public PresetLibraryFixture
+{
+protected:
+    // Presets of this product (factory and user, one pack name of each origin), one of
+    // another instrument, and files the update must pass over.
+    void WriteTree()
+    {
+        mInit = WritePreset(mRoot, MakeId("Init", "Pack A", true, "Bass", "Ada", {"Dark", "Bright"}));
+        mPad = WritePreset(mRoot, MakeId("Pad 1", "Pack A", true, "Pad", "Bo", {"Soft"}));
+        WritePreset(mRoot, MakeId("Mine", "Pack A", false, "Lead", ""));
+        PresetDataId wobble = MakeId("Wobble", "My Pack", false, "Bass", "Cy");
+        wobble.favorite = true;
+        mWobble = WritePreset(mRoot, wobble);
+        mOther = WritePreset(mRoot, MakeId("Other", "Ost", true, "Keys", "Di", {}, kOstralRow));
+        // Hidden, at the wrong depth, not a preset.
+        WritePresetAt(mRoot + "/Tarnix V3/User/My Pack/.hidden", MakeId("Hidden", "My Pack", false));
+        WritePresetAt(mRoot + "/Tarnix V3/Factory/Stray", MakeId("Stray", "Factory", true));
+        WriteFile(mRoot + "/Tarnix V3/User/My Pack/notes.txt", "not a preset");
+    }
+
+    std::string mInit, mPad, mWobble, mOther;
+};
+
+TEST_F(LibraryUpdateTest, AGeneratedTreeIsIndexedWithItsLookupRows)
+{
+    WriteTree();
+    auto controller = OpenUpdated();
+    auto& c = *controller;
+
+    EXPECT_EQ(Column(c, "SELECT name FROM Preset_Id ORDER BY name"),
+              (std::vector<std::string>{"Init", "Mine", "Other", "Pad 1", "Wobble"}));
+    EXPECT_EQ(Column(c, "SELECT name || '/' || factory FROM Packs ORDER BY name, factory"),
+              (std::vector<std::string>{"My Pack/0", "Ost/1", "Pack A/0", "Pack A/1"}));
+    EXPECT_EQ(Column(c, "SELECT key_id FROM Instruments ORDER BY key_id"),
+              (std::vector<std::string>{"2", "3"}));
+    // A preset without an author gets its file name.
+    EXPECT_EQ(Value(c, "SELECT sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
+                       "pi.sound_designer WHERE pi.name = 'Mine'"),
+              "Mine");
+    EXPECT_EQ(Column(c, "SELECT c.name FROM Characteristics c JOIN Preset_Characteristics pc ON "
+                        "pc.characteristic_key = c.key_id JOIN Preset_Id pi ON pi.key_id = "
+                        "pc.preset_key WHERE pi.name = 'Init' ORDER BY c.name"),
+              (std::vector<std::string>{"Bright", "Dark"}));
+    EXPECT_EQ(Value(c, "SELECT favorite FROM Preset_Id WHERE name = 'Wobble'"), "1");
+    EXPECT_EQ(Value(c, "SELECT file_path FROM Preset_Id WHERE name = 'Init'"),
+              NormalizePresetPath(mInit));
+    EXPECT_EQ(Value(c, "SELECT time_last_save FROM Preset_Id WHERE name = 'Init'"),
+              std::to_string(*Meridane::JuceMeridaneLib::PresetRows::GetFileTime(mInit)));
+    EXPECT_EQ(Value(c, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    EXPECT_EQ(c.GetLastUpdateStats().added, 5);
+    EXPECT_EQ(c.GetLastUpdateStats().unreadable, 1);  // notes.txt
+}
+
+TEST_F(LibraryUpdateTest, TheNextUpdateReflectsDeletedRenamedAndChangedFiles)
+{
+    WriteTree();
+    auto controller = OpenUpdated();
+    auto& c = *controller;
+    const std::string initKey = Value(c, "SELECT key_id FROM Preset_Id WHERE name = 'Init'");
+    const std::string padKey = Value(c, "SELECT key_id FROM Preset_Id WHERE name = 'Pad 1'");
+    const std::string highestKey = Value(c, "SELECT MAX(key_id) FROM Preset_Id");
+    c.GetModel().GetDatabase().execute(
+        "INSERT INTO Playlists (name, idx, instrument_id) VALUES ('Live', 0, 3); INSERT INTO "
+        "Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 1, 0)",
+        {std::stoll(padKey)});
+
+    std::filesystem::remove(mPad);
+    std::filesystem::rename(mWobble, mRoot + "/Tarnix V3/User/My Pack/Wobble 2");
+    WritePreset(mRoot, MakeId("Init", "Pack A", true, "Lead", "Ada", {"Dark"}));
+    SetFileTime(mInit, *Meridane::JuceMeridaneLib::PresetRows::GetFileTime(mInit) + 100);
+    std::filesystem::remove(mOther);
+    mFiles->mIdReads = 0;
+
+    ASSERT_TRUE(c.UpdateDatabase(true, false));
+
+    EXPECT_EQ(mFiles->mIdReads.load(), 3)
+        << "only the changed file, the new one and the unreadable one are read";
+    EXPECT_EQ(Column(c, "SELECT name FROM Preset_Id ORDER BY name"),
+              (std::vector<std::string>{"Init", "Mine", "Other", "Wobble 2"}))
+        << "another product's vanished preset is left to that product";
+    EXPECT_EQ(Value(c, "SELECT t.name || '/' || pi.key_id FROM Preset_Id pi JOIN Types t ON "
+                       "t.key_id = pi.type WHERE pi.name = 'Init'"),
+              "Lead/" + initKey);
+    EXPECT_EQ(Column(c, "SELECT characteristic_key FROM Preset_Characteristics WHERE "
+                        "preset_key = ?", {std::stoll(initKey)}).size(), 1u);
+    EXPECT_GT(std::stoll(Value(c, "SELECT key_id FROM Preset_Id WHERE name = 'Wobble 2'")),
+              std::stoll(highestKey));
+    // The vanished preset's links and playlist slot.
+    EXPECT_EQ(Value(c, "SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key = ?",
+                    {std::stoll(padKey)}), "0");
+    EXPECT_EQ(Value(c, "SELECT preset_key FROM Preset_Playlists"), "-1");
+    // Lookup rows nobody uses any more.
+    EXPECT_EQ(Value(c, "SELECT COUNT(*) FROM Types WHERE name = 'Pad'"), "0");
+    EXPECT_EQ(Value(c, "SELECT COUNT(*) FROM Sound_Designers WHERE name = 'Bo'"), "0");
+    EXPECT_EQ(c.GetLastUpdateStats().removed, 2);  // the deleted and the renamed file
+    EXPECT_EQ(c.GetLastUpdateStats().changed, 1);
+    EXPECT_EQ(c.GetLastUpdateStats().added, 1);
+}
+
+TEST_F(LibraryUpdateTest, ASecondInstanceSeesTheUpdateThroughTheStatusTable)
+{
+    WritePreset(mRoot, MakeId("First", "Pack A", false));
+    FakeBrowserView view;
+    auto updater = OpenUpdated();
+    auto watcher = OpenQuiet();
+    watcher->InitResults();
+    ASSERT_EQ(ResultNames(*watcher), std::vector<std::string>{"First"});
+
+    watcher->timerCallback(PresetBrowserController::kUpdateTimer);
+    EXPECT_EQ(ResultNames(*watcher), std::vector<std::string>{"First"});
+
+    WritePreset(mRoot, MakeId("Second", "Pack A", false));
+    ASSERT_TRUE(updater->UpdateDatabase(true, false));
+    watcher->timerCallback(PresetBrowserController::kUpdateTimer);
+    EXPECT_EQ(ResultNames(*watcher), (std::vector<std::string>{"First", "Second"}));
+
+    // With its panel open the watcher has the panel search again, once per change.
+    watcher->RegisterBrowser(&view);
+    WritePreset(mRoot, MakeId("Third", "Pack A", false));
+    ASSERT_TRUE(updater->UpdateDatabase(true, false));
+    watcher->timerCallback(PresetBrowserController::kUpdateTimer);
+    watcher->timerCallback(PresetBrowserController::kUpdateTimer);
+    EXPECT_EQ(view.mRequeries, 1);
+}
+
+// The update decision at construction, by the "DBUpdate" row another instance left.
+TEST_F(LibraryUpdateTest, TheUpdateIsLeftToAnInstanceWithAFreshClaim)
+{
+    struct Case
+    {
+        const char* value;
+        std::int64_t age;
+        bool updates;
+    };
+    const Case cases[] = {
+        {nullptr, 0, true}, {"1", 60, false}, {"1", 120, false},
+        {"1", 121, true},   {"0", 10, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.value ? test.value : "no row") + " age " +
+                     std::to_string(test.age));
+        std::filesystem::remove_all(mRoot);
+        WritePreset(mRoot, MakeId("Init", "Pack A", true));
+        if (test.value != nullptr)
+        {
+            auto setup = OpenQuiet();
+            setup->GetModel().GetDatabase().execute(
+                "INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES ('DBUpdate', ?, ?)",
+                {test.value, std::to_string(mNow - test.age)});
+        }
+        auto controller = OpenUpdated();
+        EXPECT_EQ(Value(*controller, "SELECT COUNT(*) FROM Preset_Id"), test.updates ? "1" : "0");
+        EXPECT_EQ(controller->GetTimers().GetTimerInterval(PresetBrowserController::kUpdateTimer),
+                  test.updates ? 0 : PresetBrowserController::kCounterPollMs);
+    }
+}
+
+TEST_F(LibraryUpdateTest, ABackgroundUpdateIsCollectedByTimerZero)
+{
+    WritePreset(mRoot, MakeId("Init", "Pack A", true));
+    WritePreset(mRoot, MakeId("Other", "Ost", true, "Keys", "Di", {}, kOstralRow));
+    auto options = ControllerOptions(&mNow, true, true);
+    options.files = mFiles;
+    auto controller = Open(std::move(options));
+    auto& timers = controller->GetTimers();
+    EXPECT_TRUE(controller->IsUpdatePending());
+    EXPECT_EQ(timers.GetTimerInterval(PresetBrowserController::kUpdateTimer),
+              PresetBrowserController::kUpdatePollMs);
+
+    // Each tick serves the update's refresh requests until it has ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (controller->IsUpdatePending() && std::chrono::steady_clock::now() < deadline)
+    {
+        controller->timerCallback(PresetBrowserController::kUpdateTimer);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(controller->IsUpdatePending());
+    EXPECT_EQ(timers.GetTimerInterval(PresetBrowserController::kUpdateTimer),
+              PresetBrowserController::kCounterPollMs);
+    EXPECT_EQ(ResultNames(*controller), std::vector<std::string>{"Init"})
+        << "the results were refilled, with this product's presets only";
+    EXPECT_EQ(Value(*controller, "SELECT COUNT(*) FROM Preset_Id"), "2");
+    EXPECT_EQ(Value(*controller, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+}
+
+TEST_F(LibraryUpdateTest, DestroyingTheControllerStopsAWaitingUpdateAndReleasesTheClaim)
+{
+    WritePreset(mRoot, MakeId("Init", "Pack A", true));
+    WritePreset(mRoot, MakeId("Other", "Ost", true, "Keys", "Di", {}, kOstralRow));
+    auto options = ControllerOptions(&mNow, true, true);
+    options.files = mFiles;
+    auto controller = Open(std::move(options));
+    // After the product's folder the update waits for a tick that never comes.
+    {
+        Meridane::JuceMeridaneLib::Database observer(mDatabasePath, 1000, SystemSqlite());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (QueryValue(observer, "SELECT COUNT(*) FROM Preset_Id") != "1" &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    controller.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    auto after = OpenQuiet();
+    EXPECT_EQ(Column(*after, "SELECT name FROM Preset_Id"), std::vector<std::string>{"Init"});
+    EXPECT_EQ(Value(*after, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+}
+
+TEST_F(LibraryUpdateTest, AnUpdateThatThrowsIsLoggedAndReleasesTheClaim)
+{
+    WritePreset(mRoot, MakeId("Init", "Pack A", true));
+    mFiles->mThrowOnRead = true;
+    LogCapture log;
+    std::unique_ptr<PresetBrowserController> controller;
+    ASSERT_NO_THROW(controller = OpenUpdated());
+    EXPECT_TRUE(log.Contains("Library update failed: disk on fire"));
+    EXPECT_EQ(Value(*controller, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+
+    // In the background, the tick that collects it does not throw either.
+    auto options = ControllerOptions(&mNow, true, true);
+    options.files = mFiles;
+    controller = Open(std::move(options));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (controller->IsUpdatePending() && std::chrono::steady_clock::now() < deadline)
+    {
+        ASSERT_NO_THROW(controller->timerCallback(PresetBrowserController::kUpdateTimer));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(controller->IsUpdatePending());
+    EXPECT_EQ(Value(*controller, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+#pragma once
+// BaseController: the plug-in's VST3 edit controller (used as it is, without a subclass).
+//
+// It builds one parameter object per parameter of the product's description ("<module>.xml",
+// found by the module's base name as it is spelt on disk), keeps them in step with the host,
+// the processor, MIDI controllers and the user interface, and exchanges binary messages with
+// the processor:
+// - slot 0's host-visible parameters (VstParam) live in the SDK's parameter container, so the
+//   host sees exactly them, in description order; extra slots 1 and 2 (instruments that a
+//   multi preset places there) and every slot's internal parameters live in the controller's
+//   own lists. Ids are slot-qualified (ParamIds.h).
+// - every value change ends in SetParamFromX on the message thread: the value is stored and
+//   the parameter's listeners told; then, by sender (ParamSenders.h), the preset is marked
+//   modified, the change is repeated in the extra slots, the macro mapping manager is told, a
+//   program change selects a preset, preference-backed values are saved, and slot 0's
+//   host-visible values go to the host (performEdit) while internal values marked
+//   "transmittedtoprocessor" go to the processor as parameter messages (ParamMessage.h).
+//   Other threads hand their changes over through DispatchParamMessage, which posts them to
+//   the message thread (BaseControllerMessageListener.h).
+// - values from the processor arrive through notify and are applied on the message thread.
+// - the host's value texts are the engine's (EngineValueTexts.h), or the descriptor's form for
+//   parameters without one (ParamValueTexts.h).
+// - the stand-alone application reaches the controller through StandaloneHostNotifier and
+//   IStandaloneHostListener (StandaloneHostLink.h).
+//
+// Collaborators of other subsystems (preset manager and browser, macro mapping, hardware
+// controller output, preferences, value texts) are reached through ControllerServices.h.
+//
+// Life cycle (host's message thread): construction (log user registered, description paths
+// found) -> initialize (parameters, resources folder, preset manager and database, MIDI learn
+// files, listeners; ready) -> connect (processor peer) -> ... -> disconnect -> terminate
+// (listeners removed, MIDI learn and preferences saved, parameters deleted; not ready) ->
+// destruction (log user released; the last user of the process destroys the log).
+//
+// Failures never escape into the host or JUCE's message loop: entry points catch, log and
+// answer kResultFalse; a bad program change, a missing preset browser or an unreadable text is
+// logged and ignored.
+//
+// Threads: everything runs on the message thread except DispatchParamMessage, SetVstValue,
+// SetInternalValue, notify, setParamNormalized and getMidiControllerAssignment, which may be
+// called from any thread (their changes are posted), and the value getters. Calls from other
+// threads stop before terminate, which drops the listener they post to. JUCE's message
+// manager exists while any controller does (each holds a ScopedJuceInitialiser_GUI); the
+// thread that created it is the message thread, and whoever runs that thread's loop (the
+// editor, or the module through the host's run loop) delivers the posted changes.
+
+#include "jucemeridanelib/Midi/MidiConfigManager.h"
+#include "jucemeridanelib/Standalone/StandaloneHostLink.h"
+#include "wrapperlib/Params/IParamListener.h"
+#include "wrapperlib/Params/InternalParam.h"
+#include "wrapperlib/Params/ParamSenders.h"
+#include "wrapperlib/Params/VstParam.h"
+#include "wrapperlib/Shared/IParametersModifier.h"
+#include "wrapperlib/VST3/ControllerServices.h"
+#include "wrapperlib/VST3/IParamManager.h"
+
+#include <juce_events/juce_events.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+#include <public.sdk/source/vst/hosting/hostclasses.h>
+#include <public.sdk/source/vst/vsteditcontroller.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Meridane {
+
+class NKSHostNotifier;
+
+namespace WrapperLib {
+
+class BaseControllerMessageListener;
+class IControllerView;
+
+class BaseController : public Steinberg::Vst::EditControllerEx1,
+                       public Steinberg::Vst::IMidiMapping,
+                       public IParamManager,
+                       public JuceMeridaneLib::IMidiAssignmentManager,
+                       public IParamListener,
+                       public IParametersModifier,
+                       public JuceMeridaneLib::StandaloneHostNotifier,
+                       public JuceMeridaneLib::IStandaloneHostListener
+{
+public:
+    static constexpr uint32_t kNbSlots = 3;
+    // The internal parameters every description holds.
+    static constexpr ParamID kParamIdMidiAssign = 0x80000001u;
+    static constexpr ParamID kParamIdSelectedForMidiCCAssignment = 0x80000002u;
+    static constexpr ParamID kParamIdMidiChannel = 0x80000003u;
+    static constexpr ParamID kParamIdMidiAssignmentChanged = 0x80000004u;
+    // The MIDI CC helper grid of slot 0: 16 channels x 130 controllers.
+    static constexpr int32_t kNbMidiChannels = 16;
+    static constexpr int32_t kNbControllersPerChannel = 130;
+    // Preset-driven host edits pause this long after every kThrottleEdits + 2 of them.
+    static constexpr int kThrottleEdits = 50;
+    static constexpr int kThrottlePauseMs = 10;
+    // terminate releases a view that the host left at most this many times.
+    static constexpr int kMaxViewReleases = 1024;
+
+    // The factory's create function: a new controller as its IEditController, or null (logged)
+    // when construction fails.
+    static Steinberg::FUnknown* createInstance(void* inContext);
+
+    // The product's base name is that of the module holding this code ("Tarnix3" for
+    // Tarnix3.so; a leading "lib" and the extension removed); inBaseName replaces it.
+    explicit BaseController(ControllerServices inServices = ControllerServices::Default(),
+                            const std::string& inBaseName = std::string());
+    ~BaseController() override;
+    BaseController(const BaseController&) = delete;
+    BaseController& operator=(const BaseController&) = delete;
+
+    // --- IPluginBase, IConnectionPoint ------------------------------------------------------
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* inContext) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* inOther) override;
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* inOther) override;
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* inMessage) override;
+
+    // --- IEditController --------------------------------------------------------------------
+    // Host automation of an ordinary parameter: stored and applied with sender 0. A value
+    // outside 0..1 is refused, except exactly -1 (accepted, no effect). MIDI CC helpers are
+    // applied through ApplyMidiControllerHelper.
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inTag,
+                                                     Steinberg::Vst::ParamValue inValue) override;
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inTag) override;
+    // The engine's text, else the descriptor's form (ParamValueTexts.h).
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID inTag,
+                                                        Steinberg::Vst::ParamValue inValue,
+                                                        Steinberg::Vst::String128 outText) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID inTag,
+                                                        Steinberg::Vst::TChar* inText,
+                                                        Steinberg::Vst::ParamValue& outValue) override;
+    // No editor yet: null.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString inName) override;
+    Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool inOnlyCheck) override;
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool inOnlyCheck) override;
+    // Any host-visible parameter of any slot.
+    Steinberg::Vst::Parameter* getParameterObject(Steinberg::Vst::ParamID inTag) override;
+
+    // --- IUnitInfo --------------------------------------------------------------------------
+    Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID inUnitId) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType inType,
+                                               Steinberg::Vst::BusDirection inDirection,
+                                               Steinberg::int32 inBusIndex,
+                                               Steinberg::int32 inChannel,
+                                               Steinberg::Vst::UnitID& outUnitId) override;
+
+    // --- IMidiMapping -----------------------------------------------------------------------
+    // Bus 0's reserved VST3 controllers map to their own parameters; every other controller of
+    // an enabled channel maps to its MIDI CC helper of slot 0.
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
+        Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
+        Steinberg::Vst::CtrlNumber inMidiControllerNumber,
+        Steinberg::Vst::ParamID& outId) override;
+
+    // --- IParamManager ----------------------------------------------------------------------
+    JuceMeridaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return this; }
+    void SetLastSelectedParameterId(int32_t inId, bool inUnassign,
+                                    JuceMeridaneLib::SmartComponent* inComponent) override;
+    void BeginEdit(int32_t inSender, ParamID inId) override;
+    void EndEdit(int32_t inSender, ParamID inId) override;
+    bool SetParamFromX(int32_t inSender, ParamID inId, const ParamValue& inValue) override;
+    void OnGuiValueChanged(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent) override;
+    void OnGuiBeginEdit(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent) override;
+    void OnGuiEndEdit(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent) override;
+    void SetParamTitle(ParamID inId, const std::string& inTitle) override;
+    uint32_t AddParamListener(ParamID inId, IParamListener* inListener) override;
+    void RemoveParamListener(ParamID inId, IParamListener* inListener) override;
+    ParamInterface* GetParam(ParamID inId) override;
+    ParamInterface* GetInternalParam(int32_t inKey) override;
+
+    // --- IParametersModifier ----------------------------------------------------------------
+    // Any thread for the setters: the change is dispatched to the message thread.
+    float GetVstParameterValue(int32_t inId) override;
+    void SetVstValue(int32_t inId, float inValue, int32_t inSender) override;
+    void GetInternalValue(int32_t inId, int32_t& outSize, const void*& outData) override;
+    bool SetInternalValue(int32_t inId, int32_t inSize, const void* inData,
+                          int32_t inSender) override;
+
+    // --- IMidiAssignmentManager -------------------------------------------------------------
+    bool IsAftertouchController(int inCC) override { return inCC == 128; }
+    bool IsPitchBendController(int inCC) override { return inCC == 129; }
+    bool CheckMidiConfigDimensions(int inNbChannels, int inNbControllers) override;
+    // "MIDI Assign" above 0.
+    bool IsMidiLearnOn() override;
+    int GetMidiLearnParamId() override { return static_cast<int>(kParamIdMidiAssign); }
+    int GetMidiAssignmentChangedParamId() override
+    {
+        return static_cast<int>(kParamIdMidiAssignmentChanged);
+    }
+    std::string GetParamName(int inParamId) override;
+
+    // --- IParamListener: the controller's own reactions (see OnParamChanged in the .cpp) --------
+    void OnParamChanged(ParamID inId, const ParamValue* inValue, int inSender) override;
+
+    // --- Stand-alone application ------------------------------------------------------------
+    // Stores the host, then asks it to enable the MIDI input of the current hardware
+    // controller (when it has one).
+    void SetStandaloneHost(JuceMeridaneLib::IStandaloneHost* inHost) override;
+    // The MIDI input the user chose in the application selects the matching hardware
+    // controller (and the "MIDI Controller" parameter, sender 0).
+    void OnStandaloneHostNotification(int32_t inKind, void* inArgument) override;
+
+    // --- Own operations -----------------------------------------------------------------------
+    virtual IParamManager* GetParamManager() { return this; }
+    // The parameter assigned to a controller in the current MIDI configuration, -1 when none.
+    virtual int32_t GetAssignedParamId(int32_t inCC, int32_t inChannel);
+    virtual bool CanAssignController(int32_t /*inCC*/, int32_t /*inChannel*/) { return true; }
+    virtual void ClearUnitsAndProgramLists();
+    virtual Steinberg::Vst::ParameterContainer& GetParameterContainer() { return parameters; }
+    virtual void ShowParamMidiAssignDialog(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent);
+    virtual void HideParamMidiAssignDialog();
+
+    // The parameter selected for MIDI learn ("CurrentParamIdSelectedForMidiCCAssignment": a
+    // float, or at least 4 data bytes holding one); -1 when none or when the value is shorter
+    // (logged).
+    int32_t MIDICCAssignmentParamChanged();
+
+    // Stores or removes (cc = channel = -1) a parameter's MIDI controller in the current
+    // configuration; publishes the change to the processor and tells the host. False when
+    // nothing changed.
+    bool AssignMidiController(int32_t inId, int32_t inCC, int32_t inChannel);
+
+    // Posts or delivers a parameter change (ParamMessageKind) on the message thread. Any
+    // thread. Dropped before initialize has created the message listener.
+    void DispatchParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
+                              const ParamValue& inValue);
+    // The message thread's end of DispatchParamMessage.
+    void HandleParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
+                            const ParamValue& inValue);
+
+    // The parameter of an id, of any kind and slot; null (logged) when none.
+    BaseParameter* GetParamById(ParamID inId);
+    // The host-visible parameter of an id; null for an internal id (logged) or none.
+    VstParam* GetVstParamById(ParamID inId);
+    // Tells the listeners of every parameter of the slot (those not "ignoreonload") its value
+    // with sender 2.
+    void NotifyAllParameters(uint32_t inSlot);
+
+    // (Re)creates every parameter object of a slot from the instrument of that row (-1 or, for
+    // slots 1 and 2, row 0: none).
+    void CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstrumentRow);
+    // The root unit and the program list that the host sees.
+    void AddUnitsAndProgramList();
+    // Loads an instrument into slot 1 or 2 (a multi preset asks for it) and announces the
+    // slot's choice to the engine.
+    void LoadSlotInstrument(uint32_t inSlot, int32_t inInstrumentRow);
+    // Repeats a change of slot 0's "Panic" or MIDI controller parameters in the extra slots.
+    void ForwardSlotMidiParam(int32_t inSender, ParamID inId, const ParamValue* inValue);
+
+    // Processor exchange. Apply: a value the processor sent (message thread via dispatch);
+    // Send: a value to the processor over the connection.
+    bool ApplyParameterFromProcessor(const void* inData, uint32_t inSize, ParamID inId);
+    bool SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId);
+
+    bool GetPreference(const std::string& inName, float& outValue);
+
+    // The state code's flags: while the controller applies a state, only the
+    // "StateSynchronisation" value of slot 0 goes to the processor and the processor's values
+    // are not applied; the synchronisation step the processor's answer is awaited in.
+    void SetStateLoading(bool inLoading) { mStateLoading = inLoading; }
+    bool IsStateLoading() const { return mStateLoading; }
+    void SetSyncStatus(int32_t inStatus) { mSyncStatus = inStatus; }
+    int32_t GetSyncStatus() const { return mSyncStatus; }
+
+    // The listener token that follows inToken: 8, 10, 12, ... and, after wrapping, 9 .. 2^32 - 1.
+    static uint32_t NextSenderToken(uint32_t inToken);
+
+    // The VST2 entry hands over its host notifier right after creating the controller.
+    void SetNKSHostNotifier(NKSHostNotifier* inNotifier) { mNKSHostNotifier = inNotifier; }
+
+    // The editor view while it exists (set when the view is made, cleared when it goes).
+    void SetPlugView(IControllerView* inView) { mPlugView = inView; }
+    void ViewDestroyed(IControllerView* inView);
+    IControllerView* GetPlugView() const { return mPlugView; }
+
+    // Process-wide list of the controllers that use the UI library (JuceGuiUserList.h).
+    static void RegisterJuceGui(BaseController* inController);
+    static void UnregisterJuceGui(BaseController* inController);
+
+    const std::string& GetParamXmlPath() const { return mParamXML; }
+    const std::string& GetGuiXmlPath() const { return mGUIXML; }
+    const std::string& GetBaseName() const { return mBaseName; }
+    IControllerPresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    // Instrument names of the slots that hold one (slot 0 has the empty name).
+    const std::map<uint32_t, std::string>& GetSlotInstruments() const { return mSlotInstruments; }
+    // The id of slot 0's parameter of that name, -1 when none.
+    int32_t GetSlot0ParamIdByName(const std::string& inName) const;
+    // The normalized value of the item with that text in a discrete descriptor; false when no
+    // item has it.
+    static bool GetItemValue(const ParameterDescriptor& inDescriptor, const std::string& inText,
+                             float& outValue);
+
+    // Reads the GUI description's "database" element and creates the preset browser over the
+    // presets root folder's database; false when the GUI description cannot be read.
+    bool InitPresetDatabase();
+
+    // --- Interfaces -------------------------------------------------------------------------
+    DEFINE_INTERFACES
+        DEF_INTERFACE(IMidiMapping)
+    END_DEFINE_INTERFACES(EditControllerEx1)
+    REFCOUNT_METHODS(EditControllerEx1)
+
+protected:
+    // The user's MIDI configurations changed in a way a MidiAssignmentChange does not carry:
+    // the processor gets the whole list (a reload record) as a value of
+    // "ParamIdMidiAssignmentChanged".
+    void OnConfigurationsChanged() override;
+
+    // A MIDI CC helper changed (controller inCC on inChannel, value inValue): bank select,
+    // and the learned assignments of the MIDI configuration.
+    virtual Steinberg::tresult ApplyMidiControllerHelper(int32_t inCC, int32_t inChannel,
+                                                         float inValue);
+
+private:
+    // The parameter of an id without a log when there is none.
+    BaseParameter* FindParam(ParamID inId);
+    void DeriveDescriptionPaths();
+    Steinberg::tresult InitializeSteps();
+    void TerminateSteps();
+    // The ids the controller listens to: every well-known internal parameter of slot 0 (the
+    // first four keys name blocks of 128, 128, 2 and 3) and "MIDI Assign".
+    std::vector<ParamID> GetListenedParamIds() const;
+    void LoadHardwareControllers();
+    void SelectProgram(float inValue);
+    bool SendValueToHost(int32_t inSender, ParamID inId, const ParameterDescriptor& inDescriptor,
+                         const ParamValue& inValue);
+    bool SendValueToProcessor(ParamID inId, const ParameterDescriptor& inDescriptor,
+                              const ParamValue& inValue);
+    bool IsProgramChangeParam(ParamID inId) const;
+    bool IsOnMessageThread() const;
+    bool IsPresetLoading();
+    // Sets "MIDI Controller" (kind 0) to the item with that text; the empty text selects the
+    // first item; a text no item has changes nothing.
+    void SelectMidiControllerItem(const std::string& inName, int32_t inSender);
+
+    // JUCE's message manager lives while any controller does (JUCE counts the initialisers).
+    juce::ScopedJuceInitialiser_GUI mJuceInitialiser;
+    ControllerServices mServices;
+    std::string mBaseName;
+    std::string mParamXML;
+    std::string mGUIXML;
+    // The resources folder set by initialize (ends with "/"); empty before.
+    std::string mResourcesFolder;
+    bool mJuceGuiRegistered = false;
+    bool mStateLoading = false;
+    int32_t mSetStateCount = 0;
+    int32_t mSyncStatus = 0;
+    IControllerView* mPlugView = nullptr;
+    uint32_t mSenderCounter = kSenderFirstListenerToken;
+    std::array<std::vector<std::unique_ptr<InternalParam>>, kNbSlots> mSlotInternalParameters;
+    // Slot 0's entry stays empty: its parameters are the SDK container's.
+    std::array<std::vector<Steinberg::IPtr<VstParam>>, kNbSlots> mSlotVstParameters;
+    std::map<uint32_t, std::string> mSlotInstruments;
+    std::map<uint32_t, std::string> mSlotGuiNames;
+    std::unique_ptr<IControllerPresetManager> mPresetManager;
+    Steinberg::Vst::HostAttributeList mMessageAttributes;
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+    std::unique_ptr<IControllerMacroMapping> mParamMappingMgr;
+    std::unique_ptr<IControllerPreferences> mPreferences;
+    std::unique_ptr<IControllerOutputMidi> mOutputMidiManager;
+    std::unique_ptr<IParamValueTexts> mValueTexts;
+    NKSHostNotifier* mNKSHostNotifier = nullptr;  // not owned
+};
+
+}  // namespace WrapperLib
+}  // namespace Meridane

@@ -1,0 +1,100 @@
+#include "wrapperlib/VST3/ControllerServices.h"
+
+#include "wrapperlib/VST3/BaseController.h"
+#include "wrapperlib/VST3/EngineValueTexts.h"
+
+namespace Meridane {
+namespace WrapperLib {
+
+namespace {
+
+class InactivePresetManager final : public IControllerPresetManager
+{
+public:
+    std::string GetPresetsRootFolder() override { return std::string(); }
+    void CreatePresetBrowserController(const std::string&, const std::vector<std::string>&,
+                                       const std::string&) override
+    {
+    }
+    bool HasPresetBrowser() override { return false; }
+    void SetBrowserRefreshNeeded(bool) override {}
+    std::size_t GetBrowserResultCount() override { return 0; }
+    void ValidateBrowserFilter(std::size_t) override {}
+    bool LoadStartupPreset() override { return false; }
+    bool IsPresetLoading() override { return false; }
+    void SetPresetModified(ParamID, int32_t) override {}
+    bool IsPreloadPending() override { return false; }
+    void ResetEngineLoading() override {}
+    void RemoveSlot(uint32_t) override {}
+};
+
+class InactiveMacroMapping final : public IControllerMacroMapping
+{
+public:
+    void Initialize() override {}
+    void Terminate() override {}
+    void ClearSlot(uint32_t) override {}
+    void LoadSlot(uint32_t, uint32_t) override {}
+    void OnMappableChanged(ParamID, const ParamValue&, int32_t) override {}
+    bool IsAssignMode() override { return false; }
+    bool IsMacroAssign() override { return false; }
+    int32_t SelectMappable(ParamID, bool) override { return -1; }
+    void AssignTo(ParamID) override {}
+    bool GetDirectMapped(ParamID, ParamID&) override { return false; }
+};
+
+class InactiveOutputMidi final : public IControllerOutputMidi
+{
+public:
+    void LoadMIDIControllers(const std::string&, const InstrumentParamDesc&) override {}
+    void Attach(IParamManager&) override {}
+    void Detach(IParamManager&) override {}
+    std::string FindConnectedController() override { return std::string(); }
+    bool SelectController(const std::string&) override { return false; }
+    void SetCurrentController(const std::string&) override {}
+    std::string GetCurrentControllerName() override { return std::string(); }
+    std::string GetCurrentControllerMidiName() override { return std::string(); }
+};
+
+class InactivePreferences final : public IControllerPreferences
+{
+public:
+    void LoadAndApply() override {}
+    void SaveParameter(ParamID) override {}
+    void SaveAllParameters() override {}
+    bool GetPreference(const std::string&, float&) override { return false; }
+};
+
+}  // namespace
+
+std::unique_ptr<IControllerPresetManager> MakeInactivePresetManager()
+{
+    return std::make_unique<InactivePresetManager>();
+}
+
+std::unique_ptr<IControllerMacroMapping> MakeInactiveMacroMapping()
+{
+    return std::make_unique<InactiveMacroMapping>();
+}
+
+std::unique_ptr<IControllerOutputMidi> MakeInactiveOutputMidi()
+{
+    return std::make_unique<InactiveOutputMidi>();
+}
+
+std::unique_ptr<IControllerPreferences> MakeInactivePreferences()
+{
+    return std::make_unique<InactivePreferences>();
+}
+
+ControllerServices ControllerServices::Default()
+{
+    ControllerServices services;
+    services.mCreateValueTexts = [](BaseController& ioController) -> std::unique_ptr<IParamValueTexts> {
+        return EngineValueTexts::Open(ioController, 0);
+    };
+    return services;
+}
+
+}  // namespace WrapperLib
+}  // namespace Meridane

@@ -1,0 +1,148 @@
+#pragma once
+// The edit controller's collaborators that live in other subsystems: the plug-in's preset
+// manager (with the preset browser it owns), the macro mapping manager, the hardware-controller
+// output, the plug-in preferences and the engine's value texts. The controller reaches each one
+// through the small interface below, holding only what it calls; ControllerServices says how
+// to create them. Default() gives the plug-in's own set; tests give fakes.
+//
+// Every operation runs on the message thread, called by the controller; none of them may
+// throw into the controller except where a comment says so (the controller still catches).
+
+#include "wrapperlib/Params/ParamIds.h"
+#include "wrapperlib/Params/ParamValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Meridane {
+namespace WrapperLib {
+
+class BaseController;
+class IParamManager;
+class IParamValueTexts;
+class InstrumentParamDesc;
+
+// The plug-in's preset manager, as the controller uses it: the preset folders and browser,
+// the modified mark, preset loading and the engine preload.
+class IControllerPresetManager
+{
+public:
+    virtual ~IControllerPresetManager() = default;
+
+    // The presets root folder (ends without a separator).
+    virtual std::string GetPresetsRootFolder() = 0;
+    // Creates the preset browser over the library database at inDatabasePath for these
+    // instruments (display names) and the multi-instrument name (may be empty).
+    virtual void CreatePresetBrowserController(const std::string& inDatabasePath,
+                                               const std::vector<std::string>& inInstruments,
+                                               const std::string& inMultiInstrument) = 0;
+    virtual bool HasPresetBrowser() = 0;
+    virtual void SetBrowserRefreshNeeded(bool inNeeded) = 0;
+    // The number of entries of the browser's current result list; 0 without a browser.
+    virtual std::size_t GetBrowserResultCount() = 0;
+    // Selects entry inIndex of the browser's current result list (a program change). The
+    // controller checks the index against GetBrowserResultCount first; may throw.
+    virtual void ValidateBrowserFilter(std::size_t inIndex) = 0;
+    // Applies the playlist's start-up preset to the controller's parameters; true when one was
+    // applied.
+    virtual bool LoadStartupPreset() = 0;
+    virtual bool IsPresetLoading() = 0;
+    // Marks the preset modified by a change of the parameter (inSingleId: the descriptor's part
+    // of a multi-part instrument).
+    virtual void SetPresetModified(ParamID inId, int32_t inSingleId) = 0;
+    // True while an engine preload waits for its instruments.
+    virtual bool IsPreloadPending() = 0;
+    virtual void ResetEngineLoading() = 0;
+    // Removes an extra slot from the current preset (another instrument goes there).
+    virtual void RemoveSlot(uint32_t inSlot) = 0;
+};
+
+// The macro mapping manager, as the controller uses it.
+class IControllerMacroMapping
+{
+public:
+    virtual ~IControllerMacroMapping() = default;
+
+    virtual void Initialize() = 0;
+    virtual void Terminate() = 0;
+    virtual void ClearSlot(uint32_t inSlot) = 0;
+    virtual void LoadSlot(uint32_t inSlot, uint32_t inInstrumentRow) = 0;
+    // A mappable parameter changed (the manager ignores senders 6 to 8).
+    virtual void OnMappableChanged(ParamID inId, const ParamValue& inValue, int32_t inSender) = 0;
+    // Mapping-assignment mode, and the assignment of a macro, are on.
+    virtual bool IsAssignMode() = 0;
+    virtual bool IsMacroAssign() = 0;
+    // Selects a mappable for assignment; the assignment target id, -1 when none.
+    virtual int32_t SelectMappable(ParamID inId, bool inSelect) = 0;
+    virtual void AssignTo(ParamID inId) = 0;
+    // The parameter that a mappable drives directly; false when none.
+    virtual bool GetDirectMapped(ParamID inId, ParamID& outTarget) = 0;
+};
+
+// The hardware-controller output, as the controller uses it.
+class IControllerOutputMidi
+{
+public:
+    virtual ~IControllerOutputMidi() = default;
+
+    // Reads the controller-output description file against the slot's instrument.
+    virtual void LoadMIDIControllers(const std::string& inPath,
+                                     const InstrumentParamDesc& inInstrument) = 0;
+    // Starts and stops listening to the parameters its description drives.
+    virtual void Attach(IParamManager& ioManager) = 0;
+    virtual void Detach(IParamManager& ioManager) = 0;
+    // The name of the first described controller whose MIDI output is present; empty if none.
+    virtual std::string FindConnectedController() = 0;
+    // Makes the controller with that MIDI name current; false when no controller has that
+    // name or it is already current.
+    virtual bool SelectController(const std::string& inMidiName) = 0;
+    // Makes the controller of that name (or the default one) current.
+    virtual void SetCurrentController(const std::string& inName) = 0;
+    virtual std::string GetCurrentControllerName() = 0;
+    virtual std::string GetCurrentControllerMidiName() = 0;
+};
+
+// The plug-in preferences, as the controller uses them.
+class IControllerPreferences
+{
+public:
+    virtual ~IControllerPreferences() = default;
+
+    // Loads the preference file and applies every stored value to the slot-0 parameter of the
+    // same name.
+    virtual void LoadAndApply() = 0;
+    // Stores the parameter's value in the preferences and saves the file.
+    virtual void SaveParameter(ParamID inId) = 0;
+    // Saves every parameter marked for the preference file.
+    virtual void SaveAllParameters() = 0;
+    virtual bool GetPreference(const std::string& inName, float& outValue) = 0;
+};
+
+// How a controller creates its collaborators. The member ones at construction, the preset
+// manager and the value texts in initialize (once slot 0's parameters exist). A factory may
+// be empty or return null: the controller then uses a stand-in that does nothing.
+struct ControllerServices
+{
+    std::function<std::unique_ptr<IControllerMacroMapping>(BaseController&)> mCreateMacroMapping;
+    std::function<std::unique_ptr<IControllerOutputMidi>(BaseController&)> mCreateOutputMidi;
+    std::function<std::unique_ptr<IControllerPreferences>(BaseController&)> mCreatePreferences;
+    std::function<std::unique_ptr<IControllerPresetManager>(BaseController&)> mCreatePresetManager;
+    std::function<std::unique_ptr<IParamValueTexts>(BaseController&)> mCreateValueTexts;
+
+    // The plug-in's own collaborators: the value texts of the engine library of slot 0; the
+    // others are stand-ins until their subsystems join the plug-in.
+    static ControllerServices Default();
+};
+
+// Stand-ins that do nothing, answer "none" and hold no state.
+std::unique_ptr<IControllerPresetManager> MakeInactivePresetManager();
+std::unique_ptr<IControllerMacroMapping> MakeInactiveMacroMapping();
+std::unique_ptr<IControllerOutputMidi> MakeInactiveOutputMidi();
+std::unique_ptr<IControllerPreferences> MakeInactivePreferences();
+
+}  // namespace WrapperLib
+}  // namespace Meridane
