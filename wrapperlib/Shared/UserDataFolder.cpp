@@ -3,6 +3,9 @@
 #include "basictools/log/CLog.h"
 #include "basictools/platform/Platform.h"
 #include "basictools/resources/Resources.h"
+#include "jucemeridanelib/Midi/MidiConfigManager.h"
+
+#include <fstream>
 
 namespace Meridane {
 namespace WrapperLib {
@@ -26,6 +29,27 @@ std::string GetUserTmpFolder()
 {
     const std::string folder = GetUserDataFolder();
     return folder.empty() ? folder : folder + GetPathSeparator() + kUserTmpFolder;
+}
+
+std::string GetUserMidiConfigFile()
+{
+    const std::string folder = GetUserDataFolder();
+    return folder.empty() ? folder : folder + JuceMeridaneLib::MidiConfigFiles::kUserFile;
+}
+
+bool LoadStartupMidiConfigs(JuceMeridaneLib::MidiConfigManager& ioManager,
+                            const std::string& inResourcesFolder)
+{
+    bool allRead = true;
+    for (const std::string& path :
+         {JuceMeridaneLib::MidiConfigFiles::FactoryFilePath(inResourcesFolder),
+          GetUserMidiConfigFile()})
+    {
+        if (path.empty() || !std::ifstream(path, std::ios::binary).good())
+            continue;
+        allRead = ioManager.LoadMIDIConfigsFromFile(path) && allRead;
+    }
+    return allRead;
 }
 
 }  // namespace WrapperLib

@@ -14,6 +14,10 @@
 #include <string>
 
 namespace Meridane {
+namespace JuceMeridaneLib {
+class MidiConfigManager;
+}
+
 namespace WrapperLib {
 
 // The maker's folder inside the application-data folder.
@@ -28,6 +32,18 @@ std::string GetUserDataFolder();
 
 // GetUserDataFolder() + "/tmp"; empty when that is.
 std::string GetUserTmpFolder();
+
+// The user's MIDI learn configurations, which the controller saves and both sides read at
+// start-up: GetUserDataFolder() + "/tmp/plugin.prefmidi.xml"; empty when there is no user data
+// folder.
+std::string GetUserMidiConfigFile();
+
+// The start-up reading of the MIDI learn configurations of processor and controller alike: the
+// factory file of the resources folder, then the user's file, each when it can be opened; the
+// current configuration is the one the last file read names. True when every file that exists
+// read completely.
+bool LoadStartupMidiConfigs(JuceMeridaneLib::MidiConfigManager& ioManager,
+                            const std::string& inResourcesFolder);
 
 }  // namespace WrapperLib
 }  // namespace Meridane

@@ -23,7 +23,6 @@
 #include "pluginterfaces/vst/vstspeaker.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -243,17 +242,7 @@ void BaseProcessor::PrepareUserFolders()
 
 void BaseProcessor::LoadMidiConfigurations()
 {
-    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
-    const std::string userFolder = GetUserDataFolder();
-    const std::string files[] = {
-        JuceMeridaneLib::MidiConfigFiles::FactoryFilePath(resources),
-        userFolder.empty() ? std::string() : userFolder + JuceMeridaneLib::MidiConfigFiles::kUserFile};
-    for (const std::string& path : files)
-    {
-        if (path.empty() || !std::ifstream(path).good())
-            continue;
-        LoadMIDIConfigsFromFile(path);
-    }
+    LoadStartupMidiConfigs(*this, CSingleton<Resources>::GetInstance()->GetResourcesFolder());
 }
 
 void BaseProcessor::ApplyInitialPreset()
