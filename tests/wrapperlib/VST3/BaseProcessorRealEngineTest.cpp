@@ -108,8 +108,22 @@ TEST_F(BaseProcessorRealEngineTest, PlaysNote69At440HzAndFollowsTheHostsAutomati
 {
     BaseProcessor& processor = StartTarnix();
     EXPECT_EQ(processor.GetPlugInsManager()->GetNbSlots(), 1u);
+    // The engine takes a stereo input: "Stereo Out", "Midi In", then "Stereo In".
+    auto busName = [&processor](MediaType inType, BusDirection inDirection) {
+        BusInfo info = {};
+        EXPECT_EQ(processor.getBusInfo(inType, inDirection, 0, info), kResultOk);
+        std::string name;
+        for (const char16* c = info.name; *c != 0; ++c)
+            name += static_cast<char>(*c);
+        return name + "/" + std::to_string(info.channelCount);
+    };
     EXPECT_EQ(processor.getBusCount(kAudio, kOutput), 1);
     EXPECT_EQ(processor.getBusCount(kEvent, kInput), 1);
+    EXPECT_EQ(processor.getBusCount(kAudio, kInput), 1);
+    EXPECT_EQ(processor.getBusCount(kEvent, kOutput), 0);
+    EXPECT_EQ(busName(kAudio, kOutput), "Stereo Out/2");
+    EXPECT_EQ(busName(kEvent, kInput), "Midi In/0");
+    EXPECT_EQ(busName(kAudio, kInput), "Stereo In/2");
 
     std::vector<float> left;
     left.reserve(61 * kBlock);
