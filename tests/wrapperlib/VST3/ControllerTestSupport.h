@@ -357,8 +357,9 @@ protected:
     ControllerTest()
     {
         ResetLists();
-        // The resources folder lies one level down: files the controller keeps beside the
-        // resources folder (the user's MIDI configurations) stay inside the temporary folder.
+        // The resources folder lies one level down; the user's data folder (the user's MIDI
+        // configurations) is the temporary folder's "data" (read when Resources is made).
+        Meridane::CSingleton<Meridane::Resources>::DestroyInstance();
         std::filesystem::create_directories(mResources);
         Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(mResources);
         Meridane::FirstCtorLastDtor::FirstCtor();
@@ -480,6 +481,7 @@ protected:
     Steinberg::IPtr<Steinberg::Vst::HostApplication> mHost = Steinberg::owned(new Steinberg::Vst::HostApplication());
     TempFolder mFolder;
     std::string mResources = mFolder / "res";
+    ScopedEnv mDataEnv{Meridane::kProgramDataDirEnv, mFolder / "data"};
     std::size_t mBrowserResults = 0;
     FakeComponentHandler mHandler;
     FakeProcessorPeer mPeer;
