@@ -195,6 +195,8 @@ private:
     // A parsed file: the text the nodes point into and the document.
     struct LoadedDocument
     {
+        // Not value-initialised: the document's memory pool need not be zeroed first.
+        LoadedDocument() {}
         std::string mBuffer;
         XmlDocument mDocument;
     };

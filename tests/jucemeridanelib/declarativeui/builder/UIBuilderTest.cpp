@@ -109,7 +109,7 @@ TEST_F(BuilderTest, TheSampleSkinBuildsItsTreeWithItsLogLinesAndInitOrder)
     Write("panel.xml", kPanel);
     const std::string path = Write("skin.xml", kSampleSkin);
 
-    ASSERT_TRUE(mBuilder->BuildUI(path, "", false)) << mLog.Text();
+    ASSERT_TRUE(mBuilder->BuildUI(path, "", false)) << LogText();
 
     // The tree, its geometry and the registry.
     const std::map<std::string, juce::Rectangle<int>> bounds{
@@ -171,7 +171,7 @@ TEST_F(BuilderTest, TheSampleSkinBuildsItsTreeWithItsLogLinesAndInitOrder)
     EXPECT_TRUE(Component("Panel")->isVisible());
 
     // The log lines of the build, in order.
-    const std::string log = mLog.Text();
+    const std::string log = LogText();
     const std::vector<std::string> lines{
         "[XML] Parse file " + path,
         "[XML] Set Current skin to dark",
@@ -212,11 +212,11 @@ TEST_F(BuilderTest, PipelineEdgeCases)
 {
     // A missing file: false, no exception, its own line.
     EXPECT_FALSE(mBuilder->BuildUI(mFolder / "none.xml", "", false));
-    EXPECT_TRUE(mLog.Contains("[XML] File not existing " + (mFolder / "none.xml")));
-    EXPECT_FALSE(mLog.Contains("[XML] Error on parse file"));
+    EXPECT_TRUE(Logged("[XML] File not existing " + (mFolder / "none.xml")));
+    EXPECT_FALSE(Logged("[XML] Error on parse file"));
 
     // Components only: one unnamed resolution of the root's size.
-    ASSERT_TRUE(Build(Skin("", "", "", R"(x="0" y="0" w="640" h="480")"))) << mLog.Text();
+    ASSERT_TRUE(Build(Skin("", "", "", R"(x="0" y="0" w="640" h="480")"))) << LogText();
     ASSERT_EQ(1u, mBuilder->GetResolutionNames().size());
     EXPECT_EQ("", mBuilder->GetResolutionNames()[0].mName);
     EXPECT_EQ(640, mBuilder->GetResolutionNames()[0].mW);
@@ -345,12 +345,13 @@ TEST_F(BuilderTest, ADescriptionErrorEndsTheBuildWithItsText)
         TearDown();
         SetUp();
         const std::string path = Write("skin.xml", c.mSkin);
-        const std::size_t before = mLog.Text().size();
+        const std::size_t before = LogText().size();
         EXPECT_FALSE(mBuilder->BuildUI(path, "", false)) << c.mWhat;
-        const std::string log = mLog.Text().substr(before);
+        const std::string log = LogText().substr(before);
         EXPECT_NE(std::string::npos, log.find("[XML] Error on parse file " + path + " : " + c.mText))
             << c.mWhat << "\n" << log;
     }
+    // Over the whole table.
     EXPECT_TRUE(mLog.Contains(" Error parsing the XML document, you might have too many closing brackets "));
     EXPECT_TRUE(mLog.Contains(" Error on opening XML document "));
 }
@@ -362,9 +363,9 @@ TEST_F(BuilderTest, ASectionThatReportsFalseLetsTheBuildGoOnAndFail)
              "<constants><double name='A' value='1'/><int name='B' value='2'/><double name='C' value='3'/></constants>",
              "<tabbed_group title='tabs'/><connect title='c' src='L' signal='MouseUpVoid' dest='L' slot='CloseComponentVoid'/>");
     EXPECT_FALSE(Build(skin));
-    EXPECT_TRUE(mLog.Contains("[XML] Constants Node not existing int title = B"));
-    EXPECT_TRUE(mLog.Contains("[XML] Actions - Node not existing tabbed_group"));
-    EXPECT_FALSE(mLog.Contains("[XML] Error on parse file"));
+    EXPECT_TRUE(Logged("[XML] Constants Node not existing int title = B"));
+    EXPECT_TRUE(Logged("[XML] Actions - Node not existing tabbed_group"));
+    EXPECT_FALSE(Logged("[XML] Error on parse file"));
     // The rest of the constants section is skipped; everything else is built.
     EXPECT_EQ(1u, mBuilder->GetContext().mConstants.count("A"));
     EXPECT_EQ(0u, mBuilder->GetContext().mConstants.count("C"));
@@ -443,9 +444,9 @@ TEST_F(BuilderTest, ResourceFoldersOfTheDescriptionAndOfAKnownSlotInstrument)
     const std::string slotSkin = mFolder / "Corvale/data/resources/slots/Tarnix/skin.xml";
     WriteFile(slotSkin, skin);
     TarnixTest::TestUIBuilder slotBuilder(mRoot.get(), mModel);
-    ASSERT_TRUE(slotBuilder.BuildUI(slotSkin, "Tarnix", true)) << mLog.Text();
-    EXPECT_TRUE(mLog.Contains("[BuildUI Slot] Corvale Product Folder : " + (mFolder / "Corvale")));
-    EXPECT_TRUE(mLog.Contains("[BuildUI Slot] Corvale : instrument_resources_path : " +
+    ASSERT_TRUE(slotBuilder.BuildUI(slotSkin, "Tarnix", true)) << LogText();
+    EXPECT_TRUE(Logged("[BuildUI Slot] Corvale Product Folder : " + (mFolder / "Corvale")));
+    EXPECT_TRUE(Logged("[BuildUI Slot] Corvale : instrument_resources_path : " +
                               mFolder.Path() + "/Tarnix V3/data/resources"));
     const std::vector<std::string> folders = resources.GetSearchFolders();
     ASSERT_GE(folders.size(), 2u);
@@ -455,6 +456,9 @@ TEST_F(BuilderTest, ResourceFoldersOfTheDescriptionAndOfAKnownSlotInstrument)
     // A name that is no instrument of the maker never becomes part of a folder.
     TarnixTest::TestUIBuilder strangerBuilder(mRoot.get(), mModel);
     ASSERT_TRUE(strangerBuilder.BuildUI(slotSkin, "../../etc", true));
-    EXPECT_TRUE(mLog.Contains("[BuildUI Slot] Unknown instrument ../../etc"));
+    EXPECT_TRUE(Logged("[BuildUI Slot] Unknown instrument ../../etc"));
     EXPECT_EQ(folders, resources.GetSearchFolders());
+
+    // The search list goes back to its defaults for the other tests.
+    CSingleton<Resources>::DestroyInstance();
 }

@@ -114,6 +114,7 @@ protected:
     {
         UiSingletonsTest::SetUp();
         Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(mFolder.Path() + "/");
+        mLogStart = mLog.Text().size();
         mRoot = std::make_unique<SmartComponent>("Root");
         mBuilder = std::make_unique<TestUIBuilder>(mRoot.get(), mModel);
     }
@@ -148,6 +149,10 @@ protected:
 
     SmartComponent* Component(const std::string& name) const { return mBuilder->GetComponent(name); }
 
+    // The log written since the last SetUp.
+    std::string LogText() const { return mLog.Text().substr(mLogStart); }
+    bool Logged(const std::string& fragment) const { return LogText().find(fragment) != std::string::npos; }
+
     // Registers an element whose components journal into mJournal.
     void AddJournalElement(const std::string& element)
     {
@@ -169,6 +174,7 @@ protected:
 
     ScopedLogConfig mLogConfig;
     LogCapture mLog;
+    std::size_t mLogStart = 0;
     TempFolder mFolder;
     FakeParameterModel mModel;
     std::vector<std::string> mJournal;
