@@ -195,7 +195,7 @@ bool UIBuilder::BuildFromRoot(XmlNode* root)
         XmlNode* components = root->first_node("components");
         if (components == nullptr)
             THROW_CEXCEPTION("Node (components) required not defined ");
-        SmartComponent::GetSmartComponentAttribute(components, mRootComponent, mContext);
+        SmartComponent::ReadSmartComponentAttribute(components, mRootComponent, mContext);
         if (!mContext.mResolutions.empty() && mContext.mResolutions.front().mName.empty())
         {
             mContext.mResolutions.front().mW = mRootComponent->getWidth();

@@ -132,7 +132,7 @@ void UIBuilder::AttachComponent(SmartComponent* component, SmartComponent* paren
     {
         component->UpdateOpenGLContextFromParent();
         ResetMacros();
-        SmartComponent::GetSmartComponentAttribute(attributesNode, component, mContext);
+        SmartComponent::ReadSmartComponentAttribute(attributesNode, component, mContext);
     }
     catch (...)
     {

@@ -206,6 +206,11 @@ public:
     // configured. Message thread, during the build.
     static void GetSmartComponentAttribute(XmlNode* node, SmartComponent* component,
                                            const UIBuilderContext& context);
+    // The same without the copy: the macros are set in `context` itself and put back as they
+    // were when the reading ends (the builder's way, whose macros are all -1 between
+    // components).
+    static void ReadSmartComponentAttribute(XmlNode* node, SmartComponent* component,
+                                            UIBuilderContext& context);
 
     // ---- Child registry ---------------------------------------------------------------------
     // Registers (and takes ownership of) a child that already has its bounds and is a JUCE

@@ -10,6 +10,8 @@
 #include "basictools/CException.h"
 
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <memory>
 
 namespace Meridane {
@@ -33,7 +35,7 @@ struct AttributeReader
 {
     XmlNode* mNode;
     const XmlNode* mStyle;
-    UIBuilderContext mContext;
+    UIBuilderContext& mContext;
     std::string mNodeName;
 
     const XmlAttribute* Find(const char* name) const { return GetAttribute(name, mNode, mStyle); }
@@ -139,24 +141,65 @@ void ReadGraphics(XmlNode* graphics, SmartComponent& component, const UIBuilderC
     }
 }
 
+constexpr const char* const kMacros[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
+
+// Gives the position macros of one component to a context and puts the earlier values back when
+// the reading ends, also by an exception (a macro that was absent is removed again).
+class MacroScope
+{
+public:
+    explicit MacroScope(std::map<std::string, double>& constants)
+        : mConstants(constants)
+    {
+        for (std::size_t i = 0; i < std::size(kMacros); ++i)
+        {
+            const auto found = constants.emplace(kMacros[i], -1.0);
+            mWasPresent[i] = !found.second;
+            mSaved[i] = found.first->second;
+        }
+    }
+    ~MacroScope()
+    {
+        for (std::size_t i = 0; i < std::size(kMacros); ++i)
+        {
+            if (mWasPresent[i])
+                mConstants[kMacros[i]] = mSaved[i];
+            else
+                mConstants.erase(kMacros[i]);
+        }
+    }
+    MacroScope(const MacroScope&) = delete;
+    MacroScope& operator=(const MacroScope&) = delete;
+
+private:
+    std::map<std::string, double>& mConstants;
+    double mSaved[std::size(kMacros)] = {};
+    bool mWasPresent[std::size(kMacros)] = {};
+};
+
 }  // namespace
 
 void SmartComponent::GetSmartComponentAttribute(XmlNode* node, SmartComponent* component,
                                                 const UIBuilderContext& context)
+{
+    UIBuilderContext copy = context;
+    ReadSmartComponentAttribute(node, component, copy);
+}
+
+void SmartComponent::ReadSmartComponentAttribute(XmlNode* node, SmartComponent* component,
+                                                 UIBuilderContext& context)
 {
     if (node == nullptr || component == nullptr)
         THROW_CEXCEPTION("Node or component null when reading the common attributes");
     SmartComponent& c = *component;
     const std::string name = c.GetComponentName();
 
-    // 1-2. Style and the private copy of the context.
+    // 1-2. Style, and the macros of this component for the time of the reading.
+    const MacroScope macros(context.mConstants);
     AttributeReader r{node,
                       UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                          context.mPredefinedStyles),
                       context, std::string(node->name(), node->name_size())};
-
-    for (const char* macro : {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"})
-        r.mContext.mConstants.emplace(macro, -1.0);
 
     // 3. The parent and the sibling registered last.
     if (const juce::Component* parent = c.getParentComponent())
