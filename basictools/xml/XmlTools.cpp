@@ -164,7 +164,7 @@ int ParseLenientInt(const std::string& text)
     return static_cast<int>(value);
 }
 
-float ParseLenientReal(const std::string& text)
+double ParseLenientDouble(const std::string& text)
 {
     // As atof, but always with the "." decimal point: a host that switches the process's
     // numeric locale must not change how a description file reads.
@@ -191,6 +191,12 @@ float ParseLenientReal(const std::string& text)
     {
         value = 0.0;
     }
+    return value;
+}
+
+float ParseLenientReal(const std::string& text)
+{
+    const double value = ParseLenientDouble(text);
     if (value > FLT_MAX)
         return HUGE_VALF;
     if (value < -FLT_MAX)

@@ -60,7 +60,10 @@ std::string AttributeValue(const XmlAttribute& attribute);
 // INT_MAX (the C library's atoi leaves that case undefined).
 int ParseLenientInt(const std::string& text);
 // Lenient real: as the C library's atof in the "C" locale, whatever the process's locale (no
-// number gives 0), narrowed to float; a magnitude beyond the float range gives an infinity of
+// number gives 0; "inf" and "nan" read as such), in double precision; a magnitude beyond the
+// double range gives an infinity of its sign.
+double ParseLenientDouble(const std::string& text);
+// ParseLenientDouble narrowed to float; a magnitude beyond the float range gives an infinity of
 // its sign.
 float ParseLenientReal(const std::string& text);
 // Strict integer, as std::stoi in base 10: leading white space and sign, at least one digit,

@@ -4,6 +4,9 @@
 #include "basictools/StringTools.h"
 #include "basictools/expression/ArithmeticExpression.h"
 
+#include <climits>
+#include <sstream>
+
 namespace Meridane {
 namespace JuceMeridaneLib {
 namespace DeclarativeUI {
@@ -28,6 +31,35 @@ namespace UIBuilderUtils {
 double Evaluate(const std::string& text, const UIBuilderContext& context)
 {
     return ArithmeticExpression::evaluate(text, context.mConstants);
+}
+
+namespace {
+
+bool FitsInInt(double value)
+{
+    // Truncation keeps (INT_MIN - 1, INT_MAX + 1); NaN fails both tests.
+    return value > static_cast<double>(INT_MIN) - 1.0 && value < static_cast<double>(INT_MAX) + 1.0;
+}
+
+}  // namespace
+
+int EvaluateInt(const std::string& text, const UIBuilderContext& context)
+{
+    const double value = Evaluate(text, context);
+    if (!FitsInInt(value))
+        THROW_CEXCEPTION("Value out of range in expression " + text);
+    return static_cast<int>(value);
+}
+
+int TruncateToInt(double value, const std::string& what)
+{
+    if (!FitsInInt(value))
+    {
+        std::ostringstream text;
+        text << what << " out of range: " << value;
+        THROW_CEXCEPTION(text.str());
+    }
+    return static_cast<int>(value);
 }
 
 void ReplaceConstants(const StringConstants& aliases, StringConstants& stringConstants)

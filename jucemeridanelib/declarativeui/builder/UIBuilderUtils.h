@@ -35,6 +35,15 @@ namespace UIBuilderUtils {
 // expression", "Unexpected end of expression ").
 double Evaluate(const std::string& text, const UIBuilderContext& context);
 
+// Evaluate, truncated toward zero to an int. A result that is no finite number within the int
+// range (a division by zero, a number too large) throws
+// "Value out of range in expression " + text.
+int EvaluateInt(const std::string& text, const UIBuilderContext& context);
+
+// A computed value truncated toward zero to an int; a value that is no finite number within the
+// int range throws CException `what` + " out of range: " + value.
+int TruncateToInt(double value, const std::string& what);
+
 // Applies one array item's aliases: each alias name (ascending) must already be a string
 // constant ("Constants " + name + " has not be defined in constants" otherwise); its value,
 // substituted with the current constants, becomes the constant's new value.

@@ -87,6 +87,8 @@ void SmartComponent::RegisterSignalsAndSlots()
 
 SmartComponent::~SmartComponent()
 {
+    // No slot of this component runs from here on: they call into its derived parts.
+    DisconnectIncomingConnections();
     const std::vector<ISmartComponentListener*> listeners(mListeners.begin(), mListeners.end());
     for (ISmartComponentListener* listener : listeners)
         listener->onSmartComponentDeleted(this);

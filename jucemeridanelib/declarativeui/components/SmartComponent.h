@@ -190,6 +190,28 @@ public:
     // located error line and false.
     virtual bool SetStateProperties(const StateProperties& properties);
 
+    // ---- Common attributes of the description -----------------------------------------------
+    // Reads the attributes every component element shares onto `component`, which its factory
+    // has just made and the builder has added to its parent (before it registers it there):
+    // predefined style, "bg-image", position and size ("offset-x", "offset-y", "x", "y", "w", "h":
+    // expressions with the position macros below), bounds checking and saving, resizing,
+    // buffering, opacity, the bounds check against the parent, hit testing, mouse interception,
+    // "bg-image-hover", colours, "disable", "url", "tooltip", "hide", "hide-if-hosted",
+    // "dropshadow", then the drawing attributes and the extra drawables of a "graphics" child.
+    //
+    // Works on a copy of the context whose macros describe this component's surroundings:
+    // "PW"/"PH" the parent's size, "PXB"/"PXE"/"PYB"/"PYE" the left, right, top and bottom edges
+    // of the sibling registered last, "FILL" the room left right of x (while "w" is read) or
+    // below y (while "h" is read). Throws CException on an error, leaving the component partly
+    // configured. Message thread, during the build.
+    static void GetSmartComponentAttribute(XmlNode* node, SmartComponent* component,
+                                           const UIBuilderContext& context);
+    // The same without the copy: the macros are set in `context` itself and put back as they
+    // were when the reading ends (the builder's way, whose macros are all -1 between
+    // components).
+    static void ReadSmartComponentAttribute(XmlNode* node, SmartComponent* component,
+                                            UIBuilderContext& context);
+
     // ---- Child registry ---------------------------------------------------------------------
     // Registers (and takes ownership of) a child that already has its bounds and is a JUCE
     // child of this component; it becomes the previous component. Null, or a child already

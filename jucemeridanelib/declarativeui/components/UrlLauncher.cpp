@@ -1,5 +1,7 @@
 #include "jucemeridanelib/declarativeui/components/UrlLauncher.h"
 
+#include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
+
 #include <juce_core/juce_core.h>
 
 namespace Meridane {
@@ -14,7 +16,7 @@ public:
     void Launch(const std::string& url) override
     {
         if (!url.empty())
-            juce::URL(juce::String::fromUTF8(url.c_str())).launchInDefaultBrowser();
+            juce::URL(Utf8ToJuceString(url)).launchInDefaultBrowser();
     }
 };
 

@@ -15,6 +15,7 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 
 using DeclarativeUI::UIBuilderUtils::Evaluate;
+using DeclarativeUI::UIBuilderUtils::EvaluateInt;
 using DeclarativeUI::UIBuilderUtils::GetAttribute;
 
 namespace {
@@ -351,7 +352,7 @@ void ADrawable::GetDrawableAttribute(const XmlNode* element,
         const char* const names[4] = {"x", "y", "w", "h"};
         for (int i = 0; i < 4; ++i)
             if (const XmlAttribute* attribute = GetAttribute(names[i], element, style))
-                bounds[i] = static_cast<int>(Evaluate(AttributeValue(*attribute), context));
+                bounds[i] = EvaluateInt(AttributeValue(*attribute), context);
     }
     SetRelBounds(bounds[0], bounds[1], bounds[2], bounds[3]);
 
@@ -394,7 +395,7 @@ void ADrawable::ReadTextAttributes(const XmlNode* element, const XmlNode* style,
     auto pixels = [&](const char* name, int& out) {
         const XmlAttribute* attribute = GetAttribute(name, element, style);
         if (attribute != nullptr)
-            out = static_cast<int>(Evaluate(AttributeValue(*attribute), context));
+            out = EvaluateInt(AttributeValue(*attribute), context);
         return attribute != nullptr;
     };
     int value = 0;
@@ -471,7 +472,7 @@ void ADrawable::ReadLayoutAttributes(const XmlNode* element, const XmlNode* styl
         return;
     int maximumLines = -1;
     if (const XmlAttribute* lines = GetAttribute("fitted-max-lines", element, style))
-        maximumLines = static_cast<int>(Evaluate(AttributeValue(*lines), context));
+        maximumLines = EvaluateInt(AttributeValue(*lines), context);
     SetTextFitted(GetBoolAttribute(fitted, elementName), maximumLines);
 }
 

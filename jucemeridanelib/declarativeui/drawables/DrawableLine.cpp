@@ -11,6 +11,7 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 
 using DeclarativeUI::UIBuilderUtils::Evaluate;
+using DeclarativeUI::UIBuilderUtils::EvaluateInt;
 using DeclarativeUI::UIBuilderUtils::GetAttribute;
 
 DrawableLine::DrawableLine(std::string name)
@@ -32,7 +33,7 @@ void DrawableLine::GetDrawableLineAttribute(const XmlNode* element,
     {
         const XmlAttribute* attribute = GetAttribute(names[i], element, style);
         CheckRequiredAttribute(attribute, location.c_str(), __LINE__, names[i]);
-        points[i] = static_cast<int>(Evaluate(AttributeValue(*attribute), context));
+        points[i] = EvaluateInt(AttributeValue(*attribute), context);
     }
     SetRelPoints(points[0], points[1], points[2], points[3]);
 

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 
+#include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 
 #include "basictools/StringTools.h"
@@ -123,7 +124,7 @@ juce::Image MeridaneImageManager::GetImageFromPath(const std::string& path)
     const std::string resolved = ResolveImagePath(path);
     if (resolved.empty())
         return juce::Image();
-    return juce::ImageCache::getFromFile(juce::File(juce::String::fromUTF8(resolved.c_str())));
+    return juce::ImageCache::getFromFile(juce::File(Utf8ToJuceString(resolved)));
 }
 
 void MeridaneImageManager::ReloadImage(const std::string& key)
@@ -248,7 +249,7 @@ juce::Drawable* MeridaneImageManager::GetDrawable(const std::string& path)
         if (resolved.empty())
             return nullptr;
         std::unique_ptr<juce::Drawable> drawable =
-            juce::Drawable::createFromImageFile(juce::File(juce::String::fromUTF8(resolved.c_str())));
+            juce::Drawable::createFromImageFile(juce::File(Utf8ToJuceString(resolved)));
         juce::Drawable* result = drawable.get();
         mDrawables[path] = std::move(drawable);
         return result;

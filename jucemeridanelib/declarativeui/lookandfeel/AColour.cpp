@@ -1,5 +1,6 @@
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 
+#include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 
 #include <cctype>
@@ -60,7 +61,7 @@ juce::Colour AColour::GetColourFromAttribute(const XmlAttribute* attribute,
         THROW_CEXCEPTION("Attribute color empty - should be tested before calling function");
     const std::string text = AttributeValue(*attribute);
     const juce::Colour named =
-        juce::Colours::findColourForName(juce::String::fromUTF8(text.c_str()), juce::Colours::white);
+        juce::Colours::findColourForName(Utf8ToJuceString(text), juce::Colours::white);
     if (named != juce::Colours::white || text == "white")
         return named;
     return ParseHexColour(DeclarativeUI::ReplaceStringConstants(text, constants));

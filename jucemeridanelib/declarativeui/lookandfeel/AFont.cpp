@@ -1,5 +1,6 @@
 #include "jucemeridanelib/declarativeui/lookandfeel/AFont.h"
 
+#include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 
 #include "basictools/resources/Resources.h"
@@ -18,13 +19,13 @@ bool AFont::IsInstalledTypeface(const std::string& name)
         mInstalledTypefaces = juce::Font::findAllTypefaceNames();
         mInstalledTypefacesRead = true;
     }
-    return mInstalledTypefaces.contains(juce::String::fromUTF8(name.c_str()));
+    return mInstalledTypefaces.contains(Utf8ToJuceString(name));
 }
 
 juce::Font AFont::GetFont(const std::string& fontFileName)
 {
     if (IsInstalledTypeface(fontFileName))
-        return juce::Font(juce::String::fromUTF8(fontFileName.c_str()), 14.0f, juce::Font::plain);
+        return juce::Font(Utf8ToJuceString(fontFileName), 14.0f, juce::Font::plain);
 
     CSingleton<CLog>::GetInstance()->Log("gui", CLog::kInfo, "Font ", fontFileName,
                                          " not available on the system");

@@ -63,6 +63,7 @@ bool SignalConnector::ConnectAs(const SignalSlotInfo& signalInfo, const SignalSl
     boost::signals2::connection connection =
         signal->connect(typename Traits::Signal::slot_type(std::move(slot)), boost::signals2::at_back);
     mSource->mConnections.emplace(std::move(key), connection);
+    mDestination->AddIncomingConnection(connection);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
 
+#include <algorithm>
 #include <functional>
 #include <tuple>
 
@@ -80,7 +81,36 @@ bool Signals::DisconnectConnection(const ConnectionKey& key)
 {
     if (key.mSource == nullptr || key.mDestination == nullptr || key.mSource != this)
         return false;
+    // The destination may be gone already; its connection then ended with it.
+    const auto record = mConnections.find(key);
+    if (record != mConnections.end() && !record->second.connected())
+    {
+        mConnections.erase(record);
+        return true;
+    }
     return SignalConnector(key.mSource, key.mDestination).Disconnect(key.mSignalName, key.mSlotName);
+}
+
+Slots::~Slots()
+{
+    DisconnectIncomingConnections();
+}
+
+void Slots::DisconnectIncomingConnections()
+{
+    for (boost::signals2::connection& connection : mIncoming)
+        connection.disconnect();
+    mIncoming.clear();
+}
+
+void Slots::AddIncomingConnection(const boost::signals2::connection& connection)
+{
+    // Forget the handles of ended connections before the list would grow.
+    if (mIncoming.size() == mIncoming.capacity())
+        mIncoming.erase(std::remove_if(mIncoming.begin(), mIncoming.end(),
+                                       [](const boost::signals2::connection& c) { return !c.connected(); }),
+                        mIncoming.end());
+    mIncoming.push_back(connection);
 }
 
 bool Slots::GetSlot(const std::string& name, SignalSlotInfo& info) const

@@ -30,10 +30,13 @@
 // after it.
 //
 // Lifetime: a connection holds a copy of the slot function, which usually captures the slot's
-// owner, so a connection must not outlive that owner: disconnect it first (SignalConnector,
-// DisconnectConnection) or destroy the source no later than the destination. Destroying an
-// owner destroys its signal members, which drops their connections; destroying the Signals
-// table only forgets its connection records.
+// owner, so a connection must not outlive that owner. Slots therefore keeps a handle of every
+// connection SignalConnector made into it and disconnects them all when it is destroyed; an
+// owner whose slots call into its derived part calls DisconnectIncomingConnections at the start
+// of its own destructor. Destroying an owner destroys its signal members, which drops their
+// connections; destroying the Signals table only forgets its connection records (a record
+// whose connection has ended is forgotten by DisconnectConnection without touching its
+// destination).
 //
 // Message thread only; nothing here is locked.
 
@@ -44,6 +47,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <boost/any.hpp>
 #include <boost/signals2/connection.hpp>
@@ -111,7 +115,8 @@ public:
     // The keys of the connections made from this table's signals, in key order.
     std::set<ConnectionKey> GetConnections() const;
     // Undoes the connection recorded under `key` when its source is this table and its
-    // destination is set; false (nothing logged) otherwise.
+    // destination is set; false (nothing logged) otherwise. A record whose connection has
+    // already ended (its destination was destroyed) is only forgotten, and true is returned.
     bool DisconnectConnection(const ConnectionKey& key);
 
 private:
@@ -127,7 +132,8 @@ class Slots
 {
 public:
     Slots() = default;
-    virtual ~Slots() = default;
+    // Disconnects every connection still made into this table.
+    virtual ~Slots();
     Slots(const Slots&) = delete;
     Slots& operator=(const Slots&) = delete;
 
@@ -167,8 +173,21 @@ public:
         return true;
     }
 
+protected:
+    // Disconnects every connection made into this table so far: none of its slots is called
+    // again. Owners call it first thing in their destructor, before their members go.
+    void DisconnectIncomingConnections();
+
 private:
+    friend class SignalConnector;
+
+    // Called by SignalConnector for each connection it makes into this table.
+    void AddIncomingConnection(const boost::signals2::connection& connection);
+
     std::map<std::string, SignalSlotInfo> mSlots;
+    // Handles of the connections made into this table (handles stay valid after their signal
+    // is gone; disconnecting an ended connection does nothing).
+    std::vector<boost::signals2::connection> mIncoming;
 };
 
 }  // namespace DeclarativeUI

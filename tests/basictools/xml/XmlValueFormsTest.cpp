@@ -36,6 +36,12 @@ TEST(XmlValueForms, LenientNumbersNeverFail)
     for (const auto& c : reals)
         EXPECT_EQ(ParseLenientReal(c.text), c.value) << c.text;
     EXPECT_TRUE(std::isnan(ParseLenientReal("nan")));
+
+    // The double form keeps what float cannot.
+    EXPECT_EQ(1e300, ParseLenientDouble("1e300"));
+    EXPECT_EQ(0.1, ParseLenientDouble(" 0.1px"));
+    EXPECT_EQ(-HUGE_VAL, ParseLenientDouble("-1e999"));
+    EXPECT_EQ(0.0, ParseLenientDouble("MARGIN*2"));
 }
 
 TEST(XmlValueForms, StrictNumbersThrowTheStandardTexts)

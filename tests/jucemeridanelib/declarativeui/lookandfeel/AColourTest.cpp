@@ -89,6 +89,10 @@ TEST_F(AColourTest, ColourAttributeErrors)
     EXPECT_THROW(FromAttribute("White"), std::invalid_argument);
     EXPECT_THROW(FromAttribute("popupmenu-bg"), std::invalid_argument);
     EXPECT_THROW(FromAttribute("1FFFFFFFF"), std::out_of_range);
+    // Bytes that are no UTF-8 read like any other text (they used to be read past their end
+    // when looked up among the colour names).
+    EXPECT_EQ(juce::Colour(0x00000FF2u), FromAttribute("FF2\xF0\x90\x80"));
+    EXPECT_THROW(FromAttribute("\xFF\xFE"), std::invalid_argument);
     EXPECT_EQ("Attribute color empty - should be tested before calling function",
               MessageThrownBy([] { AColour::GetColourFromAttribute(nullptr, {}); }));
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -246,4 +247,23 @@ TEST(SignalConnector, UnknownTypeNumberIsReported)
     LogCapture log;
     EXPECT_FALSE(SignalConnector(&source, &destination).Connect("Odd", "Odd"));
     EXPECT_TRUE(log.Contains("This signal type does not exist"));
+}
+
+TEST(SignalConnector, AConnectionEndsWithTheOwnerOfItsSlot)
+{
+    AllTypes source;
+    auto destination = std::make_unique<AllTypes>();
+    AllTypes other;
+    SignalConnector(&source, destination.get()).Connect("e_void_int", "e_void_int");
+    SignalConnector(&source, &other).Connect("e_void_int", "e_void_int");
+    const ConnectionKey gone{&source, "e_void_int", destination.get(), "e_void_int"};
+
+    destination.reset();
+    source.mInt(4);
+    EXPECT_EQ(std::vector<std::string>{"4"}, other.mReceived);
+
+    // The record of the ended connection is forgotten without reaching its destination.
+    EXPECT_TRUE(source.DisconnectConnection(gone));
+    EXPECT_EQ(1u, source.GetConnections().size());
+    EXPECT_FALSE(source.DisconnectConnection(gone));
 }

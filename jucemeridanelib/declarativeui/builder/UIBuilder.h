@@ -1,0 +1,246 @@
+#pragma once
+// The skin builder: turns a UI description (an XML file whose root element is "rootnode") into a
+// live tree of SmartComponents hung under a root component that the caller supplies, plus the
+// non-visual actions that tie them together.
+//
+//   <rootnode>
+//     <lookandfeel> ... </lookandfeel>                  ALookAndFeel::InitFromXML
+//     <constants> <double name="MARGIN" value="10"/> <string name="$SKIN" value="dark"/> </constants>
+//     <resolutions> <resolution name="small" w="800" h="500"/> </resolutions>
+//     <predefined-styles> <predefined-style title="panel" bg-color="FF202020"/> </predefined-styles>
+//     <sharedcomponents> <debugtoolbar/> </sharedcomponents>
+//     <components x="0" y="0" w="800" h="500">         the root's own bounds
+//       <label title="Header" x="MARGIN" y="MARGIN" w="PW-2*MARGIN" h="30"/>
+//       <array title="rows"> <replace src="$I" from="1" to="4"/> <components> ... </components> </array>
+//       <xmlfile_component title="Panel" filename="panel.xml"/>
+//     </components>
+//     <actions> <connect title="c1" src="Header" signal="MouseDownVoid" dest="Panel" slot="OpenComponentVoid"/> </actions>
+//   </rootnode>
+//
+// BuildUI reads the sections in a fixed order (look and feel, constants, resolutions, predefined
+// styles, shared components, components, actions), then runs two initialisation passes over every
+// registered component (by name, byte order) and action: InitAfterAllGUILoaded, then
+// InitAsynchronouslyAtTheEnd. Every error of the description is a CException that BuildUI catches,
+// logs ("[XML] Error on parse file " + path + " : " + text, category "gui") and turns into false;
+// what was built before the error stays where it was hung.
+//
+// Element tables. Component elements are created by the factory registered under their name
+// (AddComponentElement); "label", "smartcomponent" and "toolbar_preset" (plain SmartComponents) are
+// built in, "xmlfile_component" includes another description file, anything else goes to
+// CreateCustomComponent. Action elements likewise (AddActionElement); "connect" and
+// "multi_connect" are built in and create no object. The widget libraries add their rows to a
+// builder before it builds.
+//
+// Names: components and actions share one name space, compared byte for byte; the root is
+// registered as "View Component".
+//
+// Documents: the description and every file it includes stay parsed until BuildUI ends; then the
+// predefined-style maps, which point into them, are cleared. An included file may not include
+// itself, directly or through others.
+//
+// Ownership: components belong to the component they were added to (SmartComponent child
+// entries); the root belongs to the caller; actions belong to the builder, which deletes them
+// first when it goes (before the tree, which the caller destroys). A connection never outlives the
+// owner of its slot: Slots drops the connections into it when its owner goes.
+//
+// Everything here runs on the message thread.
+
+#include "jucemeridanelib/declarativeui/builder/ArrayAliases.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
+#include "jucemeridanelib/declarativeui/params/IParameterControllerGenerator.h"
+
+#include "basictools/xml/XmlTools.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+class IMidiAssignmentManager;
+class PresetManager;
+
+namespace DeclarativeUI {
+
+class ISmartComponentListener;
+class Signals;
+class Slots;
+class SmartComponent;
+
+class UIBuilder : public IParameterControllerGenerator
+{
+public:
+    // The registered name of the root component.
+    static constexpr const char* kViewComponentName = "View Component";
+    // Option bit: parameter names must be known to the parameter-name resolver.
+    static constexpr unsigned int kOptionStrictParamNames = 2u;
+    // The MIDI configuration the builder expects: 16 channels of 130 controllers.
+    static constexpr int kMidiChannels = 16;
+    static constexpr int kMidiControllersPerChannel = 130;
+    // The most components one build registers, and the deepest chain of included files: a
+    // description beyond them is refused rather than exhausting memory or the stack.
+    static constexpr int kMaxComponents = 100000;
+    static constexpr int kMaxIncludeDepth = 32;
+
+    // Creates the component of an element (node, title with the string constants substituted)
+    // and returns it, not yet added anywhere; null adds nothing. Throws on description errors.
+    using ComponentFactory =
+        std::function<SmartComponent*(XmlNode* node, const std::string& title, UIBuilder& builder)>;
+    struct ComponentElement
+    {
+        ComponentFactory mCreate;
+        // The class reads its element's children itself: the builder does not build them.
+        bool mReadsOwnChildren = false;
+    };
+    // Creates the object of an action element; null registers the title without an object.
+    using ActionFactory = std::function<ISmartComponentListener*(XmlNode* node, const std::string& title,
+                                                                 UIBuilder& builder)>;
+    struct ActionElement
+    {
+        ActionFactory mCreate;
+        // The object is a layout, relaid out once saved bounds are applied.
+        bool mIsLayout = false;
+    };
+
+    // Neither manager is owned; either may be null (a builder without MIDI learn or presets).
+    // Throws CException "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to
+    // values on VST3 side" when the MIDI manager's configuration is not 16 x 130.
+    UIBuilder(PresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
+              SmartComponent* rootComponent, int slotIndex);
+    // Deletes the actions, then forgets the rest; deletes no component.
+    ~UIBuilder() override;
+    UIBuilder(const UIBuilder&) = delete;
+    UIBuilder& operator=(const UIBuilder&) = delete;
+
+    // ---- Overridable by the plug-in side ----------------------------------------------------
+    // Hook for element names no table row holds; null here.
+    virtual SmartComponent* CreateCustomComponent(XmlNode* node, const std::string& title);
+    // The parameter name read as a decimal integer (std::invalid_argument "invalid stoi
+    // argument", std::out_of_range "stoi argument out of range"); the plug-in looks names up.
+    virtual unsigned int GetParamIdFromName(const std::string& componentTitle,
+                                            const std::string& paramName, bool& internal);
+    // Hands the "lookandfeel" element (or null) to the look and feel.
+    virtual bool BuildLookAndFeelNode(XmlNode* node);
+
+    // ---- The build ----------------------------------------------------------------------------
+    // Builds the description at `path` under the root. With `registerResourceFolders`, the
+    // description's folder (or, for an instrument shown in a preset-player slot, the
+    // instrument's resource folders) goes first in the resource search. False on any error.
+    bool BuildUI(const std::string& path, const std::string& slotInstrumentName,
+                 bool registerResourceFolders);
+
+    // ---- Sections (also used for included files and by tests) -------------------------------
+    // Sets the seven position macros to -1.
+    void ResetMacros();
+    bool BuildConstantsAndMacrosNode(XmlNode* node, bool resetMacros);
+    bool BuildResolutionsNode(XmlNode* node);
+    bool BuildPredefinedStylesNode(XmlNode* node);
+    void AddPredefinedStyle(XmlNode* style);
+    bool BuildSharedComponentsNode(XmlNode* node);
+    // Builds every child element of `node` under `parent`; true (every error throws).
+    bool BuildComponentsNode(XmlNode* node, SmartComponent* parent, int depth);
+    void BuildArrayNode(XmlNode* array, SmartComponent* parent, int depth);
+    // False when an element was not recognised (the build goes on).
+    bool BuildActionsNode(XmlNode* node);
+    bool BuildActionsArrayNode(XmlNode* array);
+    // The "connect" action; a non-null `source` replaces the "src" attribute.
+    bool BuildConnectAction(XmlNode* node, Signals* source);
+    bool BuildMultiConnectAction(XmlNode* node);
+    // The component an action attribute names (string constants substituted): null when the
+    // attribute is absent and not required; throws "Attribute (" + name + ") required not
+    // defined" or "Widget (" + text + ") not found on node " + element.
+    SmartComponent* GetComponentFromAttribute(const XmlAttribute* attribute, const std::string& attributeName,
+                                              const std::string& elementName, bool required);
+
+    // ---- Lookups ------------------------------------------------------------------------------
+    SmartComponent* GetComponent(const std::string& name) const;
+    // The action of that title; null also for titles registered without an object.
+    ISmartComponentListener* GetComponentListener(const std::string& title) const;
+    // Registers or replaces the entry "View Component".
+    void SetViewComponent(SmartComponent* component);
+    const std::map<std::string, SmartComponent*>& GetComponents() const { return mComponents; }
+    const std::vector<ISmartComponentListener*>& GetLayouts() const { return mLayouts; }
+
+    // ---- Options ------------------------------------------------------------------------------
+    // Stores the option bits, copies the strict-names bit into the context and writes the bits
+    // into the root and every registered component.
+    void SetOptions(unsigned int options);
+    unsigned int GetOptions() const { return mOptions; }
+    // The editor is built inside a preset-player slot.
+    void SetBuildOption(bool slotUI) { mContext.mSlotUI = slotUI; }
+    void SetNKSHost(bool nksHost) { mContext.mNKSHost = nksHost; }
+    bool IsNKSHost() const { return mContext.mNKSHost; }
+
+    // ---- Resolutions --------------------------------------------------------------------------
+    std::string GetCurrentResolution() const { return mContext.mCurrentResolution; }
+    std::vector<Resolution> GetResolutionNames() const { return mContext.mResolutions; }
+
+    // ---- Element tables -----------------------------------------------------------------------
+    // Adds or replaces the row of an element name.
+    void AddComponentElement(const std::string& elementName, ComponentElement element);
+    void AddActionElement(const std::string& elementName, ActionElement element);
+
+    // ---- For factories ------------------------------------------------------------------------
+    UIBuilderContext& GetContext() { return mContext; }
+    const UIBuilderContext& GetContext() const { return mContext; }
+    SmartComponent* GetRootComponent() const { return mRootComponent; }
+    PresetManager* GetPresetManager() const { return mPresetManager; }
+    IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
+    const std::string& GetXmlFile() const { return mXmlFile; }
+
+private:
+    // A parsed file: the text the nodes point into and the document.
+    struct LoadedDocument
+    {
+        // Not value-initialised: the document's memory pool need not be zeroed first.
+        LoadedDocument() {}
+        std::string mBuffer;
+        XmlDocument mDocument;
+    };
+
+    void RegisterBuiltInElements();
+    void AddResourceFolders(const std::string& path, const std::string& slotInstrumentName);
+    // Parses a file into a document kept until the build ends; its "rootnode", or null.
+    XmlNode* LoadDocument(const std::string& path);
+    bool BuildFromRoot(XmlNode* root);
+    void RunInitialisationPasses();
+    // The display text of the parameter an element's parameter attributes name (its id in
+    // `paramId` when given), read through a controller made for the purpose.
+    std::string ParameterDisplayText(XmlNode* element, const std::string& title, int* paramId);
+    void BuildComponentElement(XmlNode* node, SmartComponent* parent, int depth, int count);
+    // Adds a new component to `parent`, reads its common attributes from `attributesNode`,
+    // registers it with the parent and by name. Once added, the parent owns it even when this
+    // throws.
+    void AttachComponent(SmartComponent* component, SmartComponent* parent, XmlNode* attributesNode);
+    // An "xmlfile_component" element: the included file's components under `parent` (inside a
+    // component of their own when its "components" element has attributes), then its actions.
+    void IncludeFile(XmlNode* node, const std::string& title, SmartComponent* parent, int depth);
+    void RegisterAction(const std::string& title, std::unique_ptr<ISmartComponentListener> action);
+    Signals* FindSignals(const std::string& title) const;
+    Slots* FindSlots(const std::string& title) const;
+
+    unsigned int mOptions = 0;
+    std::string mXmlFile;
+    SmartComponent* mRootComponent;
+    std::map<std::string, SmartComponent*> mComponents;
+    std::vector<ISmartComponentListener*> mLayouts;
+    UIBuilderContext mContext;
+    std::map<std::string, XmlNode*> mPredefinedStyles;
+    PresetManager* mPresetManager;
+    IMidiAssignmentManager* mMidiAssignmentManager;
+
+    std::map<std::string, ComponentElement> mComponentElements;
+    std::map<std::string, ActionElement> mActionElements;
+    // The documents of the running build, the chain of files being included and the number of
+    // components the build registered.
+    std::vector<std::unique_ptr<LoadedDocument>> mDocuments;
+    std::vector<std::string> mIncludeChain;
+    int mBuiltComponents = 0;
+};
+
+}  // namespace DeclarativeUI
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

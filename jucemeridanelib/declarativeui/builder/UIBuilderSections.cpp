@@ -1,0 +1,235 @@
+// UIBuilder: the constants, resolutions, predefined-styles and shared-components sections.
+
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+
+#include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
+#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
+#include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
+
+#include "basictools/CException.h"
+#include "basictools/loader/CTiming.h"
+
+#include <memory>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+namespace DeclarativeUI {
+
+namespace {
+
+constexpr const char* kSkinConstant = "__SKIN__";
+constexpr const char* kSizeConstant = "__SIZE__";
+constexpr const char* const kMacros[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
+
+std::string NodeName(const XmlNode* node)
+{
+    return std::string(node->name(), node->name_size());
+}
+
+bool IsElement(const XmlNode* node)
+{
+    return node->type() == rapidxml::node_element;
+}
+
+// Names of one map may not contain each other: expressions and substitutions match by prefix.
+template <typename Map>
+void CheckContainment(const Map& constants, const std::string& name)
+{
+    for (const auto& constant : constants)
+        if (constant.first.find(name) != std::string::npos || name.find(constant.first) != std::string::npos)
+            THROW_CEXCEPTION("Constants already existing in map (substring or extrastring) : " + name);
+}
+
+const XmlAttribute* RequiredAttribute(const XmlNode* node, const char* name, const char* file, int line)
+{
+    const XmlAttribute* attribute = node->first_attribute(name);
+    CheckRequiredAttribute(attribute, file, line, name);
+    return attribute;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Constants and macros
+
+void UIBuilder::ResetMacros()
+{
+    for (const char* macro : kMacros)
+        mContext.mConstants[macro] = -1.0;
+}
+
+bool UIBuilder::BuildConstantsAndMacrosNode(XmlNode* node, bool resetMacros)
+{
+    const CTiming timing("Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildConstantsAndMacrosNode");
+    if (resetMacros)
+        ResetMacros();
+    if (node == nullptr)
+        return true;
+    for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (!IsElement(child))
+            continue;
+        const std::string name = AttributeValue(*RequiredAttribute(child, "name", __FILE__, __LINE__));
+        if (name.empty() || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'))
+            THROW_CEXCEPTION("Constants can't begin with a '-' or a number: " + name);
+        const std::string element = NodeName(child);
+        if (element == "double")
+        {
+            const XmlAttribute* value = RequiredAttribute(child, "value", __FILE__, __LINE__);
+            CheckContainment(mContext.mConstants, name);
+            // A plain number, not an expression: "12px" is 12, "abc" is 0.
+            mContext.mConstants[name] = ParseLenientDouble(AttributeValue(*value));
+        }
+        else if (element == "string")
+        {
+            CheckContainment(mContext.mStringConstants, name);
+            if (name == kSkinConstant)
+            {
+                if (const XmlAttribute* value = child->first_attribute("value"))
+                    mContext.mSkin = AttributeValue(*value);
+                else
+                    mContext.mSkin = ParameterDisplayText(child, name, nullptr);
+                CSingleton<MeridaneImageManager>::GetInstance()->SetSkinName(mContext.mSkin);
+                CSingleton<CLog>::GetInstance()->Log("gui", CLog::kNotice, "[XML] Set Current skin to ",
+                                                     mContext.mSkin);
+            }
+            else if (name == kSizeConstant)
+            {
+                int paramId = -1;
+                mContext.mSizeName = ParameterDisplayText(child, name, &paramId);
+                mContext.mSizeParamId = paramId;
+            }
+            else
+            {
+                const XmlAttribute* value = RequiredAttribute(child, "value", __FILE__, __LINE__);
+                mContext.mStringConstants[name] = AttributeValue(*value);
+            }
+        }
+        else
+        {
+            DUI_LOG_LOCATED("gui", CLog::kError, "[XML] Constants Node not existing ", element,
+                            " title = ", name);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string UIBuilder::ParameterDisplayText(XmlNode* element, const std::string& title, int* paramId)
+{
+    const int id = GetParametersAttributes(element, title, mContext).mId;
+    if (paramId != nullptr)
+        *paramId = id;
+    const std::unique_ptr<IParameterController> controller(
+        CreateParameterController(static_cast<unsigned int>(id), nullptr, nullptr));
+    if (!controller)
+        THROW_CEXCEPTION("No parameter controller for parameter " + std::to_string(id) + " of " + title);
+    return controller->GetDisplayText();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resolutions
+
+bool UIBuilder::BuildResolutionsNode(XmlNode* node)
+{
+    std::vector<Resolution>& resolutions = mContext.mResolutions;
+    resolutions.clear();
+    if (node == nullptr)
+    {
+        // The root's size, once it has one.
+        resolutions.push_back({});
+        return true;
+    }
+    for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (!IsElement(child))
+            continue;
+        Resolution resolution;
+        resolution.mName = AttributeValue(*RequiredAttribute(child, "name", __FILE__, __LINE__));
+        const XmlAttribute* path = child->first_attribute("path");
+        resolution.mPath = path != nullptr ? AttributeValue(*path) : resolution.mName;
+        resolution.mW = UIBuilderUtils::EvaluateInt(
+            AttributeValue(*RequiredAttribute(child, "w", __FILE__, __LINE__)), mContext);
+        resolution.mH = UIBuilderUtils::EvaluateInt(
+            AttributeValue(*RequiredAttribute(child, "h", __FILE__, __LINE__)), mContext);
+        resolutions.push_back(std::move(resolution));
+    }
+    if (resolutions.empty())
+        THROW_CEXCEPTION("The resolutions node holds no resolution");
+
+    if (mContext.mSizeParamId != -1)
+    {
+        const std::unique_ptr<IParameterController> controller(
+            CreateParameterController(static_cast<unsigned int>(mContext.mSizeParamId), nullptr, nullptr));
+        if (!controller)
+            THROW_CEXCEPTION("No parameter controller for the size parameter " +
+                             std::to_string(mContext.mSizeParamId));
+        const std::vector<std::string> items = controller->GetTextArray();
+        const std::string prefix = "The resolutions node doesn't match the size parameter: ";
+        if (items.size() != resolutions.size())
+            THROW_CEXCEPTION(prefix + "The number of resolutions is not the same.");
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i] != resolutions[i].mName)
+                THROW_CEXCEPTION(prefix + "Got \"" + items[i] + "\" in param, \"" + resolutions[i].mName +
+                                 "\" in resolution node.");
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Predefined styles
+
+bool UIBuilder::BuildPredefinedStylesNode(XmlNode* node)
+{
+    if (node == nullptr)
+        return true;
+    for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (!IsElement(child))
+            continue;
+        if (NodeName(child) != "predefined-style")
+            THROW_CEXCEPTION(std::string("predefined-styles") + "\t" + "- Node not existing" + "\t" +
+                             NodeName(child));
+        AddPredefinedStyle(child);
+    }
+    mContext.mPredefinedStyles = mPredefinedStyles;
+    return true;
+}
+
+void UIBuilder::AddPredefinedStyle(XmlNode* style)
+{
+    const std::string title = AttributeValue(*RequiredAttribute(style, "title", __FILE__, __LINE__));
+    if (mPredefinedStyles.count(title) != 0)
+        THROW_CEXCEPTION("Style" + std::string("\t") + title + " already found" + "\t" + "in predefined styles");
+    mPredefinedStyles[title] = style;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared components
+
+bool UIBuilder::BuildSharedComponentsNode(XmlNode* node)
+{
+    const CTiming timing("Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildSharedComponentsNode");
+    if (node != nullptr)
+    {
+        for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+        {
+            if (!IsElement(child))
+                continue;
+            const std::string name = NodeName(child);
+            if (name == "debugtoolbar")
+                mContext.mDebugToolbar = 1;
+            else if (name == "predefined-style")
+                AddPredefinedStyle(child);
+            else
+                THROW_CEXCEPTION("sharedcomponent - Node not existing " + name);
+        }
+    }
+    mContext.mPredefinedStyles = mPredefinedStyles;
+    return true;
+}
+
+}  // namespace DeclarativeUI
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
