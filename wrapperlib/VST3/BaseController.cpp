@@ -202,7 +202,7 @@ Steinberg::tresult BaseController::InitializeSteps()
 
     LoadStartupMidiConfigs(*this, mResourcesFolder);
 
-    mParamMappingMgr->Initialize();
+    mParamMappingMgr->Initialize(mPresetManager.get());
     mParamMappingMgr->LoadSlot(0, JuceMeridaneLib::GetInstrumentIndexFromFullName(
                                       mSlotInstruments[0]));
 

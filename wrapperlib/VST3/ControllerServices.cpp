@@ -1,5 +1,6 @@
 #include "wrapperlib/VST3/ControllerServices.h"
 
+#include "wrapperlib/Params/ParamMappingMgr.h"
 #include "wrapperlib/VST3/BaseController.h"
 #include "wrapperlib/VST3/EngineValueTexts.h"
 
@@ -31,10 +32,10 @@ public:
 class InactiveMacroMapping final : public IControllerMacroMapping
 {
 public:
-    void Initialize() override {}
+    void Initialize(IControllerPresetManager*) override {}
     void Terminate() override {}
-    void ClearSlot(uint32_t) override {}
-    void LoadSlot(uint32_t, uint32_t) override {}
+    bool ClearSlot(uint32_t) override { return true; }
+    bool LoadSlot(uint32_t, uint32_t) override { return true; }
     void OnMappableChanged(ParamID, const ParamValue&, int32_t) override {}
     bool IsAssignMode() override { return false; }
     bool IsMacroAssign() override { return false; }
@@ -90,6 +91,9 @@ std::unique_ptr<IControllerPreferences> MakeInactivePreferences()
 ControllerServices ControllerServices::Default()
 {
     ControllerServices services;
+    services.mCreateMacroMapping = [](BaseController& ioController) -> std::unique_ptr<IControllerMacroMapping> {
+        return std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());
+    };
     services.mCreateValueTexts = [](BaseController& ioController) -> std::unique_ptr<IParamValueTexts> {
         return EngineValueTexts::Open(ioController, 0);
     };

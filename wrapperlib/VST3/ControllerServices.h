@@ -26,6 +26,17 @@ class IParamManager;
 class IParamValueTexts;
 class InstrumentParamDesc;
 
+// Told by the preset manager of what happened to the presets (the macro mapping manager).
+class IControllerPresetListener
+{
+public:
+    virtual ~IControllerPresetListener() = default;
+
+    virtual void OnPresetListChanged() = 0;
+    // A preset was applied to the parameters.
+    virtual void OnPresetLoaded() = 0;
+};
+
 // The plug-in's preset manager, as the controller uses it: the preset folders and browser,
 // the modified mark, preset loading and the engine preload.
 class IControllerPresetManager
@@ -59,6 +70,16 @@ public:
     virtual void ResetEngineLoading() = 0;
     // Removes an extra slot from the current preset (another instrument goes there).
     virtual void RemoveSlot(uint32_t inSlot) = 0;
+
+    // The current preset's mode: kPresetModeSingle, kPresetModeMulti, or kNoPresetMode while
+    // there is no current preset.
+    static constexpr int32_t kNoPresetMode = -1;
+    static constexpr int32_t kPresetModeSingle = 0;
+    static constexpr int32_t kPresetModeMulti = 1;
+    virtual int32_t GetCurrentPresetMode() { return kNoPresetMode; }
+    // Listeners (not owned) told of preset loads; removed before they die.
+    virtual void AddPresetListener(IControllerPresetListener* /*inListener*/) {}
+    virtual void RemovePresetListener(IControllerPresetListener* /*inListener*/) {}
 };
 
 // The macro mapping manager, as the controller uses it.
@@ -67,16 +88,19 @@ class IControllerMacroMapping
 public:
     virtual ~IControllerMacroMapping() = default;
 
-    virtual void Initialize() = 0;
+    // Reads the mapping description and starts following the preset manager (may be null).
+    virtual void Initialize(IControllerPresetManager* inPresets) = 0;
     virtual void Terminate() = 0;
-    virtual void ClearSlot(uint32_t inSlot) = 0;
-    virtual void LoadSlot(uint32_t inSlot, uint32_t inInstrumentRow) = 0;
+    // Before a slot's parameters are recreated, and after (with the slot's instrument row);
+    // false for a slot the manager does not keep.
+    virtual bool ClearSlot(uint32_t inSlot) = 0;
+    virtual bool LoadSlot(uint32_t inSlot, uint32_t inInstrumentRow) = 0;
     // A mappable parameter changed (the manager ignores senders 6 to 8).
     virtual void OnMappableChanged(ParamID inId, const ParamValue& inValue, int32_t inSender) = 0;
     // Mapping-assignment mode, and the assignment of a macro, are on.
     virtual bool IsAssignMode() = 0;
     virtual bool IsMacroAssign() = 0;
-    // Selects a mappable for assignment; the assignment target id, -1 when none.
+    // Selects a mappable for assignment; the selected mappable, -1 when none.
     virtual int32_t SelectMappable(ParamID inId, bool inSelect) = 0;
     virtual void AssignTo(ParamID inId) = 0;
     // The parameter that a mappable drives directly; false when none.
@@ -133,8 +157,9 @@ struct ControllerServices
     std::function<std::unique_ptr<IControllerPresetManager>(BaseController&)> mCreatePresetManager;
     std::function<std::unique_ptr<IParamValueTexts>(BaseController&)> mCreateValueTexts;
 
-    // The plug-in's own collaborators: the value texts of the engine library of slot 0; the
-    // others are stand-ins until their subsystems join the plug-in.
+    // The plug-in's own collaborators: the macro mapping manager (ParamMappingMgr) and the
+    // value texts of the engine library of slot 0; the others are stand-ins until their
+    // subsystems join the plug-in.
     static ControllerServices Default();
 };
 
