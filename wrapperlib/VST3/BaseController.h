@@ -53,6 +53,7 @@
 #include "wrapperlib/Shared/IParametersModifier.h"
 #include "wrapperlib/VST3/ControllerServices.h"
 #include "wrapperlib/VST3/IParamManager.h"
+#include "wrapperlib/Vst2Layer/INKSHostNotifierReceiver.h"
 
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
@@ -82,7 +83,8 @@ class BaseController : public Steinberg::Vst::EditControllerEx1,
                        public IParamListener,
                        public IParametersModifier,
                        public JuceMeridaneLib::StandaloneHostNotifier,
-                       public JuceMeridaneLib::IStandaloneHostListener
+                       public JuceMeridaneLib::IStandaloneHostListener,
+                       public INKSHostNotifierReceiver
 {
 public:
     static constexpr uint32_t kNbSlots = 3;
@@ -133,6 +135,13 @@ public:
     Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID inTag,
                                                         Steinberg::Vst::TChar* inText,
                                                         Steinberg::Vst::ParamValue& outValue) override;
+    // The SDK's container throws for an index it does not hold; a host asking past the end
+    // gets kInvalidArgument instead.
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 inIndex,
+                                                   Steinberg::Vst::ParameterInfo& outInfo) override;
+    // Likewise for a unit index it does not hold.
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 inIndex,
+                                              Steinberg::Vst::UnitInfo& outInfo) override;
     // No editor yet: null.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString inName) override;
     Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool inOnlyCheck) override;
@@ -270,7 +279,8 @@ public:
     static uint32_t NextSenderToken(uint32_t inToken);
 
     // The VST2 entry hands over its host notifier right after creating the controller.
-    void SetNKSHostNotifier(NKSHostNotifier* inNotifier) { mNKSHostNotifier = inNotifier; }
+    void SetNKSHostNotifier(NKSHostNotifier* inNotifier) override { mNKSHostNotifier = inNotifier; }
+    NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
 
     // The editor view while it exists (set when the view is made, cleared when it goes).
     void SetPlugView(IControllerView* inView) { mPlugView = inView; }
