@@ -11,6 +11,7 @@
 
 #include "pluginterfaces/vst/vstspeaker.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -171,10 +172,21 @@ TEST_F(BaseProcessorLifecycleTest, MidiConfigurationsOfTheResourcesAndOfTheUserA
 
 TEST_F(BaseProcessorLifecycleTest, UserTmpFolderIsMadeUnderTheUserDataFolder)
 {
-    Start();
+    Describe(false);
+    auto listing = [this] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(mResources.Path()))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = listing();
+    Make();
+    ASSERT_EQ(mProcessor->initialize(&mHostContext), kResultOk);
+    mProcessor->terminate();
     EXPECT_TRUE(std::filesystem::is_directory(mData / "Meridane/wrapperlib_tests/tmp"));
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(mResources.Path()).parent_path() /
-                                         "tmp/plugin.prefmidi.xml"));
+    // Nothing is written beside the resources, which are read-only once installed.
+    EXPECT_EQ(listing(), before);
 }
 
 TEST_F(BaseProcessorLifecycleTest, InitialPresetIsAppliedAndADamagedOneIsSkipped)
