@@ -135,6 +135,13 @@ public:
     Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID inTag,
                                                         Steinberg::Vst::TChar* inText,
                                                         Steinberg::Vst::ParamValue& outValue) override;
+    // The SDK's container throws for an index it does not hold; a host asking past the end
+    // gets kInvalidArgument instead.
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 inIndex,
+                                                   Steinberg::Vst::ParameterInfo& outInfo) override;
+    // Likewise for a unit index it does not hold.
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 inIndex,
+                                              Steinberg::Vst::UnitInfo& outInfo) override;
     // No editor yet: null.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString inName) override;
     Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool inOnlyCheck) override;
@@ -308,6 +315,7 @@ public:
     // The VST2 entry hands over its host notifier right after creating the controller; the key
     // colours of OnParamChanged go through it.
     void SetNKSHostNotifier(NKSHostNotifier* inNotifier) override { mNKSHostNotifier = inNotifier; }
+    NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
 
     // The editor view while it exists (set when the view is made, cleared when it goes).
     void SetPlugView(IControllerView* inView) { mPlugView = inView; }

@@ -426,5 +426,21 @@ Steinberg::tresult PLUGIN_API BaseController::getParamValueByString(
     return Steinberg::kResultFalse;
 }
 
+Steinberg::tresult PLUGIN_API BaseController::getParameterInfo(Steinberg::int32 inIndex,
+                                                              Steinberg::Vst::ParameterInfo& outInfo)
+{
+    if (inIndex < 0 || inIndex >= parameters.getParameterCount())
+        return Steinberg::kInvalidArgument;
+    return EditControllerEx1::getParameterInfo(inIndex, outInfo);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getUnitInfo(Steinberg::int32 inIndex,
+                                                         Steinberg::Vst::UnitInfo& outInfo)
+{
+    if (inIndex < 0 || inIndex >= getUnitCount())
+        return Steinberg::kInvalidArgument;
+    return EditControllerEx1::getUnitInfo(inIndex, outInfo);
+}
+
 }  // namespace WrapperLib
 }  // namespace Meridane

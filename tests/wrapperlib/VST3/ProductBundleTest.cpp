@@ -1,0 +1,476 @@
+// The product's own bundle, Tarnix3.vst3, loaded as hosts load it: by the headless VST3 host
+// (classes, note 69 at its pitch, a host change followed, states through component and
+// controller, unloads twice in one process, the checks hosts run on a plug-in) and by a fake VST2
+// host through VSTPluginMain. Every test runs with its own empty user data folder.
+#include "AudioRender.h"
+#include "ElfDynamicSymbols.h"
+#include "HostedPlugin.h"
+#include "Vst3Bundle.h"
+#include "../Vst2Layer/FakeVst2Host.h"
+
+#include "pluginterfaces/vst/ivstunits.h"
+#include "public.sdk/source/common/memorystream.h"
+#include "pluginterfaces/vst/vstspeaker.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace TarnixTest;
+
+namespace {
+
+const std::string kBundle = TARNIX_PRODUCT_BUNDLE;
+// "General Level", the product's first host parameter.
+constexpr ParamID kVolume = 0;
+
+// The pitch of a held note, to a small fraction of a hertz: the autocorrelation's first strong
+// peak gives the period roughly, the peak near as many whole periods as fit in half the window
+// gives it finely (refined by a parabola).
+double MeasurePitch(const std::vector<float>& signal, size_t begin, size_t end, double rate)
+{
+    const size_t length = end - begin;
+    auto correlation = [&](size_t lag) {
+        double sum = 0.0, a = 0.0, b = 0.0;
+        for (size_t i = begin; i + lag < end && i < begin + length / 2; ++i)
+        {
+            sum += signal[i] * signal[i + lag];
+            a += signal[i] * signal[i];
+            b += signal[i + lag] * signal[i + lag];
+        }
+        return a > 0.0 && b > 0.0 ? sum / std::sqrt(a * b) : 0.0;
+    };
+    const auto minLag = static_cast<size_t>(rate / 2000.0);
+    const auto maxLag = static_cast<size_t>(rate / 50.0);
+    std::vector<double> r(maxLag + 2, 0.0);
+    for (size_t lag = minLag - 1; lag <= maxLag + 1; ++lag)
+        r[lag] = correlation(lag);
+    const double best = *std::max_element(r.begin() + static_cast<long>(minLag),
+                                          r.begin() + static_cast<long>(maxLag));
+    size_t period = 0;
+    for (size_t lag = minLag; lag < maxLag && period == 0; ++lag)
+        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
+            period = lag;
+    if (period == 0)
+        return 0.0;
+    const size_t periods = std::max<size_t>(1, (length / 2) / period);
+    size_t lag = period * periods;
+    // The exact multiple may lie a few samples either way of the rough one.
+    const auto slack = static_cast<long>(periods) + 2;
+    double peak = -2.0;
+    for (long shift = -slack; shift <= slack; ++shift)
+    {
+        const size_t candidate = static_cast<size_t>(static_cast<long>(period * periods) + shift);
+        const double value = correlation(candidate);
+        if (value > peak)
+        {
+            peak = value;
+            lag = candidate;
+        }
+    }
+    const double before = correlation(lag - 1);
+    const double after = correlation(lag + 1);
+    const double denominator = before - 2.0 * peak + after;
+    const double refined = static_cast<double>(lag) +
+                           (denominator != 0.0 ? 0.5 * (before - after) / denominator : 0.0);
+    return rate * static_cast<double>(periods) / refined;
+}
+
+// An empty user data folder for the process while a test runs.
+class TemporaryDataFolder
+{
+public:
+    TemporaryDataFolder()
+        : mFolder(fs::temp_directory_path() /
+                  ("tarnix-product-" + std::to_string(::getpid()) + "-" + std::to_string(sCount++)))
+    {
+        fs::create_directories(mFolder);
+        if (const char* previous = ::getenv("TARNIX_DATA_DIR"))
+            mPrevious = previous;
+        ::setenv("TARNIX_DATA_DIR", mFolder.c_str(), 1);
+    }
+    ~TemporaryDataFolder()
+    {
+        if (mPrevious.empty())
+            ::unsetenv("TARNIX_DATA_DIR");
+        else
+            ::setenv("TARNIX_DATA_DIR", mPrevious.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+    TemporaryDataFolder(const TemporaryDataFolder&) = delete;
+    TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
+
+private:
+    static inline int sCount = 0;
+    fs::path mFolder;
+    std::string mPrevious;
+};
+
+class ProductBundleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(mBundle.Load(kBundle, error)) << error;
+        ASSERT_TRUE(mBundle.FindClass("Audio Module Class", mProcessorClass));
+        ASSERT_TRUE(mPlugin.Create(mBundle.GetFactory(), mProcessorClass.cid, error)) << error;
+    }
+    void TearDown() override
+    {
+        mPlugin.Destroy();
+        std::string error;
+        EXPECT_TRUE(mBundle.Unload(error)) << error;
+    }
+    void Start(double sampleRate, int32 block)
+    {
+        ASSERT_EQ(mPlugin.Setup(sampleRate, block), kResultOk);
+        ASSERT_EQ(mPlugin.SetActive(true), kResultOk);
+        ASSERT_EQ(mPlugin.SetProcessing(true), kResultOk);
+    }
+    void Stop()
+    {
+        EXPECT_EQ(mPlugin.SetProcessing(false), kResultOk);
+        EXPECT_EQ(mPlugin.SetActive(false), kResultOk);
+    }
+
+    TemporaryDataFolder mData;
+    Vst3Bundle mBundle;
+    PClassInfo2 mProcessorClass;
+    HostedPlugin mPlugin;
+};
+
+}  // namespace
+
+TEST(ProductBundle, OnlyTheFourEntryPointsAreExported)
+{
+    std::set<std::string> exports;
+    ASSERT_TRUE(ReadDynamicExports(Vst3Bundle::LibraryPathOf(kBundle), exports));
+    EXPECT_EQ(exports, (std::set<std::string>{"GetPluginFactory", "ModuleEntry", "ModuleExit",
+                                              "VSTPluginMain"}));
+    const fs::path resources = fs::path(kBundle) / "Contents/Resources";
+    EXPECT_TRUE(fs::is_regular_file(resources / "Tarnix3.xml"));
+    EXPECT_TRUE(fs::is_regular_file(resources / "x86_64-linux/libtarnixProcessor.so"));
+    EXPECT_TRUE(fs::is_regular_file(resources / "plugin.playlist.xml"));
+    EXPECT_TRUE(fs::is_regular_file(resources / "plugin.prefmidi.xml"));
+    EXPECT_TRUE(fs::is_regular_file(resources / "fonts/Meridane.ttf"));
+    EXPECT_TRUE(fs::is_directory(resources / "presets"));
+}
+
+TEST(ProductBundle, PlaysNote69At440HzFollowsAChangeKeepsItsStateAndUnloadsTwice)
+{
+    TemporaryDataFolder data;
+    constexpr double kRate = 48000.0;
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        Vst3Bundle bundle;
+        std::string error;
+        ASSERT_TRUE(bundle.Load(kBundle, error)) << error;
+        const auto classes = bundle.ListClasses();
+        ASSERT_EQ(classes.size(), 2u);
+        EXPECT_STREQ(classes[0].category, "Audio Module Class");
+        EXPECT_STREQ(classes[1].category, "Component Controller Class");
+        EXPECT_STREQ(classes[0].name, "Tarnix3");
+        EXPECT_STREQ(classes[1].name, "Tarnix3");
+        {
+            HostedPlugin plugin;
+            ASSERT_TRUE(plugin.Create(bundle.GetFactory(), classes[0].cid, error)) << error;
+            ParameterInfo volume = {};
+            ASSERT_EQ(plugin.GetController()->getParameterInfo(0, volume), kResultOk);
+            ASSERT_EQ(volume.id, kVolume);
+            ASSERT_EQ(plugin.Setup(kRate, 512), kResultOk);
+            ASSERT_EQ(plugin.SetActive(true), kResultOk);
+            ASSERT_EQ(plugin.SetProcessing(true), kResultOk);
+            // One and a half seconds of note 69; the general level goes to 0 after one second.
+            StereoBuffer audio;
+            ASSERT_TRUE(RenderPhrase(plugin, 512, 72000, {{69, 0, 72000}}, audio,
+                                     {{kVolume, 48000, 0.0}}));
+            const double pitch = MeasurePitch(audio.mLeft, 9600, 24000, kRate);
+            EXPECT_NEAR(pitch, 440.0, 0.5);
+            RecordProperty("MeasuredPitchHz", std::to_string(pitch));
+            const float held = PeakLevel(audio.mLeft, 24000, 48000);
+            EXPECT_GT(held, 0.01f);
+            EXPECT_LT(PeakLevel(audio.mLeft, 68000, 72000), held * 0.05f) << "follows the change";
+
+            // State: save, restore into a fresh instance, save again: the same bytes.
+            std::vector<char> componentState;
+            std::vector<char> controllerState;
+            ASSERT_TRUE(plugin.GetComponentState(componentState));
+            // The controller keeps no state of its own beside the component's (it is rebuilt
+            // from the component's state); when it offers one, it must round-trip too.
+            const bool controllerHasState = plugin.GetControllerState(controllerState);
+            HostedPlugin second;
+            ASSERT_TRUE(second.Create(bundle.GetFactory(), classes[0].cid, error)) << error;
+            std::vector<char> fresh;
+            ASSERT_TRUE(second.GetComponentState(fresh));
+            EXPECT_NE(fresh, componentState) << "the general level is in the state";
+            {
+                std::vector<char> copy = componentState;
+                MemoryStream stream(copy.data(), static_cast<TSize>(copy.size()));
+                ASSERT_EQ(second.GetComponent()->setState(&stream), kResultOk);
+            }
+            if (controllerHasState)
+            {
+                ASSERT_TRUE(second.SetControllerState(controllerState));
+            }
+            std::vector<char> again;
+            ASSERT_TRUE(second.GetComponentState(again));
+            EXPECT_EQ(again, componentState);
+            if (controllerHasState)
+            {
+                ASSERT_TRUE(second.GetControllerState(again));
+                EXPECT_EQ(again, controllerState);
+            }
+        }
+        const std::string library = bundle.GetLibraryPath();
+        ASSERT_TRUE(bundle.Unload(error)) << error;
+        EXPECT_FALSE(Vst3Bundle::IsLibraryResident(library)) << "ModuleExit and unload leave nothing";
+    }
+}
+
+TEST_F(ProductBundleTest, ParameterUnitAndProgramQueries)
+{
+    IEditController* controller = mPlugin.GetController();
+    const int32 count = controller->getParameterCount();
+    ASSERT_GT(count, 0);
+    std::set<ParamID> ids;
+    int32 bypasses = 0;
+    for (int32 index = 0; index < count; ++index)
+    {
+        ParameterInfo info = {};
+        ASSERT_EQ(controller->getParameterInfo(index, info), kResultOk) << index;
+        EXPECT_TRUE(ids.insert(info.id).second) << "ids are unique: " << info.id;
+        EXPECT_NE(info.title[0], 0) << info.id;
+        EXPECT_GE(info.stepCount, 0) << info.id;
+        if ((info.flags & ParameterInfo::kCanAutomate) != 0)
+        {
+            EXPECT_GE(info.defaultNormalizedValue, 0.0) << info.id;
+            EXPECT_LE(info.defaultNormalizedValue, 1.0) << info.id;
+        }
+        const ParamValue value = controller->getParamNormalized(info.id);
+        EXPECT_GE(value, 0.0) << info.id;
+        EXPECT_LE(value, 1.0) << info.id;
+        EXPECT_FALSE((info.flags & ParameterInfo::kIsReadOnly) && (info.flags & ParameterInfo::kCanAutomate))
+            << "a read-only parameter cannot be automated: " << info.id;
+        bypasses += (info.flags & ParameterInfo::kIsBypass) != 0 ? 1 : 0;
+        String128 text = {};
+        EXPECT_EQ(controller->getParamStringByValue(info.id, value, text), kResultOk) << info.id;
+    }
+    EXPECT_LE(bypasses, 1);
+    ParameterInfo info = {};
+    EXPECT_NE(controller->getParameterInfo(count, info), kResultOk);
+    EXPECT_NE(controller->getParameterInfo(-1, info), kResultOk);
+    ASSERT_EQ(controller->getParameterInfo(0, info), kResultOk);
+    EXPECT_NE(info.flags & ParameterInfo::kCanAutomate, 0);
+
+    FUnknownPtr<IUnitInfo> units(controller);
+    ASSERT_TRUE(units);
+    ASSERT_GE(units->getUnitCount(), 1);
+    UnitInfo root = {};
+    ASSERT_EQ(units->getUnitInfo(0, root), kResultOk);
+    EXPECT_EQ(root.id, kRootUnitId);
+    EXPECT_NE(units->getUnitInfo(units->getUnitCount(), root), kResultOk);
+    for (int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        ProgramListInfo programs = {};
+        ASSERT_EQ(units->getProgramListInfo(list, programs), kResultOk);
+        for (int32 program = 0; program < programs.programCount; ++program)
+        {
+            String128 name = {};
+            EXPECT_EQ(units->getProgramName(programs.id, program, name), kResultOk);
+        }
+    }
+    ProgramListInfo none = {};
+    EXPECT_NE(units->getProgramListInfo(units->getProgramListCount(), none), kResultOk);
+}
+
+TEST_F(ProductBundleTest, RefusedArrangementsKeepTheOldOneAndStatesGoBackAndForth)
+{
+    IAudioProcessor* processor = mPlugin.GetProcessor();
+    SpeakerArrangement stereo = SpeakerArr::kStereo;
+    SpeakerArrangement mono = SpeakerArr::kMono;
+    SpeakerArrangement surround = SpeakerArr::k51;
+    EXPECT_NE(processor->setBusArrangements(&stereo, 1, &mono, 1), kResultTrue);
+    EXPECT_NE(processor->setBusArrangements(&surround, 1, &surround, 1), kResultTrue);
+    SpeakerArrangement current = 0;
+    ASSERT_EQ(processor->getBusArrangement(kOutput, 0, current), kResultTrue);
+    EXPECT_EQ(current, stereo);
+    ASSERT_EQ(processor->getBusArrangement(kInput, 0, current), kResultTrue);
+    EXPECT_EQ(current, stereo);
+    EXPECT_NE(processor->getBusArrangement(kOutput, 1, current), kResultTrue);
+    EXPECT_EQ(processor->setBusArrangements(&stereo, 1, &stereo, 1), kResultTrue);
+    BusInfo bus = {};
+    EXPECT_NE(mPlugin.GetComponent()->getBusInfo(kAudio, kOutput, 1, bus), kResultOk);
+    EXPECT_EQ(processor->canProcessSampleSize(kSample32), kResultTrue);
+
+    // initialize -> setupProcessing -> setActive -> setProcessing and back, twice; terminate
+    // and initialize again; then suspend and resume while a note plays.
+    for (int i = 0; i < 2; ++i)
+    {
+        Start(44100.0, 256);
+        Stop();
+    }
+    FUnknownPtr<IPluginBase> base(mPlugin.GetComponent());
+    ASSERT_EQ(base->terminate(), kResultOk);
+    ASSERT_EQ(base->initialize(nullptr), kResultOk);
+    EXPECT_EQ(mPlugin.GetComponent()->getBusCount(kAudio, kOutput), 1);
+    Start(44100.0, 256);
+    StereoBuffer audio;
+    ASSERT_TRUE(RenderPhrase(mPlugin, 256, 22050, {{60, 0, 22050}}, audio));
+    EXPECT_GT(PeakLevel(audio.mLeft, 11025, 22050), 0.01f);
+    Stop();
+    Start(44100.0, 256);
+    ASSERT_TRUE(RenderPhrase(mPlugin, 256, 22050, {{64, 0, 22050}}, audio));
+    EXPECT_GT(PeakLevel(audio.mLeft, 11025, 22050), 0.01f) << "plays after a resume";
+}
+
+TEST_F(ProductBundleTest, EverySampleRateOneFrameBlocksAndZeroFrameFlushes)
+{
+    for (double rate : {22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0})
+    {
+        SCOPED_TRACE(rate);
+        Start(rate, 4096);
+        StereoBuffer audio;
+        const auto frames = static_cast<int32>(rate * 0.4);
+        ASSERT_TRUE(RenderPhrase(mPlugin, 4096, frames, {{69, 0, frames}}, audio));
+        EXPECT_NEAR(MeasurePitch(audio.mLeft, static_cast<size_t>(rate * 0.15), audio.mLeft.size(), rate),
+                    440.0, 0.5);
+        Stop();
+    }
+
+    Start(48000.0, 512);
+    std::vector<float> left(512);
+    std::vector<float> right(512);
+    float* outputs[2] = {left.data(), right.data()};
+    // A zero-frame call carries a change on its own: the general level goes to 0, and the
+    // controller's value is not the processor's business.
+    ASSERT_EQ(mPlugin.Process(0, outputs, {}, {{kVolume, 0, 0.0}}), kResultOk);
+    StereoBuffer quiet;
+    ASSERT_TRUE(RenderPhrase(mPlugin, 1, 9600, {{69, 0, 9600}}, quiet));
+    ASSERT_EQ(mPlugin.Process(0, outputs, {}, {{kVolume, 0, 0.5}}), kResultOk);
+    // One frame at a time: the note plays at its pitch.
+    StereoBuffer audio;
+    ASSERT_TRUE(RenderPhrase(mPlugin, 1, 24000, {{69, 0, 24000}}, audio));
+    const float level = PeakLevel(audio.mLeft, 12000, 24000);
+    EXPECT_GT(level, 0.01f);
+    EXPECT_LT(PeakLevel(quiet.mLeft, 4800, 9600), level * 0.05f) << "the flushed change applied";
+    EXPECT_NEAR(MeasurePitch(audio.mLeft, 9600, 24000, 48000.0), 440.0, 0.5);
+}
+
+TEST_F(ProductBundleTest, SilenceFlagsAndProcessingFromAnotherThread)
+{
+    Start(48000.0, 256);
+    std::vector<float> left(256, 1.0f);
+    std::vector<float> right(256, 1.0f);
+    float* outputs[2] = {left.data(), right.data()};
+    ASSERT_EQ(mPlugin.Process(256, outputs), kResultOk);
+    EXPECT_EQ(PeakLevel(left, 0, 256), 0.0f) << "silent blocks are still written";
+    const uint64 silent = mPlugin.GetLastSilenceFlags();
+    EXPECT_TRUE(silent == 0u || silent == 3u) << "flags name channels of the bus only";
+
+    std::atomic<bool> ok{true};
+    float peak = 0.0f;
+    std::thread audio([&] {
+        ok = mPlugin.Process(256, outputs, {HostedPlugin::NoteOn(0, 69)}) == kResultOk;
+        for (int block = 0; block < 40 && ok; ++block)
+        {
+            ok = mPlugin.Process(256, outputs) == kResultOk;
+            peak = std::max(peak, PeakLevel(left, 0, 256));
+        }
+    });
+    audio.join();
+    EXPECT_TRUE(ok);
+    EXPECT_GT(peak, 0.01f);
+    EXPECT_EQ(mPlugin.GetLastSilenceFlags(), 0u);
+}
+
+TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)
+{
+    TemporaryDataFolder data;
+    const std::string library = Vst3Bundle::LibraryPathOf(kBundle);
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    {
+        using Main = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
+        auto main = reinterpret_cast<Main>(dlsym(handle, "VSTPluginMain"));
+        ASSERT_NE(main, nullptr);
+        FakeVst2Host host;
+        Vst2::AEffect* effect = main(&FakeVst2Host::Callback);
+        ASSERT_NE(effect, nullptr);
+        auto dispatch = [effect](int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+            return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+        };
+        char name[64] = {};
+        dispatch(Vst2::effGetEffectName, 0, 0, name, 0.0f);
+        EXPECT_STREQ(name, "Tarnix3");
+        EXPECT_EQ(effect->uniqueID, Vst2::FourCharCode('T', 'R', 'X', '3'));
+        EXPECT_EQ(dispatch(Vst2::effGetPlugCategory, 0, 0, nullptr, 0.0f), Vst2::kPlugCategSynth);
+        EXPECT_NE(effect->flags & Vst2::effFlagsIsSynth, 0);
+        EXPECT_GT(effect->numParams, 0);
+        EXPECT_EQ(effect->numOutputs, 2);
+        char parameterName[64] = {};
+        dispatch(Vst2::effGetParamName, 0, 0, parameterName, 0.0f);
+        EXPECT_STRNE(parameterName, "");
+
+        effect->setParameter(effect, 0, 0.4f);
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.4f);
+
+        dispatch(Vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        dispatch(Vst2::effSetBlockSize, 0, 512, nullptr, 0.0f);
+        dispatch(Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+        Vst2::VstMidiEvent noteOn = {};
+        noteOn.type = Vst2::kVstMidiType;
+        noteOn.byteSize = sizeof(noteOn);
+        noteOn.midiData[0] = static_cast<char>(0x90);
+        noteOn.midiData[1] = 69;
+        noteOn.midiData[2] = 100;
+        Vst2::VstEvents events = {};
+        events.numEvents = 1;
+        events.events[0] = reinterpret_cast<Vst2::VstEvent*>(&noteOn);
+        dispatch(Vst2::effProcessEvents, 0, 0, &events, 0.0f);
+        std::vector<float> left(512);
+        std::vector<float> right(512);
+        float* outputs[2] = {left.data(), right.data()};
+        float peak = 0.0f;
+        for (int block = 0; block < 40; ++block)
+        {
+            effect->processReplacing(effect, nullptr, outputs, 512);
+            peak = std::max(peak, PeakLevel(left, 0, 512));
+        }
+        EXPECT_GT(peak, 0.01f) << "the note sounds";
+
+        void* chunkData = nullptr;
+        const intptr_t size = dispatch(Vst2::effGetChunk, 0, 0, &chunkData, 0.0f);
+        ASSERT_GT(size, 0);
+        std::vector<char> chunk(static_cast<char*>(chunkData), static_cast<char*>(chunkData) + size);
+        effect->setParameter(effect, 0, 0.9f);
+        effect->processReplacing(effect, nullptr, outputs, 512);
+        EXPECT_EQ(dispatch(Vst2::effSetChunk, 0, size, chunk.data(), 0.0f), 1);
+        effect->processReplacing(effect, nullptr, outputs, 512);
+        void* restoredData = nullptr;
+        const intptr_t restoredSize = dispatch(Vst2::effGetChunk, 0, 0, &restoredData, 0.0f);
+        ASSERT_EQ(restoredSize, size);
+        EXPECT_EQ(std::vector<char>(static_cast<char*>(restoredData),
+                                    static_cast<char*>(restoredData) + restoredSize),
+                  chunk) << "the chunk restores the processor's state";
+
+        dispatch(Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
+        dispatch(Vst2::effClose, 0, 0, nullptr, 0.0f);
+    }
+    EXPECT_EQ(dlclose(handle), 0);
+    EXPECT_FALSE(Vst3Bundle::IsLibraryResident(library)) << "the library unloads";
+}
