@@ -2,6 +2,7 @@
 // bounds check, flags, hit testing, mouse interception, visibility, images, colours and the
 // extra drawables of a component element.
 
+#include "basictools/ExceptionMessage.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 
 #include "basictools/LogTestSupport.h"
@@ -64,8 +65,7 @@ protected:
         }
         catch (const CException& e)
         {
-            const std::string text = e.what();
-            return text.substr(0, text.find("(/"));
+            return ExceptionMessage(e);
         }
         return "no error";
     }

@@ -1,6 +1,7 @@
 // Parameter attributes of description elements: one parameter by name or id, numbered ranges,
 // lists of children, tooltips and their errors.
 
+#include "basictools/ExceptionMessage.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
 #include "jucemeridanelib/declarativeui/support/XmlFragment.h"
@@ -45,8 +46,7 @@ protected:
         }
         catch (const CException& e)
         {
-            const std::string text = e.what();
-            return text.substr(0, text.find("(/"));
+            return ExceptionMessage(e);
         }
         return "no error";
     }
