@@ -81,11 +81,14 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
 
 PresetBrowserController::~PresetBrowserController()
 {
+    // The stop request goes first, so that the update's task sees it from here on.
+    const bool updatePending = mUpdateResult.valid();
+    if (updatePending)
+        mStopUpdateRequested.store(true);
     mTimers->StopTimer(kUpdateTimer);
     mTimers->StopTimer(kBrowseTimer);
-    if (mUpdateResult.valid())
+    if (updatePending)
     {
-        mStopUpdateRequested.store(true);
         mUpdateResult.wait();
         try
         {
