@@ -356,12 +356,16 @@ bool PlaylistFile::Save()
     {
         const std::string root = CanonicalPresetsRoot(mLocation.presetsRoot);
         std::vector<PlaylistRecord> records;
+        const std::vector<std::pair<int, PlaylistItem>> filled = mPlaylists.GetFilledSlots();
+        auto next = filled.begin();
         for (const PlaylistInfo& playlist : mPlaylists.GetPlaylists())
         {
+            // Both lists run by playlist idx.
             PlaylistRecord record{playlist.name, playlist.idx, playlist.factory, {}};
-            for (const PlaylistItem& item : mPlaylists.GetPlaylistContent(playlist.idx))
-                if (!item.path.empty())
-                    record.items.push_back({item.idx, StoredPlaylistPath(root, item.path)});
+            while (next != filled.end() && next->first < playlist.idx)
+                ++next;
+            for (auto slot = next; slot != filled.end() && slot->first == playlist.idx; ++slot)
+                record.items.push_back({slot->second.idx, StoredPlaylistPath(root, slot->second.path)});
             records.push_back(std::move(record));
         }
         return WritePlaylistFile(mLocation.userFile, records);
@@ -418,6 +422,8 @@ void PlaylistFile::LoadFromFileIntoDB(const std::vector<PlaylistRecord>& records
         DatabaseTransaction transaction = mPlaylists.GetDatabase().BeginTransaction();
         if (!mPlaylists.AddPlaylist(record.name, record.idx, record.factory))
             continue;
+        std::vector<PlaylistItem> items;
+        items.reserve(record.items.size());
         for (const PlaylistItem& item : record.items)
         {
             std::string path = item.path;
@@ -431,8 +437,9 @@ void PlaylistFile::LoadFromFileIntoDB(const std::vector<PlaylistRecord>& records
                     continue;
                 }
             }
-            mPlaylists.AddPresetToPlaylist(path, record.idx, item.idx);
+            items.push_back({item.idx, std::move(path)});
         }
+        mPlaylists.FillPlaylistSlots(record.idx, items);
         transaction.Commit();
     }
 }

@@ -5,6 +5,7 @@
 #include "jucemeridanelib/PresetBrowser/Database/PresetLibraryPaths.h"
 
 #include <cstdlib>
+#include <map>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -42,6 +43,12 @@ bool IsPlaylistIdx(int idx)
 bool IsSlot(int slot)
 {
     return slot >= 0 && slot < kPlaylistSlotCount;
+}
+
+void RefuseSlot(int slot, const std::string& path)
+{
+    Log()->Log(kPresetCategory, CLog::kError, "Playlist slot ", slot, " refused for ", path,
+               ": slots are numbered 0 to ", kPlaylistSlotCount - 1);
 }
 
 int ReadInfo(void* context, int columnCount, char** values, char**)
@@ -120,34 +127,86 @@ bool PresetPlaylists::AddPlaylist(const std::string& name, int idx, bool factory
     return transaction.Commit() == kSqliteOk;
 }
 
-void PresetPlaylists::AddPresetToPlaylist(const std::string& path, int playlistIdx, int slot)
+std::optional<std::int64_t> PresetPlaylists::FindPresetKey(const std::string& path)
 {
-    if (!IsSlot(slot))
-    {
-        Log()->Log(kPresetCategory, CLog::kError, "Playlist slot ", slot, " refused for ", path,
-                   ": slots are numbered 0 to ", kPlaylistSlotCount - 1);
-        return;
-    }
-    DatabaseTransaction transaction = mDatabase.BeginTransaction();
-    const std::optional<std::int64_t> playlistKey = FindPlaylistKey(playlistIdx);
-    if (!playlistKey)
-        return;
-    std::string text;
+    std::string key;
     mDatabase.ExecuteForValue("SELECT key_id FROM Preset_Id WHERE file_path = ?",
-                              {NormalizePresetPath(path)}, text);
-    const std::optional<std::int64_t> presetKey = ParseKey(text);
-    text.clear();
-    mDatabase.ExecuteForValue(
-        "SELECT key_id FROM Preset_Playlists WHERE idx = ? AND playlist_key = ?",
-        {slot, *playlistKey}, text);
-    const std::optional<std::int64_t> slotKey = ParseKey(text);
+                              {NormalizePresetPath(path)}, key);
+    return ParseKey(key);
+}
+
+void PresetPlaylists::FillSlot(std::int64_t playlistKey, int slot,
+                               std::optional<std::int64_t> presetKey,
+                               std::optional<std::int64_t> slotKey)
+{
     if (slotKey)
         mDatabase.execute("UPDATE Preset_Playlists SET preset_key = ? WHERE key_id = ?",
                           {presetKey ? *presetKey : -1, *slotKey});
     else if (presetKey)
         mDatabase.execute("INSERT OR IGNORE INTO Preset_Playlists (preset_key, playlist_key, idx) "
                           "VALUES (?, ?, ?)",
-                          {*presetKey, *playlistKey, slot});
+                          {*presetKey, playlistKey, slot});
+}
+
+void PresetPlaylists::AddPresetToPlaylist(const std::string& path, int playlistIdx, int slot)
+{
+    if (!IsSlot(slot))
+    {
+        RefuseSlot(slot, path);
+        return;
+    }
+    DatabaseTransaction transaction = mDatabase.BeginTransaction();
+    const std::optional<std::int64_t> playlistKey = FindPlaylistKey(playlistIdx);
+    if (!playlistKey)
+        return;
+    const std::optional<std::int64_t> presetKey = FindPresetKey(path);
+    std::string slotKey;
+    mDatabase.ExecuteForValue(
+        "SELECT key_id FROM Preset_Playlists WHERE idx = ? AND playlist_key = ?",
+        {slot, *playlistKey}, slotKey);
+    FillSlot(*playlistKey, slot, presetKey, ParseKey(slotKey));
+    transaction.Commit();
+}
+
+void PresetPlaylists::FillPlaylistSlots(int playlistIdx, const std::vector<PlaylistItem>& items)
+{
+    DatabaseTransaction transaction = mDatabase.BeginTransaction();
+    const std::optional<std::int64_t> playlistKey = FindPlaylistKey(playlistIdx);
+    if (!playlistKey)
+        return;
+    std::map<int, std::int64_t> slotKeys;
+    mDatabase.execute(
+        "SELECT idx, key_id FROM Preset_Playlists WHERE playlist_key = ? ORDER BY key_id ASC",
+        {*playlistKey},
+        [](void* context, int columnCount, char** values, char**) {
+            if (columnCount == 2 && values[0] != nullptr && values[1] != nullptr)
+                (*static_cast<std::map<int, std::int64_t>*>(context))[ParseInt(values[0])] =
+                    std::strtoll(values[1], nullptr, 10);
+            return 0;
+        },
+        &slotKeys);
+    for (const PlaylistItem& item : items)
+    {
+        if (!IsSlot(item.idx))
+        {
+            RefuseSlot(item.idx, item.path);
+            continue;
+        }
+        const auto slotKey = slotKeys.find(item.idx);
+        FillSlot(*playlistKey, item.idx, FindPresetKey(item.path),
+                 slotKey != slotKeys.end() ? std::optional<std::int64_t>(slotKey->second)
+                                           : std::nullopt);
+        if (slotKey == slotKeys.end())
+        {
+            // A row made now is the one later items of that slot update.
+            std::string made;
+            mDatabase.ExecuteForValue(
+                "SELECT key_id FROM Preset_Playlists WHERE idx = ? AND playlist_key = ?",
+                {item.idx, *playlistKey}, made);
+            if (const std::optional<std::int64_t> key = ParseKey(made))
+                slotKeys[item.idx] = *key;
+        }
+    }
     transaction.Commit();
 }
 
@@ -255,6 +314,25 @@ std::vector<PlaylistItem> PresetPlaylists::GetPlaylistContent(int idx)
         "WHERE pl.instrument_id = ? AND pl.idx = ? ORDER BY pp.idx ASC, pp.key_id ASC",
         {mInstrument, idx}, &ReadItem, &items);
     return items;
+}
+
+std::vector<std::pair<int, PlaylistItem>> PresetPlaylists::GetFilledSlots()
+{
+    std::vector<std::pair<int, PlaylistItem>> slots;
+    mDatabase.execute(
+        "SELECT pl.idx, pp.idx, pi.file_path FROM Preset_Playlists pp INNER JOIN Playlists pl ON "
+        "pl.key_id = pp.playlist_key INNER JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE "
+        "pl.instrument_id = ? ORDER BY pl.idx ASC, pp.idx ASC, pp.key_id ASC",
+        {mInstrument},
+        [](void* context, int columnCount, char** values, char**) {
+            if (columnCount == 3 && values[0] != nullptr && values[1] != nullptr &&
+                values[2] != nullptr && values[2][0] != '\0')
+                static_cast<std::vector<std::pair<int, PlaylistItem>>*>(context)->push_back(
+                    {ParseInt(values[0]), {ParseInt(values[1]), values[2]}});
+            return 0;
+        },
+        &slots);
+    return slots;
 }
 
 }  // namespace JuceMeridaneLib

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Meridane {
@@ -93,6 +94,10 @@ public:
     // 0..127; a slot number without a row gets one only for a known preset.
     void AddPresetToPlaylist(const std::string& path, int playlistIdx, int slot);
 
+    // AddPresetToPlaylist for many slots of one playlist, in one transaction, the playlist's
+    // slot rows read once (loading a playlist file).
+    void FillPlaylistSlots(int playlistIdx, const std::vector<PlaylistItem>& items);
+
     // Empties one slot. Nothing when the playlist or the slot does not exist.
     void ClearPlaylistSlot(int playlistIdx, int slot);
 
@@ -120,10 +125,19 @@ public:
     // when there is no such playlist.
     std::vector<PlaylistItem> GetPlaylistContent(int idx);
 
+    // The filled slots of all this product's playlists at once, by playlist idx and slot
+    // number: (playlist idx, slot). One pass over the slots, for writing the playlist file.
+    std::vector<std::pair<int, PlaylistItem>> GetFilledSlots();
+
     // Playlists.key_id of this product's playlist at idx.
     std::optional<std::int64_t> FindPlaylistKey(int idx);
 
 private:
+    std::optional<std::int64_t> FindPresetKey(const std::string& path);
+    // Puts the preset (none: empty) into the slot whose row is slotKey, or makes the row.
+    void FillSlot(std::int64_t playlistKey, int slot, std::optional<std::int64_t> presetKey,
+                  std::optional<std::int64_t> slotKey);
+
     Database& mDatabase;
     int mInstrument;
 };

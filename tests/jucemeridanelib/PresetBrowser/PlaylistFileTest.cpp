@@ -344,22 +344,26 @@ TEST_F(PlaylistFileTest, LoadingRefusesOutOfRangeNumbersAndEmptiesSlotsOfUnknown
     WritePresetAt(mRoot + "/Tarnix V3/User/Pack/Unlisted", MakeId("Unlisted", "Pack", false));
     controller->AddPlaylist("Live", 0, false);
     controller->AddPresetToPlaylist(a, 0, 3);
+    // Slot 6 has lost its row: an unknown preset makes none, a known one does.
+    controller->GetModel().GetDatabase().execute("DELETE FROM Preset_Playlists WHERE idx = 6");
     const std::vector<PlaylistRecord> records = {
         {"Live", 0, false, {{3, "Tarnix V3/User/Pack/Unlisted"}, {200, "Tarnix V3/User/Pack/A"},
-                            {1, "\\Tarnix V3\\User\\Pack\\A"}}},
+                            {1, "\\Tarnix V3\\User\\Pack\\A"},
+                            {6, "Tarnix V3/User/Pack/Unlisted"}, {6, "Tarnix V3/User/Pack/A"}}},
         {"Far", 400, false, {{0, "Tarnix V3/User/Pack/A"}}},
         {"", 7, false, {}},
     };
     LogCapture log;
     FileOf(*controller).LoadFromFileIntoDB(records, true);
-    EXPECT_EQ(Filled(*controller, 0), (std::map<int, std::string>{{1, a}}));
+    EXPECT_EQ(Filled(*controller, 0), (std::map<int, std::string>{{1, a}, {6, a}}));
+    EXPECT_EQ(controller->GetPlaylistContent(0).size(), 128u);
     EXPECT_EQ(controller->GetPlaylists().size(), 1u);
     EXPECT_TRUE(log.Contains("Playlist slot 200 refused"));
     EXPECT_TRUE(log.Contains("Playlist Far refused: index 400"));
 
     // Without relative paths the stored text is used as it is.
     FileOf(*controller).LoadFromFileIntoDB({{"Live", 0, false, {{2, a}}}}, false);
-    EXPECT_EQ(Filled(*controller, 0), (std::map<int, std::string>{{1, a}, {2, a}}));
+    EXPECT_EQ(Filled(*controller, 0), (std::map<int, std::string>{{1, a}, {2, a}, {6, a}}));
 }
 
 // The library update parses the file after this product's folder, cleans and loads.
