@@ -1,19 +1,27 @@
 // Message-thread costs of the edit controller over the product's own description and engine
 // library: starting and stopping an instance (about 2300 parameter objects and the engine of
 // the value texts), a widget edit that reaches the host, and the host's value texts both ways.
+// Also the macro mapping (eight macros of four targets each): a macro moved by the host (its
+// targets recomputed and sent to the host), a target moved by hand (its base recomputed) and a
+// reload of slot 0's mappings (as after a preset).
 
 #include "basictools/resources/Resources.h"
 #include "engine/interface/EngineLibraryName.h"
+#include "wrapperlib/Params/ParamMappingMgr.h"
 #include "wrapperlib/VST3/BaseController.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using Meridane::WrapperLib::BaseController;
 using Meridane::WrapperLib::ControllerServices;
+using Meridane::WrapperLib::IControllerMacroMapping;
+using Meridane::WrapperLib::ParamID;
+using Meridane::WrapperLib::ParamMappingMgr;
 using Meridane::WrapperLib::ParamValue;
 
 namespace {
@@ -60,10 +68,14 @@ const std::string& ProductFolder()
 {
     static const BenchFolder root;
     static const std::string folder = [] {
+        // The controllers' preferences file goes to this folder, not to the user's.
+        ::setenv(Meridane::kProgramDataDirEnv, (root.mPath + "/data").c_str(), 1);
+        Meridane::CSingleton<Meridane::Resources>::DestroyInstance();
         const std::string resources = root.mPath + "/res";
         std::filesystem::create_directories(resources);
-        std::filesystem::copy_file(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml",
-                                   resources + "/Tarnix3.xml");
+        for (const char* file : {"Tarnix3.xml", "mapping.pref.xml"})
+            std::filesystem::copy_file(std::string(TARNIX_SOURCE_DIR) + "/resources/" + file,
+                                       resources + "/" + file);
         const std::filesystem::path library =
             std::filesystem::path(resources) /
             Meridane::Processor::ComposeEngineLibraryFileText("x86_64-linux", "tarnixProcessor");
@@ -140,5 +152,103 @@ void BM_EngineTextToValue(benchmark::State& state)
     controller->terminate();
 }
 BENCHMARK(BM_EngineTextToValue)->Unit(benchmark::kMillisecond);
+
+// The product with its mapping manager at hand.
+struct MacroProduct
+{
+    MacroProduct()
+    {
+        ProductFolder();
+        ControllerServices services = ControllerServices::Default();
+        services.mCreateMacroMapping = [this](BaseController& ioController) {
+            auto made = std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());
+            mMappings = made.get();
+            return std::unique_ptr<IControllerMacroMapping>(std::move(made));
+        };
+        mController = Steinberg::owned(new BaseController(services, "Tarnix3"));
+        mController->initialize(nullptr);
+        mController->setComponentHandler(&mHandler);
+    }
+    ~MacroProduct() { mController->terminate(); }
+    ParamID Id(const char* inName) const
+    {
+        return static_cast<ParamID>(mController->GetSlot0ParamIdByName(inName));
+    }
+
+    NullHandler mHandler;
+    ParamMappingMgr* mMappings = nullptr;
+    Steinberg::IPtr<BaseController> mController;
+};
+
+void BM_MacroMoveFromHost(benchmark::State& state)
+{
+    MacroProduct product;
+    const ParamID macro = product.Id("Macro1");
+    ParamValue value;
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x = x < 0.99f ? x + 0.01f : 0.0f;
+        value.SetFloat(x);
+        benchmark::DoNotOptimize(product.mController->SetParamFromX(0, macro, value));
+    }
+    state.counters["macros"] = static_cast<double>(product.mMappings->GetMacros().size());
+}
+BENCHMARK(BM_MacroMoveFromHost);
+
+void BM_MacroTargetMovedByHand(benchmark::State& state)
+{
+    MacroProduct product;
+    ParamValue half;
+    half.SetFloat(0.5f);
+    product.mController->SetParamFromX(0, product.Id("Macro1"), half);
+    const ParamID cutoff = product.Id("CUT_OFF");
+    ParamValue value;
+    float x = 0.0f;
+    for (auto _ : state)
+    {
+        x = x < 0.99f ? x + 0.01f : 0.0f;
+        value.SetFloat(x);
+        benchmark::DoNotOptimize(product.mController->SetParamFromX(10, cutoff, value));
+    }
+}
+BENCHMARK(BM_MacroTargetMovedByHand);
+
+void BM_MacroSlotReload(benchmark::State& state)
+{
+    MacroProduct product;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(product.mMappings->LoadSlot(0, 0));
+    state.counters["mappable"] = product.mMappings->IsMappable(static_cast<int32_t>(product.Id("Macro1")));
+}
+BENCHMARK(BM_MacroSlotReload)->Unit(benchmark::kMicrosecond);
+
+// A hardware controller moving a learned parameter: the host sets the MIDI CC helper, the
+// controller finds the assignment, shapes the value (state.range(0): 0 absolute, 1 relative,
+// 2 scale takeover) and applies it through the registry to the host.
+void BM_MidiHelperToParameter(benchmark::State& state)
+{
+    auto controller = StartController();
+    NullHandler handler;
+    controller->setComponentHandler(&handler);
+    const int32_t id = controller->GetSlot0ParamIdByName("CUT_OFF");
+    const int32_t first = controller->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+    controller->AssignMidiController(id, 20, 0);
+    auto config = std::make_unique<Meridane::JuceMeridaneLib::MidiAssignmentConfig>(
+        controller->GetCurrentConfig());
+    auto& slot = config->mAssignments[20];
+    slot.mRelative = state.range(0) == 1 ? 1 : 0;
+    slot.mTakeover = state.range(0) == 2 ? Meridane::JuceMeridaneLib::kTakeoverScale
+                                         : Meridane::JuceMeridaneLib::kTakeoverNone;
+    controller->StoreConfig(controller->GetCurrentConfigName(), *config);
+    double x = 0.0;
+    for (auto _ : state)
+    {
+        x = x < 0.99 ? x + 0.01 : 0.0;
+        benchmark::DoNotOptimize(controller->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(first + 20), x));
+    }
+    controller->terminate();
+}
+BENCHMARK(BM_MidiHelperToParameter)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

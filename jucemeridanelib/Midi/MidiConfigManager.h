@@ -45,14 +45,17 @@
 //
 // Who calls what
 // --------------
-// Processor: initialize (message thread) LoadStartupConfigs(resources folder); each data value
+// The plug-in keeps the user's file under the user's data folder rather than beside the
+// resources (its processor and controller read the factory file, then that one); a host
+// program may use LoadStartupConfigs and UserFilePath as they are.
+// Processor: initialize (message thread) reads the start-up files; each data value
 //   of "ParamIdMidiAssignmentChanged" (message thread) ApplyAssignmentData(bytes, size); per
 //   MIDI CC helper change (audio thread) GetControllerAssignment(k % 130, k / 130, ..., true)
 //   and, for an assigned parameter, ShapeControllerValue (or ApplyTakeover directly).
-// Controller (message thread): initialize LoadStartupConfigs, then LoadDefaultConfigsFromFile
+// Controller (message thread): initialize reads the start-up files, then LoadDefaultConfigsFromFile
 //   (MidiConfigFiles::ControllersFilePath, its resolver); learning SetMIDICCAssigned and
 //   SetControllerRelative, publishing a MidiAssignmentChange after each; OnConfigurationsChanged
-//   sends BuildReloadRecord(); terminate SaveMIDIConfigs(MidiConfigFiles::UserFilePath, "");
+//   sends BuildReloadRecord(); terminate SaveMIDIConfigs(the user's file, "");
 //   export ExportCurrentConfig(chosen path), which replaces the target only once the new file
 //   is complete (the caller must not delete the target first).
 //

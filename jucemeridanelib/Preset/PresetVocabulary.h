@@ -77,5 +77,13 @@ inline const std::vector<std::string> kDefaultCharacteristics = {
     "Dark",    "Digital",    "Ensemble", "Funky",  "Hard",   "Long",
     "Noise",   "Quiet",      "Short",   "Simple",  "Soft",   "Soundtrack"};
 
+// ---- Factory content
+
+// The preset types of the factory pack, in the order a type list shows them. "Init" is the
+// start-up sound's own type.
+inline const std::vector<std::string> kFactoryPresetTypes = {
+    "Init",    "Bass",     "Lead",     "Pad",    "Keys",   "Brass",
+    "Strings", "Pluck",    "Arpeggio", "Sequence", "Effect", "Texture"};
+
 }  // namespace JuceMeridaneLib
 }  // namespace Meridane

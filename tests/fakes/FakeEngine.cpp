@@ -110,6 +110,8 @@ public:
             }
         if (mScript.mRecordBlocks)
             RecordBlock(ioData);
+        if (mControl.mOnProcess)
+            mControl.mOnProcess();
         for (int32_t c = 0; c < ioData.mOutputsNb; ++c)
         {
             const float* input = mScript.mEchoInputs && c < ioData.mInputsNb && ioData.mInputs != nullptr

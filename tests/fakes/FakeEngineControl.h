@@ -150,6 +150,9 @@ public:
     FakeEngineScript mScript;
     // Runs inside every engine Terminate, before it answers.
     std::function<void()> mOnTerminate;
+    // Runs inside every engine Process after the block is recorded, before it renders; it may
+    // throw (the exception leaves the engine call) or wait for the test.
+    std::function<void()> mOnProcess;
     // In creation order; owned here (plain deletes only: nothing made by the library's code
     // may need that code once the library is unloaded).
     std::vector<std::unique_ptr<FakeProcessorRecord>> mProcessors;

@@ -182,10 +182,10 @@ tresult HostedPlugin::SetProcessing(bool processing)
 tresult HostedPlugin::Process(int32 frames, float** outputs, const std::vector<Event>& events,
                               const std::vector<ParameterChange>& changes)
 {
-    mEvents.clear();
-    mChanges.clearQueue();
-    mOutputEvents.clear();
-    mOutputChanges.clearQueue();
+    mEvents.Clear();
+    mChanges.Clear();
+    mOutputEvents.Clear();
+    mOutputChanges.Clear();
     for (Event event : events)
         mEvents.addEvent(event);
     for (const ParameterChange& change : changes)

@@ -9,7 +9,8 @@
 // Process runs on the calling thread (tests may call it from another thread than the one that
 // created the instance, as hosts do). Nothing here is thread-safe otherwise.
 
-#include "wrapperlib/SdkHelpers/InterimProcessLists.h"
+#include "wrapperlib/SdkHelpers/EventList.h"
+#include "wrapperlib/SdkHelpers/ParameterChanges.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/base/smartpointer.h"
@@ -111,10 +112,10 @@ private:
     bool mProcessing = false;
     double mSampleRate = 44100.0;
     Steinberg::uint64 mLastSilenceFlags = 0;
-    Steinberg::Vst::Interim::EventList mEvents{4096};
-    Steinberg::Vst::Interim::ParameterChanges mChanges{512, 64};
-    Steinberg::Vst::Interim::ParameterChanges mOutputChanges{512, 64};
-    Steinberg::Vst::Interim::EventList mOutputEvents{1024};
+    Meridane::SdkHelpers::EventList mEvents{4096};
+    Meridane::SdkHelpers::ParameterChanges mChanges{512, 64};
+    Meridane::SdkHelpers::ParameterChanges mOutputChanges{512, 64};
+    Meridane::SdkHelpers::EventList mOutputEvents{1024};
 };
 
 }  // namespace TarnixTest

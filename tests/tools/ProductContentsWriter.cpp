@@ -21,12 +21,19 @@
 // - Performance controls, triggers and outputs are not saved with presets or states
 //   (notsetmodified); triggers and output blocks are not sent when the engine is bound
 //   (ignoreonload); values the engine changes by itself are engine listeners.
+// - Eight macros, host parameters of their own that reach no engine parameter: each drives four
+//   targets through the mapping parameters MacroNTarget1..4 (the family MacroNTarget of
+//   resources/mapping.pref.xml, whose first four entries are the default targets) with the
+//   depths MacroNAmount1..4, and carries the user's name in MacroNName. The depths below follow
+//   the order of the default targets in that file. The mapping user interface's control
+//   parameters follow the well-known internal ones.
 
 #include "engine/processor/EngineParamIds.h"
 #include "engine/processor/ParamDescriptorMap.h"
 #include "engine/processor/ProgramRecord.h"
 #include "engine/processor/ValueCurves.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +92,25 @@ struct Design
 };
 
 const std::vector<std::string> kSwitchItems = {"Off", "On"};
+
+// The macros: the name shown until the user gives one, and the depth of each default target
+// (0.5 none, 1 the whole range upwards, 0 downwards), in the order of mapping.pref.xml.
+constexpr std::size_t kMacroTargets = 4;
+struct MacroDesign
+{
+    const char* display;
+    std::array<float, kMacroTargets> depths;
+};
+const std::array<MacroDesign, 8> kMacros = {{
+    {"Brightness", {1.0f, 0.7f, 0.7f, 0.65f}},  // cutoff, envelope amount, VCF sustain, emphasis
+    {"Bite", {1.0f, 0.35f, 0.8f, 0.3f}},        // emphasis, cutoff, envelope amount, VCF decay
+    {"Movement", {0.6f, 0.8f, 0.8f, 0.8f}},     // osc 2 fine, voice detune, LFO rate, chorus depth
+    {"Space", {0.8f, 0.7f, 0.7f, 0.8f}},        // delay wet, delay feedback L and R, chorus mix
+    {"Swell", {0.9f, 1.0f, 0.75f, 0.75f}},      // VCA attack, VCF attack, VCF decay, glide
+    {"Sustain", {1.0f, 0.8f, 0.8f, 0.7f}},      // VCA sustain, VCA decay, VCF decay, VCF sustain
+    {"Drive", {1.0f, 1.0f, 0.6f, 0.35f}},       // osc 1 and 2 levels, emphasis, general level
+    {"Shape", {0.15f, 0.85f, 0.3f, 0.6f}},      // osc 1 and 2 widths, osc 2 level, cutoff
+}};
 
 const std::vector<std::string> kRouteDestinations = {
     "Osc1 Pitch",    "Osc1 Width",       "Osc1 Level",       "Osc2 Pitch",     "Osc2 Width",
@@ -391,6 +417,18 @@ std::vector<Design> Designs()
     tooltipUpdate.display = "Tooltip Update";
     tooltipUpdate.attributes = trigger;
 
+    // The macros, automatable like the engine's controls.
+    for (std::size_t m = 0; m < kMacros.size(); ++m)
+    {
+        const std::string number = std::to_string(m + 1);
+        Design& macro = plain(-1);
+        macro.name = "Macro" + number;
+        macro.display = kMacros[m].display;
+        macro.engineName = kDontTransmit;
+        macro.attributes = "mappable=\"1\" mapping_param=\"Macro" + number + "Target1\" amount_param=\"Macro" +
+                           number + "Amount1\" nb_mapping=\"" + std::to_string(kMacroTargets) + "\"";
+    }
+
     // The overload indicator is an output: read-only, so it comes after every automatable one.
     Design& overload = onOff(P::OVERLOAD_ON);
     overload.attributes = "automatable=\"0\" notsetmodified=\"1\" enginelistener=\"1\"";
@@ -440,6 +478,47 @@ std::vector<Design> KnownInternals()
     return designs;
 }
 
+// The macros' mapping, depth and name parameters, then the control parameters of the mapping
+// user interface.
+std::vector<Design> MappingInternals()
+{
+    std::vector<Design> designs;
+    auto add = [&](const std::string& name, float value, const std::string& attributes) -> Design& {
+        designs.push_back(Design{});
+        Design& d = designs.back();
+        d.group = Group::kInternal;
+        d.name = name;
+        d.defaultValue = value;
+        d.attributes = attributes;
+        d.engineName = kDontTransmit;
+        return d;
+    };
+    for (std::size_t m = 0; m < kMacros.size(); ++m)
+    {
+        const std::string macro = "Macro" + std::to_string(m + 1);
+        for (std::size_t t = 0; t < kMacroTargets; ++t)
+        {
+            const std::string number = std::to_string(t + 1);
+            add(macro + "Target" + number, 0.0f, "is_mapping_param=\"1\"").dataSize = 4;
+            add(macro + "Amount" + number, kMacros[m].depths[t], "is_mapping_amount_param=\"1\"");
+        }
+        add(macro + "Name", 0.0f, "is_macro_name_param=\"1\"").dataSize = 32;
+    }
+    const std::string control = "notsetmodified=\"1\" transmittedtoprocessor=\"0\"";
+    add("MapAssignModeOn", 0.0f, control);
+    add("MapControllerTab", 0.0f, control);
+    Design& edited = add("Macro Edited", 0.0f, control);
+    edited.items.push_back("None");
+    for (std::size_t m = 0; m < kMacros.size(); ++m)
+        edited.items.push_back("Macro " + std::to_string(m + 1));
+    Design& assign = add("MacroAssignIndex", 0.0f, control);
+    assign.items.push_back("Off");
+    for (std::size_t t = 0; t < kMacroTargets; ++t)
+        assign.items.push_back("Target " + std::to_string(t + 1));
+    add("CurrentMapAssignTargetParamId", -1.0f, control);
+    return designs;
+}
+
 class Writer
 {
 public:
@@ -480,6 +559,8 @@ public:
             if (d.group == Group::kInternal)
                 WriteParam(d, id++);
         for (const Design& d : KnownInternals())
+            WriteParam(d, id++);
+        for (const Design& d : MappingInternals())
             WriteParam(d, id++);
         // The keyboard display: KeyboardNote1 .. KeyboardNote128, one per MIDI note.
         mOut << "    <block name=\"KeyboardNote\" paramid=\"" << id

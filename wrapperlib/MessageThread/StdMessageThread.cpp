@@ -126,7 +126,10 @@ void StdMessageThread::Run(std::shared_ptr<State> state)
         }
         if (due->second.mDue > now)
         {
-            state->mWake.wait_until(lock, due->second.mDue);
+            // A copy: StopTimer may erase the timer while this thread waits, and the wait
+            // reads its time point again when it wakes.
+            const Clock::time_point wakeAt = due->second.mDue;
+            state->mWake.wait_until(lock, wakeAt);
             continue;
         }
         const TimerId id = due->first;

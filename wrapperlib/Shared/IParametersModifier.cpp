@@ -1,20 +1,31 @@
 #include "wrapperlib/Shared/IParametersModifier.h"
 
+#include "basictools/log/CLog.h"
+#include "basictools/platform/Platform.h"
+#include "basictools/resources/Resources.h"
+#include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/Preset/PresetData.h"
+#include "wrapperlib/Log/LocatedLog.h"
+#include "wrapperlib/Shared/UserDataFolder.h"
+
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 
 #include <cstring>
-#include <stdexcept>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
 
 namespace Meridane {
 namespace WrapperLib {
 
 namespace {
 
-// UTF-16 (zero-terminated, at most inCapacity units) to UTF-8; an unpaired surrogate throws
-// std::range_error.
+// UTF-16 (zero-terminated, at most inCapacity units) to UTF-8. A host name comes from outside:
+// an unpaired surrogate becomes U+FFFD instead of failing the whole name.
 std::string Utf16ToUtf8(const Steinberg::char16* inText, std::size_t inCapacity)
 {
+    constexpr uint32_t kReplacementCharacter = 0xFFFD;
     std::string result;
     for (std::size_t i = 0; i < inCapacity && inText[i] != 0; ++i)
     {
@@ -22,14 +33,19 @@ std::string Utf16ToUtf8(const Steinberg::char16* inText, std::size_t inCapacity)
         if (code >= 0xD800 && code <= 0xDBFF)
         {
             const uint32_t low = i + 1 < inCapacity ? static_cast<uint16_t>(inText[i + 1]) : 0;
-            if (low < 0xDC00 || low > 0xDFFF)
-                throw std::range_error("invalid UTF-16 text");
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-            ++i;
+            if (low >= 0xDC00 && low <= 0xDFFF)
+            {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+            else
+            {
+                code = kReplacementCharacter;
+            }
         }
         else if (code >= 0xDC00 && code <= 0xDFFF)
         {
-            throw std::range_error("invalid UTF-16 text");
+            code = kReplacementCharacter;
         }
         if (code < 0x80)
         {
@@ -56,6 +72,15 @@ std::string Utf16ToUtf8(const Steinberg::char16* inText, std::size_t inCapacity)
     }
     return result;
 }
+
+CLog& Log()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+// The first and last instrument rows whose data the preset-player product looks for.
+constexpr uint32_t kFirstHostedInstrument = 2;
+constexpr uint32_t kLastHostedInstrument = 19;
 
 }  // namespace
 
@@ -152,18 +177,100 @@ std::string IParametersModifier::GetHostApplicationName(Steinberg::FUnknown* inC
         return {};
     Steinberg::Vst::String128 name = {};
     std::string result;
-    try
-    {
-        if (host->getName(name) == Steinberg::kResultOk)
-            result = Utf16ToUtf8(name, 128);
-    }
-    catch (...)
-    {
-        host->release();
-        throw;
-    }
+    if (host->getName(name) == Steinberg::kResultOk)
+        result = Utf16ToUtf8(name, 128);
     host->release();
     return result;
+}
+
+void IParametersModifier::DumpStateToFile(const JuceMeridaneLib::PresetData& inPreset,
+                                          const std::string& inName)
+{
+    if (!Log().IsEnabled("state", CLog::kDebug))
+        return;
+    const std::string folder = GetUserDataFolder();
+    if (folder.empty() || inName.empty())
+        return;
+    try
+    {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        std::ofstream file(folder + GetPathSeparator() + inName,
+                           std::ios::binary | std::ios::trunc);
+        if (file.is_open())
+            JuceMeridaneLib::PresetData::SaveToStream(file, inPreset);
+    }
+    catch (const std::exception&)
+    {
+        // A debugging aid: a dump that cannot be written is skipped.
+    }
+}
+
+bool IParametersModifier::InitPresetPath(const std::string& inName, const std::string& inFolder,
+                                         JuceMeridaneLib::PresetData& outPreset)
+{
+    return InitPresetPath(inName, inFolder, outPreset, JuceMeridaneLib::GetCurrentInstrumentIndex());
+}
+
+bool IParametersModifier::InitPresetPath(const std::string& inName, const std::string& inFolder,
+                                         JuceMeridaneLib::PresetData& outPreset,
+                                         uint32_t inCurrentInstrument)
+{
+    const std::string path = inFolder + GetPathSeparator() + inName;
+    bool found = false;
+    if (!inName.empty())
+    {
+        std::ifstream probe(path, std::ios::binary);
+        found = probe.good();
+    }
+    if (!found)
+    {
+        Log().Log("init", CLog::kError, "Load preset failed [File not found] ",
+                  MakeLogWatch("initPresetPath", inName), MakeLogWatch("path", path));
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    JuceMeridaneLib::PresetData preset;
+    JuceMeridaneLib::PresetData::LoadFromStream(preset, file);
+    if (inCurrentInstrument == JuceMeridaneLib::kPresetPlayerInstrument
+        && preset.GetInstrumentOnSlot(0)
+               != static_cast<int>(JuceMeridaneLib::kPresetPlayerInstrument))
+        preset.ConvertPresetToCorvaleSlot(1, 0);
+    outPreset = std::move(preset);
+    return true;
+}
+
+void IParametersModifier::AddPresetPlayerResourcePaths()
+{
+    AddPresetPlayerResourcePaths(JuceMeridaneLib::GetCurrentInstrumentIndex());
+}
+
+void IParametersModifier::AddPresetPlayerResourcePaths(uint32_t inCurrentInstrument)
+{
+    if (inCurrentInstrument != JuceMeridaneLib::kPresetPlayerInstrument)
+        return;
+    Resources& resources = *CSingleton<Resources>::GetInstance();
+    const std::string resourcesFolder = resources.GetResourcesFolder();
+    Log().Log("init", CLog::kNotice, "Corvale Resources Folder : ", resourcesFolder);
+    std::string productFolder;
+    const bool dataLayout = resources.AddDataFolderPath(resourcesFolder, productFolder);
+    Log().Log("init", CLog::kNotice, "Corvale Product Folder : ", productFolder);
+
+    const std::string separator = GetPathSeparator();
+    const std::string base = RemoveTrailingSeparators(resourcesFolder);
+    for (uint32_t row = kFirstHostedInstrument; row <= kLastHostedInstrument; ++row)
+    {
+        const std::string name = JuceMeridaneLib::GetInstrumentFullName(row);
+        const std::string beside = GetParentFolder(productFolder) + separator + name
+                                   + (dataLayout ? separator + "data" : std::string())
+                                   + separator + "resources" + separator;
+        Log().Log("init", CLog::kNotice, "Corvale : add new resources path : ", beside);
+        resources.AddNewResourcesPath(beside);
+        const std::string inside = base + separator + name + separator + "resources" + separator;
+        Log().Log("init", CLog::kNotice, "Corvale : add new resources path : ", inside);
+        resources.AddNewResourcesPath(inside);
+    }
+    resources.AddNewResourcesPath(resourcesFolder);
 }
 
 }  // namespace WrapperLib

@@ -9,15 +9,18 @@
 // - per slot, the ids of the well-known internal parameters (kKnownInternalParamNames), so
 //   that code asks for "the StateSynchronisation parameter of slot 0" by key;
 // - the values of the state-synchronisation steps, which both sides must spell alike;
-// - the host application's name.
+// - the host application's name;
+// - what both sides do alike at start-up and around their states: the preset-player
+//   product's resources folders, the initial preset file, the debug dump of a state.
 //
 // Parameter ids are slot-qualified (ParamIds.h): read as a signed number an id is negative
 // exactly when it names an internal parameter.
 //
-// Threads: construction, BuildKnownInternalParamIds and GetHostApplicationName run on the
-// message thread. GetKnownInternalParamId, GetParamFloatValue and IsInitialized are also called
-// from the audio thread: the id table is sized at construction and each entry is one atomic
-// 32-bit value, rewritten only while a slot's description is (re)loaded.
+// Threads: construction, BuildKnownInternalParamIds, GetHostApplicationName and the start-up
+// and state services run on the message thread. GetKnownInternalParamId, GetParamFloatValue
+// and IsInitialized are also called from the audio thread: the id table is sized at
+// construction and each entry is one atomic 32-bit value, rewritten only while a slot's
+// description is (re)loaded.
 
 #include "wrapperlib/Constants/ParamNames.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
@@ -35,6 +38,12 @@ class FUnknown;
 }
 
 namespace Meridane {
+namespace JuceMeridaneLib {
+struct PresetData;
+}
+}  // namespace Meridane
+
+namespace Meridane {
 namespace WrapperLib {
 
 // Keys of kKnownInternalParamNames that framework code asks for by name.
@@ -48,8 +57,25 @@ enum KnownInternalParamKey : uint32_t
     kKeyPresetMode = 6,
     kKeyEngineLoading = 7,
     kKeyStateSynchronisation = 8,
+    kKeySize = 9,
     kKeyMapAssignModeOn = 10,
     kKeyMidiController = 12,
+    kKeyFirstPlayableNote = 16,
+    kKeySelectPresetTimeout = 17,
+    kKeyBrowsePreset = 18,
+    kKeyValidatePreset = 19,
+    kKeyBrowseFilter = 20,
+    kKeyValidateFilter = 21,
+    kKeyHardwareDisplay = 22,
+    kKeySelectMultiFilter = 23,
+    kKeyClearFilters = 24,
+    kKeySplitMode = 25,
+    kKeySplitPoint = 26,
+    kKeyBassOnOff = 27,
+    kKeyGreyKeys = 28,
+    kKeyLowerSplit = 29,
+    kKeyUpperSplit = 30,
+    kKeyMidiMode = 31,
 };
 
 class IParametersModifier
@@ -111,9 +137,35 @@ public:
     static float StateSyncToFloat(int32_t inStep);
 
     // The host's name (UTF-8) through the context's host application interface; empty without
-    // context, without that interface, or when the host gives no name. A name that is not valid
-    // UTF-16 throws std::range_error.
+    // context, without that interface, or when the host gives no name. An unpaired surrogate
+    // in the name becomes U+FFFD, so a host with a damaged name still has one.
     static std::string GetHostApplicationName(Steinberg::FUnknown* inContext);
+
+    // --- Start-up and state services (message thread) -------------------------------------
+    // A debugging aid: when category "state" logs at debug level, writes the preset as a preset
+    // archive (the format of the VST3 state) to the file inName in the user data folder
+    // (UserDataFolder.h), replacing it. Otherwise, and when the file cannot be written, nothing.
+    static void DumpStateToFile(const JuceMeridaneLib::PresetData& inPreset,
+                                const std::string& inName);
+
+    // The initial preset of the product: reads inFolder + "/" + inName into outPreset. False,
+    // logged "Load preset failed [File not found] " (category "init", error) with the name and
+    // the path, and outPreset unchanged, when the name is empty or the file does not open. A
+    // file that is not a preset archive throws the archive reader's std::exception (outPreset
+    // unchanged). The preset-player product (inCurrentInstrument 1) makes a preset of another
+    // instrument slot 1 of one of its multi presets.
+    static bool InitPresetPath(const std::string& inName, const std::string& inFolder,
+                               JuceMeridaneLib::PresetData& outPreset);
+    static bool InitPresetPath(const std::string& inName, const std::string& inFolder,
+                               JuceMeridaneLib::PresetData& outPreset,
+                               uint32_t inCurrentInstrument);
+
+    // The preset-player product (inCurrentInstrument 1) hosts the other instruments and must
+    // find their data: the resources folder of each instrument of rows 2 to 19, beside the
+    // product's folder and inside its resources folder, joins the front of the resources
+    // search list; the resources folder is then put back in front. Any other product: nothing.
+    static void AddPresetPlayerResourcePaths();
+    static void AddPresetPlayerResourcePaths(uint32_t inCurrentInstrument);
 
 private:
     using KnownIds = std::array<std::atomic<int32_t>, kNbKnownInternalParams>;

@@ -9,6 +9,7 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
+#include "wrapperlib/Shared/UserDataFolder.h"
 #include "wrapperlib/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/VST3/IControllerView.h"
 #include "wrapperlib/VST3/JuceGuiUserList.h"
@@ -186,19 +187,22 @@ Steinberg::tresult BaseController::InitializeSteps()
     Logger().Log("description", CLog::kNotice, "Set Resources Folder to : ", resourcesFolder);
     resources.SetResourcesFolder(resourcesFolder);
     mResourcesFolder = resources.GetResourcesFolder();
+    // The per-user folder lives under the user's data folder, never beside the (read-only)
+    // resources; the processor reads the same files.
+    const std::string userTmp = GetUserTmpFolder();
     std::error_code error;
-    std::filesystem::create_directories(mResourcesFolder + "tmp", error);
+    if (!userTmp.empty())
+        std::filesystem::create_directories(userTmp, error);
     if (error)
-        Logger().Log("init", CLog::kWarning, "could not create ", mResourcesFolder, "tmp: ",
-                     error.message());
+        Logger().Log("init", CLog::kWarning, "could not create ", userTmp, ": ", error.message());
 
     mPresetManager = Create<IControllerPresetManager>(mServices.mCreatePresetManager, *this,
                                                       MakeInactivePresetManager);
     InitPresetDatabase();
 
-    LoadStartupConfigs(mResourcesFolder);
+    LoadStartupMidiConfigs(*this, mResourcesFolder);
 
-    mParamMappingMgr->Initialize();
+    mParamMappingMgr->Initialize(mPresetManager.get());
     mParamMappingMgr->LoadSlot(0, JuceMeridaneLib::GetInstrumentIndexFromFullName(
                                       mSlotInstruments[0]));
 
@@ -364,7 +368,7 @@ void BaseController::TerminateSteps()
 
     if (!mResourcesFolder.empty())
     {
-        const std::string path = JuceMeridaneLib::MidiConfigFiles::UserFilePath(mResourcesFolder);
+        const std::string path = GetUserMidiConfigFile();
         if (!path.empty())
             SaveMIDIConfigs(path, "");
     }

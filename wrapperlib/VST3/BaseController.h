@@ -53,6 +53,7 @@
 #include "wrapperlib/Shared/IParametersModifier.h"
 #include "wrapperlib/VST3/ControllerServices.h"
 #include "wrapperlib/VST3/IParamManager.h"
+#include "wrapperlib/Vst2Layer/INKSHostNotifierReceiver.h"
 
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
@@ -82,7 +83,8 @@ class BaseController : public Steinberg::Vst::EditControllerEx1,
                        public IParamListener,
                        public IParametersModifier,
                        public JuceMeridaneLib::StandaloneHostNotifier,
-                       public JuceMeridaneLib::IStandaloneHostListener
+                       public JuceMeridaneLib::IStandaloneHostListener,
+                       public INKSHostNotifierReceiver
 {
 public:
     static constexpr uint32_t kNbSlots = 3;
@@ -192,9 +194,23 @@ public:
         return static_cast<int>(kParamIdMidiAssignmentChanged);
     }
     std::string GetParamName(int inParamId) override;
+    // Also reached as AssignController: sets the relative flag of a controller, then
+    // publishes the controller's assignment with that flag to the processor (no restart).
+    void SetControllerRelative(bool inRelative, int inCC, int inChannel) override;
 
-    // --- IParamListener: the controller's own reactions (see OnParamChanged in the .cpp) --------
+    // --- IParamListener: the controller's own reactions ------------------------------------
+    // The controller listens to the well-known internal parameters of slot 0 and acts on
+    // them (BaseControllerReactions.cpp): "MIDI Controller" selects the hardware controller
+    // and its MIDI configuration, "Size" the interface resolution; the browse and validate
+    // controls of a hardware controller drive the preset browser (relative controls are put
+    // back to 64/127 afterwards, the texts go to "Hardware Display"); key presses, note
+    // colours, split and mode settings colour the keys of an NKS host's keyboard (only with a
+    // host notifier). Sender 6 (a controller's position before takeover) never reacts.
+    // Message thread; the resets it makes re-enter it at once with sender 2.
     void OnParamChanged(ParamID inId, const ParamValue* inValue, int inSender) override;
+    // Sends the text to "Hardware Display" (a data parameter), cut to its size; nothing when
+    // the product has no such parameter.
+    void ShowHardwareDisplayText(const std::string& inText);
 
     // --- Stand-alone application ------------------------------------------------------------
     // Stores the host, then asks it to enable the MIDI input of the current hardware
@@ -209,6 +225,10 @@ public:
     // The parameter assigned to a controller in the current MIDI configuration, -1 when none.
     virtual int32_t GetAssignedParamId(int32_t inCC, int32_t inChannel);
     virtual bool CanAssignController(int32_t /*inCC*/, int32_t /*inChannel*/) { return true; }
+    // MIDI learn of an incoming controller: while learn is on, the parameter selected for
+    // learning takes the controller (which its previous owner loses) and gives up the one it
+    // had. Every change is published to the processor and the host. Message thread.
+    virtual void LearnController(int32_t inCC, int32_t inChannel);
     virtual void ClearUnitsAndProgramLists();
     virtual Steinberg::Vst::ParameterContainer& GetParameterContainer() { return parameters; }
     virtual void ShowParamMidiAssignDialog(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent);
@@ -223,6 +243,15 @@ public:
     // configuration; publishes the change to the processor and tells the host. False when
     // nothing changed.
     bool AssignMidiController(int32_t inId, int32_t inCC, int32_t inChannel);
+
+    // The message thread's handling of a MIDI CC helper change (controller inCC of channel
+    // inChannel at inValue, 0..1): bank select (controller 0) chooses a filter column of the
+    // preset browser, controller 32 does nothing; any other controller is first learned
+    // (LearnController), then its assignment in the current configuration (else the hardware
+    // controller's default one) drives the assigned parameter with sender 5: range, relative
+    // steps around 64/127 and takeover (whose controller position goes to the listeners with
+    // sender 6 first). kResultFalse when a relative or takeover target has no float value.
+    Steinberg::tresult HandleMidiControllerHelper(int32_t inCC, int32_t inChannel, float inValue);
 
     // Posts or delivers a parameter change (ParamMessageKind) on the message thread. Any
     // thread. Dropped before initialize has created the message listener.
@@ -256,7 +285,14 @@ public:
     bool ApplyParameterFromProcessor(const void* inData, uint32_t inSize, ParamID inId);
     bool SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId);
 
+    // The preferences (ControllerPreferences.h): named settings of the user interface, and the
+    // values of the parameters marked "savedinpreffile", applied at initialize (and when an
+    // editor opens) and stored when one changes and at terminate. Message thread.
     bool GetPreference(const std::string& inName, float& outValue);
+    void SetPreference(const std::string& inName, float inValue);
+    bool LoadAndApplyPreferences();
+    // inId -1: every marked parameter of slot 0; else that parameter. The file is saved.
+    bool SavePreferenceParameters(int32_t inId);
 
     // The state code's flags: while the controller applies a state, only the
     // "StateSynchronisation" value of slot 0 goes to the processor and the processor's values
@@ -269,8 +305,9 @@ public:
     // The listener token that follows inToken: 8, 10, 12, ... and, after wrapping, 9 .. 2^32 - 1.
     static uint32_t NextSenderToken(uint32_t inToken);
 
-    // The VST2 entry hands over its host notifier right after creating the controller.
-    void SetNKSHostNotifier(NKSHostNotifier* inNotifier) { mNKSHostNotifier = inNotifier; }
+    // The VST2 entry hands over its host notifier right after creating the controller; the key
+    // colours of OnParamChanged go through it.
+    void SetNKSHostNotifier(NKSHostNotifier* inNotifier) override { mNKSHostNotifier = inNotifier; }
 
     // The editor view while it exists (set when the view is made, cleared when it goes).
     void SetPlugView(IControllerView* inView) { mPlugView = inView; }
@@ -310,8 +347,9 @@ protected:
     // "ParamIdMidiAssignmentChanged".
     void OnConfigurationsChanged() override;
 
-    // A MIDI CC helper changed (controller inCC on inChannel, value inValue): bank select,
-    // and the learned assignments of the MIDI configuration.
+    // A MIDI CC helper changed (controller inCC on inChannel, value inValue). Any thread: on
+    // the message thread it is handled at once (HandleMidiControllerHelper), from another one
+    // it is posted there, so that learning and the MIDI configuration stay on one thread.
     virtual Steinberg::tresult ApplyMidiControllerHelper(int32_t inCC, int32_t inChannel,
                                                          float inValue);
 
@@ -336,6 +374,15 @@ private:
     // Sets "MIDI Controller" (kind 0) to the item with that text; the empty text selects the
     // first item; a text no item has changes nothing.
     void SelectMidiControllerItem(const std::string& inName, int32_t inSender);
+    // Sends a MidiAssignmentChange as the value of "ParamIdMidiAssignmentChanged" (sender 2).
+    void PublishMidiAssignmentChange(int32_t inId, int32_t inCC, int32_t inChannel, bool inFlag);
+    // OnParamChanged's steps (BaseControllerReactions.cpp).
+    void ReactToControl(ParamID inId, float inValue, int inSender);
+    void ReactToBrowseControl(uint32_t inKey, ParamID inId, float inValue, int inSender);
+    void ColourKeys(ParamID inId, float inValue);
+    void ColourSplitKeys(ParamID inId);
+    void ColourBassKeys(ParamID inId);
+    void ColourMidiModeKeys(ParamID inId);
 
     // JUCE's message manager lives while any controller does (JUCE counts the initialisers).
     juce::ScopedJuceInitialiser_GUI mJuceInitialiser;

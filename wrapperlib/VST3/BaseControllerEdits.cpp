@@ -1,6 +1,6 @@
 // BaseController: the parameter registry and its one door for changes (SetParamFromX), the
 // message-thread dispatch, the value operations shared with the processor, host automation,
-// MIDI learn selection and mapping, the controller's own reactions and the stand-alone link.
+// MIDI learn selection and mapping, and the stand-alone link.
 #include "wrapperlib/VST3/BaseController.h"
 
 #include "basictools/log/CLog.h"
@@ -305,6 +305,12 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
     case kParamMessagePresetLoaded:
         Logger().Log("message", CLog::kInfo, "preset loaded message ", inId);
         return;
+    case kParamMessageMidiHelper:
+        if (inValue.IsFloat())
+            HandleMidiControllerHelper(static_cast<int32_t>(inId % kNbControllersPerChannel),
+                                       static_cast<int32_t>(inId / kNbControllersPerChannel),
+                                       inValue.GetFloat());
+        return;
     default:
         Logger().Log("message", CLog::kError, "unknown parameter message kind ", inKind);
         return;
@@ -456,14 +462,6 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     return Steinberg::kResultFalse;
 }
 
-Steinberg::tresult BaseController::ApplyMidiControllerHelper(int32_t inCC, int32_t inChannel,
-                                                             float inValue)
-{
-    Logger().Log("midi", CLog::kInfo, "] MidiAssignment Parameter: midi cc ", inCC, " chan ",
-                 inChannel, " val ", inValue);
-    return Steinberg::kResultOk;
-}
-
 Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinberg::Vst::ParamID inTag)
 {
     VstParam* param = GetVstParamById(inTag);
@@ -590,7 +588,8 @@ int32_t BaseController::MIDICCAssignmentParamChanged()
     }
     float id = 0.0f;
     std::memcpy(&id, data, sizeof(id));
-    return std::isfinite(id) ? static_cast<int32_t>(id) : -1;
+    // Beyond the int32 range (or not a number) the conversion would be undefined.
+    return id > -2147483648.0f && id < 2147483648.0f ? static_cast<int32_t>(id) : -1;
 }
 
 bool BaseController::AssignMidiController(int32_t inId, int32_t inCC, int32_t inChannel)
@@ -681,28 +680,7 @@ void BaseController::SetLastSelectedParameterId(int32_t inId, bool inUnassign,
     ShowParamMidiAssignDialog(id, inComponent);
 }
 
-// --- Reactions and the stand-alone link -------------------------------------------------------
-
-void BaseController::OnParamChanged(ParamID inId, const ParamValue* inValue, int inSender)
-{
-    if (inSender == kSenderMidiTakeover || inValue == nullptr || !inValue->IsFloat())
-        return;
-    int32_t midiController = -1;
-    if (GetKnownInternalParamId(kKeyMidiController, midiController, 0) &&
-        static_cast<ParamID>(midiController) == inId)
-    {
-        const std::vector<std::string>& items =
-            GetParameterDescriptor(midiController).mDiscreteItems;
-        const std::string name =
-            items.empty() ? std::string() : items[ItemIndex(inValue->GetFloat(), items.size())];
-        SetDefaultConfig(name);
-        mOutputMidiManager->SetCurrentController(name);
-        const std::string midiName = mOutputMidiManager->GetCurrentControllerMidiName();
-        if (!midiName.empty() && inSender != kSenderHostAutomation)
-            SendRequestToHost(JuceMeridaneLib::kRequestEnableMidiInput,
-                              const_cast<char*>(midiName.c_str()));
-    }
-}
+// --- The stand-alone link ---------------------------------------------------------------------
 
 void BaseController::SelectMidiControllerItem(const std::string& inName, int32_t inSender)
 {

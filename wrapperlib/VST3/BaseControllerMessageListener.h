@@ -9,7 +9,10 @@
 //
 // Kinds: kParamMessageNotify stores the value in the parameter and tells its listeners, and
 // nothing more; kParamMessageSetFromX runs BaseController::SetParamFromX (stores, notifies,
-// forwards to host and processor); kParamMessagePresetLoaded announces a loaded preset.
+// forwards to host and processor); kParamMessagePresetLoaded announces a loaded preset;
+// kParamMessageMidiHelper carries a MIDI CC helper change (id: the helper's offset from the
+// first helper, channel x 130 + controller; value: the float) to
+// BaseController::HandleMidiControllerHelper.
 //
 // Lifetime: the controller owns its listener. A message posted to a listener that is gone
 // before it is delivered is dropped by JUCE, and a listener whose controller was detached
@@ -32,6 +35,7 @@ enum ParamMessageKind : int32_t
     kParamMessageNotify = 0,
     kParamMessageSetFromX = 1,
     kParamMessagePresetLoaded = 2,
+    kParamMessageMidiHelper = 3,
 };
 
 class PostParamMessage : public juce::Message

@@ -1,6 +1,8 @@
 #include "wrapperlib/VST3/ControllerServices.h"
 
+#include "wrapperlib/Params/ParamMappingMgr.h"
 #include "wrapperlib/VST3/BaseController.h"
+#include "wrapperlib/VST3/ControllerPreferences.h"
 #include "wrapperlib/VST3/EngineValueTexts.h"
 
 namespace Meridane {
@@ -31,10 +33,10 @@ public:
 class InactiveMacroMapping final : public IControllerMacroMapping
 {
 public:
-    void Initialize() override {}
+    void Initialize(IControllerPresetManager*) override {}
     void Terminate() override {}
-    void ClearSlot(uint32_t) override {}
-    void LoadSlot(uint32_t, uint32_t) override {}
+    bool ClearSlot(uint32_t) override { return true; }
+    bool LoadSlot(uint32_t, uint32_t) override { return true; }
     void OnMappableChanged(ParamID, const ParamValue&, int32_t) override {}
     bool IsAssignMode() override { return false; }
     bool IsMacroAssign() override { return false; }
@@ -59,10 +61,11 @@ public:
 class InactivePreferences final : public IControllerPreferences
 {
 public:
-    void LoadAndApply() override {}
-    void SaveParameter(ParamID) override {}
-    void SaveAllParameters() override {}
+    bool LoadAndApply() override { return false; }
+    bool SaveParameter(ParamID) override { return false; }
+    bool SaveAllParameters() override { return false; }
     bool GetPreference(const std::string&, float&) override { return false; }
+    void SetPreference(const std::string&, float) override {}
 };
 
 }  // namespace
@@ -90,8 +93,14 @@ std::unique_ptr<IControllerPreferences> MakeInactivePreferences()
 ControllerServices ControllerServices::Default()
 {
     ControllerServices services;
+    services.mCreateMacroMapping = [](BaseController& ioController) -> std::unique_ptr<IControllerMacroMapping> {
+        return std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());
+    };
     services.mCreateValueTexts = [](BaseController& ioController) -> std::unique_ptr<IParamValueTexts> {
         return EngineValueTexts::Open(ioController, 0);
+    };
+    services.mCreatePreferences = [](BaseController& ioController) -> std::unique_ptr<IControllerPreferences> {
+        return std::make_unique<ControllerPreferences>(ioController);
     };
     return services;
 }

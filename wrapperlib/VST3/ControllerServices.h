@@ -26,6 +26,17 @@ class IParamManager;
 class IParamValueTexts;
 class InstrumentParamDesc;
 
+// Told by the preset manager of what happened to the presets (the macro mapping manager).
+class IControllerPresetListener
+{
+public:
+    virtual ~IControllerPresetListener() = default;
+
+    virtual void OnPresetListChanged() = 0;
+    // A preset was applied to the parameters.
+    virtual void OnPresetLoaded() = 0;
+};
+
 // The plug-in's preset manager, as the controller uses it: the preset folders and browser,
 // the modified mark, preset loading and the engine preload.
 class IControllerPresetManager
@@ -59,6 +70,45 @@ public:
     virtual void ResetEngineLoading() = 0;
     // Removes an extra slot from the current preset (another instrument goes there).
     virtual void RemoveSlot(uint32_t inSlot) = 0;
+
+    // The current preset's mode: kPresetModeSingle, kPresetModeMulti, or kNoPresetMode while
+    // there is no current preset.
+    static constexpr int32_t kNoPresetMode = -1;
+    static constexpr int32_t kPresetModeSingle = 0;
+    static constexpr int32_t kPresetModeMulti = 1;
+    virtual int32_t GetCurrentPresetMode() { return kNoPresetMode; }
+    // Listeners (not owned) told of preset loads; removed before they die.
+    virtual void AddPresetListener(IControllerPresetListener* /*inListener*/) {}
+    virtual void RemovePresetListener(IControllerPresetListener* /*inListener*/) {}
+
+    // --- Browsing from hardware controls ------------------------------------------------
+    // The preset browser's operations that MIDI controllers reach (bank select, the browse
+    // and validate controls of a hardware controller). The controller calls them only while
+    // HasPresetBrowser() is true; each may throw (the controller catches and logs). The
+    // defaults stand for a manager without browser: they do nothing and answer "none".
+
+    // One entry of the browser's filter lists: the column it belongs to and its text.
+    struct BrowseEntry
+    {
+        std::string mColumn;
+        std::string mName;  // empty: no entry
+    };
+    // Bank select: makes filter column inIndex (0..127) current.
+    virtual void SetCurrentFilterColumn(int32_t /*inIndex*/) {}
+    // Moves the browse cursor by inStep (-1, 0 or 1) and applies the browsed preset once the
+    // cursor has rested for a second.
+    virtual void BrowsePresetDelayed(int32_t /*inStep*/) {}
+    // Moves the browse cursor by inStep; the name of the preset it lands on (empty: none).
+    virtual std::string BrowsePreset(int32_t /*inStep*/) { return std::string(); }
+    // The filter entry inStep away from the current one (moving the filter cursor).
+    virtual BrowseEntry GetPresetAtOffset(int32_t /*inStep*/) { return BrowseEntry(); }
+    // Loads the preset under the browse cursor.
+    virtual void ApplyBrowseSelection() {}
+    // The filter entry under the filter cursor.
+    virtual BrowseEntry GetCurrentBrowseEntry() { return BrowseEntry(); }
+    // Switches the selection of several filters at once on or off; false when refused.
+    virtual bool SelectMultiFilter(bool /*inOn*/) { return false; }
+    virtual void ClearFilters() {}
 };
 
 // The macro mapping manager, as the controller uses it.
@@ -67,16 +117,19 @@ class IControllerMacroMapping
 public:
     virtual ~IControllerMacroMapping() = default;
 
-    virtual void Initialize() = 0;
+    // Reads the mapping description and starts following the preset manager (may be null).
+    virtual void Initialize(IControllerPresetManager* inPresets) = 0;
     virtual void Terminate() = 0;
-    virtual void ClearSlot(uint32_t inSlot) = 0;
-    virtual void LoadSlot(uint32_t inSlot, uint32_t inInstrumentRow) = 0;
+    // Before a slot's parameters are recreated, and after (with the slot's instrument row);
+    // false for a slot the manager does not keep.
+    virtual bool ClearSlot(uint32_t inSlot) = 0;
+    virtual bool LoadSlot(uint32_t inSlot, uint32_t inInstrumentRow) = 0;
     // A mappable parameter changed (the manager ignores senders 6 to 8).
     virtual void OnMappableChanged(ParamID inId, const ParamValue& inValue, int32_t inSender) = 0;
     // Mapping-assignment mode, and the assignment of a macro, are on.
     virtual bool IsAssignMode() = 0;
     virtual bool IsMacroAssign() = 0;
-    // Selects a mappable for assignment; the assignment target id, -1 when none.
+    // Selects a mappable for assignment; the selected mappable, -1 when none.
     virtual int32_t SelectMappable(ParamID inId, bool inSelect) = 0;
     virtual void AssignTo(ParamID inId) = 0;
     // The parameter that a mappable drives directly; false when none.
@@ -106,20 +159,23 @@ public:
     virtual std::string GetCurrentControllerMidiName() = 0;
 };
 
-// The plug-in preferences, as the controller uses them.
+// The plug-in preferences, as the controller uses them (ControllerPreferences.h).
 class IControllerPreferences
 {
 public:
     virtual ~IControllerPreferences() = default;
 
     // Loads the preference file and applies every stored value to the slot-0 parameter of the
-    // same name.
-    virtual void LoadAndApply() = 0;
-    // Stores the parameter's value in the preferences and saves the file.
-    virtual void SaveParameter(ParamID inId) = 0;
-    // Saves every parameter marked for the preference file.
-    virtual void SaveAllParameters() = 0;
+    // same name; false (nothing applied) when the file cannot be read.
+    virtual bool LoadAndApply() = 0;
+    // Stores the parameter's value in the preferences and saves the file; false when the
+    // file could not be written.
+    virtual bool SaveParameter(ParamID inId) = 0;
+    // Stores every parameter marked for the preference file and saves the file.
+    virtual bool SaveAllParameters() = 0;
+    // Named settings of the user interface, kept beside the parameters.
     virtual bool GetPreference(const std::string& inName, float& outValue) = 0;
+    virtual void SetPreference(const std::string& inName, float inValue) = 0;
 };
 
 // How a controller creates its collaborators. The member ones at construction, the preset
@@ -133,7 +189,8 @@ struct ControllerServices
     std::function<std::unique_ptr<IControllerPresetManager>(BaseController&)> mCreatePresetManager;
     std::function<std::unique_ptr<IParamValueTexts>(BaseController&)> mCreateValueTexts;
 
-    // The plug-in's own collaborators: the value texts of the engine library of slot 0; the
+    // The plug-in's own collaborators: the macro mapping manager (ParamMappingMgr), the value
+    // texts of the engine library of slot 0 and the preferences file of the product; the
     // others are stand-ins until their subsystems join the plug-in.
     static ControllerServices Default();
 };

@@ -10,6 +10,8 @@
 
 #include <pluginterfaces/base/ftypes.h>
 
+#include <string>
+
 namespace Meridane {
 namespace JuceMeridaneLib {
 class SmartComponent;
@@ -32,6 +34,8 @@ public:
     }
     virtual void HideParamMidiAssignDialog() {}
     virtual void OpenAboutBox() {}
+    // Switches the user interface of slot 0 to the resolution of that name ("Size").
+    virtual void SetResolution(const std::string& /*inName*/) {}
     // Gives up one reference that the host left; returns the references that remain. The view
     // that reaches 0 is destroyed and tells the controller (ViewDestroyed) on its way out.
     virtual Steinberg::uint32 ReleaseView() = 0;

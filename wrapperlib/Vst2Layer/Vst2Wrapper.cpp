@@ -279,8 +279,8 @@ void Vst2Wrapper::SetUpParameters()
     mPendingSlot.assign(static_cast<size_t>(count), -1);
     mMidi.assign(static_cast<size_t>(kMaxMidiMessages), MidiMessage{0, {0, 0, 0}});
     const int32 queues = std::max<int32>(count, 1);
-    mInputChanges = std::make_unique<Interim::ParameterChanges>(queues, kMaxPointsPerParameter);
-    mOutputChanges = std::make_unique<Interim::ParameterChanges>(queues, kMaxPointsPerParameter);
+    mInputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues, kMaxPointsPerParameter);
+    mOutputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues, kMaxPointsPerParameter);
 }
 
 void Vst2Wrapper::SetUpMidiMapping()
@@ -585,10 +585,10 @@ void Vst2Wrapper::processReplacing(float** inputs, float** outputs, int32_t fram
     do
     {
         const int32_t slice = std::min(total - offset, mBlockSize);
-        mInputEvents.clear();
-        mOutputEvents.clear();
-        mInputChanges->clearQueue();
-        mOutputChanges->clearQueue();
+        mInputEvents.Clear();
+        mOutputEvents.Clear();
+        mInputChanges->Clear();
+        mOutputChanges->Clear();
         if (offset == 0)
         {
             for (const PendingChange& change : mTaken)

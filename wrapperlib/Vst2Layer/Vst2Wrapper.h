@@ -34,7 +34,8 @@
 // on the audio thread allocates: every list is sized while the effect is built.
 
 #include "engine/interface/NKSHostNotifier.h"
-#include "wrapperlib/SdkHelpers/InterimProcessLists.h"
+#include "wrapperlib/SdkHelpers/EventList.h"
+#include "wrapperlib/SdkHelpers/ParameterChanges.h"
 #include "wrapperlib/Vst2Layer/AudioEffectX.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
@@ -218,11 +219,11 @@ private:
     std::vector<MidiMessage> mMidi;
     int32_t mMidiCount = 0;
 
-    Steinberg::Vst::Interim::EventList mInputEvents{kMaxMidiMessages};
-    Steinberg::Vst::Interim::EventList mOutputEvents{kMaxMidiMessages};
+    Meridane::SdkHelpers::EventList mInputEvents{kMaxMidiMessages};
+    Meridane::SdkHelpers::EventList mOutputEvents{kMaxMidiMessages};
     // Sized for every parameter once the controller is known.
-    std::unique_ptr<Steinberg::Vst::Interim::ParameterChanges> mInputChanges;
-    std::unique_ptr<Steinberg::Vst::Interim::ParameterChanges> mOutputChanges;
+    std::unique_ptr<Meridane::SdkHelpers::ParameterChanges> mInputChanges;
+    std::unique_ptr<Meridane::SdkHelpers::ParameterChanges> mOutputChanges;
     Steinberg::Vst::ProcessContext mContext;
 
     std::vector<char> mChunk;

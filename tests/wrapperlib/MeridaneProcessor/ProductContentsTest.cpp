@@ -258,5 +258,6 @@ TEST_F(ProductContentsTest, ReservedControllersAndWellKnownInternalParameters)
     ASSERT_TRUE(Instrument().GetParamIndexByName("OVERLOAD_ON", overload));
     EXPECT_EQ(Instrument().GetDescriptor(overload).mVstFlags, 2);
     EXPECT_TRUE(Instrument().GetDescriptor(overload).mEngineListener);
-    EXPECT_EQ(Instrument().GetNbVstParams(), 177u + 1u + 2080u);
+    // The engine's parameters, the eight macros, the program change and the MIDI CC helpers.
+    EXPECT_EQ(Instrument().GetNbVstParams(), 177u + 8u + 1u + 2080u);
 }

@@ -112,3 +112,25 @@ TEST(StdMessageThread, CanBeDestroyedFromItsOwnCallback)
     });
     EXPECT_EQ(done.get_future().wait_for(kPatience), std::future_status::ready);
 }
+
+TEST(StdMessageThread, StoppingATimerItWaitsForLeavesTheWaitSound)
+{
+    // The thread sleeps until the only timer is due; stopping that timer wakes it to a timer
+    // that is gone (the sanitizer build reads freed memory here if the wait keeps a reference
+    // into the timer list).
+    StdMessageThread thread;
+    std::atomic<int> ticks{0};
+    for (int round = 0; round < 20; ++round)
+    {
+        const auto timer = thread.StartTimer(10000, [&] { ++ticks; });
+        std::promise<void> waiting;
+        thread.Post([&] { waiting.set_value(); });
+        ASSERT_EQ(waiting.get_future().wait_for(kPatience), std::future_status::ready);
+        std::this_thread::sleep_for(1ms);
+        thread.StopTimer(timer);
+    }
+    std::promise<void> alive;
+    thread.Post([&] { alive.set_value(); });
+    EXPECT_EQ(alive.get_future().wait_for(kPatience), std::future_status::ready);
+    EXPECT_EQ(ticks, 0);
+}

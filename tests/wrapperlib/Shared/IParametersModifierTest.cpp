@@ -174,8 +174,14 @@ TEST(IParametersModifierHost, NameOfTheHostApplication)
         EXPECT_EQ(IParametersModifier::GetHostApplicationName(&host), c.expected);
         EXPECT_EQ(host.mReferences, 1);
     }
-    // An unpaired surrogate is not a name.
-    FakeHost broken(true, std::u16string(1, static_cast<char16_t>(0xD800)) + u"x", Steinberg::kResultOk);
-    EXPECT_THROW(IParametersModifier::GetHostApplicationName(&broken), std::range_error);
+    // Unpaired surrogates (a high one before an ordinary unit, a lone low one, a high one at the
+    // end) become U+FFFD: a damaged name is still a name, and a state call never fails on it.
+    FakeHost broken(true,
+                    std::u16string(1, static_cast<char16_t>(0xD800)) + u"x" +
+                        std::u16string(1, static_cast<char16_t>(0xDC00)) + u"y" +
+                        std::u16string(1, static_cast<char16_t>(0xDBFF)),
+                    Steinberg::kResultOk);
+    EXPECT_EQ(IParametersModifier::GetHostApplicationName(&broken),
+              "\xEF\xBF\xBDx\xEF\xBF\xBDy\xEF\xBF\xBD");
     EXPECT_EQ(broken.mReferences, 1);
 }

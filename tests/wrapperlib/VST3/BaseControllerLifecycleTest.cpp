@@ -50,7 +50,8 @@ TEST_F(BaseControllerLifecycleTest, InitializeBuildsSlot0AndBecomesReady)
     EXPECT_TRUE(controller->IsInitialized());
     EXPECT_TRUE(log.Contains("VST3 64 bits"));
     EXPECT_TRUE(log.Contains("Set Resources Folder to : " + mResources));
-    EXPECT_TRUE(std::filesystem::is_directory(mResources + "/tmp"));
+    EXPECT_TRUE(std::filesystem::is_directory(mFolder / "data/Meridane/wrapperlib_tests/tmp"));
+    EXPECT_FALSE(std::filesystem::exists(mResources + "/tmp"));
     EXPECT_EQ(mPresets->mEngineLoadingResets, 1);
     EXPECT_EQ(mPreferences->mLoads, 1);
     // The root unit and the program list.
@@ -67,8 +68,11 @@ TEST_F(BaseControllerLifecycleTest, InitializeBuildsSlot0AndBecomesReady)
     EXPECT_FALSE(controller->IsInitialized());
     EXPECT_EQ(controller->getParameterCount(), 0);
     EXPECT_EQ(controller->GetPresetManager(), nullptr);
-    // The user's MIDI learn configurations are saved beside the resources folder.
-    EXPECT_TRUE(std::filesystem::exists(mFolder / "tmp/plugin.prefmidi.xml"));
+    // The user's MIDI learn configurations are saved under the user's data folder, where the
+    // processor reads them too; nothing goes beside the resources folder.
+    EXPECT_TRUE(
+        std::filesystem::exists(mFolder / "data/Meridane/wrapperlib_tests/tmp/plugin.prefmidi.xml"));
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "tmp/plugin.prefmidi.xml"));
 }
 
 TEST_F(BaseControllerLifecycleTest, SecondInitializeReplacesTheMessageListenerOnly)

@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +187,37 @@ public:
     void ResetEngineLoading() override { ++mEngineLoadingResets; }
     void RemoveSlot(uint32_t inSlot) override { mRemovedSlots.push_back(inSlot); }
 
+    // The browser, as hardware controls drive it: each call is recorded as a line ("column 3",
+    // "browse later 1", "browse -1", "offset 1", "apply", "current", "multi 1", "clear").
+    void SetCurrentFilterColumn(int32_t inIndex) override { Record("column", inIndex); }
+    void BrowsePresetDelayed(int32_t inStep) override { Record("browse later", inStep); }
+    std::string BrowsePreset(int32_t inStep) override
+    {
+        Record("browse", inStep);
+        return mBrowsedName;
+    }
+    BrowseEntry GetPresetAtOffset(int32_t inStep) override
+    {
+        Record("offset", inStep);
+        return mEntry;
+    }
+    void ApplyBrowseSelection() override { mBrowseCalls.push_back("apply"); }
+    BrowseEntry GetCurrentBrowseEntry() override
+    {
+        mBrowseCalls.push_back("current");
+        return mEntry;
+    }
+    bool SelectMultiFilter(bool inOn) override
+    {
+        Record("multi", inOn ? 1 : 0);
+        return mMultiFilterAccepted;
+    }
+    void ClearFilters() override { mBrowseCalls.push_back("clear"); }
+    void Record(const std::string& inCall, int32_t inArgument)
+    {
+        mBrowseCalls.push_back(inCall + " " + std::to_string(inArgument));
+    }
+
     std::string mRoot;
     std::string mDatabasePath;
     std::vector<std::string> mInstruments;
@@ -201,6 +233,10 @@ public:
     bool mPreloadPending = false;
     int mEngineLoadingResets = 0;
     std::vector<uint32_t> mRemovedSlots;
+    std::vector<std::string> mBrowseCalls;
+    std::string mBrowsedName;
+    BrowseEntry mEntry;
+    bool mMultiFilterAccepted = true;
 };
 
 // Hardware controllers by name with their MIDI port names.
@@ -245,10 +281,23 @@ public:
 class FakePreferences : public Meridane::WrapperLib::IControllerPreferences
 {
 public:
-    void LoadAndApply() override { ++mLoads; }
-    void SaveParameter(ParamID inId) override { mSaved.push_back(inId); }
-    void SaveAllParameters() override { ++mSaveAlls; }
+    bool LoadAndApply() override
+    {
+        ++mLoads;
+        return true;
+    }
+    bool SaveParameter(ParamID inId) override
+    {
+        mSaved.push_back(inId);
+        return true;
+    }
+    bool SaveAllParameters() override
+    {
+        ++mSaveAlls;
+        return true;
+    }
     bool GetPreference(const std::string&, float&) override { return false; }
+    void SetPreference(const std::string&, float) override {}
 
     int mLoads = 0;
     std::vector<ParamID> mSaved;
@@ -308,8 +357,9 @@ protected:
     ControllerTest()
     {
         ResetLists();
-        // The resources folder lies one level down: files the controller keeps beside the
-        // resources folder (the user's MIDI configurations) stay inside the temporary folder.
+        // The resources folder lies one level down; the user's data folder (the user's MIDI
+        // configurations) is the temporary folder's "data" (read when Resources is made).
+        Meridane::CSingleton<Meridane::Resources>::DestroyInstance();
         std::filesystem::create_directories(mResources);
         Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(mResources);
         Meridane::FirstCtorLastDtor::FirstCtor();
@@ -342,6 +392,19 @@ protected:
     {
         std::filesystem::copy_file(mResources + "/Fixture.xml", mResources + "/" + inBaseName + ".xml",
                                    std::filesystem::copy_options::overwrite_existing);
+        return inBaseName;
+    }
+    // The fixture product under another base name with more parameters: inVst and inInternal
+    // are XML "param" elements appended to its host-visible and internal lists (their paramid
+    // attributes continue the fixture's: host-visible from 7, internal from 14).
+    std::string InstallProductWith(const std::string& inBaseName, const std::string& inVst,
+                                   const std::string& inInternal)
+    {
+        std::ifstream source(mResources + "/Fixture.xml", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+        text.insert(text.find("  </vst>"), inVst);
+        text.insert(text.find("  </internal>"), inInternal);
+        WriteResource(inBaseName + ".xml", text);
         return inBaseName;
     }
     void WriteResource(const std::string& inName, const std::string& inText)
@@ -418,6 +481,7 @@ protected:
     Steinberg::IPtr<Steinberg::Vst::HostApplication> mHost = Steinberg::owned(new Steinberg::Vst::HostApplication());
     TempFolder mFolder;
     std::string mResources = mFolder / "res";
+    ScopedEnv mDataEnv{Meridane::kProgramDataDirEnv, mFolder / "data"};
     std::size_t mBrowserResults = 0;
     FakeComponentHandler mHandler;
     FakeProcessorPeer mPeer;

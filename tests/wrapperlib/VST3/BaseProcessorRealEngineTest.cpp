@@ -1,0 +1,247 @@
+// The processor with the product's real engine library and contents description: it plays a
+// note at its pitch, follows the host's automation, stays silent while engines load or a state
+// is applied, restores every value of its state, and allocates nothing per block.
+
+#include "wrapperlib/VST3/ProcessorRig.h"
+
+#include "tests/engine/core/AllocationCounter.h"
+#include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
+#include "wrapperlib/Params/InstrumentParamDesc.h"
+#include "wrapperlib/VST3/ProcessorStatePreset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+using Meridane::WrapperLib::BaseProcessor;
+using Meridane::WrapperLib::ComposeSlotParamId;
+using Meridane::WrapperLib::InstrumentParamDesc;
+using Meridane::WrapperLib::ParameterDescriptor;
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using TarnixTest::ProcessorTest;
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr int32_t kBlock = 512;
+
+// The period of the strongest repetition of the signal between 50 Hz and 2 kHz, from its
+// normalised autocorrelation (the first lag within 90 % of the best, refined by a parabola).
+double MeasurePitch(const std::vector<float>& inSignal)
+{
+    const auto minLag = static_cast<std::size_t>(kRate / 2000.0);
+    const auto maxLag = static_cast<std::size_t>(kRate / 50.0);
+    const std::size_t length = inSignal.size() - maxLag - 1;
+    std::vector<double> r(maxLag + 2, 0.0);
+    for (std::size_t lag = minLag - 1; lag <= maxLag + 1; ++lag)
+    {
+        double sum = 0.0, a = 0.0, b = 0.0;
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            sum += inSignal[i] * inSignal[i + lag];
+            a += inSignal[i] * inSignal[i];
+            b += inSignal[i + lag] * inSignal[i + lag];
+        }
+        r[lag] = a > 0.0 && b > 0.0 ? sum / std::sqrt(a * b) : 0.0;
+    }
+    const double best = *std::max_element(r.begin() + static_cast<long>(minLag),
+                                          r.begin() + static_cast<long>(maxLag));
+    for (std::size_t lag = minLag; lag < maxLag; ++lag)
+        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
+        {
+            const double denominator = r[lag - 1] - 2.0 * r[lag] + r[lag + 1];
+            const double shift = denominator != 0.0 ? 0.5 * (r[lag - 1] - r[lag + 1]) / denominator : 0.0;
+            return kRate / (static_cast<double>(lag) + shift);
+        }
+    return 0.0;
+}
+
+float Peak(const std::vector<float>& inSignal, std::size_t inBegin, std::size_t inEnd)
+{
+    float peak = 0.0f;
+    for (std::size_t i = inBegin; i < inEnd && i < inSignal.size(); ++i)
+        peak = std::max(peak, std::fabs(inSignal[i]));
+    return peak;
+}
+
+class BaseProcessorRealEngineTest : public ProcessorTest
+{
+protected:
+    BaseProcessorRealEngineTest()
+    {
+        std::filesystem::copy_file(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml",
+                                   mResources / "Tarnix3.xml");
+        InstallLibraryAt("x86_64-linux/libtarnixProcessor.so", TARNIX_PROCESSOR_LIBRARY);
+    }
+
+    BaseProcessor& StartTarnix()
+    {
+        Make("Tarnix3");
+        EXPECT_EQ(mProcessor->initialize(&mHostContext), kResultOk);
+        ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
+        EXPECT_EQ(mProcessor->setupProcessing(setup), kResultOk);
+        mProcessor->activateBus(kAudio, kOutput, 0, true);
+        mProcessor->setProcessing(true);
+        return *mProcessor;
+    }
+
+    // Plays inBlocks blocks; the note events and host changes queued in mHost go with the
+    // first. The left channel is appended to ioLeft.
+    void Render(int inBlocks, std::vector<float>& ioLeft)
+    {
+        for (int block = 0; block < inBlocks; ++block)
+        {
+            ProcessData& data = mHost.Build(kBlock);
+            EXPECT_EQ(mProcessor->process(data), kResultOk);
+            ioLeft.insert(ioLeft.end(), mHost.Output(0), mHost.Output(0) + kBlock);
+            mHost.Clear();
+        }
+    }
+
+    const InstrumentParamDesc& Instrument() { return mProcessor->GetInstrumentParamDesc(0); }
+};
+
+}  // namespace
+
+TEST_F(BaseProcessorRealEngineTest, PlaysNote69At440HzAndFollowsTheHostsAutomation)
+{
+    BaseProcessor& processor = StartTarnix();
+    EXPECT_EQ(processor.GetPlugInsManager()->GetNbSlots(), 1u);
+    // The engine takes a stereo input: "Stereo Out", "Midi In", then "Stereo In".
+    auto busName = [&processor](MediaType inType, BusDirection inDirection) {
+        BusInfo info = {};
+        EXPECT_EQ(processor.getBusInfo(inType, inDirection, 0, info), kResultOk);
+        std::string name;
+        for (const char16* c = info.name; *c != 0; ++c)
+            name += static_cast<char>(*c);
+        return name + "/" + std::to_string(info.channelCount);
+    };
+    EXPECT_EQ(processor.getBusCount(kAudio, kOutput), 1);
+    EXPECT_EQ(processor.getBusCount(kEvent, kInput), 1);
+    EXPECT_EQ(processor.getBusCount(kAudio, kInput), 1);
+    EXPECT_EQ(processor.getBusCount(kEvent, kOutput), 0);
+    EXPECT_EQ(busName(kAudio, kOutput), "Stereo Out/2");
+    EXPECT_EQ(busName(kEvent, kInput), "Midi In/0");
+    EXPECT_EQ(busName(kAudio, kInput), "Stereo In/2");
+
+    std::vector<float> left;
+    left.reserve(61 * kBlock);
+    mHost.Events().AddNoteOn(0, 0, 69, 0.8f);
+    Render(1, left);
+    // The first block let the engine settle; from here on nothing may allocate.
+    const long before = TarnixTest::AllocationCount();
+    Render(60, left);
+    EXPECT_EQ(TarnixTest::AllocationCount() - before, 0);
+
+    const std::vector<float> held(left.begin() + 16384, left.begin() + 16384 + 8192);
+    const double pitch = MeasurePitch(held);
+    EXPECT_NEAR(pitch, 440.0, 440.0 * 0.006) << "about a tenth of a semitone";
+    const float level = Peak(left, 16384, left.size());
+    EXPECT_GT(level, 0.01f);
+
+    // The host turns the general level down: the note fades out of hearing.
+    mHost.Changes().AddPoint(Id("VOLUME"), 0, 0.0);
+    std::vector<float> after;
+    Render(40, after);
+    EXPECT_FLOAT_EQ(processor.GetVstParameterValue(static_cast<int32_t>(Id("VOLUME"))), 0.0f);
+    EXPECT_LT(Peak(after, after.size() - 4096, after.size()), level * 0.05f);
+}
+
+TEST_F(BaseProcessorRealEngineTest, SilentWhileEnginesLoadOrAStateIsApplied)
+{
+    BaseProcessor& processor = StartTarnix();
+    processor.connect(&mPeer);
+    std::vector<float> left;
+    mHost.Events().AddNoteOn(0, 0, 60, 0.8f);
+    Render(20, left);
+    ASSERT_GT(Peak(left, left.size() - kBlock, left.size()), 0.01f);
+
+    auto silent = [this] {
+        std::vector<float> block;
+        Render(2, block);
+        return Peak(block, 0, block.size()) == 0.0f;
+    };
+    SendFloat(Id("EngineLoading"), 1.0f);
+    EXPECT_TRUE(silent());
+    SendFloat(Id("EngineLoading"), 0.0f);
+    SendFloat(Id("PresetLoading"), 0.0f);
+    EXPECT_FALSE(silent());
+
+    // A state with a controller that never answers: silent until the wait runs out.
+    const std::string state = SaveState();
+    EXPECT_EQ(LoadState(state), kResultOk);
+    processor.RunTimerTick();
+    EXPECT_TRUE(silent());
+    processor.SetStateSyncTimeout(std::chrono::milliseconds(0));
+    processor.RunTimerTick();
+    mHost.Events().AddNoteOn(0, 0, 60, 0.8f);
+    EXPECT_FALSE(silent());
+}
+
+TEST_F(BaseProcessorRealEngineTest, StateRestoresEveryValue)
+{
+    BaseProcessor& processor = StartTarnix();
+    const uint8_t filter = Meridane::WrapperLib::ProcessorStatePreset::kProcessorStateFilter;
+    const InstrumentParamDesc& instrument = Instrument();
+
+    // Every parameter of the state gets a value of its own, as the controller sends it.
+    std::vector<uint32_t> saved;
+    for (uint32_t i = 0; i < instrument.GetNbVstParams(); ++i)
+    {
+        if ((instrument.GetDescriptor(i).mFlags & filter) != filter)
+            continue;
+        saved.push_back(ComposeSlotParamId(0, i, false));
+        SendFloat(saved.back(), static_cast<float>((i * 37) % 101) / 100.0f);
+    }
+    std::size_t nbData = 0;
+    for (uint32_t i = 0; i < instrument.GetNbInternalParams(); ++i)
+    {
+        const ParameterDescriptor& descriptor =
+            instrument.GetDescriptor(i | Meridane::WrapperLib::kInternalParamIdFlag);
+        if ((descriptor.mFlags & filter) != filter)
+            continue;
+        const uint32_t id = ComposeSlotParamId(0, i, true);
+        saved.push_back(id);
+        if (descriptor.mData.IsFloat())
+            continue;  // the internal float parameters of the state keep their defaults
+        std::vector<uint8_t> bytes(descriptor.mData.GetDataSize());
+        for (std::size_t b = 0; b < bytes.size(); ++b)
+            bytes[b] = static_cast<uint8_t>((b * 7 + i) & 0xFF);
+        Send(id, bytes.data(), static_cast<uint32_t>(bytes.size()));
+        ++nbData;
+    }
+    EXPECT_GT(saved.size(), 150u);
+    EXPECT_GE(nbData, 4u);  // the product's data parameters, the macro mapping ones included
+
+    auto snapshot = [&saved](BaseProcessor& inProcessor) {
+        std::vector<std::vector<uint8_t>> values;
+        for (const uint32_t id : saved)
+        {
+            if (!Meridane::WrapperLib::InternalParamIds::IsInternalParam(id))
+            {
+                const float value = inProcessor.GetVstParameterValue(static_cast<int32_t>(id));
+                const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+                values.emplace_back(bytes, bytes + sizeof(value));
+                continue;
+            }
+            int32_t size = 0;
+            const void* data = nullptr;
+            inProcessor.GetInternalValue(static_cast<int32_t>(id), size, data);
+            const auto* bytes = static_cast<const uint8_t*>(data);
+            values.emplace_back(bytes, bytes + size);
+        }
+        return values;
+    };
+    const auto expected = snapshot(processor);
+    const std::string state = SaveState();
+
+    // A second instance of the product takes the state.
+    Steinberg::IPtr<BaseProcessor> first = mProcessor;
+    StartTarnix();
+    EXPECT_NE(snapshot(*mProcessor), expected);
+    EXPECT_EQ(LoadState(state), kResultOk);
+    EXPECT_EQ(snapshot(*mProcessor), expected);
+    mProcessor = nullptr;
+    first = nullptr;
+}

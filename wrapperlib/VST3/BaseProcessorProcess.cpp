@@ -1,0 +1,175 @@
+// BaseProcessor: the block road (audio thread). Nothing here allocates, locks or logs on the
+// normal path; an exception from the engines is reported through the log's assertion.
+#include "wrapperlib/VST3/BaseProcessor.h"
+
+#include "basictools/log/CLog.h"
+
+#include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
+#include "wrapperlib/MeridaneProcessor/PlugInsMixer.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Meridane {
+namespace WrapperLib {
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace {
+
+// Marks a block as running for the message thread's slot guard (see LockSlots).
+class ProcessingMark
+{
+public:
+    explicit ProcessingMark(std::atomic<bool>& ioFlag)
+        : mFlag(ioFlag)
+    {
+        mFlag.store(true);
+    }
+    ~ProcessingMark() { mFlag.store(false); }
+    ProcessingMark(const ProcessingMark&) = delete;
+    ProcessingMark& operator=(const ProcessingMark&) = delete;
+
+private:
+    std::atomic<bool>& mFlag;
+};
+
+void ReportBlockException()
+{
+    CLog& logger = *CSingleton<CLog>::GetInstance();
+    logger.Assert(false, "false", __LINE__, __FILE__, "internal", "Unknown error in BaseProcessr process");
+}
+
+}  // namespace
+
+tresult PLUGIN_API BaseProcessor::process(ProcessData& ioData)
+{
+    if (ioData.numSamples < 0)
+        return kResultOk;
+    try
+    {
+        if (ioData.numSamples == 0)
+            ProcessWithoutSamples(ioData);
+        else
+            ProcessAudio(ioData);
+        return kResultOk;
+    }
+    catch (...)
+    {
+    }
+    // Only a broken engine gets here; the report may itself throw (the assertion's rule).
+    try
+    {
+        ReportBlockException();
+    }
+    catch (...)
+    {
+        try
+        {
+            ReportBlockException();
+        }
+        catch (...)
+        {
+        }
+    }
+    return kResultFalse;
+}
+
+void BaseProcessor::ProcessAudio(ProcessData& ioData)
+{
+    ProcessingMark mark(mIsProcessing);
+    if (mSlotGuard.load() != 0)
+    {
+        // The message thread is changing the slots: this block stays away from them.
+        SilenceOutputs(ioData);
+        return;
+    }
+    const bool enginesMayRun = mNbEnginesToLoad.load() == 0 && !mIsLoadingState.load();
+    bool rendered = false;
+    if (enginesMayRun)
+        rendered = mPlugInsMixer != nullptr ? mPlugInsMixer->Process(ioData) : true;
+    const bool heard = rendered && !mIsPresetLoading.load() && IsInitialized() &&
+                       ExtraSlotsHoldAnEngine();
+    if (!heard)
+        SilenceOutputs(ioData);
+}
+
+void BaseProcessor::ProcessWithoutSamples(ProcessData& ioData)
+{
+    // A flush: the host's parameter changes reach the engines, nothing is rendered and the
+    // host's buffers are not touched.
+    ProcessingMark mark(mIsProcessing);
+    if (mSlotGuard.load() != 0 || mNbEnginesToLoad.load() != 0 || mIsLoadingState.load() ||
+        !IsInitialized() || mPlugInsMixer == nullptr)
+        return;
+    if (ioData.inputParameterChanges == nullptr && ioData.inputEvents == nullptr)
+        return;
+    ProcessData flush = ioData;
+    AudioBusBuffers scratchBus;
+    if (flush.numOutputs < 1 || flush.outputs == nullptr)
+    {
+        scratchBus.numChannels = 2;
+        scratchBus.channelBuffers32 = mFlushChannels;
+        flush.numOutputs = 1;
+        flush.outputs = &scratchBus;
+    }
+    flush.numInputs = 0;
+    flush.inputs = nullptr;
+    mPlugInsMixer->Process(flush);
+}
+
+bool BaseProcessor::ExtraSlotsHoldAnEngine() const
+{
+    const PlugInsManager* manager = mPlugInsManager.get();
+    if (manager == nullptr || manager->GetNbSlots() <= 1)
+        return true;
+    for (uint32_t slot = 1; slot < manager->GetNbSlots(); ++slot)
+        if (manager->GetProcessorIdForSlot(slot) != -1)
+            return true;
+    return false;
+}
+
+void BaseProcessor::SilenceOutputs(ProcessData& ioData)
+{
+    if (ioData.outputs == nullptr || ioData.numSamples <= 0)
+        return;
+    const auto bytes = static_cast<std::size_t>(ioData.numSamples) * sizeof(float);
+    for (int32 bus = 0; bus < ioData.numOutputs; ++bus)
+    {
+        const AudioBusBuffers& buffers = ioData.outputs[bus];
+        if (buffers.channelBuffers32 == nullptr)
+            continue;
+        for (int32 channel = 0; channel < buffers.numChannels; ++channel)
+            if (float* samples = buffers.channelBuffers32[channel])
+                std::memset(samples, 0, bytes);
+    }
+}
+
+void BaseProcessor::UpdateSilenceFlags(ProcessData& ioData)
+{
+    if (ioData.outputs == nullptr)
+        return;
+    for (int32 bus = 0; bus < ioData.numOutputs; ++bus)
+    {
+        AudioBusBuffers& buffers = ioData.outputs[bus];
+        buffers.silenceFlags = 0;
+        AudioBus* declared = getAudioOutput(bus);
+        if (declared == nullptr || !declared->isActive())
+            continue;
+        for (int32 channel = 0; channel < buffers.numChannels && channel < 64; ++channel)
+        {
+            const float* samples =
+                buffers.channelBuffers32 != nullptr ? buffers.channelBuffers32[channel] : nullptr;
+            bool silent = true;
+            for (int32 i = 0; samples != nullptr && silent && i < ioData.numSamples;
+                 i += kSilenceSampleStep)
+                silent = std::fabs(static_cast<double>(samples[i])) <= kSilenceThreshold;
+            if (silent)
+                buffers.silenceFlags |= uint64(1) << channel;
+        }
+    }
+}
+
+}  // namespace WrapperLib
+}  // namespace Meridane

@@ -1,0 +1,216 @@
+// BaseProcessor: the VST3 state (one preset archive) and the state handshake with the
+// controller.
+#include "wrapperlib/VST3/BaseProcessor.h"
+
+#include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/Preset/PresetData.h"
+#include "wrapperlib/Log/LocatedLog.h"
+#include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
+#include "wrapperlib/VST3/ProcessorStatePreset.h"
+
+#include "pluginterfaces/base/ibstream.h"
+
+namespace Meridane {
+namespace WrapperLib {
+
+using namespace Steinberg;
+using JuceMeridaneLib::PresetData;
+
+namespace {
+
+CLog& Log()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+// The host name of the AAX wrapper, whose first state repeats one the processor already has.
+constexpr const char* kAaxWrapperHostName = "Meridane AAX Wrapper";
+
+}  // namespace
+
+// --- getState -----------------------------------------------------------------------------------
+
+tresult PLUGIN_API BaseProcessor::getState(IBStream* ioState)
+{
+    std::lock_guard<std::recursive_mutex> lock(mHostCallMutex);
+    Log().Log("state", CLog::kInfo, "In : ", MERIDANE_LOG_LOCATION);
+    tresult result = kResultFalse;
+    try
+    {
+        result = GetStateUnlocked(ioState);
+    }
+    catch (...)
+    {
+        Log().Log("state", CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
+                  MERIDANE_LOG_LOCATION, "\n");
+        result = kResultFalse;
+    }
+    Log().Log("state", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    return result;
+}
+
+tresult BaseProcessor::GetStateUnlocked(IBStream* ioState)
+{
+    if (ioState == nullptr)
+        return kResultFalse;
+    PresetData preset;
+    preset.id.instrument = static_cast<int32_t>(JuceMeridaneLib::GetCurrentInstrumentIndex());
+    ProcessorStatePreset::StoreParams(*this, ProcessorStatePreset::kProcessorStateFilter, 0,
+                                      preset);
+    const uint32_t nbSlots = mPlugInsManager != nullptr ? mPlugInsManager->GetNbSlots() : 0;
+    if (nbSlots > 1)
+    {
+        preset.slotChildren.resize(nbSlots - 1);
+        for (uint32_t slot = 1; slot < nbSlots; ++slot)
+        {
+            const auto index =
+                static_cast<uint32_t>(GetParamDescProxy().GetDescriptorIndexForSlot(slot));
+            preset.slotChildren[slot - 1].instrument =
+                index < static_cast<uint32_t>(kNbInstruments) ? static_cast<int32_t>(index) : 0;
+        }
+    }
+    const bool written = ProcessorStatePreset::WriteToStream(
+        *ioState, preset,
+        [this](const std::string& inName) { return ProcessorStatePreset::DefaultValueOf(*this, inName); });
+    DumpStateToFile(preset, "debug_getStateProcessor.bin");
+    return written ? kResultOk : kResultFalse;
+}
+
+// --- setState -----------------------------------------------------------------------------------
+
+tresult PLUGIN_API BaseProcessor::setState(IBStream* inState)
+{
+    std::lock_guard<std::recursive_mutex> lock(mHostCallMutex);
+    Log().Log("state", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    tresult result = kResultFalse;
+    try
+    {
+        result = SetStateUnlocked(inState);
+    }
+    catch (const std::exception& exception)
+    {
+        Log().Log("state", CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
+                  MERIDANE_LOG_LOCATION, "\n", exception.what());
+        result = kResultFalse;
+    }
+    catch (...)
+    {
+        Log().Log("state", CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
+                  MERIDANE_LOG_LOCATION, "\n");
+        result = kResultFalse;
+    }
+    if (result == kResultOk)
+        Log().Log("state", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    return result;
+}
+
+tresult BaseProcessor::SetStateUnlocked(IBStream* inState)
+{
+    if (inState == nullptr)
+    {
+        Log().Log("state", CLog::kNotice, MERIDANE_LOG_LOCATION, "Empty state");
+        return kResultOk;
+    }
+    int64 start = 0;
+    inState->tell(&start);
+    char probe = 0;
+    int32 read = 0;
+    if (inState->read(&probe, 1, &read) != kResultOk || read < 1)
+    {
+        Log().Log("state", CLog::kNotice, MERIDANE_LOG_LOCATION, "Size null");
+        return kResultOk;
+    }
+    inState->seek(start, IBStream::kIBSeekSet, nullptr);
+
+    // Read and checked completely before anything changes: a bad state keeps the sound.
+    PresetData preset;
+    ProcessorStatePreset::ReadFromStream(*inState, preset);
+    ++mSetStateCount;
+    DumpStateToFile(preset, "debug_setStateProcessor" + std::to_string(mSetStateCount) + ".bin");
+    const std::string fault =
+        ProcessorStatePreset::CheckState(preset, JuceMeridaneLib::GetCurrentInstrumentIndex());
+    if (!fault.empty())
+    {
+        Log().Log("state", CLog::kError, MERIDANE_LOG_LOCATION, "State refused: ", fault);
+        return kResultFalse;
+    }
+
+    if (!UsesStateHandshake())
+        return setStateFromPresetData(preset, true);
+
+    if (GetHostApplicationName(getHostContext()) == kAaxWrapperHostName && mSetStateCount == 1)
+    {
+        Log().Log("state", CLog::kNotice, "[SYNCHRO] Processor state already received : IGNORED");
+        return kResultOk;
+    }
+    Log().Log("state", CLog::kNotice, "[SYNCHRO] Processor state received");
+    mIsLoadingState.store(true);
+    mStateSyncStep.store(kStateSyncApplying);
+    setStateFromPresetData(preset, false);
+    mStateSyncStep.store(kStateSyncProcessorLoaded);
+    // Blocks stay silent until the controller answers, or the wait times out.
+    StartStateSyncWait();
+    return kResultOk;
+}
+
+tresult BaseProcessor::setStateFromPresetData(const PresetData& inPreset, bool inClearLoadingFlag)
+{
+    std::lock_guard<std::recursive_mutex> lock(mHostCallMutex);
+    Log().Log("state", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    if (mIsProcessing.load())
+        Log().Log("audio_engine", CLog::kError,
+                  "[Processor] STILL PROCESSING ON SET_STATE - SHOULD NEVER HAPPENED");
+    mIsLoadingState.store(true);
+
+    const uint32_t nbSlots = mPlugInsManager != nullptr ? mPlugInsManager->GetNbSlots() : 0;
+    for (uint32_t slot = 1; slot < nbSlots && slot - 1 < inPreset.slotChildren.size(); ++slot)
+    {
+        const int32_t instrument = inPreset.slotChildren[slot - 1].instrument;
+        Log().Log("process", CLog::kNotice, "Loading Params and Engine on slot ", slot,
+                  " instrument id = ",
+                  JuceMeridaneLib::GetInstrumentFullName(static_cast<uint32_t>(instrument)));
+        if (LoadInstrumentOnSlot(instrument, static_cast<int32_t>(slot)))
+            Log().Log("process", CLog::kNotice, "Loading OK on slot ", slot);
+        else
+            Log().Log("process", CLog::kError, "Loading FAILED on slot ", slot);
+    }
+
+    // The values go in while blocks are still silent, so no block hears half a state.
+    ProcessorStatePreset::ApplyParams(*this, inPreset, ProcessorStatePreset::kProcessorStateFilter,
+                                      0, kParamOriginState);
+    if (inClearLoadingFlag)
+        mIsLoadingState.store(false);
+    Log().Log("state", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    return kResultOk;
+}
+
+// --- The state handshake ------------------------------------------------------------------------
+
+bool BaseProcessor::UsesStateHandshake()
+{
+    // Only a connected controller can answer; without one the state is applied at once.
+    int32_t syncId = -1;
+    return GetKnownInternalParamId(kKeyStateSynchronisation, syncId, 0) && getPeer() != nullptr;
+}
+
+void BaseProcessor::StartStateSyncWait()
+{
+    mStateSyncWaitStart = std::chrono::steady_clock::now();
+}
+
+void BaseProcessor::CheckStateSyncTimeout()
+{
+    if (mStateSyncWaitStart == std::chrono::steady_clock::time_point{} || !mIsLoadingState.load())
+        return;
+    if (std::chrono::steady_clock::now() - mStateSyncWaitStart < mStateSyncTimeout)
+        return;
+    Log().Log("state", CLog::kWarning,
+              "[SYNCHRO] No answer from the controller - the processor plays its state");
+    mStateSyncWaitStart = {};
+    mIsLoadingState.store(false);
+    if (mStateSyncStep.load() == kStateSyncProcessorLoaded)
+        mStateSyncStep.store(kStateSyncDone);
+}
+
+}  // namespace WrapperLib
+}  // namespace Meridane
