@@ -298,8 +298,10 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
         {
             Log()->Log(kGuiCategory, CLog::kNotice,
                        "The Playlist has never been used, copy them from Factory on first use");
+            // The factory file needs no factory attributes: every playlist copied is marked.
             std::vector<PlaylistRecord> factory;
-            if (ParsePlaylistFile(location.factoryFile, factory, false))
+            ReadFailure failure;
+            if (ReadRecords(location.factoryFile, factory, false, false, failure))
             {
                 for (PlaylistRecord& record : factory)
                     record.factory = true;
@@ -307,7 +309,8 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
             }
             else
                 Log()->Log(kGuiCategory, CLog::kError, " The factory playlist file ",
-                           location.factoryFile, " cannot be read: no user playlist file made");
+                           location.factoryFile, " cannot be read, no user playlist file made: ",
+                           failure.message);
         }
 
         std::vector<PlaylistRecord> records;
