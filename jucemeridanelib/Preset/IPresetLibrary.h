@@ -30,10 +30,11 @@ public:
     virtual bool PackExists(const std::string& inPack) = 0;
 
     // Adds or updates the preset's row after its file was saved at inFilePath. inTime is the
-    // save time in seconds since 1970 (0: the file's last-write time); inUpdate is true for a
-    // save.
+    // save time in seconds since 1970 (0: the file's last-write time); inOwnTransaction: the
+    // row and its links are written in a transaction of their own (the preset files pass
+    // true).
     virtual void AddPresetFromId(const PresetDataId& inId, const std::string& inFilePath,
-                                 int64_t inTime, bool inUpdate) = 0;
+                                 int64_t inTime, bool inOwnTransaction) = 0;
 
     // Reloads the instrument's playlists (after an import).
     virtual void ReloadPlaylists() = 0;

@@ -16,6 +16,7 @@
 #include "wrapperlib/Params/ParamIds.h"
 #include "wrapperlib/Shared/UserDataFolder.h"
 #include "wrapperlib/VST3/IInitialPresetSource.h"
+#include "wrapperlib/VST3/PlaylistInitialPreset.h"
 #include "wrapperlib/VST3/PluginEntry.h"
 #include "wrapperlib/VST3/ProcessDataManager.h"
 
@@ -123,8 +124,12 @@ BaseProcessor::~BaseProcessor()
 
 FUnknown* BaseProcessor::createInstance(void* /*inContext*/)
 {
-    return CreateInstanceOrLog<BaseProcessor, IAudioProcessor>(
+    FUnknown* created = CreateInstanceOrLog<BaseProcessor, IAudioProcessor>(
         "parameters", "could not create instance of processor\n");
+    if (created != nullptr)
+        static_cast<BaseProcessor*>(static_cast<IAudioProcessor*>(created))
+            ->SetInitialPresetSource(std::make_shared<PlaylistInitialPresetSource>());
+    return created;
 }
 
 void BaseProcessor::SetInitialPresetSource(std::shared_ptr<IInitialPresetSource> inSource)

@@ -101,8 +101,9 @@ public:
     BaseProcessor(const BaseProcessor&) = delete;
     BaseProcessor& operator=(const BaseProcessor&) = delete;
 
-    // The class factory's create function: a new processor as its IAudioProcessor, or null
-    // (logged "could not create instance of processor") when construction fails.
+    // The class factory's create function: a new processor as its IAudioProcessor, starting
+    // with the first preset of the playlist file (PlaylistInitialPresetSource), or null (logged
+    // "could not create instance of processor") when construction fails.
     static Steinberg::FUnknown* createInstance(void* inContext);
 
     // --- Set-up before initialize (message thread) --------------------------------------------

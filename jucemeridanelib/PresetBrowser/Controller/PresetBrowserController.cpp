@@ -49,14 +49,18 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
                                                  PresetBrowserControllerOptions options)
     : mModel(databasePath, std::move(options.model))
     , mFiles(options.files ? options.files : std::make_shared<StreamPresetFileAccess>())
-    , mRows(mModel.GetDatabase(), *mFiles, mModel.GetDatabaseFolder(), [this] { return mModel.Now(); })
-    , mQueries(mModel.GetDatabase(), [this] { return mModel.Now(); })
-    , mPlaylistFile(options.playlists)
     , mProductInstrument(options.productInstrument >= 0
                              ? options.productInstrument
                              : static_cast<int>(GetCurrentInstrumentIndex()))
+    , mRows(mModel.GetDatabase(), *mFiles, mModel.GetDatabaseFolder(), [this] { return mModel.Now(); })
+    , mQueries(mModel.GetDatabase(), [this] { return mModel.Now(); })
+    , mPlaylistRows(mModel.GetDatabase(), mProductInstrument)
+    , mOwnPlaylistFile(options.playlists == nullptr && options.playlistFile
+                           ? std::make_unique<PlaylistFile>(*options.playlistFile, mPlaylistRows)
+                           : nullptr)
+    , mPlaylistFile(options.playlists != nullptr ? options.playlists : mOwnPlaylistFile.get())
     , mUpdate(mModel, mRows, *mFiles, {mStopUpdateRequested, mUpdateRefreshRequested},
-              mProductInstrument, options.playlists)
+              mProductInstrument, mPlaylistFile)
     , mTimers(options.timers ? std::move(options.timers) : std::make_unique<ManualBrowserTimers>())
 {
     mTimers->SetCallback([this](int timerId) { timerCallback(timerId); });
@@ -77,11 +81,14 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
 
 PresetBrowserController::~PresetBrowserController()
 {
+    // The stop request goes first, so that the update's task sees it from here on.
+    const bool updatePending = mUpdateResult.valid();
+    if (updatePending)
+        mStopUpdateRequested.store(true);
     mTimers->StopTimer(kUpdateTimer);
     mTimers->StopTimer(kBrowseTimer);
-    if (mUpdateResult.valid())
+    if (updatePending)
     {
-        mStopUpdateRequested.store(true);
         mUpdateResult.wait();
         try
         {
@@ -91,16 +98,24 @@ PresetBrowserController::~PresetBrowserController()
         {
         }
     }
-    if (mPlaylistFile != nullptr)
+    if (mPlaylistFile == nullptr || !mPlaylistFileWriteOwed)
+        return;
+    // Owed: a change was made while the update ran. Only a database in step with the file may
+    // be written to it.
+    if (!GetLastUpdateStats().playlistsSynced)
     {
-        try
-        {
-            mPlaylistFile->SaveToFile();
-        }
-        catch (const std::exception& error)
-        {
-            Log()->Log(kPresetCategory, CLog::kError, "Playlist file not written: ", error.what());
-        }
+        Log()->Log(kPresetCategory, CLog::kError,
+                   "Playlist changes are not written to the playlist file: the library update "
+                   "stopped before it had loaded the file");
+        return;
+    }
+    try
+    {
+        mPlaylistFile->SaveToFile();
+    }
+    catch (const std::exception& error)
+    {
+        Log()->Log(kPresetCategory, CLog::kError, "Playlist file not written: ", error.what());
     }
 }
 
@@ -191,14 +206,7 @@ void PresetBrowserController::OnUpdateTimer()
     if (mUpdateResult.valid() &&
         mUpdateResult.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
     {
-        try
-        {
-            mUpdateResult.get();
-        }
-        catch (const std::exception& error)
-        {
-            Log()->Log(kDatabaseCategory, CLog::kError, "Library update failed: ", error.what());
-        }
+        CollectUpdate();
         RefreshAfterLibraryChange();
         std::string counter;
         std::uint64_t timestamp = 0;
@@ -224,6 +232,20 @@ void PresetBrowserController::OnUpdateTimer()
         if (mBrowser != nullptr)
             mBrowser->UpdateResultList(true);
     }
+}
+
+void PresetBrowserController::CollectUpdate()
+{
+    try
+    {
+        mUpdateResult.get();
+    }
+    catch (const std::exception& error)
+    {
+        Log()->Log(kDatabaseCategory, CLog::kError, "Library update failed: ", error.what());
+    }
+    if (mPlaylistFileWriteOwed)
+        SavePlaylistFileIfIdle();
 }
 
 void PresetBrowserController::RefreshAfterLibraryChange()
@@ -487,13 +509,9 @@ void PresetBrowserController::ReloadFilterLists(bool refillResults)
 
 void PresetBrowserController::ReloadPlaylists()
 {
-    if (mPlaylists == nullptr)
-        return;
-    std::vector<std::string> names;
-    mModel.GetDatabase().ExecuteForList(
-        "SELECT DISTINCT Playlists.name FROM Playlists WHERE instrument_id = ? ORDER BY idx ASC",
-        {mProductInstrument}, names);
-    mPlaylists->SetItems(names);
+    // One name per playlist, shared names included: the panel's row i is playlist i by idx.
+    if (mPlaylists != nullptr)
+        mPlaylists->SetItems(mPlaylistRows.GetPlaylistNames());
 }
 
 void PresetBrowserController::ClearFilters()
@@ -740,6 +758,71 @@ void PresetBrowserController::SelectProgram(int program)
         mBrowser->SelectRow(program);
 }
 
+// --- Playlists ---------------------------------------------------------------------------------
+
+void PresetBrowserController::AddPlaylist(const std::string& name, int idx, bool factory)
+{
+    mPlaylistRows.AddPlaylist(name, idx, factory);
+    SavePlaylistFileIfIdle();
+}
+
+void PresetBrowserController::AddPresetToPlaylist(const std::string& path, int playlistIdx,
+                                                  int slot)
+{
+    mPlaylistRows.AddPresetToPlaylist(path, playlistIdx, slot);
+    SavePlaylistFileIfIdle();
+}
+
+void PresetBrowserController::DeletePlaylist(int idx)
+{
+    mPlaylistRows.DeletePlaylist(idx);
+    SavePlaylistFileIfIdle();
+}
+
+void PresetBrowserController::RemovePresetFromPlaylist(const std::string& path, int idx)
+{
+    mPlaylistRows.RemovePresetFromPlaylist(path, idx);
+    SavePlaylistFileIfIdle();
+}
+
+std::vector<PlaylistInfo> PresetBrowserController::GetPlaylists()
+{
+    return mPlaylistRows.GetPlaylists();
+}
+
+std::vector<PlaylistReference> PresetBrowserController::GetPlaylistsOfPreset(
+    const std::string& path)
+{
+    return mPlaylistRows.GetPlaylistsOfPreset(path);
+}
+
+std::vector<PlaylistItem> PresetBrowserController::GetPlaylistContent(int idx)
+{
+    return mPlaylistRows.GetPlaylistContent(idx);
+}
+
+void PresetBrowserController::ReorderPlaylists(const std::string& name, int previousIdx,
+                                               int newIdx)
+{
+    Log()->Log(kPresetCategory, CLog::kInfo, "Move playlist ", name, " from ", previousIdx,
+               " to ", newIdx);
+    mPlaylistRows.MovePlaylist(previousIdx, newIdx);
+    SavePlaylistFileIfIdle();
+}
+
+void PresetBrowserController::SavePlaylistFileIfIdle()
+{
+    if (mPlaylistFile == nullptr)
+        return;
+    if (IsUpdatePending())
+    {
+        mPlaylistFileWriteOwed = true;
+        return;
+    }
+    mPlaylistFileWriteOwed = false;
+    mPlaylistFile->SaveToFile();
+}
+
 // --- Rows and files ----------------------------------------------------------------------------
 
 std::int64_t PresetBrowserController::AddPresetFromId(const PresetDataId& id,
@@ -806,8 +889,7 @@ int PresetBrowserController::ApplyEditToSelection(const PresetEditRecord& record
             ++edited;
     mModel.CleanAllOrphans(true);
     ReloadFilterLists();
-    if (!IsUpdatePending() && mPlaylistFile != nullptr)
-        mPlaylistFile->SaveToFile();
+    SavePlaylistFileIfIdle();
     return edited;
 }
 

@@ -30,8 +30,17 @@
 // SetEditorOpen(false). Without them the hardware operations work on the model alone, and the
 // search keeps to this product's instruments with the stored search text and favourites flag.
 //
+// Playlists (PresetPlaylists): this product's playlists in the database, addressed by idx.
+// Every change made through the controller rewrites the playlist file from the database, except
+// while a background update is pending (started and not yet collected): the update loads the
+// file into the database meanwhile, and its task must not race the message thread for the file.
+// A write skipped then is made when the update is collected.
+//
 // Destruction (message thread): timers stopped, a running update asked to stop and awaited
-// (every wait of the update checks the stop flag), the playlist file written.
+// (every wait of the update checks the stop flag), the playlist file written when a write was
+// skipped and is still owed. It is not rewritten otherwise: after an update stopped half-way
+// the database may hold only part of the file's playlists, and rewriting the file from it would
+// lose the rest.
 //
 // Threads: everything here runs on the message thread, except the update task, which reaches
 // only the model's connection (serialised by Database), the rows, the file access, and two
@@ -46,6 +55,8 @@
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryUpdate.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetQueries.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetRows.h"
+#include "jucemeridanelib/PresetBrowser/Playlists/PlaylistFile.h"
+#include "jucemeridanelib/PresetBrowser/Playlists/PresetPlaylists.h"
 #include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
 
 #include <atomic>
@@ -74,8 +85,11 @@ struct PresetBrowserControllerOptions
     std::shared_ptr<IPresetFileAccess> files;
     // The timers; ManualBrowserTimers (no ticks of their own) when not set.
     std::unique_ptr<IBrowserTimers> timers;
-    // The playlist file; not owned, may be null (playlists then left alone).
+    // The playlist file given by the owner (not owned; tests give fakes). When null and
+    // `playlistFile` is set, the controller keeps its own PlaylistFile at that location; with
+    // neither, the playlist file is left alone.
     IPlaylistFileSync* playlists = nullptr;
+    std::optional<PlaylistFileLocation> playlistFile;
     // This product's row of the instrument table; the current product's when negative.
     int productInstrument = -1;
 };
@@ -103,6 +117,9 @@ public:
     PresetBrowserModel& GetModel() { return mModel; }
     PresetRows& GetRows() { return mRows; }
     PresetQueries& GetQueries() { return mQueries; }
+    PresetPlaylists& GetPlaylistRows() { return mPlaylistRows; }
+    // The playlist file in use; null when there is none.
+    IPlaylistFileSync* GetPlaylistFile() const { return mPlaylistFile; }
     IBrowserTimers& GetTimers() { return *mTimers; }
 
     // ---- Timers and the library update.
@@ -185,6 +202,24 @@ public:
     // Program n of the shown playlist becomes the current preset.
     void SelectProgram(int program);
 
+    // ---- Playlists (PresetPlaylists), then the playlist file (see above).
+    // Creates the playlist at idx with its 128 empty slots, or renames the one there.
+    virtual void AddPlaylist(const std::string& name, int idx, bool factory);
+    // Puts the preset whose file is `path` into the slot; an unknown or empty path empties it.
+    virtual void AddPresetToPlaylist(const std::string& path, int playlistIdx, int slot);
+    virtual void DeletePlaylist(int idx);
+    // Empties every slot of the playlist that holds the preset (path as the library stores it).
+    virtual void RemovePresetFromPlaylist(const std::string& path, int idx);
+    virtual std::vector<PlaylistInfo> GetPlaylists();
+    virtual std::vector<PlaylistReference> GetPlaylistsOfPreset(const std::string& path);
+    virtual std::vector<PlaylistItem> GetPlaylistContent(int idx);
+    // Moves the playlist at previousIdx to newIdx (a free idx). The playlist is found by its
+    // idx, never by its name, which another playlist may share; the name only goes to the log.
+    virtual void ReorderPlaylists(const std::string& name, int previousIdx, int newIdx);
+    // Writes the playlist file unless a background update is pending (then the write is owed
+    // until the update is collected).
+    void SavePlaylistFileIfIdle();
+
     // ---- Rows and files (PresetRows).
     virtual std::int64_t AddPresetFromId(const PresetDataId& id, const std::string& filePath,
                                          std::int64_t time, bool ownTransaction);
@@ -231,15 +266,19 @@ private:
     std::vector<IPresetFilterList*> GetBrowsableLists() const;
     void FillFilterList(IPresetFilterList& list, const SqlClause& query);
     void MigrateFavoritesOnce();
+    void CollectUpdate();
 
     bool mEditorOpen = false;
     bool mPlaylistMode = false;
     PresetBrowserModel mModel;
     std::shared_ptr<IPresetFileAccess> mFiles;
+    int mProductInstrument = 0;
     PresetRows mRows;
     PresetQueries mQueries;
+    PresetPlaylists mPlaylistRows;
+    std::unique_ptr<PlaylistFile> mOwnPlaylistFile;
     IPlaylistFileSync* mPlaylistFile = nullptr;
-    int mProductInstrument = 0;
+    bool mPlaylistFileWriteOwed = false;
     PresetLibraryUpdate mUpdate;
 
     IPresetBrowserView* mBrowser = nullptr;

@@ -8,14 +8,6 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-std::string GetDefaultPresetsRootFolder()
-{
-    std::string folder;
-    if (!GetKnownFolderPath(KnownFolder::kProgramData, folder))
-        return {};
-    return RemoveTrailingSeparators(folder) + "/Meridane/Presets";
-}
-
 std::string GetDatabasePath(const std::string& presetsRoot)
 {
     return RemoveTrailingSeparators(presetsRoot) + "/" + kDatabaseFileName;

@@ -2,9 +2,9 @@
 // Where the preset library database lives, and the one form in which a preset file's path is
 // stored in it and looked up.
 //
-// The database file "db.db3" lies in the presets root folder, "Meridane/Presets" under the
-// common application-data folder (the platform layer's KnownFolder::kProgramData, which
-// TARNIX_DATA_DIR overrides; tests point it at a temporary folder).
+// The database file "db.db3" lies in the presets root folder (GetPresetsRootFolder of the
+// preset model, PresetFolders.h: "Meridane/Presets" under the application-data folder, which
+// TARNIX_DATA_DIR overrides, with its fallback and folder creation).
 //
 // Path keys: every path that the library stores in Preset_Id.file_path or compares with it goes
 // through NormalizePresetPath, so that one file has exactly one key. Case is kept: file names
@@ -16,10 +16,6 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 
 constexpr const char* kDatabaseFileName = "db.db3";
-
-// The presets root under the application-data folder, without a trailing separator; empty when
-// that folder cannot be determined.
-std::string GetDefaultPresetsRootFolder();
 
 // `presetsRoot` + "/" + kDatabaseFileName (the root's trailing separators are not doubled).
 std::string GetDatabasePath(const std::string& presetsRoot);

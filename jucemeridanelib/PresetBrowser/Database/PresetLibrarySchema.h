@@ -14,6 +14,8 @@
 // definition, a caller's argument) must be one of the names below: IsLibraryTable and
 // IsLibraryColumn are the check.
 
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,11 +25,10 @@ namespace JuceMeridaneLib {
 
 constexpr int kSchemaVersion = 8;
 
-// Status rows. "DBUpdate" is "1" while an instance updates the library and "0" once it has
+// Status rows (their names, kStatusDBUpdate and kStatusUpdateCounter, are in the preset
+// vocabulary). "DBUpdate" is "1" while an instance updates the library and "0" once it has
 // finished; a "1" older than kUpdateLockSeconds counts as released (its owner died).
 // "UpdateCounter" grows with every change an update makes; other instances poll it.
-constexpr const char* kStatusDBUpdate = "DBUpdate";
-constexpr const char* kStatusUpdateCounter = "UpdateCounter";
 constexpr std::int64_t kUpdateLockSeconds = 120;
 
 // The pack that the orphan clean-up keeps even when no preset is in it.

@@ -6,17 +6,21 @@
 // preset file by itself; it goes through this seam, so that the preset files' own code (safe
 // writes, repairs) is the one place that touches them, and tests may count or refuse reads.
 //
-// StreamPresetFileAccess is the plain implementation over the preset model's archive
-// functions. Layout it assumes under the presets root ROOT (INSTRUMENT being the instrument's
-// full name, for example "Tarnix V3"):
+// StreamPresetFileAccess is the plain implementation: the preset model's own file functions
+// (PresetData::ReadPresetDataIdFromFile, ReadPresetFile, WritePresetFile, WriteInfoFile), so
+// the library reads and writes presets exactly as the rest of the plug-in does: repairs of
+// files renamed or moved by hand, safe replacement, favourite sidecars. Layout it assumes under
+// the presets root ROOT (INSTRUMENT being the instrument's full name, for example "Tarnix V3"):
 //   ROOT/INSTRUMENT/Factory|User/PACK/NAME                      a preset file
 //   ROOT/FactoryEdit/INSTRUMENT/Factory/PACK/NAME.info          a factory preset's favourite
+// (PresetFolders.h).
 //
 // Threads: the library update calls the readers on its own task while the message thread may
 // call any operation; implementations keep no state between calls (or guard it).
 
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "jucemeridanelib/Preset/PresetDataId.h"
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 
 #include <cstdint>
 #include <string>
@@ -64,11 +68,10 @@ public:
 };
 
 // The bank folders under an instrument's folder, and the folder of factory favourite
-// sidecars under the presets root.
-inline const std::string kFactoryBankFolder = "Factory";
-inline const std::string kUserBankFolder = "User";
-inline const std::string kFactoryEditFolder = "FactoryEdit";
-inline const std::string kFavoriteSidecarExtension = ".info";
+// sidecars under the presets root (the preset vocabulary's names).
+inline const std::string& kFactoryBankFolder = kPresetTypeFactory;
+inline const std::string& kUserBankFolder = kPresetTypeUser;
+inline const std::string& kFactoryEditFolder = kPresetTypeFactoryEdit;
 
 class StreamPresetFileAccess : public IPresetFileAccess
 {
@@ -82,9 +85,9 @@ public:
     std::string GetInstrumentFolderName(int instrument) const override;
     std::vector<std::string> GetDefaultCharacteristics() const override;
 
-    // The sidecar of the factory preset file at `path`: four folders up (the presets root)
-    // + "/FactoryEdit/<instrument>/<bank>/<pack>/<name>.info"; empty when the path is not
-    // that deep.
+    // The sidecar of the factory preset file at `path` (PresetData::GetInfoFilePath): four
+    // folders up (the presets root) + "/FactoryEdit/<instrument>/<bank>/<pack>/<name>.info";
+    // empty when the path is not that deep.
     static std::string GetSidecarPath(const std::string& path);
 };
 

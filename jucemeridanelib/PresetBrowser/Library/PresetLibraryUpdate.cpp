@@ -185,6 +185,7 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
         return mStats;
 
     bool playlistsParsed = false;
+    bool playlistsSynced = false;
     if (mPlaylists != nullptr && !StopRequested())
     {
         playlistsParsed = mPlaylists->ParseFromFile();
@@ -193,6 +194,7 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
             mPlaylists->CleanPlaylistsInDatabase();
             mPlaylists->LoadFromFileIntoDatabase();
         }
+        playlistsSynced = true;
     }
     const fs::path productPath = fs::u8path(productFolder);
     for (const fs::path& entry :
@@ -208,6 +210,8 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
         if (playlistsParsed && mProductInstrument == 1 && !StopRequested())
             mPlaylists->LoadFromFileIntoDatabase();
     }
+    // The preset player loads its playlists again after each folder: a stop leaves them short.
+    mStats.playlistsSynced = playlistsSynced && !(mProductInstrument == 1 && StopRequested());
     return mStats;
 }
 

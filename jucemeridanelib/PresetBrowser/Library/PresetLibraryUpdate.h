@@ -56,6 +56,10 @@ struct PresetLibraryUpdateStats
     int changed = 0;
     int unreadable = 0;
     int foldersScanned = 0;
+    // The playlist file was read (or found missing or unreadable) and, when read, the
+    // database's playlists were cleaned and loaded from it, with no stop request cutting the
+    // loading short: the database's playlists are then in step with the file.
+    bool playlistsSynced = false;
 };
 
 class PresetLibraryUpdate

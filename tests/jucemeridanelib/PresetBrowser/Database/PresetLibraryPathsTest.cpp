@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetBrowser/Database/PresetLibraryPaths.h"
 
+#include "jucemeridanelib/Preset/PresetFolders.h"
+
 #include "basictools/LogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +9,16 @@
 #include <filesystem>
 
 using Meridane::JuceMeridaneLib::GetDatabasePath;
-using Meridane::JuceMeridaneLib::GetDefaultPresetsRootFolder;
+using Meridane::JuceMeridaneLib::ResolvePresetsRootFolder;
 using Meridane::JuceMeridaneLib::NormalizePresetPath;
 
 TEST(PresetLibraryPaths, TheDatabaseLivesInThePresetsRootOfTheDataFolder)
 {
     TarnixTest::TempFolder data;
-    TarnixTest::ScopedEnv dataDir("TARNIX_DATA_DIR", data.Path());
-    EXPECT_EQ(GetDefaultPresetsRootFolder(), data / "Meridane/Presets");
-    EXPECT_EQ(GetDatabasePath(GetDefaultPresetsRootFolder()), data / "Meridane/Presets/db.db3");
+    // The presets root is the preset model's (with its fallback and folder creation).
+    const std::string root = ResolvePresetsRootFolder(data.Path(), "");
+    EXPECT_EQ(root, data / "Meridane/Presets");
+    EXPECT_EQ(GetDatabasePath(root), data / "Meridane/Presets/db.db3");
     EXPECT_EQ(GetDatabasePath("/x/Presets//"), "/x/Presets/db.db3");
 }
 
