@@ -205,7 +205,7 @@ int CTarnix::Init(const EngineMessage& /*message*/)
     mNoteRing.Clear();
 
     // Note layer.
-    mPlayMode = 3;
+    mPlayMode = PlayMode::kFirstFree;
     mLegatoMode = 0;
     mLastVoice = 0;
     for (int& note : mHeldNotes)
@@ -482,10 +482,10 @@ void CTarnix::SetSampleRate(float fs)
 void CTarnix::ResetVoices()
 {
     EngineMessage allNotesOff;
-    allNotesOff.mSwitch = kNoteOff;
-    allNotesOff.mNote = -1;
+    allNotesOff.mSwitch = NoteEvent::kOff;
+    allNotesOff.mNote = NoteEvent::kAllNotes;
     allNotesOff.mVelocity = 0;
-    HandleMessage(allNotesOff, 1);
+    HandleMessage(allNotesOff, MessageCode::Note);
     ClearVoiceState();
 }
 

@@ -3,18 +3,19 @@
 //
 // One object owns every sound-producing module, the state of 32 voices, the note ring and the
 // arpeggiator, and renders stereo audio in fixed blocks of 44 frames. It is driven through three
-// doors: numbered engine messages (HandleMessage), note events (message 1, queued in the note
-// ring until the next block) and Process, once per block. The processor also calls the routing
-// operations (RouteModulation, UnrouteModulation) and the direct setters of the vocal filter and
-// the motion recorder.
+// doors: engine messages (HandleMessage, engine/types/EngineProtocol.h), note events (the Note
+// message, queued in the note ring until the next block) and Process, once per block. The
+// processor also calls the routing operations (RouteModulation, UnrouteModulation, with the
+// numbers of engine/types/ModulationIds.h) and the direct setters of the vocal filter and the
+// motion recorder.
 //
 // Threads: the engine owns no thread and takes no lock. Every call, messages and getters
 // included, comes from the thread that calls Process (the host's audio thread once processing
-// runs). Only the constructor, Init, Free and a sample-rate change (message 2, which re-sizes
-// the chorus and delay lines) allocate or release; every other message, the routing operations
-// and Process never allocate.
+// runs). Only the constructor, Init, Free and a sample-rate change (the SampleRate message,
+// which re-sizes the chorus and delay lines) allocate or release; every other message, the
+// routing operations and Process never allocate.
 //
-// Lifecycle: construct -> Init (once; 0 on success) -> message 2 with the rate -> install the
+// Lifecycle: construct -> Init (once; 0 on success) -> the SampleRate message -> install the
 // key-state listener -> messages and blocks -> Free -> destroy. Before Init succeeds Process does
 // nothing, messages are ignored and every source query answers null.
 //
@@ -47,7 +48,9 @@
 #include "engine/modules/VoiceAmplifier.h"
 #include "engine/modules/VoiceFilter.h"
 #include "engine/modules/VoicePanner.h"
+#include "engine/types/EngineProtocol.h"
 #include "engine/types/EngineTypes.h"
+#include "engine/types/ModulationIds.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -58,70 +61,6 @@ class NKSHostNotifier;
 }
 
 namespace TarnixEngine {
-
-// Route table sizes and the ids of the engine's sources and destinations.
-constexpr int kDestinationCount = 69;
-constexpr int kSourceCount = 36;
-
-namespace Source {
-constexpr int kOscillator1 = 0;
-constexpr int kOscillator1Sync = 1;
-constexpr int kOscillator2 = 2;
-constexpr int kOscillator3 = 3;
-constexpr int kNoise = 4;
-constexpr int kFilter = 5;
-constexpr int kAmplifier = 6;
-constexpr int kFilterEnvelope = 7;
-constexpr int kAmplifierEnvelope = 8;
-constexpr int kMixer = 9;
-constexpr int kModulationMix = 10;
-constexpr int kKeyboard = 11;
-constexpr int kGate = 12;
-constexpr int kModulationWheel = 13;
-constexpr int kVelocity = 14;
-constexpr int kPressure = 15;
-constexpr int kPitchWheel = 16;
-constexpr int kExpression = 17;
-constexpr int kLfo = 18;
-constexpr int kMatrixRoute1 = 19;  // .. 26
-constexpr int kAmplifierSecond = 27;
-constexpr int kExternalInput = 28;
-constexpr int kSpread = 29;
-constexpr int kRandom1 = 30;
-constexpr int kRandom2 = 31;
-constexpr int kCurve1 = 32;  // .. 35
-}  // namespace Source
-
-namespace Destination {
-constexpr int kOsc1Fm = 0;
-constexpr int kOsc1Bend = 1;
-constexpr int kOsc2Fm = 4;
-constexpr int kOsc2Bend = 5;
-constexpr int kOsc2Sync = 8;
-constexpr int kOsc3Bend = 10;
-constexpr int kOsc3Sync = 13;
-constexpr int kFilterModulationMix = 14;
-constexpr int kFilterEnvelope = 15;
-constexpr int kFilterCutoff = 16;
-constexpr int kFilterResonance = 17;
-constexpr int kFilterAudio = 18;
-constexpr int kMixerInput0 = 19;  // .. 23
-constexpr int kMixerModulation1 = 24;
-constexpr int kMixerModulation2 = 25;
-constexpr int kAmplifierAudio = 31;
-constexpr int kAmplifierGain = 32;
-constexpr int kAmplifierLevel = 33;
-constexpr int kFilterEnvelopeGate = 36;
-constexpr int kAmplifierEnvelopeGate = 37;
-constexpr int kMatrixInput1 = 46;  // .. 53
-constexpr int kGlideTime = 54;
-constexpr int kModulationMixAmount = 55;
-constexpr int kWheelAmount = 56;
-constexpr int kPan = 62;
-constexpr int kCurveGate1 = 63;  // .. 66
-constexpr int kFormantX = 67;
-constexpr int kFormantY = 68;
-}  // namespace Destination
 
 // One of the engine's own per-voice multi-slot inputs (glide time, modulation-mix amount,
 // wheel amount).
@@ -201,10 +140,6 @@ public:
     static constexpr int kMaxArpeggiatorCount = 127;
     static constexpr float kFixedFrequency = 261.62f;
 
-    // Note event kinds of message 1.
-    static constexpr int kNoteOn = 104;
-    static constexpr int kNoteOff = 105;
-
     CTarnix();
     ~CTarnix() override;
     CTarnix(const CTarnix&) = delete;
@@ -216,8 +151,9 @@ public:
     int Init(const EngineMessage& message);
     void Free();
 
-    // Applies one engine message between blocks; unknown codes are ignored.
-    void HandleMessage(const EngineMessage& message, int code);
+    // Applies one engine message between blocks (engine/types/EngineProtocol.h); unknown codes
+    // are ignored.
+    void HandleMessage(const EngineMessage& message, MessageCode code);
 
     // Renders one block of 44 frames. inL may be null (no input), inR null (mono input).
     void Process(const float* inL, const float* inR, float* outL, float* outR);
@@ -371,11 +307,25 @@ private:
     void ArpeggiatorStopNote(int note);
 
     // Message helpers.
+    void QueueNoteEvent(const EngineMessage& message);
+    void ChangeSampleRate(float sampleRate);
     void SetOscillatorRange(int oscillator, const EngineMessage& message);
+    void SetOscillatorFine(int oscillator, const EngineMessage& message);
     void SetOscillatorWave(int oscillator, const EngineMessage& message);
+    void SetRoutingSwitches(const EngineMessage& message);
     void SetVoiceCount(int count);
+    void SetGlide(float timeMs, int on);
+    void SetEnvelope(const EngineMessage& message);
+    void SetChorus(const EngineMessage& message);
     void SetPlayMode(int playMode, int legatoMode);
     void SetPressure(int note, float pressure);
+    void SetModulationWheel(float x);
+    void SetPedal(int down);
+    void SetPitchBend(int active, float range);
+    void SetVoiceSpread(float spread);
+    // line: StereoDelay::kSetLeft or kSetRight.
+    void SetDelayLine(const EngineMessage& message, int line);
+    void SetDrift(float drift);
 
     // Block helpers.
     void DrainNoteRing();
@@ -434,7 +384,7 @@ private:
     int mDelayOn = 0;
 
     // --- Note state --------------------------------------------------------------------------
-    int mPlayMode = 3;
+    int mPlayMode = PlayMode::kFirstFree;
     int mLegatoMode = 0;
     int mLastVoice = 0;
     int mHeldNotes[kHeldNotes];

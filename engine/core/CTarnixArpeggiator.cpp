@@ -7,15 +7,6 @@
 namespace TarnixEngine {
 
 namespace {
-enum ArpeggiatorMode
-{
-    kUp = 0,
-    kDown = 1,
-    kUpDown = 2,
-    kRandomOrder = 3,
-    kAsPlayed = 4
-};
-
 int Abs(int x)
 {
     return x < 0 ? -x : x;
@@ -68,12 +59,12 @@ void CTarnix::SetArpeggiator(const EngineMessage& message)
 void CTarnix::ArpeggiatorNoteOn(int note, int velocity, bool newChord, int previousKeys)
 {
     const bool firstKey = newChord && previousKeys == 0;
-    if (firstKey && (mArpHold == 0 || mArpHold == 2))
+    if (firstKey && (mArpHold == ArpHold::kOff || mArpHold == ArpHold::kLegato))
     {
         mArpTime = mArpPeriod;
         mArpRestart = 1;
     }
-    if (mArpHold == 2)
+    if (mArpHold == ArpHold::kLegato)
     {
         if (mBlocksSinceChordStart == 0 && previousKeys == 0)
         {
@@ -120,7 +111,7 @@ void CTarnix::ArpeggiatorNoteOn(int note, int velocity, bool newChord, int previ
     }
     if (position >= 0)
     {
-        if (mArpStepMode != kAsPlayed && mArpIndex >= position)
+        if (mArpStepMode != ArpMode::kAsPlayed && mArpIndex >= position)
             ++mArpIndex;
         // Entries move up by one; a full list pushes its highest entry beyond the count.
         for (int i = std::min(mArpCount, kArpeggiatorNotes - 1); i > position; --i)
@@ -159,7 +150,7 @@ void CTarnix::ArpeggiatorNoteOff(int note)
         mArpRestart = 1;
         return;
     }
-    if (mArpHold != 0)
+    if (mArpHold != ArpHold::kOff)
         return;
     for (int i = 0; i < mArpCount; ++i)
     {
@@ -238,10 +229,9 @@ void CTarnix::ArpeggiatorStep()
             ArpeggiatorStopNote(-mArpSortedNote[i] + 12 * mArpOctave);
 
     int sortedRemaining = 0, playedRemaining = 0;
-    Compact(mArpSortedNote, mArpSortedVelocity, mArpCount, mArpIndex, mArpStepMode != kAsPlayed,
-            sortedRemaining);
-    Compact(mArpPlayedNote, mArpPlayedVelocity, mArpCount, mArpIndex, mArpStepMode == kAsPlayed,
-            playedRemaining);
+    const bool asPlayed = mArpStepMode == ArpMode::kAsPlayed;
+    Compact(mArpSortedNote, mArpSortedVelocity, mArpCount, mArpIndex, !asPlayed, sortedRemaining);
+    Compact(mArpPlayedNote, mArpPlayedVelocity, mArpCount, mArpIndex, asPlayed, playedRemaining);
     mArpCount = sortedRemaining;
 
     if (mArpCount <= 0)
@@ -252,7 +242,7 @@ void CTarnix::ArpeggiatorStep()
     }
 
     {
-        const int* notes = mArpStepMode == kAsPlayed ? mArpPlayedNote : mArpSortedNote;
+        const int* notes = mArpStepMode == ArpMode::kAsPlayed ? mArpPlayedNote : mArpSortedNote;
         if (mArpIndex >= 0 && mArpIndex < kArpeggiatorNotes && notes[mArpIndex] != -1)
             ArpeggiatorStopNote(notes[mArpIndex] + 12 * mArpOctave);
     }
@@ -270,8 +260,8 @@ void CTarnix::ArpeggiatorStep()
     bool wrap = false;
     switch (mArpStepMode)
     {
-    case kUp:
-    case kAsPlayed:
+    case ArpMode::kUp:
+    case ArpMode::kAsPlayed:
         if (!restarting)
             ++mArpIndex;
         if (mArpIndex >= mArpCount)
@@ -280,7 +270,7 @@ void CTarnix::ArpeggiatorStep()
             wrap = true;
         }
         break;
-    case kDown:
+    case ArpMode::kDown:
         --mArpIndex;
         if (mArpIndex < 0)
         {
@@ -298,7 +288,7 @@ void CTarnix::ArpeggiatorStep()
             }
         }
         break;
-    case kUpDown:
+    case ArpMode::kUpDown:
         if (mArpDirection == 0)
         {
             if (!restarting)
@@ -326,7 +316,7 @@ void CTarnix::ArpeggiatorStep()
             }
         }
         break;
-    case kRandomOrder:
+    case ArpMode::kRandom:
     {
         const double x = NextGuardedLogistic();
         ++mArpRepeat;
@@ -355,11 +345,12 @@ void CTarnix::ArpeggiatorStep()
                 mArpOctave = 0;
         }
     }
-    if (mArpStepMode >= kUp && mArpStepMode <= kAsPlayed)
+    if (mArpStepMode >= ArpMode::kUp && mArpStepMode <= ArpMode::kAsPlayed)
         mArpRestart = 0;
 
-    const int* notes = mArpStepMode == kAsPlayed ? mArpPlayedNote : mArpSortedNote;
-    const int* velocities = mArpStepMode == kAsPlayed ? mArpPlayedVelocity : mArpSortedVelocity;
+    const int* notes = mArpStepMode == ArpMode::kAsPlayed ? mArpPlayedNote : mArpSortedNote;
+    const int* velocities =
+        mArpStepMode == ArpMode::kAsPlayed ? mArpPlayedVelocity : mArpSortedVelocity;
     if (mArpIndex < 0 || mArpIndex >= kArpeggiatorNotes)
         return;
     const int note = notes[mArpIndex];

@@ -8,19 +8,6 @@
 
 namespace TarnixEngine {
 
-namespace {
-enum PlayMode
-{
-    kRandom = 0,
-    kPolyRotating = 1,
-    kSameNote = 2,
-    kFirstFree = 3,
-    kMonoLow = 4,
-    kMonoHigh = 5,
-    kMonoLast = 6
-};
-}  // namespace
-
 void CTarnix::NotifyKey(int note, bool on)
 {
     if (mKeyListener)
@@ -120,7 +107,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
     int chosen = -1;
     switch (playMode)
     {
-    case kRandom:
+    case PlayMode::kRandom:
     {
         int freeVoices[kMaxVoices];
         int k = 0;
@@ -138,7 +125,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         }
         break;
     }
-    case kPolyRotating:
+    case PlayMode::kPoly:
         for (int i = 1; i <= count; ++i)
         {
             const int v = (lastVoice + i) % count;
@@ -152,7 +139,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         if (chosen < 0)
             chosen = (lastVoice + 1) % count;
         break;
-    case kSameNote:
+    case PlayMode::kSameNote:
         for (int v = 0; v < count; ++v)
         {
             if (mVoice[v].mNote == -note)
@@ -165,7 +152,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         if (chosen >= 0)
             break;
         [[fallthrough]];
-    case kFirstFree:
+    case PlayMode::kFirstFree:
         for (int v = 0; v < count; ++v)
         {
             if (mVoice[v].mNote < 0)
@@ -178,16 +165,16 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         if (chosen < 0)
             chosen = count - 1;
         break;
-    case kMonoLow:
-    case kMonoHigh:
-    case kMonoLast:
+    case PlayMode::kMonoLow:
+    case PlayMode::kMonoHigh:
+    case PlayMode::kMonoLast:
     {
         const bool fresh = soundingCount == 0;
         if (fresh)
         {
             soundingCount = 1;
         }
-        else if (playMode == kMonoLow)
+        else if (playMode == PlayMode::kMonoLow)
         {
             int threshold = mVoice[0].mNote;
             for (int v = 1; v < count; ++v)
@@ -195,7 +182,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
             if (note > threshold)
                 return;
         }
-        else if (playMode == kMonoHigh)
+        else if (playMode == PlayMode::kMonoHigh)
         {
             int threshold = mVoice[0].mNote;
             for (int v = 1; v < count; ++v)
@@ -207,11 +194,11 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         {
             mVoice[v].mNote = note;
             mVoice[v].mVelocity = velocityValue;
-            if (mLegatoMode == 0 || fresh)
+            if (mLegatoMode == LegatoMode::kOff || fresh)
                 StartVoice(note, v);
             else
                 RetargetVoice(note, v);
-            if (mLegatoMode == 1 && fresh)
+            if (mLegatoMode == LegatoMode::kGlideLegato && fresh)
                 mVoice[v].mGlidedNote = static_cast<float>(note);
         }
         lastVoice = 0;
@@ -338,7 +325,7 @@ void CTarnix::StopNote(int note, int /*velocity*/, int playMode, int& /*lastVoic
         if (owned)
             continue;
         if (replacement == -1 ||
-            (playMode == kMonoHigh ? candidate > replacement : candidate < replacement))
+            (playMode == PlayMode::kMonoHigh ? candidate > replacement : candidate < replacement))
             replacement = candidate;
     }
     if (replacement != -1)

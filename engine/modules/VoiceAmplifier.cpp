@@ -67,7 +67,7 @@ int VoiceAmplifier::Init(const VoiceAmplifierCommand& command, int code, int sam
     mInputConnections = 0;
     mProcessing = 0;
     mClearOnce = 0;
-    mValue104 = 0.0f;
+    mStoredValue = 0.0f;
 
     const float rate = sampleRate > 0 ? static_cast<float>(sampleRate) : 44100.0f;
     mDcPole = static_cast<float>(std::pow(10.0, -40.0 / rate));
@@ -114,12 +114,12 @@ int VoiceAmplifier::HandleCommand(const VoiceAmplifierCommand& command, int code
     case kCommandGain:
         mGainTarget = command.mGain * 0.5f;
         break;
-    case kCommandStore103:
-        voice.mValue103A = command.mValue103A;
-        voice.mValue103B = command.mValue103B;
+    case kCommandStorePair:
+        voice.mStoredPair[0] = command.mStoredPair[0];
+        voice.mStoredPair[1] = command.mStoredPair[1];
         break;
-    case kCommandStore104:
-        mValue104 = command.mValue104;
+    case kCommandStoreValue:
+        mStoredValue = command.mStoredValue;
         break;
     case kCommandSoftClip:
         mSoftClip = command.mSoftClip != 0 ? 1 : 0;

@@ -34,9 +34,8 @@ struct VoiceAmplifierCommand
     int32_t mVoice = 0;
     int32_t mState = kVoiceIdle;
     float mGain = 1.0f;
-    float mValue104 = 0.0f;
-    float mValue103A = 0.0f;
-    float mValue103B = 0.0f;
+    float mStoredValue = 0.0f;        // command kCommandStoreValue
+    float mStoredPair[2] = {};        // command kCommandStorePair
     int32_t mSoftClip = 0;
 };
 
@@ -47,9 +46,12 @@ public:
     static constexpr int kCommandVoiceCount = 100;  // mVoiceCount (at most 32)
     static constexpr int kCommandVoiceState = 101;  // mVoice, mState
     static constexpr int kCommandGain = 102;        // mGain; the target is half of it
-    static constexpr int kCommandStore103 = 103;    // mVoice, mValue103A, mValue103B (kept only)
-    static constexpr int kCommandStore104 = 104;    // mValue104 (kept only)
+    static constexpr int kCommandStorePair = 103;   // mVoice, mStoredPair (kept, never read)
+    static constexpr int kCommandStoreValue = 104;  // mStoredValue (kept, never read)
     static constexpr int kCommandSoftClip = 105;    // mSoftClip
+    // Sent with the play mode, as to the other per-voice modules; the amplifier ignores them.
+    static constexpr int kCommandFreeRunOn = 112;
+    static constexpr int kCommandFreeRunOff = 113;
 
     // Inputs of Connect / Disconnect.
     static constexpr int kInputAudio = 1;
@@ -98,8 +100,7 @@ private:
         RouteSlots mLevelRoutes;
         float mLevelModulation = 0.0f;  // m
         float mDcState = 0.0f;          // z
-        float mValue103A = 0.0f;
-        float mValue103B = 0.0f;
+        float mStoredPair[2] = {};
     };
 
     float LevelTarget(const Voice& voice) const;
@@ -136,7 +137,7 @@ private:
     int32_t mInputConnections = 0;
     int32_t mProcessing = 0;
     int32_t mClearOnce = 0;
-    float mValue104 = 0.0f;
+    float mStoredValue = 0.0f;
 
     // Lane rendering: the width and the voices of the current block in render order.
     int mLaneWidth = Lanes::Resolve(Lanes::kAutomatic);

@@ -87,7 +87,7 @@ public:
     void PolyPressure(int32_t note, int32_t pressure) override;
     void UpdateParamValueText(int32_t id) override;
 
-    // Voice detune (message 256) and drift (message 274) from DETUNE_VOIES, POLY_ON, UNISSON_ON.
+    // Voice detune (VoiceSpread) and drift (Drift) from DETUNE_VOIES, POLY_ON, UNISSON_ON.
     void SendDetune();
     // Arms the first motion curve that holds no recorded data.
     void StartMotionRecording();
@@ -144,9 +144,11 @@ private:
 
     // Routing (one parameter id into engine input).
     void Route(int id, float v, float value);
-    void Send(int code) { mEngine.HandleMessage(mMessage, code); }
-    void SendPerVoice(int code);
-    void SendTuning(int code);
+    void Send(TarnixEngine::MessageCode code) { mEngine.HandleMessage(mMessage, code); }
+    // The message once for every voice, with mVoice set.
+    void SendPerVoice(TarnixEngine::MessageCode code);
+    // A range message with its range and semitones limited to the engine's tables.
+    void SendTuning(TarnixEngine::MessageCode code);
     void SetTempoSync(bool sync, float division);
     void SendVolume(float v);
     void SendChorus();

@@ -18,23 +18,83 @@ using StepRules::IsOn;
 using StepRules::Thirds;
 using StepRules::Zone;
 
+namespace Source = TarnixEngine::Source;
+namespace Destination = TarnixEngine::Destination;
+using TarnixEngine::MessageCode;
+namespace ArpHold = TarnixEngine::ArpHold;
+namespace ArpMode = TarnixEngine::ArpMode;
+namespace LegatoMode = TarnixEngine::LegatoMode;
+namespace NoteEvent = TarnixEngine::NoteEvent;
+namespace PlayMode = TarnixEngine::PlayMode;
+
+// The destinations of the matrix routes' and the motion curves' destination choices, and the
+// sources of the matrix routes' source choices; the "none" choices route nothing.
 constexpr int kNoDestinationChoice = 32;
 constexpr int kNoSourceChoice = 12;
-constexpr int kRouteOutputSource = 19;   // + route
-constexpr int kRouteInputDestination = 46;  // + route
-constexpr int kCurveSource = 32;         // + curve
-constexpr int kOscillatorSources[3] = {0, 2, 3};
-constexpr int kOscillatorInputs[3] = {19, 20, 21};
-constexpr int kNoiseSource = 4;
-constexpr int kNoiseInput = 22;
-constexpr int kExternalInput = 23;
-constexpr int kExternalSource = 28;
-constexpr int kAmplifierSource = 27;
+constexpr int kDestinationChoices[36] = {
+    Destination::kOsc1Pitch,
+    Destination::kOsc1Width,
+    Destination::kOsc1Level,
+    Destination::kOsc2Pitch,
+    Destination::kOsc2Width,
+    Destination::kOsc2Level,
+    Destination::kOsc3Pitch,
+    Destination::kOsc3Width,
+    Destination::kOsc3Level,
+    Destination::kNoiseLevel,
+    Destination::kExternalLevel,
+    Destination::kFilterCutoff,
+    Destination::kFilterResonance,
+    Destination::kFilterEnvelopeAttack,
+    Destination::kFilterEnvelopeDecay,
+    Destination::kFilterEnvelopeSustain,
+    Destination::kFilterEnvelopeAmount,
+    Destination::kAmplifierEnvelopeAttack,
+    Destination::kAmplifierEnvelopeDecay,
+    Destination::kAmplifierEnvelopeSustain,
+    Destination::kAmplifierEnvelopeAmount,
+    Destination::kGlideTime,
+    Destination::kModulationMixAmount,
+    Destination::kWheelAmount,
+    Destination::kAmplifierLevel,
+    Destination::kLfoRate,
+    Destination::kLfoAmount,
+    Destination::kOsc12Pitch,
+    Destination::kOsc123Pitch,
+    Destination::kOsc12Width,
+    Destination::kOsc123Width,
+    Destination::kOsc12Level,
+    -1,  // kNoDestinationChoice
+    Destination::kPan,
+    Destination::kFormantX,
+    Destination::kFormantY,
+};
+constexpr int kSourceChoices[16] = {
+    Source::kOscillator3,
+    Source::kFilterEnvelope,
+    Source::kAmplifierEnvelope,
+    Source::kPitchWheel,
+    Source::kModulationWheel,
+    Source::kPressure,
+    Source::kExpression,
+    Source::kVelocity,
+    Source::kLfo,
+    Source::kKeyboard,
+    Source::kExternalInput,
+    Source::kAmplifierSecond,
+    -1,  // kNoSourceChoice
+    Source::kSpread,
+    Source::kRandom1,
+    Source::kRandom2,
+};
+static_assert(kDestinationChoices[TarnixProcessor::kExpressionPedalDestination] ==
+              Destination::kAmplifierLevel);
 
-constexpr int kDestinations[36] = {2,  3,  26, 7,  6,  27, 12, 11, 28, 29, 30, 16,
-                                   17, 40, 42, 38, 44, 41, 43, 39, 45, 54, 55, 56,
-                                   33, 34, 35, 57, 59, 58, 60, 61, -1, 62, 67, 68};
-constexpr int kSources[16] = {3, 7, 8, 16, 13, 15, 17, 14, 18, 11, 28, 27, -1, 29, 30, 31};
+// The mixer inputs the source switches connect, and their sources.
+constexpr int kOscillatorSources[3] = {Source::kOscillator1, Source::kOscillator2,
+                                       Source::kOscillator3};
+constexpr int kOscillatorInputs[3] = {Destination::kMixerOsc1, Destination::kMixerOsc2,
+                                      Destination::kMixerOsc3};
 constexpr int kQuantizeSteps[8] = {0, 16, 12, 8, 6, 4, 3, 2};
 
 // Coarse tuning table bounds of the engine's range messages.
@@ -84,11 +144,11 @@ void TarnixProcessor::Route(int id, float v, float value)
     case PORTAMENTO:
         mMessage.mGlideTime = ValueCurves::GlideTime(v).mValue;
         mMessage.mSwitch = IsOn(mProgram.mOnGlide);
-        Send(52);
+        Send(MessageCode::Glide);
         return;
     case TUNE:
         mMessage.mValue = ValueCurves::TuneRatio(v);
-        Send(258);
+        Send(MessageCode::MasterTune);
         return;
     case DETUNE_VOIES: SendDetune(); return;
     case SPEED_CHORUS:
@@ -103,15 +163,15 @@ void TarnixProcessor::Route(int id, float v, float value)
     case DRY_WET_DELAI: SendDelayMix(); return;
     case PITCH_WHEEL_CONTROL:
         mMessage.mBend = 2.0f * v - 1.0f;
-        Send(86);
+        Send(MessageCode::PitchWheel);
         return;
     case MODULATION_WHEEL_CONTROL:
         mMessage.mController = v;
-        Send(85);
+        Send(MessageCode::ModulationWheel);
         return;
     case FOOT_WHEEL_CONTROL:
         mMessage.mController = v;
-        Send(275);
+        Send(MessageCode::Expression);
         return;
     case MIXE_MODULATION:
     case KEYB_OSC3:
@@ -121,7 +181,7 @@ void TarnixProcessor::Route(int id, float v, float value)
     case FINE_OSC2:
     case FINE_OSC3:
         mMessage.mValue = ValueCurves::FineTuneRatio(v);
-        SendPerVoice(id == FINE_OSC2 ? 8 : 9);
+        SendPerVoice(id == FINE_OSC2 ? MessageCode::Oscillator2Fine : MessageCode::Oscillator3Fine);
         return;
     case LEVEL_OSC1:
     case LEVEL_OSC2:
@@ -152,17 +212,17 @@ void TarnixProcessor::Route(int id, float v, float value)
     case PEDAL_GLIDE:
         mMessage.mSwitch = IsOn(mProgram.mOnGlide);
         mMessage.mFlag = IsOn(mProgram.mPedalGlide);
-        Send(259);
+        Send(MessageCode::GlidePedal);
         return;
     case ON_RELEASE:
     case PEDAL_RELEASE:
         mMessage.mSwitch = IsOn(mProgram.mOnRelease);
         mMessage.mFlag = IsOn(mProgram.mPedalRelease);
-        Send(272);
+        Send(MessageCode::ReleasePedal);
         return;
     case ON_A440:
         mMessage.mSwitch = IsOn(mProgram.mOnA440);
-        Send(273);
+        Send(MessageCode::ReferenceTone);
         return;
     case ARP_MODE:
     case ARP_SPEED:
@@ -177,13 +237,13 @@ void TarnixProcessor::Route(int id, float v, float value)
         SendDelayLine(true);
         SendDelayLine(false);
         mMessage.mAmount = mProgram.mDryWetDelai;
-        Send(263);
+        Send(MessageCode::DelayMix);
         return;
     case PITCH_BEND_COARSE:
     case PITCH_BEND_ACTIF:
         mMessage.mSwitch = IsOn(mProgram.mPitchBendActif);
         mMessage.mBend = mProgram.mPitchBendCoarse;
-        Send(103);
+        Send(MessageCode::PitchBend);
         return;
     case TRAPPE_MODUL: SetModulationGate(); return;
     case RANGE_OSC1:
@@ -199,7 +259,7 @@ void TarnixProcessor::Route(int id, float v, float value)
     case ON_OSC3: SendOscillator(2); return;
     case SYNCHRO_OSC1:
         mMessage.mSync = IsOn(mProgram.mSynchroOsc1);
-        SendPerVoice(261);
+        SendPerVoice(MessageCode::Oscillator2Sync);
         return;
     case ON_NOISE:
     case ON_ROSE: SendNoise(); return;
@@ -215,15 +275,15 @@ void TarnixProcessor::Route(int id, float v, float value)
     case FORMANT_LFO_RATE: mEngine.SetFormantLfoRate(v); return;
     case FORMANT_LFO_ON: mEngine.SetFormantLfoOn(v); return;
     case AFTERTOUCH_CONTROL:
-        mMessage.mNote = -1;
+        mMessage.mNote = -1;  // channel pressure
         mMessage.mPressure = v;
-        Send(81);
+        Send(MessageCode::Pressure);
         return;
     case ALL_NOTES_OFF:
-        mMessage.mSwitch = TarnixEngine::CTarnix::kNoteOff;
-        mMessage.mNote = -1;
+        mMessage.mSwitch = NoteEvent::kOff;
+        mMessage.mNote = NoteEvent::kAllNotes;
         mMessage.mVelocity = 0;
-        Send(1);
+        Send(MessageCode::Note);
         return;
     case PANIC:
         if (v == 1.0f)
@@ -233,7 +293,7 @@ void TarnixProcessor::Route(int id, float v, float value)
     case MOTION_REC_START_STOP: StartMotionRecorder(v); return;
     case HOLD_CONTROL:
         mMessage.mSwitch = v >= 0.5f;
-        Send(98);
+        Send(MessageCode::Pedal);
         return;
     case ON_FORMANT_FILTER: mEngine.SetFormantOn(static_cast<int>(v)); return;
     case ON_MOTION_RECORDER: mEngine.SetMotionRecorderOn(v); return;
@@ -291,7 +351,7 @@ void TarnixProcessor::Route(int id, float v, float value)
 
 // --- Helpers ------------------------------------------------------------------------------------
 
-void TarnixProcessor::SendPerVoice(int code)
+void TarnixProcessor::SendPerVoice(MessageCode code)
 {
     for (int voice = 0; voice < kVoices; ++voice)
     {
@@ -300,7 +360,7 @@ void TarnixProcessor::SendPerVoice(int code)
     }
 }
 
-void TarnixProcessor::SendTuning(int code)
+void TarnixProcessor::SendTuning(MessageCode code)
 {
     if (mMessage.mRange < 0)
         mMessage.mRange = 0;
@@ -330,7 +390,7 @@ void TarnixProcessor::SetTempoSync(bool sync, float division)
 void TarnixProcessor::SendVolume(float v)
 {
     mMessage.mLevel = ValueCurves::LevelGain(v, 0.0f);
-    SendPerVoice(39);
+    SendPerVoice(MessageCode::OutputGain);
 }
 
 void TarnixProcessor::SendDetune()
@@ -339,23 +399,23 @@ void TarnixProcessor::SendDetune()
     if (IsOn(mProgram.mPolyOn))
     {
         mMessage.mValue = d + 0.1f;
-        Send(256);
+        Send(MessageCode::VoiceSpread);
         mMessage.mValue = d + 0.01f;
-        Send(274);
+        Send(MessageCode::Drift);
     }
     else if (!IsOn(mProgram.mUnissonOn))
     {
         mMessage.mValue = 0.1f;
-        Send(256);
+        Send(MessageCode::VoiceSpread);
         mMessage.mValue = 2.0f * d + 0.01f;
-        Send(274);
+        Send(MessageCode::Drift);
     }
     else
     {
         mMessage.mValue = 2.0f * d + 0.1f;
-        Send(274);
+        Send(MessageCode::Drift);
         mMessage.mValue = d + 0.01f;
-        Send(256);
+        Send(MessageCode::VoiceSpread);
     }
 }
 
@@ -366,7 +426,7 @@ void TarnixProcessor::SendChorus()
     mMessage.mRate = ValueCurves::ChorusRate(mProgram.mSpeedChorus);
     mMessage.mAmount = mProgram.mDepthChorus;
     mMessage.mMix = mProgram.mDryWetChorus;
-    Send(80);
+    Send(MessageCode::Chorus);
 }
 
 void TarnixProcessor::SendDelayLine(bool left)
@@ -375,14 +435,14 @@ void TarnixProcessor::SendDelayLine(bool left)
     SetTempoSync(IsOn(mProgram.mSyncDelai), ValueCurves::TempoDivision(d));
     mMessage.mTime = ValueCurves::DelayTime(d);
     mMessage.mLevel = left ? mProgram.mDepthDelaiLeft : mProgram.mDepthDelaiRight;
-    Send(left ? 265 : 264);
+    Send(left ? MessageCode::DelayLeft : MessageCode::DelayRight);
 }
 
 void TarnixProcessor::SendDelayMix()
 {
     mMessage.mFlag = IsOn(mProgram.mOnDelai);
     mMessage.mAmount = mProgram.mDryWetDelai;
-    Send(263);
+    Send(MessageCode::DelayMix);
 }
 
 void TarnixProcessor::SendRoutingSwitches()
@@ -392,7 +452,7 @@ void TarnixProcessor::SendRoutingSwitches()
     mMessage.mKeybOsc3 = IsOn(mProgram.mKeybOsc3);
     mMessage.mKeybOsc2 = IsOn(mProgram.mKeybOsc2);
     mMessage.mModulationMix = mProgram.mMixeModulation;
-    Send(20);
+    Send(MessageCode::RoutingSwitches);
 }
 
 void TarnixProcessor::SendMixerLevels()
@@ -410,7 +470,7 @@ void TarnixProcessor::SendMixerLevels()
         {
             mMessage.mIndex = k;
             mMessage.mLevel = gains[k];
-            Send(87);
+            Send(MessageCode::MixerLevel);
         }
     }
 }
@@ -424,9 +484,9 @@ void TarnixProcessor::SendFilter()
         mMessage.mVoice = voice;
         mMessage.mCutoff = cutoff;
         mMessage.mEmphasis = emphasis;
-        Send(3);
+        Send(MessageCode::FilterCutoff);
         mMessage.mAmount = mProgram.mAmount;
-        Send(33);
+        Send(MessageCode::FilterEnvelopeAmount);
     }
 }
 
@@ -440,7 +500,7 @@ void TarnixProcessor::SendFilterEnvelope()
     mMessage.mEnvelope[3] = 0.0f;
     mMessage.mEnvelope[4] = 1.0f;
     mMessage.mEnvelope[5] = ValueCurves::SustainLevel(mProgram.mLevelSustainVcf).mValue;
-    SendPerVoice(55);
+    SendPerVoice(MessageCode::Envelope);
 }
 
 void TarnixProcessor::SendAmpEnvelope()
@@ -454,7 +514,7 @@ void TarnixProcessor::SendAmpEnvelope()
     mMessage.mEnvelope[3] = 0.0f;
     mMessage.mEnvelope[4] = 1.0f;
     mMessage.mEnvelope[5] = ValueCurves::SustainLevel(mProgram.mLevelSustainVca).mValue;
-    SendPerVoice(55);
+    SendPerVoice(MessageCode::Envelope);
 }
 
 void TarnixProcessor::SendLfo()
@@ -462,34 +522,32 @@ void TarnixProcessor::SendLfo()
     ValueCurves::LfoWave(mProgram.mLfoWaveExt, mMessage, nullptr);
     SetTempoSync(IsOn(mProgram.mLfoSync), ValueCurves::TempoDivision(mProgram.mLfoRate));
     mMessage.mRate = ValueCurves::LfoRate(mProgram.mLfoRate);
-    Send(262);
+    Send(MessageCode::Lfo);
 }
 
 void TarnixProcessor::SendRouteAmount(int route)
 {
     mMessage.mIndex = route;
     mMessage.mLevel = ValueCurves::RouteAmount(mProgram.mRoutes[route].mAmount);
-    SendPerVoice(51);
+    SendPerVoice(MessageCode::RouteAmount);
 }
 
 void TarnixProcessor::SendArpeggiator()
 {
-    static constexpr int kHold[3] = {0, 2, 1};
+    static constexpr int kHold[3] = {ArpHold::kOff, ArpHold::kLegato, ArpHold::kOn};
     mMessage.mArpOn = IsOn(mProgram.mArpPlay);
     mMessage.mArpHold = kHold[Thirds(mProgram.mArpHold)];
-    mMessage.mArpMode = 4 - Fifths(mProgram.mArpMode);
+    mMessage.mArpMode = ArpMode::kAsPlayed - Fifths(mProgram.mArpMode);
     mMessage.mArpRepeats = Fifths(mProgram.mArpRepeat) + 1;
     mMessage.mArpOctaves = Fifths(mProgram.mArpOctave) + 1;
     const float d = 1.0f - mProgram.mArpSpeed;
     SetTempoSync(IsOn(mProgram.mArpSync), ValueCurves::ArpDivision(d));
     mMessage.mTime = ValueCurves::DelayTime(d);
-    Send(96);
+    Send(MessageCode::Arpeggiator);
 }
 
 namespace {
 
-constexpr int kRangeCodes[3] = {4, 5, 6};
-constexpr int kWaveCodes[3] = {16, 17, 18};
 constexpr float ProgramRecord::*kRanges[3] = {&ProgramRecord::mRangeOsc1,
                                               &ProgramRecord::mRangeOsc2,
                                               &ProgramRecord::mRangeOsc3};
@@ -537,9 +595,9 @@ void TarnixProcessor::SendOscillator(int oscillator)
             mMessage.mSemitones =
                 oscillator == 0 ? 0 : ValueCurves::SemitoneOffset(mProgram.mAccordOsc2);
         }
-        SendTuning(kRangeCodes[oscillator]);
+        SendTuning(TarnixEngine::OscillatorRangeCode(oscillator));
         FillWave(oscillator, resetAllowed);
-        Send(kWaveCodes[oscillator]);
+        Send(TarnixEngine::OscillatorWaveCode(oscillator));
     }
     mLastWave[oscillator] = mProgram.*kWaves[oscillator];
 }
@@ -547,14 +605,16 @@ void TarnixProcessor::SendOscillator(int oscillator)
 void TarnixProcessor::SendOscillatorWidth(int oscillator)
 {
     FillWave(oscillator, false);
-    SendPerVoice(kWaveCodes[oscillator]);
+    SendPerVoice(TarnixEngine::OscillatorWaveCode(oscillator));
 }
 
 void TarnixProcessor::SendNoise()
 {
-    ConnectSource(kNoiseSource, kNoiseInput, mNoiseConnected, IsOn(mProgram.mOnNoise));
-    mMessage.mSwitch = IsOn(mProgram.mOnRose) ? 5 : 3;
-    Send(257);
+    ConnectSource(Source::kNoise, Destination::kMixerNoise, mNoiseConnected,
+                  IsOn(mProgram.mOnNoise));
+    mMessage.mSwitch = IsOn(mProgram.mOnRose) ? TarnixEngine::NoiseColour::kPink
+                                               : TarnixEngine::NoiseColour::kWhite;
+    Send(MessageCode::NoiseColour);
 }
 
 void TarnixProcessor::SendExternalInput()
@@ -563,21 +623,21 @@ void TarnixProcessor::SendExternalInput()
     if (zone == 0)
     {
         if (mExtInputState == 1)
-            UnrouteAllVoices(kExternalInput, kExternalSource);
+            UnrouteAllVoices(Destination::kMixerExternal, Source::kExternalInput);
         else if (mExtInputState == 2)
-            UnrouteAllVoices(kExternalInput, kAmplifierSource);
+            UnrouteAllVoices(Destination::kMixerExternal, Source::kAmplifierSecond);
         mExtInputState = 0;
     }
     else if (zone == 1)
     {
         if (mExtInputState == 1)
         {
-            UnrouteAllVoices(kExternalInput, kExternalSource);
-            RouteAllVoices(kAmplifierSource, kExternalInput);
+            UnrouteAllVoices(Destination::kMixerExternal, Source::kExternalInput);
+            RouteAllVoices(Source::kAmplifierSecond, Destination::kMixerExternal);
         }
         else if (mExtInputState == 0)
         {
-            RouteAllVoices(kAmplifierSource, kExternalInput);
+            RouteAllVoices(Source::kAmplifierSecond, Destination::kMixerExternal);
         }
         mExtInputState = 2;
     }
@@ -585,12 +645,12 @@ void TarnixProcessor::SendExternalInput()
     {
         if (mExtInputState == 2)
         {
-            UnrouteAllVoices(kExternalInput, kAmplifierSource);
-            RouteAllVoices(kExternalSource, kExternalInput);
+            UnrouteAllVoices(Destination::kMixerExternal, Source::kAmplifierSecond);
+            RouteAllVoices(Source::kExternalInput, Destination::kMixerExternal);
         }
         else if (mExtInputState == 0)
         {
-            RouteAllVoices(kExternalSource, kExternalInput);
+            RouteAllVoices(Source::kExternalInput, Destination::kMixerExternal);
         }
         mExtInputState = 1;
     }
@@ -602,12 +662,13 @@ void TarnixProcessor::SendKeyboardFollow()
     const bool second = IsOn(mProgram.mKeybFollow2On);
     mMessage.mAmount = (first ? 4.0f : 0.0f) + (second ? 8.0f : 0.0f);
     mMessage.mSwitch = first || second;
-    Send(56);
+    Send(MessageCode::KeyboardFollow);
 }
 
 void TarnixProcessor::SendVoiceMode()
 {
-    static constexpr int kLegato[3] = {0, 2, 1};
+    static constexpr int kLegato[3] = {LegatoMode::kOff, LegatoMode::kLegato,
+                                       LegatoMode::kGlideLegato};
     mMessage.mLegatoMode = kLegato[Thirds(mProgram.mModeLegato)];
     const float w = mProgram.mNbrVoies;
     int count = 1;
@@ -619,18 +680,20 @@ void TarnixProcessor::SendVoiceMode()
         count = 32;
     if (IsOn(mProgram.mPolyOn))
     {
-        mMessage.mPlayMode = 1;
+        mMessage.mPlayMode = PlayMode::kPoly;
         mMessage.mVoiceCount = count;
     }
     else
     {
+        static constexpr int kMonoModes[3] = {PlayMode::kMonoLow, PlayMode::kMonoHigh,
+                                              PlayMode::kMonoLast};
         const int zone = Choice(mProgram.mModeZone);
-        mMessage.mPlayMode = zone == 0 ? 4 : (zone == 1 ? 5 : 6);
+        mMessage.mPlayMode = kMonoModes[zone == 0 ? 0 : (zone == 1 ? 1 : 2)];
         mMessage.mVoiceCount = IsOn(mProgram.mUnissonOn) ? count : 1;
     }
     SendDetune();
-    Send(21);
-    Send(82);
+    Send(MessageCode::VoiceCount);
+    Send(MessageCode::PlayMode);
 }
 
 void TarnixProcessor::SendSoftClipping()
@@ -639,7 +702,7 @@ void TarnixProcessor::SendSoftClipping()
     for (int k = 0; k < 5; ++k)
     {
         mMessage.mIndex = k;
-        Send(260);
+        Send(MessageCode::SoftClip);
     }
     SendMixerLevels();
 }
@@ -652,8 +715,8 @@ void TarnixProcessor::SetModulationGate()
         {
             for (int voice = 0; voice < kVoices; ++voice)
             {
-                mEngine.UnrouteModulation(mRouteOutput[r], kRouteOutputSource + r, voice);
-                mEngine.UnrouteModulation(kRouteInputDestination + r, mRouteInput[r], voice);
+                mEngine.UnrouteModulation(mRouteOutput[r], Source::kMatrixRoute1 + r, voice);
+                mEngine.UnrouteModulation(Destination::kMatrixInput1 + r, mRouteInput[r], voice);
             }
             mRouteOutput[r] = -1;
             mRouteInput[r] = -1;
@@ -675,12 +738,12 @@ void TarnixProcessor::RouteOutput(int route, float v)
     const int choice = Choice(v);
     if (choice < 0 || choice > 35)
         return;
-    const int destination = kDestinations[choice];
+    const int destination = kDestinationChoices[choice];
     for (int voice = 0; voice < kVoices; ++voice)
     {
-        mEngine.UnrouteModulation(mRouteOutput[route], kRouteOutputSource + route, voice);
+        mEngine.UnrouteModulation(mRouteOutput[route], Source::kMatrixRoute1 + route, voice);
         if (choice != kNoDestinationChoice)
-            mEngine.RouteModulation(kRouteOutputSource + route, destination, voice);
+            mEngine.RouteModulation(Source::kMatrixRoute1 + route, destination, voice);
     }
     mRouteOutput[route] = static_cast<int16_t>(destination);
 }
@@ -695,12 +758,12 @@ void TarnixProcessor::RouteInput(int route, float v)
         choice = kNoSourceChoice;
         mProgram.mRoutes[route].mInput = ProgramRecord::kNoRouteInput;
     }
-    const int source = kSources[choice];
+    const int source = kSourceChoices[choice];
     for (int voice = 0; voice < kVoices; ++voice)
     {
-        mEngine.UnrouteModulation(kRouteInputDestination + route, mRouteInput[route], voice);
+        mEngine.UnrouteModulation(Destination::kMatrixInput1 + route, mRouteInput[route], voice);
         if (choice != kNoSourceChoice)
-            mEngine.RouteModulation(source, kRouteInputDestination + route, voice);
+            mEngine.RouteModulation(source, Destination::kMatrixInput1 + route, voice);
     }
     mRouteInput[route] = static_cast<int16_t>(source);
 }
@@ -710,12 +773,12 @@ void TarnixProcessor::RouteCurveDestination(int curve, float v)
     const int choice = Choice(v);
     if (choice < 0 || choice > 35)
         return;
-    const int destination = kDestinations[choice];
+    const int destination = kDestinationChoices[choice];
     for (int voice = 0; voice < kVoices; ++voice)
     {
-        mEngine.UnrouteModulation(mCurveDestination[curve], kCurveSource + curve, voice);
+        mEngine.UnrouteModulation(mCurveDestination[curve], Source::kCurve1 + curve, voice);
         if (choice != kNoDestinationChoice)
-            mEngine.RouteModulation(kCurveSource + curve, destination, voice);
+            mEngine.RouteModulation(Source::kCurve1 + curve, destination, voice);
     }
     mCurveDestination[curve] = destination;
 }

@@ -23,6 +23,10 @@ constexpr int kVoiceIdle = 18;
 // Slots of a multi-slot module input.
 constexpr int kInputSlots = 6;
 
+// The smoothing of the slow analogue drift of the oscillators' pitch and the filter's cutoff,
+// until a drift message sets it.
+constexpr float kDriftCoefficient = 0.000002f;
+
 // A motion-curve point holds a parameter value (0..1) minus 0.5. Points are limited to this
 // range wherever they are stored, NaN becoming the minimum, because a curve feeds modulation
 // routes whose destinations (the filter's resonance, for one) overflow on huge values.

@@ -94,7 +94,8 @@ public:
     void SetCurve(int curve, const std::vector<float>& points)
     {
         uint32_t size = static_cast<uint32_t>(points.size() * sizeof(float));
-        EXPECT_TRUE(mProcessor->SetParameterData(COURBE1_RECORDER + 12 * curve, points.data(), &size));
+        EXPECT_TRUE(
+            mProcessor->SetParameterData(COURBE1_RECORDER + 12 * curve, points.data(), &size));
     }
     bool CurveHasData(int curve) const { return mProcessor->GetProgram().CurveHasData(curve); }
     void SetTempo(float tempo) { mTempo = tempo; }
@@ -164,7 +165,7 @@ constexpr int kDestinationMixerLevel = 2;
 constexpr int kDestinationCutoff = 11;
 constexpr int kDestinationResonance = 12;
 constexpr int kDestinationFilterAttack = 13;
-constexpr int kDestinationAmpDecay = 19;
+constexpr int kDestinationAmpSustain = 19;
 constexpr int kDestinationPan = 33;
 constexpr int kDestinationFormantX = 34;
 
@@ -235,7 +236,7 @@ uint64_t PerformanceRender(float sampleRate, int laneWidth)
     p.Choose(MODULATION05_OUTPUT, kDestinationOsc1Pitch, kDestinations);
     p.Set(MODULATION05_AMOUNT, 0.55f);
     p.Choose(MODULATION06_INPUT, kSourceVelocity, kSources);
-    p.Choose(MODULATION06_OUTPUT, kDestinationAmpDecay, kDestinations);
+    p.Choose(MODULATION06_OUTPUT, kDestinationAmpSustain, kDestinations);
     p.Set(MODULATION06_AMOUNT, 0.8f);
     p.Choose(MODULATION07_INPUT, kSourceAmplifierEnvelope, kSources);
     p.Choose(MODULATION07_OUTPUT, kDestinationFilterAttack, kDestinations);
