@@ -1,8 +1,9 @@
 #include "engine/core/CTarnix.h"
 
+#include "engine/types/Allocation.h"
+
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace TarnixEngine {
 
@@ -119,8 +120,8 @@ int CTarnix::Init(const EngineMessage& /*message*/)
     mSamplesPerMs = mSampleRate * 0.001f;
     mVoiceCount = kMaxVoices;
 
-    mSemitoneTable.reset(new (std::nothrow) SemitoneTable);
-    mSineTable.reset(new (std::nothrow) SineTable);
+    mSemitoneTable = AllocateObject<SemitoneTable>();
+    mSineTable = AllocateObject<SineTable>();
     if (!mSemitoneTable || !mSineTable)
     {
         Free();

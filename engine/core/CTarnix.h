@@ -260,11 +260,6 @@ public:
     int GetLaneWidth() const;
 
 private:
-    static int ClampVoice(int voice)
-    {
-        return voice < 0 ? 0 : (voice >= kMaxVoices ? kMaxVoices - 1 : voice);
-    }
-
     // Engine setup and rate.
     int InitModules();
     void SetSampleRate(float sampleRate);

@@ -8,11 +8,6 @@
 namespace TarnixEngine {
 
 namespace {
-int ClampedVoice(int voice)
-{
-    return std::clamp(voice, 0, kMaxVoices - 1);
-}
-
 bool ValidSampleRate(float fs)
 {
     return std::isfinite(fs) && fs >= 1000.0f && fs <= 1.0e6f;
@@ -22,7 +17,7 @@ bool ValidSampleRate(float fs)
 void CTarnix::SetOscillatorRange(int o, const EngineMessage& message)
 {
     static const float kRangeFactor[6] = {1.0f / 128.0f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
-    const int v = ClampedVoice(message.mVoice);
+    const int v = ClampVoice(message.mVoice);
     const int range = std::clamp(message.mRange, 0, 5);
     VoiceState& voice = mVoice[v];
     voice.mRangeMultiplier[o] = kRangeFactor[range] * mCoarseTuning.At(message.mSemitones);
@@ -35,13 +30,8 @@ void CTarnix::SetOscillatorRange(int o, const EngineMessage& message)
 
 void CTarnix::SetOscillatorWave(int o, const EngineMessage& message)
 {
-    const int v = ClampedVoice(message.mVoice);
-    float width = message.mPulseWidth;
-    if (!(width >= 0.0f))
-        width = 0.0f;
-    else if (width > 0.99f)
-        width = 0.99f;
-    mVoice[v].mPulseWidth[o] = width;
+    const int v = ClampVoice(message.mVoice);
+    mVoice[v].mPulseWidth[o] = SafeClamp(message.mPulseWidth, 0.0f, 0.99f);
     mOscillatorCommand.mVoice = v;
     mOscillatorCommand.mRampFlag = message.mWaveSaw;
     mOscillatorCommand.mPulseFlag = message.mWavePulse;
@@ -120,7 +110,7 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
     case MessageCode::SampleRate: ChangeSampleRate(m.mSampleRate); break;
     case MessageCode::FilterCutoff:
     {
-        VoiceState& voice = mVoice[ClampedVoice(m.mVoice)];
+        VoiceState& voice = mVoice[ClampVoice(m.mVoice)];
         voice.mCutoffTarget = m.mCutoff;
         voice.mEmphasisTarget = m.mEmphasis;
         break;
@@ -137,7 +127,7 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
     case MessageCode::RoutingSwitches: SetRoutingSwitches(m); break;
     case MessageCode::VoiceCount: SetVoiceCount(m.mVoiceCount); break;
     case MessageCode::FilterEnvelopeAmount:
-        mFilterCommand.mVoice = ClampedVoice(m.mVoice);
+        mFilterCommand.mVoice = ClampVoice(m.mVoice);
         mFilterCommand.mEnvelopeAmount = m.mAmount;
         mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandEnvelopeAmount);
         break;
@@ -205,7 +195,7 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
         mAmplifierCommand.mSoftClip = m.mFlag;
         mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandSoftClip);
         break;
-    case MessageCode::Oscillator2Sync: mVoice[ClampedVoice(m.mVoice)].mOsc2Sync = m.mSync; break;
+    case MessageCode::Oscillator2Sync: mVoice[ClampVoice(m.mVoice)].mOsc2Sync = m.mSync; break;
     case MessageCode::Lfo:
         mLfoCommand.mRate = m.mRate;
         mLfoCommand.mWaveform = m.mType;
@@ -232,7 +222,7 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
     case MessageCode::Drift: SetDrift(m.mValue); break;
     case MessageCode::Expression: mExpressionTarget = m.mController; break;
     case MessageCode::Oscillator3Sync:
-        mVoice[ClampedVoice(m.mVoice)].mOsc3Sync = m.mVoiceOption;
+        mVoice[ClampVoice(m.mVoice)].mOsc3Sync = m.mVoiceOption;
         break;
     default: break;
     }
@@ -261,7 +251,7 @@ void CTarnix::ChangeSampleRate(float fs)
 
 void CTarnix::SetOscillatorFine(int o, const EngineMessage& message)
 {
-    const int v = ClampedVoice(message.mVoice);
+    const int v = ClampVoice(message.mVoice);
     mVoice[v].mFineRatio[o] = message.mValue;
     RecomputePitchRatios(v);
 }

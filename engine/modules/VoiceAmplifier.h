@@ -21,8 +21,11 @@
 
 #include "engine/lanes/AmplifierLanes.h"
 #include "engine/modules/RouteSlots.h"
+#include "engine/modules/SignalBank.h"
 #include "engine/modules/SoftClipper.h"
 #include "engine/types/EngineTypes.h"
+
+#include <memory>
 
 namespace TarnixEngine {
 
@@ -92,8 +95,6 @@ public:
 private:
     struct Voice
     {
-        float* mBuffer = nullptr;
-        ModulationSignal mOutput;
         int32_t mState = kVoiceIdle;
         const ModulationSignal* mAudio = nullptr;
         const ModulationSignal* mEnvelope = nullptr;
@@ -118,11 +119,10 @@ private:
     int mVoiceCount = 0;
     int mBlockFrames = 0;
     int mHistory = 0;
-    int mBufferLength = 0;
     float mSampleRate = 44100.0f;
-    float* mStorage = nullptr;
-    float* mAmplitude = nullptr;  // scratch: the current voice's amplitude per sample
+    std::unique_ptr<float[]> mAmplitude;  // scratch: the current voice's amplitude per sample
     Voice mVoices[kMaxVoices];
+    SignalBank<kMaxVoices> mOutputs;  // one output per voice
 
     float mGainTarget = 1.0f;
     float mGain = 1.0f;

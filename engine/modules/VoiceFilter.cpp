@@ -1,11 +1,10 @@
 #include "engine/modules/VoiceFilter.h"
 
+#include "engine/types/BufferGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
-
-#include "engine/types/BufferGeometry.h"
 
 namespace TarnixEngine {
 
@@ -17,11 +16,6 @@ constexpr uint32_t kNoiseSeed2 = 0xEFCDAB89u;
 constexpr float kNoiseScale = 1.1641532e-11f;  // 0.025 / 2^31
 constexpr float kStageScale = 19.230768f;       // 1 / 0.052
 constexpr float kOutputScale = -145.68f;
-
-int ClampVoice(int voice)
-{
-    return std::min(std::max(voice, 0), kMaxVoices - 1);
-}
 
 // Per-sample ladder coefficients.
 struct Ladder
@@ -147,24 +141,12 @@ int VoiceFilter::Init(const VoiceFilterCommand& command, int /*code*/, int sampl
         true, command.mVoiceCount, command.mBlockFrames, command.mHistory);
     mBlockFrames = geometry.mBlockFrames;
     mHistory = geometry.mHistory;
-    mBufferLength = geometry.mBufferLength;
-    mStorage = new (std::nothrow) float[static_cast<size_t>(kMaxVoices) * mBufferLength]();
-    if (mStorage == nullptr)
+    if (!mOutputs.Allocate(mHistory, mBlockFrames, 0))
         return 1;
-
-    for (int v = 0; v < kMaxVoices; ++v)
-    {
-        Voice& voice = mVoices[v];
+    for (Voice& voice : mVoices)
         voice = Voice();
-        voice.mBuffer = mStorage + static_cast<size_t>(v) * mBufferLength;
-        voice.mOutput = ModulationSignal();
-        voice.mOutput.mRateFlag = 0;
-        voice.mOutput.mData = voice.mBuffer + mHistory;
-        voice.mOutput.mHistoryLength = mHistory;
-        voice.mOutput.mBlockLength = mBlockFrames;
-    }
     mDriftAmount = 1.0f;
-    mDriftCoefficient = 0.000002f;
+    mDriftCoefficient = kDriftCoefficient;
     mProcessing = 0;
     mClearOnce = 0;
     mConsumers = 0;
@@ -212,25 +194,20 @@ void VoiceFilter::ResetState()
 
 void VoiceFilter::ResetVoice(int voice)
 {
-    Voice& target = mVoices[ClampVoice(voice)];
-    target.mState = LadderState();
-    ZeroBuffer(target);
+    const int v = ClampVoice(voice);
+    mVoices[v].mState = LadderState();
+    mOutputs.Clear(v);
 }
 
 void VoiceFilter::Free()
 {
-    delete[] mStorage;
-    mStorage = nullptr;
-    for (Voice& voice : mVoices)
-    {
-        voice.mBuffer = nullptr;
-        voice.mOutput.mData = nullptr;
-    }
+    mOutputs.Release();
 }
 
 int VoiceFilter::HandleCommand(const VoiceFilterCommand& command, int code)
 {
-    Voice& voice = mVoices[ClampVoice(command.mVoice)];
+    const int v = ClampVoice(command.mVoice);
+    Voice& voice = mVoices[v];
     switch (code)
     {
     case kCommandCutoff:
@@ -239,7 +216,7 @@ int VoiceFilter::HandleCommand(const VoiceFilterCommand& command, int code)
         break;
     case kCommandVoiceState:
         if (command.mState != kVoicePlaying && voice.mActive)
-            ZeroBuffer(voice);
+            mOutputs.Clear(v);
         voice.mActive = command.mState == kVoicePlaying ? 1 : 0;
         break;
     case kCommandEnvelopeAmount:
@@ -317,12 +294,12 @@ void VoiceFilter::Disconnect(int input, int voice, int key)
 
 ModulationSignal* VoiceFilter::GetSource(int voice)
 {
-    if (mStorage == nullptr)
+    if (!mOutputs.IsAllocated())
         return nullptr;
     ++mConsumers;
     mProcessing = 1;
     mClearOnce = 1;
-    return &mVoices[ClampVoice(voice)].mOutput;
+    return &mOutputs.Signal(ClampVoice(voice));
 }
 
 void VoiceFilter::ReleaseSource()
@@ -333,22 +310,15 @@ void VoiceFilter::ReleaseSource()
         mProcessing = 0;
 }
 
-void VoiceFilter::ZeroBuffer(Voice& voice) const
-{
-    if (voice.mBuffer != nullptr)
-        std::memset(voice.mBuffer, 0, sizeof(float) * mBufferLength);
-}
-
 void VoiceFilter::Process()
 {
-    if (mStorage == nullptr)
+    if (!mOutputs.IsAllocated())
         return;
     if (!mProcessing)
     {
         if (mClearOnce)
         {
-            for (Voice& voice : mVoices)
-                ZeroBuffer(voice);
+            mOutputs.ClearAll();
             mClearOnce = 0;
         }
         return;
@@ -365,7 +335,7 @@ void VoiceFilter::Process()
         {
             if (voice.mAudio != nullptr && voice.mAudio->mData != nullptr)
             {
-                std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+                mOutputs.ShiftHistory(v);
                 // The drift is shared by all voices and advances once per rendered voice.
                 mDriftX = 4.0f * mDriftX * (1.0f - mDriftX);
                 if (mDriftX == 0.0f)
@@ -384,14 +354,14 @@ void VoiceFilter::Process()
                 }
                 else
                 {
-                    RenderVoice(voice, cutoffScale, nullptr);
+                    RenderVoice(v, cutoffScale, nullptr);
                 }
             }
             voice.mRendered = 1;
         }
         else if (voice.mRendered)
         {
-            ZeroBuffer(voice);
+            mOutputs.Clear(v);
             voice.mRendered = 0;
         }
     }
@@ -400,7 +370,7 @@ void VoiceFilter::Process()
     {
         const int count = Lanes::GroupSize(listed - first, mLaneWidth);
         if (count == 1)
-            RenderVoice(mVoices[mRenderVoice[first]], mRenderScale[first], mRenderNoise[first]);
+            RenderVoice(mRenderVoice[first], mRenderScale[first], mRenderNoise[first]);
         else
             RenderLaneGroup(first, count, count <= mLaneWidth ? mLaneWidth : 2 * mLaneWidth);
         first += count;
@@ -486,8 +456,9 @@ inline float VoiceFilter::BlockInputs::ResonanceArgumentAt(int i) const
     return 5.33f * sum + mEmphasis;
 }
 
-void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale, const float* noise)
+void VoiceFilter::RenderVoice(int v, float cutoffScale, const float* noise)
 {
+    Voice& voice = mVoices[v];
     const BlockInputs inputs = GetBlockInputs(voice);
     const bool resonancePerSample = inputs.ResonancePerSample();
     Resonance resonance;
@@ -495,16 +466,12 @@ void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale, const float* nois
         resonance.Set(inputs.BlockResonanceArgument());
 
     LadderState& st = voice.mState;
-    float* out = voice.mOutput.mData;
+    float* out = mOutputs.Block(v);
     for (int i = 0; i < mBlockFrames; ++i)
     {
         const float t = inputs.SemitonesAt(i);
 
-        float fc = SemitoneRatio(t) * cutoffScale;
-        if (!(fc >= 20.0f))
-            fc = 20.0f;
-        else if (fc > mCutoffLimit)
-            fc = mCutoffLimit;
+        const float fc = SafeClamp(SemitoneRatio(t) * cutoffScale, 20.0f, mCutoffLimit);
 
         if (resonancePerSample)
             resonance.Set(inputs.ResonanceArgumentAt(i));
@@ -647,10 +614,10 @@ void VoiceFilter::FillLane(int lane, int lanes, int listed, const BlockInputs& i
         group.mBleed[lane] = resonance.bleed;
         group.mNoiseLevel[lane] = resonance.noise;
     }
-    Voice& voice = mVoices[mRenderVoice[listed]];
-    group.mOutputRows[lane] = voice.mOutput.mData;
+    const int v = mRenderVoice[listed];
+    group.mOutputRows[lane] = mOutputs.Block(v);
 
-    const LadderState& st = voice.mState;
+    const LadderState& st = mVoices[v].mState;
     for (int n = 0; n < 4; ++n)
     {
         group.mState[(0 + n) * lanes + lane] = st.mInterpolation[n];

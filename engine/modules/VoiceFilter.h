@@ -25,6 +25,7 @@
 #include "engine/lanes/FilterLanes.h"
 #include "engine/modules/OversamplingCoefficients.h"
 #include "engine/modules/RouteSlots.h"
+#include "engine/modules/SignalBank.h"
 #include "engine/types/EngineTypes.h"
 
 namespace TarnixEngine {
@@ -40,7 +41,7 @@ struct VoiceFilterCommand
     float mEmphasis = 0.0f;
     float mWheelDepth = 0.0f;     // negated by the engine; the filter stores -60 x this
     float mEnvelopeAmount = 0.0f; // the filter stores 108 x this
-    float mDriftCoefficient = 0.000002f;
+    float mDriftCoefficient = kDriftCoefficient;
     float mDriftAmount = 1.0f;
 };
 
@@ -121,8 +122,6 @@ private:
     };
     struct Voice
     {
-        float* mBuffer = nullptr;
-        ModulationSignal mOutput;
         int32_t mActive = 0;
         int32_t mRendered = 0;
         const ModulationSignal* mAudio = nullptr;
@@ -165,11 +164,10 @@ private:
     };
 
     void ResetState();
-    void ZeroBuffer(Voice& voice) const;
     float NextNoise();
     BlockInputs GetBlockInputs(const Voice& voice) const;
     // One voice; `noise` holds its block of noise, or is null to draw it here.
-    void RenderVoice(Voice& voice, float cutoffScale, const float* noise);
+    void RenderVoice(int voice, float cutoffScale, const float* noise);
     // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes:
     // each voice's rows and state into its lane, spare lanes neutral, the kernel, and each
     // lane's output and state back to its voice.
@@ -182,12 +180,11 @@ private:
     int mVoiceCount = 0;
     int mBlockFrames = 0;
     int mHistory = 0;
-    int mBufferLength = 0;
-    float* mStorage = nullptr;
     Voice mVoices[kMaxVoices];
+    SignalBank<kMaxVoices> mOutputs;  // one output per voice
 
     float mDriftAmount = 1.0f;
-    float mDriftCoefficient = 0.000002f;
+    float mDriftCoefficient = kDriftCoefficient;
     float mDriftX = 0.1f;
     float mDrift = 0.0f;
     uint32_t mNoise1 = 0;

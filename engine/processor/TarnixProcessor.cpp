@@ -219,11 +219,7 @@ void TarnixProcessor::ClampProgram()
             continue;
         float value = 0.0f;
         mParams.ReadValue(id, record, &value);
-        float clamped = value;
-        if (!(clamped >= row->min))
-            clamped = row->min;
-        else if (clamped > row->max)
-            clamped = row->max;
+        const float clamped = TarnixEngine::SafeClamp(value, row->min, row->max);
         if (clamped != value || std::isnan(value))
             mParams.WriteValue(id, clamped, record);
     }

@@ -102,13 +102,6 @@ constexpr int kMaxRange = 5;
 constexpr int kMinSemitones = -48;
 constexpr int kMaxSemitones = 71;
 
-float Clamp01(float v)
-{
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
-
 int Fifths(float v)
 {
     return Zone(v, 5);
@@ -121,11 +114,8 @@ bool TarnixProcessor::SetParameter(int32_t id, float value)
     const EngineParamDescriptor* row = mParams.Find(id);
     if (row != nullptr)
     {
-        float v = row->min + (row->max - row->min) * value;
-        if (!(v >= row->min))
-            v = row->min;
-        else if (v > row->max)
-            v = row->max;
+        const float v =
+            TarnixEngine::SafeClamp(row->min + (row->max - row->min) * value, row->min, row->max);
         mParams.WriteValue(id, v, mProgram.Bytes());
         if (id < ON_GLIDE && id != FORMANT_LISTENER_X && id != FORMANT_LISTENER_Y &&
             mProgram.mMotionRecStartStop != 0.0f && mProgram.mOnMotionRecorder != 0.0f)
@@ -478,7 +468,7 @@ void TarnixProcessor::SendMixerLevels()
 void TarnixProcessor::SendFilter()
 {
     const float cutoff = ValueCurves::CutoffHz(mProgram.mCutOff);
-    const float emphasis = 5.333f * Clamp01(mProgram.mEmphasis);
+    const float emphasis = 5.333f * TarnixEngine::ClampUnit(mProgram.mEmphasis);
     for (int voice = 0; voice < kVoices; ++voice)
     {
         mMessage.mVoice = voice;

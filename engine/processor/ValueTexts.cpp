@@ -2,6 +2,7 @@
 
 #include "engine/processor/EngineParamIds.h"
 #include "engine/processor/ValueCurves.h"
+#include "engine/types/EngineTypes.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -26,13 +27,6 @@ __attribute__((format(printf, 2, 3))) void Print(char* text, const char* format,
 double D(float v)
 {
     return static_cast<double>(v);
-}
-
-float Clamp01(float v)
-{
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
 }
 
 const char* OnOff(float v)
@@ -99,12 +93,12 @@ int StoredFormantReadout::GetFormantOn() const
 
 float StoredFormantReadout::GetFormantMix() const
 {
-    return Clamp01(mProgram.mFormantDryWet);
+    return TarnixEngine::ClampUnit(mProgram.mFormantDryWet);
 }
 
 float StoredFormantReadout::GetFormantResonance() const
 {
-    return (1.0f - Clamp01(mProgram.mFormantQ)) * 5.0f + 0.05f;
+    return (1.0f - TarnixEngine::ClampUnit(mProgram.mFormantQ)) * 5.0f + 0.05f;
 }
 
 float StoredFormantReadout::GetFormantLfoRate() const
@@ -284,12 +278,12 @@ void ValueTexts::UpdateParamValueText(int id, char* text) const
         break;
     case CUT_OFF:
     {
-        const float c = Clamp01(v);
+        const float c = TarnixEngine::ClampUnit(v);
         Print(text, "%.2f : %.2f Hz", D(10.0f * c - 5.0f), D(ValueCurves::CutoffHz(c)));
         break;
     }
     case EMPHASIS:
-        Print(text, "%.2f ", D(Clamp01(v) * 10.0f));
+        Print(text, "%.2f ", D(TarnixEngine::ClampUnit(v) * 10.0f));
         break;
     case AMOUNT:
         Print(text, "%.2f %%", D(100.0f * v));
