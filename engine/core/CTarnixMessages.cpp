@@ -62,24 +62,25 @@ void CTarnix::SetVoiceCount(int count)
     mMatrix.HandleCommand(mMatrixCommand, ModulationMatrix::kSetVoiceCount);
     mLfoCommand.mVoiceCount = count;
     mLfo.HandleCommand(mLfoCommand, Lfo::kCommandVoiceCount);
-    StopNote(-1, 0, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes);
+    StopNote(-1, 0);
 }
 
 void CTarnix::SetPlayMode(int playMode, int legatoMode)
 {
-    mLegatoMode = legatoMode;
-    mPlayMode = playMode;
-    mMonoLike = (PlayMode::IsMono(playMode) || mVoiceCount < 4) ? 1 : 0;
+    mNotes.mLegatoMode = legatoMode;
+    mNotes.mPlayMode = playMode;
+    const bool mono = PlayMode::IsMono(playMode) || mVoiceCount < 4;
+    mControls.mMonoLike = mono ? 1 : 0;
     const int oscillatorCode =
-        mMonoLike ? Oscillator::kCommandFreeRunOn : Oscillator::kCommandFreeRunOff;
+        mono ? Oscillator::kCommandFreeRunOn : Oscillator::kCommandFreeRunOff;
     for (Oscillator& oscillator : mOscillator)
         oscillator.HandleCommand(mOscillatorCommand, oscillatorCode);
-    mMixer.HandleCommand(mMixerCommand, mMonoLike ? SourceMixer::kCommandFreeRunOn
-                                                  : SourceMixer::kCommandFreeRunOff);
-    mFilter.HandleCommand(mFilterCommand, mMonoLike ? VoiceFilter::kCommandFreeRunOn
-                                                    : VoiceFilter::kCommandFreeRunOff);
-    mAmplifier.HandleCommand(mAmplifierCommand, mMonoLike ? VoiceAmplifier::kCommandFreeRunOn
-                                                          : VoiceAmplifier::kCommandFreeRunOff);
+    mMixer.HandleCommand(mMixerCommand,
+                         mono ? SourceMixer::kCommandFreeRunOn : SourceMixer::kCommandFreeRunOff);
+    mFilter.HandleCommand(mFilterCommand,
+                          mono ? VoiceFilter::kCommandFreeRunOn : VoiceFilter::kCommandFreeRunOff);
+    mAmplifier.HandleCommand(mAmplifierCommand, mono ? VoiceAmplifier::kCommandFreeRunOn
+                                                     : VoiceAmplifier::kCommandFreeRunOff);
 }
 
 void CTarnix::SetPressure(int note, float pressure)
@@ -156,14 +157,14 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
     case MessageCode::Glide: SetGlide(m.mGlideTime, m.mSwitch); break;
     case MessageCode::Envelope: SetEnvelope(m); break;
     case MessageCode::KeyboardFollow:
-        mFilterKeyFollowOn = m.mSwitch;
-        mFilterKeyFollowAmount = m.mAmount;
+        mControls.mFilterKeyFollowOn = m.mSwitch;
+        mControls.mFilterKeyFollowAmount = m.mAmount;
         break;
     case MessageCode::Chorus: SetChorus(m); break;
     case MessageCode::Pressure: SetPressure(m.mNote, m.mPressure); break;
     case MessageCode::PlayMode: SetPlayMode(m.mPlayMode, m.mLegatoMode); break;
     case MessageCode::ModulationWheel: SetModulationWheel(m.mController); break;
-    case MessageCode::PitchWheel: mPitchWheelTarget = m.mBend; break;
+    case MessageCode::PitchWheel: mControls.mPitchWheelTarget = m.mBend; break;
     case MessageCode::MixerLevel:
         mMixerCommand.mVoice = m.mVoice;
         mMixerCommand.mRow = m.mIndex;
@@ -179,14 +180,14 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
         mNoise.HandleCommand(mNoiseCommand, NoiseGenerator::kCommandMode);
         break;
     case MessageCode::MasterTune:
-        mTuneRatio = m.mValue;
+        mControls.mTuneRatio = m.mValue;
         for (int v = 0; v < kMaxVoices; ++v)
             RecomputePitchRatios(v);
         break;
     case MessageCode::GlidePedal:
-        mGlideByPedal = m.mFlag;
+        mControls.mGlideByPedal = m.mFlag;
         if (m.mFlag == 0)
-            mGlideOn = m.mSwitch;
+            mControls.mGlideOn = m.mSwitch;
         break;
     case MessageCode::SoftClip:
         mMixerCommand.mRow = m.mIndex;
@@ -214,13 +215,13 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
     case MessageCode::DelayRight: SetDelayLine(m, StereoDelay::kSetRight); break;
     case MessageCode::DelayLeft: SetDelayLine(m, StereoDelay::kSetLeft); break;
     case MessageCode::ReleasePedal:
-        mReleaseByPedal = m.mFlag;
+        mControls.mReleaseByPedal = m.mFlag;
         if (m.mFlag == 0)
-            mReleaseOn = m.mSwitch;
+            mControls.mReleaseOn = m.mSwitch;
         break;
-    case MessageCode::ReferenceTone: mReferenceToneOn = m.mSwitch; break;
+    case MessageCode::ReferenceTone: mControls.mReferenceToneOn = m.mSwitch; break;
     case MessageCode::Drift: SetDrift(m.mValue); break;
-    case MessageCode::Expression: mExpressionTarget = m.mController; break;
+    case MessageCode::Expression: mControls.mExpressionTarget = m.mController; break;
     case MessageCode::Oscillator3Sync:
         mVoice[ClampVoice(m.mVoice)].mOsc3Sync = m.mVoiceOption;
         break;
@@ -258,7 +259,7 @@ void CTarnix::SetOscillatorFine(int o, const EngineMessage& message)
 
 void CTarnix::SetRoutingSwitches(const EngineMessage& m)
 {
-    mModulationMix = m.mModulationMix;
+    mControls.mModulationMix = m.mModulationMix;
     for (int v = 0; v < kMaxVoices; ++v)
     {
         VoiceState& voice = mVoice[v];
@@ -276,17 +277,17 @@ void CTarnix::SetGlide(float timeMs, int on)
     // Negative or non-numeric times would glide away from the note; they count as 0.
     if (timeMs > 0.0f && std::isfinite(timeMs))
     {
-        mGlideTime = timeMs;
-        mGlideCoefficient = static_cast<float>(SmoothingCoefficient(timeMs, mSampleRate));
-        mGlideSpan = 20.0f * timeMs;
+        mControls.mGlideTime = timeMs;
+        mControls.mGlideCoefficient = static_cast<float>(SmoothingCoefficient(timeMs, mSampleRate));
+        mControls.mGlideSpan = 20.0f * timeMs;
     }
     else
     {
-        mGlideCoefficient = 1.0f;
-        mGlideTime = 0.0f;
-        mGlideSpan = 1.0f;
+        mControls.mGlideCoefficient = 1.0f;
+        mControls.mGlideTime = 0.0f;
+        mControls.mGlideSpan = 1.0f;
     }
-    mGlideOn = on;
+    mControls.mGlideOn = on;
 }
 
 void CTarnix::SetEnvelope(const EngineMessage& m)
@@ -316,28 +317,28 @@ void CTarnix::SetChorus(const EngineMessage& m)
 
 void CTarnix::SetModulationWheel(float x)
 {
-    mWheelTarget = x;
+    mControls.mWheelTarget = x;
     for (int v = 0; v < kMaxVoices; ++v)
     {
         UpdateModulationRoutes(v);
-        SetWheelDepth(v, mWheelTarget);
+        SetWheelDepth(v, mControls.mWheelTarget);
     }
 }
 
 void CTarnix::SetPedal(int down)
 {
-    if (mGlideByPedal)
-        mGlideOn = down;
-    if (mReleaseByPedal)
-        mReleaseOn = down;
-    mPedalHold = (!mGlideByPedal && !mReleaseByPedal) ? down : 0;
-    mEnvelope[0].SetHold(mPedalHold);
-    mEnvelope[1].SetHold(mPedalHold);
+    if (mControls.mGlideByPedal)
+        mControls.mGlideOn = down;
+    if (mControls.mReleaseByPedal)
+        mControls.mReleaseOn = down;
+    mControls.mPedalHold = (!mControls.mGlideByPedal && !mControls.mReleaseByPedal) ? down : 0;
+    mEnvelope[0].SetHold(mControls.mPedalHold);
+    mEnvelope[1].SetHold(mControls.mPedalHold);
 }
 
 void CTarnix::SetPitchBend(int active, float range)
 {
-    mBendActive = active;
+    mControls.mBendActive = active;
     for (int v = 0; v < kMaxVoices; ++v)
         UpdatePitchBendRoutes(v);
     mOscillatorCommand.mBendRange = range;

@@ -143,7 +143,7 @@ ModulationSignal* CTarnix::GetModulationSource(int source, int voice)
         source < Source::kMatrixRoute1 + ModulationMatrix::kRoutes)
         return mMatrix.GetSource(source - Source::kMatrixRoute1, v);
     if (source >= Source::kCurve1 && source < Source::kCurve1 + kCurves)
-        return mCurve[source - Source::kCurve1]->GetSource(v);
+        return mCurve[source - Source::kCurve1].GetSource(v);
     return GetCoreSource(source, v);
 }
 
@@ -172,7 +172,7 @@ void CTarnix::ReleaseModulationSource(int source, int voice)
         source < Source::kMatrixRoute1 + ModulationMatrix::kRoutes)
         mMatrix.ReleaseSource(source - Source::kMatrixRoute1);
     else if (source >= Source::kCurve1 && source < Source::kCurve1 + kCurves)
-        mCurve[source - Source::kCurve1]->ReleaseSource();
+        mCurve[source - Source::kCurve1].ReleaseSource();
     else
         ReleaseCoreSource(source, v);
 }
@@ -251,7 +251,7 @@ void CTarnix::DisconnectCoreInput(int destination, int voice, int key)
         }
     }
     if (destination == Destination::kWheelAmount && input->mCount == 0)
-        SetWheelDepth(voice, mWheelTarget);
+        SetWheelDepth(voice, mControls.mWheelTarget);
 }
 
 namespace {
@@ -334,7 +334,7 @@ int CTarnix::ConnectDestination(int destination, ModulationSignal* signal, int v
         return ConnectCoreInput(d, signal, v, key);
     if (InRange(d, kCurveGate1, kCurves))
     {
-        mCurve[d - kCurveGate1]->Connect(v, signal);
+        mCurve[d - kCurveGate1].Connect(v, signal);
         return 0;
     }
     switch (d)
@@ -359,8 +359,8 @@ int CTarnix::ConnectDestination(int destination, ModulationSignal* signal, int v
         mMixer.Connect(SourceMixer::kInputLevelRoute, signal, 0, v, key);
         return mMixer.Connect(SourceMixer::kInputLevelRoute, signal, 1, v, key);
     case kPan: return mPanner.Connect(signal, v, key);
-    case kFormantX: return mFormant->Connect(FormantFilter::kInputX, signal, v, key);
-    case kFormantY: return mFormant->Connect(FormantFilter::kInputY, signal, v, key);
+    case kFormantX: return mFormant.Connect(FormantFilter::kInputX, signal, v, key);
+    case kFormantY: return mFormant.Connect(FormantFilter::kInputY, signal, v, key);
     default: return 1;
     }
 }
@@ -389,7 +389,7 @@ void CTarnix::DisconnectDestination(int destination, int voice, int key)
     else if (InRange(d, kGlideTime, kCoreInputDestinations))
         DisconnectCoreInput(d, v, key);
     else if (InRange(d, kCurveGate1, kCurves))
-        mCurve[d - kCurveGate1]->Disconnect(v);
+        mCurve[d - kCurveGate1].Disconnect(v);
     else
     {
         switch (d)
@@ -414,8 +414,8 @@ void CTarnix::DisconnectDestination(int destination, int voice, int key)
             mMixer.Disconnect(SourceMixer::kInputLevelRoute, 1, v, key);
             break;
         case kPan: mPanner.Disconnect(v, key); break;
-        case kFormantX: mFormant->Disconnect(FormantFilter::kInputX, v, key); break;
-        case kFormantY: mFormant->Disconnect(FormantFilter::kInputY, v, key); break;
+        case kFormantX: mFormant.Disconnect(FormantFilter::kInputX, v, key); break;
+        case kFormantY: mFormant.Disconnect(FormantFilter::kInputY, v, key); break;
         default: break;
         }
     }
@@ -458,7 +458,7 @@ void CTarnix::UpdatePitchBendRoutes(int voice)
     // Flags: 0 oscillator 1, 1 oscillator 3, 2 oscillator 2.
     static const int kBendDestination[3] = {Destination::kOsc1Bend, Destination::kOsc3Bend,
                                             Destination::kOsc2Bend};
-    if (mBendActive)
+    if (mControls.mBendActive)
     {
         const bool wanted[3] = {true, v.mKeybOsc3 != 0, v.mKeybOsc2 != 0};
         for (int i = 0; i < 3; ++i)
