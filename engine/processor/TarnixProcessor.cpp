@@ -25,7 +25,6 @@ constexpr int kCurveDataFloats = ParamDescriptorMap::kCurveDataBytes / sizeof(fl
 constexpr int kTooltipFloats = ParamDescriptorMap::kTooltipBytes / sizeof(float);
 constexpr int kCurveDataIds[4] = {COURBE1_RECORDER, COURBE2_RECORDER, COURBE3_RECORDER,
                                   COURBE4_RECORDER};
-constexpr int kCurveIdStride = 12;
 // The matrix source choice of aftertouch: its routes are made again at every note-on.
 constexpr float kAftertouchSourceChoice = 5.0f;
 

@@ -142,8 +142,15 @@ private:
     float NormalizedStored(int id) const;
     bool RefreshOutputDataEntry(ParamData& entry);
 
-    // Routing (one parameter id into engine input).
+    // Routing (one parameter id into engine input): Route hands the id to the family that
+    // takes it; each family answers false for an id of another.
     void Route(int id, float v, float value);
+    bool RouteSources(int id, float v);
+    bool RouteShaping(int id);
+    bool RouteEffects(int id, float v);
+    bool RoutePerformance(int id, float v, float value);
+    void RouteModulation(int id, float v);
+    void RouteCurveParameter(int curve, int firstCurveId, float v);
     void Send(TarnixEngine::MessageCode code) { mEngine.HandleMessage(mMessage, code); }
     // The message once for every voice, with mVoice set.
     void SendPerVoice(TarnixEngine::MessageCode code);

@@ -95,6 +95,7 @@ constexpr int kOscillatorSources[3] = {Source::kOscillator1, Source::kOscillator
                                        Source::kOscillator3};
 constexpr int kOscillatorInputs[3] = {Destination::kMixerOsc1, Destination::kMixerOsc2,
                                       Destination::kMixerOsc3};
+constexpr int kListener = TarnixEngine::FormantFilter::kListener;
 constexpr int kQuantizeSteps[8] = {0, 16, 12, 8, 6, 4, 3, 2};
 
 // Coarse tuning table bounds of the engine's range messages.
@@ -128,99 +129,101 @@ bool TarnixProcessor::SetParameter(int32_t id, float value)
 
 void TarnixProcessor::Route(int id, float v, float value)
 {
+    if (!RouteSources(id, v) && !RouteShaping(id) && !RouteEffects(id, v) &&
+        !RoutePerformance(id, v, value))
+        RouteModulation(id, v);
+}
+
+// The oscillators, the noise and the external input, the mixer and the classic routing
+// switches.
+bool TarnixProcessor::RouteSources(int id, float v)
+{
     switch (id)
     {
-    case VOLUME: SendVolume(v); return;
-    case PORTAMENTO:
-        mMessage.mGlideTime = ValueCurves::GlideTime(v).mValue;
-        mMessage.mSwitch = IsOn(mProgram.mOnGlide);
-        Send(MessageCode::Glide);
-        return;
-    case TUNE:
-        mMessage.mValue = ValueCurves::TuneRatio(v);
-        Send(MessageCode::MasterTune);
-        return;
-    case DETUNE_VOIES: SendDetune(); return;
-    case SPEED_CHORUS:
-    case DEPTH_CHORUS:
-    case DRY_WET_CHORUS:
-    case ON_CHORUS:
-    case TYPE_CHORUS: SendChorus(); return;
-    case SPEED_DELAI_LEFT:
-    case DEPTH_DELAI_LEFT: SendDelayLine(true); return;
-    case SPEED_DELAI_RIGHT:
-    case DEPTH_DELAI_RIGHT: SendDelayLine(false); return;
-    case DRY_WET_DELAI: SendDelayMix(); return;
-    case PITCH_WHEEL_CONTROL:
-        mMessage.mBend = 2.0f * v - 1.0f;
-        Send(MessageCode::PitchWheel);
-        return;
-    case MODULATION_WHEEL_CONTROL:
-        mMessage.mController = v;
-        Send(MessageCode::ModulationWheel);
-        return;
-    case FOOT_WHEEL_CONTROL:
-        mMessage.mController = v;
-        Send(MessageCode::Expression);
-        return;
     case MIXE_MODULATION:
     case KEYB_OSC3:
     case MODUL_OSC:
     case MODUL_FILTRE:
-    case KEYB_OSC2: SendRoutingSwitches(); return;
+    case KEYB_OSC2: SendRoutingSwitches(); return true;
     case FINE_OSC2:
     case FINE_OSC3:
         mMessage.mValue = ValueCurves::FineTuneRatio(v);
         SendPerVoice(id == FINE_OSC2 ? MessageCode::Oscillator2Fine : MessageCode::Oscillator3Fine);
-        return;
+        return true;
     case LEVEL_OSC1:
     case LEVEL_OSC2:
     case LEVEL_OSC3:
     case LEVEL_NOISE:
-    case LEVEL_EXT: SendMixerLevels(); return;
-    case WIDTH_OSC1: SendOscillatorWidth(0); return;
-    case WIDTH_OSC2: SendOscillatorWidth(1); return;
-    case WIDTH_OSC3: SendOscillatorWidth(2); return;
+    case LEVEL_EXT: SendMixerLevels(); return true;
+    case WIDTH_OSC1: SendOscillatorWidth(0); return true;
+    case WIDTH_OSC2: SendOscillatorWidth(1); return true;
+    case WIDTH_OSC3: SendOscillatorWidth(2); return true;
+    case RANGE_OSC1:
+    case WAVE_OSC1:
+    case ON_OSC1: SendOscillator(0); return true;
+    case RANGE_OSC2:
+    case WAVE_OSC2:
+    case ACCORD_OSC2:
+    case ON_OSC2: SendOscillator(1); return true;
+    case RANGE_OSC3:
+    case WAVE_OSC3:
+    case ACCORD_OSC3:
+    case ON_OSC3: SendOscillator(2); return true;
+    case SYNCHRO_OSC1:
+        mMessage.mSync = IsOn(mProgram.mSynchroOsc1);
+        SendPerVoice(MessageCode::Oscillator2Sync);
+        return true;
+    case ON_NOISE:
+    case ON_ROSE: SendNoise(); return true;
+    case ON_EXT: SendExternalInput(); return true;
+    case SOFT_DIST: SendSoftClipping(); return true;
+    default: return false;
+    }
+}
+
+// The filter, the envelopes, the LFO and the filter's keyboard follow.
+bool TarnixProcessor::RouteShaping(int id)
+{
+    switch (id)
+    {
     case CUT_OFF:
     case EMPHASIS:
-    case AMOUNT: SendFilter(); return;
+    case AMOUNT: SendFilter(); return true;
     case TEMPS_ATTAQUE_VCF:
     case TEMPS_DECAY_VCF:
-    case LEVEL_SUSTAIN_VCF: SendFilterEnvelope(); return;
+    case LEVEL_SUSTAIN_VCF: SendFilterEnvelope(); return true;
     case TEMPS_ATTAQUE_VCA:
     case TEMPS_DECAY_VCA:
-    case LEVEL_SUSTAIN_VCA: SendAmpEnvelope(); return;
+    case LEVEL_SUSTAIN_VCA: SendAmpEnvelope(); return true;
     case LFO_RATE:
     case LFO_WAVE:
     case LFO_SYNC:
-    case LFO_WAVE_EXT: SendLfo(); return;
-    case FORMANT_LISTENER_X: mEngine.SetFormantPointX(5, v); return;
-    case FORMANT_LISTENER_Y: mEngine.SetFormantPointY(5, v); return;
-    case FORMANT_DRY_WET: mEngine.SetFormantMix(v); return;
-    case FORMANT_Q: mEngine.SetFormantResonance(v); return;
-    case ON_GLIDE:
-    case PEDAL_GLIDE:
-        mMessage.mSwitch = IsOn(mProgram.mOnGlide);
-        mMessage.mFlag = IsOn(mProgram.mPedalGlide);
-        Send(MessageCode::GlidePedal);
-        return;
-    case ON_RELEASE:
-    case PEDAL_RELEASE:
-        mMessage.mSwitch = IsOn(mProgram.mOnRelease);
-        mMessage.mFlag = IsOn(mProgram.mPedalRelease);
-        Send(MessageCode::ReleasePedal);
-        return;
-    case ON_A440:
-        mMessage.mSwitch = IsOn(mProgram.mOnA440);
-        Send(MessageCode::ReferenceTone);
-        return;
-    case ARP_MODE:
-    case ARP_SPEED:
-    case ARP_SYNC:
-    case ARP_HOLD:
-    case ARP_OCTAVE:
-    case ARP_PLAY:
-    case ARP_REPEAT: SendArpeggiator(); return;
+    case LFO_WAVE_EXT: SendLfo(); return true;
+    case KEYB_FOLLOW1_ON:
+    case KEYB_FOLLOW2_ON: SendKeyboardFollow(); return true;
+    default: return false;
+    }
+}
+
+// Chorus, delay and the vocal filter.
+bool TarnixProcessor::RouteEffects(int id, float v)
+{
+    switch (id)
+    {
+    case SPEED_CHORUS:
+    case DEPTH_CHORUS:
+    case DRY_WET_CHORUS:
+    case ON_CHORUS:
+    case TYPE_CHORUS: SendChorus(); return true;
+    case SPEED_DELAI_LEFT:
+    case DEPTH_DELAI_LEFT: SendDelayLine(true); return true;
+    case SPEED_DELAI_RIGHT:
+    case DEPTH_DELAI_RIGHT: SendDelayLine(false); return true;
+    case DRY_WET_DELAI: SendDelayMix(); return true;
+    case FORMANT_LISTENER_X: mEngine.SetFormantPointX(kListener, v); return true;
+    case FORMANT_LISTENER_Y: mEngine.SetFormantPointY(kListener, v); return true;
+    case FORMANT_DRY_WET: mEngine.SetFormantMix(v); return true;
+    case FORMANT_Q: mEngine.SetFormantResonance(v); return true;
     case ON_DELAI:
     case SYNC_DELAI:
         mMessage.mFlag = IsOn(mProgram.mOnDelai);
@@ -228,81 +231,125 @@ void TarnixProcessor::Route(int id, float v, float value)
         SendDelayLine(false);
         mMessage.mAmount = mProgram.mDryWetDelai;
         Send(MessageCode::DelayMix);
-        return;
+        return true;
+    case FORMANT_LFO_RATE: mEngine.SetFormantLfoRate(v); return true;
+    case FORMANT_LFO_ON: mEngine.SetFormantLfoOn(v); return true;
+    case ON_FORMANT_FILTER: mEngine.SetFormantOn(static_cast<int>(v)); return true;
+    default: break;
+    }
+    if (id < FORMANT_A_X || id > FORMANT_U_Y)
+        return false;
+    // The vowels' points, X then Y of each.
+    const int point = (id - FORMANT_A_X) / 2;
+    if ((id - FORMANT_A_X) % 2 == 0)
+        mEngine.SetFormantPointX(point, v);
+    else
+        mEngine.SetFormantPointY(point, v);
+    return true;
+}
+
+// Volume, tuning, glide, the wheels and pedals, the arpeggiator, pitch bend, the voice mode,
+// notes off and the control parameters.
+bool TarnixProcessor::RoutePerformance(int id, float v, float value)
+{
+    switch (id)
+    {
+    case VOLUME: SendVolume(v); return true;
+    case PORTAMENTO:
+        mMessage.mGlideTime = ValueCurves::GlideTime(v).mValue;
+        mMessage.mSwitch = IsOn(mProgram.mOnGlide);
+        Send(MessageCode::Glide);
+        return true;
+    case TUNE:
+        mMessage.mValue = ValueCurves::TuneRatio(v);
+        Send(MessageCode::MasterTune);
+        return true;
+    case DETUNE_VOIES: SendDetune(); return true;
+    case PITCH_WHEEL_CONTROL:
+        mMessage.mBend = 2.0f * v - 1.0f;
+        Send(MessageCode::PitchWheel);
+        return true;
+    case MODULATION_WHEEL_CONTROL:
+        mMessage.mController = v;
+        Send(MessageCode::ModulationWheel);
+        return true;
+    case FOOT_WHEEL_CONTROL:
+        mMessage.mController = v;
+        Send(MessageCode::Expression);
+        return true;
+    case ON_GLIDE:
+    case PEDAL_GLIDE:
+        mMessage.mSwitch = IsOn(mProgram.mOnGlide);
+        mMessage.mFlag = IsOn(mProgram.mPedalGlide);
+        Send(MessageCode::GlidePedal);
+        return true;
+    case ON_RELEASE:
+    case PEDAL_RELEASE:
+        mMessage.mSwitch = IsOn(mProgram.mOnRelease);
+        mMessage.mFlag = IsOn(mProgram.mPedalRelease);
+        Send(MessageCode::ReleasePedal);
+        return true;
+    case ON_A440:
+        mMessage.mSwitch = IsOn(mProgram.mOnA440);
+        Send(MessageCode::ReferenceTone);
+        return true;
+    case ARP_MODE:
+    case ARP_SPEED:
+    case ARP_SYNC:
+    case ARP_HOLD:
+    case ARP_OCTAVE:
+    case ARP_PLAY:
+    case ARP_REPEAT: SendArpeggiator(); return true;
     case PITCH_BEND_COARSE:
     case PITCH_BEND_ACTIF:
         mMessage.mSwitch = IsOn(mProgram.mPitchBendActif);
         mMessage.mBend = mProgram.mPitchBendCoarse;
         Send(MessageCode::PitchBend);
-        return;
-    case TRAPPE_MODUL: SetModulationGate(); return;
-    case RANGE_OSC1:
-    case WAVE_OSC1:
-    case ON_OSC1: SendOscillator(0); return;
-    case RANGE_OSC2:
-    case WAVE_OSC2:
-    case ACCORD_OSC2:
-    case ON_OSC2: SendOscillator(1); return;
-    case RANGE_OSC3:
-    case WAVE_OSC3:
-    case ACCORD_OSC3:
-    case ON_OSC3: SendOscillator(2); return;
-    case SYNCHRO_OSC1:
-        mMessage.mSync = IsOn(mProgram.mSynchroOsc1);
-        SendPerVoice(MessageCode::Oscillator2Sync);
-        return;
-    case ON_NOISE:
-    case ON_ROSE: SendNoise(); return;
-    case ON_EXT: SendExternalInput(); return;
-    case KEYB_FOLLOW1_ON:
-    case KEYB_FOLLOW2_ON: SendKeyboardFollow(); return;
+        return true;
     case MODE_ZONE:
     case MODE_LEGATO:
     case POLY_ON:
     case UNISSON_ON:
-    case NBR_VOIES: SendVoiceMode(); return;
-    case SOFT_DIST: SendSoftClipping(); return;
-    case FORMANT_LFO_RATE: mEngine.SetFormantLfoRate(v); return;
-    case FORMANT_LFO_ON: mEngine.SetFormantLfoOn(v); return;
+    case NBR_VOIES: SendVoiceMode(); return true;
     case AFTERTOUCH_CONTROL:
         mMessage.mNote = -1;  // channel pressure
         mMessage.mPressure = v;
         Send(MessageCode::Pressure);
-        return;
+        return true;
     case ALL_NOTES_OFF:
         mMessage.mSwitch = NoteEvent::kOff;
         mMessage.mNote = NoteEvent::kAllNotes;
         mMessage.mVelocity = 0;
         Send(MessageCode::Note);
-        return;
+        return true;
     case PANIC:
         if (v == 1.0f)
             mEngine.ResetVoices();
-        return;
-    case PRESET_LOADING: mPresetLoading = v == 1.0f; return;
-    case MOTION_REC_START_STOP: StartMotionRecorder(v); return;
+        return true;
+    case PRESET_LOADING: mPresetLoading = v == 1.0f; return true;
     case HOLD_CONTROL:
         mMessage.mSwitch = v >= 0.5f;
         Send(MessageCode::Pedal);
-        return;
-    case ON_FORMANT_FILTER: mEngine.SetFormantOn(static_cast<int>(v)); return;
+        return true;
+    case TOOLTIP_UPDATE: UpdateTooltipText(Choice(value)); return true;
+    default: return false;
+    }
+}
+
+// The modulation gate, the matrix routes and the motion recorder.
+void TarnixProcessor::RouteModulation(int id, float v)
+{
+    switch (id)
+    {
+    case TRAPPE_MODUL: SetModulationGate(); return;
+    case MOTION_REC_START_STOP: StartMotionRecorder(v); return;
     case ON_MOTION_RECORDER: mEngine.SetMotionRecorderOn(v); return;
-    case TOOLTIP_UPDATE: UpdateTooltipText(Choice(value)); return;
     default: break;
     }
 
     if (id >= MODULATION01_AMOUNT && id <= MODULATION08_AMOUNT)
     {
         SendRouteAmount(id - MODULATION01_AMOUNT);
-        return;
-    }
-    if (id >= FORMANT_A_X && id <= FORMANT_U_Y)
-    {
-        const int point = (id - FORMANT_A_X) / 2;
-        if ((id - FORMANT_A_X) % 2 == 0)
-            mEngine.SetFormantPointX(point, v);
-        else
-            mEngine.SetFormantPointY(point, v);
         return;
     }
     if (id >= MODULATION01_OUTPUT && id <= MODULATION08_INPUT)
@@ -315,27 +362,31 @@ void TarnixProcessor::Route(int id, float v, float value)
         return;
     }
     if (id > COURBE1_RECORDER && id <= COURBE4_AMOUNT)
+        RouteCurveParameter((id - COURBE1_RECORDER) / kCurveIdStride,
+                            COURBE1_RECORDER + (id - COURBE1_RECORDER) % kCurveIdStride, v);
+}
+
+// One parameter of a motion curve, named by the curve's first id (COURBE1_...) for the field.
+void TarnixProcessor::RouteCurveParameter(int curve, int firstCurveId, float v)
+{
+    switch (firstCurveId)
     {
-        const int curve = (id - COURBE1_RECORDER) / 12;
-        switch ((id - COURBE1_RECORDER) % 12)
-        {
-        case 1: RouteCurveDestination(curve, v); return;
-        case 2: mEngine.SetCurveBound(curve, 0, v); return;
-        case 3: mEngine.SetCurveBound(curve, 1, v); return;
-        case 6: mEngine.SetCurveLoop(curve, v); return;
-        case 7:
-        {
-            const int steps = Choice(v);
-            mEngine.SetCurveQuantize(
-                curve, static_cast<float>(steps >= 1 && steps <= 7 ? kQuantizeSteps[steps] : 0));
-            return;
-        }
-        case 8: mEngine.SetCurveSpeed(curve, v); return;
-        case 9: mEngine.SetCurveRead(curve, v); return;
-        case 10: mEngine.SetCurveWrite(curve, v); return;
-        case 11: mEngine.SetCurveAmount(curve, v); return;
-        default: return;  // the data block, LEFT and RIGHT are only stored
-        }
+    case COURBE1_DEST: RouteCurveDestination(curve, v); return;
+    case COURBE1_START: mEngine.SetCurveBound(curve, 0, v); return;
+    case COURBE1_STOP: mEngine.SetCurveBound(curve, 1, v); return;
+    case COURBE1_LOOP: mEngine.SetCurveLoop(curve, v); return;
+    case COURBE1_QUANT:
+    {
+        const int steps = Choice(v);
+        mEngine.SetCurveQuantize(
+            curve, static_cast<float>(steps >= 1 && steps <= 7 ? kQuantizeSteps[steps] : 0));
+        return;
+    }
+    case COURBE1_SPEED: mEngine.SetCurveSpeed(curve, v); return;
+    case COURBE1_READ: mEngine.SetCurveRead(curve, v); return;
+    case COURBE1_WRITE: mEngine.SetCurveWrite(curve, v); return;
+    case COURBE1_AMOUNT: mEngine.SetCurveAmount(curve, v); return;
+    default: return;  // the data block, LEFT and RIGHT are only stored
     }
 }
 
@@ -787,7 +838,7 @@ void TarnixProcessor::StartMotionRecording()
     {
         if (!mProgram.CurveHasData(c))
         {
-            SetParameter(COURBE1_WRITE + 12 * c, 1.0f);
+            SetParameter(COURBE1_WRITE + kCurveIdStride * c, 1.0f);
             return;
         }
     }
