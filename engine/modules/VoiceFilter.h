@@ -111,7 +111,7 @@ public:
     // Cutoff correction for the resonance, of z = k^(1/4); 1 at k = 0 and at k = 4.
     static float CutoffCorrection(float z);
 
-private:
+    // One voice's memories: the oversampling filters' states and the ladder's.
     struct LadderState
     {
         float mInterpolation[4];
@@ -120,6 +120,8 @@ private:
         float mIntegrator[4];  // K1..K4
         float mFeedback[4];    // F1..F4
     };
+
+private:
     struct Voice
     {
         int32_t mActive = 0;
@@ -136,6 +138,17 @@ private:
         LadderState mState = {};
     };
 
+    // A multi-slot input as the per-sample loop reads it: the block-constant routes summed and
+    // the per-sample ones listed, both in slot order.
+    struct SplitRoutes
+    {
+        float mBlockSum = 0.0f;
+        const float* mPerSample[kInputSlots] = {};
+        int mPerSampleCount = 0;
+
+        void Take(const RouteSlots& routes);
+    };
+
     // What a voice's per-sample loop reads, settled once per block: block-constant inputs as
     // their sums, per-sample ones as pointers to their blocks, in the order they are added.
     struct BlockInputs
@@ -144,22 +157,22 @@ private:
         const float* mEnvelope = nullptr;
         int mEnvelopeStep = 0;  // 1 per sample, 0 block-constant
         float mEnvelopeAmount = 0.0f;
-        const float* mCutoffRoutes[kInputSlots] = {};  // per-sample routes, in slot order
-        int mCutoffRouteCount = 0;
+        SplitRoutes mCutoffRoutes;  // their block sum counts in mCutoffOffset
         const float* mWheel = nullptr;  // a per-sample wheel
         float mWheelDepth = 0.0f;
-        float mResonanceOffset = 0.0f;  // sum of the block-constant resonance routes
-        const float* mResonanceRoutes[kInputSlots] = {};
-        int mResonanceRouteCount = 0;
+        SplitRoutes mResonanceRoutes;
         float mEmphasis = 0.0f;
         const float* mAudio = nullptr;
         int mAudioStep = 0;
 
-        bool ResonancePerSample() const { return mResonanceRouteCount > 0; }
+        bool ResonancePerSample() const { return mResonanceRoutes.mPerSampleCount > 0; }
         // The cutoff offset t of sample i, in semitones.
         float SemitonesAt(int i) const;
         // 5.33 x the resonance sum + emphasis: of the block, and of sample i.
-        float BlockResonanceArgument() const { return 5.33f * mResonanceOffset + mEmphasis; }
+        float BlockResonanceArgument() const
+        {
+            return 5.33f * mResonanceRoutes.mBlockSum + mEmphasis;
+        }
         float ResonanceArgumentAt(int i) const;
     };
 
