@@ -23,7 +23,7 @@
 // it, and the output is the same bit for bit at every width.
 
 #include "engine/lanes/FilterLanes.h"
-#include "engine/modules/OversamplingCoefficients.h"
+#include "engine/types/OversamplingCoefficients.h"
 #include "engine/modules/RouteSlots.h"
 #include "engine/modules/SignalBank.h"
 #include "engine/types/EngineTypes.h"
