@@ -58,25 +58,6 @@ void WriteControl(ModulationSignal& signal, float value)
 }
 }  // namespace
 
-void CoreInput::Clear()
-{
-    for (int s = 0; s < kInputSlots; ++s)
-    {
-        mSignal[s] = nullptr;
-        mKey[s] = -1;
-    }
-    mCount = 0;
-}
-
-float CoreInput::Sum() const
-{
-    float sum = 0.0f;
-    for (int s = 0; s < kInputSlots; ++s)
-        if (mSignal[s] && mSignal[s]->mData)
-            sum += mSignal[s]->mData[0];
-    return sum;
-}
-
 CTarnix::CTarnix()
 {
     for (int c = 0; c < kCurves; ++c)
@@ -816,9 +797,9 @@ void CTarnix::ProcessVoice(int v)
     // Glide for this block.
     float coefficient = mControls.mGlideCoefficient;
     float step = voice.mGlideStep;
-    if (voice.mGlideTimeInput.mCount > 0)
+    if (!voice.mGlideTimeInput.Empty())
     {
-        const float s = voice.mGlideTimeInput.Sum();
+        const float s = voice.mGlideTimeInput.SumFirstValues();
         if (s != 0.0f)
         {
             const float t = 5000.0f * s + mControls.mGlideTime;
@@ -896,9 +877,9 @@ void CTarnix::ProcessVoice(int v)
     SendVoiceState(v, state, {StateTarget::Filter, StateTarget::Noise});
 
     mControls.mEffectiveModulationMix = mControls.mModulationMix;
-    if (voice.mModulationMixInput.mCount > 0)
+    if (!voice.mModulationMixInput.Empty())
     {
-        const float s = voice.mModulationMixInput.Sum();
+        const float s = voice.mModulationMixInput.SumFirstValues();
         if (s != 0.0f)
             mControls.mEffectiveModulationMix =
                 std::pow(10.0f, 2.0f * s) * mControls.mModulationMix;
@@ -911,9 +892,9 @@ void CTarnix::ProcessVoice(int v)
     mMixerCommand.mLevel = mControls.mEffectiveModulationMix;
     mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandLevel);
 
-    if (voice.mWheelDepthInput.mCount > 0)
+    if (!voice.mWheelDepthInput.Empty())
     {
-        const float s = voice.mWheelDepthInput.Sum();
+        const float s = voice.mWheelDepthInput.SumFirstValues();
         if (s != 0.0f)
             SetWheelDepth(v, s + mControls.mWheelTarget);
     }

@@ -47,6 +47,7 @@
 #include "engine/modules/ModulationMatrix.h"
 #include "engine/modules/MotionRecorderCurve.h"
 #include "engine/modules/NoiseGenerator.h"
+#include "engine/modules/RouteSlots.h"
 #include "engine/modules/Oscillator.h"
 #include "engine/modules/SourceMixer.h"
 #include "engine/modules/StereoDelay.h"
@@ -68,19 +69,6 @@ class NKSHostNotifier;
 }
 
 namespace TarnixEngine {
-
-// One of the engine's own per-voice multi-slot inputs (glide time, modulation-mix amount,
-// wheel amount).
-struct CoreInput
-{
-    ModulationSignal* mSignal[kInputSlots] = {};
-    int mKey[kInputSlots] = {-1, -1, -1, -1, -1, -1};
-    int mCount = 0;
-
-    void Clear();
-    // Sum of the first values of the connected signals.
-    float Sum() const;
-};
 
 // Everything the engine keeps per voice.
 struct VoiceState
@@ -112,9 +100,10 @@ struct VoiceState
     float mPressure = 0.0f;
     float mGlideStep = 0.0f;
     float mGlidedNote = 60.0f;
-    CoreInput mGlideTimeInput;
-    CoreInput mModulationMixInput;
-    CoreInput mWheelDepthInput;
+    // The engine's own multi-slot inputs.
+    RouteSlots mGlideTimeInput;
+    RouteSlots mModulationMixInput;
+    RouteSlots mWheelDepthInput;
     // Which pitch-bend routes this voice holds: oscillator 1, 3, 2.
     int mBendRouted[3] = {};
     GateState mGate;
@@ -295,7 +284,7 @@ private:
     void ReleaseCoreSource(int source, int voice);
     int ConnectCoreInput(int destination, ModulationSignal* signal, int voice, int key);
     void DisconnectCoreInput(int destination, int voice, int key);
-    CoreInput* CoreInputOf(int destination, int voice);
+    RouteSlots* CoreInputOf(int destination, int voice);
     // Routes source -> destination for the voice when the destination has a free slot holding
     // no copy of the source already; removes it when `on` is false.
     void SetFixedRoute(int source, int destination, int voice, bool on);

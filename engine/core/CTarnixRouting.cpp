@@ -205,7 +205,7 @@ void CTarnix::ReleaseCoreSource(int /*source*/, int /*voice*/)
     // The engine's own signals count no consumers.
 }
 
-CoreInput* CTarnix::CoreInputOf(int destination, int voice)
+RouteSlots* CTarnix::CoreInputOf(int destination, int voice)
 {
     VoiceState& v = mVoice[ClampVoice(voice)];
     switch (destination)
@@ -219,38 +219,17 @@ CoreInput* CTarnix::CoreInputOf(int destination, int voice)
 
 int CTarnix::ConnectCoreInput(int destination, ModulationSignal* signal, int voice, int key)
 {
-    CoreInput* input = CoreInputOf(destination, voice);
-    if (!input)
-        return 1;
-    for (int s = 0; s < kInputSlots; ++s)
-    {
-        if (!input->mSignal[s])
-        {
-            input->mSignal[s] = signal;
-            input->mKey[s] = key;
-            ++input->mCount;
-            return 0;
-        }
-    }
-    return 1;
+    RouteSlots* input = CoreInputOf(destination, voice);
+    return input != nullptr ? input->Connect(signal, key) : 1;
 }
 
 void CTarnix::DisconnectCoreInput(int destination, int voice, int key)
 {
-    CoreInput* input = CoreInputOf(destination, voice);
+    RouteSlots* input = CoreInputOf(destination, voice);
     if (!input)
         return;
-    for (int s = 0; s < kInputSlots; ++s)
-    {
-        if (input->mSignal[s] && input->mKey[s] == key)
-        {
-            input->mSignal[s] = nullptr;
-            input->mKey[s] = -1;
-            if (input->mCount > 0)
-                --input->mCount;
-        }
-    }
-    if (destination == Destination::kWheelAmount && input->mCount == 0)
+    input->Disconnect(key);
+    if (destination == Destination::kWheelAmount && input->Empty())
         SetWheelDepth(voice, mControls.mWheelTarget);
 }
 

@@ -80,7 +80,7 @@ int SourceMixer::HandleCommand(const SourceMixerCommand& command, int code)
         break;
     case kCommandVoiceState:
     {
-        const int v = ClampIndex(command.mVoice, kMaxVoices);
+        const int v = ClampVoice(command.mVoice);
         for (int r = 0; r < kRows; ++r)
         {
             Cell& cell = mCells[r][v];
@@ -94,7 +94,7 @@ int SourceMixer::HandleCommand(const SourceMixerCommand& command, int code)
         break;
     }
     case kCommandLevel:
-        mCells[ClampIndex(command.mRow, kRows)][ClampIndex(command.mVoice, kMaxVoices)]
+        mCells[ClampIndex(command.mRow, kRows)][ClampVoice(command.mVoice)]
             .mLevelTarget = command.mLevel;
         break;
     case kCommandChain:
@@ -119,7 +119,7 @@ int SourceMixer::HandleCommand(const SourceMixerCommand& command, int code)
 
 int SourceMixer::Connect(int input, const ModulationSignal* signal, int row, int voice, int key)
 {
-    Cell& cell = mCells[ClampIndex(row, kRows)][ClampIndex(voice, kMaxVoices)];
+    Cell& cell = mCells[ClampIndex(row, kRows)][ClampVoice(voice)];
     if (input == kInputRow)
     {
         cell.mInput = signal;
@@ -132,7 +132,7 @@ int SourceMixer::Connect(int input, const ModulationSignal* signal, int row, int
 
 void SourceMixer::Disconnect(int input, int row, int voice, int key)
 {
-    Cell& cell = mCells[ClampIndex(row, kRows)][ClampIndex(voice, kMaxVoices)];
+    Cell& cell = mCells[ClampIndex(row, kRows)][ClampVoice(voice)];
     if (input == kInputRow)
         cell.mInput = nullptr;
     else if (input == kInputLevelRoute)
@@ -146,7 +146,7 @@ ModulationSignal* SourceMixer::GetSource(int row, int voice)
     const int r = ClampIndex(row, kRows);
     ++mRows[r].mConsumers;
     mRows[r].mClearOnce = 1;
-    return &Output(r, ClampIndex(voice, kMaxVoices));
+    return &Output(r, ClampVoice(voice));
 }
 
 void SourceMixer::ReleaseSource(int row)
@@ -165,7 +165,7 @@ int SourceMixer::TakeOverload()
 
 float SourceMixer::LevelModulation(int row, int voice) const
 {
-    const RouteSlots& routes = mCells[ClampIndex(row, kRows)][ClampIndex(voice, kMaxVoices)].mRoutes;
+    const RouteSlots& routes = mCells[ClampIndex(row, kRows)][ClampVoice(voice)].mRoutes;
     if (routes.Empty())
         return 1.0f;
     double x = routes.SumFirstValues();
