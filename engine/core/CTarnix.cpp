@@ -545,20 +545,7 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
     if (mArp.mOn)
         ArpeggiatorStep();
 
-    // External input, mono.
-    {
-        float* data = mExternalSignal.mData;
-        std::memmove(data - mHistory, data + mBlockFrames - mHistory, sizeof(float) * mHistory);
-        for (int k = 0; k < mBlockFrames; ++k)
-        {
-            if (!inL)
-                data[k] = 0.0f;
-            else if (!inR)
-                data[k] = inL[k];
-            else
-                data[k] = (inL[k] + inR[k]) * 0.5f;
-        }
-    }
+    TakeExternalInput(inL, inR);
 
     for (Envelope& bank : mEnvelope)
     {
@@ -609,24 +596,8 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
 
     std::memset(outL, 0, sizeof(float) * mBlockFrames);
     std::memset(outR, 0, sizeof(float) * mBlockFrames);
-
     if (mControls.mReferenceToneOn)
-    {
-        const float* table = mSineTable->mValue;
-        const float tableSize = static_cast<float>(SineTable::kSize);
-        const float step = tableSize * mInverseSampleRate * 440.0f;
-        for (int k = 0; k < mBlockFrames; ++k)
-        {
-            mControls.mReferencePhase += step;
-            while (mControls.mReferencePhase > tableSize - 1.0f)
-                mControls.mReferencePhase -= tableSize;
-            const int i = static_cast<int>(mControls.mReferencePhase);
-            const float f = mControls.mReferencePhase - static_cast<float>(i);
-            const float value = 0.25f * ((1.0f - f) * table[i] + f * table[i + 1]);
-            outL[k] = value;
-            outR[k] = value;
-        }
-    }
+        WriteReferenceTone(outL, outR);
 
     for (int v = 0; v < mVoiceCount; ++v)
         mPanner.SetVoiceState(v, mVoice[v].mState == kVoicePlaying ? kVoicePlaying : kVoiceIdle);
@@ -671,6 +642,40 @@ void CTarnix::SmoothGlobalControllers()
     const float pitch = std::fabs(d) > 0.5f ? mSmoothing.mPitchFast : mSmoothing.mPitchSlow;
     c.mPitchWheelSmoothed = Flush(c.mPitchWheelSmoothed - d * pitch);
     WriteControl(mPitchWheelSignal, c.mPitchWheelSmoothed);
+}
+
+void CTarnix::TakeExternalInput(const float* inL, const float* inR)
+{
+    float* data = mExternalSignal.mData;
+    std::memmove(data - mHistory, data + mBlockFrames - mHistory, sizeof(float) * mHistory);
+    for (int k = 0; k < mBlockFrames; ++k)
+    {
+        if (!inL)
+            data[k] = 0.0f;
+        else if (!inR)
+            data[k] = inL[k];
+        else
+            data[k] = (inL[k] + inR[k]) * 0.5f;
+    }
+}
+
+void CTarnix::WriteReferenceTone(float* outL, float* outR)
+{
+    const float* table = mSineTable->mValue;
+    const float tableSize = static_cast<float>(SineTable::kSize);
+    const float step = tableSize * mInverseSampleRate * 440.0f;
+    float& phase = mControls.mReferencePhase;
+    for (int k = 0; k < mBlockFrames; ++k)
+    {
+        phase += step;
+        while (phase > tableSize - 1.0f)
+            phase -= tableSize;
+        const int i = static_cast<int>(phase);
+        const float f = phase - static_cast<float>(i);
+        const float value = 0.25f * ((1.0f - f) * table[i] + f * table[i + 1]);
+        outL[k] = value;
+        outR[k] = value;
+    }
 }
 
 int CTarnix::MixVoices(float* outL, float* outR)
@@ -794,7 +799,20 @@ void CTarnix::ProcessVoice(int v)
                    {StateTarget::Lfo, StateTarget::Amplifier, StateTarget::Mixer,
                     StateTarget::Matrix});
 
-    // Glide for this block.
+    const float frequency = GlideVoice(voice);
+    SendOscillatorVoice(v, state, frequency);
+    SendFilterVoice(v, state);
+    SendModulationMix(v);
+    if (!voice.mWheelDepthInput.Empty())
+    {
+        const float s = voice.mWheelDepthInput.SumFirstValues();
+        if (s != 0.0f)
+            SetWheelDepth(v, s + mControls.mWheelTarget);
+    }
+}
+
+float CTarnix::GlideVoice(VoiceState& voice)
+{
     float coefficient = mControls.mGlideCoefficient;
     float step = voice.mGlideStep;
     if (!voice.mGlideTimeInput.Empty())
@@ -816,25 +834,26 @@ void CTarnix::ProcessVoice(int v)
         }
     }
 
-    float frequency = voice.mFrequency;
     if (coefficient == 1.0f || mControls.mGlideOn == 0)
     {
         if (voice.mNote > 0)
             voice.mGlidedNote = static_cast<float>(voice.mNote);
+        return voice.mFrequency;
     }
-    else
+    if (voice.mNote > 0)
     {
-        if (voice.mNote > 0)
-        {
-            const float target = static_cast<float>(voice.mNote);
-            if (voice.mGlidedNote < target)
-                voice.mGlidedNote = std::fmin(voice.mGlidedNote + step, target);
-            else if (voice.mGlidedNote > target)
-                voice.mGlidedNote = std::fmax(voice.mGlidedNote - step, target);
-        }
-        frequency = NoteFrequencyAt(voice.mGlidedNote);
+        const float target = static_cast<float>(voice.mNote);
+        if (voice.mGlidedNote < target)
+            voice.mGlidedNote = std::fmin(voice.mGlidedNote + step, target);
+        else if (voice.mGlidedNote > target)
+            voice.mGlidedNote = std::fmax(voice.mGlidedNote - step, target);
     }
+    return NoteFrequencyAt(voice.mGlidedNote);
+}
 
+void CTarnix::SendOscillatorVoice(int v, int state, float frequency)
+{
+    const VoiceState& voice = mVoice[v];
     mOscillatorCommand.mVoice = v;
     mOscillatorCommand.mState = state;
     mOscillatorCommand.mFrequency = frequency * voice.mPitchRatio[0];
@@ -853,7 +872,11 @@ void CTarnix::ProcessVoice(int v)
     mOscillatorCommand.mSyncMode = voice.mOsc3Sync;
     mOscillatorCommand.mConstantFlag = voice.mOsc3LowRange;
     mOscillator[2].HandleCommand(mOscillatorCommand, Oscillator::kCommandVoice);
+}
 
+void CTarnix::SendFilterVoice(int v, int state)
+{
+    VoiceState& voice = mVoice[v];
     if (mControls.mFilterKeyFollowOn)
     {
         const float semitones =
@@ -875,7 +898,11 @@ void CTarnix::ProcessVoice(int v)
     mFilterCommand.mEmphasis = voice.mEmphasis;
     mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandCutoff);
     SendVoiceState(v, state, {StateTarget::Filter, StateTarget::Noise});
+}
 
+void CTarnix::SendModulationMix(int v)
+{
+    const VoiceState& voice = mVoice[v];
     mControls.mEffectiveModulationMix = mControls.mModulationMix;
     if (!voice.mModulationMixInput.Empty())
     {
@@ -891,13 +918,6 @@ void CTarnix::ProcessVoice(int v)
     mMixerCommand.mRow = 6;
     mMixerCommand.mLevel = mControls.mEffectiveModulationMix;
     mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandLevel);
-
-    if (!voice.mWheelDepthInput.Empty())
-    {
-        const float s = voice.mWheelDepthInput.SumFirstValues();
-        if (s != 0.0f)
-            SetWheelDepth(v, s + mControls.mWheelTarget);
-    }
 }
 
 }  // namespace TarnixEngine
