@@ -29,8 +29,8 @@ struct DemandingPatch
     float left[kBlockSize] = {};
     float right[kBlockSize] = {};
 
-    void Send(int code) { engine->HandleMessage(m, code); }
-    void ForEachVoice(int code)
+    void Send(MessageCode code) { engine->HandleMessage(m, code); }
+    void ForEachVoice(MessageCode code)
     {
         for (int v = 0; v < kMaxVoices; ++v)
         {
@@ -43,45 +43,45 @@ struct DemandingPatch
     {
         engine->Init(m);
         m.mSampleRate = sampleRate;
-        Send(2);
+        Send(MessageCode::SampleRate);
         m.mVoiceCount = kMaxVoices;
-        Send(21);
-        m.mPlayMode = 1;
-        m.mLegatoMode = 0;
-        Send(82);
+        Send(MessageCode::VoiceCount);
+        m.mPlayMode = PlayMode::kPoly;
+        m.mLegatoMode = LegatoMode::kOff;
+        Send(MessageCode::PlayMode);
 
         // Oscillators: saw + pulse, pulse, triangle; 2 and 3 detuned an octave apart.
         m.mPulseWidth = 0.3f;
         m.mWaveSaw = 1;
         m.mWavePulse = 1;
         m.mWaveTriangle = 0;
-        ForEachVoice(16);
+        ForEachVoice(MessageCode::Oscillator1Wave);
         m.mWaveSaw = 0;
-        ForEachVoice(17);
+        ForEachVoice(MessageCode::Oscillator2Wave);
         m.mWavePulse = 0;
         m.mWaveTriangle = 1;
-        ForEachVoice(18);
+        ForEachVoice(MessageCode::Oscillator3Wave);
         m.mRange = 4;
         m.mSemitones = 7;
-        ForEachVoice(5);
+        ForEachVoice(MessageCode::Oscillator2Range);
         m.mRange = 2;
         m.mSemitones = 0;
-        ForEachVoice(6);
+        ForEachVoice(MessageCode::Oscillator3Range);
         m.mValue = 0.5f;
-        Send(256);  // unison-style detune and stereo spread
+        Send(MessageCode::VoiceSpread);  // unison-style detune and stereo spread
 
         for (int row = 0; row < 3; ++row)
         {
             m.mIndex = row;
             m.mLevel = 0.6f;
-            ForEachVoice(87);
+            ForEachVoice(MessageCode::MixerLevel);
         }
 
         m.mCutoff = 1200.0f;
         m.mEmphasis = 0.6f;
-        ForEachVoice(3);
+        ForEachVoice(MessageCode::FilterCutoff);
         m.mAmount = 0.3f;
-        ForEachVoice(33);
+        ForEachVoice(MessageCode::FilterEnvelopeAmount);
 
         m.mEnvelope[0] = 5.0f;
         m.mEnvelope[1] = 400.0f;
@@ -92,7 +92,7 @@ struct DemandingPatch
         for (int bank = 0; bank < 2; ++bank)
         {
             m.mIndex = bank;
-            ForEachVoice(55);
+            ForEachVoice(MessageCode::Envelope);
         }
 
         // LFO (sine, 5 Hz) -> route 1 -> cutoff; velocity -> route 2 -> oscillator pitch.
@@ -101,7 +101,7 @@ struct DemandingPatch
         m.mTempoSync = 0;
         m.mTempo = 120.0f;
         m.mTempoFactor = 1.0f;
-        Send(262);
+        Send(MessageCode::Lfo);
         for (int v = 0; v < kMaxVoices; ++v)
         {
             engine->RouteModulation(Source::kLfo, Destination::kMatrixInput1, v);
@@ -111,10 +111,10 @@ struct DemandingPatch
             m.mVoice = v;
             m.mIndex = 0;
             m.mLevel = 0.2f;
-            Send(51);
+            Send(MessageCode::RouteAmount);
             m.mIndex = 1;
             m.mLevel = 0.01f;
-            Send(51);
+            Send(MessageCode::RouteAmount);
         }
 
         m.mAmount = 0.7f;
@@ -122,24 +122,24 @@ struct DemandingPatch
         m.mType = 2;
         m.mMix = 0.5f;
         m.mFlag = 1;
-        Send(80);
+        Send(MessageCode::Chorus);
         m.mTempoSync = 0;
         m.mTime = 375.0f;
         m.mLevel = 0.4f;
-        Send(264);
+        Send(MessageCode::DelayRight);
         m.mTime = 500.0f;
-        Send(265);
+        Send(MessageCode::DelayLeft);
         m.mAmount = 0.4f;
         m.mFlag = 1;
-        Send(263);
+        Send(MessageCode::DelayMix);
 
         // 32 held notes.
         for (int n = 0; n < kMaxVoices; ++n)
         {
-            m.mSwitch = CTarnix::kNoteOn;
+            m.mSwitch = NoteEvent::kOn;
             m.mNote = 36 + 2 * n;
             m.mVelocity = 100;
-            Send(1);
+            Send(MessageCode::Note);
         }
         for (int b = 0; b < 100; ++b)
             engine->Process(nullptr, nullptr, left, right);

@@ -1,16 +1,14 @@
 #include "engine/core/CTarnix.h"
 
+#include "engine/types/Allocation.h"
+
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace TarnixEngine {
 
 namespace {
-constexpr int kCurveReportSize = 16;
-constexpr int kMessageQueueSize = 200;
 constexpr float kTiny = 1e-37f;
-constexpr double kSampleRateAtInit = 44100.0;
 
 float Flush(float x)
 {
@@ -60,34 +58,10 @@ void WriteControl(ModulationSignal& signal, float value)
 }
 }  // namespace
 
-void CoreInput::Clear()
-{
-    for (int s = 0; s < kInputSlots; ++s)
-    {
-        mSignal[s] = nullptr;
-        mKey[s] = -1;
-    }
-    mCount = 0;
-}
-
-float CoreInput::Sum() const
-{
-    float sum = 0.0f;
-    for (int s = 0; s < kInputSlots; ++s)
-        if (mSignal[s] && mSignal[s]->mData)
-            sum += mSignal[s]->mData[0];
-    return sum;
-}
-
 CTarnix::CTarnix()
-    : mFormant(new FormantFilter()), mCurveReport(new float[kCurveReportSize]()),
-      mMessageQueue(new EngineMessageQueue(kMessageQueueSize))
 {
     for (int c = 0; c < kCurves; ++c)
-    {
-        mCurve[c].reset(new MotionRecorderCurve(c));
-        mCurve[c]->SetReceiver(this, c);
-    }
+        mCurve[c].SetReceiver(this, c);
     for (int v = 0; v < kMaxVoices; ++v)
     {
         VoiceState& voice = mVoice[v];
@@ -98,10 +72,7 @@ CTarnix::CTarnix()
         voice.mRandom2Signal.mRateFlag = 1;
         voice.mRandom2Signal.mData = &voice.mRandom2[1];
     }
-    for (int& note : mHeldNotes)
-        note = -1;
     std::memset(mRoute, 0xff, sizeof(mRoute));
-    ArpeggiatorClearLists();
 }
 
 CTarnix::~CTarnix()
@@ -119,8 +90,8 @@ int CTarnix::Init(const EngineMessage& /*message*/)
     mSamplesPerMs = mSampleRate * 0.001f;
     mVoiceCount = kMaxVoices;
 
-    mSemitoneTable.reset(new (std::nothrow) SemitoneTable);
-    mSineTable.reset(new (std::nothrow) SineTable);
+    mSemitoneTable = AllocateObject<SemitoneTable>();
+    mSineTable = AllocateObject<SineTable>();
     if (!mSemitoneTable || !mSineTable)
     {
         Free();
@@ -136,8 +107,13 @@ int CTarnix::Init(const EngineMessage& /*message*/)
     }
     SetLaneWidth(Lanes::RequestedFromEnvironment());
 
+    mControls = GlobalControls();
+    mSmoothing = RateSmoothing(mSampleRate);
+    mArp = ArpeggiatorState();
+    mNoteRing.Clear();
+    mNotes = NoteLayer();
+
     // Voices: idle, with their detune and stereo spread drawn from the logistic generator.
-    mTuneRatio = 1.0f;
     mLogistic = LogisticMap(0.1, 0.9999999);
     for (int v = 0; v < kMaxVoices; ++v)
     {
@@ -163,59 +139,6 @@ int CTarnix::Init(const EngineMessage& /*message*/)
     FillSignal(mPitchWheelSignal, mPitchWheelBuffer, 1, SignalKind::Ordinary);
     FillSignal(mWheelSignal, mWheelBuffer, 1, SignalKind::Ordinary);
     FillSignal(mExpressionSignal, mExpressionBuffer, 1, SignalKind::Ordinary);
-
-    // Global controls.
-    mFilterKeyFollowOn = 0;
-    mFilterKeyFollowAmount = 0.0f;
-    mWheelTarget = mWheelSmoothed = 0.0f;
-    mPitchWheelTarget = mPitchWheelSmoothed = 0.0f;
-    mExpressionTarget = mExpressionSmoothed = 0.0f;
-    mModulationMix = mEffectiveModulationMix = 0.0f;
-    mTuneRatio = 1.0f;
-    mGlideOn = 1;
-    mGlideTime = 0.0f;
-    mGlideCoefficient = 1.0f;
-    mGlideSpan = 1.0f;
-    mMonoLike = 0;
-    mReleaseOn = 1;
-    mReleaseByPedal = 0;
-    mGlideByPedal = 0;
-    mPedalHold = 0;
-    mBendActive = 0;
-    mReferenceToneOn = 0;
-    mReferencePhase = 0.0f;
-    ComputeRateCoefficients();
-
-    // Arpeggiator.
-    mArpOn = 0;
-    mArpHold = 0;
-    mArpPeriod = 500.0f;
-    mArpTime = 0.0f;
-    mArpOctaves = 0;
-    mArpOctave = 0;
-    mArpRepeats = 0;
-    mArpRepeat = 0;
-    mArpCount = 0;
-    mArpMode = 0;
-    mArpStepMode = 0;
-    mArpIndex = 0;
-    mArpDirection = 0;
-    mArpRestart = 1;
-    ArpeggiatorClearLists();
-    mNoteRing.Clear();
-
-    // Note layer.
-    mPlayMode = 3;
-    mLegatoMode = 0;
-    mLastVoice = 0;
-    for (int& note : mHeldNotes)
-        note = -1;
-    mHeldCount = 0;
-    mSoundingCount = 0;
-    mChordWindow = static_cast<int>((mSamplesPerMs / kBlockSize) * 200.0f);
-    mBlocksSinceChordStart = mChordWindow + 1;
-    mChordFirstNote = 72;
-    mKeysHeld = 0;
 
     mVelocityTable.Build();
     mCoarseTuning.Build();
@@ -408,13 +331,15 @@ void CTarnix::Free()
     mInitialised = 0;
 }
 
-void CTarnix::ComputeRateCoefficients()
+CTarnix::Smoothing CTarnix::RateSmoothing(float sampleRate)
 {
-    mPitchSlow = static_cast<float>(SmoothingCoefficient(0.8, mSampleRate));
-    mPitchFast = static_cast<float>(SmoothingCoefficient(0.02, mSampleRate));
-    mControllerCoefficient = static_cast<float>(SmoothingCoefficient(3.0, mSampleRate));
-    mFilterSmoothing = 1.0f - std::exp(-20.0f * kBlockSize / mSampleRate);
-    mMsPerBlock = kBlockSize / (mSampleRate * 0.001f);
+    Smoothing smoothing;
+    smoothing.mPitchSlow = static_cast<float>(SmoothingCoefficient(0.8, sampleRate));
+    smoothing.mPitchFast = static_cast<float>(SmoothingCoefficient(0.02, sampleRate));
+    smoothing.mController = static_cast<float>(SmoothingCoefficient(3.0, sampleRate));
+    smoothing.mFilter = 1.0f - std::exp(-20.0f * kBlockSize / sampleRate);
+    smoothing.mMsPerBlock = kBlockSize / (sampleRate * 0.001f);
+    return smoothing;
 }
 
 void CTarnix::RecomputePitchRatios(int v)
@@ -422,7 +347,7 @@ void CTarnix::RecomputePitchRatios(int v)
     VoiceState& voice = mVoice[v];
     for (int o = 0; o < 3; ++o)
         voice.mPitchRatio[o] =
-            voice.mRangeMultiplier[o] * voice.mFineRatio[o] * voice.mDetune * mTuneRatio;
+            voice.mRangeMultiplier[o] * voice.mFineRatio[o] * voice.mDetune * mControls.mTuneRatio;
 }
 
 void CTarnix::SetSampleRate(float fs)
@@ -460,9 +385,9 @@ void CTarnix::SetSampleRate(float fs)
     mLfo.Process();
 
     mFilter.SetSampleRate(fs);
-    mFormant->SetSampleRate(fs);
+    mFormant.SetSampleRate(fs);
     for (auto& curve : mCurve)
-        curve->SetSampleRate(fs);
+        curve.SetSampleRate(fs);
     for (Oscillator& oscillator : mOscillator)
         oscillator.SetSampleRate(fs);
     mNoise.SetSampleRate(fs);
@@ -475,17 +400,18 @@ void CTarnix::SetSampleRate(float fs)
     mDelay.SetSampleRate(fs);
     mChorus.SetSampleRate(fs);
 
-    ComputeRateCoefficients();
-    mGlideCoefficient = static_cast<float>(SmoothingCoefficient(mGlideTime, fs));
+    mSmoothing = RateSmoothing(mSampleRate);
+    mControls.mGlideCoefficient =
+        static_cast<float>(SmoothingCoefficient(mControls.mGlideTime, fs));
 }
 
 void CTarnix::ResetVoices()
 {
     EngineMessage allNotesOff;
-    allNotesOff.mSwitch = kNoteOff;
-    allNotesOff.mNote = -1;
+    allNotesOff.mSwitch = NoteEvent::kOff;
+    allNotesOff.mNote = NoteEvent::kAllNotes;
     allNotesOff.mVelocity = 0;
-    HandleMessage(allNotesOff, 1);
+    HandleMessage(allNotesOff, MessageCode::Note);
     ClearVoiceState();
 }
 
@@ -509,7 +435,7 @@ int CTarnix::GetOverloadState()
 bool CTarnix::GetFormantPosition(int point, float* x, float* y)
 {
     float px = 0.0f, py = 0.0f;
-    const bool changed = mFormant->GetPosition(point, px, py);
+    const bool changed = mFormant.GetPosition(point, px, py);
     if (x)
         *x = px;
     if (y)
@@ -533,40 +459,40 @@ void CTarnix::SetCurveData(int curve, float* data)
 
 void CTarnix::SetCurveAmount(int curve, float amount)
 {
-    mCurve[CurveIndex(curve)]->SetAmount(amount);
+    mCurve[CurveIndex(curve)].SetAmount(amount);
 }
 
 void CTarnix::SetCurveBound(int curve, int which, float value)
 {
-    mCurve[CurveIndex(curve)]->SetBound(which, value);
+    mCurve[CurveIndex(curve)].SetBound(which, value);
 }
 
 void CTarnix::SetCurveLoop(int curve, float x)
 {
-    mCurve[CurveIndex(curve)]->SetLoop(x);
+    mCurve[CurveIndex(curve)].SetLoop(x);
 }
 
 void CTarnix::SetCurveQuantize(int curve, float steps)
 {
-    mCurve[CurveIndex(curve)]->SetQuantize(steps);
+    mCurve[CurveIndex(curve)].SetQuantize(steps);
 }
 
 void CTarnix::SetCurveRead(int /*curve*/, float /*x*/) {}
 
 void CTarnix::SetCurveSpeed(int curve, float x)
 {
-    mCurve[CurveIndex(curve)]->SetSpeed(x);
+    mCurve[CurveIndex(curve)].SetSpeed(x);
 }
 
 void CTarnix::SetCurveWrite(int curve, float x)
 {
-    mCurve[CurveIndex(curve)]->SetWrite(x);
+    mCurve[CurveIndex(curve)].SetWrite(x);
 }
 
 void CTarnix::RecordParameter(int id, float value)
 {
     for (auto& curve : mCurve)
-        curve->RecordParameter(id, value);
+        curve.RecordParameter(id, value);
 }
 
 void CTarnix::SetMotionRecorderOn(float x)
@@ -576,21 +502,21 @@ void CTarnix::SetMotionRecorderOn(float x)
 
 float* CTarnix::GetCurveRemanence(int curve)
 {
-    return mCurve[CurveIndex(curve)]->GetTrail();
+    return mCurve[CurveIndex(curve)].GetTrail();
 }
 
 void CTarnix::OnRecordEvent(int curve)
 {
     const int32_t message[EngineMessageQueue::kWords] = {0, curve, 0, 0};
-    mMessageQueue->Push(message);
+    mMessageQueue.Push(message);
 }
 
 void CTarnix::OnRecordDone(int curve, int parameter, int curveIndex, float stop)
 {
-    if (mCurveReport && curveIndex >= 0 && curveIndex + 2 < kCurveReportSize)
+    if (curveIndex >= 0 && curveIndex + 2 < kCurveReportSize)
         mCurveReport[curveIndex + 2] = stop;
     const int32_t message[EngineMessageQueue::kWords] = {1, curve, parameter, 0};
-    mMessageQueue->Push(message);
+    mMessageQueue.Push(message);
 }
 
 // --- Block ---------------------------------------------------------------------------------
@@ -615,44 +541,19 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
         return;
 
     DrainNoteRing();
-    ++mBlocksSinceChordStart;
-    if (mArpOn)
+    ++mNotes.mBlocksSinceChordStart;
+    if (mArp.mOn)
         ArpeggiatorStep();
 
-    // External input, mono.
-    {
-        float* data = mExternalSignal.mData;
-        std::memmove(data - mHistory, data + mBlockFrames - mHistory, sizeof(float) * mHistory);
-        for (int k = 0; k < mBlockFrames; ++k)
-        {
-            if (!inL)
-                data[k] = 0.0f;
-            else if (!inR)
-                data[k] = inL[k];
-            else
-                data[k] = (inL[k] + inR[k]) * 0.5f;
-        }
-    }
+    TakeExternalInput(inL, inR);
 
     for (Envelope& bank : mEnvelope)
     {
-        bank.SetReleaseSwitch(mReleaseOn);
+        bank.SetReleaseSwitch(mControls.mReleaseOn);
         bank.Process();
     }
 
-    // Global controllers.
-    mWheelSmoothed =
-        Flush(mWheelSmoothed + (mWheelTarget - mWheelSmoothed) * mControllerCoefficient);
-    WriteControl(mWheelSignal, mWheelSmoothed);
-    mExpressionSmoothed = Flush(mExpressionSmoothed +
-                                (mExpressionTarget - mExpressionSmoothed) * mControllerCoefficient);
-    WriteControl(mExpressionSignal, mExpressionSmoothed);
-    {
-        const float d = mPitchWheelSmoothed - mPitchWheelTarget;
-        mPitchWheelSmoothed =
-            Flush(mPitchWheelSmoothed - d * (std::fabs(d) > 0.5f ? mPitchFast : mPitchSlow));
-        WriteControl(mPitchWheelSignal, mPitchWheelSmoothed);
-    }
+    SmoothGlobalControllers();
 
     // Voices beyond a reduced count still finish their envelopes.
     int visit = mVoiceCount;
@@ -678,10 +579,10 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
 
     if (mMotionRecorderOn)
         for (auto& curve : mCurve)
-            curve->Process();
+            curve.Process();
     else
         for (auto& curve : mCurve)
-            curve->Silence();
+            curve.Silence();
 
     mLfo.Process();
     mNoise.Process();
@@ -695,24 +596,8 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
 
     std::memset(outL, 0, sizeof(float) * mBlockFrames);
     std::memset(outR, 0, sizeof(float) * mBlockFrames);
-
-    if (mReferenceToneOn)
-    {
-        const float* table = mSineTable->mValue;
-        const float tableSize = static_cast<float>(SineTable::kSize);
-        const float step = tableSize * mInverseSampleRate * 440.0f;
-        for (int k = 0; k < mBlockFrames; ++k)
-        {
-            mReferencePhase += step;
-            while (mReferencePhase > tableSize - 1.0f)
-                mReferencePhase -= tableSize;
-            const int i = static_cast<int>(mReferencePhase);
-            const float f = mReferencePhase - static_cast<float>(i);
-            const float value = 0.25f * ((1.0f - f) * table[i] + f * table[i + 1]);
-            outL[k] = value;
-            outR[k] = value;
-        }
-    }
+    if (mControls.mReferenceToneOn)
+        WriteReferenceTone(outL, outR);
 
     for (int v = 0; v < mVoiceCount; ++v)
         mPanner.SetVoiceState(v, mVoice[v].mState == kVoicePlaying ? kVoicePlaying : kVoiceIdle);
@@ -720,8 +605,8 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
 
     const int active = MixVoices(outL, outR);
 
-    mFormant->SetVoiceCounts(mVoiceCount, active);
-    mFormant->Process(outL, outR, outL, outR, mBlockFrames);
+    mFormant.SetVoiceCounts(mVoiceCount, active);
+    mFormant.Process(outL, outR, outL, outR, mBlockFrames);
     if (mChorusOn)
         mChorus.Process(outL, outR, outL, outR, mBlockFrames);
     if (mDelayOn)
@@ -732,7 +617,7 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
         ++mOutputFaults;
         std::memset(outL, 0, sizeof(float) * mBlockFrames);
         std::memset(outR, 0, sizeof(float) * mBlockFrames);
-        mFormant->ClearState();
+        mFormant.ClearState();
         mChorus.Clear();
         mDelay.Clear();
     }
@@ -741,6 +626,55 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
     {
         mVoice[v].mGate.mRetrigger = 0;
         mVoice[v].mGate.mReleased = 0;
+    }
+}
+
+void CTarnix::SmoothGlobalControllers()
+{
+    GlobalControls& c = mControls;
+    const float k = mSmoothing.mController;
+    c.mWheelSmoothed = Flush(c.mWheelSmoothed + (c.mWheelTarget - c.mWheelSmoothed) * k);
+    WriteControl(mWheelSignal, c.mWheelSmoothed);
+    c.mExpressionSmoothed =
+        Flush(c.mExpressionSmoothed + (c.mExpressionTarget - c.mExpressionSmoothed) * k);
+    WriteControl(mExpressionSignal, c.mExpressionSmoothed);
+    const float d = c.mPitchWheelSmoothed - c.mPitchWheelTarget;
+    const float pitch = std::fabs(d) > 0.5f ? mSmoothing.mPitchFast : mSmoothing.mPitchSlow;
+    c.mPitchWheelSmoothed = Flush(c.mPitchWheelSmoothed - d * pitch);
+    WriteControl(mPitchWheelSignal, c.mPitchWheelSmoothed);
+}
+
+void CTarnix::TakeExternalInput(const float* inL, const float* inR)
+{
+    float* data = mExternalSignal.mData;
+    std::memmove(data - mHistory, data + mBlockFrames - mHistory, sizeof(float) * mHistory);
+    for (int k = 0; k < mBlockFrames; ++k)
+    {
+        if (!inL)
+            data[k] = 0.0f;
+        else if (!inR)
+            data[k] = inL[k];
+        else
+            data[k] = (inL[k] + inR[k]) * 0.5f;
+    }
+}
+
+void CTarnix::WriteReferenceTone(float* outL, float* outR)
+{
+    const float* table = mSineTable->mValue;
+    const float tableSize = static_cast<float>(SineTable::kSize);
+    const float step = tableSize * mInverseSampleRate * 440.0f;
+    float& phase = mControls.mReferencePhase;
+    for (int k = 0; k < mBlockFrames; ++k)
+    {
+        phase += step;
+        while (phase > tableSize - 1.0f)
+            phase -= tableSize;
+        const int i = static_cast<int>(phase);
+        const float f = phase - static_cast<float>(i);
+        const float value = 0.25f * ((1.0f - f) * table[i] + f * table[i + 1]);
+        outL[k] = value;
+        outR[k] = value;
     }
 }
 
@@ -829,8 +763,8 @@ void CTarnix::ProcessVoice(int v)
     VoiceState& voice = mVoice[v];
     const int stage = mEnvelope[1].GetVoiceStage(v);
 
-    voice.mEmphasis += (voice.mEmphasisTarget - voice.mEmphasis) * mFilterSmoothing;
-    voice.mCutoff += (voice.mCutoffTarget - voice.mCutoff) * mFilterSmoothing;
+    voice.mEmphasis += (voice.mEmphasisTarget - voice.mEmphasis) * mSmoothing.mFilter;
+    voice.mCutoff += (voice.mCutoffTarget - voice.mCutoff) * mSmoothing.mFilter;
 
     if (stage == Envelope::kStageFinished || stage == Envelope::kStageIdle)
     {
@@ -847,7 +781,7 @@ void CTarnix::ProcessVoice(int v)
         voice.mKeyboardSignal.mData[0] = 0.0f;
         std::memset(voice.mVelocityBuffer, 0, sizeof(voice.mVelocityBuffer));
         std::memset(voice.mPressureBuffer, 0, sizeof(voice.mPressureBuffer));
-        if (!justEnded && !mMonoLike)
+        if (!justEnded && !mControls.mMonoLike)
             return;
     }
     else
@@ -858,22 +792,35 @@ void CTarnix::ProcessVoice(int v)
     const int state = voice.mResetPending ? kVoiceIdle : voice.mState;
 
     voice.mPressure =
-        Flush(voice.mPressure + (voice.mPressureTarget - voice.mPressure) * mControllerCoefficient);
+        Flush(voice.mPressure + (voice.mPressureTarget - voice.mPressure) * mSmoothing.mController);
     WriteControl(voice.mPressureSignal, voice.mPressure);
 
     SendVoiceState(v, state,
                    {StateTarget::Lfo, StateTarget::Amplifier, StateTarget::Mixer,
                     StateTarget::Matrix});
 
-    // Glide for this block.
-    float coefficient = mGlideCoefficient;
-    float step = voice.mGlideStep;
-    if (voice.mGlideTimeInput.mCount > 0)
+    const float frequency = GlideVoice(voice);
+    SendOscillatorVoice(v, state, frequency);
+    SendFilterVoice(v, state);
+    SendModulationMix(v);
+    if (!voice.mWheelDepthInput.Empty())
     {
-        const float s = voice.mGlideTimeInput.Sum();
+        const float s = voice.mWheelDepthInput.SumFirstValues();
+        if (s != 0.0f)
+            SetWheelDepth(v, s + mControls.mWheelTarget);
+    }
+}
+
+float CTarnix::GlideVoice(VoiceState& voice)
+{
+    float coefficient = mControls.mGlideCoefficient;
+    float step = voice.mGlideStep;
+    if (!voice.mGlideTimeInput.Empty())
+    {
+        const float s = voice.mGlideTimeInput.SumFirstValues();
         if (s != 0.0f)
         {
-            const float t = 5000.0f * s + mGlideTime;
+            const float t = 5000.0f * s + mControls.mGlideTime;
             if (t > 0.0f)
             {
                 coefficient = static_cast<float>(SmoothingCoefficient(t, mSampleRate));
@@ -887,25 +834,26 @@ void CTarnix::ProcessVoice(int v)
         }
     }
 
-    float frequency = voice.mFrequency;
-    if (coefficient == 1.0f || mGlideOn == 0)
+    if (coefficient == 1.0f || mControls.mGlideOn == 0)
     {
         if (voice.mNote > 0)
             voice.mGlidedNote = static_cast<float>(voice.mNote);
+        return voice.mFrequency;
     }
-    else
+    if (voice.mNote > 0)
     {
-        if (voice.mNote > 0)
-        {
-            const float target = static_cast<float>(voice.mNote);
-            if (voice.mGlidedNote < target)
-                voice.mGlidedNote = std::fmin(voice.mGlidedNote + step, target);
-            else if (voice.mGlidedNote > target)
-                voice.mGlidedNote = std::fmax(voice.mGlidedNote - step, target);
-        }
-        frequency = NoteFrequencyAt(voice.mGlidedNote);
+        const float target = static_cast<float>(voice.mNote);
+        if (voice.mGlidedNote < target)
+            voice.mGlidedNote = std::fmin(voice.mGlidedNote + step, target);
+        else if (voice.mGlidedNote > target)
+            voice.mGlidedNote = std::fmax(voice.mGlidedNote - step, target);
     }
+    return NoteFrequencyAt(voice.mGlidedNote);
+}
 
+void CTarnix::SendOscillatorVoice(int v, int state, float frequency)
+{
+    const VoiceState& voice = mVoice[v];
     mOscillatorCommand.mVoice = v;
     mOscillatorCommand.mState = state;
     mOscillatorCommand.mFrequency = frequency * voice.mPitchRatio[0];
@@ -924,17 +872,24 @@ void CTarnix::ProcessVoice(int v)
     mOscillatorCommand.mSyncMode = voice.mOsc3Sync;
     mOscillatorCommand.mConstantFlag = voice.mOsc3LowRange;
     mOscillator[2].HandleCommand(mOscillatorCommand, Oscillator::kCommandVoice);
+}
 
-    if (mFilterKeyFollowOn)
+void CTarnix::SendFilterVoice(int v, int state)
+{
+    VoiceState& voice = mVoice[v];
+    if (mControls.mFilterKeyFollowOn)
+    {
+        const float semitones =
+            (voice.mGlidedNote - 41.0f) * mControls.mFilterKeyFollowAmount * 0.083333336f;
         voice.mFilterKeyboardFactor = static_cast<float>(
             std::pow(static_cast<double>(mSemitoneTable->mRatio[SemitoneTable::kCentre + 1]),
-                     static_cast<double>((voice.mGlidedNote - 41.0f) * mFilterKeyFollowAmount *
-                                         0.083333336f)));
+                     static_cast<double>(semitones)));
+    }
     else
         voice.mFilterKeyboardFactor = 1.0f;
 
     for (int c = 0; c < kCurves; ++c)
-        mCurve[c]->UpdateVoice(v, state, mCurveData[c]);
+        mCurve[c].UpdateVoice(v, state, mCurveData[c]);
 
     WriteControl(voice.mKeyboardSignal, (voice.mGlidedNote - 41.0f) * 0.018518519f);
 
@@ -943,28 +898,26 @@ void CTarnix::ProcessVoice(int v)
     mFilterCommand.mEmphasis = voice.mEmphasis;
     mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandCutoff);
     SendVoiceState(v, state, {StateTarget::Filter, StateTarget::Noise});
+}
 
-    mEffectiveModulationMix = mModulationMix;
-    if (voice.mModulationMixInput.mCount > 0)
+void CTarnix::SendModulationMix(int v)
+{
+    const VoiceState& voice = mVoice[v];
+    mControls.mEffectiveModulationMix = mControls.mModulationMix;
+    if (!voice.mModulationMixInput.Empty())
     {
-        const float s = voice.mModulationMixInput.Sum();
+        const float s = voice.mModulationMixInput.SumFirstValues();
         if (s != 0.0f)
-            mEffectiveModulationMix = std::pow(10.0f, 2.0f * s) * mModulationMix;
+            mControls.mEffectiveModulationMix =
+                std::pow(10.0f, 2.0f * s) * mControls.mModulationMix;
     }
     mMixerCommand.mVoice = v;
     mMixerCommand.mRow = 5;
-    mMixerCommand.mLevel = 1.0f - mEffectiveModulationMix;
+    mMixerCommand.mLevel = 1.0f - mControls.mEffectiveModulationMix;
     mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandLevel);
     mMixerCommand.mRow = 6;
-    mMixerCommand.mLevel = mEffectiveModulationMix;
+    mMixerCommand.mLevel = mControls.mEffectiveModulationMix;
     mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandLevel);
-
-    if (voice.mWheelDepthInput.mCount > 0)
-    {
-        const float s = voice.mWheelDepthInput.Sum();
-        if (s != 0.0f)
-            SetWheelDepth(v, s + mWheelTarget);
-    }
 }
 
 }  // namespace TarnixEngine

@@ -3,18 +3,24 @@
 //
 // One object owns every sound-producing module, the state of 32 voices, the note ring and the
 // arpeggiator, and renders stereo audio in fixed blocks of 44 frames. It is driven through three
-// doors: numbered engine messages (HandleMessage), note events (message 1, queued in the note
-// ring until the next block) and Process, once per block. The processor also calls the routing
-// operations (RouteModulation, UnrouteModulation) and the direct setters of the vocal filter and
-// the motion recorder.
+// doors: engine messages (HandleMessage, engine/types/EngineProtocol.h), note events (the Note
+// message, queued in the note ring until the next block) and Process, once per block. The
+// processor also calls the routing operations (RouteModulation, UnrouteModulation, with the
+// numbers of engine/types/ModulationIds.h) and the direct setters of the vocal filter and the
+// motion recorder.
 //
 // Threads: the engine owns no thread and takes no lock. Every call, messages and getters
 // included, comes from the thread that calls Process (the host's audio thread once processing
-// runs). Only the constructor, Init, Free and a sample-rate change (message 2, which re-sizes
-// the chorus and delay lines) allocate or release; every other message, the routing operations
-// and Process never allocate.
+// runs). Only Init, Free and a sample-rate change (the SampleRate message, which re-sizes the
+// chorus and delay lines) allocate or release; every other message, the routing operations and
+// Process never allocate.
 //
-// Lifecycle: construct -> Init (once; 0 on success) -> message 2 with the rate -> install the
+// Memory: construction allocates nothing (every part is a member) and cannot fail. Init takes
+// its tables and every module's buffers from the engine's allocation helper
+// (engine/types/Allocation.h); when memory runs out it frees all it made and returns 1. A
+// sample-rate change that cannot get new delay lines keeps the old ones. Nothing throws.
+//
+// Lifecycle: construct -> Init (once; 0 on success) -> the SampleRate message -> install the
 // key-state listener -> messages and blocks -> Free -> destroy. Before Init succeeds Process does
 // nothing, messages are ignored and every source query answers null.
 //
@@ -41,14 +47,19 @@
 #include "engine/modules/ModulationMatrix.h"
 #include "engine/modules/MotionRecorderCurve.h"
 #include "engine/modules/NoiseGenerator.h"
+#include "engine/modules/RouteSlots.h"
 #include "engine/modules/Oscillator.h"
 #include "engine/modules/SourceMixer.h"
 #include "engine/modules/StereoDelay.h"
 #include "engine/modules/VoiceAmplifier.h"
 #include "engine/modules/VoiceFilter.h"
 #include "engine/modules/VoicePanner.h"
+#include "engine/types/EngineProtocol.h"
 #include "engine/types/EngineTypes.h"
+#include "engine/types/ModulationIds.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -58,83 +69,6 @@ class NKSHostNotifier;
 }
 
 namespace TarnixEngine {
-
-// Route table sizes and the ids of the engine's sources and destinations.
-constexpr int kDestinationCount = 69;
-constexpr int kSourceCount = 36;
-
-namespace Source {
-constexpr int kOscillator1 = 0;
-constexpr int kOscillator1Sync = 1;
-constexpr int kOscillator2 = 2;
-constexpr int kOscillator3 = 3;
-constexpr int kNoise = 4;
-constexpr int kFilter = 5;
-constexpr int kAmplifier = 6;
-constexpr int kFilterEnvelope = 7;
-constexpr int kAmplifierEnvelope = 8;
-constexpr int kMixer = 9;
-constexpr int kModulationMix = 10;
-constexpr int kKeyboard = 11;
-constexpr int kGate = 12;
-constexpr int kModulationWheel = 13;
-constexpr int kVelocity = 14;
-constexpr int kPressure = 15;
-constexpr int kPitchWheel = 16;
-constexpr int kExpression = 17;
-constexpr int kLfo = 18;
-constexpr int kMatrixRoute1 = 19;  // .. 26
-constexpr int kAmplifierSecond = 27;
-constexpr int kExternalInput = 28;
-constexpr int kSpread = 29;
-constexpr int kRandom1 = 30;
-constexpr int kRandom2 = 31;
-constexpr int kCurve1 = 32;  // .. 35
-}  // namespace Source
-
-namespace Destination {
-constexpr int kOsc1Fm = 0;
-constexpr int kOsc1Bend = 1;
-constexpr int kOsc2Fm = 4;
-constexpr int kOsc2Bend = 5;
-constexpr int kOsc2Sync = 8;
-constexpr int kOsc3Bend = 10;
-constexpr int kOsc3Sync = 13;
-constexpr int kFilterModulationMix = 14;
-constexpr int kFilterEnvelope = 15;
-constexpr int kFilterCutoff = 16;
-constexpr int kFilterResonance = 17;
-constexpr int kFilterAudio = 18;
-constexpr int kMixerInput0 = 19;  // .. 23
-constexpr int kMixerModulation1 = 24;
-constexpr int kMixerModulation2 = 25;
-constexpr int kAmplifierAudio = 31;
-constexpr int kAmplifierGain = 32;
-constexpr int kAmplifierLevel = 33;
-constexpr int kFilterEnvelopeGate = 36;
-constexpr int kAmplifierEnvelopeGate = 37;
-constexpr int kMatrixInput1 = 46;  // .. 53
-constexpr int kGlideTime = 54;
-constexpr int kModulationMixAmount = 55;
-constexpr int kWheelAmount = 56;
-constexpr int kPan = 62;
-constexpr int kCurveGate1 = 63;  // .. 66
-constexpr int kFormantX = 67;
-constexpr int kFormantY = 68;
-}  // namespace Destination
-
-// One of the engine's own per-voice multi-slot inputs (glide time, modulation-mix amount,
-// wheel amount).
-struct CoreInput
-{
-    ModulationSignal* mSignal[kInputSlots] = {};
-    int mKey[kInputSlots] = {-1, -1, -1, -1, -1, -1};
-    int mCount = 0;
-
-    void Clear();
-    // Sum of the first values of the connected signals.
-    float Sum() const;
-};
 
 // Everything the engine keeps per voice.
 struct VoiceState
@@ -166,9 +100,10 @@ struct VoiceState
     float mPressure = 0.0f;
     float mGlideStep = 0.0f;
     float mGlidedNote = 60.0f;
-    CoreInput mGlideTimeInput;
-    CoreInput mModulationMixInput;
-    CoreInput mWheelDepthInput;
+    // The engine's own multi-slot inputs.
+    RouteSlots mGlideTimeInput;
+    RouteSlots mModulationMixInput;
+    RouteSlots mWheelDepthInput;
     // Which pitch-bend routes this voice holds: oscillator 1, 3, 2.
     int mBendRouted[3] = {};
     GateState mGate;
@@ -192,6 +127,16 @@ struct VoiceState
     ModulationSignal mRandom2Signal;
 };
 
+// An array with every element `value`.
+template <size_t N>
+constexpr std::array<int, N> FilledArray(int value)
+{
+    std::array<int, N> filled{};
+    for (size_t i = 0; i < N; ++i)
+        filled[i] = value;
+    return filled;
+}
+
 class CTarnix : public IAutomationRecorderEvent
 {
 public:
@@ -200,24 +145,27 @@ public:
     static constexpr int kArpeggiatorNotes = 128;
     static constexpr int kMaxArpeggiatorCount = 127;
     static constexpr float kFixedFrequency = 261.62f;
-
-    // Note event kinds of message 1.
-    static constexpr int kNoteOn = 104;
-    static constexpr int kNoteOff = 105;
+    static constexpr double kSampleRateAtInit = 44100.0;
+    // 200 ms of blocks at the rate of Init.
+    static constexpr int kChordWindowBlocks =
+        static_cast<int>(static_cast<float>(kSampleRateAtInit) * 0.001f / kBlockSize * 200.0f);
+    static constexpr int kCurveReportSize = 16;
+    static constexpr int kMessageQueueSize = 200;
 
     CTarnix();
     ~CTarnix() override;
     CTarnix(const CTarnix&) = delete;
     CTarnix& operator=(const CTarnix&) = delete;
 
-    // Builds the tables, initialises every module at 44100 Hz, sets all defaults and wires the
-    // default routes. 0 on success; 1 when an allocation failed (everything is freed again).
-    // The record is not read.
+    // Builds the tables, initialises every module at 44100 Hz, resets every state group to its
+    // defaults and wires the default routes. 0 on success; 1 when an allocation failed
+    // (everything is freed again). The record is not read.
     int Init(const EngineMessage& message);
     void Free();
 
-    // Applies one engine message between blocks; unknown codes are ignored.
-    void HandleMessage(const EngineMessage& message, int code);
+    // Applies one engine message between blocks (engine/types/EngineProtocol.h); unknown codes
+    // are ignored.
+    void HandleMessage(const EngineMessage& message, MessageCode code);
 
     // Renders one block of 44 frames. inL may be null (no input), inR null (mono input).
     void Process(const float* inL, const float* inR, float* outL, float* outR);
@@ -262,29 +210,29 @@ public:
     void SetMotionRecorderOn(float x);
     // The curve's per-voice playhead trail, 32 x 10 floats; curves beyond 0..2 select curve 3.
     float* GetCurveRemanence(int curve);
-    EngineMessageQueue& GetMessageQueue() { return *mMessageQueue; }
+    EngineMessageQueue& GetMessageQueue() { return mMessageQueue; }
     // Stop bounds of finished recordings: entry curve + 2.
-    const float* GetCurveReport() const { return mCurveReport.get(); }
+    const float* GetCurveReport() const { return mCurveReport; }
 
     void OnRecordEvent(int curve) override;
     void OnRecordDone(int curve, int parameter, int curveIndex, float stop) override;
 
     // --- Vocal filter -----------------------------------------------------------------------
-    void SetFormantOn(int on) { mFormant->SetOn(on); }
-    void SetFormantMix(float x) { mFormant->SetMix(x); }
-    void SetFormantResonance(float x) { mFormant->SetResonance(x); }
-    void SetFormantLfoRate(float rate) { mFormant->SetLfoRate(rate); }
-    void SetFormantLfoOn(float x) { mFormant->SetLfoOn(x); }
-    void SetFormantPointX(int index, float x) { mFormant->SetPointX(index, x); }
-    void SetFormantPointY(int index, float y) { mFormant->SetPointY(index, y); }
-    void SetFormantPoint(int index, float x, float y) { mFormant->SetPoint(index, x, y); }
+    void SetFormantOn(int on) { mFormant.SetOn(on); }
+    void SetFormantMix(float x) { mFormant.SetMix(x); }
+    void SetFormantResonance(float x) { mFormant.SetResonance(x); }
+    void SetFormantLfoRate(float rate) { mFormant.SetLfoRate(rate); }
+    void SetFormantLfoOn(float x) { mFormant.SetLfoOn(x); }
+    void SetFormantPointX(int index, float x) { mFormant.SetPointX(index, x); }
+    void SetFormantPointY(int index, float y) { mFormant.SetPointY(index, y); }
+    void SetFormantPoint(int index, float x, float y) { mFormant.SetPoint(index, x, y); }
     bool GetFormantPosition(int point, float* x, float* y);
-    bool GetFormantRadius(float& radius) const { return mFormant->GetRadius(radius); }
-    int GetFormantOn() const { return mFormant->GetOn(); }
-    float GetFormantMix() const { return mFormant->GetMix(); }
-    float GetFormantLfoRate() const { return mFormant->GetLfoRate(); }
-    int GetFormantLfoOn() const { return mFormant->GetLfoOn(); }
-    float GetFormantResonance() const { return mFormant->GetResonance(); }
+    bool GetFormantRadius(float& radius) const { return mFormant.GetRadius(radius); }
+    int GetFormantOn() const { return mFormant.GetOn(); }
+    float GetFormantMix() const { return mFormant.GetMix(); }
+    float GetFormantLfoRate() const { return mFormant.GetLfoRate(); }
+    int GetFormantLfoOn() const { return mFormant.GetLfoOn(); }
+    float GetFormantResonance() const { return mFormant.GetResonance(); }
 
     // The source mixer's overload flag, cleared by the read.
     int GetOverloadState();
@@ -294,20 +242,20 @@ public:
     const VoiceState& GetVoice(int voice) const { return mVoice[ClampVoice(voice)]; }
     int GetVoiceCount() const { return mVoiceCount; }
     float GetSampleRate() const { return mSampleRate; }
-    int GetHeldCount() const { return mHeldCount; }
-    int GetSoundingCount() const { return mSoundingCount; }
-    float GetModulationWheel() const { return mWheelSmoothed; }
-    float GetPitchWheel() const { return mPitchWheelSmoothed; }
-    float GetExpression() const { return mExpressionSmoothed; }
-    int GetGlideOn() const { return mGlideOn; }
-    int GetReleaseOn() const { return mReleaseOn; }
-    int GetPedalHold() const { return mPedalHold; }
-    int IsMonoLike() const { return mMonoLike; }
+    int GetHeldCount() const { return mNotes.mHeldCount; }
+    int GetSoundingCount() const { return mNotes.mSoundingCount; }
+    float GetModulationWheel() const { return mControls.mWheelSmoothed; }
+    float GetPitchWheel() const { return mControls.mPitchWheelSmoothed; }
+    float GetExpression() const { return mControls.mExpressionSmoothed; }
+    int GetGlideOn() const { return mControls.mGlideOn; }
+    int GetReleaseOn() const { return mControls.mReleaseOn; }
+    int GetPedalHold() const { return mControls.mPedalHold; }
+    int IsMonoLike() const { return mControls.mMonoLike; }
     int IsChorusOn() const { return mChorusOn; }
     int IsDelayOn() const { return mDelayOn; }
-    int IsArpeggiatorOn() const { return mArpOn; }
-    float GetArpeggiatorPeriod() const { return mArpPeriod; }
-    float GetTuneRatio() const { return mTuneRatio; }
+    int IsArpeggiatorOn() const { return mArp.mOn; }
+    float GetArpeggiatorPeriod() const { return mArp.mPeriod; }
+    float GetTuneRatio() const { return mControls.mTuneRatio; }
     // Voices reset, and output blocks silenced, because their samples were not finite.
     uint32_t GetVoiceFaults() const { return mVoiceFaults; }
     uint32_t GetOutputFaults() const { return mOutputFaults; }
@@ -324,15 +272,9 @@ public:
     int GetLaneWidth() const;
 
 private:
-    static int ClampVoice(int voice)
-    {
-        return voice < 0 ? 0 : (voice >= kMaxVoices ? kMaxVoices - 1 : voice);
-    }
-
     // Engine setup and rate.
     int InitModules();
     void SetSampleRate(float sampleRate);
-    void ComputeRateCoefficients();
     void RecomputePitchRatios(int voice);
     void InitVoiceSignals(int voice);
     void WireDefaultRoutes();
@@ -342,7 +284,7 @@ private:
     void ReleaseCoreSource(int source, int voice);
     int ConnectCoreInput(int destination, ModulationSignal* signal, int voice, int key);
     void DisconnectCoreInput(int destination, int voice, int key);
-    CoreInput* CoreInputOf(int destination, int voice);
+    RouteSlots* CoreInputOf(int destination, int voice);
     // Routes source -> destination for the voice when the destination has a free slot holding
     // no copy of the source already; removes it when `on` is false.
     void SetFixedRoute(int source, int destination, int voice, bool on);
@@ -350,10 +292,10 @@ private:
     // Note layer.
     void HandleNoteOn(int note, int velocity);
     void HandleNoteOff(int note, int velocity);
-    void StartNote(int note, int velocity, int playMode, int& lastVoice, int& heldCount,
-                   int& soundingCount, int heldNotes[kHeldNotes], int glideSource);
-    void StopNote(int note, int velocity, int playMode, int& lastVoice, int& heldCount,
-                  int& soundingCount, int heldNotes[kHeldNotes]);
+    // Start and release a note in the note layer (mNotes), as the keyboard and the arpeggiator
+    // play it; a negative note releases every note.
+    void StartNote(int note, int velocity, int glideSource);
+    void StopNote(int note, int velocity);
     void StartVoice(int note, int voice);
     void RetargetVoice(int note, int voice);
     void ReleaseVoice(int voice);
@@ -371,15 +313,44 @@ private:
     void ArpeggiatorStopNote(int note);
 
     // Message helpers.
+    void QueueNoteEvent(const EngineMessage& message);
+    void ChangeSampleRate(float sampleRate);
     void SetOscillatorRange(int oscillator, const EngineMessage& message);
+    void SetOscillatorFine(int oscillator, const EngineMessage& message);
     void SetOscillatorWave(int oscillator, const EngineMessage& message);
+    void SetRoutingSwitches(const EngineMessage& message);
     void SetVoiceCount(int count);
+    void SetGlide(float timeMs, int on);
+    void SetEnvelope(const EngineMessage& message);
+    void SetChorus(const EngineMessage& message);
     void SetPlayMode(int playMode, int legatoMode);
     void SetPressure(int note, float pressure);
+    void SetModulationWheel(float x);
+    void SetPedal(int down);
+    void SetPitchBend(int active, float range);
+    void SetVoiceSpread(float spread);
+    // line: StereoDelay::kSetLeft or kSetRight.
+    void SetDelayLine(const EngineMessage& message, int line);
+    void SetDrift(float drift);
 
     // Block helpers.
     void DrainNoteRing();
+    // The input audio, mono, into the external-input signal.
+    void TakeExternalInput(const float* inL, const float* inR);
+    // The 440 Hz reference tone into both outputs.
+    void WriteReferenceTone(float* outL, float* outR);
+    // The wheels and the expression pedal glide one block towards their targets.
+    void SmoothGlobalControllers();
+    // One voice's block: its state, pressure, glide and the commands of its modules.
     void ProcessVoice(int voice);
+    // Moves the voice's glided note one block on; returns the frequency the oscillators follow.
+    float GlideVoice(VoiceState& voice);
+    void SendOscillatorVoice(int voice, int state, float frequency);
+    // The keyboard source, the curves' voice state, and the filter's cutoff (with keyboard
+    // follow), emphasis and voice state, with the noise's.
+    void SendFilterVoice(int voice, int state);
+    // The modulation mix of the voice, with its amount routes, into mixer rows 5 and 6.
+    void SendModulationMix(int voice);
     // Mixes the playing voices into the output block; returns how many were mixed.
     int MixVoices(float* outL, float* outR);
     // Leaves a voice whose output went non-finite out and resets it (see the header).
@@ -388,6 +359,90 @@ private:
     enum class StateTarget { Lfo, Amplifier, Filter, Noise, Mixer, Matrix };
     // Hands the voice's state (kVoicePlaying or kVoiceIdle) to the targets in the order given.
     void SendVoiceState(int voice, int state, std::initializer_list<StateTarget> targets);
+
+    // The state groups below each hold their defaults, written once here; Init resets a group
+    // by assigning a fresh one.
+
+    // The note layer (StartNote, StopNote, the chord window of the arpeggiator and glide).
+    struct NoteLayer
+    {
+        int mPlayMode = PlayMode::kFirstFree;
+        int mLegatoMode = LegatoMode::kOff;
+        int mLastVoice = 0;  // the rotation continues after it
+        std::array<int, kHeldNotes> mHeldNotes = FilledArray<kHeldNotes>(-1);  // -1: free
+        int mHeldCount = 0;
+        int mSoundingCount = 0;
+        // Notes starting within this many blocks of the first belong to one chord: 200 ms of
+        // 44-frame blocks at the 44.1 kHz the engine starts at (the window keeps its length in
+        // blocks when the rate changes).
+        int mChordWindow = kChordWindowBlocks;
+        int mBlocksSinceChordStart = kChordWindowBlocks + 1;
+        int mChordFirstNote = 72;
+        int mKeysHeld = 0;
+    };
+
+    // The settings and controller values that act on every voice.
+    struct GlobalControls
+    {
+        int mFilterKeyFollowOn = 0;
+        float mFilterKeyFollowAmount = 0.0f;
+        float mWheelTarget = 0.0f;
+        float mWheelSmoothed = 0.0f;
+        float mPitchWheelTarget = 0.0f;
+        float mPitchWheelSmoothed = 0.0f;
+        float mExpressionTarget = 0.0f;
+        float mExpressionSmoothed = 0.0f;
+        float mModulationMix = 0.0f;
+        float mEffectiveModulationMix = 0.0f;
+        float mTuneRatio = 1.0f;
+        int mGlideOn = 1;
+        float mGlideTime = 0.0f;  // ms
+        float mGlideCoefficient = 1.0f;
+        float mGlideSpan = 1.0f;
+        int mMonoLike = 0;
+        int mReleaseOn = 1;
+        int mReleaseByPedal = 0;
+        int mGlideByPedal = 0;
+        int mPedalHold = 0;
+        int mBendActive = 0;
+        int mReferenceToneOn = 0;
+        float mReferencePhase = 0.0f;
+    };
+
+    // The one-pole coefficients of the current sample rate (RateSmoothing).
+    struct Smoothing
+    {
+        float mPitchSlow = 0.0f;   // pitch wheel, 0.8 ms
+        float mPitchFast = 0.0f;   // pitch wheel jumps, 0.02 ms
+        float mController = 0.0f;  // wheel, expression, pressure: 3 ms
+        float mFilter = 0.0f;      // cutoff and emphasis, per block
+        float mMsPerBlock = 0.0f;
+    };
+    static Smoothing RateSmoothing(float sampleRate);
+
+    // The arpeggiator's settings, its two note lists (sorted and as played; -1 free, a negated
+    // note released) and its step clock.
+    struct ArpeggiatorState
+    {
+        int mOn = 0;
+        int mHold = ArpHold::kOff;
+        float mPeriod = 500.0f;  // ms per step
+        float mTime = 0.0f;      // ms since the last step
+        int mOctaves = 0;
+        int mOctave = 0;
+        int mRepeats = 0;
+        int mRepeat = 0;
+        std::array<int, kArpeggiatorNotes> mSortedNote = FilledArray<kArpeggiatorNotes>(-1);
+        std::array<int, kArpeggiatorNotes> mSortedVelocity = FilledArray<kArpeggiatorNotes>(-1);
+        std::array<int, kArpeggiatorNotes> mPlayedNote = FilledArray<kArpeggiatorNotes>(-1);
+        std::array<int, kArpeggiatorNotes> mPlayedVelocity = FilledArray<kArpeggiatorNotes>(-1);
+        int mCount = 0;
+        int mMode = ArpMode::kUp;
+        int mStepMode = ArpMode::kUp;  // the order of the step being played
+        int mIndex = 0;
+        int mDirection = 0;
+        int mRestart = 1;
+    };
 
     // --- Rate block and sizes ----------------------------------------------------------
     int mInitialised = 0;
@@ -405,7 +460,8 @@ private:
     ModulationSignal* mAmplifierOutput[kMaxVoices] = {};
 
     // --- Motion recorder ---------------------------------------------------------------------
-    std::unique_ptr<MotionRecorderCurve> mCurve[kCurves];
+    MotionRecorderCurve mCurve[kCurves] = {MotionRecorderCurve(0), MotionRecorderCurve(1),
+                                           MotionRecorderCurve(2), MotionRecorderCurve(3)};
     float* mCurveData[kCurves] = {};
 
     // --- Modules and their command records -----------------------------------------------
@@ -434,16 +490,7 @@ private:
     int mDelayOn = 0;
 
     // --- Note state --------------------------------------------------------------------------
-    int mPlayMode = 3;
-    int mLegatoMode = 0;
-    int mLastVoice = 0;
-    int mHeldNotes[kHeldNotes];
-    int mHeldCount = 0;
-    int mSoundingCount = 0;
-    int mChordWindow = 200;
-    int mBlocksSinceChordStart = 201;
-    int mChordFirstNote = 72;
-    int mKeysHeld = 0;
+    NoteLayer mNotes;
 
     // --- Voices and core signals ------------------------------------------------------------
     VoiceState mVoice[kMaxVoices];
@@ -458,72 +505,27 @@ private:
     ModulationSignal mExpressionSignal;
 
     // --- Global control state ---------------------------------------------------------------
-    int mFilterKeyFollowOn = 0;
-    float mFilterKeyFollowAmount = 0.0f;
-    float mWheelTarget = 0.0f;
-    float mWheelSmoothed = 0.0f;
-    float mPitchWheelTarget = 0.0f;
-    float mPitchWheelSmoothed = 0.0f;
-    float mExpressionTarget = 0.0f;
-    float mExpressionSmoothed = 0.0f;
-    float mModulationMix = 0.0f;
-    float mEffectiveModulationMix = 0.0f;
-    float mTuneRatio = 1.0f;
-    int mGlideOn = 1;
-    float mGlideTime = 0.0f;
-    float mGlideCoefficient = 1.0f;
-    float mGlideSpan = 1.0f;
-    int mMonoLike = 0;
-    int mReleaseOn = 1;
-    int mReleaseByPedal = 0;
-    int mGlideByPedal = 0;
-    int mPedalHold = 0;
-    int mBendActive = 0;
-    int mReferenceToneOn = 0;
-    float mReferencePhase = 0.0f;
-
-    // Smoothing coefficients.
-    float mPitchSlow = 0.0f;  // 0.8 ms
-    float mPitchFast = 0.0f;  // 0.02 ms
-    float mControllerCoefficient = 0.0f;  // wheel, expression, pressure: 3 ms
-    float mFilterSmoothing = 0.0f;  // cutoff and emphasis, per block
-    float mMsPerBlock = 0.0f;
+    GlobalControls mControls;
+    Smoothing mSmoothing;
 
     VelocityTable mVelocityTable;
     CoarseTuningTable mCoarseTuning;
     LogisticMap mLogistic{0.1, 0.9999999};
 
     // --- Arpeggiator ----------------------------------------------------------------------
-    int mArpOn = 0;
-    int mArpHold = 0;
-    float mArpPeriod = 500.0f;
-    float mArpTime = 0.0f;
-    int mArpOctaves = 0;
-    int mArpOctave = 0;
-    int mArpRepeats = 0;
-    int mArpRepeat = 0;
-    int mArpSortedNote[kArpeggiatorNotes];
-    int mArpSortedVelocity[kArpeggiatorNotes];
-    int mArpPlayedNote[kArpeggiatorNotes];
-    int mArpPlayedVelocity[kArpeggiatorNotes];
-    int mArpCount = 0;
-    int mArpMode = 0;
-    int mArpStepMode = 0;
-    int mArpIndex = 0;
-    int mArpDirection = 0;
-    int mArpRestart = 1;
+    ArpeggiatorState mArp;
     NoteRing mNoteRing;
 
     // --- Routing ------------------------------------------------------------------------------
     int mRoute[kDestinationCount][kMaxVoices][kInputSlots];
 
     // --- Output chain and reports ----------------------------------------------------------
-    std::unique_ptr<FormantFilter> mFormant;
-    std::unique_ptr<float[]> mCurveReport;
+    FormantFilter mFormant;
+    float mCurveReport[kCurveReportSize] = {};
     int mMotionRecorderOn = 0;
     uint32_t mVoiceFaults = 0;
     uint32_t mOutputFaults = 0;
-    std::unique_ptr<EngineMessageQueue> mMessageQueue;
+    EngineMessageQueue mMessageQueue{kMessageQueueSize};
     Meridane::NKSHostNotifier* mKeyListener = nullptr;
 };
 

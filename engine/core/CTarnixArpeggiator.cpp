@@ -7,15 +7,6 @@
 namespace TarnixEngine {
 
 namespace {
-enum ArpeggiatorMode
-{
-    kUp = 0,
-    kDown = 1,
-    kUpDown = 2,
-    kRandomOrder = 3,
-    kAsPlayed = 4
-};
-
 int Abs(int x)
 {
     return x < 0 ? -x : x;
@@ -24,43 +15,40 @@ int Abs(int x)
 
 void CTarnix::ArpeggiatorClearLists()
 {
-    for (int i = 0; i < kArpeggiatorNotes; ++i)
-    {
-        mArpSortedNote[i] = -1;
-        mArpSortedVelocity[i] = -1;
-        mArpPlayedNote[i] = -1;
-        mArpPlayedVelocity[i] = -1;
-    }
+    mArp.mSortedNote.fill(-1);
+    mArp.mSortedVelocity.fill(-1);
+    mArp.mPlayedNote.fill(-1);
+    mArp.mPlayedVelocity.fill(-1);
 }
 
 void CTarnix::SetArpeggiator(const EngineMessage& message)
 {
-    mArpHold = message.mArpHold;
+    mArp.mHold = message.mArpHold;
     if (message.mTempoSync)
     {
         const float tempo = message.mTempo == 0.0f ? 120.0f : message.mTempo;
         const float factor = message.mTempoFactor;
         if (factor > 0.0f)
-            mArpPeriod = 60000.0f / (factor * tempo);
+            mArp.mPeriod = 60000.0f / (factor * tempo);
         else if (factor < 0.0f)
-            mArpPeriod = -factor * 60000.0f / tempo;
+            mArp.mPeriod = -factor * 60000.0f / tempo;
         // A factor of 0 has no step rate; the period stays as it was.
     }
     else
     {
-        mArpPeriod = message.mTime;
+        mArp.mPeriod = message.mTime;
     }
     // Fewer than one octave or repeat would play below the pressed notes; one is the least.
-    mArpOctaves = std::max(message.mArpOctaves, 1);
-    mArpRepeats = std::max(message.mArpRepeats, 1);
-    mArpMode = message.mArpMode;
+    mArp.mOctaves = std::max(message.mArpOctaves, 1);
+    mArp.mRepeats = std::max(message.mArpRepeats, 1);
+    mArp.mMode = message.mArpMode;
 
-    if (message.mArpOn != mArpOn)
+    if (message.mArpOn != mArp.mOn)
     {
-        mArpOn = message.mArpOn;
+        mArp.mOn = message.mArpOn;
         mNoteRing.Clear();
-        StopNote(-1, 0, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes);
-        mArpCount = 0;
+        StopNote(-1, 0);
+        mArp.mCount = 0;
         ArpeggiatorClearLists();
     }
 }
@@ -68,51 +56,51 @@ void CTarnix::SetArpeggiator(const EngineMessage& message)
 void CTarnix::ArpeggiatorNoteOn(int note, int velocity, bool newChord, int previousKeys)
 {
     const bool firstKey = newChord && previousKeys == 0;
-    if (firstKey && (mArpHold == 0 || mArpHold == 2))
+    if (firstKey && (mArp.mHold == ArpHold::kOff || mArp.mHold == ArpHold::kLegato))
     {
-        mArpTime = mArpPeriod;
-        mArpRestart = 1;
+        mArp.mTime = mArp.mPeriod;
+        mArp.mRestart = 1;
     }
-    if (mArpHold == 2)
+    if (mArp.mHold == ArpHold::kLegato)
     {
-        if (mBlocksSinceChordStart == 0 && previousKeys == 0)
+        if (mNotes.mBlocksSinceChordStart == 0 && previousKeys == 0)
         {
-            StopNote(-1, 0, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes);
-            for (int i = 0; i < mArpCount; ++i)
+            StopNote(-1, 0);
+            for (int i = 0; i < mArp.mCount; ++i)
             {
-                mArpSortedNote[i] = -1;
-                mArpSortedVelocity[i] = -1;
-                mArpPlayedNote[i] = -1;
-                mArpPlayedVelocity[i] = -1;
+                mArp.mSortedNote[i] = -1;
+                mArp.mSortedVelocity[i] = -1;
+                mArp.mPlayedNote[i] = -1;
+                mArp.mPlayedVelocity[i] = -1;
             }
-            mArpCount = 0;
+            mArp.mCount = 0;
         }
-        ++mBlocksSinceChordStart;
+        ++mNotes.mBlocksSinceChordStart;
     }
 
     // A note still (or again) in the lists is held again and keeps its first velocity.
     bool found = false;
-    for (int i = 0; i < mArpCount; ++i)
+    for (int i = 0; i < mArp.mCount; ++i)
     {
-        if (Abs(mArpSortedNote[i]) == note)
+        if (Abs(mArp.mSortedNote[i]) == note)
         {
-            mArpSortedNote[i] = note;
-            mArpSortedVelocity[i] = Abs(mArpSortedVelocity[i]);
+            mArp.mSortedNote[i] = note;
+            mArp.mSortedVelocity[i] = Abs(mArp.mSortedVelocity[i]);
             found = true;
         }
-        if (Abs(mArpPlayedNote[i]) == note)
+        if (Abs(mArp.mPlayedNote[i]) == note)
         {
-            mArpPlayedNote[i] = note;
-            mArpPlayedVelocity[i] = Abs(mArpPlayedVelocity[i]);
+            mArp.mPlayedNote[i] = note;
+            mArp.mPlayedVelocity[i] = Abs(mArp.mPlayedVelocity[i]);
         }
     }
-    if (found && mArpCount > 0)
+    if (found && mArp.mCount > 0)
         return;
 
     int position = -1;
-    for (int i = 0; i < mArpCount; ++i)
+    for (int i = 0; i < mArp.mCount; ++i)
     {
-        if (Abs(mArpSortedNote[i]) > note)
+        if (Abs(mArp.mSortedNote[i]) > note)
         {
             position = i;
             break;
@@ -120,58 +108,58 @@ void CTarnix::ArpeggiatorNoteOn(int note, int velocity, bool newChord, int previ
     }
     if (position >= 0)
     {
-        if (mArpStepMode != kAsPlayed && mArpIndex >= position)
-            ++mArpIndex;
+        if (mArp.mStepMode != ArpMode::kAsPlayed && mArp.mIndex >= position)
+            ++mArp.mIndex;
         // Entries move up by one; a full list pushes its highest entry beyond the count.
-        for (int i = std::min(mArpCount, kArpeggiatorNotes - 1); i > position; --i)
+        for (int i = std::min(mArp.mCount, kArpeggiatorNotes - 1); i > position; --i)
         {
-            mArpSortedNote[i] = mArpSortedNote[i - 1];
-            mArpSortedVelocity[i] = mArpSortedVelocity[i - 1];
+            mArp.mSortedNote[i] = mArp.mSortedNote[i - 1];
+            mArp.mSortedVelocity[i] = mArp.mSortedVelocity[i - 1];
         }
-        mArpCount = std::min(mArpCount + 1, kMaxArpeggiatorCount);
-        mArpSortedNote[position] = note;
-        mArpSortedVelocity[position] = velocity;
+        mArp.mCount = std::min(mArp.mCount + 1, kMaxArpeggiatorCount);
+        mArp.mSortedNote[position] = note;
+        mArp.mSortedVelocity[position] = velocity;
     }
     else
     {
-        const int at = std::min(mArpCount, kArpeggiatorNotes - 1);
-        mArpSortedNote[at] = note;
-        mArpSortedVelocity[at] = velocity;
-        mArpCount = std::min(mArpCount + 1, kMaxArpeggiatorCount);
+        const int at = std::min(mArp.mCount, kArpeggiatorNotes - 1);
+        mArp.mSortedNote[at] = note;
+        mArp.mSortedVelocity[at] = velocity;
+        mArp.mCount = std::min(mArp.mCount + 1, kMaxArpeggiatorCount);
     }
-    mArpPlayedNote[mArpCount - 1] = note;
-    mArpPlayedVelocity[mArpCount - 1] = velocity;
+    mArp.mPlayedNote[mArp.mCount - 1] = note;
+    mArp.mPlayedVelocity[mArp.mCount - 1] = velocity;
 }
 
 void CTarnix::ArpeggiatorNoteOff(int note)
 {
     if (note < 0)
     {
-        for (int i = 0; i < mArpCount; ++i)
+        for (int i = 0; i < mArp.mCount; ++i)
         {
-            mArpSortedNote[i] = -1;
-            mArpSortedVelocity[i] = -1;
-            mArpPlayedNote[i] = -1;
-            mArpPlayedVelocity[i] = -1;
+            mArp.mSortedNote[i] = -1;
+            mArp.mSortedVelocity[i] = -1;
+            mArp.mPlayedNote[i] = -1;
+            mArp.mPlayedVelocity[i] = -1;
         }
-        mArpTime = mArpPeriod;
-        mArpCount = 0;
-        mArpRestart = 1;
+        mArp.mTime = mArp.mPeriod;
+        mArp.mCount = 0;
+        mArp.mRestart = 1;
         return;
     }
-    if (mArpHold != 0)
+    if (mArp.mHold != ArpHold::kOff)
         return;
-    for (int i = 0; i < mArpCount; ++i)
+    for (int i = 0; i < mArp.mCount; ++i)
     {
-        if (mArpSortedNote[i] == note)
+        if (mArp.mSortedNote[i] == note)
         {
-            mArpSortedNote[i] = -note;
-            mArpSortedVelocity[i] = -mArpSortedVelocity[i];
+            mArp.mSortedNote[i] = -note;
+            mArp.mSortedVelocity[i] = -mArp.mSortedVelocity[i];
         }
-        if (mArpPlayedNote[i] == note)
+        if (mArp.mPlayedNote[i] == note)
         {
-            mArpPlayedNote[i] = -note;
-            mArpPlayedVelocity[i] = -mArpPlayedVelocity[i];
+            mArp.mPlayedNote[i] = -note;
+            mArp.mPlayedVelocity[i] = -mArp.mPlayedVelocity[i];
         }
     }
 }
@@ -180,15 +168,14 @@ void CTarnix::ArpeggiatorStartNote(int note, int velocity)
 {
     if (note > kHighestNote)
         return;
-    StartNote(note, velocity, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes,
-              mChordFirstNote);
+    StartNote(note, velocity, mNotes.mChordFirstNote);
 }
 
 void CTarnix::ArpeggiatorStopNote(int note)
 {
     if (note > kHighestNote)
         return;
-    StopNote(note, 0, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes);
+    StopNote(note, 0);
 }
 
 namespace {
@@ -219,124 +206,125 @@ void Compact(int* notes, int* velocities, int count, int& index, bool tracksInde
 
 void CTarnix::ArpeggiatorStep()
 {
-    if (mArpCount <= 0)
+    if (mArp.mCount <= 0)
     {
-        mArpTime = mArpPeriod;
-        mArpRestart = 1;
+        mArp.mTime = mArp.mPeriod;
+        mArp.mRestart = 1;
         return;
     }
-    mArpTime += mMsPerBlock;
-    if (!(mArpTime > mArpPeriod))
+    mArp.mTime += mSmoothing.mMsPerBlock;
+    if (!(mArp.mTime > mArp.mPeriod))
         return;
-    mArpTime -= mArpPeriod;
+    mArp.mTime -= mArp.mPeriod;
     // A period shorter than one block gives one step per block.
-    if (mArpTime > mArpPeriod)
-        mArpTime = mArpPeriod > 0.0f ? mArpPeriod : 0.0f;
+    if (mArp.mTime > mArp.mPeriod)
+        mArp.mTime = mArp.mPeriod > 0.0f ? mArp.mPeriod : 0.0f;
 
-    for (int i = 0; i < mArpCount; ++i)
-        if (mArpSortedNote[i] < -1)
-            ArpeggiatorStopNote(-mArpSortedNote[i] + 12 * mArpOctave);
+    for (int i = 0; i < mArp.mCount; ++i)
+        if (mArp.mSortedNote[i] < -1)
+            ArpeggiatorStopNote(-mArp.mSortedNote[i] + 12 * mArp.mOctave);
 
     int sortedRemaining = 0, playedRemaining = 0;
-    Compact(mArpSortedNote, mArpSortedVelocity, mArpCount, mArpIndex, mArpStepMode != kAsPlayed,
-            sortedRemaining);
-    Compact(mArpPlayedNote, mArpPlayedVelocity, mArpCount, mArpIndex, mArpStepMode == kAsPlayed,
-            playedRemaining);
-    mArpCount = sortedRemaining;
+    const bool asPlayed = mArp.mStepMode == ArpMode::kAsPlayed;
+    Compact(mArp.mSortedNote.data(), mArp.mSortedVelocity.data(), mArp.mCount, mArp.mIndex,
+            !asPlayed, sortedRemaining);
+    Compact(mArp.mPlayedNote.data(), mArp.mPlayedVelocity.data(), mArp.mCount, mArp.mIndex,
+            asPlayed, playedRemaining);
+    mArp.mCount = sortedRemaining;
 
-    if (mArpCount <= 0)
+    if (mArp.mCount <= 0)
     {
-        mArpCount = 0;
-        mArpRestart = 1;
+        mArp.mCount = 0;
+        mArp.mRestart = 1;
         return;
     }
 
     {
-        const int* notes = mArpStepMode == kAsPlayed ? mArpPlayedNote : mArpSortedNote;
-        if (mArpIndex >= 0 && mArpIndex < kArpeggiatorNotes && notes[mArpIndex] != -1)
-            ArpeggiatorStopNote(notes[mArpIndex] + 12 * mArpOctave);
+        const auto& notes = asPlayed ? mArp.mPlayedNote : mArp.mSortedNote;
+        if (mArp.mIndex >= 0 && mArp.mIndex < kArpeggiatorNotes && notes[mArp.mIndex] != -1)
+            ArpeggiatorStopNote(notes[mArp.mIndex] + 12 * mArp.mOctave);
     }
 
-    mArpStepMode = mArpMode;
-    const bool restarting = mArpRestart == 1;
+    mArp.mStepMode = mArp.mMode;
+    const bool restarting = mArp.mRestart == 1;
     if (restarting)
     {
-        mArpIndex = 0;
-        mArpDirection = 0;
-        mArpRepeat = 0;
-        mArpOctave = 0;
+        mArp.mIndex = 0;
+        mArp.mDirection = 0;
+        mArp.mRepeat = 0;
+        mArp.mOctave = 0;
     }
 
     bool wrap = false;
-    switch (mArpStepMode)
+    switch (mArp.mStepMode)
     {
-    case kUp:
-    case kAsPlayed:
+    case ArpMode::kUp:
+    case ArpMode::kAsPlayed:
         if (!restarting)
-            ++mArpIndex;
-        if (mArpIndex >= mArpCount)
+            ++mArp.mIndex;
+        if (mArp.mIndex >= mArp.mCount)
         {
-            mArpIndex = 0;
+            mArp.mIndex = 0;
             wrap = true;
         }
         break;
-    case kDown:
-        --mArpIndex;
-        if (mArpIndex < 0)
+    case ArpMode::kDown:
+        --mArp.mIndex;
+        if (mArp.mIndex < 0)
         {
-            mArpIndex = mArpCount - 1;
+            mArp.mIndex = mArp.mCount - 1;
             if (restarting)
-                mArpOctave = mArpOctaves - 1;
+                mArp.mOctave = mArp.mOctaves - 1;
             else
-                ++mArpRepeat;
-            if (mArpRepeat >= mArpRepeats)
+                ++mArp.mRepeat;
+            if (mArp.mRepeat >= mArp.mRepeats)
             {
-                --mArpOctave;
-                if (mArpOctave < 0)
-                    mArpOctave = mArpOctaves - 1;
-                mArpRepeat = 0;
+                --mArp.mOctave;
+                if (mArp.mOctave < 0)
+                    mArp.mOctave = mArp.mOctaves - 1;
+                mArp.mRepeat = 0;
             }
         }
         break;
-    case kUpDown:
-        if (mArpDirection == 0)
+    case ArpMode::kUpDown:
+        if (mArp.mDirection == 0)
         {
             if (!restarting)
-                ++mArpIndex;
-            if (mArpIndex >= mArpCount)
+                ++mArp.mIndex;
+            if (mArp.mIndex >= mArp.mCount)
             {
-                mArpIndex = mArpCount - 2;
-                mArpDirection = 1;
-                if (mArpIndex <= 0)
+                mArp.mIndex = mArp.mCount - 2;
+                mArp.mDirection = 1;
+                if (mArp.mIndex <= 0)
                 {
-                    mArpIndex = 0;
-                    mArpDirection = 0;
+                    mArp.mIndex = 0;
+                    mArp.mDirection = 0;
                     wrap = true;
                 }
             }
         }
         else
         {
-            --mArpIndex;
-            if (mArpIndex <= 0)
+            --mArp.mIndex;
+            if (mArp.mIndex <= 0)
             {
-                mArpIndex = 0;
-                mArpDirection = 0;
+                mArp.mIndex = 0;
+                mArp.mDirection = 0;
                 wrap = true;
             }
         }
         break;
-    case kRandomOrder:
+    case ArpMode::kRandom:
     {
         const double x = NextGuardedLogistic();
-        ++mArpRepeat;
-        mArpIndex = static_cast<int>((mArpCount - 1) * x + 0.5);
-        if (mArpRepeat >= mArpRepeats)
+        ++mArp.mRepeat;
+        mArp.mIndex = static_cast<int>((mArp.mCount - 1) * x + 0.5);
+        if (mArp.mRepeat >= mArp.mRepeats)
         {
-            ++mArpOctave;
-            if (mArpOctave >= mArpOctaves)
-                mArpOctave = 0;
-            mArpRepeat = 0;
+            ++mArp.mOctave;
+            if (mArp.mOctave >= mArp.mOctaves)
+                mArp.mOctave = 0;
+            mArp.mRepeat = 0;
         }
         break;
     }
@@ -345,27 +333,29 @@ void CTarnix::ArpeggiatorStep()
     if (wrap)
     {
         if (!restarting)
-            ++mArpRepeat;
-        if (mArpRepeat >= mArpRepeats)
+            ++mArp.mRepeat;
+        if (mArp.mRepeat >= mArp.mRepeats)
         {
-            mArpRepeat = 0;
+            mArp.mRepeat = 0;
             if (!restarting)
-                ++mArpOctave;
-            if (mArpOctave >= mArpOctaves)
-                mArpOctave = 0;
+                ++mArp.mOctave;
+            if (mArp.mOctave >= mArp.mOctaves)
+                mArp.mOctave = 0;
         }
     }
-    if (mArpStepMode >= kUp && mArpStepMode <= kAsPlayed)
-        mArpRestart = 0;
+    if (mArp.mStepMode >= ArpMode::kUp && mArp.mStepMode <= ArpMode::kAsPlayed)
+        mArp.mRestart = 0;
 
-    const int* notes = mArpStepMode == kAsPlayed ? mArpPlayedNote : mArpSortedNote;
-    const int* velocities = mArpStepMode == kAsPlayed ? mArpPlayedVelocity : mArpSortedVelocity;
-    if (mArpIndex < 0 || mArpIndex >= kArpeggiatorNotes)
+    // The order may have changed with this step.
+    const bool stepAsPlayed = mArp.mStepMode == ArpMode::kAsPlayed;
+    const auto& notes = stepAsPlayed ? mArp.mPlayedNote : mArp.mSortedNote;
+    const auto& velocities = stepAsPlayed ? mArp.mPlayedVelocity : mArp.mSortedVelocity;
+    if (mArp.mIndex < 0 || mArp.mIndex >= kArpeggiatorNotes)
         return;
-    const int note = notes[mArpIndex];
-    const int velocity = velocities[mArpIndex];
+    const int note = notes[mArp.mIndex];
+    const int velocity = velocities[mArp.mIndex];
     if (note > 0 && velocity > 0)
-        ArpeggiatorStartNote(note + 12 * mArpOctave, velocity);
+        ArpeggiatorStartNote(note + 12 * mArp.mOctave, velocity);
 }
 
 }  // namespace TarnixEngine

@@ -1,5 +1,5 @@
-// The engine message codes: each reads its fields of the shared EngineMessage record and
-// updates the engine's state or forwards a module command.
+// The engine messages (engine/types/EngineProtocol.h): each reads its fields of the shared
+// EngineMessage record and updates the engine's state or forwards a module command.
 #include "engine/core/CTarnix.h"
 
 #include <algorithm>
@@ -8,11 +8,6 @@
 namespace TarnixEngine {
 
 namespace {
-int ClampedVoice(int voice)
-{
-    return std::clamp(voice, 0, kMaxVoices - 1);
-}
-
 bool ValidSampleRate(float fs)
 {
     return std::isfinite(fs) && fs >= 1000.0f && fs <= 1.0e6f;
@@ -22,7 +17,7 @@ bool ValidSampleRate(float fs)
 void CTarnix::SetOscillatorRange(int o, const EngineMessage& message)
 {
     static const float kRangeFactor[6] = {1.0f / 128.0f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
-    const int v = ClampedVoice(message.mVoice);
+    const int v = ClampVoice(message.mVoice);
     const int range = std::clamp(message.mRange, 0, 5);
     VoiceState& voice = mVoice[v];
     voice.mRangeMultiplier[o] = kRangeFactor[range] * mCoarseTuning.At(message.mSemitones);
@@ -35,13 +30,8 @@ void CTarnix::SetOscillatorRange(int o, const EngineMessage& message)
 
 void CTarnix::SetOscillatorWave(int o, const EngineMessage& message)
 {
-    const int v = ClampedVoice(message.mVoice);
-    float width = message.mPulseWidth;
-    if (!(width >= 0.0f))
-        width = 0.0f;
-    else if (width > 0.99f)
-        width = 0.99f;
-    mVoice[v].mPulseWidth[o] = width;
+    const int v = ClampVoice(message.mVoice);
+    mVoice[v].mPulseWidth[o] = SafeClamp(message.mPulseWidth, 0.0f, 0.99f);
     mOscillatorCommand.mVoice = v;
     mOscillatorCommand.mRampFlag = message.mWaveSaw;
     mOscillatorCommand.mPulseFlag = message.mWavePulse;
@@ -72,23 +62,25 @@ void CTarnix::SetVoiceCount(int count)
     mMatrix.HandleCommand(mMatrixCommand, ModulationMatrix::kSetVoiceCount);
     mLfoCommand.mVoiceCount = count;
     mLfo.HandleCommand(mLfoCommand, Lfo::kCommandVoiceCount);
-    StopNote(-1, 0, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes);
+    StopNote(-1, 0);
 }
 
 void CTarnix::SetPlayMode(int playMode, int legatoMode)
 {
-    mLegatoMode = legatoMode;
-    mPlayMode = playMode;
-    mMonoLike = (playMode == 4 || playMode == 5 || playMode == 6 || mVoiceCount < 4) ? 1 : 0;
+    mNotes.mLegatoMode = legatoMode;
+    mNotes.mPlayMode = playMode;
+    const bool mono = PlayMode::IsMono(playMode) || mVoiceCount < 4;
+    mControls.mMonoLike = mono ? 1 : 0;
     const int oscillatorCode =
-        mMonoLike ? Oscillator::kCommandFreeRunOn : Oscillator::kCommandFreeRunOff;
+        mono ? Oscillator::kCommandFreeRunOn : Oscillator::kCommandFreeRunOff;
     for (Oscillator& oscillator : mOscillator)
         oscillator.HandleCommand(mOscillatorCommand, oscillatorCode);
-    mMixer.HandleCommand(mMixerCommand, mMonoLike ? SourceMixer::kCommandFreeRunOn
-                                                  : SourceMixer::kCommandFreeRunOff);
-    mFilter.HandleCommand(mFilterCommand, mMonoLike ? VoiceFilter::kCommandFreeRunOn
-                                                    : VoiceFilter::kCommandFreeRunOff);
-    mAmplifier.HandleCommand(mAmplifierCommand, mMonoLike ? 112 : 113);
+    mMixer.HandleCommand(mMixerCommand,
+                         mono ? SourceMixer::kCommandFreeRunOn : SourceMixer::kCommandFreeRunOff);
+    mFilter.HandleCommand(mFilterCommand,
+                          mono ? VoiceFilter::kCommandFreeRunOn : VoiceFilter::kCommandFreeRunOff);
+    mAmplifier.HandleCommand(mAmplifierCommand, mono ? VoiceAmplifier::kCommandFreeRunOn
+                                                     : VoiceAmplifier::kCommandFreeRunOff);
 }
 
 void CTarnix::SetPressure(int note, float pressure)
@@ -108,213 +100,104 @@ void CTarnix::SetPressure(int note, float pressure)
             voice.mPressureTarget = pressure;
 }
 
-void CTarnix::HandleMessage(const EngineMessage& m, int code)
+void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
 {
     // The modules are not set up before Init: nothing could take effect.
     if (!mInitialised)
         return;
     switch (code)
     {
-    case 1:
-        if (m.mSwitch == kNoteOn)
-            mNoteRing.Push(std::clamp(m.mNote, kLowestNote, kHighestNote),
-                           std::clamp(m.mVelocity, 0, 126));
-        else if (m.mNote == -1)
-            mNoteRing.Push(NoteRing::kAllNotesOff, m.mVelocity);
-        else
-            mNoteRing.Push(-std::clamp(m.mNote, kLowestNote, kHighestNote), m.mVelocity);
-        break;
-    case 2:
-        if (!ValidSampleRate(m.mSampleRate))
-            break;
-        mSampleRate = m.mSampleRate;
-        mInverseSampleRate = 1.0f / m.mSampleRate;
-        mSamplesPerMs = m.mSampleRate * 0.001f;
-        SetSampleRate(m.mSampleRate);
-        break;
-    case 3:
+    case MessageCode::Note: QueueNoteEvent(m); break;
+    case MessageCode::SampleRate: ChangeSampleRate(m.mSampleRate); break;
+    case MessageCode::FilterCutoff:
     {
-        VoiceState& voice = mVoice[ClampedVoice(m.mVoice)];
+        VoiceState& voice = mVoice[ClampVoice(m.mVoice)];
         voice.mCutoffTarget = m.mCutoff;
         voice.mEmphasisTarget = m.mEmphasis;
         break;
     }
-    case 4:
-    case 5:
-    case 6: SetOscillatorRange(code - 4, m); break;
-    case 7:
-    case 8:
-    case 9:
-    {
-        const int v = ClampedVoice(m.mVoice);
-        mVoice[v].mFineRatio[code - 7] = m.mValue;
-        RecomputePitchRatios(v);
-        break;
-    }
-    case 16:
-    case 17:
-    case 18: SetOscillatorWave(code - 16, m); break;
-    case 20:
-        mModulationMix = m.mModulationMix;
-        for (int v = 0; v < kMaxVoices; ++v)
-        {
-            VoiceState& voice = mVoice[v];
-            voice.mKeybOsc3 = m.mKeybOsc3;
-            voice.mKeybOsc2 = m.mKeybOsc2;
-            voice.mFilterModulation = m.mSwitch;
-            voice.mOscModulation = m.mOscModulation;
-            UpdateModulationRoutes(v);
-            UpdatePitchBendRoutes(v);
-        }
-        break;
-    case 21: SetVoiceCount(m.mVoiceCount); break;
-    case 33:
-        mFilterCommand.mVoice = ClampedVoice(m.mVoice);
+    case MessageCode::Oscillator1Range: SetOscillatorRange(0, m); break;
+    case MessageCode::Oscillator2Range: SetOscillatorRange(1, m); break;
+    case MessageCode::Oscillator3Range: SetOscillatorRange(2, m); break;
+    case MessageCode::Oscillator1Fine: SetOscillatorFine(0, m); break;
+    case MessageCode::Oscillator2Fine: SetOscillatorFine(1, m); break;
+    case MessageCode::Oscillator3Fine: SetOscillatorFine(2, m); break;
+    case MessageCode::Oscillator1Wave: SetOscillatorWave(0, m); break;
+    case MessageCode::Oscillator2Wave: SetOscillatorWave(1, m); break;
+    case MessageCode::Oscillator3Wave: SetOscillatorWave(2, m); break;
+    case MessageCode::RoutingSwitches: SetRoutingSwitches(m); break;
+    case MessageCode::VoiceCount: SetVoiceCount(m.mVoiceCount); break;
+    case MessageCode::FilterEnvelopeAmount:
+        mFilterCommand.mVoice = ClampVoice(m.mVoice);
         mFilterCommand.mEnvelopeAmount = m.mAmount;
         mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandEnvelopeAmount);
         break;
-    case 39:
+    case MessageCode::OutputGain:
         mAmplifierCommand.mVoice = m.mVoice;
         mAmplifierCommand.mGain = m.mLevel;
         mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandGain);
         break;
-    case 41:
+    case MessageCode::AmplifierStoredValue:
         mAmplifierCommand.mVoice = m.mVoice;
-        mAmplifierCommand.mValue104 = m.mAmount;
-        mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandStore104);
+        mAmplifierCommand.mStoredValue = m.mAmount;
+        mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandStoreValue);
         break;
-    case 49:
+    case MessageCode::AmplifierStoredPair:
         mAmplifierCommand.mVoice = m.mVoice;
-        mAmplifierCommand.mValue103A = m.mAmount;
-        mAmplifierCommand.mValue103B = m.mAmount2;
-        mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandStore103);
+        mAmplifierCommand.mStoredPair[0] = m.mAmount;
+        mAmplifierCommand.mStoredPair[1] = m.mAmount2;
+        mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandStorePair);
         break;
-    case 51:
+    case MessageCode::RouteAmount:
         mMatrixCommand.mVoice = m.mVoice;
         mMatrixCommand.mRoute = m.mIndex;
         mMatrixCommand.mAmount = m.mLevel;
         mMatrix.HandleCommand(mMatrixCommand, ModulationMatrix::kSetAmount);
         break;
-    case 52:
-        // Negative or non-numeric times would glide away from the note; they count as 0.
-        if (m.mGlideTime > 0.0f && std::isfinite(m.mGlideTime))
-        {
-            mGlideTime = m.mGlideTime;
-            mGlideCoefficient = static_cast<float>(SmoothingCoefficient(m.mGlideTime, mSampleRate));
-            mGlideSpan = 20.0f * m.mGlideTime;
-        }
-        else
-        {
-            mGlideCoefficient = 1.0f;
-            mGlideTime = 0.0f;
-            mGlideSpan = 1.0f;
-        }
-        mGlideOn = m.mSwitch;
+    case MessageCode::Glide: SetGlide(m.mGlideTime, m.mSwitch); break;
+    case MessageCode::Envelope: SetEnvelope(m); break;
+    case MessageCode::KeyboardFollow:
+        mControls.mFilterKeyFollowOn = m.mSwitch;
+        mControls.mFilterKeyFollowAmount = m.mAmount;
         break;
-    case 55:
-    {
-        mEnvelopeCommand.mVoice = m.mVoice;
-        for (int i = 0; i < 6; ++i)
-            mEnvelopeCommand.mEnvelope[i] = m.mEnvelope[i];
-        mEnvelope[m.mIndex <= 0 ? 0 : 1].HandleCommand(mEnvelopeCommand,
-                                                       Envelope::kCommandParameters);
-        break;
-    }
-    case 56:
-        mFilterKeyFollowOn = m.mSwitch;
-        mFilterKeyFollowAmount = m.mAmount;
-        break;
-    case 80:
-    {
-        mChorusCommand.mDepth = m.mAmount;
-        mChorusCommand.mRate = m.mRate;
-        mChorusCommand.mExtraTaps = m.mType;
-        mChorusCommand.mWetMix = m.mMix;
-        mChorusCommand.mDryMix = 1.0f - m.mMix;
-        mChorusCommand.mBaseDelay = 20.0f;
-        mChorusCommand.mSpreadRate = 0.02f;
-        mChorusCommand.mSpreadDepth = 0.25f;
-        mChorus.HandleCommand(mChorusCommand, Chorus::kSetParameters);
-        const int on = m.mFlag;
-        if (mChorusOn && !on)
-            mChorus.Clear();
-        mChorusOn = on;
-        break;
-    }
-    case 81: SetPressure(m.mNote, m.mPressure); break;
-    case 82: SetPlayMode(m.mPlayMode, m.mLegatoMode); break;
-    case 85:
-        mWheelTarget = m.mController;
-        for (int v = 0; v < kMaxVoices; ++v)
-        {
-            UpdateModulationRoutes(v);
-            SetWheelDepth(v, mWheelTarget);
-        }
-        break;
-    case 86: mPitchWheelTarget = m.mBend; break;
-    case 87:
+    case MessageCode::Chorus: SetChorus(m); break;
+    case MessageCode::Pressure: SetPressure(m.mNote, m.mPressure); break;
+    case MessageCode::PlayMode: SetPlayMode(m.mPlayMode, m.mLegatoMode); break;
+    case MessageCode::ModulationWheel: SetModulationWheel(m.mController); break;
+    case MessageCode::PitchWheel: mControls.mPitchWheelTarget = m.mBend; break;
+    case MessageCode::MixerLevel:
         mMixerCommand.mVoice = m.mVoice;
         mMixerCommand.mRow = m.mIndex;
         mMixerCommand.mLevel = m.mLevel;
         mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandLevel);
         break;
-    case 96: SetArpeggiator(m); break;
-    case 98:
-        if (mGlideByPedal)
-            mGlideOn = m.mSwitch;
-        if (mReleaseByPedal)
-            mReleaseOn = m.mSwitch;
-        mPedalHold = (!mGlideByPedal && !mReleaseByPedal) ? m.mSwitch : 0;
-        mEnvelope[0].SetHold(mPedalHold);
-        mEnvelope[1].SetHold(mPedalHold);
-        break;
-    case 103:
-        mBendActive = m.mSwitch;
-        for (int v = 0; v < kMaxVoices; ++v)
-            UpdatePitchBendRoutes(v);
-        mOscillatorCommand.mBendRange = m.mBend;
-        for (Oscillator& oscillator : mOscillator)
-            oscillator.HandleCommand(mOscillatorCommand, Oscillator::kCommandBendRange);
-        break;
-    case 256:
-    {
-        const float r = m.mValue;
-        for (int v = 0; v < kMaxVoices; ++v)
-        {
-            VoiceState& voice = mVoice[v];
-            const float x = static_cast<float>(mLogistic.Next());
-            voice.mDetune =
-                1.0f + static_cast<float>((13 * v) % 32) * 0.001375f * (r - 0.1f) + 0.0001f * x;
-            const float s = (0.1f * r + 0.01f) * x;
-            voice.mRightGain = 0.5f + s;
-            voice.mLeftGain = 0.5f - s;
-            RecomputePitchRatios(v);
-        }
-        break;
-    }
-    case 257:
+    case MessageCode::Arpeggiator: SetArpeggiator(m); break;
+    case MessageCode::Pedal: SetPedal(m.mSwitch); break;
+    case MessageCode::PitchBend: SetPitchBend(m.mSwitch, m.mBend); break;
+    case MessageCode::VoiceSpread: SetVoiceSpread(m.mValue); break;
+    case MessageCode::NoiseColour:
         mNoiseCommand.mMode = m.mSwitch;
         mNoise.HandleCommand(mNoiseCommand, NoiseGenerator::kCommandMode);
         break;
-    case 258:
-        mTuneRatio = m.mValue;
+    case MessageCode::MasterTune:
+        mControls.mTuneRatio = m.mValue;
         for (int v = 0; v < kMaxVoices; ++v)
             RecomputePitchRatios(v);
         break;
-    case 259:
-        mGlideByPedal = m.mFlag;
+    case MessageCode::GlidePedal:
+        mControls.mGlideByPedal = m.mFlag;
         if (m.mFlag == 0)
-            mGlideOn = m.mSwitch;
+            mControls.mGlideOn = m.mSwitch;
         break;
-    case 260:
+    case MessageCode::SoftClip:
         mMixerCommand.mRow = m.mIndex;
         mMixerCommand.mSoftClip = m.mFlag;
         mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandSoftClip);
         mAmplifierCommand.mSoftClip = m.mFlag;
         mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandSoftClip);
         break;
-    case 261: mVoice[ClampedVoice(m.mVoice)].mOsc2Sync = m.mSync; break;
-    case 262:
+    case MessageCode::Oscillator2Sync: mVoice[ClampVoice(m.mVoice)].mOsc2Sync = m.mSync; break;
+    case MessageCode::Lfo:
         mLfoCommand.mRate = m.mRate;
         mLfoCommand.mWaveform = m.mType;
         mLfoCommand.mDivision = m.mTempoFactor;
@@ -322,42 +205,181 @@ void CTarnix::HandleMessage(const EngineMessage& m, int code)
         mLfoCommand.mSync = m.mTempoSync;
         mLfo.HandleCommand(mLfoCommand, Lfo::kCommandSettings);
         break;
-    case 263:
+    case MessageCode::DelayMix:
         mDelayCommand.mWetLevel = m.mAmount;
         mDelay.HandleCommand(mDelayCommand, StereoDelay::kSetWet);
         if (m.mFlag == 0 && mDelayOn)
             mDelay.Clear();
         mDelayOn = m.mFlag;
         break;
-    case 264:
-    case 265:
-        mDelayCommand.mTempoSync = m.mTempoSync;
-        mDelayCommand.mTempo = m.mTempo;
-        mDelayCommand.mTempoFactor = m.mTempoFactor;
-        mDelayCommand.mTime = m.mTime;
-        mDelayCommand.mFeedback = m.mLevel;
-        mDelay.HandleCommand(mDelayCommand,
-                             code == 264 ? StereoDelay::kSetRight : StereoDelay::kSetLeft);
-        break;
-    case 272:
-        mReleaseByPedal = m.mFlag;
+    case MessageCode::DelayRight: SetDelayLine(m, StereoDelay::kSetRight); break;
+    case MessageCode::DelayLeft: SetDelayLine(m, StereoDelay::kSetLeft); break;
+    case MessageCode::ReleasePedal:
+        mControls.mReleaseByPedal = m.mFlag;
         if (m.mFlag == 0)
-            mReleaseOn = m.mSwitch;
+            mControls.mReleaseOn = m.mSwitch;
         break;
-    case 273: mReferenceToneOn = m.mSwitch; break;
-    case 274:
-        mOscillatorCommand.mDriftCoefficient = 0.000002f;
-        mOscillatorCommand.mDriftAmount = 10.0f * m.mValue;
-        for (Oscillator& oscillator : mOscillator)
-            oscillator.HandleCommand(mOscillatorCommand, Oscillator::kCommandDrift);
-        mFilterCommand.mDriftCoefficient = 0.000002f;
-        mFilterCommand.mDriftAmount = 10.0f * m.mValue;
-        mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandDrift);
+    case MessageCode::ReferenceTone: mControls.mReferenceToneOn = m.mSwitch; break;
+    case MessageCode::Drift: SetDrift(m.mValue); break;
+    case MessageCode::Expression: mControls.mExpressionTarget = m.mController; break;
+    case MessageCode::Oscillator3Sync:
+        mVoice[ClampVoice(m.mVoice)].mOsc3Sync = m.mVoiceOption;
         break;
-    case 275: mExpressionTarget = m.mController; break;
-    case 276: mVoice[ClampedVoice(m.mVoice)].mOsc3Sync = m.mVoiceOption; break;
     default: break;
     }
+}
+
+void CTarnix::QueueNoteEvent(const EngineMessage& m)
+{
+    if (m.mSwitch == NoteEvent::kOn)
+        mNoteRing.Push(std::clamp(m.mNote, kLowestNote, kHighestNote),
+                       std::clamp(m.mVelocity, 0, 126));
+    else if (m.mNote == NoteEvent::kAllNotes)
+        mNoteRing.Push(NoteRing::kAllNotesOff, m.mVelocity);
+    else
+        mNoteRing.Push(-std::clamp(m.mNote, kLowestNote, kHighestNote), m.mVelocity);
+}
+
+void CTarnix::ChangeSampleRate(float fs)
+{
+    if (!ValidSampleRate(fs))
+        return;
+    mSampleRate = fs;
+    mInverseSampleRate = 1.0f / fs;
+    mSamplesPerMs = fs * 0.001f;
+    SetSampleRate(fs);
+}
+
+void CTarnix::SetOscillatorFine(int o, const EngineMessage& message)
+{
+    const int v = ClampVoice(message.mVoice);
+    mVoice[v].mFineRatio[o] = message.mValue;
+    RecomputePitchRatios(v);
+}
+
+void CTarnix::SetRoutingSwitches(const EngineMessage& m)
+{
+    mControls.mModulationMix = m.mModulationMix;
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        VoiceState& voice = mVoice[v];
+        voice.mKeybOsc3 = m.mKeybOsc3;
+        voice.mKeybOsc2 = m.mKeybOsc2;
+        voice.mFilterModulation = m.mSwitch;
+        voice.mOscModulation = m.mOscModulation;
+        UpdateModulationRoutes(v);
+        UpdatePitchBendRoutes(v);
+    }
+}
+
+void CTarnix::SetGlide(float timeMs, int on)
+{
+    // Negative or non-numeric times would glide away from the note; they count as 0.
+    if (timeMs > 0.0f && std::isfinite(timeMs))
+    {
+        mControls.mGlideTime = timeMs;
+        mControls.mGlideCoefficient = static_cast<float>(SmoothingCoefficient(timeMs, mSampleRate));
+        mControls.mGlideSpan = 20.0f * timeMs;
+    }
+    else
+    {
+        mControls.mGlideCoefficient = 1.0f;
+        mControls.mGlideTime = 0.0f;
+        mControls.mGlideSpan = 1.0f;
+    }
+    mControls.mGlideOn = on;
+}
+
+void CTarnix::SetEnvelope(const EngineMessage& m)
+{
+    mEnvelopeCommand.mVoice = m.mVoice;
+    for (int i = 0; i < 6; ++i)
+        mEnvelopeCommand.mEnvelope[i] = m.mEnvelope[i];
+    mEnvelope[m.mIndex <= 0 ? 0 : 1].HandleCommand(mEnvelopeCommand, Envelope::kCommandParameters);
+}
+
+void CTarnix::SetChorus(const EngineMessage& m)
+{
+    mChorusCommand.mDepth = m.mAmount;
+    mChorusCommand.mRate = m.mRate;
+    mChorusCommand.mExtraTaps = m.mType;
+    mChorusCommand.mWetMix = m.mMix;
+    mChorusCommand.mDryMix = 1.0f - m.mMix;
+    mChorusCommand.mBaseDelay = 20.0f;
+    mChorusCommand.mSpreadRate = 0.02f;
+    mChorusCommand.mSpreadDepth = 0.25f;
+    mChorus.HandleCommand(mChorusCommand, Chorus::kSetParameters);
+    const int on = m.mFlag;
+    if (mChorusOn && !on)
+        mChorus.Clear();
+    mChorusOn = on;
+}
+
+void CTarnix::SetModulationWheel(float x)
+{
+    mControls.mWheelTarget = x;
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        UpdateModulationRoutes(v);
+        SetWheelDepth(v, mControls.mWheelTarget);
+    }
+}
+
+void CTarnix::SetPedal(int down)
+{
+    if (mControls.mGlideByPedal)
+        mControls.mGlideOn = down;
+    if (mControls.mReleaseByPedal)
+        mControls.mReleaseOn = down;
+    mControls.mPedalHold = (!mControls.mGlideByPedal && !mControls.mReleaseByPedal) ? down : 0;
+    mEnvelope[0].SetHold(mControls.mPedalHold);
+    mEnvelope[1].SetHold(mControls.mPedalHold);
+}
+
+void CTarnix::SetPitchBend(int active, float range)
+{
+    mControls.mBendActive = active;
+    for (int v = 0; v < kMaxVoices; ++v)
+        UpdatePitchBendRoutes(v);
+    mOscillatorCommand.mBendRange = range;
+    for (Oscillator& oscillator : mOscillator)
+        oscillator.HandleCommand(mOscillatorCommand, Oscillator::kCommandBendRange);
+}
+
+void CTarnix::SetVoiceSpread(float r)
+{
+    for (int v = 0; v < kMaxVoices; ++v)
+    {
+        VoiceState& voice = mVoice[v];
+        const float x = static_cast<float>(mLogistic.Next());
+        voice.mDetune =
+            1.0f + static_cast<float>((13 * v) % 32) * 0.001375f * (r - 0.1f) + 0.0001f * x;
+        const float s = (0.1f * r + 0.01f) * x;
+        voice.mRightGain = 0.5f + s;
+        voice.mLeftGain = 0.5f - s;
+        RecomputePitchRatios(v);
+    }
+}
+
+void CTarnix::SetDelayLine(const EngineMessage& m, int line)
+{
+    mDelayCommand.mTempoSync = m.mTempoSync;
+    mDelayCommand.mTempo = m.mTempo;
+    mDelayCommand.mTempoFactor = m.mTempoFactor;
+    mDelayCommand.mTime = m.mTime;
+    mDelayCommand.mFeedback = m.mLevel;
+    mDelay.HandleCommand(mDelayCommand, line);
+}
+
+void CTarnix::SetDrift(float x)
+{
+    mOscillatorCommand.mDriftCoefficient = kDriftCoefficient;
+    mOscillatorCommand.mDriftAmount = 10.0f * x;
+    for (Oscillator& oscillator : mOscillator)
+        oscillator.HandleCommand(mOscillatorCommand, Oscillator::kCommandDrift);
+    mFilterCommand.mDriftCoefficient = kDriftCoefficient;
+    mFilterCommand.mDriftAmount = 10.0f * x;
+    mFilter.HandleCommand(mFilterCommand, VoiceFilter::kCommandDrift);
 }
 
 }  // namespace TarnixEngine

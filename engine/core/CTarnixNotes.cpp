@@ -8,19 +8,6 @@
 
 namespace TarnixEngine {
 
-namespace {
-enum PlayMode
-{
-    kRandom = 0,
-    kPolyRotating = 1,
-    kSameNote = 2,
-    kFirstFree = 3,
-    kMonoLow = 4,
-    kMonoHigh = 5,
-    kMonoLast = 6
-};
-}  // namespace
-
 void CTarnix::NotifyKey(int note, bool on)
 {
     if (mKeyListener)
@@ -40,19 +27,18 @@ double CTarnix::NextGuardedLogistic()
 
 void CTarnix::HandleNoteOn(int note, int velocity)
 {
-    const int previousKeys = mKeysHeld;
-    ++mKeysHeld;
-    const int glideSource = mChordFirstNote;
+    const int previousKeys = mNotes.mKeysHeld;
+    ++mNotes.mKeysHeld;
+    const int glideSource = mNotes.mChordFirstNote;
     bool newChord = false;
-    if (mBlocksSinceChordStart > mChordWindow)
+    if (mNotes.mBlocksSinceChordStart > mNotes.mChordWindow)
     {
-        mChordFirstNote = note;
-        mBlocksSinceChordStart = 0;
+        mNotes.mChordFirstNote = note;
+        mNotes.mBlocksSinceChordStart = 0;
         newChord = true;
     }
-    if (!mArpOn)
-        StartNote(note, velocity, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes,
-                  glideSource);
+    if (!mArp.mOn)
+        StartNote(note, velocity, glideSource);
     else
         ArpeggiatorNoteOn(note, velocity, newChord, previousKeys);
 }
@@ -61,24 +47,28 @@ void CTarnix::HandleNoteOff(int note, int velocity)
 {
     if (note < 0)
     {
-        mKeysHeld = 0;
-        StopNote(-1, 0, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes);
-        if (mArpOn)
+        mNotes.mKeysHeld = 0;
+        StopNote(-1, 0);
+        if (mArp.mOn)
             ArpeggiatorNoteOff(-1);
         return;
     }
-    if (mKeysHeld > 0)
-        --mKeysHeld;
+    if (mNotes.mKeysHeld > 0)
+        --mNotes.mKeysHeld;
     note = std::clamp(note, kLowestNote, kHighestNote);
-    if (!mArpOn)
-        StopNote(note, velocity, mPlayMode, mLastVoice, mHeldCount, mSoundingCount, mHeldNotes);
+    if (!mArp.mOn)
+        StopNote(note, velocity);
     else
         ArpeggiatorNoteOff(note);
 }
 
-void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, int& heldCount,
-                        int& soundingCount, int heldNotes[kHeldNotes], int glideSource)
+void CTarnix::StartNote(int note, int velocity, int glideSource)
 {
+    const int playMode = mNotes.mPlayMode;
+    int& lastVoice = mNotes.mLastVoice;
+    int& heldCount = mNotes.mHeldCount;
+    int& soundingCount = mNotes.mSoundingCount;
+    int* heldNotes = mNotes.mHeldNotes.data();
     NotifyKey(note, true);
     velocity = std::clamp(velocity, 0, kNoteCount - 1);
     const int count = mVoiceCount;
@@ -120,7 +110,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
     int chosen = -1;
     switch (playMode)
     {
-    case kRandom:
+    case PlayMode::kRandom:
     {
         int freeVoices[kMaxVoices];
         int k = 0;
@@ -138,7 +128,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         }
         break;
     }
-    case kPolyRotating:
+    case PlayMode::kPoly:
         for (int i = 1; i <= count; ++i)
         {
             const int v = (lastVoice + i) % count;
@@ -152,7 +142,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         if (chosen < 0)
             chosen = (lastVoice + 1) % count;
         break;
-    case kSameNote:
+    case PlayMode::kSameNote:
         for (int v = 0; v < count; ++v)
         {
             if (mVoice[v].mNote == -note)
@@ -165,7 +155,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         if (chosen >= 0)
             break;
         [[fallthrough]];
-    case kFirstFree:
+    case PlayMode::kFirstFree:
         for (int v = 0; v < count; ++v)
         {
             if (mVoice[v].mNote < 0)
@@ -178,16 +168,16 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         if (chosen < 0)
             chosen = count - 1;
         break;
-    case kMonoLow:
-    case kMonoHigh:
-    case kMonoLast:
+    case PlayMode::kMonoLow:
+    case PlayMode::kMonoHigh:
+    case PlayMode::kMonoLast:
     {
         const bool fresh = soundingCount == 0;
         if (fresh)
         {
             soundingCount = 1;
         }
-        else if (playMode == kMonoLow)
+        else if (playMode == PlayMode::kMonoLow)
         {
             int threshold = mVoice[0].mNote;
             for (int v = 1; v < count; ++v)
@@ -195,7 +185,7 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
             if (note > threshold)
                 return;
         }
-        else if (playMode == kMonoHigh)
+        else if (playMode == PlayMode::kMonoHigh)
         {
             int threshold = mVoice[0].mNote;
             for (int v = 1; v < count; ++v)
@@ -207,11 +197,11 @@ void CTarnix::StartNote(int note, int velocity, int playMode, int& lastVoice, in
         {
             mVoice[v].mNote = note;
             mVoice[v].mVelocity = velocityValue;
-            if (mLegatoMode == 0 || fresh)
+            if (mNotes.mLegatoMode == LegatoMode::kOff || fresh)
                 StartVoice(note, v);
             else
                 RetargetVoice(note, v);
-            if (mLegatoMode == 1 && fresh)
+            if (mNotes.mLegatoMode == LegatoMode::kGlideLegato && fresh)
                 mVoice[v].mGlidedNote = static_cast<float>(note);
         }
         lastVoice = 0;
@@ -253,9 +243,12 @@ void CTarnix::ReleaseVoice(int v)
     voice.mGate.mReleased = 1;
 }
 
-void CTarnix::StopNote(int note, int /*velocity*/, int playMode, int& /*lastVoice*/, int& heldCount,
-                       int& soundingCount, int heldNotes[kHeldNotes])
+void CTarnix::StopNote(int note, int /*velocity*/)
 {
+    const int playMode = mNotes.mPlayMode;
+    int& heldCount = mNotes.mHeldCount;
+    int& soundingCount = mNotes.mSoundingCount;
+    int* heldNotes = mNotes.mHeldNotes.data();
     const int count = mVoiceCount;
     if (note < 0)
     {
@@ -264,12 +257,12 @@ void CTarnix::StopNote(int note, int /*velocity*/, int playMode, int& /*lastVoic
         for (int v = 0; v < kMaxVoices; ++v)
             ReleaseVoice(v);
         ClearPressureWhenSilent();
-        for (int e = 0; e < mArpCount && e < kArpeggiatorNotes; ++e)
+        for (int e = 0; e < mArp.mCount && e < kArpeggiatorNotes; ++e)
         {
-            const int entry = mArpSortedNote[e];
+            const int entry = mArp.mSortedNote[e];
             if (entry < 0)
                 continue;
-            for (int o = 0; o < mArpOctaves; ++o)
+            for (int o = 0; o < mArp.mOctaves; ++o)
                 if (entry + 12 * o < kNoteCount)
                     NotifyKey(entry + 12 * o, false);
         }
@@ -338,7 +331,7 @@ void CTarnix::StopNote(int note, int /*velocity*/, int playMode, int& /*lastVoic
         if (owned)
             continue;
         if (replacement == -1 ||
-            (playMode == kMonoHigh ? candidate > replacement : candidate < replacement))
+            (playMode == PlayMode::kMonoHigh ? candidate > replacement : candidate < replacement))
             replacement = candidate;
     }
     if (replacement != -1)
@@ -364,7 +357,7 @@ void CTarnix::StartVoice(int note, int v)
     if (voice.mGate.mReleased == 1)
         voice.mGate.mRetrigger = 1;
     voice.mGate.mGate = 1;
-    voice.mGlideStep = 127.0f / mGlideSpan;
+    voice.mGlideStep = 127.0f / mControls.mGlideSpan;
 }
 
 void CTarnix::RetargetVoice(int note, int v)
@@ -373,7 +366,7 @@ void CTarnix::RetargetVoice(int note, int v)
     voice.mNote = note;
     voice.mFrequency = kNoteFrequency[std::clamp(note, 0, kNoteCount - 1)];
     std::fill(std::begin(voice.mVelocityBuffer), std::end(voice.mVelocityBuffer), voice.mVelocity);
-    voice.mGlideStep = 127.0f / mGlideSpan;
+    voice.mGlideStep = 127.0f / mControls.mGlideSpan;
 }
 
 }  // namespace TarnixEngine

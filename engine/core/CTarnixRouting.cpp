@@ -143,7 +143,7 @@ ModulationSignal* CTarnix::GetModulationSource(int source, int voice)
         source < Source::kMatrixRoute1 + ModulationMatrix::kRoutes)
         return mMatrix.GetSource(source - Source::kMatrixRoute1, v);
     if (source >= Source::kCurve1 && source < Source::kCurve1 + kCurves)
-        return mCurve[source - Source::kCurve1]->GetSource(v);
+        return mCurve[source - Source::kCurve1].GetSource(v);
     return GetCoreSource(source, v);
 }
 
@@ -172,7 +172,7 @@ void CTarnix::ReleaseModulationSource(int source, int voice)
         source < Source::kMatrixRoute1 + ModulationMatrix::kRoutes)
         mMatrix.ReleaseSource(source - Source::kMatrixRoute1);
     else if (source >= Source::kCurve1 && source < Source::kCurve1 + kCurves)
-        mCurve[source - Source::kCurve1]->ReleaseSource();
+        mCurve[source - Source::kCurve1].ReleaseSource();
     else
         ReleaseCoreSource(source, v);
 }
@@ -205,7 +205,7 @@ void CTarnix::ReleaseCoreSource(int /*source*/, int /*voice*/)
     // The engine's own signals count no consumers.
 }
 
-CoreInput* CTarnix::CoreInputOf(int destination, int voice)
+RouteSlots* CTarnix::CoreInputOf(int destination, int voice)
 {
     VoiceState& v = mVoice[ClampVoice(voice)];
     switch (destination)
@@ -219,186 +219,182 @@ CoreInput* CTarnix::CoreInputOf(int destination, int voice)
 
 int CTarnix::ConnectCoreInput(int destination, ModulationSignal* signal, int voice, int key)
 {
-    CoreInput* input = CoreInputOf(destination, voice);
-    if (!input)
-        return 1;
-    for (int s = 0; s < kInputSlots; ++s)
-    {
-        if (!input->mSignal[s])
-        {
-            input->mSignal[s] = signal;
-            input->mKey[s] = key;
-            ++input->mCount;
-            return 0;
-        }
-    }
-    return 1;
+    RouteSlots* input = CoreInputOf(destination, voice);
+    return input != nullptr ? input->Connect(signal, key) : 1;
 }
 
 void CTarnix::DisconnectCoreInput(int destination, int voice, int key)
 {
-    CoreInput* input = CoreInputOf(destination, voice);
+    RouteSlots* input = CoreInputOf(destination, voice);
     if (!input)
         return;
-    for (int s = 0; s < kInputSlots; ++s)
-    {
-        if (input->mSignal[s] && input->mKey[s] == key)
-        {
-            input->mSignal[s] = nullptr;
-            input->mKey[s] = -1;
-            if (input->mCount > 0)
-                --input->mCount;
-        }
-    }
-    if (destination == Destination::kWheelAmount && input->mCount == 0)
-        SetWheelDepth(voice, mWheelTarget);
+    input->Disconnect(key);
+    if (destination == Destination::kWheelAmount && input->Empty())
+        SetWheelDepth(voice, mControls.mWheelTarget);
 }
 
 namespace {
-// Envelope destinations 36-45 come in pairs (filter bank, amplifier bank) per input.
+// The envelope destinations come in pairs (filter bank, amplifier bank) per input.
 constexpr int kEnvelopeInputs[5] = {kEnvelopeGateInput, kEnvelopeSustainInput, kEnvelopeAttackInput,
                                     kEnvelopeDecayInput, kEnvelopeAmountInput};
-constexpr int kFirstEnvelopeDestination = 36;
-constexpr int kFirstLevelDestination = 26;
+constexpr int kEnvelopeDestinations = 10;
+constexpr int kMixerInputDestinations = 7;  // the five inputs and the two modulation-mix inputs
+constexpr int kMixerLevelDestinations = 5;
+constexpr int kFilterDestinations = 5;
+constexpr int kCoreInputDestinations = 3;  // glide time, modulation-mix amount, wheel amount
 
 bool InRange(int x, int first, int count)
 {
     return x >= first && x < first + count;
 }
 
-// Oscillator inputs of destinations 0-13: oscillator index and input.
+// Oscillator inputs of the destinations up to Destination::kOsc3Sync, in destination order.
 struct OscillatorInput
 {
     int mOscillator;
     int mInput;
 };
-constexpr OscillatorInput kOscillatorInputs[14] = {
+constexpr OscillatorInput kOscillatorInputs[] = {
     {0, kOscFmInput},    {0, kOscBendInput}, {0, kOscPitchInput}, {0, kOscWidthInput},
     {1, kOscFmInput},    {1, kOscBendInput}, {1, kOscWidthInput}, {1, kOscPitchInput},
     {1, kOscSyncInput},  {2, kOscFmInput},   {2, kOscBendInput},  {2, kOscWidthInput},
     {2, kOscPitchInput}, {2, kOscSyncInput},
 };
-constexpr int kFilterInputs[5] = {kFilterWheelInput, kFilterEnvelopeInput, kFilterCutoffInput,
-                                  kFilterResonanceInput, kFilterAudioInput};
+static_assert(sizeof(kOscillatorInputs) / sizeof(kOscillatorInputs[0]) ==
+              Destination::kOsc3Sync + 1);
+constexpr int kOscillatorDestinations = Destination::kOsc3Sync + 1;
+// Filter inputs from Destination::kFilterModulationMix on.
+constexpr int kFilterInputs[kFilterDestinations] = {kFilterWheelInput, kFilterEnvelopeInput,
+                                                    kFilterCutoffInput, kFilterResonanceInput,
+                                                    kFilterAudioInput};
+
+// The destinations that reach the same input of several oscillators: the input and how many
+// oscillators, from oscillator 1 on.
+struct SharedOscillatorInput
+{
+    int mInput;
+    int mCount;
+};
+SharedOscillatorInput SharedOscillatorInputOf(int destination)
+{
+    switch (destination)
+    {
+    case Destination::kOsc12Pitch: return {kOscPitchInput, 2};
+    case Destination::kOsc12Width: return {kOscWidthInput, 2};
+    case Destination::kOsc123Pitch: return {kOscPitchInput, 3};
+    case Destination::kOsc123Width: return {kOscWidthInput, 3};
+    default: return {0, 0};
+    }
+}
 }  // namespace
 
 int CTarnix::ConnectDestination(int destination, ModulationSignal* signal, int voice, int key)
 {
+    using namespace Destination;
     const int v = ClampVoice(voice);
     const int d = destination;
-    if (InRange(d, 0, 14))
+    if (InRange(d, kOsc1Fm, kOscillatorDestinations))
         return mOscillator[kOscillatorInputs[d].mOscillator].Connect(kOscillatorInputs[d].mInput,
                                                                      signal, v, key);
-    if (InRange(d, Destination::kFilterModulationMix, 5))
-        return mFilter.Connect(kFilterInputs[d - Destination::kFilterModulationMix], signal, v,
-                               key);
-    if (InRange(d, Destination::kMixerInput0, 7))
-        return mMixer.Connect(SourceMixer::kInputRow, signal, d - Destination::kMixerInput0, v,
-                              key);
-    if (InRange(d, kFirstLevelDestination, 5))
-        return mMixer.Connect(SourceMixer::kInputLevelRoute, signal, d - kFirstLevelDestination, v,
-                              key);
-    if (InRange(d, kFirstEnvelopeDestination, 10))
+    if (InRange(d, kFilterModulationMix, kFilterDestinations))
+        return mFilter.Connect(kFilterInputs[d - kFilterModulationMix], signal, v, key);
+    if (InRange(d, kMixerInput0, kMixerInputDestinations))
+        return mMixer.Connect(SourceMixer::kInputRow, signal, d - kMixerInput0, v, key);
+    if (InRange(d, kMixerLevel0, kMixerLevelDestinations))
+        return mMixer.Connect(SourceMixer::kInputLevelRoute, signal, d - kMixerLevel0, v, key);
+    if (InRange(d, kFilterEnvelopeGate, kEnvelopeDestinations))
     {
-        const int i = d - kFirstEnvelopeDestination;
+        const int i = d - kFilterEnvelopeGate;
         return mEnvelope[i % 2].Connect(kEnvelopeInputs[i / 2], signal, v, key);
     }
-    if (InRange(d, Destination::kMatrixInput1, ModulationMatrix::kRoutes))
-        return mMatrix.Connect(d - Destination::kMatrixInput1, signal, v);
-    if (InRange(d, Destination::kGlideTime, 3))
+    if (InRange(d, kMatrixInput1, ModulationMatrix::kRoutes))
+        return mMatrix.Connect(d - kMatrixInput1, signal, v);
+    if (InRange(d, kGlideTime, kCoreInputDestinations))
         return ConnectCoreInput(d, signal, v, key);
-    if (InRange(d, Destination::kCurveGate1, kCurves))
+    if (InRange(d, kCurveGate1, kCurves))
     {
-        mCurve[d - Destination::kCurveGate1]->Connect(v, signal);
+        mCurve[d - kCurveGate1].Connect(v, signal);
         return 0;
     }
     switch (d)
     {
-    case Destination::kAmplifierAudio:
-        return mAmplifier.Connect(kAmplifierAudioInput, signal, v, key);
-    case Destination::kAmplifierGain:
-        return mAmplifier.Connect(kAmplifierGainInput, signal, v, key);
-    case Destination::kAmplifierLevel:
-        return mAmplifier.Connect(kAmplifierLevelInput, signal, v, key);
-    case 34: return mLfo.Connect(kLfoRateInput, signal, v, key);
-    case 35: return mLfo.Connect(kLfoAmountInput, signal, v, key);
-    case 57:  // pitch routes of oscillators 1 and 2
-    case 58:  // width routes of oscillators 1 and 2
-    case 59:  // pitch routes of oscillators 1, 2 and 3
-    case 60:  // width routes of oscillators 1, 2 and 3
+    case kAmplifierAudio: return mAmplifier.Connect(kAmplifierAudioInput, signal, v, key);
+    case kAmplifierGain: return mAmplifier.Connect(kAmplifierGainInput, signal, v, key);
+    case kAmplifierLevel: return mAmplifier.Connect(kAmplifierLevelInput, signal, v, key);
+    case kLfoRate: return mLfo.Connect(kLfoRateInput, signal, v, key);
+    case kLfoAmount: return mLfo.Connect(kLfoAmountInput, signal, v, key);
+    case kOsc12Pitch:
+    case kOsc12Width:
+    case kOsc123Pitch:
+    case kOsc123Width:
     {
-        const int input = (d == 57 || d == 59) ? kOscPitchInput : kOscWidthInput;
-        const int count = d < 59 ? 2 : 3;
+        const SharedOscillatorInput shared = SharedOscillatorInputOf(d);
         int result = 0;
-        for (int o = 0; o < count; ++o)
-            result = mOscillator[o].Connect(input, signal, v, key);
+        for (int o = 0; o < shared.mCount; ++o)
+            result = mOscillator[o].Connect(shared.mInput, signal, v, key);
         return result;
     }
-    case 61:  // level routes of mixer rows 0 and 1
+    case kOsc12Level:
         mMixer.Connect(SourceMixer::kInputLevelRoute, signal, 0, v, key);
         return mMixer.Connect(SourceMixer::kInputLevelRoute, signal, 1, v, key);
-    case Destination::kPan: return mPanner.Connect(signal, v, key);
-    case Destination::kFormantX: return mFormant->Connect(FormantFilter::kInputX, signal, v, key);
-    case Destination::kFormantY: return mFormant->Connect(FormantFilter::kInputY, signal, v, key);
+    case kPan: return mPanner.Connect(signal, v, key);
+    case kFormantX: return mFormant.Connect(FormantFilter::kInputX, signal, v, key);
+    case kFormantY: return mFormant.Connect(FormantFilter::kInputY, signal, v, key);
     default: return 1;
     }
 }
 
 void CTarnix::DisconnectDestination(int destination, int voice, int key)
 {
+    using namespace Destination;
     const int v = ClampVoice(voice);
     const int d = destination;
-    if (InRange(d, 0, 14))
+    if (InRange(d, kOsc1Fm, kOscillatorDestinations))
         mOscillator[kOscillatorInputs[d].mOscillator].Disconnect(kOscillatorInputs[d].mInput, v,
                                                                  key);
-    else if (InRange(d, Destination::kFilterModulationMix, 5))
-        mFilter.Disconnect(kFilterInputs[d - Destination::kFilterModulationMix], v, key);
-    else if (InRange(d, Destination::kMixerInput0, 7))
-        mMixer.Disconnect(SourceMixer::kInputRow, d - Destination::kMixerInput0, v, key);
-    else if (InRange(d, kFirstLevelDestination, 5))
-        mMixer.Disconnect(SourceMixer::kInputLevelRoute, d - kFirstLevelDestination, v, key);
-    else if (InRange(d, kFirstEnvelopeDestination, 10))
+    else if (InRange(d, kFilterModulationMix, kFilterDestinations))
+        mFilter.Disconnect(kFilterInputs[d - kFilterModulationMix], v, key);
+    else if (InRange(d, kMixerInput0, kMixerInputDestinations))
+        mMixer.Disconnect(SourceMixer::kInputRow, d - kMixerInput0, v, key);
+    else if (InRange(d, kMixerLevel0, kMixerLevelDestinations))
+        mMixer.Disconnect(SourceMixer::kInputLevelRoute, d - kMixerLevel0, v, key);
+    else if (InRange(d, kFilterEnvelopeGate, kEnvelopeDestinations))
     {
-        const int i = d - kFirstEnvelopeDestination;
+        const int i = d - kFilterEnvelopeGate;
         mEnvelope[i % 2].Disconnect(kEnvelopeInputs[i / 2], v, key);
     }
-    else if (InRange(d, Destination::kMatrixInput1, ModulationMatrix::kRoutes))
-        mMatrix.Disconnect(d - Destination::kMatrixInput1, v);
-    else if (InRange(d, Destination::kGlideTime, 3))
+    else if (InRange(d, kMatrixInput1, ModulationMatrix::kRoutes))
+        mMatrix.Disconnect(d - kMatrixInput1, v);
+    else if (InRange(d, kGlideTime, kCoreInputDestinations))
         DisconnectCoreInput(d, v, key);
-    else if (InRange(d, Destination::kCurveGate1, kCurves))
-        mCurve[d - Destination::kCurveGate1]->Disconnect(v);
+    else if (InRange(d, kCurveGate1, kCurves))
+        mCurve[d - kCurveGate1].Disconnect(v);
     else
     {
         switch (d)
         {
-        case Destination::kAmplifierAudio:
-            mAmplifier.Disconnect(kAmplifierAudioInput, v, key);
-            break;
-        case Destination::kAmplifierGain: mAmplifier.Disconnect(kAmplifierGainInput, v, key); break;
-        case Destination::kAmplifierLevel:
-            mAmplifier.Disconnect(kAmplifierLevelInput, v, key);
-            break;
-        case 34: mLfo.Disconnect(kLfoRateInput, v, key); break;
-        case 35: mLfo.Disconnect(kLfoAmountInput, v, key); break;
-        case 57:
-        case 58:
-        case 59:
-        case 60:
+        case kAmplifierAudio: mAmplifier.Disconnect(kAmplifierAudioInput, v, key); break;
+        case kAmplifierGain: mAmplifier.Disconnect(kAmplifierGainInput, v, key); break;
+        case kAmplifierLevel: mAmplifier.Disconnect(kAmplifierLevelInput, v, key); break;
+        case kLfoRate: mLfo.Disconnect(kLfoRateInput, v, key); break;
+        case kLfoAmount: mLfo.Disconnect(kLfoAmountInput, v, key); break;
+        case kOsc12Pitch:
+        case kOsc12Width:
+        case kOsc123Pitch:
+        case kOsc123Width:
         {
-            const int input = (d == 57 || d == 59) ? kOscPitchInput : kOscWidthInput;
-            const int count = d < 59 ? 2 : 3;
-            for (int o = 0; o < count; ++o)
-                mOscillator[o].Disconnect(input, v, key);
+            const SharedOscillatorInput shared = SharedOscillatorInputOf(d);
+            for (int o = 0; o < shared.mCount; ++o)
+                mOscillator[o].Disconnect(shared.mInput, v, key);
             break;
         }
-        case 61:
+        case kOsc12Level:
             mMixer.Disconnect(SourceMixer::kInputLevelRoute, 0, v, key);
             mMixer.Disconnect(SourceMixer::kInputLevelRoute, 1, v, key);
             break;
-        case Destination::kPan: mPanner.Disconnect(v, key); break;
-        case Destination::kFormantX: mFormant->Disconnect(FormantFilter::kInputX, v, key); break;
-        case Destination::kFormantY: mFormant->Disconnect(FormantFilter::kInputY, v, key); break;
+        case kPan: mPanner.Disconnect(v, key); break;
+        case kFormantX: mFormant.Disconnect(FormantFilter::kInputX, v, key); break;
+        case kFormantY: mFormant.Disconnect(FormantFilter::kInputY, v, key); break;
         default: break;
         }
     }
@@ -441,7 +437,7 @@ void CTarnix::UpdatePitchBendRoutes(int voice)
     // Flags: 0 oscillator 1, 1 oscillator 3, 2 oscillator 2.
     static const int kBendDestination[3] = {Destination::kOsc1Bend, Destination::kOsc3Bend,
                                             Destination::kOsc2Bend};
-    if (mBendActive)
+    if (mControls.mBendActive)
     {
         const bool wanted[3] = {true, v.mKeybOsc3 != 0, v.mKeybOsc2 != 0};
         for (int i = 0; i < 3; ++i)

@@ -1,8 +1,8 @@
 #pragma once
 // Pending note events between two engine blocks.
 //
-// Message 1 pushes events as they arrive; the next block pops them all in order. An entry is
-// (note, velocity): note > 0 a note-on, -1 all notes off, any other n <= 0 the note-off of -n.
+// The Note message pushes events as they arrive; the next block pops them all in order. An entry
+// is (note, velocity): note > 0 a note-on, -1 all notes off, any other n <= 0 the note-off of -n.
 // The ring holds at most kCapacity - 1 = 63 pending events. A push into a full ring is refused
 // (the newest event is dropped), except an all-notes-off, which takes the place of the newest
 // pending event so that a panic is never lost.

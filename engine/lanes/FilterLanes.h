@@ -15,7 +15,7 @@
 
 #include "engine/lanes/LaneRows.h"
 #include "engine/lanes/LaneWidth.h"
-#include "engine/modules/OversamplingCoefficients.h"
+#include "engine/types/OversamplingCoefficients.h"
 #include "engine/types/EngineTypes.h"
 
 namespace TarnixEngine {

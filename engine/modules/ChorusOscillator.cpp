@@ -1,7 +1,8 @@
 #include "engine/modules/ChorusOscillator.h"
 
+#include "engine/types/Allocation.h"
+
 #include <cmath>
-#include <new>
 
 namespace TarnixEngine {
 
@@ -24,7 +25,7 @@ int ChorusOscillator::Init(const ChorusOscillatorCommand& command)
     }
     else
     {
-        mOwnTable.reset(new (std::nothrow) float[kSineLength + 1]);
+        mOwnTable = AllocateArray<float>(kSineLength + 1);
         if (!mOwnTable)
         {
             Free();
@@ -37,7 +38,7 @@ int ChorusOscillator::Init(const ChorusOscillatorCommand& command)
         mTableLength = kSineLength;
     }
 
-    mExpTable.reset(new (std::nothrow) float[kExpLength]);
+    mExpTable = AllocateArray<float>(kExpLength);
     if (!mExpTable)
     {
         Free();

@@ -1,8 +1,9 @@
 #include "engine/modules/DelayLine.h"
 
+#include "engine/types/Allocation.h"
+
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace TarnixEngine {
 
@@ -34,10 +35,9 @@ int DelayLine::SetSampleRate(float sampleRate)
         return 1;
     const int newLength = static_cast<int>(length);
 
-    std::unique_ptr<float[]> buffer(new (std::nothrow) float[2 * static_cast<size_t>(newLength)]);
+    std::unique_ptr<float[]> buffer = AllocateArray<float>(2 * static_cast<size_t>(newLength));
     if (!buffer)
         return 1;
-    std::fill(buffer.get(), buffer.get() + 2 * newLength, 0.0f);
 
     mBuffer = std::move(buffer);
     mSampleRate = sampleRate;

@@ -1,14 +1,14 @@
 #include "engine/modules/EngineMessageQueue.h"
 
+#include <cstddef>
+
 namespace TarnixEngine {
 
-EngineMessageQueue::EngineMessageQueue(int count) : mCount(count > 0 ? count : 0)
+EngineMessageQueue::EngineMessageQueue(int count)
+    : mCount(count < 0 ? 0 : (count > kMaxCount ? kMaxCount : count))
 {
-    if (mCount == 0)
-        return;
-    mEntries.reset(new std::atomic<int32_t>[static_cast<size_t>(mCount) * kWords]);
-    for (int i = 0; i < mCount * kWords; ++i)
-        mEntries[i].store(kEmpty, std::memory_order_relaxed);
+    for (std::atomic<int32_t>& entry : mEntries)
+        entry.store(kEmpty, std::memory_order_relaxed);
 }
 
 bool EngineMessageQueue::Push(const int32_t message[kWords])

@@ -5,12 +5,11 @@
 // message that contains kEmpty or finds the next slot still occupied (the queue is full); Pop
 // takes an occupied slot and marks it free again. Because a slot only counts as occupied once
 // all four ints are written, and only as free once all four are cleared, one producer thread and
-// one consumer thread may use the queue at the same time without locks. Push and Pop never
-// allocate; the constructor allocates the ring.
+// one consumer thread may use the queue at the same time without locks. Nothing allocates: the
+// ring lives inside the queue.
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 namespace TarnixEngine {
 
@@ -19,8 +18,10 @@ class EngineMessageQueue
 public:
     static constexpr int32_t kEmpty = -10000;
     static constexpr int kWords = 4;
+    static constexpr int kMaxCount = 256;
 
-    // A count below 1 gives a queue that refuses every message.
+    // Room for `count` messages, at most kMaxCount; a count below 1 gives a queue that refuses
+    // every message.
     explicit EngineMessageQueue(int count);
     EngineMessageQueue(const EngineMessageQueue&) = delete;
     EngineMessageQueue& operator=(const EngineMessageQueue&) = delete;
@@ -36,7 +37,7 @@ private:
     int mCount = 0;
     int mReadIndex = 0;   // consumer only
     int mWriteIndex = 0;  // producer only
-    std::unique_ptr<std::atomic<int32_t>[]> mEntries;
+    std::atomic<int32_t> mEntries[kMaxCount * kWords];
 };
 
 }  // namespace TarnixEngine

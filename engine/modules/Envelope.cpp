@@ -1,20 +1,14 @@
 #include "engine/modules/Envelope.h"
 
+#include "engine/types/BufferGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
-
-#include "engine/types/BufferGeometry.h"
 
 namespace TarnixEngine {
 
 namespace {
-
-int ClampVoice(int voice)
-{
-    return std::min(std::max(voice, 0), kMaxVoices - 1);
-}
 
 // One-pole coefficient for a time constant of `samples` samples, evaluated in double.
 float Coefficient(double samples)
@@ -38,7 +32,6 @@ int Envelope::Init(const EnvelopeCommand& command, int code, int sampleRate)
     mVoiceCount = geometry.mVoiceCount;
     mBlockLength = geometry.mBlockFrames;
     mHistory = geometry.mHistory;
-    mBufferLength = geometry.mBufferLength;
     mKind = code == kCommandVoiceCount ? command.mKind : 0;
 
     const float rate = sampleRate > 0 ? static_cast<float>(sampleRate) : 44100.0f;
@@ -53,20 +46,10 @@ int Envelope::Init(const EnvelopeCommand& command, int code, int sampleRate)
     mReleaseSwitch = 1;
     mHold = 0;
 
-    mStorage = new (std::nothrow) float[static_cast<size_t>(kMaxVoices) * mBufferLength]();
-    if (mStorage == nullptr)
+    if (!mOutputs.Allocate(mHistory, mBlockLength, 0))
         return 1;
-    for (int v = 0; v < kMaxVoices; ++v)
-    {
-        Voice& voice = mVoices[v];
+    for (Voice& voice : mVoices)
         voice = Voice();
-        voice.mBuffer = mStorage + static_cast<size_t>(v) * mBufferLength;
-        voice.mOutput = ModulationSignal();
-        voice.mOutput.mRateFlag = 0;
-        voice.mOutput.mData = voice.mBuffer + mHistory;
-        voice.mOutput.mHistoryLength = mHistory;
-        voice.mOutput.mBlockLength = mBlockLength;
-    }
     mActive = 0;
     mNeedsClear = 0;
     mConsumers = 0;
@@ -87,13 +70,7 @@ void Envelope::SetSampleRate(float sampleRate)
 
 void Envelope::Free()
 {
-    delete[] mStorage;
-    mStorage = nullptr;
-    for (Voice& voice : mVoices)
-    {
-        voice.mBuffer = nullptr;
-        voice.mOutput.mData = nullptr;
-    }
+    mOutputs.Release();
 }
 
 void Envelope::SetParameterCoefficients(Voice& voice)
@@ -141,12 +118,12 @@ int Envelope::HandleCommand(const EnvelopeCommand& command, int code)
 
 ModulationSignal* Envelope::GetSource(int voice)
 {
-    if (mStorage == nullptr)
+    if (!mOutputs.IsAllocated())
         return nullptr;
     ++mConsumers;
     mActive = 1;
     mNeedsClear = 1;
-    return &mVoices[ClampVoice(voice)].mOutput;
+    return &mOutputs.Signal(ClampVoice(voice));
 }
 
 void Envelope::ReleaseSource(int /*voice*/)
@@ -227,14 +204,14 @@ int Envelope::GetVoiceStage(int voice) const
 
 void Envelope::Process()
 {
-    if (mStorage == nullptr)
+    if (!mOutputs.IsAllocated())
         return;
     if (!mActive)
     {
         if (mNeedsClear)
         {
             mNeedsClear = 0;
-            std::memset(mStorage, 0, sizeof(float) * kMaxVoices * mBufferLength);
+            mOutputs.ClearAll();
             for (Voice& voice : mVoices)
                 voice.mStage = kStageIdle;
         }
@@ -261,7 +238,7 @@ void Envelope::Process()
         Voice& voice = mVoices[v];
         if (!lanes)
         {
-            RenderVoice(voice);
+            RenderVoice(v);
             continue;
         }
         ReadGate(voice);
@@ -272,7 +249,7 @@ void Envelope::Process()
         }
         else
         {
-            RenderStage(voice);
+            RenderStage(v);
             FinishBlock(voice);
         }
     }
@@ -283,9 +260,9 @@ void Envelope::Process()
         const int size = Lanes::GroupSize(listed - first, single);
         if (size == 1)
         {
-            Voice& voice = mVoices[mRenderVoice[first]];
-            RenderStage(voice);
-            FinishBlock(voice);
+            const int v = mRenderVoice[first];
+            RenderStage(v);
+            FinishBlock(mVoices[v]);
         }
         else
         {
@@ -311,8 +288,9 @@ bool Envelope::RunsPerSample(const Voice& voice) const
     }
 }
 
-Envelope::StageLoop Envelope::BeginStageLoop(Voice& voice)
+Envelope::StageLoop Envelope::BeginStageLoop(int v)
 {
+    Voice& voice = mVoices[v];
     // The values the scalar stage loops (RunAttack and the others) start from, after the same
     // preparation of the buffer and the level.
     if (voice.mStage == kStageStart)
@@ -322,7 +300,7 @@ Envelope::StageLoop Envelope::BeginStageLoop(Voice& voice)
     {
     case kStageAttack:
     {
-        BeginBlock(voice, false);
+        BeginBlock(v, false);
         const double peak = static_cast<double>(voice.mAmount) * voice.mPeak;
         loop.mEnd = peak - mThreshold;
         loop.mTarget = peak * mOvershoot;
@@ -336,7 +314,7 @@ Envelope::StageLoop Envelope::BeginStageLoop(Voice& voice)
     }
     case kStageDecay:
     {
-        BeginBlock(voice, true);
+        BeginBlock(v, true);
         const double sustain = static_cast<double>(voice.mWorkingSustain) * voice.mAmount;
         loop.mEnd = sustain + mThreshold;
         loop.mTarget = sustain - static_cast<double>(voice.mPeak) * mUndershoot;
@@ -357,7 +335,7 @@ Envelope::StageLoop Envelope::BeginStageLoop(Voice& voice)
     }
     default:  // Release
     {
-        BeginBlock(voice, true);
+        BeginBlock(v, true);
         const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
         loop.mEnd = floorLevel + mThreshold;
         loop.mTarget = floorLevel - static_cast<double>(voice.mPeak) * mUndershoot;
@@ -379,9 +357,10 @@ void Envelope::RenderLaneGroup(int first, int count, int lanes)
     for (int lane = 0; lane < lanes; ++lane)
     {
         // A spare lane holds a level resting at 0; its results are dropped.
-        Voice* voice = lane < count ? &mVoices[mRenderVoice[first + lane]] : nullptr;
-        const StageLoop loop = voice != nullptr ? BeginStageLoop(*voice) : StageLoop();
-        group.mOutputRows[lane] = voice != nullptr ? voice->mOutput.mData : group.mSpare.mDiscard;
+        const bool spare = lane >= count;
+        const int v = spare ? -1 : mRenderVoice[first + lane];
+        const StageLoop loop = spare ? StageLoop() : BeginStageLoop(v);
+        group.mOutputRows[lane] = spare ? group.mSpare.mDiscard : mOutputs.Block(v);
         group.mLevel[lane] = loop.mLevel;
         group.mTarget[lane] = loop.mTarget;
         group.mCoefficient[lane] = loop.mCoefficient;
@@ -468,12 +447,7 @@ void Envelope::ReadModulation(Voice& voice)
     const float amount = voice.mAmountRoutes.Empty() ? 0.0f : voice.mAmountRoutes.SumFirstValues();
     if (amount != 0.0f)
     {
-        float a = 1.0f + 4.0f * amount;
-        if (a > 4.0f)
-            a = 4.0f;
-        if (!(a >= 0.1f))
-            a = 0.1f;
-        voice.mAmount = a;
+        voice.mAmount = SafeClamp(1.0f + 4.0f * amount, 0.1f, 4.0f);
     }
     else
     {
@@ -484,24 +458,25 @@ void Envelope::ReadModulation(Voice& voice)
         mReleaseSwitch ? voice.mDecayCoefficient : voice.mShortReleaseParameter;
 }
 
-void Envelope::ShiftHistory(Voice& voice)
+void Envelope::BeginBlock(int v, bool flushLevel)
 {
-    std::memmove(voice.mBuffer, voice.mBuffer + mBlockLength, sizeof(float) * mHistory);
-}
-
-void Envelope::BeginBlock(Voice& voice, bool flushLevel)
-{
-    ShiftHistory(voice);
-    if (mHistory > 0 && std::fabs(voice.mBuffer[mHistory - 1]) < 1e-20f)
-        voice.mBuffer[mHistory - 1] = 0.0f;
+    Voice& voice = mVoices[v];
+    mOutputs.ShiftHistory(v);
+    if (mHistory > 0)
+    {
+        float& newest = mOutputs.Block(v)[-1];  // the last history sample
+        if (std::fabs(newest) < 1e-20f)
+            newest = 0.0f;
+    }
     if (flushLevel && std::fabs(voice.mLevel) < 1e-38)
         voice.mLevel = 0.0;
 }
 
-void Envelope::RunAttack(Voice& voice)
+void Envelope::RunAttack(int v)
 {
-    BeginBlock(voice, false);
-    float* out = voice.mOutput.mData;
+    Voice& voice = mVoices[v];
+    BeginBlock(v, false);
+    float* out = mOutputs.Block(v);
     const double peak = static_cast<double>(voice.mAmount) * voice.mPeak;
     const double end = peak - mThreshold;
     double target = peak * mOvershoot;
@@ -527,10 +502,11 @@ void Envelope::RunAttack(Voice& voice)
     voice.mLevel = level;
 }
 
-void Envelope::RunDecay(Voice& voice)
+void Envelope::RunDecay(int v)
 {
-    BeginBlock(voice, true);
-    float* out = voice.mOutput.mData;
+    Voice& voice = mVoices[v];
+    BeginBlock(v, true);
+    float* out = mOutputs.Block(v);
     const double sustain = static_cast<double>(voice.mWorkingSustain) * voice.mAmount;
     const double end = sustain + mThreshold;
     const double target = sustain - static_cast<double>(voice.mPeak) * mUndershoot;
@@ -550,9 +526,10 @@ void Envelope::RunDecay(Voice& voice)
     voice.mLevel = level;
 }
 
-void Envelope::RunSustain(Voice& voice)
+void Envelope::RunSustain(int v)
 {
-    float* out = voice.mOutput.mData;
+    Voice& voice = mVoices[v];
+    float* out = mOutputs.Block(v);
     const double sustain = voice.mWorkingSustain;
     const double coefficient = mSustainFollow;
     double level = voice.mLevel;
@@ -566,10 +543,11 @@ void Envelope::RunSustain(Voice& voice)
     voice.mLevel = level;
 }
 
-void Envelope::RunRelease(Voice& voice)
+void Envelope::RunRelease(int v)
 {
-    BeginBlock(voice, true);
-    float* out = voice.mOutput.mData;
+    Voice& voice = mVoices[v];
+    BeginBlock(v, true);
+    float* out = mOutputs.Block(v);
     const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
     const double end = floorLevel + mThreshold;
     const double target = floorLevel - static_cast<double>(voice.mPeak) * mUndershoot;
@@ -589,16 +567,18 @@ void Envelope::RunRelease(Voice& voice)
     voice.mLevel = level;
 }
 
-void Envelope::RenderVoice(Voice& voice)
+void Envelope::RenderVoice(int v)
 {
+    Voice& voice = mVoices[v];
     ReadGate(voice);
     ReadModulation(voice);
-    RenderStage(voice);
+    RenderStage(v);
     FinishBlock(voice);
 }
 
-void Envelope::RenderStage(Voice& voice)
+void Envelope::RenderStage(int v)
 {
+    Voice& voice = mVoices[v];
     const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
     switch (voice.mStage)
     {
@@ -607,33 +587,34 @@ void Envelope::RenderStage(Voice& voice)
         {
             voice.mLevel = floorLevel;
             voice.mRunning = 0;
-            std::fill(voice.mBuffer, voice.mBuffer + mBufferLength, static_cast<float>(floorLevel));
+            float* buffer = mOutputs.Buffer(v);
+            std::fill(buffer, buffer + mOutputs.Length(), static_cast<float>(floorLevel));
         }
         break;
     case kStageStart:
         voice.mStage = kStageAttack;
         if (voice.mLevel == floorLevel)
         {
-            ShiftHistory(voice);
-            std::fill(voice.mOutput.mData, voice.mOutput.mData + mBlockLength,
-                      static_cast<float>(floorLevel));
+            mOutputs.ShiftHistory(v);
+            float* block = mOutputs.Block(v);
+            std::fill(block, block + mBlockLength, static_cast<float>(floorLevel));
         }
         else
         {
-            RunAttack(voice);
+            RunAttack(v);
         }
         break;
     case kStageAttack:
-        RunAttack(voice);
+        RunAttack(v);
         break;
     case kStageDecay:
-        RunDecay(voice);
+        RunDecay(v);
         break;
     case kStageSustain:
-        RunSustain(voice);
+        RunSustain(v);
         break;
     case kStageRelease:
-        RunRelease(voice);
+        RunRelease(v);
         break;
     default:  // Finished: the buffer keeps its last block.
         break;

@@ -29,6 +29,7 @@
 
 #include "engine/lanes/EnvelopeLanes.h"
 #include "engine/modules/RouteSlots.h"
+#include "engine/modules/SignalBank.h"
 #include "engine/types/EngineTypes.h"
 
 #include <limits>
@@ -135,8 +136,6 @@ private:
         float mShortReleaseParameter = 1.0f;
         int32_t mGateHeld = 0;
         int32_t mNoRelease = 0;
-        float* mBuffer = nullptr;
-        ModulationSignal mOutput;
         const ModulationSignal* mGate = nullptr;
         RouteSlots mSustainRoutes;
         RouteSlots mAttackRoutes;
@@ -147,10 +146,10 @@ private:
     void SetParameterCoefficients(Voice& voice);
     void ReadGate(Voice& voice);
     void ReadModulation(Voice& voice);
-    void RenderVoice(Voice& voice);
+    void RenderVoice(int voice);
     // The stage's work for the block, and what follows it (the move to release, the running
     // flag); RenderVoice is ReadGate, ReadModulation, RenderStage, FinishBlock.
-    void RenderStage(Voice& voice);
+    void RenderStage(int voice);
     void FinishBlock(Voice& voice);
     // Whether the voice's stage this block runs sample by sample (after ReadModulation).
     bool RunsPerSample(const Voice& voice) const;
@@ -170,16 +169,15 @@ private:
         bool mFlush = false;  // levels below 1e-38 become 0 (a sustain of exactly 0)
     };
     // Prepares the voice's buffer and level as its stage loop does and returns the loop.
-    StageLoop BeginStageLoop(Voice& voice);
+    StageLoop BeginStageLoop(int voice);
     // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes.
     void RenderLaneGroup(int first, int count, int lanes);
-    void ShiftHistory(Voice& voice);
     // Shifts the history and flushes its last sample (and, when asked, the level) near zero.
-    void BeginBlock(Voice& voice, bool flushLevel);
-    void RunAttack(Voice& voice);
-    void RunDecay(Voice& voice);
-    void RunSustain(Voice& voice);
-    void RunRelease(Voice& voice);
+    void BeginBlock(int voice, bool flushLevel);
+    void RunAttack(int voice);
+    void RunDecay(int voice);
+    void RunSustain(int voice);
+    void RunRelease(int voice);
 
     float mSamplesPerMs = 44.1f;
     float mSampleRate = 44100.0f;
@@ -187,11 +185,10 @@ private:
     int mVoiceCount = 0;
     int mBlockLength = 0;
     int mHistory = 0;
-    int mBufferLength = 0;
     float mSustainFollow = 1.0f;
 
     Voice mVoices[kMaxVoices];
-    float* mStorage = nullptr;
+    SignalBank<kMaxVoices> mOutputs;  // one output per voice
 
     float mThreshold = 0.001f;
     float mOvershoot = 1.05f;

@@ -1,22 +1,13 @@
 #include "engine/modules/Lfo.h"
 
+#include "engine/types/Allocation.h"
+#include "engine/types/BufferGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
-
-#include "engine/types/BufferGeometry.h"
 
 namespace TarnixEngine {
-
-namespace {
-
-int ClampVoice(int voice)
-{
-    return std::min(std::max(voice, 0), kMaxVoices - 1);
-}
-
-}  // namespace
 
 Lfo::~Lfo()
 {
@@ -38,7 +29,6 @@ int Lfo::Init(const LfoCommand& command, int code, int sampleRate)
     mVoiceLimit = geometry.mVoiceCount;
     mBlockLength = geometry.mBlockFrames;
     mHistory = geometry.mHistory;
-    mBufferLength = geometry.mBufferLength;
     mPhaseStepLength = mBlockLength;
     mHeldCount = 0;
     mInverseHeld = 1.0f;
@@ -50,8 +40,8 @@ int Lfo::Init(const LfoCommand& command, int code, int sampleRate)
     }
     else
     {
-        mOwnTable = new (std::nothrow) SineTable;
-        if (mOwnTable == nullptr)
+        mOwnTable = AllocateObject<SineTable>();
+        if (!mOwnTable)
             return 1;
         BuildSineTable(*mOwnTable);
         mTable = mOwnTable->mValue;
@@ -90,17 +80,11 @@ int Lfo::Init(const LfoCommand& command, int code, int sampleRate)
     mAmplitude = 1.0f;
     ComputeSmoothing();
 
-    mBuffer = new (std::nothrow) float[static_cast<size_t>(mBufferLength)]();
-    if (mBuffer == nullptr)
+    if (!mOutput.Allocate(mHistory, mBlockLength, 1))
     {
         Free();
         return 1;
     }
-    mOutput = ModulationSignal();
-    mOutput.mRateFlag = 1;
-    mOutput.mData = mBuffer + mHistory;
-    mOutput.mHistoryLength = mHistory;
-    mOutput.mBlockLength = mBlockLength;
 
     for (int v = 0; v < kMaxVoices; ++v)
     {
@@ -128,11 +112,8 @@ void Lfo::SetSampleRate(float sampleRate)
 
 void Lfo::Free()
 {
-    delete[] mBuffer;
-    mBuffer = nullptr;
-    mOutput.mData = nullptr;
-    delete mOwnTable;
-    mOwnTable = nullptr;
+    mOutput.Release();
+    mOwnTable.reset();
     mTable = nullptr;
 }
 
@@ -175,12 +156,12 @@ void Lfo::HandleCommand(const LfoCommand& command, int code)
 
 ModulationSignal* Lfo::GetSource()
 {
-    if (mBuffer == nullptr)
+    if (!mOutput.IsAllocated())
         return nullptr;
     ++mConsumers;
     mActive = 1;
     mNeedsClear = 1;
-    return &mOutput;
+    return &mOutput.Signal(0);
 }
 
 void Lfo::ReleaseSource()
@@ -216,14 +197,14 @@ void Lfo::Disconnect(int input, int voice, int key)
 
 void Lfo::Process()
 {
-    if (mBuffer == nullptr)
+    if (!mOutput.IsAllocated())
         return;
     if (!mActive)
     {
         if (mNeedsClear)
         {
             mNeedsClear = 0;
-            std::memset(mBuffer, 0, sizeof(float) * mBufferLength);
+            mOutput.ClearAll();
         }
         return;
     }
@@ -290,7 +271,7 @@ void Lfo::Process()
     }
 
     const float dt = static_cast<float>(mPhaseStepLength) / mSampleRate;
-    float* data = mOutput.mData;
+    float* data = mOutput.Block(0);
     const float amp = mAmplitude;
     switch (mWaveform)
     {

@@ -18,7 +18,10 @@
 // by Init only.
 
 #include "engine/modules/RouteSlots.h"
+#include "engine/modules/SignalBank.h"
 #include "engine/types/EngineTypes.h"
+
+#include <memory>
 
 namespace TarnixEngine {
 
@@ -91,7 +94,6 @@ private:
     int mVoiceLimit = kMaxVoices;
     int mBlockLength = kBlockSize;
     int mHistory = 12;
-    int mBufferLength = 0;
 
     int mHeldCount = 0;
     float mInverseHeld = 1.0f;
@@ -100,7 +102,7 @@ private:
     int mTableLength = 0;
     int mTableMask = 0;  // length - 1
     const float* mTable = nullptr;
-    SineTable* mOwnTable = nullptr;
+    std::unique_ptr<SineTable> mOwnTable;
 
     float mRateParameter = 0.1f;
     float mRate = 0.1f;
@@ -140,8 +142,7 @@ private:
     RouteSlots mRateRoutes[kMaxVoices];
     RouteSlots mAmountRoutes[kMaxVoices];
 
-    float* mBuffer = nullptr;
-    ModulationSignal mOutput;
+    SignalBank<1> mOutput;  // one output for every voice
 };
 
 }  // namespace TarnixEngine

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace TarnixEngine {
 
@@ -23,10 +22,7 @@ int ModulationMatrix::Init(const ModulationMatrixCommand& command, int code, int
     }
     if (mBlockLength < 1 || mHistoryLength < 1)
         return 1;
-    mBufferLength = mBlockLength + mHistoryLength;
-
-    mBuffers.reset(new (std::nothrow) float[kRoutes * kMaxVoices * mBufferLength]());
-    if (!mBuffers)
+    if (!mOutputs.Allocate(mHistoryLength, mBlockLength, 1))
         return 1;
 
     for (int r = 0; r < kRoutes; ++r)
@@ -41,13 +37,6 @@ int ModulationMatrix::Init(const ModulationMatrixCommand& command, int code, int
             mAmount[r][v] = 1.0f;
             mTargetAmount[r][v] = 1.0f;
             mInput[r][v] = nullptr;
-            ModulationSignal& out = mOutput[r][v];
-            out.mRateFlag = 1;
-            out.mData = Buffer(r, v) + mHistoryLength;
-            out.mHistoryLength = mHistoryLength;
-            out.mBlockLength = mBlockLength;
-            out.mGateState = nullptr;
-            out.mKind = SignalKind::Ordinary;
         }
     }
     SetSampleRate(static_cast<float>(sampleRate));
@@ -66,7 +55,7 @@ void ModulationMatrix::SetSampleRate(float sampleRate)
 
 void ModulationMatrix::Free()
 {
-    mBuffers.reset();
+    mOutputs.Release();
 }
 
 void ModulationMatrix::HandleCommand(const ModulationMatrixCommand& command, int code)
@@ -98,7 +87,7 @@ ModulationSignal* ModulationMatrix::GetSource(int route, int voice)
     ++mConsumers[r];
     mActive[r] = 1;
     mNeedsClear[r] = 1;
-    return &mOutput[r][ClampVoice(voice)];
+    return &mOutputs.Signal(Index(r, ClampVoice(voice)));
 }
 
 void ModulationMatrix::ReleaseSource(int route)
@@ -121,14 +110,9 @@ void ModulationMatrix::Disconnect(int route, int voice)
     mInput[ClampRoute(route)][ClampVoice(voice)] = nullptr;
 }
 
-void ModulationMatrix::ClearBuffer(int route, int voice)
-{
-    std::memset(Buffer(route, voice), 0, sizeof(float) * mBufferLength);
-}
-
 void ModulationMatrix::Process()
 {
-    if (!mBuffers)
+    if (!mOutputs.IsAllocated())
         return;
     for (int r = 0; r < kRoutes; ++r)
     {
@@ -139,7 +123,7 @@ void ModulationMatrix::Process()
                 mNeedsClear[r] = 0;
                 for (int v = 0; v < kMaxVoices; ++v)
                 {
-                    ClearBuffer(r, v);
+                    mOutputs.Clear(Index(r, v));
                     mRunning[r][v] = 0;
                 }
             }
@@ -152,7 +136,7 @@ void ModulationMatrix::Process()
                 if (mRunning[r][v])
                 {
                     mRunning[r][v] = 0;
-                    ClearBuffer(r, v);
+                    mOutputs.Clear(Index(r, v));
                 }
                 continue;
             }
@@ -161,7 +145,7 @@ void ModulationMatrix::Process()
             if (std::fabs(amount) < 1e-20f)
                 amount = 0.0f;
 
-            ModulationSignal& out = mOutput[r][v];
+            ModulationSignal& out = mOutputs.Signal(Index(r, v));
             float* data = out.mData;
             const ModulationSignal* in = mInput[r][v];
             if (in && in->mData)
@@ -174,8 +158,7 @@ void ModulationMatrix::Process()
                 }
                 else
                 {
-                    std::memmove(data - mHistoryLength, data + mBlockLength - mHistoryLength,
-                                 sizeof(float) * mHistoryLength);
+                    mOutputs.ShiftHistory(Index(r, v));
                     for (int j = 0; j < mBlockLength; ++j)
                         data[j] = in->mData[j] * amount;
                 }

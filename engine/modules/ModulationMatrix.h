@@ -11,9 +11,8 @@
 // Init and Free allocate and release; everything else runs on the audio thread between or inside
 // blocks and never allocates.
 
+#include "engine/modules/SignalBank.h"
 #include "engine/types/EngineTypes.h"
-
-#include <memory>
 
 namespace TarnixEngine {
 
@@ -72,22 +71,14 @@ private:
     {
         return route < 0 ? 0 : (route >= kRoutes ? kRoutes - 1 : route);
     }
-    static int ClampVoice(int voice)
-    {
-        return voice < 0 ? 0 : (voice >= kMaxVoices ? kMaxVoices - 1 : voice);
-    }
-    float* Buffer(int route, int voice) const
-    {
-        return mBuffers.get() + (route * kMaxVoices + voice) * mBufferLength;
-    }
-    void ClearBuffer(int route, int voice);
+    // The output of (route, voice) in the bank.
+    static int Index(int route, int voice) { return route * kMaxVoices + voice; }
 
     float mSampleRate = 44100.0f;
     float mInverseSampleRate = 1.0f / 44100.0f;
     int mVoiceCount = kMaxVoices;
     int mBlockLength = kBlockSize;
     int mHistoryLength = 12;
-    int mBufferLength = kBlockSize + 12;
     int mNeedsClear[kRoutes] = {};
     int mActive[kRoutes] = {};
     int mConsumers[kRoutes] = {};
@@ -97,8 +88,7 @@ private:
     float mTargetAmount[kRoutes][kMaxVoices] = {};
     float mSmoothing = 1.0f;
     ModulationSignal* mInput[kRoutes][kMaxVoices] = {};
-    ModulationSignal mOutput[kRoutes][kMaxVoices];
-    std::unique_ptr<float[]> mBuffers;
+    SignalBank<kRoutes * kMaxVoices> mOutputs;  // one output per route and voice
 };
 
 }  // namespace TarnixEngine

@@ -294,11 +294,7 @@ void MotionRecorderCurve::ProcessRecording()
 
 void MotionRecorderCurve::FinishRecording()
 {
-    float position = mPosition[0];
-    if (!(position >= 0.0f))
-        position = 0.0f;
-    else if (position > mLength)
-        position = mLength;
+    const float position = SafeClamp(mPosition[0], 0.0f, mLength);
     int k = static_cast<int>(position);
     if (k > kPoints - 1)
         k = kPoints - 1;

@@ -90,11 +90,6 @@ public:
     int GetIndex() const { return mIndex; }
 
 private:
-    static int ClampVoice(int voice)
-    {
-        return voice < 0 ? 0 : (voice >= kMaxVoices ? kMaxVoices - 1 : voice);
-    }
-
     void ProcessPlayback();
     void ProcessRecording();
     void FinishRecording();

@@ -1,9 +1,10 @@
 #include "engine/modules/NoiseGenerator.h"
 
+#include "engine/types/Allocation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace TarnixEngine {
 
@@ -25,7 +26,7 @@ int NoiseGenerator::Init(const NoiseGeneratorCommand& command, int code, float s
     }
     mOffset = mHistory + kMaxVoices;
     const int length = mOffset + mBlockFrames;
-    mBuffer.reset(new (std::nothrow) float[length]());
+    mBuffer = AllocateArray<float>(static_cast<size_t>(length));
     if (!mBuffer)
         return 1;
 

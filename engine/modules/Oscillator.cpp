@@ -1,6 +1,7 @@
 #include "engine/modules/Oscillator.h"
 
 #include "engine/modules/OscillatorStepTables.h"
+#include "engine/types/Allocation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,21 +16,6 @@ constexpr float kMinFrequency = 0.000001f;
 constexpr float kMaxFrequency = 20000.0f;
 constexpr float kLevelSmoothingMs = 50.0f;
 constexpr float kWidthSmoothingMs = 0.4f;
-
-// Clamp that maps NaN to the lower bound.
-template <typename T>
-T ClampValue(T x, T lo, T hi)
-{
-    if (!(x >= lo))
-        return lo;
-    return x > hi ? hi : x;
-}
-
-template <typename T>
-std::unique_ptr<T[]> Allocate(size_t count)
-{
-    return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
-}
 
 }  // namespace
 
@@ -131,7 +117,7 @@ int Oscillator::Init(const OscillatorCommand& command, float sampleRate, int num
     }
     else
     {
-        mOwnSineTable = Allocate<float>(SineTable::kSize + 1);
+        mOwnSineTable = AllocateArray<float>(SineTable::kSize + 1);
         if (!mOwnSineTable)
         {
             Free();
@@ -151,7 +137,7 @@ int Oscillator::Init(const OscillatorCommand& command, float sampleRate, int num
     }
     else
     {
-        mOwnSemitoneTable = Allocate<float>(SemitoneTable::kSize);
+        mOwnSemitoneTable = AllocateArray<float>(SemitoneTable::kSize);
         if (!mOwnSemitoneTable)
         {
             Free();
@@ -166,18 +152,18 @@ int Oscillator::Init(const OscillatorCommand& command, float sampleRate, int num
 
     const size_t ringEntries = static_cast<size_t>(kMaxVoices) * kRingSize;
     const size_t blockEntries = static_cast<size_t>(kMaxVoices) * kSignalBufferSize;
-    mRampRing = Allocate<float>(ringEntries);
-    mPulseRing = Allocate<float>(ringEntries);
-    mSlopeRing = Allocate<float>(ringEntries);
-    mTriangleRing = Allocate<float>(ringEntries);
-    mPositionRing = Allocate<int32_t>(ringEntries);
-    mLatePeriodRing = Allocate<float>(ringEntries);
-    mLateWidthRing = Allocate<float>(ringEntries);
-    mLatePositionRing = Allocate<int32_t>(ringEntries);
-    mLateHighRing = Allocate<int32_t>(ringEntries);
-    mAudioBlocks = Allocate<float>(blockEntries);
-    mSyncBlocks = Allocate<int32_t>(blockEntries);
-    mVoices.reset(new (std::nothrow) Voice[kMaxVoices]);
+    mRampRing = AllocateArray<float>(ringEntries);
+    mPulseRing = AllocateArray<float>(ringEntries);
+    mSlopeRing = AllocateArray<float>(ringEntries);
+    mTriangleRing = AllocateArray<float>(ringEntries);
+    mPositionRing = AllocateArray<int32_t>(ringEntries);
+    mLatePeriodRing = AllocateArray<float>(ringEntries);
+    mLateWidthRing = AllocateArray<float>(ringEntries);
+    mLatePositionRing = AllocateArray<int32_t>(ringEntries);
+    mLateHighRing = AllocateArray<int32_t>(ringEntries);
+    mAudioBlocks = AllocateArray<float>(blockEntries);
+    mSyncBlocks = AllocateArray<int32_t>(blockEntries);
+    mVoices = AllocateArray<Voice>(kMaxVoices);
     if (!mRampRing || !mPulseRing || !mSlopeRing || !mTriangleRing || !mPositionRing ||
         !mLatePeriodRing || !mLateWidthRing || !mLatePositionRing || !mLateHighRing ||
         !mAudioBlocks || !mSyncBlocks || !mVoices)
@@ -242,7 +228,7 @@ int Oscillator::Init(const OscillatorCommand& command, float sampleRate, int num
 
     mBendRange = 12.0f;
     mDriftAmount = 1.0f;
-    mDriftCoefficient = 0.000002f;
+    mDriftCoefficient = kDriftCoefficient;
     mDriftState = 0;
     mDriftValue = 0.0f;
     mJitterValue = 0.0f;
@@ -315,13 +301,13 @@ int Oscillator::HandleCommand(const OscillatorCommand& command, int code)
 {
     if (!mInitialised)
         return 0;
-    const int v = ClampValue(command.mVoice, 0, kMaxVoices - 1);
+    const int v = ClampVoice(command.mVoice);
     Voice& s = mVoices[v];
     switch (code)
     {
     case kCommandVoice:
     {
-        const float frequency = ClampValue(command.mFrequency, kMinFrequency, kMaxFrequency);
+        const float frequency = SafeClamp(command.mFrequency, kMinFrequency, kMaxFrequency);
         const float width = std::isfinite(command.mWidth) ? command.mWidth : 0.5f;
         const bool constant = command.mConstantFlag == 1;
         s.mState = command.mState;
@@ -362,11 +348,11 @@ int Oscillator::HandleCommand(const OscillatorCommand& command, int code)
         return 0;
     }
     case kCommandVoiceCount:
-        mVoiceCount = ClampValue(command.mVoiceCount, 0, kMaxVoices);
+        mVoiceCount = SafeClamp(command.mVoiceCount, 0, kMaxVoices);
         return 0;
     case kCommandBendRange:
     {
-        const float octaves = ClampValue(command.mBendRange, -100.0f, 100.0f);
+        const float octaves = SafeClamp(command.mBendRange, -100.0f, 100.0f);
         mBendRange = static_cast<float>(static_cast<int>(octaves * 12.0f + 0.5f));
         return static_cast<int>(mBendRange);
     }
@@ -705,7 +691,7 @@ void Oscillator::RenderPass(int v)
                 const double quarterSteps =
                     static_cast<double>(master->mPeriod) * factor * mSampleRate * 0.25 + 0.125;
                 const int64_t quarter =
-                    static_cast<int64_t>(ClampValue(quarterSteps, -1e15, 1e15));
+                    static_cast<int64_t>(SafeClamp(quarterSteps, -1e15, 1e15));
                 if (quarter < static_cast<int64_t>(before) - now && now < quarter &&
                     now > -30 * factor && s.mPending != 1)
                 {
@@ -773,7 +759,7 @@ void Oscillator::RenderPass(int v)
                 s.mCommitIndex = s.mWrite;
                 const double sinceStart = s.mPeriodSteps * (0.5 - s.mPhase) + 0.5;
                 s.mPosition = static_cast<int32_t>(
-                                  static_cast<int64_t>(ClampValue(sinceStart, -1e9, 2e9))) -
+                                  static_cast<int64_t>(SafeClamp(sinceStart, -1e9, 2e9))) -
                               elapsedOffset;
                 if (s.mHalf == 1 && !mLowRange)
                     ApplyCycleJitter(v, h, m);
@@ -851,7 +837,7 @@ void Oscillator::RenderPass(int v)
             else
             {
                 const int k = (s.mLate - 2 * delay) & kRingMask;
-                const float widthK = ClampValue(lateWidth[k], 0.2f, 0.8f);
+                const float widthK = SafeClamp(lateWidth[k], 0.2f, 0.8f);
                 const float periodK = latePeriod[k];
                 if (s.mWarmUp == 1)
                 {
@@ -997,12 +983,12 @@ bool Oscillator::UpdateVoiceControl(int v, int j)
     const float target = s.mBaseWidth + 0.499f * mWidthModulation;
     s.mWidthTarget = target;
     float width = s.mSmoothedWidth - (s.mSmoothedWidth - target) * mWidthCoefficient;
-    width = ClampValue(width, lo, hi);
+    width = SafeClamp(width, lo, hi);
     if (std::fabs(width) < 1e-37f)
         width = 0.0f;
     // Compare with the reachable target, so that a target beyond the limits does not keep the
     // control update running every sample.
-    const float reachable = ClampValue(target, lo, hi);
+    const float reachable = SafeClamp(target, lo, hi);
     bool more;
     if (s.mRestart)
     {
@@ -1030,7 +1016,7 @@ bool Oscillator::UpdateVoiceControl(int v, int j)
     {
         frequency *= SemitoneRatio(mPitchModulation[kHistory]);
     }
-    const float next = ClampValue(frequency, kMinFrequency, kMaxFrequency);
+    const float next = SafeClamp(frequency, kMinFrequency, kMaxFrequency);
     if (next != s.mFrequency)
     {
         s.mFrequency = next;
@@ -1062,7 +1048,7 @@ void Oscillator::ApplyPeriod(int v)
     const double factor = mStepFactor;
     // At least one period per sample; at most what the 32-bit positions can count.
     const double steps = static_cast<double>(s.mPeriod) * factor * mSampleRate + 0.5;
-    s.mPeriodSteps = static_cast<int32_t>(ClampValue(steps, factor, 1073741824.0));
+    s.mPeriodSteps = static_cast<int32_t>(SafeClamp(steps, factor, 1073741824.0));
     const double b = s.mPeriodSteps;
     s.mStepSample = factor / b;
     s.mThresholdLow = 0.5 * factor / b - 0.5;
@@ -1149,9 +1135,9 @@ void Oscillator::ApplyCycleJitter(int v, double& h, double& m)
 
 float Oscillator::SemitoneRatio(float semitones) const
 {
-    const float x = std::isnan(semitones) ? 0.0f : ClampValue(semitones, -1.0e6f, 1.0e6f);
+    const float x = std::isnan(semitones) ? 0.0f : SafeClamp(semitones, -1.0e6f, 1.0e6f);
     const int centre = mSemitoneCentre;
-    const int n = ClampValue(static_cast<int>(x), -centre, centre - 1);
+    const int n = SafeClamp(static_cast<int>(x), -centre, centre - 1);
     const float t = x - static_cast<float>(n);
     const float* table = mSemitoneTable + centre;
     if (t == 0.0f)

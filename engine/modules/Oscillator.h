@@ -231,7 +231,7 @@ private:
     // Per-oscillator analogue state and settings.
     uint32_t mDriftState = 0;
     float mDriftValue = 0.0f;
-    float mDriftCoefficient = 0.000002f;
+    float mDriftCoefficient = kDriftCoefficient;
     float mDriftAmount = 1.0f;
     LogisticMap mJitterMap{0.0, 0.98, true};
     float mJitterValue = 0.0f;

@@ -1,6 +1,6 @@
 #include "engine/modules/SoftClipper.h"
 
-#include "engine/modules/OversamplingCoefficients.h"
+#include "engine/types/OversamplingCoefficients.h"
 
 #include <cmath>
 

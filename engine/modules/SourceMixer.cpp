@@ -1,11 +1,10 @@
 #include "engine/modules/SourceMixer.h"
 
+#include "engine/types/BufferGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
-
-#include "engine/types/BufferGeometry.h"
 
 namespace TarnixEngine {
 
@@ -33,25 +32,14 @@ int SourceMixer::Init(const SourceMixerCommand& command, int code, int sampleRat
     mVoiceCount = geometry.mVoiceCount;
     mBlockFrames = geometry.mBlockFrames;
     mHistory = geometry.mHistory;
-    mBufferLength = geometry.mBufferLength;
 
-    mStorage = new (std::nothrow) float[static_cast<size_t>(kRows) * kMaxVoices * mBufferLength]();
-    if (mStorage == nullptr)
+    if (!mOutputs.Allocate(mHistory, mBlockFrames, 1))
         return 1;
 
     for (int r = 0; r < kRows; ++r)
     {
-        for (int v = 0; v < kMaxVoices; ++v)
-        {
-            Cell& cell = mCells[r][v];
+        for (Cell& cell : mCells[r])
             cell = Cell();
-            cell.mBuffer = mStorage + static_cast<size_t>(r * kMaxVoices + v) * mBufferLength;
-            cell.mOutput = ModulationSignal();
-            cell.mOutput.mRateFlag = 1;
-            cell.mOutput.mData = cell.mBuffer + mHistory;
-            cell.mOutput.mHistoryLength = mHistory;
-            cell.mOutput.mBlockLength = mBlockFrames;
-        }
         Row& row = mRows[r];
         row.mConsumers = 0;
         row.mClearOnce = 0;
@@ -60,7 +48,7 @@ int SourceMixer::Init(const SourceMixerCommand& command, int code, int sampleRat
         row.mClipper.Reset();
     }
     for (int v = 0; v < kMaxVoices; ++v)
-        mSum[v] = &mCells[0][v].mOutput;
+        mSum[v] = &Output(0, v);
 
     mSampleRate = sampleRate > 0 ? static_cast<float>(sampleRate) : 44100.0f;
     // Until the engine sets the rate, levels glide with a 2 ms time constant.
@@ -80,16 +68,7 @@ void SourceMixer::SetSampleRate(float sampleRate)
 
 void SourceMixer::Free()
 {
-    delete[] mStorage;
-    mStorage = nullptr;
-    for (int r = 0; r < kRows; ++r)
-    {
-        for (int v = 0; v < kMaxVoices; ++v)
-        {
-            mCells[r][v].mBuffer = nullptr;
-            mCells[r][v].mOutput.mData = nullptr;
-        }
-    }
+    mOutputs.Release();
 }
 
 int SourceMixer::HandleCommand(const SourceMixerCommand& command, int code)
@@ -101,21 +80,21 @@ int SourceMixer::HandleCommand(const SourceMixerCommand& command, int code)
         break;
     case kCommandVoiceState:
     {
-        const int v = ClampIndex(command.mVoice, kMaxVoices);
+        const int v = ClampVoice(command.mVoice);
         for (int r = 0; r < kRows; ++r)
         {
             Cell& cell = mCells[r][v];
             if (cell.mState == kVoicePlaying && command.mState != kVoicePlaying)
             {
-                ZeroBuffer(cell);
-                mSum[v] = &cell.mOutput;
+                mOutputs.Clear(Index(r, v));
+                mSum[v] = &Output(r, v);
             }
             cell.mState = command.mState;
         }
         break;
     }
     case kCommandLevel:
-        mCells[ClampIndex(command.mRow, kRows)][ClampIndex(command.mVoice, kMaxVoices)]
+        mCells[ClampIndex(command.mRow, kRows)][ClampVoice(command.mVoice)]
             .mLevelTarget = command.mLevel;
         break;
     case kCommandChain:
@@ -140,7 +119,7 @@ int SourceMixer::HandleCommand(const SourceMixerCommand& command, int code)
 
 int SourceMixer::Connect(int input, const ModulationSignal* signal, int row, int voice, int key)
 {
-    Cell& cell = mCells[ClampIndex(row, kRows)][ClampIndex(voice, kMaxVoices)];
+    Cell& cell = mCells[ClampIndex(row, kRows)][ClampVoice(voice)];
     if (input == kInputRow)
     {
         cell.mInput = signal;
@@ -153,7 +132,7 @@ int SourceMixer::Connect(int input, const ModulationSignal* signal, int row, int
 
 void SourceMixer::Disconnect(int input, int row, int voice, int key)
 {
-    Cell& cell = mCells[ClampIndex(row, kRows)][ClampIndex(voice, kMaxVoices)];
+    Cell& cell = mCells[ClampIndex(row, kRows)][ClampVoice(voice)];
     if (input == kInputRow)
         cell.mInput = nullptr;
     else if (input == kInputLevelRoute)
@@ -162,12 +141,12 @@ void SourceMixer::Disconnect(int input, int row, int voice, int key)
 
 ModulationSignal* SourceMixer::GetSource(int row, int voice)
 {
-    if (mStorage == nullptr)
+    if (!mOutputs.IsAllocated())
         return nullptr;
     const int r = ClampIndex(row, kRows);
     ++mRows[r].mConsumers;
     mRows[r].mClearOnce = 1;
-    return &mCells[r][ClampIndex(voice, kMaxVoices)].mOutput;
+    return &Output(r, ClampVoice(voice));
 }
 
 void SourceMixer::ReleaseSource(int row)
@@ -186,7 +165,7 @@ int SourceMixer::TakeOverload()
 
 float SourceMixer::LevelModulation(int row, int voice) const
 {
-    const RouteSlots& routes = mCells[ClampIndex(row, kRows)][ClampIndex(voice, kMaxVoices)].mRoutes;
+    const RouteSlots& routes = mCells[ClampIndex(row, kRows)][ClampVoice(voice)].mRoutes;
     if (routes.Empty())
         return 1.0f;
     double x = routes.SumFirstValues();
@@ -214,21 +193,9 @@ bool SourceMixer::IsRowActive(int row) const
     return false;
 }
 
-void SourceMixer::ZeroBuffer(Cell& cell) const
-{
-    if (cell.mBuffer != nullptr)
-        std::memset(cell.mBuffer, 0, sizeof(float) * mBufferLength);
-}
-
-void SourceMixer::ShiftHistory(Cell& cell) const
-{
-    std::memmove(cell.mBuffer, cell.mBuffer + mBlockFrames, sizeof(float) * mHistory);
-}
-
-void SourceMixer::ApplyRowGain(Cell& cell, float modulation)
+void SourceMixer::ApplyRowGain(Cell& cell, float* out, float modulation)
 {
     const float* in = cell.mInput->mData;
-    float* out = cell.mOutput.mData;
     const float target = std::max(0.0f, cell.mLevelTarget * modulation);
     float gain = cell.mGain;
     if (std::fabs(gain - target) > 0.0001f)
@@ -250,10 +217,9 @@ void SourceMixer::ApplyRowGain(Cell& cell, float modulation)
     cell.mGain = gain;
 }
 
-void SourceMixer::ApplyInputGain(Cell& cell, float modulation)
+void SourceMixer::ApplyInputGain(Cell& cell, float* out, float modulation)
 {
-    ApplyRowGain(cell, modulation);
-    float* out = cell.mOutput.mData;
+    ApplyRowGain(cell, out, modulation);
     for (int j = 0; j < mBlockFrames; ++j)
     {
         const float x = out[j];
@@ -266,7 +232,7 @@ void SourceMixer::ApplyInputGain(Cell& cell, float modulation)
 
 void SourceMixer::Process()
 {
-    if (mStorage == nullptr)
+    if (!mOutputs.IsAllocated())
         return;
     for (int r = 0; r < kRows; ++r)
     {
@@ -279,9 +245,9 @@ void SourceMixer::Process()
                 for (int v = 0; v < kMaxVoices; ++v)
                 {
                     Cell& cell = mCells[r][v];
-                    ZeroBuffer(cell);
-                    cell.mOutput.mRateFlag = 1;
-                    mSum[v] = &cell.mOutput;
+                    mOutputs.Clear(Index(r, v));
+                    Output(r, v).mRateFlag = 1;
+                    mSum[v] = &Output(r, v);
                     if (row.mSoftClip)
                         row.mClipper.ResetVoice(v);
                     cell.mGain = cell.mLevelTarget;
@@ -293,48 +259,50 @@ void SourceMixer::Process()
         for (int v = 0; v < mVoiceCount; ++v)
         {
             Cell& cell = mCells[r][v];
+            const int index = Index(r, v);
+            ModulationSignal& output = mOutputs.Signal(index);
+            float* out = output.mData;
             if (cell.mState != kVoicePlaying && !mFreeRunning)
             {
-                if (mBlockFrames > 1 && cell.mOutput.mData[1] != 0.0f)
+                if (mBlockFrames > 1 && out[1] != 0.0f)
                 {
                     if (row.mSoftClip)
                         row.mClipper.ResetVoice(v);
-                    ZeroBuffer(cell);
+                    mOutputs.Clear(index);
                     cell.mGain = cell.mLevelTarget;
                 }
                 continue;
             }
 
-            ShiftHistory(cell);
-            float* out = cell.mOutput.mData;
+            mOutputs.ShiftHistory(index);
             const ModulationSignal* input = cell.mInput;
             if (input == nullptr || input->mData == nullptr || cell.mLevelTarget == 0.0f)
             {
                 std::memset(out, 0, sizeof(float) * mBlockFrames);
                 if (!row.mChained)
                 {
-                    mSum[v] = &cell.mOutput;
-                    cell.mOutput.mRateFlag = 1;
+                    mSum[v] = &output;
+                    output.mRateFlag = 1;
                 }
                 continue;
             }
 
-            cell.mOutput.mRateFlag = input->mRateFlag;
+            output.mRateFlag = input->mRateFlag;
             const float modulation = LevelModulation(r, v);
             ModulationSignal* sum = mSum[v];
             if (!row.mChained)
-                mSum[v] = &cell.mOutput;
+                mSum[v] = &output;
             else if (sum->mRateFlag == 1)
                 sum->mRateFlag = input->mRateFlag;
 
             if (r == kOverloadRow)
-                ApplyInputGain(cell, modulation);
+                ApplyInputGain(cell, out, modulation);
             else
-                ApplyRowGain(cell, modulation);
+                ApplyRowGain(cell, out, modulation);
             if (row.mSoftClip && input->mRateFlag == 0)
                 row.mClipper.Process(out, mBlockFrames, v);
 
-            if (row.mChained && sum != &cell.mOutput)
+            if (row.mChained && sum != &output)
             {
                 float* total = sum->mData;
                 for (int j = 0; j < mBlockFrames; ++j)

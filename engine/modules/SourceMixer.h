@@ -14,6 +14,7 @@
 // by Init only.
 
 #include "engine/modules/RouteSlots.h"
+#include "engine/modules/SignalBank.h"
 #include "engine/modules/SoftClipper.h"
 #include "engine/types/EngineTypes.h"
 
@@ -85,8 +86,6 @@ public:
 private:
     struct Cell
     {
-        float* mBuffer = nullptr;
-        ModulationSignal mOutput;
         const ModulationSignal* mInput = nullptr;
         RouteSlots mRoutes;
         float mLevelTarget = 0.0f;
@@ -103,18 +102,19 @@ private:
     };
 
     bool IsRowActive(int row) const;
-    void ZeroBuffer(Cell& cell) const;
-    void ShiftHistory(Cell& cell) const;
-    void ApplyRowGain(Cell& cell, float modulation);
-    void ApplyInputGain(Cell& cell, float modulation);
+    // A cell's gain into its output block `out`; the input row also limits and reports.
+    void ApplyRowGain(Cell& cell, float* out, float modulation);
+    void ApplyInputGain(Cell& cell, float* out, float modulation);
+    // The output of (row, voice) in the bank.
+    static int Index(int row, int voice) { return row * kMaxVoices + voice; }
+    ModulationSignal& Output(int row, int voice) { return mOutputs.Signal(Index(row, voice)); }
 
     int mVoiceCount = 0;
     int mBlockFrames = 0;
     int mHistory = 0;
-    int mBufferLength = 0;
     float mSampleRate = 0.0f;
-    float* mStorage = nullptr;
     Cell mCells[kRows][kMaxVoices];
+    SignalBank<kRows * kMaxVoices> mOutputs;  // one output per row and voice
     Row mRows[kRows];
     // Per voice: the record of the sum that chained rows add into (its data is the sum buffer).
     ModulationSignal* mSum[kMaxVoices] = {};

@@ -1,11 +1,11 @@
 #include "engine/modules/VoiceAmplifier.h"
 
+#include "engine/types/Allocation.h"
+#include "engine/types/BufferGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
-
-#include "engine/types/BufferGeometry.h"
 
 namespace TarnixEngine {
 
@@ -13,11 +13,6 @@ namespace {
 
 constexpr float kRouteSpan = 4.472136f - 0.000125f;  // sqrt(20) - 20^-3
 constexpr float kRouteBase = 0.000125f;              // 20^-3
-
-int ClampVoice(int voice)
-{
-    return std::min(std::max(voice, 0), kMaxVoices - 1);
-}
 
 inline float FlushTiny(float x)
 {
@@ -39,26 +34,15 @@ int VoiceAmplifier::Init(const VoiceAmplifierCommand& command, int code, int sam
     mVoiceCount = geometry.mVoiceCount;
     mBlockFrames = geometry.mBlockFrames;
     mHistory = geometry.mHistory;
-    mBufferLength = geometry.mBufferLength;
 
-    mStorage = new (std::nothrow) float[static_cast<size_t>(kMaxVoices) * mBufferLength]();
-    mAmplitude = new (std::nothrow) float[static_cast<size_t>(mBlockFrames)]();
-    if (mStorage == nullptr || mAmplitude == nullptr)
+    mAmplitude = AllocateArray<float>(static_cast<size_t>(mBlockFrames));
+    if (!mAmplitude || !mOutputs.Allocate(mHistory, mBlockFrames, 0))
     {
         Free();
         return 1;
     }
-    for (int v = 0; v < kMaxVoices; ++v)
-    {
-        Voice& voice = mVoices[v];
+    for (Voice& voice : mVoices)
         voice = Voice();
-        voice.mBuffer = mStorage + static_cast<size_t>(v) * mBufferLength;
-        voice.mOutput = ModulationSignal();
-        voice.mOutput.mRateFlag = 0;
-        voice.mOutput.mData = voice.mBuffer + mHistory;
-        voice.mOutput.mHistoryLength = mHistory;
-        voice.mOutput.mBlockLength = mBlockFrames;
-    }
     mGainTarget = 1.0f;
     mGain = 1.0f;
     mSoftClip = 0;
@@ -67,7 +51,7 @@ int VoiceAmplifier::Init(const VoiceAmplifierCommand& command, int code, int sam
     mInputConnections = 0;
     mProcessing = 0;
     mClearOnce = 0;
-    mValue104 = 0.0f;
+    mStoredValue = 0.0f;
 
     const float rate = sampleRate > 0 ? static_cast<float>(sampleRate) : 44100.0f;
     mDcPole = static_cast<float>(std::pow(10.0, -40.0 / rate));
@@ -86,40 +70,33 @@ void VoiceAmplifier::SetSampleRate(float sampleRate)
 
 void VoiceAmplifier::Free()
 {
-    delete[] mStorage;
-    mStorage = nullptr;
-    delete[] mAmplitude;
-    mAmplitude = nullptr;
-    for (Voice& voice : mVoices)
-    {
-        voice.mBuffer = nullptr;
-        voice.mOutput.mData = nullptr;
-    }
+    mOutputs.Release();
+    mAmplitude.reset();
 }
 
 int VoiceAmplifier::HandleCommand(const VoiceAmplifierCommand& command, int code)
 {
-    Voice& voice = mVoices[ClampVoice(command.mVoice)];
+    const int v = ClampVoice(command.mVoice);
+    Voice& voice = mVoices[v];
     switch (code)
     {
     case kCommandVoiceCount:
         mVoiceCount = std::min(command.mVoiceCount, kMaxVoices);
         break;
     case kCommandVoiceState:
-        if (voice.mState == kVoicePlaying && command.mState != kVoicePlaying &&
-            voice.mBuffer != nullptr)
-            std::memset(voice.mBuffer, 0, sizeof(float) * mBufferLength);
+        if (voice.mState == kVoicePlaying && command.mState != kVoicePlaying)
+            mOutputs.Clear(v);
         voice.mState = command.mState;
         break;
     case kCommandGain:
         mGainTarget = command.mGain * 0.5f;
         break;
-    case kCommandStore103:
-        voice.mValue103A = command.mValue103A;
-        voice.mValue103B = command.mValue103B;
+    case kCommandStorePair:
+        voice.mStoredPair[0] = command.mStoredPair[0];
+        voice.mStoredPair[1] = command.mStoredPair[1];
         break;
-    case kCommandStore104:
-        mValue104 = command.mValue104;
+    case kCommandStoreValue:
+        mStoredValue = command.mStoredValue;
         break;
     case kCommandSoftClip:
         mSoftClip = command.mSoftClip != 0 ? 1 : 0;
@@ -188,7 +165,7 @@ void VoiceAmplifier::Disconnect(int input, int voice, int key)
 
 ModulationSignal* VoiceAmplifier::GetSource(int voice)
 {
-    if (mStorage == nullptr)
+    if (!mOutputs.IsAllocated())
         return nullptr;
     ++mConsumers;
     if (mInputConnections > 0)
@@ -196,7 +173,7 @@ ModulationSignal* VoiceAmplifier::GetSource(int voice)
         mProcessing = 1;
         mClearOnce = 1;
     }
-    return &mVoices[ClampVoice(voice)].mOutput;
+    return &mOutputs.Signal(ClampVoice(voice));
 }
 
 void VoiceAmplifier::ReleaseSource()
@@ -211,16 +188,16 @@ void VoiceAmplifier::ClearVoice(int v, bool wholeBuffer)
 {
     Voice& voice = mVoices[v];
     if (wholeBuffer)
-        std::memset(voice.mBuffer, 0, sizeof(float) * mBufferLength);
+        mOutputs.Clear(v);
     else
-        std::memset(voice.mOutput.mData, 0, sizeof(float) * mBlockFrames);
+        std::memset(mOutputs.Block(v), 0, sizeof(float) * mBlockFrames);
     mClipper.ResetVoice(v);
     voice.mDcState = 0.0f;
 }
 
 void VoiceAmplifier::ComputeAmplitude(Voice& voice)
 {
-    float* amp = mAmplitude;
+    float* amp = mAmplitude.get();
     const ModulationSignal* envelope = voice.mEnvelope;
     if (envelope != nullptr && envelope->mData != nullptr)
     {
@@ -278,7 +255,7 @@ float VoiceAmplifier::LevelTarget(const Voice& voice) const
 
 void VoiceAmplifier::Process()
 {
-    if (mStorage == nullptr)
+    if (!mOutputs.IsAllocated())
         return;
     if (!mProcessing)
     {
@@ -314,7 +291,7 @@ void VoiceAmplifier::Process()
             RenderVoice(v);
             continue;
         }
-        std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+        mOutputs.ShiftHistory(v);
         mRenderVoice[listed++] = v;
     }
 
@@ -333,7 +310,7 @@ void VoiceAmplifier::RenderVoice(int v)
 {
     Voice& voice = mVoices[v];
     ComputeAmplitude(voice);
-    std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+    mOutputs.ShiftHistory(v);
     const ModulationSignal* audio = voice.mAudio;
     if (audio == nullptr || audio->mData == nullptr)
     {
@@ -356,7 +333,7 @@ void VoiceAmplifier::RenderAudio(int v)
     const bool perSample = audio->mRateFlag == 0;
     const float scale = mSoftClip ? 0.25f : 1.0f;
     const float pole = mDcPole;
-    float* out = voice.mOutput.mData;
+    float* out = mOutputs.Block(v);
     float z = voice.mDcState;
     for (int j = 0; j < mBlockFrames; ++j)
     {
@@ -370,7 +347,7 @@ void VoiceAmplifier::RenderAudio(int v)
 
 void VoiceAmplifier::FinishOutput(int v)
 {
-    float* out = mVoices[v].mOutput.mData;
+    float* out = mOutputs.Block(v);
     if (mSoftClip)
     {
         mClipper.Process(out, mBlockFrames, v);
@@ -404,7 +381,8 @@ void VoiceAmplifier::RenderLaneGroup(int first, int count, int lanes)
             group.mDcState[lane] = 0.0f;
             continue;
         }
-        Voice& voice = mVoices[mRenderVoice[first + lane]];
+        const int v = mRenderVoice[first + lane];
+        Voice& voice = mVoices[v];
         // Without an envelope the amplitude is 1; block-constant inputs repeat their value.
         const ModulationSignal* envelope = voice.mEnvelope;
         if (envelope != nullptr && envelope->mData != nullptr && envelope->mRateFlag == 0)
@@ -428,7 +406,7 @@ void VoiceAmplifier::RenderLaneGroup(int first, int count, int lanes)
             std::fill_n(group.mAudioRow[lane], mBlockFrames, audio->mData[0]);
             group.mAudioRows[lane] = group.mAudioRow[lane];
         }
-        group.mOutputRows[lane] = voice.mOutput.mData;
+        group.mOutputRows[lane] = mOutputs.Block(v);
         group.mLevel[lane] = voice.mLevelModulation;
         group.mTarget[lane] = LevelTarget(voice);
         group.mDcState[lane] = voice.mDcState;

@@ -21,8 +21,11 @@
 
 #include "engine/lanes/AmplifierLanes.h"
 #include "engine/modules/RouteSlots.h"
+#include "engine/modules/SignalBank.h"
 #include "engine/modules/SoftClipper.h"
 #include "engine/types/EngineTypes.h"
+
+#include <memory>
 
 namespace TarnixEngine {
 
@@ -34,9 +37,8 @@ struct VoiceAmplifierCommand
     int32_t mVoice = 0;
     int32_t mState = kVoiceIdle;
     float mGain = 1.0f;
-    float mValue104 = 0.0f;
-    float mValue103A = 0.0f;
-    float mValue103B = 0.0f;
+    float mStoredValue = 0.0f;        // command kCommandStoreValue
+    float mStoredPair[2] = {};        // command kCommandStorePair
     int32_t mSoftClip = 0;
 };
 
@@ -47,9 +49,12 @@ public:
     static constexpr int kCommandVoiceCount = 100;  // mVoiceCount (at most 32)
     static constexpr int kCommandVoiceState = 101;  // mVoice, mState
     static constexpr int kCommandGain = 102;        // mGain; the target is half of it
-    static constexpr int kCommandStore103 = 103;    // mVoice, mValue103A, mValue103B (kept only)
-    static constexpr int kCommandStore104 = 104;    // mValue104 (kept only)
+    static constexpr int kCommandStorePair = 103;   // mVoice, mStoredPair (kept, never read)
+    static constexpr int kCommandStoreValue = 104;  // mStoredValue (kept, never read)
     static constexpr int kCommandSoftClip = 105;    // mSoftClip
+    // Sent with the play mode, as to the other per-voice modules; the amplifier ignores them.
+    static constexpr int kCommandFreeRunOn = 112;
+    static constexpr int kCommandFreeRunOff = 113;
 
     // Inputs of Connect / Disconnect.
     static constexpr int kInputAudio = 1;
@@ -90,16 +95,13 @@ public:
 private:
     struct Voice
     {
-        float* mBuffer = nullptr;
-        ModulationSignal mOutput;
         int32_t mState = kVoiceIdle;
         const ModulationSignal* mAudio = nullptr;
         const ModulationSignal* mEnvelope = nullptr;
         RouteSlots mLevelRoutes;
         float mLevelModulation = 0.0f;  // m
         float mDcState = 0.0f;          // z
-        float mValue103A = 0.0f;
-        float mValue103B = 0.0f;
+        float mStoredPair[2] = {};
     };
 
     float LevelTarget(const Voice& voice) const;
@@ -117,11 +119,10 @@ private:
     int mVoiceCount = 0;
     int mBlockFrames = 0;
     int mHistory = 0;
-    int mBufferLength = 0;
     float mSampleRate = 44100.0f;
-    float* mStorage = nullptr;
-    float* mAmplitude = nullptr;  // scratch: the current voice's amplitude per sample
+    std::unique_ptr<float[]> mAmplitude;  // scratch: the current voice's amplitude per sample
     Voice mVoices[kMaxVoices];
+    SignalBank<kMaxVoices> mOutputs;  // one output per voice
 
     float mGainTarget = 1.0f;
     float mGain = 1.0f;
@@ -136,7 +137,7 @@ private:
     int32_t mInputConnections = 0;
     int32_t mProcessing = 0;
     int32_t mClearOnce = 0;
-    float mValue104 = 0.0f;
+    float mStoredValue = 0.0f;
 
     // Lane rendering: the width and the voices of the current block in render order.
     int mLaneWidth = Lanes::Resolve(Lanes::kAutomatic);

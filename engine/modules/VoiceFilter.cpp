@@ -1,11 +1,10 @@
 #include "engine/modules/VoiceFilter.h"
 
+#include "engine/types/BufferGeometry.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
-
-#include "engine/types/BufferGeometry.h"
 
 namespace TarnixEngine {
 
@@ -18,16 +17,6 @@ constexpr float kNoiseScale = 1.1641532e-11f;  // 0.025 / 2^31
 constexpr float kStageScale = 19.230768f;       // 1 / 0.052
 constexpr float kOutputScale = -145.68f;
 
-int ClampVoice(int voice)
-{
-    return std::min(std::max(voice, 0), kMaxVoices - 1);
-}
-
-// Per-sample ladder coefficients.
-struct Ladder
-{
-    float g, O, M, phi, lambda, P1, P2, P3, P4, Q, S;
-};
 
 // The body of VoiceFilter::Saturate, kept here so that the ladder's per-sample loop inlines it.
 inline float SaturateSample(float x)
@@ -64,6 +53,35 @@ struct Resonance
     }
 };
 
+// Per-sample ladder coefficients.
+struct Ladder
+{
+    float g, O, M, phi, lambda, P1, P2, P3, P4, Q, S;
+};
+
+// The ladder's coefficients for a sample: w = pi x cutoff / filter rate, and the resonance.
+inline Ladder LadderAt(float w, const Resonance& resonance)
+{
+    const float wc = w * resonance.correction;
+    Ladder c;
+    c.g = (wc * (0.48771492f * wc - 0.05964078f) + 1.0f) * w;
+    const float k = resonance.k;
+    const float G = 1.0f / (1.0f + c.g);
+    c.O = c.g - 1.0f;
+    const float gamma = G * c.g;
+    c.M = 0.052f * gamma;
+    c.phi = gamma * gamma * gamma * gamma * k;
+    c.lambda = -kStageScale / (1.0f + c.phi);
+    const float r = c.O * G;
+    c.Q = -4.0f * c.phi;
+    c.S = -6.0f * c.phi;
+    c.P1 = (c.Q - 4.0f * r) * k;
+    c.P2 = (c.S - 6.0f * r * r) * k;
+    c.P3 = (c.Q - 4.0f * r * r * r) * k;
+    c.P4 = (-c.phi - r * r * r * r) * k;
+    return c;
+}
+
 // One pass through the four stages and the resolved feedback; returns the fourth stage.
 inline float RunLadder(float input, const Ladder& c, float* A, float* K, float* F)
 {
@@ -97,6 +115,25 @@ inline float RunChebyshev(float x, const OversamplingCoefficients& k, float* s)
     s[1] = k.b2 * x - k.a2 * y + s[2];
     s[2] = k.b1 * x - k.a3 * y + s[3];
     s[3] = k.b0 * x - k.a4 * y;
+    return y;
+}
+
+// One sample through the ladder: once at the sample rate (factor 1), or `factor` times between
+// the interpolating and the decimating Chebyshev filter. Returns the output at the sample rate.
+inline float RunLadderPasses(float input, const Ladder& c, int factor, float inputGain,
+                             const OversamplingCoefficients* coefficients,
+                             VoiceFilter::LadderState& state)
+{
+    if (factor == 1)
+        return RunLadder(input, c, state.mCoupling, state.mIntegrator, state.mFeedback);
+    input *= inputGain;
+    float y = 0.0f;
+    for (int pass = 0; pass < factor; ++pass)
+    {
+        const float s = RunChebyshev(pass == 0 ? input : 0.0f, *coefficients, state.mInterpolation);
+        const float o = RunLadder(s, c, state.mCoupling, state.mIntegrator, state.mFeedback);
+        y = RunChebyshev(o, *coefficients, state.mDecimation);
+    }
     return y;
 }
 
@@ -147,24 +184,12 @@ int VoiceFilter::Init(const VoiceFilterCommand& command, int /*code*/, int sampl
         true, command.mVoiceCount, command.mBlockFrames, command.mHistory);
     mBlockFrames = geometry.mBlockFrames;
     mHistory = geometry.mHistory;
-    mBufferLength = geometry.mBufferLength;
-    mStorage = new (std::nothrow) float[static_cast<size_t>(kMaxVoices) * mBufferLength]();
-    if (mStorage == nullptr)
+    if (!mOutputs.Allocate(mHistory, mBlockFrames, 0))
         return 1;
-
-    for (int v = 0; v < kMaxVoices; ++v)
-    {
-        Voice& voice = mVoices[v];
+    for (Voice& voice : mVoices)
         voice = Voice();
-        voice.mBuffer = mStorage + static_cast<size_t>(v) * mBufferLength;
-        voice.mOutput = ModulationSignal();
-        voice.mOutput.mRateFlag = 0;
-        voice.mOutput.mData = voice.mBuffer + mHistory;
-        voice.mOutput.mHistoryLength = mHistory;
-        voice.mOutput.mBlockLength = mBlockFrames;
-    }
     mDriftAmount = 1.0f;
-    mDriftCoefficient = 0.000002f;
+    mDriftCoefficient = kDriftCoefficient;
     mProcessing = 0;
     mClearOnce = 0;
     mConsumers = 0;
@@ -212,25 +237,20 @@ void VoiceFilter::ResetState()
 
 void VoiceFilter::ResetVoice(int voice)
 {
-    Voice& target = mVoices[ClampVoice(voice)];
-    target.mState = LadderState();
-    ZeroBuffer(target);
+    const int v = ClampVoice(voice);
+    mVoices[v].mState = LadderState();
+    mOutputs.Clear(v);
 }
 
 void VoiceFilter::Free()
 {
-    delete[] mStorage;
-    mStorage = nullptr;
-    for (Voice& voice : mVoices)
-    {
-        voice.mBuffer = nullptr;
-        voice.mOutput.mData = nullptr;
-    }
+    mOutputs.Release();
 }
 
 int VoiceFilter::HandleCommand(const VoiceFilterCommand& command, int code)
 {
-    Voice& voice = mVoices[ClampVoice(command.mVoice)];
+    const int v = ClampVoice(command.mVoice);
+    Voice& voice = mVoices[v];
     switch (code)
     {
     case kCommandCutoff:
@@ -239,7 +259,7 @@ int VoiceFilter::HandleCommand(const VoiceFilterCommand& command, int code)
         break;
     case kCommandVoiceState:
         if (command.mState != kVoicePlaying && voice.mActive)
-            ZeroBuffer(voice);
+            mOutputs.Clear(v);
         voice.mActive = command.mState == kVoicePlaying ? 1 : 0;
         break;
     case kCommandEnvelopeAmount:
@@ -317,12 +337,12 @@ void VoiceFilter::Disconnect(int input, int voice, int key)
 
 ModulationSignal* VoiceFilter::GetSource(int voice)
 {
-    if (mStorage == nullptr)
+    if (!mOutputs.IsAllocated())
         return nullptr;
     ++mConsumers;
     mProcessing = 1;
     mClearOnce = 1;
-    return &mVoices[ClampVoice(voice)].mOutput;
+    return &mOutputs.Signal(ClampVoice(voice));
 }
 
 void VoiceFilter::ReleaseSource()
@@ -333,22 +353,15 @@ void VoiceFilter::ReleaseSource()
         mProcessing = 0;
 }
 
-void VoiceFilter::ZeroBuffer(Voice& voice) const
-{
-    if (voice.mBuffer != nullptr)
-        std::memset(voice.mBuffer, 0, sizeof(float) * mBufferLength);
-}
-
 void VoiceFilter::Process()
 {
-    if (mStorage == nullptr)
+    if (!mOutputs.IsAllocated())
         return;
     if (!mProcessing)
     {
         if (mClearOnce)
         {
-            for (Voice& voice : mVoices)
-                ZeroBuffer(voice);
+            mOutputs.ClearAll();
             mClearOnce = 0;
         }
         return;
@@ -365,7 +378,7 @@ void VoiceFilter::Process()
         {
             if (voice.mAudio != nullptr && voice.mAudio->mData != nullptr)
             {
-                std::memmove(voice.mBuffer, voice.mBuffer + mBlockFrames, sizeof(float) * mHistory);
+                mOutputs.ShiftHistory(v);
                 // The drift is shared by all voices and advances once per rendered voice.
                 mDriftX = 4.0f * mDriftX * (1.0f - mDriftX);
                 if (mDriftX == 0.0f)
@@ -384,14 +397,14 @@ void VoiceFilter::Process()
                 }
                 else
                 {
-                    RenderVoice(voice, cutoffScale, nullptr);
+                    RenderVoice(v, cutoffScale, nullptr);
                 }
             }
             voice.mRendered = 1;
         }
         else if (voice.mRendered)
         {
-            ZeroBuffer(voice);
+            mOutputs.Clear(v);
             voice.mRendered = 0;
         }
     }
@@ -400,7 +413,7 @@ void VoiceFilter::Process()
     {
         const int count = Lanes::GroupSize(listed - first, mLaneWidth);
         if (count == 1)
-            RenderVoice(mVoices[mRenderVoice[first]], mRenderScale[first], mRenderNoise[first]);
+            RenderVoice(mRenderVoice[first], mRenderScale[first], mRenderNoise[first]);
         else
             RenderLaneGroup(first, count, count <= mLaneWidth ? mLaneWidth : 2 * mLaneWidth);
         first += count;
@@ -415,22 +428,26 @@ float VoiceFilter::NextNoise()
     return static_cast<float>(noise);
 }
 
+void VoiceFilter::SplitRoutes::Take(const RouteSlots& routes)
+{
+    for (int s = 0; s < kInputSlots; ++s)
+    {
+        const ModulationSignal* route = routes.mSignal[s];
+        if (route == nullptr)
+            continue;
+        if (route->mRateFlag != 0)
+            mBlockSum += route->mData[0];
+        else
+            mPerSample[mPerSampleCount++] = route->mData;
+    }
+}
+
 VoiceFilter::BlockInputs VoiceFilter::GetBlockInputs(const Voice& voice) const
 {
     // Block-constant inputs count with their first value; per-sample ones sample by sample.
     BlockInputs inputs;
-    float cutoffOffset = 0.0f;
-    for (int s = 0; s < kInputSlots; ++s)
-    {
-        const ModulationSignal* route = voice.mCutoffRoutes.mSignal[s];
-        if (route == nullptr)
-            continue;
-        if (route->mRateFlag != 0)
-            cutoffOffset += route->mData[0];
-        else
-            inputs.mCutoffRoutes[inputs.mCutoffRouteCount++] = route->mData;
-    }
-    cutoffOffset *= 108.0f;
+    inputs.mCutoffRoutes.Take(voice.mCutoffRoutes);
+    float cutoffOffset = 108.0f * inputs.mCutoffRoutes.mBlockSum;
 
     const ModulationSignal* wheel = voice.mWheel;
     inputs.mWheelDepth = voice.mWheelDepth;
@@ -447,18 +464,7 @@ VoiceFilter::BlockInputs VoiceFilter::GetBlockInputs(const Voice& voice) const
         inputs.mEnvelopeAmount = voice.mEnvelopeAmount;
     }
 
-    float resonanceOffset = 0.0f;
-    for (int s = 0; s < kInputSlots; ++s)
-    {
-        const ModulationSignal* route = voice.mResonanceRoutes.mSignal[s];
-        if (route == nullptr)
-            continue;
-        if (route->mRateFlag != 0)
-            resonanceOffset += route->mData[0];
-        else
-            inputs.mResonanceRoutes[inputs.mResonanceRouteCount++] = route->mData;
-    }
-    inputs.mResonanceOffset = resonanceOffset;
+    inputs.mResonanceRoutes.Take(voice.mResonanceRoutes);
     inputs.mEmphasis = voice.mEmphasis;
 
     inputs.mAudio = voice.mAudio->mData;
@@ -471,8 +477,8 @@ inline float VoiceFilter::BlockInputs::SemitonesAt(int i) const
     float t = mCutoffOffset;
     if (mEnvelope != nullptr)
         t += mEnvelopeAmount * mEnvelope[i * mEnvelopeStep];
-    for (int r = 0; r < mCutoffRouteCount; ++r)
-        t += 108.0f * mCutoffRoutes[r][i];
+    for (int r = 0; r < mCutoffRoutes.mPerSampleCount; ++r)
+        t += 108.0f * mCutoffRoutes.mPerSample[r][i];
     if (mWheel != nullptr)
         t += mWheelDepth * mWheel[i];
     return t;
@@ -480,79 +486,36 @@ inline float VoiceFilter::BlockInputs::SemitonesAt(int i) const
 
 inline float VoiceFilter::BlockInputs::ResonanceArgumentAt(int i) const
 {
-    float sum = mResonanceOffset;
-    for (int r = 0; r < mResonanceRouteCount; ++r)
-        sum += mResonanceRoutes[r][i];
+    float sum = mResonanceRoutes.mBlockSum;
+    for (int r = 0; r < mResonanceRoutes.mPerSampleCount; ++r)
+        sum += mResonanceRoutes.mPerSample[r][i];
     return 5.33f * sum + mEmphasis;
 }
 
-void VoiceFilter::RenderVoice(Voice& voice, float cutoffScale, const float* noise)
+void VoiceFilter::RenderVoice(int v, float cutoffScale, const float* noise)
 {
-    const BlockInputs inputs = GetBlockInputs(voice);
+    const BlockInputs inputs = GetBlockInputs(mVoices[v]);
     const bool resonancePerSample = inputs.ResonancePerSample();
     Resonance resonance;
     if (!resonancePerSample)
         resonance.Set(inputs.BlockResonanceArgument());
 
-    LadderState& st = voice.mState;
-    float* out = voice.mOutput.mData;
+    LadderState& state = mVoices[v].mState;
+    float* out = mOutputs.Block(v);
     for (int i = 0; i < mBlockFrames; ++i)
     {
         const float t = inputs.SemitonesAt(i);
-
-        float fc = SemitoneRatio(t) * cutoffScale;
-        if (!(fc >= 20.0f))
-            fc = 20.0f;
-        else if (fc > mCutoffLimit)
-            fc = mCutoffLimit;
-
+        const float fc = SafeClamp(SemitoneRatio(t) * cutoffScale, 20.0f, mCutoffLimit);
         if (resonancePerSample)
             resonance.Set(inputs.ResonanceArgumentAt(i));
-
-        const float w = fc * mPiOverRate;
-        const float wc = w * resonance.correction;
-        Ladder c;
-        c.g = (wc * (0.48771492f * wc - 0.05964078f) + 1.0f) * w;
+        const Ladder c = LadderAt(fc * mPiOverRate, resonance);
 
         const float noiseWord = noise != nullptr ? noise[i] : NextNoise();
-
-        const float k = resonance.k;
-        const float G = 1.0f / (1.0f + c.g);
-        c.O = c.g - 1.0f;
-        const float gamma = G * c.g;
-        c.M = 0.052f * gamma;
-        c.phi = gamma * gamma * gamma * gamma * k;
-        c.lambda = -kStageScale / (1.0f + c.phi);
-        const float r = c.O * G;
-        c.Q = -4.0f * c.phi;
-        c.S = -6.0f * c.phi;
-        c.P1 = (c.Q - 4.0f * r) * k;
-        c.P2 = (c.S - 6.0f * r * r) * k;
-        c.P3 = (c.Q - 4.0f * r * r * r) * k;
-        c.P4 = (-c.phi - r * r * r * r) * k;
-
         const float x = inputs.mAudio[i * inputs.mAudioStep];
-        float input = noiseWord * kNoiseScale * resonance.noise + 0.025f * x +
-                      0.025f * resonance.bleed * t;
-
-        float y;
-        if (mFactor == 1)
-        {
-            y = RunLadder(input, c, st.mCoupling, st.mIntegrator, st.mFeedback);
-        }
-        else
-        {
-            input *= mInputGain;
-            y = 0.0f;
-            for (int pass = 0; pass < mFactor; ++pass)
-            {
-                const float s = RunChebyshev(pass == 0 ? input : 0.0f, *mCoefficients,
-                                             st.mInterpolation);
-                const float o = RunLadder(s, c, st.mCoupling, st.mIntegrator, st.mFeedback);
-                y = RunChebyshev(o, *mCoefficients, st.mDecimation);
-            }
-        }
-        out[i] = kOutputScale * y;
+        const float input = noiseWord * kNoiseScale * resonance.noise + 0.025f * x +
+                            0.025f * resonance.bleed * t;
+        out[i] = kOutputScale *
+                 RunLadderPasses(input, c, mFactor, mInputGain, mCoefficients, state);
     }
 }
 
@@ -600,7 +563,7 @@ void VoiceFilter::FillLane(int lane, int lanes, int listed, const BlockInputs& i
 {
     Lanes::FilterLaneGroup& group = mLaneGroup;
     float* semitones = group.mSemitoneRow[lane];
-    if (inputs.mCutoffRouteCount == 0 && inputs.mWheel == nullptr &&
+    if (inputs.mCutoffRoutes.mPerSampleCount == 0 && inputs.mWheel == nullptr &&
         inputs.mEnvelope != nullptr && inputs.mEnvelopeStep == 1)
     {
         // The common case of SemitonesAt, in a loop the compiler vectorises.
@@ -647,10 +610,10 @@ void VoiceFilter::FillLane(int lane, int lanes, int listed, const BlockInputs& i
         group.mBleed[lane] = resonance.bleed;
         group.mNoiseLevel[lane] = resonance.noise;
     }
-    Voice& voice = mVoices[mRenderVoice[listed]];
-    group.mOutputRows[lane] = voice.mOutput.mData;
+    const int v = mRenderVoice[listed];
+    group.mOutputRows[lane] = mOutputs.Block(v);
 
-    const LadderState& st = voice.mState;
+    const LadderState& st = mVoices[v].mState;
     for (int n = 0; n < 4; ++n)
     {
         group.mState[(0 + n) * lanes + lane] = st.mInterpolation[n];

@@ -23,8 +23,9 @@
 // it, and the output is the same bit for bit at every width.
 
 #include "engine/lanes/FilterLanes.h"
-#include "engine/modules/OversamplingCoefficients.h"
+#include "engine/types/OversamplingCoefficients.h"
 #include "engine/modules/RouteSlots.h"
+#include "engine/modules/SignalBank.h"
 #include "engine/types/EngineTypes.h"
 
 namespace TarnixEngine {
@@ -40,7 +41,7 @@ struct VoiceFilterCommand
     float mEmphasis = 0.0f;
     float mWheelDepth = 0.0f;     // negated by the engine; the filter stores -60 x this
     float mEnvelopeAmount = 0.0f; // the filter stores 108 x this
-    float mDriftCoefficient = 0.000002f;
+    float mDriftCoefficient = kDriftCoefficient;
     float mDriftAmount = 1.0f;
 };
 
@@ -110,7 +111,7 @@ public:
     // Cutoff correction for the resonance, of z = k^(1/4); 1 at k = 0 and at k = 4.
     static float CutoffCorrection(float z);
 
-private:
+    // One voice's memories: the oversampling filters' states and the ladder's.
     struct LadderState
     {
         float mInterpolation[4];
@@ -119,10 +120,10 @@ private:
         float mIntegrator[4];  // K1..K4
         float mFeedback[4];    // F1..F4
     };
+
+private:
     struct Voice
     {
-        float* mBuffer = nullptr;
-        ModulationSignal mOutput;
         int32_t mActive = 0;
         int32_t mRendered = 0;
         const ModulationSignal* mAudio = nullptr;
@@ -137,6 +138,17 @@ private:
         LadderState mState = {};
     };
 
+    // A multi-slot input as the per-sample loop reads it: the block-constant routes summed and
+    // the per-sample ones listed, both in slot order.
+    struct SplitRoutes
+    {
+        float mBlockSum = 0.0f;
+        const float* mPerSample[kInputSlots] = {};
+        int mPerSampleCount = 0;
+
+        void Take(const RouteSlots& routes);
+    };
+
     // What a voice's per-sample loop reads, settled once per block: block-constant inputs as
     // their sums, per-sample ones as pointers to their blocks, in the order they are added.
     struct BlockInputs
@@ -145,31 +157,30 @@ private:
         const float* mEnvelope = nullptr;
         int mEnvelopeStep = 0;  // 1 per sample, 0 block-constant
         float mEnvelopeAmount = 0.0f;
-        const float* mCutoffRoutes[kInputSlots] = {};  // per-sample routes, in slot order
-        int mCutoffRouteCount = 0;
+        SplitRoutes mCutoffRoutes;  // their block sum counts in mCutoffOffset
         const float* mWheel = nullptr;  // a per-sample wheel
         float mWheelDepth = 0.0f;
-        float mResonanceOffset = 0.0f;  // sum of the block-constant resonance routes
-        const float* mResonanceRoutes[kInputSlots] = {};
-        int mResonanceRouteCount = 0;
+        SplitRoutes mResonanceRoutes;
         float mEmphasis = 0.0f;
         const float* mAudio = nullptr;
         int mAudioStep = 0;
 
-        bool ResonancePerSample() const { return mResonanceRouteCount > 0; }
+        bool ResonancePerSample() const { return mResonanceRoutes.mPerSampleCount > 0; }
         // The cutoff offset t of sample i, in semitones.
         float SemitonesAt(int i) const;
         // 5.33 x the resonance sum + emphasis: of the block, and of sample i.
-        float BlockResonanceArgument() const { return 5.33f * mResonanceOffset + mEmphasis; }
+        float BlockResonanceArgument() const
+        {
+            return 5.33f * mResonanceRoutes.mBlockSum + mEmphasis;
+        }
         float ResonanceArgumentAt(int i) const;
     };
 
     void ResetState();
-    void ZeroBuffer(Voice& voice) const;
     float NextNoise();
     BlockInputs GetBlockInputs(const Voice& voice) const;
     // One voice; `noise` holds its block of noise, or is null to draw it here.
-    void RenderVoice(Voice& voice, float cutoffScale, const float* noise);
+    void RenderVoice(int voice, float cutoffScale, const float* noise);
     // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes:
     // each voice's rows and state into its lane, spare lanes neutral, the kernel, and each
     // lane's output and state back to its voice.
@@ -182,12 +193,11 @@ private:
     int mVoiceCount = 0;
     int mBlockFrames = 0;
     int mHistory = 0;
-    int mBufferLength = 0;
-    float* mStorage = nullptr;
     Voice mVoices[kMaxVoices];
+    SignalBank<kMaxVoices> mOutputs;  // one output per voice
 
     float mDriftAmount = 1.0f;
-    float mDriftCoefficient = 0.000002f;
+    float mDriftCoefficient = kDriftCoefficient;
     float mDriftX = 0.1f;
     float mDrift = 0.0f;
     uint32_t mNoise1 = 0;

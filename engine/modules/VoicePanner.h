@@ -31,11 +31,6 @@ public:
     int GetConnectionCount() const { return mConnections; }
 
 private:
-    static int ClampVoice(int voice)
-    {
-        return voice < 0 ? 0 : (voice >= kMaxVoices ? kMaxVoices - 1 : voice);
-    }
-
     float mOutput[kMaxVoices][kBlockSize];
     int mConnections = 0;
     const float* mSource[kInputSlots][kMaxVoices] = {};

@@ -195,6 +195,9 @@ inline constexpr int COURBE4_AMOUNT           = 239;
 inline constexpr int TOOLTIP_TEXT             = 369;
 inline constexpr int TOOLTIP_UPDATE           = 370;
 
+// The ids of one motion curve's parameters follow those of the curve before at this distance.
+inline constexpr int kCurveIdStride = COURBE2_RECORDER - COURBE1_RECORDER;
+
 }  // namespace ParamIds
 }  // namespace Processor
 }  // namespace Meridane

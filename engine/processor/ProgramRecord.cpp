@@ -13,14 +13,6 @@ namespace {
 
 constexpr float kOneThird = 0.33333334f;
 
-// Limits to 0..1; anything that is not at least 0 (NaN included) becomes 0.
-float Clamp01(float v)
-{
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
-
 void SnapToSwitch(float& v)
 {
     v = v > 0.5f ? 1.0f : 0.0f;
@@ -179,12 +171,12 @@ float ProgramRecord::RouteAmountTo(int destination) const
 void ProgramRecord::ComputeCharacteristics()
 {
     float* c = mCharacteristics;
-    c[kLong] = Clamp01(std::max(mTempsAttaqueVca, mTempsDecayVca));
-    c[kBrilliant] = Clamp01(mCutOff);
-    c[kNoisy] = Clamp01(mLevelNoise);
-    c[kFast] = Clamp01(1.0f - mTempsAttaqueVca);
+    c[kLong] = TarnixEngine::ClampUnit(std::max(mTempsAttaqueVca, mTempsDecayVca));
+    c[kBrilliant] = TarnixEngine::ClampUnit(mCutOff);
+    c[kNoisy] = TarnixEngine::ClampUnit(mLevelNoise);
+    c[kFast] = TarnixEngine::ClampUnit(1.0f - mTempsAttaqueVca);
     c[4] = 0.0f;
-    c[kWaveform] = Clamp01((mWaveOsc2 + mWaveOsc1 + mWaveOsc3) * kOneThird);
+    c[kWaveform] = TarnixEngine::ClampUnit((mWaveOsc2 + mWaveOsc1 + mWaveOsc3) * kOneThird);
 
     int active = 0;
     int modulated = 0;
@@ -201,11 +193,11 @@ void ProgramRecord::ComputeCharacteristics()
     countOscillator(mLevelOsc3, RouteAmountTo(30) + RouteAmountTo(7));
     const float anyModulated = modulated >= 1 ? 1.0f : 0.0f;
     const float severalActive = active >= 2 ? 1.0f : 0.0f;
-    c[kEnsemble] = Clamp01((anyModulated + severalActive + mOnChorus) * kOneThird);
+    c[kEnsemble] = TarnixEngine::ClampUnit((anyModulated + severalActive + mOnChorus) * kOneThird);
 
     c[7] = 0.0f;
-    c[kArpeggiator] = Clamp01(mArpPlay);
-    c[kSync] = Clamp01((mSyncDelai + mLfoSync + mArpSync) * kOneThird);
+    c[kArpeggiator] = TarnixEngine::ClampUnit(mArpPlay);
+    c[kSync] = TarnixEngine::ClampUnit((mSyncDelai + mLfoSync + mArpSync) * kOneThird);
 }
 
 std::vector<float> ProgramRecord::GetCharacteristics() const

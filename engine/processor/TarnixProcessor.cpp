@@ -25,7 +25,8 @@ constexpr int kCurveDataFloats = ParamDescriptorMap::kCurveDataBytes / sizeof(fl
 constexpr int kTooltipFloats = ParamDescriptorMap::kTooltipBytes / sizeof(float);
 constexpr int kCurveDataIds[4] = {COURBE1_RECORDER, COURBE2_RECORDER, COURBE3_RECORDER,
                                   COURBE4_RECORDER};
-constexpr int kCurveIdStride = 12;
+// The matrix source choice of aftertouch: its routes are made again at every note-on.
+constexpr float kAftertouchSourceChoice = 5.0f;
 
 // The curve (0..3) whose data parameter `id` is, or -1.
 int CurveOfDataId(int id)
@@ -99,7 +100,7 @@ void TarnixProcessor::PushInitialState()
     if (mEngine.Init(mMessage) != 0)
         LogError("Engine initialisation failed: out of memory");
     mMessage.mSampleRate = kDefaultSampleRate;
-    Send(2);
+    Send(TarnixEngine::MessageCode::SampleRate);
     mHostTempo = 120.0;
     for (int i = 0; i < 3; ++i)
         mOscConnected[i] = true;
@@ -171,7 +172,7 @@ bool TarnixProcessor::SetUpProcessing(float* sampleRate)
         rate = kMaxSampleRate;
     }
     mMessage.mSampleRate = rate;
-    Send(2);
+    Send(TarnixEngine::MessageCode::SampleRate);
     return true;
 }
 
@@ -217,11 +218,7 @@ void TarnixProcessor::ClampProgram()
             continue;
         float value = 0.0f;
         mParams.ReadValue(id, record, &value);
-        float clamped = value;
-        if (!(clamped >= row->min))
-            clamped = row->min;
-        else if (clamped > row->max)
-            clamped = row->max;
+        const float clamped = TarnixEngine::SafeClamp(value, row->min, row->max);
         if (clamped != value || std::isnan(value))
             mParams.WriteValue(id, clamped, record);
     }
@@ -260,20 +257,20 @@ void TarnixProcessor::NoteOnOff(int32_t note, int32_t velocity, int32_t /*channe
     if (velocity == 0)
     {
         mMessage.mVelocity = 0;
-        mMessage.mSwitch = TarnixEngine::CTarnix::kNoteOff;
-        Send(1);
+        mMessage.mSwitch = TarnixEngine::NoteEvent::kOff;
+        Send(TarnixEngine::MessageCode::Note);
         for (int id : kCurveDataIds)
             SetParameter(id, 1.0f);
         return;
     }
     mMessage.mVelocity = velocity;
-    mMessage.mSwitch = TarnixEngine::CTarnix::kNoteOn;
-    Send(1);
+    mMessage.mSwitch = TarnixEngine::NoteEvent::kOn;
+    Send(TarnixEngine::MessageCode::Note);
     if (mProgram.mTrappeModul > 0.5f)
     {
         for (int r = 0; r < kRoutes; ++r)
         {
-            if (mProgram.mRoutes[r].mInput == 5.0f)
+            if (mProgram.mRoutes[r].mInput == kAftertouchSourceChoice)
             {
                 const int id = MODULATION01_OUTPUT + 2 * r;
                 SetParameter(id, NormalizedStored(id));
@@ -286,7 +283,7 @@ void TarnixProcessor::PolyPressure(int32_t note, int32_t pressure)
 {
     mMessage.mNote = note;
     mMessage.mPressure = static_cast<float>(pressure) * (1.0f / 127.0f);
-    Send(81);
+    Send(TarnixEngine::MessageCode::Pressure);
 }
 
 void TarnixProcessor::UpdateParamValueText(int32_t id)

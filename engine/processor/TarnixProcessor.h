@@ -87,7 +87,7 @@ public:
     void PolyPressure(int32_t note, int32_t pressure) override;
     void UpdateParamValueText(int32_t id) override;
 
-    // Voice detune (message 256) and drift (message 274) from DETUNE_VOIES, POLY_ON, UNISSON_ON.
+    // Voice detune (VoiceSpread) and drift (Drift) from DETUNE_VOIES, POLY_ON, UNISSON_ON.
     void SendDetune();
     // Arms the first motion curve that holds no recorded data.
     void StartMotionRecording();
@@ -142,11 +142,20 @@ private:
     float NormalizedStored(int id) const;
     bool RefreshOutputDataEntry(ParamData& entry);
 
-    // Routing (one parameter id into engine input).
+    // Routing (one parameter id into engine input): Route hands the id to the family that
+    // takes it; each family answers false for an id of another.
     void Route(int id, float v, float value);
-    void Send(int code) { mEngine.HandleMessage(mMessage, code); }
-    void SendPerVoice(int code);
-    void SendTuning(int code);
+    bool RouteSources(int id, float v);
+    bool RouteShaping(int id);
+    bool RouteEffects(int id, float v);
+    bool RoutePerformance(int id, float v, float value);
+    void RouteModulation(int id, float v);
+    void RouteCurveParameter(int curve, int firstCurveId, float v);
+    void Send(TarnixEngine::MessageCode code) { mEngine.HandleMessage(mMessage, code); }
+    // The message once for every voice, with mVoice set.
+    void SendPerVoice(TarnixEngine::MessageCode code);
+    // A range message with its range and semitones limited to the engine's tables.
+    void SendTuning(TarnixEngine::MessageCode code);
     void SetTempoSync(bool sync, float division);
     void SendVolume(float v);
     void SendChorus();

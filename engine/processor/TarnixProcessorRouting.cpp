@@ -18,36 +18,90 @@ using StepRules::IsOn;
 using StepRules::Thirds;
 using StepRules::Zone;
 
+namespace Source = TarnixEngine::Source;
+namespace Destination = TarnixEngine::Destination;
+using TarnixEngine::MessageCode;
+namespace ArpHold = TarnixEngine::ArpHold;
+namespace ArpMode = TarnixEngine::ArpMode;
+namespace LegatoMode = TarnixEngine::LegatoMode;
+namespace NoteEvent = TarnixEngine::NoteEvent;
+namespace PlayMode = TarnixEngine::PlayMode;
+
+// The destinations of the matrix routes' and the motion curves' destination choices, and the
+// sources of the matrix routes' source choices; the "none" choices route nothing.
 constexpr int kNoDestinationChoice = 32;
 constexpr int kNoSourceChoice = 12;
-constexpr int kRouteOutputSource = 19;   // + route
-constexpr int kRouteInputDestination = 46;  // + route
-constexpr int kCurveSource = 32;         // + curve
-constexpr int kOscillatorSources[3] = {0, 2, 3};
-constexpr int kOscillatorInputs[3] = {19, 20, 21};
-constexpr int kNoiseSource = 4;
-constexpr int kNoiseInput = 22;
-constexpr int kExternalInput = 23;
-constexpr int kExternalSource = 28;
-constexpr int kAmplifierSource = 27;
+constexpr int kDestinationChoices[36] = {
+    Destination::kOsc1Pitch,
+    Destination::kOsc1Width,
+    Destination::kOsc1Level,
+    Destination::kOsc2Pitch,
+    Destination::kOsc2Width,
+    Destination::kOsc2Level,
+    Destination::kOsc3Pitch,
+    Destination::kOsc3Width,
+    Destination::kOsc3Level,
+    Destination::kNoiseLevel,
+    Destination::kExternalLevel,
+    Destination::kFilterCutoff,
+    Destination::kFilterResonance,
+    Destination::kFilterEnvelopeAttack,
+    Destination::kFilterEnvelopeDecay,
+    Destination::kFilterEnvelopeSustain,
+    Destination::kFilterEnvelopeAmount,
+    Destination::kAmplifierEnvelopeAttack,
+    Destination::kAmplifierEnvelopeDecay,
+    Destination::kAmplifierEnvelopeSustain,
+    Destination::kAmplifierEnvelopeAmount,
+    Destination::kGlideTime,
+    Destination::kModulationMixAmount,
+    Destination::kWheelAmount,
+    Destination::kAmplifierLevel,
+    Destination::kLfoRate,
+    Destination::kLfoAmount,
+    Destination::kOsc12Pitch,
+    Destination::kOsc123Pitch,
+    Destination::kOsc12Width,
+    Destination::kOsc123Width,
+    Destination::kOsc12Level,
+    -1,  // kNoDestinationChoice
+    Destination::kPan,
+    Destination::kFormantX,
+    Destination::kFormantY,
+};
+constexpr int kSourceChoices[16] = {
+    Source::kOscillator3,
+    Source::kFilterEnvelope,
+    Source::kAmplifierEnvelope,
+    Source::kPitchWheel,
+    Source::kModulationWheel,
+    Source::kPressure,
+    Source::kExpression,
+    Source::kVelocity,
+    Source::kLfo,
+    Source::kKeyboard,
+    Source::kExternalInput,
+    Source::kAmplifierSecond,
+    -1,  // kNoSourceChoice
+    Source::kSpread,
+    Source::kRandom1,
+    Source::kRandom2,
+};
+static_assert(kDestinationChoices[TarnixProcessor::kExpressionPedalDestination] ==
+              Destination::kAmplifierLevel);
 
-constexpr int kDestinations[36] = {2,  3,  26, 7,  6,  27, 12, 11, 28, 29, 30, 16,
-                                   17, 40, 42, 38, 44, 41, 43, 39, 45, 54, 55, 56,
-                                   33, 34, 35, 57, 59, 58, 60, 61, -1, 62, 67, 68};
-constexpr int kSources[16] = {3, 7, 8, 16, 13, 15, 17, 14, 18, 11, 28, 27, -1, 29, 30, 31};
+// The mixer inputs the source switches connect, and their sources.
+constexpr int kOscillatorSources[3] = {Source::kOscillator1, Source::kOscillator2,
+                                       Source::kOscillator3};
+constexpr int kOscillatorInputs[3] = {Destination::kMixerOsc1, Destination::kMixerOsc2,
+                                      Destination::kMixerOsc3};
+constexpr int kListener = TarnixEngine::FormantFilter::kListener;
 constexpr int kQuantizeSteps[8] = {0, 16, 12, 8, 6, 4, 3, 2};
 
 // Coarse tuning table bounds of the engine's range messages.
 constexpr int kMaxRange = 5;
 constexpr int kMinSemitones = -48;
 constexpr int kMaxSemitones = 71;
-
-float Clamp01(float v)
-{
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
-}
 
 int Fifths(float v)
 {
@@ -61,11 +115,8 @@ bool TarnixProcessor::SetParameter(int32_t id, float value)
     const EngineParamDescriptor* row = mParams.Find(id);
     if (row != nullptr)
     {
-        float v = row->min + (row->max - row->min) * value;
-        if (!(v >= row->min))
-            v = row->min;
-        else if (v > row->max)
-            v = row->max;
+        const float v =
+            TarnixEngine::SafeClamp(row->min + (row->max - row->min) * value, row->min, row->max);
         mParams.WriteValue(id, v, mProgram.Bytes());
         if (id < ON_GLIDE && id != FORMANT_LISTENER_X && id != FORMANT_LISTENER_Y &&
             mProgram.mMotionRecStartStop != 0.0f && mProgram.mOnMotionRecorder != 0.0f)
@@ -78,181 +129,227 @@ bool TarnixProcessor::SetParameter(int32_t id, float value)
 
 void TarnixProcessor::Route(int id, float v, float value)
 {
+    if (!RouteSources(id, v) && !RouteShaping(id) && !RouteEffects(id, v) &&
+        !RoutePerformance(id, v, value))
+        RouteModulation(id, v);
+}
+
+// The oscillators, the noise and the external input, the mixer and the classic routing
+// switches.
+bool TarnixProcessor::RouteSources(int id, float v)
+{
     switch (id)
     {
-    case VOLUME: SendVolume(v); return;
-    case PORTAMENTO:
-        mMessage.mGlideTime = ValueCurves::GlideTime(v).mValue;
-        mMessage.mSwitch = IsOn(mProgram.mOnGlide);
-        Send(52);
-        return;
-    case TUNE:
-        mMessage.mValue = ValueCurves::TuneRatio(v);
-        Send(258);
-        return;
-    case DETUNE_VOIES: SendDetune(); return;
-    case SPEED_CHORUS:
-    case DEPTH_CHORUS:
-    case DRY_WET_CHORUS:
-    case ON_CHORUS:
-    case TYPE_CHORUS: SendChorus(); return;
-    case SPEED_DELAI_LEFT:
-    case DEPTH_DELAI_LEFT: SendDelayLine(true); return;
-    case SPEED_DELAI_RIGHT:
-    case DEPTH_DELAI_RIGHT: SendDelayLine(false); return;
-    case DRY_WET_DELAI: SendDelayMix(); return;
-    case PITCH_WHEEL_CONTROL:
-        mMessage.mBend = 2.0f * v - 1.0f;
-        Send(86);
-        return;
-    case MODULATION_WHEEL_CONTROL:
-        mMessage.mController = v;
-        Send(85);
-        return;
-    case FOOT_WHEEL_CONTROL:
-        mMessage.mController = v;
-        Send(275);
-        return;
     case MIXE_MODULATION:
     case KEYB_OSC3:
     case MODUL_OSC:
     case MODUL_FILTRE:
-    case KEYB_OSC2: SendRoutingSwitches(); return;
+    case KEYB_OSC2: SendRoutingSwitches(); return true;
     case FINE_OSC2:
     case FINE_OSC3:
         mMessage.mValue = ValueCurves::FineTuneRatio(v);
-        SendPerVoice(id == FINE_OSC2 ? 8 : 9);
-        return;
+        SendPerVoice(id == FINE_OSC2 ? MessageCode::Oscillator2Fine : MessageCode::Oscillator3Fine);
+        return true;
     case LEVEL_OSC1:
     case LEVEL_OSC2:
     case LEVEL_OSC3:
     case LEVEL_NOISE:
-    case LEVEL_EXT: SendMixerLevels(); return;
-    case WIDTH_OSC1: SendOscillatorWidth(0); return;
-    case WIDTH_OSC2: SendOscillatorWidth(1); return;
-    case WIDTH_OSC3: SendOscillatorWidth(2); return;
+    case LEVEL_EXT: SendMixerLevels(); return true;
+    case WIDTH_OSC1: SendOscillatorWidth(0); return true;
+    case WIDTH_OSC2: SendOscillatorWidth(1); return true;
+    case WIDTH_OSC3: SendOscillatorWidth(2); return true;
+    case RANGE_OSC1:
+    case WAVE_OSC1:
+    case ON_OSC1: SendOscillator(0); return true;
+    case RANGE_OSC2:
+    case WAVE_OSC2:
+    case ACCORD_OSC2:
+    case ON_OSC2: SendOscillator(1); return true;
+    case RANGE_OSC3:
+    case WAVE_OSC3:
+    case ACCORD_OSC3:
+    case ON_OSC3: SendOscillator(2); return true;
+    case SYNCHRO_OSC1:
+        mMessage.mSync = IsOn(mProgram.mSynchroOsc1);
+        SendPerVoice(MessageCode::Oscillator2Sync);
+        return true;
+    case ON_NOISE:
+    case ON_ROSE: SendNoise(); return true;
+    case ON_EXT: SendExternalInput(); return true;
+    case SOFT_DIST: SendSoftClipping(); return true;
+    default: return false;
+    }
+}
+
+// The filter, the envelopes, the LFO and the filter's keyboard follow.
+bool TarnixProcessor::RouteShaping(int id)
+{
+    switch (id)
+    {
     case CUT_OFF:
     case EMPHASIS:
-    case AMOUNT: SendFilter(); return;
+    case AMOUNT: SendFilter(); return true;
     case TEMPS_ATTAQUE_VCF:
     case TEMPS_DECAY_VCF:
-    case LEVEL_SUSTAIN_VCF: SendFilterEnvelope(); return;
+    case LEVEL_SUSTAIN_VCF: SendFilterEnvelope(); return true;
     case TEMPS_ATTAQUE_VCA:
     case TEMPS_DECAY_VCA:
-    case LEVEL_SUSTAIN_VCA: SendAmpEnvelope(); return;
+    case LEVEL_SUSTAIN_VCA: SendAmpEnvelope(); return true;
     case LFO_RATE:
     case LFO_WAVE:
     case LFO_SYNC:
-    case LFO_WAVE_EXT: SendLfo(); return;
-    case FORMANT_LISTENER_X: mEngine.SetFormantPointX(5, v); return;
-    case FORMANT_LISTENER_Y: mEngine.SetFormantPointY(5, v); return;
-    case FORMANT_DRY_WET: mEngine.SetFormantMix(v); return;
-    case FORMANT_Q: mEngine.SetFormantResonance(v); return;
-    case ON_GLIDE:
-    case PEDAL_GLIDE:
-        mMessage.mSwitch = IsOn(mProgram.mOnGlide);
-        mMessage.mFlag = IsOn(mProgram.mPedalGlide);
-        Send(259);
-        return;
-    case ON_RELEASE:
-    case PEDAL_RELEASE:
-        mMessage.mSwitch = IsOn(mProgram.mOnRelease);
-        mMessage.mFlag = IsOn(mProgram.mPedalRelease);
-        Send(272);
-        return;
-    case ON_A440:
-        mMessage.mSwitch = IsOn(mProgram.mOnA440);
-        Send(273);
-        return;
-    case ARP_MODE:
-    case ARP_SPEED:
-    case ARP_SYNC:
-    case ARP_HOLD:
-    case ARP_OCTAVE:
-    case ARP_PLAY:
-    case ARP_REPEAT: SendArpeggiator(); return;
+    case LFO_WAVE_EXT: SendLfo(); return true;
+    case KEYB_FOLLOW1_ON:
+    case KEYB_FOLLOW2_ON: SendKeyboardFollow(); return true;
+    default: return false;
+    }
+}
+
+// Chorus, delay and the vocal filter.
+bool TarnixProcessor::RouteEffects(int id, float v)
+{
+    switch (id)
+    {
+    case SPEED_CHORUS:
+    case DEPTH_CHORUS:
+    case DRY_WET_CHORUS:
+    case ON_CHORUS:
+    case TYPE_CHORUS: SendChorus(); return true;
+    case SPEED_DELAI_LEFT:
+    case DEPTH_DELAI_LEFT: SendDelayLine(true); return true;
+    case SPEED_DELAI_RIGHT:
+    case DEPTH_DELAI_RIGHT: SendDelayLine(false); return true;
+    case DRY_WET_DELAI: SendDelayMix(); return true;
+    case FORMANT_LISTENER_X: mEngine.SetFormantPointX(kListener, v); return true;
+    case FORMANT_LISTENER_Y: mEngine.SetFormantPointY(kListener, v); return true;
+    case FORMANT_DRY_WET: mEngine.SetFormantMix(v); return true;
+    case FORMANT_Q: mEngine.SetFormantResonance(v); return true;
     case ON_DELAI:
     case SYNC_DELAI:
         mMessage.mFlag = IsOn(mProgram.mOnDelai);
         SendDelayLine(true);
         SendDelayLine(false);
         mMessage.mAmount = mProgram.mDryWetDelai;
-        Send(263);
-        return;
+        Send(MessageCode::DelayMix);
+        return true;
+    case FORMANT_LFO_RATE: mEngine.SetFormantLfoRate(v); return true;
+    case FORMANT_LFO_ON: mEngine.SetFormantLfoOn(v); return true;
+    case ON_FORMANT_FILTER: mEngine.SetFormantOn(static_cast<int>(v)); return true;
+    default: break;
+    }
+    if (id < FORMANT_A_X || id > FORMANT_U_Y)
+        return false;
+    // The vowels' points, X then Y of each.
+    const int point = (id - FORMANT_A_X) / 2;
+    if ((id - FORMANT_A_X) % 2 == 0)
+        mEngine.SetFormantPointX(point, v);
+    else
+        mEngine.SetFormantPointY(point, v);
+    return true;
+}
+
+// Volume, tuning, glide, the wheels and pedals, the arpeggiator, pitch bend, the voice mode,
+// notes off and the control parameters.
+bool TarnixProcessor::RoutePerformance(int id, float v, float value)
+{
+    switch (id)
+    {
+    case VOLUME: SendVolume(v); return true;
+    case PORTAMENTO:
+        mMessage.mGlideTime = ValueCurves::GlideTime(v).mValue;
+        mMessage.mSwitch = IsOn(mProgram.mOnGlide);
+        Send(MessageCode::Glide);
+        return true;
+    case TUNE:
+        mMessage.mValue = ValueCurves::TuneRatio(v);
+        Send(MessageCode::MasterTune);
+        return true;
+    case DETUNE_VOIES: SendDetune(); return true;
+    case PITCH_WHEEL_CONTROL:
+        mMessage.mBend = 2.0f * v - 1.0f;
+        Send(MessageCode::PitchWheel);
+        return true;
+    case MODULATION_WHEEL_CONTROL:
+        mMessage.mController = v;
+        Send(MessageCode::ModulationWheel);
+        return true;
+    case FOOT_WHEEL_CONTROL:
+        mMessage.mController = v;
+        Send(MessageCode::Expression);
+        return true;
+    case ON_GLIDE:
+    case PEDAL_GLIDE:
+        mMessage.mSwitch = IsOn(mProgram.mOnGlide);
+        mMessage.mFlag = IsOn(mProgram.mPedalGlide);
+        Send(MessageCode::GlidePedal);
+        return true;
+    case ON_RELEASE:
+    case PEDAL_RELEASE:
+        mMessage.mSwitch = IsOn(mProgram.mOnRelease);
+        mMessage.mFlag = IsOn(mProgram.mPedalRelease);
+        Send(MessageCode::ReleasePedal);
+        return true;
+    case ON_A440:
+        mMessage.mSwitch = IsOn(mProgram.mOnA440);
+        Send(MessageCode::ReferenceTone);
+        return true;
+    case ARP_MODE:
+    case ARP_SPEED:
+    case ARP_SYNC:
+    case ARP_HOLD:
+    case ARP_OCTAVE:
+    case ARP_PLAY:
+    case ARP_REPEAT: SendArpeggiator(); return true;
     case PITCH_BEND_COARSE:
     case PITCH_BEND_ACTIF:
         mMessage.mSwitch = IsOn(mProgram.mPitchBendActif);
         mMessage.mBend = mProgram.mPitchBendCoarse;
-        Send(103);
-        return;
-    case TRAPPE_MODUL: SetModulationGate(); return;
-    case RANGE_OSC1:
-    case WAVE_OSC1:
-    case ON_OSC1: SendOscillator(0); return;
-    case RANGE_OSC2:
-    case WAVE_OSC2:
-    case ACCORD_OSC2:
-    case ON_OSC2: SendOscillator(1); return;
-    case RANGE_OSC3:
-    case WAVE_OSC3:
-    case ACCORD_OSC3:
-    case ON_OSC3: SendOscillator(2); return;
-    case SYNCHRO_OSC1:
-        mMessage.mSync = IsOn(mProgram.mSynchroOsc1);
-        SendPerVoice(261);
-        return;
-    case ON_NOISE:
-    case ON_ROSE: SendNoise(); return;
-    case ON_EXT: SendExternalInput(); return;
-    case KEYB_FOLLOW1_ON:
-    case KEYB_FOLLOW2_ON: SendKeyboardFollow(); return;
+        Send(MessageCode::PitchBend);
+        return true;
     case MODE_ZONE:
     case MODE_LEGATO:
     case POLY_ON:
     case UNISSON_ON:
-    case NBR_VOIES: SendVoiceMode(); return;
-    case SOFT_DIST: SendSoftClipping(); return;
-    case FORMANT_LFO_RATE: mEngine.SetFormantLfoRate(v); return;
-    case FORMANT_LFO_ON: mEngine.SetFormantLfoOn(v); return;
+    case NBR_VOIES: SendVoiceMode(); return true;
     case AFTERTOUCH_CONTROL:
-        mMessage.mNote = -1;
+        mMessage.mNote = -1;  // channel pressure
         mMessage.mPressure = v;
-        Send(81);
-        return;
+        Send(MessageCode::Pressure);
+        return true;
     case ALL_NOTES_OFF:
-        mMessage.mSwitch = TarnixEngine::CTarnix::kNoteOff;
-        mMessage.mNote = -1;
+        mMessage.mSwitch = NoteEvent::kOff;
+        mMessage.mNote = NoteEvent::kAllNotes;
         mMessage.mVelocity = 0;
-        Send(1);
-        return;
+        Send(MessageCode::Note);
+        return true;
     case PANIC:
         if (v == 1.0f)
             mEngine.ResetVoices();
-        return;
-    case PRESET_LOADING: mPresetLoading = v == 1.0f; return;
-    case MOTION_REC_START_STOP: StartMotionRecorder(v); return;
+        return true;
+    case PRESET_LOADING: mPresetLoading = v == 1.0f; return true;
     case HOLD_CONTROL:
         mMessage.mSwitch = v >= 0.5f;
-        Send(98);
-        return;
-    case ON_FORMANT_FILTER: mEngine.SetFormantOn(static_cast<int>(v)); return;
+        Send(MessageCode::Pedal);
+        return true;
+    case TOOLTIP_UPDATE: UpdateTooltipText(Choice(value)); return true;
+    default: return false;
+    }
+}
+
+// The modulation gate, the matrix routes and the motion recorder.
+void TarnixProcessor::RouteModulation(int id, float v)
+{
+    switch (id)
+    {
+    case TRAPPE_MODUL: SetModulationGate(); return;
+    case MOTION_REC_START_STOP: StartMotionRecorder(v); return;
     case ON_MOTION_RECORDER: mEngine.SetMotionRecorderOn(v); return;
-    case TOOLTIP_UPDATE: UpdateTooltipText(Choice(value)); return;
     default: break;
     }
 
     if (id >= MODULATION01_AMOUNT && id <= MODULATION08_AMOUNT)
     {
         SendRouteAmount(id - MODULATION01_AMOUNT);
-        return;
-    }
-    if (id >= FORMANT_A_X && id <= FORMANT_U_Y)
-    {
-        const int point = (id - FORMANT_A_X) / 2;
-        if ((id - FORMANT_A_X) % 2 == 0)
-            mEngine.SetFormantPointX(point, v);
-        else
-            mEngine.SetFormantPointY(point, v);
         return;
     }
     if (id >= MODULATION01_OUTPUT && id <= MODULATION08_INPUT)
@@ -265,33 +362,37 @@ void TarnixProcessor::Route(int id, float v, float value)
         return;
     }
     if (id > COURBE1_RECORDER && id <= COURBE4_AMOUNT)
+        RouteCurveParameter((id - COURBE1_RECORDER) / kCurveIdStride,
+                            COURBE1_RECORDER + (id - COURBE1_RECORDER) % kCurveIdStride, v);
+}
+
+// One parameter of a motion curve, named by the curve's first id (COURBE1_...) for the field.
+void TarnixProcessor::RouteCurveParameter(int curve, int firstCurveId, float v)
+{
+    switch (firstCurveId)
     {
-        const int curve = (id - COURBE1_RECORDER) / 12;
-        switch ((id - COURBE1_RECORDER) % 12)
-        {
-        case 1: RouteCurveDestination(curve, v); return;
-        case 2: mEngine.SetCurveBound(curve, 0, v); return;
-        case 3: mEngine.SetCurveBound(curve, 1, v); return;
-        case 6: mEngine.SetCurveLoop(curve, v); return;
-        case 7:
-        {
-            const int steps = Choice(v);
-            mEngine.SetCurveQuantize(
-                curve, static_cast<float>(steps >= 1 && steps <= 7 ? kQuantizeSteps[steps] : 0));
-            return;
-        }
-        case 8: mEngine.SetCurveSpeed(curve, v); return;
-        case 9: mEngine.SetCurveRead(curve, v); return;
-        case 10: mEngine.SetCurveWrite(curve, v); return;
-        case 11: mEngine.SetCurveAmount(curve, v); return;
-        default: return;  // the data block, LEFT and RIGHT are only stored
-        }
+    case COURBE1_DEST: RouteCurveDestination(curve, v); return;
+    case COURBE1_START: mEngine.SetCurveBound(curve, 0, v); return;
+    case COURBE1_STOP: mEngine.SetCurveBound(curve, 1, v); return;
+    case COURBE1_LOOP: mEngine.SetCurveLoop(curve, v); return;
+    case COURBE1_QUANT:
+    {
+        const int steps = Choice(v);
+        mEngine.SetCurveQuantize(
+            curve, static_cast<float>(steps >= 1 && steps <= 7 ? kQuantizeSteps[steps] : 0));
+        return;
+    }
+    case COURBE1_SPEED: mEngine.SetCurveSpeed(curve, v); return;
+    case COURBE1_READ: mEngine.SetCurveRead(curve, v); return;
+    case COURBE1_WRITE: mEngine.SetCurveWrite(curve, v); return;
+    case COURBE1_AMOUNT: mEngine.SetCurveAmount(curve, v); return;
+    default: return;  // the data block, LEFT and RIGHT are only stored
     }
 }
 
 // --- Helpers ------------------------------------------------------------------------------------
 
-void TarnixProcessor::SendPerVoice(int code)
+void TarnixProcessor::SendPerVoice(MessageCode code)
 {
     for (int voice = 0; voice < kVoices; ++voice)
     {
@@ -300,7 +401,7 @@ void TarnixProcessor::SendPerVoice(int code)
     }
 }
 
-void TarnixProcessor::SendTuning(int code)
+void TarnixProcessor::SendTuning(MessageCode code)
 {
     if (mMessage.mRange < 0)
         mMessage.mRange = 0;
@@ -330,7 +431,7 @@ void TarnixProcessor::SetTempoSync(bool sync, float division)
 void TarnixProcessor::SendVolume(float v)
 {
     mMessage.mLevel = ValueCurves::LevelGain(v, 0.0f);
-    SendPerVoice(39);
+    SendPerVoice(MessageCode::OutputGain);
 }
 
 void TarnixProcessor::SendDetune()
@@ -339,23 +440,23 @@ void TarnixProcessor::SendDetune()
     if (IsOn(mProgram.mPolyOn))
     {
         mMessage.mValue = d + 0.1f;
-        Send(256);
+        Send(MessageCode::VoiceSpread);
         mMessage.mValue = d + 0.01f;
-        Send(274);
+        Send(MessageCode::Drift);
     }
     else if (!IsOn(mProgram.mUnissonOn))
     {
         mMessage.mValue = 0.1f;
-        Send(256);
+        Send(MessageCode::VoiceSpread);
         mMessage.mValue = 2.0f * d + 0.01f;
-        Send(274);
+        Send(MessageCode::Drift);
     }
     else
     {
         mMessage.mValue = 2.0f * d + 0.1f;
-        Send(274);
+        Send(MessageCode::Drift);
         mMessage.mValue = d + 0.01f;
-        Send(256);
+        Send(MessageCode::VoiceSpread);
     }
 }
 
@@ -366,7 +467,7 @@ void TarnixProcessor::SendChorus()
     mMessage.mRate = ValueCurves::ChorusRate(mProgram.mSpeedChorus);
     mMessage.mAmount = mProgram.mDepthChorus;
     mMessage.mMix = mProgram.mDryWetChorus;
-    Send(80);
+    Send(MessageCode::Chorus);
 }
 
 void TarnixProcessor::SendDelayLine(bool left)
@@ -375,14 +476,14 @@ void TarnixProcessor::SendDelayLine(bool left)
     SetTempoSync(IsOn(mProgram.mSyncDelai), ValueCurves::TempoDivision(d));
     mMessage.mTime = ValueCurves::DelayTime(d);
     mMessage.mLevel = left ? mProgram.mDepthDelaiLeft : mProgram.mDepthDelaiRight;
-    Send(left ? 265 : 264);
+    Send(left ? MessageCode::DelayLeft : MessageCode::DelayRight);
 }
 
 void TarnixProcessor::SendDelayMix()
 {
     mMessage.mFlag = IsOn(mProgram.mOnDelai);
     mMessage.mAmount = mProgram.mDryWetDelai;
-    Send(263);
+    Send(MessageCode::DelayMix);
 }
 
 void TarnixProcessor::SendRoutingSwitches()
@@ -392,7 +493,7 @@ void TarnixProcessor::SendRoutingSwitches()
     mMessage.mKeybOsc3 = IsOn(mProgram.mKeybOsc3);
     mMessage.mKeybOsc2 = IsOn(mProgram.mKeybOsc2);
     mMessage.mModulationMix = mProgram.mMixeModulation;
-    Send(20);
+    Send(MessageCode::RoutingSwitches);
 }
 
 void TarnixProcessor::SendMixerLevels()
@@ -410,7 +511,7 @@ void TarnixProcessor::SendMixerLevels()
         {
             mMessage.mIndex = k;
             mMessage.mLevel = gains[k];
-            Send(87);
+            Send(MessageCode::MixerLevel);
         }
     }
 }
@@ -418,15 +519,15 @@ void TarnixProcessor::SendMixerLevels()
 void TarnixProcessor::SendFilter()
 {
     const float cutoff = ValueCurves::CutoffHz(mProgram.mCutOff);
-    const float emphasis = 5.333f * Clamp01(mProgram.mEmphasis);
+    const float emphasis = 5.333f * TarnixEngine::ClampUnit(mProgram.mEmphasis);
     for (int voice = 0; voice < kVoices; ++voice)
     {
         mMessage.mVoice = voice;
         mMessage.mCutoff = cutoff;
         mMessage.mEmphasis = emphasis;
-        Send(3);
+        Send(MessageCode::FilterCutoff);
         mMessage.mAmount = mProgram.mAmount;
-        Send(33);
+        Send(MessageCode::FilterEnvelopeAmount);
     }
 }
 
@@ -440,7 +541,7 @@ void TarnixProcessor::SendFilterEnvelope()
     mMessage.mEnvelope[3] = 0.0f;
     mMessage.mEnvelope[4] = 1.0f;
     mMessage.mEnvelope[5] = ValueCurves::SustainLevel(mProgram.mLevelSustainVcf).mValue;
-    SendPerVoice(55);
+    SendPerVoice(MessageCode::Envelope);
 }
 
 void TarnixProcessor::SendAmpEnvelope()
@@ -454,7 +555,7 @@ void TarnixProcessor::SendAmpEnvelope()
     mMessage.mEnvelope[3] = 0.0f;
     mMessage.mEnvelope[4] = 1.0f;
     mMessage.mEnvelope[5] = ValueCurves::SustainLevel(mProgram.mLevelSustainVca).mValue;
-    SendPerVoice(55);
+    SendPerVoice(MessageCode::Envelope);
 }
 
 void TarnixProcessor::SendLfo()
@@ -462,34 +563,32 @@ void TarnixProcessor::SendLfo()
     ValueCurves::LfoWave(mProgram.mLfoWaveExt, mMessage, nullptr);
     SetTempoSync(IsOn(mProgram.mLfoSync), ValueCurves::TempoDivision(mProgram.mLfoRate));
     mMessage.mRate = ValueCurves::LfoRate(mProgram.mLfoRate);
-    Send(262);
+    Send(MessageCode::Lfo);
 }
 
 void TarnixProcessor::SendRouteAmount(int route)
 {
     mMessage.mIndex = route;
     mMessage.mLevel = ValueCurves::RouteAmount(mProgram.mRoutes[route].mAmount);
-    SendPerVoice(51);
+    SendPerVoice(MessageCode::RouteAmount);
 }
 
 void TarnixProcessor::SendArpeggiator()
 {
-    static constexpr int kHold[3] = {0, 2, 1};
+    static constexpr int kHold[3] = {ArpHold::kOff, ArpHold::kLegato, ArpHold::kOn};
     mMessage.mArpOn = IsOn(mProgram.mArpPlay);
     mMessage.mArpHold = kHold[Thirds(mProgram.mArpHold)];
-    mMessage.mArpMode = 4 - Fifths(mProgram.mArpMode);
+    mMessage.mArpMode = ArpMode::kAsPlayed - Fifths(mProgram.mArpMode);
     mMessage.mArpRepeats = Fifths(mProgram.mArpRepeat) + 1;
     mMessage.mArpOctaves = Fifths(mProgram.mArpOctave) + 1;
     const float d = 1.0f - mProgram.mArpSpeed;
     SetTempoSync(IsOn(mProgram.mArpSync), ValueCurves::ArpDivision(d));
     mMessage.mTime = ValueCurves::DelayTime(d);
-    Send(96);
+    Send(MessageCode::Arpeggiator);
 }
 
 namespace {
 
-constexpr int kRangeCodes[3] = {4, 5, 6};
-constexpr int kWaveCodes[3] = {16, 17, 18};
 constexpr float ProgramRecord::*kRanges[3] = {&ProgramRecord::mRangeOsc1,
                                               &ProgramRecord::mRangeOsc2,
                                               &ProgramRecord::mRangeOsc3};
@@ -537,9 +636,9 @@ void TarnixProcessor::SendOscillator(int oscillator)
             mMessage.mSemitones =
                 oscillator == 0 ? 0 : ValueCurves::SemitoneOffset(mProgram.mAccordOsc2);
         }
-        SendTuning(kRangeCodes[oscillator]);
+        SendTuning(TarnixEngine::OscillatorRangeCode(oscillator));
         FillWave(oscillator, resetAllowed);
-        Send(kWaveCodes[oscillator]);
+        Send(TarnixEngine::OscillatorWaveCode(oscillator));
     }
     mLastWave[oscillator] = mProgram.*kWaves[oscillator];
 }
@@ -547,14 +646,16 @@ void TarnixProcessor::SendOscillator(int oscillator)
 void TarnixProcessor::SendOscillatorWidth(int oscillator)
 {
     FillWave(oscillator, false);
-    SendPerVoice(kWaveCodes[oscillator]);
+    SendPerVoice(TarnixEngine::OscillatorWaveCode(oscillator));
 }
 
 void TarnixProcessor::SendNoise()
 {
-    ConnectSource(kNoiseSource, kNoiseInput, mNoiseConnected, IsOn(mProgram.mOnNoise));
-    mMessage.mSwitch = IsOn(mProgram.mOnRose) ? 5 : 3;
-    Send(257);
+    ConnectSource(Source::kNoise, Destination::kMixerNoise, mNoiseConnected,
+                  IsOn(mProgram.mOnNoise));
+    mMessage.mSwitch = IsOn(mProgram.mOnRose) ? TarnixEngine::NoiseColour::kPink
+                                               : TarnixEngine::NoiseColour::kWhite;
+    Send(MessageCode::NoiseColour);
 }
 
 void TarnixProcessor::SendExternalInput()
@@ -563,21 +664,21 @@ void TarnixProcessor::SendExternalInput()
     if (zone == 0)
     {
         if (mExtInputState == 1)
-            UnrouteAllVoices(kExternalInput, kExternalSource);
+            UnrouteAllVoices(Destination::kMixerExternal, Source::kExternalInput);
         else if (mExtInputState == 2)
-            UnrouteAllVoices(kExternalInput, kAmplifierSource);
+            UnrouteAllVoices(Destination::kMixerExternal, Source::kAmplifierSecond);
         mExtInputState = 0;
     }
     else if (zone == 1)
     {
         if (mExtInputState == 1)
         {
-            UnrouteAllVoices(kExternalInput, kExternalSource);
-            RouteAllVoices(kAmplifierSource, kExternalInput);
+            UnrouteAllVoices(Destination::kMixerExternal, Source::kExternalInput);
+            RouteAllVoices(Source::kAmplifierSecond, Destination::kMixerExternal);
         }
         else if (mExtInputState == 0)
         {
-            RouteAllVoices(kAmplifierSource, kExternalInput);
+            RouteAllVoices(Source::kAmplifierSecond, Destination::kMixerExternal);
         }
         mExtInputState = 2;
     }
@@ -585,12 +686,12 @@ void TarnixProcessor::SendExternalInput()
     {
         if (mExtInputState == 2)
         {
-            UnrouteAllVoices(kExternalInput, kAmplifierSource);
-            RouteAllVoices(kExternalSource, kExternalInput);
+            UnrouteAllVoices(Destination::kMixerExternal, Source::kAmplifierSecond);
+            RouteAllVoices(Source::kExternalInput, Destination::kMixerExternal);
         }
         else if (mExtInputState == 0)
         {
-            RouteAllVoices(kExternalSource, kExternalInput);
+            RouteAllVoices(Source::kExternalInput, Destination::kMixerExternal);
         }
         mExtInputState = 1;
     }
@@ -602,12 +703,13 @@ void TarnixProcessor::SendKeyboardFollow()
     const bool second = IsOn(mProgram.mKeybFollow2On);
     mMessage.mAmount = (first ? 4.0f : 0.0f) + (second ? 8.0f : 0.0f);
     mMessage.mSwitch = first || second;
-    Send(56);
+    Send(MessageCode::KeyboardFollow);
 }
 
 void TarnixProcessor::SendVoiceMode()
 {
-    static constexpr int kLegato[3] = {0, 2, 1};
+    static constexpr int kLegato[3] = {LegatoMode::kOff, LegatoMode::kLegato,
+                                       LegatoMode::kGlideLegato};
     mMessage.mLegatoMode = kLegato[Thirds(mProgram.mModeLegato)];
     const float w = mProgram.mNbrVoies;
     int count = 1;
@@ -619,18 +721,20 @@ void TarnixProcessor::SendVoiceMode()
         count = 32;
     if (IsOn(mProgram.mPolyOn))
     {
-        mMessage.mPlayMode = 1;
+        mMessage.mPlayMode = PlayMode::kPoly;
         mMessage.mVoiceCount = count;
     }
     else
     {
+        static constexpr int kMonoModes[3] = {PlayMode::kMonoLow, PlayMode::kMonoHigh,
+                                              PlayMode::kMonoLast};
         const int zone = Choice(mProgram.mModeZone);
-        mMessage.mPlayMode = zone == 0 ? 4 : (zone == 1 ? 5 : 6);
+        mMessage.mPlayMode = kMonoModes[zone == 0 ? 0 : (zone == 1 ? 1 : 2)];
         mMessage.mVoiceCount = IsOn(mProgram.mUnissonOn) ? count : 1;
     }
     SendDetune();
-    Send(21);
-    Send(82);
+    Send(MessageCode::VoiceCount);
+    Send(MessageCode::PlayMode);
 }
 
 void TarnixProcessor::SendSoftClipping()
@@ -639,7 +743,7 @@ void TarnixProcessor::SendSoftClipping()
     for (int k = 0; k < 5; ++k)
     {
         mMessage.mIndex = k;
-        Send(260);
+        Send(MessageCode::SoftClip);
     }
     SendMixerLevels();
 }
@@ -652,8 +756,8 @@ void TarnixProcessor::SetModulationGate()
         {
             for (int voice = 0; voice < kVoices; ++voice)
             {
-                mEngine.UnrouteModulation(mRouteOutput[r], kRouteOutputSource + r, voice);
-                mEngine.UnrouteModulation(kRouteInputDestination + r, mRouteInput[r], voice);
+                mEngine.UnrouteModulation(mRouteOutput[r], Source::kMatrixRoute1 + r, voice);
+                mEngine.UnrouteModulation(Destination::kMatrixInput1 + r, mRouteInput[r], voice);
             }
             mRouteOutput[r] = -1;
             mRouteInput[r] = -1;
@@ -675,12 +779,12 @@ void TarnixProcessor::RouteOutput(int route, float v)
     const int choice = Choice(v);
     if (choice < 0 || choice > 35)
         return;
-    const int destination = kDestinations[choice];
+    const int destination = kDestinationChoices[choice];
     for (int voice = 0; voice < kVoices; ++voice)
     {
-        mEngine.UnrouteModulation(mRouteOutput[route], kRouteOutputSource + route, voice);
+        mEngine.UnrouteModulation(mRouteOutput[route], Source::kMatrixRoute1 + route, voice);
         if (choice != kNoDestinationChoice)
-            mEngine.RouteModulation(kRouteOutputSource + route, destination, voice);
+            mEngine.RouteModulation(Source::kMatrixRoute1 + route, destination, voice);
     }
     mRouteOutput[route] = static_cast<int16_t>(destination);
 }
@@ -695,12 +799,12 @@ void TarnixProcessor::RouteInput(int route, float v)
         choice = kNoSourceChoice;
         mProgram.mRoutes[route].mInput = ProgramRecord::kNoRouteInput;
     }
-    const int source = kSources[choice];
+    const int source = kSourceChoices[choice];
     for (int voice = 0; voice < kVoices; ++voice)
     {
-        mEngine.UnrouteModulation(kRouteInputDestination + route, mRouteInput[route], voice);
+        mEngine.UnrouteModulation(Destination::kMatrixInput1 + route, mRouteInput[route], voice);
         if (choice != kNoSourceChoice)
-            mEngine.RouteModulation(source, kRouteInputDestination + route, voice);
+            mEngine.RouteModulation(source, Destination::kMatrixInput1 + route, voice);
     }
     mRouteInput[route] = static_cast<int16_t>(source);
 }
@@ -710,12 +814,12 @@ void TarnixProcessor::RouteCurveDestination(int curve, float v)
     const int choice = Choice(v);
     if (choice < 0 || choice > 35)
         return;
-    const int destination = kDestinations[choice];
+    const int destination = kDestinationChoices[choice];
     for (int voice = 0; voice < kVoices; ++voice)
     {
-        mEngine.UnrouteModulation(mCurveDestination[curve], kCurveSource + curve, voice);
+        mEngine.UnrouteModulation(mCurveDestination[curve], Source::kCurve1 + curve, voice);
         if (choice != kNoDestinationChoice)
-            mEngine.RouteModulation(kCurveSource + curve, destination, voice);
+            mEngine.RouteModulation(Source::kCurve1 + curve, destination, voice);
     }
     mCurveDestination[curve] = destination;
 }
@@ -734,7 +838,7 @@ void TarnixProcessor::StartMotionRecording()
     {
         if (!mProgram.CurveHasData(c))
         {
-            SetParameter(COURBE1_WRITE + 12 * c, 1.0f);
+            SetParameter(COURBE1_WRITE + kCurveIdStride * c, 1.0f);
             return;
         }
     }

@@ -251,11 +251,7 @@ float DelayTime(float x)
 
 float CutoffHz(float x)
 {
-    float c = x;
-    if (!(c >= 0.0f))
-        c = 0.0f;
-    else if (c > 1.0f)
-        c = 1.0f;
+    const float c = TarnixEngine::ClampUnit(x);
     return 50.093544f * std::pow(19.986359f, 2.0f * c) - 10.093544f;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/processor/EngineParamIds.h"
 #include "engine/processor/ValueCurves.h"
+#include "engine/types/EngineTypes.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -26,13 +27,6 @@ __attribute__((format(printf, 2, 3))) void Print(char* text, const char* format,
 double D(float v)
 {
     return static_cast<double>(v);
-}
-
-float Clamp01(float v)
-{
-    if (!(v >= 0.0f))
-        return 0.0f;
-    return v > 1.0f ? 1.0f : v;
 }
 
 const char* OnOff(float v)
@@ -99,12 +93,12 @@ int StoredFormantReadout::GetFormantOn() const
 
 float StoredFormantReadout::GetFormantMix() const
 {
-    return Clamp01(mProgram.mFormantDryWet);
+    return TarnixEngine::ClampUnit(mProgram.mFormantDryWet);
 }
 
 float StoredFormantReadout::GetFormantResonance() const
 {
-    return (1.0f - Clamp01(mProgram.mFormantQ)) * 5.0f + 0.05f;
+    return (1.0f - TarnixEngine::ClampUnit(mProgram.mFormantQ)) * 5.0f + 0.05f;
 }
 
 float StoredFormantReadout::GetFormantLfoRate() const
@@ -210,7 +204,151 @@ void ValueTexts::UpdateParamValueText(int id, char* text) const
     float v = 0.0f;
     if (!mParams.ReadValue(id, mProgram.Bytes(), &v))
         return;
+    if (IsOnOffParameter(id))
+        Print(text, "%s", OnOff(v));
+    else if (!FormatControlText(id, v, text) && !FormatSourceText(id, v, text))
+        FormatPerformanceText(id, v, text);  // writes nothing for a parameter without a text
+}
 
+bool ValueTexts::FormatControlText(int id, float v, char* text) const
+{
+    switch (id)
+    {
+    case VOLUME: case LEVEL_OSC1: case LEVEL_OSC2: case LEVEL_OSC3: case LEVEL_NOISE:
+    case LEVEL_EXT:
+        FormatLevelText(v, text);
+        return true;
+    case PORTAMENTO:
+        Print(text, "%.2f ", D(ValueCurves::GlideTime(v).mDisplay));
+        return true;
+    case TUNE:
+        Print(text, "%.4f ", D((v - 0.5f) * 10.0f));
+        return true;
+    case DETUNE_VOIES: case DEPTH_CHORUS: case DEPTH_DELAI_LEFT: case DEPTH_DELAI_RIGHT:
+    case MIXE_MODULATION:
+        Print(text, "%.2f ", D(v));
+        return true;
+    case SPEED_CHORUS:
+        Print(text, "%.2f Hz", D(ValueCurves::ChorusRate(v)));
+        return true;
+    case DRY_WET_CHORUS: case DRY_WET_DELAI:
+        Print(text, "Wet:%.2f %% Dry:%.2f %% ", D(100.0f * v), D(100.0f * (1.0f - v)));
+        return true;
+    case SPEED_DELAI_LEFT: case SPEED_DELAI_RIGHT:
+        if (mProgram.mSyncDelai < 0.5f)
+            Print(text, "%.2f ms", D(ValueCurves::DelayTime(v)));
+        else
+            FormatDivisionText(ValueCurves::TempoDivision(v), text);
+        return true;
+    case PITCH_WHEEL_CONTROL:
+        Print(text, "%.2f ", D(2.0f * v - 1.0f));
+        return true;
+    case MODULATION_WHEEL_CONTROL:
+        if (v != 0.0f)
+            Print(text, "%.2f ", D(v));
+        else
+            Print(text, "%.2f no-modulation", D(v));
+        return true;
+    case CUT_OFF:
+    {
+        const float c = TarnixEngine::ClampUnit(v);
+        Print(text, "%.2f : %.2f Hz", D(10.0f * c - 5.0f), D(ValueCurves::CutoffHz(c)));
+        return true;
+    }
+    case EMPHASIS:
+        Print(text, "%.2f ", D(TarnixEngine::ClampUnit(v) * 10.0f));
+        return true;
+    case AMOUNT:
+        Print(text, "%.2f %%", D(100.0f * v));
+        return true;
+    case TEMPS_ATTAQUE_VCF:
+        Print(text, "%.2f ms", D(ValueCurves::FilterAttackTime(v).mDisplay));
+        return true;
+    case TEMPS_DECAY_VCF:
+        Print(text, "%.2f ms", D(ValueCurves::FilterDecayTime(v).mDisplay));
+        return true;
+    case LEVEL_SUSTAIN_VCF: case LEVEL_SUSTAIN_VCA:
+        Print(text, "%.2f ", D(ValueCurves::SustainLevel(v).mDisplay));
+        return true;
+    case TEMPS_ATTAQUE_VCA:
+        Print(text, "%.2f ms", D(ValueCurves::AmpAttackTime(v).mDisplay));
+        return true;
+    case TEMPS_DECAY_VCA:
+        if (v == 1.0f)
+            Print(text, "%s", "Note Hold");
+        else
+            Print(text, "%.2f ms", D(ValueCurves::AmpDecayTime(v).mDisplay));
+        return true;
+    case LFO_RATE:
+        if (mProgram.mLfoSync < 0.5f)
+            Print(text, "%.2f Hz", D(ValueCurves::LfoRate(v)));
+        else
+            FormatDivisionText(ValueCurves::TempoDivision(v), text);
+        return true;
+    case MODULATION01_AMOUNT: case MODULATION02_AMOUNT: case MODULATION03_AMOUNT:
+    case MODULATION04_AMOUNT: case MODULATION05_AMOUNT: case MODULATION06_AMOUNT:
+    case MODULATION07_AMOUNT: case MODULATION08_AMOUNT:
+        Print(text, "%.4f ", D(ValueCurves::RouteAmount(v)));
+        return true;
+    case FORMANT_DRY_WET:
+        Print(text, "%.4f ", D(mFormant.GetFormantMix()));
+        return true;
+    case FORMANT_Q:
+        Print(text, "%.4f ", D(mFormant.GetFormantResonance()));
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ValueTexts::FormatSourceText(int id, float v, char* text) const
+{
+    static const char* const kExtInputs[] = {"Off", "Out", "On"};
+    TarnixEngine::EngineMessage scratch;
+    char name[ValueCurves::kTextBufferSize];
+
+    switch (id)
+    {
+    case FINE_OSC2: case ACCORD_OSC2:
+        FormatOsc2TuneText(text);
+        return true;
+    case FINE_OSC3: case ACCORD_OSC3:
+        FormatOsc3TuneText(text);
+        return true;
+    case WIDTH_OSC1: case WAVE_OSC1:
+        FormatOsc1WaveText(text);
+        return true;
+    case WIDTH_OSC2: case WAVE_OSC2:
+        FormatOsc2WaveText(text);
+        return true;
+    case WIDTH_OSC3: case WAVE_OSC3:
+        FormatOsc3WaveText(text);
+        return true;
+    case RANGE_OSC1:
+        ValueCurves::OscRange(v, 0.5f, scratch, name);
+        Print(text, "%s", name);
+        return true;
+    case RANGE_OSC2:
+        ValueCurves::OscRange(v, mProgram.mAccordOsc2, scratch, name);
+        Print(text, "%s", name);
+        return true;
+    case RANGE_OSC3:
+        ValueCurves::Osc3Range(v, mProgram.mAccordOsc3, scratch, name);
+        Print(text, "%s", name);
+        return true;
+    case ON_EXT:
+        Print(text, "%s", ThirdsText(v, kExtInputs));
+        return true;
+    case ON_ROSE:
+        Print(text, "%s", v != 0.0f ? "Pink" : "White");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ValueTexts::FormatPerformanceText(int id, float v, char* text) const
+{
     static const char* const kArpModes[] = {"key match ", "Random ", "backward-forward ",
                                             "decreasing ", "increassing"};
     static const char* const kArpOctaves[] = {"1 octave  ", "2 octaves ", "3 octaves ",
@@ -218,181 +356,58 @@ void ValueTexts::UpdateParamValueText(int id, char* text) const
     static const char* const kArpRepeats[] = {"1 Repeat ", "2 Repeat ", "3 Repeat ",
                                               "4 Repeat ", "5 Repeat "};
     static const char* const kArpHolds[] = {"Off", "Legato", "On"};
-    static const char* const kExtInputs[] = {"Off", "Out", "On"};
     static const char* const kLegatoModes[] = {"Off", "On", "Glide"};
-
-    if (IsOnOffParameter(id))
-    {
-        Print(text, "%s", OnOff(v));
-        return;
-    }
-
     TarnixEngine::EngineMessage scratch;
     char name[ValueCurves::kTextBufferSize];
 
     switch (id)
     {
-    case VOLUME: case LEVEL_OSC1: case LEVEL_OSC2: case LEVEL_OSC3: case LEVEL_NOISE:
-    case LEVEL_EXT:
-        FormatLevelText(v, text);
-        break;
-    case PORTAMENTO:
-        Print(text, "%.2f ", D(ValueCurves::GlideTime(v).mDisplay));
-        break;
-    case TUNE:
-        Print(text, "%.4f ", D((v - 0.5f) * 10.0f));
-        break;
-    case DETUNE_VOIES: case DEPTH_CHORUS: case DEPTH_DELAI_LEFT: case DEPTH_DELAI_RIGHT:
-    case MIXE_MODULATION:
-        Print(text, "%.2f ", D(v));
-        break;
-    case SPEED_CHORUS:
-        Print(text, "%.2f Hz", D(ValueCurves::ChorusRate(v)));
-        break;
-    case DRY_WET_CHORUS: case DRY_WET_DELAI:
-        Print(text, "Wet:%.2f %% Dry:%.2f %% ", D(100.0f * v), D(100.0f * (1.0f - v)));
-        break;
-    case SPEED_DELAI_LEFT: case SPEED_DELAI_RIGHT:
-        if (mProgram.mSyncDelai < 0.5f)
-            Print(text, "%.2f ms", D(ValueCurves::DelayTime(v)));
-        else
-            FormatDivisionText(ValueCurves::TempoDivision(v), text);
-        break;
-    case PITCH_WHEEL_CONTROL:
-        Print(text, "%.2f ", D(2.0f * v - 1.0f));
-        break;
-    case MODULATION_WHEEL_CONTROL:
-        if (v != 0.0f)
-            Print(text, "%.2f ", D(v));
-        else
-            Print(text, "%.2f no-modulation", D(v));
-        break;
-    case FINE_OSC2: case ACCORD_OSC2:
-        FormatOsc2TuneText(text);
-        break;
-    case FINE_OSC3: case ACCORD_OSC3:
-        FormatOsc3TuneText(text);
-        break;
-    case WIDTH_OSC1: case WAVE_OSC1:
-        FormatOsc1WaveText(text);
-        break;
-    case WIDTH_OSC2: case WAVE_OSC2:
-        FormatOsc2WaveText(text);
-        break;
-    case WIDTH_OSC3: case WAVE_OSC3:
-        FormatOsc3WaveText(text);
-        break;
-    case CUT_OFF:
-    {
-        const float c = Clamp01(v);
-        Print(text, "%.2f : %.2f Hz", D(10.0f * c - 5.0f), D(ValueCurves::CutoffHz(c)));
-        break;
-    }
-    case EMPHASIS:
-        Print(text, "%.2f ", D(Clamp01(v) * 10.0f));
-        break;
-    case AMOUNT:
-        Print(text, "%.2f %%", D(100.0f * v));
-        break;
-    case TEMPS_ATTAQUE_VCF:
-        Print(text, "%.2f ms", D(ValueCurves::FilterAttackTime(v).mDisplay));
-        break;
-    case TEMPS_DECAY_VCF:
-        Print(text, "%.2f ms", D(ValueCurves::FilterDecayTime(v).mDisplay));
-        break;
-    case LEVEL_SUSTAIN_VCF: case LEVEL_SUSTAIN_VCA:
-        Print(text, "%.2f ", D(ValueCurves::SustainLevel(v).mDisplay));
-        break;
-    case TEMPS_ATTAQUE_VCA:
-        Print(text, "%.2f ms", D(ValueCurves::AmpAttackTime(v).mDisplay));
-        break;
-    case TEMPS_DECAY_VCA:
-        if (v == 1.0f)
-            Print(text, "%s", "Note Hold");
-        else
-            Print(text, "%.2f ms", D(ValueCurves::AmpDecayTime(v).mDisplay));
-        break;
-    case LFO_RATE:
-        if (mProgram.mLfoSync < 0.5f)
-            Print(text, "%.2f Hz", D(ValueCurves::LfoRate(v)));
-        else
-            FormatDivisionText(ValueCurves::TempoDivision(v), text);
-        break;
-    case MODULATION01_AMOUNT: case MODULATION02_AMOUNT: case MODULATION03_AMOUNT:
-    case MODULATION04_AMOUNT: case MODULATION05_AMOUNT: case MODULATION06_AMOUNT:
-    case MODULATION07_AMOUNT: case MODULATION08_AMOUNT:
-        Print(text, "%.4f ", D(ValueCurves::RouteAmount(v)));
-        break;
-    case FORMANT_DRY_WET:
-        Print(text, "%.4f ", D(mFormant.GetFormantMix()));
-        break;
-    case FORMANT_Q:
-        Print(text, "%.4f ", D(mFormant.GetFormantResonance()));
-        break;
     case ARP_MODE:
         Print(text, "%s", FifthsText(v, kArpModes));
-        break;
+        return true;
     case ARP_SPEED:
         if (mProgram.mArpSync < 0.5f)
             Print(text, "%.2f ms ", D(ValueCurves::DelayTime(1.0f - v)));
         else
             FormatDivisionText(ValueCurves::ArpDivision(1.0f - v), text);
-        break;
+        return true;
     case ARP_HOLD:
         Print(text, "%s", ThirdsText(v, kArpHolds));
-        break;
+        return true;
     case ARP_OCTAVE:
         Print(text, "%s", FifthsText(v, kArpOctaves));
-        break;
+        return true;
     case ARP_REPEAT:
         Print(text, "%s", FifthsText(v, kArpRepeats));
-        break;
+        return true;
     case PITCH_BEND_COARSE:
         Print(text, "%.2ld semi tone", PitchBendSemitones(v));
-        break;
-    case RANGE_OSC1:
-        ValueCurves::OscRange(v, 0.5f, scratch, name);
-        Print(text, "%s", name);
-        break;
-    case RANGE_OSC2:
-        ValueCurves::OscRange(v, mProgram.mAccordOsc2, scratch, name);
-        Print(text, "%s", name);
-        break;
-    case RANGE_OSC3:
-        ValueCurves::Osc3Range(v, mProgram.mAccordOsc3, scratch, name);
-        Print(text, "%s", name);
-        break;
-    case ON_EXT:
-        Print(text, "%s", ThirdsText(v, kExtInputs));
-        break;
-    case ON_ROSE:
-        Print(text, "%s", v != 0.0f ? "Pink" : "White");
-        break;
+        return true;
     case MODE_LEGATO:
         Print(text, "%s", kLegatoModes[StepRules::Thirds(v)]);
-        break;
+        return true;
     case LFO_WAVE: case LFO_WAVE_EXT:
         ValueCurves::LfoWave(mProgram.mLfoWaveExt, scratch, name);
         Print(text, "%s", name);
-        break;
+        return true;
     case FORMANT_LFO_RATE:
         Print(text, "%.2f", D(mFormant.GetFormantLfoRate()));
-        break;
+        return true;
     case FORMANT_LFO_ON:
         Print(text, "%s", OnOff(mFormant.GetFormantLfoOn()));
-        break;
+        return true;
     case ON_FORMANT_FILTER:
         Print(text, "%s", OnOff(mFormant.GetFormantOn()));
-        break;
+        return true;
     case COURBE1_QUANT: case COURBE2_QUANT: case COURBE3_QUANT: case COURBE4_QUANT:
         Print(text, "%s", GetQuantizeText(StepRules::Choice(v)));
-        break;
+        return true;
     case COURBE1_SPEED: case COURBE2_SPEED: case COURBE3_SPEED: case COURBE4_SPEED:
     case COURBE1_AMOUNT: case COURBE2_AMOUNT: case COURBE3_AMOUNT: case COURBE4_AMOUNT:
         Print(text, "%.1f", D(v));
-        break;
+        return true;
     default:
-        break;  // no text
+        return false;
     }
 }
 

@@ -79,6 +79,15 @@ public:
 
 private:
     void FormatTuneText(float coarse, bool wideCoarse, float fine, char* text) const;
+    // The texts of one family of parameters each; false for an id of another family.
+    // Continuous controls (levels, times, rates, the filter, the matrix amounts, the vocal
+    // filter's mix and resonance):
+    bool FormatControlText(int id, float v, char* text) const;
+    // The oscillators' tune, wave and range, and the noise and external-input sources:
+    bool FormatSourceText(int id, float v, char* text) const;
+    // The arpeggiator, pitch bend, legato, LFO wave, the vocal filter's LFO and switch, and the
+    // motion curves:
+    bool FormatPerformanceText(int id, float v, char* text) const;
 
     const ProgramRecord& mProgram;
     const ParamDescriptorMap& mParams;

@@ -16,12 +16,36 @@ constexpr int kBlockSize = 44;     // frames per engine block
 constexpr int kHistory = 9;        // history samples kept in front of every signal block
 constexpr int kSignalBufferSize = kHistory + kBlockSize;
 
+// A voice index from outside brought into 0 .. kMaxVoices - 1.
+constexpr int ClampVoice(int voice)
+{
+    return voice < 0 ? 0 : (voice >= kMaxVoices ? kMaxVoices - 1 : voice);
+}
+
+// x limited to lo .. hi, where anything that is not at least lo, NaN included, becomes lo
+// (std::clamp would let a NaN through).
+template <typename T>
+constexpr T SafeClamp(T x, T lo, T hi)
+{
+    if (!(x >= lo))
+        return lo;
+    return x > hi ? hi : x;
+}
+constexpr float ClampUnit(float x)
+{
+    return SafeClamp(x, 0.0f, 1.0f);
+}
+
 // Voice state codes handed to per-voice modules once per block.
 constexpr int kVoicePlaying = 16;
 constexpr int kVoiceIdle = 18;
 
 // Slots of a multi-slot module input.
 constexpr int kInputSlots = 6;
+
+// The smoothing of the slow analogue drift of the oscillators' pitch and the filter's cutoff,
+// until a drift message sets it.
+constexpr float kDriftCoefficient = 0.000002f;
 
 // A motion-curve point holds a parameter value (0..1) minus 0.5. Points are limited to this
 // range wherever they are stored, NaN becoming the minimum, because a curve feeds modulation
@@ -30,9 +54,7 @@ constexpr float kCurvePointMin = -0.5f;
 constexpr float kCurvePointMax = 0.5f;
 inline float ClampCurvePoint(float point)
 {
-    if (!(point >= kCurvePointMin))
-        return kCurvePointMin;
-    return point > kCurvePointMax ? kCurvePointMax : point;
+    return SafeClamp(point, kCurvePointMin, kCurvePointMax);
 }
 
 struct GateState

@@ -10,19 +10,12 @@ using namespace TarnixTest;
 
 namespace {
 
-enum Mode
-{
-    kUp = 0,
-    kDown = 1,
-    kUpDown = 2,
-    kRandom = 3,
-    kAsPlayed = 4
-};
 
 struct ArpRig : EngineRig
 {
     // A step period shorter than one block: one step per block.
-    void Arpeggiate(int on, int mode, int octaves, int repeats, int hold = 0, float time = 0.5f)
+    void Arpeggiate(int on, int mode, int octaves, int repeats, int hold = ArpHold::kOff,
+                    float time = 0.5f)
     {
         message.mArpOn = on;
         message.mArpHold = hold;
@@ -31,7 +24,7 @@ struct ArpRig : EngineRig
         message.mArpOctaves = octaves;
         message.mArpRepeats = repeats;
         message.mArpMode = mode;
-        Send(96);
+        Send(MessageCode::Arpeggiator);
     }
     // The notes the arpeggiator started during `blocks` blocks.
     std::vector<int> Play(int blocks)
@@ -48,20 +41,20 @@ std::vector<int> ExpectedCycle(int mode, const std::vector<int>& pressed, int oc
     std::vector<int> sorted = pressed;
     std::sort(sorted.begin(), sorted.end());
     std::vector<int> pass;
-    if (mode == kAsPlayed)
+    if (mode == ArpMode::kAsPlayed)
         pass = pressed;
-    else if (mode == kDown)
+    else if (mode == ArpMode::kDown)
         pass.assign(sorted.rbegin(), sorted.rend());
     else
         pass = sorted;
-    if (mode == kUpDown)
+    if (mode == ArpMode::kUpDown)
         for (int i = static_cast<int>(sorted.size()) - 2; i > 0; --i)
             pass.push_back(sorted[i]);
 
     std::vector<int> cycle;
     for (int o = 0; o < octaves; ++o)
     {
-        const int octave = mode == kDown ? octaves - 1 - o : o;
+        const int octave = mode == ArpMode::kDown ? octaves - 1 - o : o;
         for (int r = 0; r < repeats; ++r)
             for (int note : pass)
                 cycle.push_back(note + 12 * octave);
@@ -72,7 +65,7 @@ std::vector<int> ExpectedCycle(int mode, const std::vector<int>& pressed, int oc
 TEST(ArpeggiatorTest, OrdersEveryModeOctaveAndRepeatCount)
 {
     const std::vector<int> pressed = {64, 60, 67};
-    for (int mode : {kUp, kDown, kUpDown, kAsPlayed})
+    for (int mode : {ArpMode::kUp, ArpMode::kDown, ArpMode::kUpDown, ArpMode::kAsPlayed})
     {
         for (int octaves = 1; octaves <= 5; ++octaves)
         {
@@ -106,7 +99,7 @@ TEST(ArpeggiatorTest, RandomOrderRepeatsAndClimbsOctavesAfterEachRepeatCount)
             for (std::vector<int>& run : runs)
             {
                 ArpRig rig;
-                rig.Arpeggiate(1, kRandom, octaves, repeats);
+                rig.Arpeggiate(1, ArpMode::kRandom, octaves, repeats);
                 for (int note : pressed)
                     rig.NoteOn(note);
                 run = rig.Play(40);
@@ -138,14 +131,14 @@ TEST(ArpeggiatorTest, ReleasedNotesLeaveAtTheNextStepUnlessHeld)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"hold off drops the released note", 0, {67, 60, 67, 60}},
-        {"hold on keeps the pattern", 1, {67, 60, 64, 67}},
+        {"hold off drops the released note", ArpHold::kOff, {67, 60, 67, 60}},
+        {"hold on keeps the pattern", ArpHold::kOn, {67, 60, 64, 67}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         ArpRig rig;
-        rig.Arpeggiate(1, kUp, 1, 1, c.hold);
+        rig.Arpeggiate(1, ArpMode::kUp, 1, 1, c.hold);
         rig.NoteOn(60);
         rig.NoteOn(64);
         rig.NoteOn(67);
@@ -163,7 +156,7 @@ TEST(ArpeggiatorTest, ReleasedNotesLeaveAtTheNextStepUnlessHeld)
 TEST(ArpeggiatorTest, LatchedNotePressedAgainKeepsItsFirstVelocity)
 {
     ArpRig rig;
-    rig.Arpeggiate(1, kUp, 1, 1, 1);
+    rig.Arpeggiate(1, ArpMode::kUp, 1, 1, ArpHold::kOn);
     rig.NoteOn(60, 50);
     rig.Run();
     rig.NoteOff(60);
@@ -180,7 +173,7 @@ TEST(ArpeggiatorTest, LatchedNotePressedAgainKeepsItsFirstVelocity)
 TEST(ArpeggiatorTest, LegatoHoldReplacesThePatternWithTheNextChord)
 {
     ArpRig rig;
-    rig.Arpeggiate(1, kUp, 1, 1, 2);
+    rig.Arpeggiate(1, ArpMode::kUp, 1, 1, ArpHold::kLegato);
     rig.NoteOn(60);
     rig.NoteOn(64);
     rig.Run();
@@ -215,13 +208,13 @@ TEST(ArpeggiatorTest, TempoSyncSetsTheStepPeriod)
         rig.message.mTempoFactor = c.factor;
         rig.message.mArpOctaves = 1;
         rig.message.mArpRepeats = 1;
-        rig.Send(96);
+        rig.Send(MessageCode::Arpeggiator);
         EXPECT_FLOAT_EQ(rig.engine->GetArpeggiatorPeriod(), c.period);
     }
 
     // 125 ms steps: four in the first 441 blocks (about 440 ms), the first at once.
     ArpRig rig;
-    rig.Arpeggiate(1, kUp, 1, 1, 0, 125.0f);
+    rig.Arpeggiate(1, ArpMode::kUp, 1, 1, ArpHold::kOff, 125.0f);
     rig.NoteOn(60);
     rig.NoteOn(64);
     EXPECT_EQ(rig.Play(441), (std::vector<int>{60, 64, 60, 64}));
@@ -230,7 +223,7 @@ TEST(ArpeggiatorTest, TempoSyncSetsTheStepPeriod)
 TEST(ArpeggiatorTest, SwitchingAndAllNotesOffReleaseEverything)
 {
     ArpRig rig;
-    rig.Arpeggiate(1, kUp, 2, 1);
+    rig.Arpeggiate(1, ArpMode::kUp, 2, 1);
     rig.NoteOn(60);
     rig.Run();
     rig.keys.mEvents.clear();
@@ -243,7 +236,7 @@ TEST(ArpeggiatorTest, SwitchingAndAllNotesOffReleaseEverything)
     rig.Run();
     ASSERT_GT(rig.engine->GetVoice(0).mNote, 0);
     rig.NoteOn(70);  // pending when the arpeggiator goes off: dropped
-    rig.Arpeggiate(0, kUp, 2, 1);
+    rig.Arpeggiate(0, ArpMode::kUp, 2, 1);
     for (int v = 0; v < kMaxVoices; ++v)
         EXPECT_LT(rig.engine->GetVoice(v).mNote, 0) << v;
     rig.Run();

@@ -63,7 +63,7 @@ TEST(CTarnixTest, ReferenceToneIsAQuarterScaleSineAt440Hz)
     {
         EngineRig rig(fs);
         rig.message.mSwitch = 1;
-        rig.Send(273);
+        rig.Send(MessageCode::ReferenceTone);
         rig.Run(20, true);
         for (size_t k = 0; k < rig.renderedLeft.size(); ++k)
         {
@@ -85,7 +85,7 @@ TEST(CTarnixTest, Note69SoundsAt440HzInBothChannels)
     EngineRig rig;
     rig.AudiblePatch();
     rig.SetMixerLevel(0, 0.25f);  // small enough for the filter's saturators to stay linear
-    rig.SetWave(16, 1, 0, 0);
+    rig.SetWave(MessageCode::Oscillator1Wave, 1, 0, 0);
     rig.NoteOn(69);
     rig.Run(200);
     rig.Run(1000, true);  // 44000 frames: exactly 439 periods of 440 Hz... close enough for a bin
@@ -107,7 +107,7 @@ TEST(CTarnixTest, Note69SoundsAt440HzInBothChannels)
     // The reference tone, measured the same way, is 0.25 at 440 Hz.
     EngineRig reference;
     reference.message.mSwitch = 1;
-    reference.Send(273);
+    reference.Send(MessageCode::ReferenceTone);
     reference.Run(1000, true);
     EXPECT_NEAR(Amplitude(reference.renderedLeft, 0, 440.0, kFs), 0.25, 0.0025);
 }
@@ -136,7 +136,7 @@ TEST(CTarnixTest, ExternalInputIsMixedToMono)
 TEST(CTarnixTest, NoteEventsBeyondTheRingAreDroppedButAllNotesOffIsKept)
 {
     EngineRig rig;
-    rig.SetPlayMode(1);
+    rig.SetPlayMode(PlayMode::kPoly);
     for (int i = 0; i < 64; ++i)
         rig.NoteOn(30 + i);
     rig.Run();
@@ -157,7 +157,7 @@ TEST(CTarnixTest, VoicesBeyondAReducedCountFinishTheirRelease)
     EngineRig rig;
     rig.AudiblePatch();
     rig.SetEnvelope(1, 0.0f, 50.0f, 1.0f);
-    rig.SetPlayMode(1);
+    rig.SetPlayMode(PlayMode::kPoly);
     for (int n = 0; n < 8; ++n)
         rig.NoteOn(60 + n);
     rig.Run(10);
@@ -179,12 +179,12 @@ TEST(CTarnixTest, SampleRateChangeSilencesVoicesAndKeepsNotes)
     rig.Run(5);
     ASSERT_EQ(rig.engine->GetVoice(0).mState, kVoicePlaying);
     rig.message.mSampleRate = 96000.0f;
-    rig.Send(2);
+    rig.Send(MessageCode::SampleRate);
     EXPECT_EQ(rig.engine->GetVoice(0).mState, kVoiceIdle);
     EXPECT_EQ(rig.engine->GetVoice(0).mNote, 60);
     EXPECT_EQ(rig.engine->GetSampleRate(), 96000.0f);
     rig.message.mSampleRate = -5.0f;  // refused
-    rig.Send(2);
+    rig.Send(MessageCode::SampleRate);
     EXPECT_EQ(rig.engine->GetSampleRate(), 96000.0f);
 }
 
@@ -197,9 +197,9 @@ TEST(CTarnixTest, RenderingAndMessagesAllocateNothing)
     rig.message.mType = 2;
     rig.message.mMix = 0.5f;
     rig.message.mFlag = 1;
-    rig.Send(80);
+    rig.Send(MessageCode::Chorus);
     rig.message.mAmount = 0.5f;
-    rig.Send(263);
+    rig.Send(MessageCode::DelayMix);
     rig.Run(2);
     rig.keys.mEvents.reserve(1000);  // the test's own recorder must not count
 
@@ -209,7 +209,7 @@ TEST(CTarnixTest, RenderingAndMessagesAllocateNothing)
     rig.engine->RouteModulation(Source::kLfo, Destination::kMatrixInput1, 3);
     rig.engine->RouteModulation(Source::kMatrixRoute1, Destination::kPan, 3);
     rig.message.mController = 0.5f;
-    rig.Send(85);
+    rig.Send(MessageCode::ModulationWheel);
     rig.Run(50);
     rig.NoteOff(-1);
     rig.Run(50);
@@ -322,15 +322,15 @@ TEST(CTarnixTest, ResetAndEffectSwitchesLeaveNoEarlierAudio)
     rig.message.mType = 0;
     rig.message.mMix = 1.0f;
     rig.message.mFlag = 1;
-    rig.Send(80);
+    rig.Send(MessageCode::Chorus);
     rig.message.mTempoSync = 0;
     rig.message.mTime = 300.0f;
     rig.message.mLevel = 0.5f;
-    rig.Send(264);
-    rig.Send(265);
+    rig.Send(MessageCode::DelayRight);
+    rig.Send(MessageCode::DelayLeft);
     rig.message.mAmount = 1.0f;
     rig.message.mFlag = 1;
-    rig.Send(263);
+    rig.Send(MessageCode::DelayMix);
     rig.NoteOn(60);
     rig.Run(100);
 
@@ -342,11 +342,11 @@ TEST(CTarnixTest, ResetAndEffectSwitchesLeaveNoEarlierAudio)
 
     // Chorus and delay switched off and on again start from empty lines.
     rig.message.mFlag = 0;
-    rig.Send(80);
-    rig.Send(263);
+    rig.Send(MessageCode::Chorus);
+    rig.Send(MessageCode::DelayMix);
     rig.message.mFlag = 1;
-    rig.Send(80);
-    rig.Send(263);
+    rig.Send(MessageCode::Chorus);
+    rig.Send(MessageCode::DelayMix);
     rig.Run(400, true);
     double peak = 0.0;
     for (float x : rig.renderedLeft)
@@ -365,12 +365,12 @@ TEST(CTarnixTest, FullPatchStaysFiniteAtEveryRate)
     {
         SCOPED_TRACE(fs);
         EngineRig rig(fs);
-        rig.SetPlayMode(1);
+        rig.SetPlayMode(PlayMode::kPoly);
         for (int row = 0; row < 4; ++row)
             rig.SetMixerLevel(row, 0.5f);
-        rig.SetWave(16, 1, 1, 0, 0.3f);
-        rig.SetWave(17, 0, 1, 0, 0.6f);
-        rig.SetWave(18, 0, 0, 1);
+        rig.SetWave(MessageCode::Oscillator1Wave, 1, 1, 0, 0.3f);
+        rig.SetWave(MessageCode::Oscillator2Wave, 0, 1, 0, 0.6f);
+        rig.SetWave(MessageCode::Oscillator3Wave, 0, 0, 1);
         rig.OpenFilter(800.0f, 0.9f);
         rig.SetEnvelope(0, 5.0f, 300.0f, 0.4f);
         rig.SetEnvelope(1, 5.0f, 300.0f, 0.8f);
@@ -379,17 +379,17 @@ TEST(CTarnixTest, FullPatchStaysFiniteAtEveryRate)
         rig.message.mKeybOsc3 = 1;
         rig.message.mSwitch = 1;
         rig.message.mOscModulation = 1;
-        rig.Send(20);
+        rig.Send(MessageCode::RoutingSwitches);
         rig.message.mController = 0.7f;
-        rig.Send(85);
+        rig.Send(MessageCode::ModulationWheel);
         rig.message.mSwitch = 1;
         rig.message.mBend = 0.2f;
-        rig.Send(103);
+        rig.Send(MessageCode::PitchBend);
         rig.message.mBend = 0.5f;
-        rig.Send(86);
+        rig.Send(MessageCode::PitchWheel);
         rig.message.mRate = 3.0f;
         rig.message.mType = 68;
-        rig.Send(262);
+        rig.Send(MessageCode::Lfo);
         for (int v = 0; v < kMaxVoices; ++v)
         {
             rig.engine->RouteModulation(Source::kLfo, Destination::kMatrixInput1, v);
@@ -405,25 +405,25 @@ TEST(CTarnixTest, FullPatchStaysFiniteAtEveryRate)
         rig.message.mType = 2;
         rig.message.mMix = 0.5f;
         rig.message.mFlag = 1;
-        rig.Send(80);
+        rig.Send(MessageCode::Chorus);
         rig.message.mTempoSync = 1;
         rig.message.mTempo = 128.0f;
         rig.message.mTempoFactor = 2.0f;
         rig.message.mLevel = 0.6f;
-        rig.Send(264);
-        rig.Send(265);
+        rig.Send(MessageCode::DelayRight);
+        rig.Send(MessageCode::DelayLeft);
         rig.message.mAmount = 0.5f;
-        rig.Send(263);
+        rig.Send(MessageCode::DelayMix);
         rig.message.mArpOn = 1;
-        rig.message.mArpMode = 2;
+        rig.message.mArpMode = ArpMode::kUpDown;
         rig.message.mArpOctaves = 3;
         rig.message.mArpRepeats = 2;
-        rig.Send(96);
+        rig.Send(MessageCode::Arpeggiator);
         for (int n : {48, 55, 60, 63, 67})
             rig.NoteOn(n, 90);
         rig.Run(300, true);
         rig.message.mArpOn = 0;
-        rig.Send(96);
+        rig.Send(MessageCode::Arpeggiator);
         for (int n = 0; n < 40; ++n)
             rig.NoteOn(30 + 2 * n, 60 + n);
         rig.Run(300, true);
@@ -447,7 +447,7 @@ TEST(CTarnixTest, ANonFiniteVoiceIsResetAndNeverReachesTheOutput)
 {
     EngineRig rig;
     rig.AudiblePatch();
-    rig.SetWave(16, 1, 0, 0);
+    rig.SetWave(MessageCode::Oscillator1Wave, 1, 0, 0);
     std::vector<float> curve(384, std::nanf(""));
     rig.engine->SetCurveData(0, curve.data());
     rig.engine->SetMotionRecorderOn(1.0f);

@@ -18,9 +18,9 @@ void RichPatch(EngineRig& rig)
 {
     for (int row = 0; row < 4; ++row)
         rig.SetMixerLevel(row, 0.4f);
-    rig.SetWave(16, 1, 0, 0);
-    rig.SetWave(17, 0, 1, 0);
-    rig.SetWave(18, 0, 1, 0, 0.3f);
+    rig.SetWave(MessageCode::Oscillator1Wave, 1, 0, 0);
+    rig.SetWave(MessageCode::Oscillator2Wave, 0, 1, 0);
+    rig.SetWave(MessageCode::Oscillator3Wave, 0, 1, 0, 0.3f);
     rig.OpenFilter(3000.0f, 0.2f);
     rig.SetEnvelope(0, 0.0f, 200.0f, 0.5f);
     rig.SetEnvelope(1, 0.0f, 200.0f, 1.0f);
@@ -46,7 +46,7 @@ double Rms(const std::vector<float>& x, size_t from = 0)
 TEST(EngineMessageTest, ModuleMessagesChangeTheSound)
 {
     using Apply = std::function<void(EngineRig&)>;
-    auto forVoices = [](EngineRig& rig, int code) {
+    auto forVoices = [](EngineRig& rig, MessageCode code) {
         for (int v = 0; v < kMaxVoices; ++v)
         {
             rig.message.mVoice = v;
@@ -59,118 +59,121 @@ TEST(EngineMessageTest, ModuleMessagesChangeTheSound)
         Apply apply;
     };
     const Case cases[] = {
-        {"3 cutoff", [&](EngineRig& r) { r.OpenFilter(400.0f, 0.2f); }},
-        {"4 oscillator 1 range",
+        {"cutoff", [&](EngineRig& r) { r.OpenFilter(400.0f, 0.2f); }},
+        {"oscillator 1 range",
          [&](EngineRig& r) {
              r.message.mRange = 4;
              r.message.mSemitones = 0;
-             forVoices(r, 4);
+             forVoices(r, MessageCode::Oscillator1Range);
          }},
-        {"5 oscillator 2 coarse",
+        {"oscillator 2 coarse",
          [&](EngineRig& r) {
              r.message.mRange = 3;
              r.message.mSemitones = 7;
-             forVoices(r, 5);
+             forVoices(r, MessageCode::Oscillator2Range);
          }},
-        {"6 oscillator 3 range",
+        {"oscillator 3 range",
          [&](EngineRig& r) {
              r.message.mRange = 2;
              r.message.mSemitones = 0;
-             forVoices(r, 6);
+             forVoices(r, MessageCode::Oscillator3Range);
          }},
-        {"7 oscillator 1 fine",
+        {"oscillator 1 fine",
          [&](EngineRig& r) {
              r.message.mValue = 1.03f;
-             forVoices(r, 7);
+             forVoices(r, MessageCode::Oscillator1Fine);
          }},
-        {"8 oscillator 2 fine",
+        {"oscillator 2 fine",
          [&](EngineRig& r) {
              r.message.mValue = 1.03f;
-             forVoices(r, 8);
+             forVoices(r, MessageCode::Oscillator2Fine);
          }},
-        {"9 oscillator 3 fine",
+        {"oscillator 3 fine",
          [&](EngineRig& r) {
              r.message.mValue = 1.03f;
-             forVoices(r, 9);
+             forVoices(r, MessageCode::Oscillator3Fine);
          }},
-        {"16 oscillator 1 wave", [&](EngineRig& r) { r.SetWave(16, 0, 1, 0, 0.2f); }},
-        {"17 oscillator 2 wave", [&](EngineRig& r) { r.SetWave(17, 1, 0, 0); }},
-        {"18 oscillator 3 wave", [&](EngineRig& r) { r.SetWave(18, 0, 0, 1); }},
-        {"33 filter envelope amount",
+        {"oscillator 1 wave",
+         [&](EngineRig& r) { r.SetWave(MessageCode::Oscillator1Wave, 0, 1, 0, 0.2f); }},
+        {"oscillator 2 wave",
+         [&](EngineRig& r) { r.SetWave(MessageCode::Oscillator2Wave, 1, 0, 0); }},
+        {"oscillator 3 wave",
+         [&](EngineRig& r) { r.SetWave(MessageCode::Oscillator3Wave, 0, 0, 1); }},
+        {"filter envelope amount",
          [&](EngineRig& r) {
              r.message.mAmount = 0.5f;
-             forVoices(r, 33);
+             forVoices(r, MessageCode::FilterEnvelopeAmount);
          }},
-        {"39 output gain",
+        {"output gain",
          [&](EngineRig& r) {
              r.message.mLevel = 0.5f;
-             r.Send(39);
+             r.Send(MessageCode::OutputGain);
          }},
-        {"55 envelope", [&](EngineRig& r) { r.SetEnvelope(1, 50.0f, 20.0f, 0.3f); }},
-        {"80 chorus",
+        {"envelope", [&](EngineRig& r) { r.SetEnvelope(1, 50.0f, 20.0f, 0.3f); }},
+        {"chorus",
          [&](EngineRig& r) {
              r.message.mAmount = 0.5f;
              r.message.mRate = 1.0f;
              r.message.mType = 1;
              r.message.mMix = 0.5f;
              r.message.mFlag = 1;
-             r.Send(80);
+             r.Send(MessageCode::Chorus);
          }},
-        {"87 mixer level", [&](EngineRig& r) { r.SetMixerLevel(0, 1.0f); }},
-        {"257 pink noise",
+        {"mixer level", [&](EngineRig& r) { r.SetMixerLevel(0, 1.0f); }},
+        {"pink noise",
          [&](EngineRig& r) {
-             r.message.mSwitch = 5;
-             r.Send(257);
+             r.message.mSwitch = NoiseColour::kPink;
+             r.Send(MessageCode::NoiseColour);
          }},
-        {"260 soft clip",
+        {"soft clip",
          [&](EngineRig& r) {
              r.message.mIndex = 0;
              r.message.mFlag = 1;
-             r.Send(260);
+             r.Send(MessageCode::SoftClip);
          }},
-        {"261 oscillator 2 sync",
+        {"oscillator 2 sync",
          [&](EngineRig& r) {
              r.message.mSync = 1;
-             forVoices(r, 261);
+             forVoices(r, MessageCode::Oscillator2Sync);
          }},
-        {"263-265 delay",
+        {"delay",
          [&](EngineRig& r) {
              r.message.mTempoSync = 0;
              r.message.mTime = 20.0f;
              r.message.mLevel = 0.5f;
-             r.Send(264);
-             r.Send(265);
+             r.Send(MessageCode::DelayRight);
+             r.Send(MessageCode::DelayLeft);
              r.message.mAmount = 1.0f;
              r.message.mFlag = 1;
-             r.Send(263);
+             r.Send(MessageCode::DelayMix);
          }},
-        {"274 drift",
+        {"drift",
          [&](EngineRig& r) {
              r.message.mValue = 1.0f;
-             r.Send(274);
+             r.Send(MessageCode::Drift);
          }},
-        {"256 detune",
+        {"detune",
          [&](EngineRig& r) {
              r.message.mValue = 1.0f;
-             r.Send(256);
+             r.Send(MessageCode::VoiceSpread);
          }},
-        {"258 tune",
+        {"tune",
          [&](EngineRig& r) {
              r.message.mValue = 1.01f;
-             r.Send(258);
+             r.Send(MessageCode::MasterTune);
          }},
-        {"103 bend range with the wheel",
+        {"bend range with the wheel",
          [&](EngineRig& r) {
              r.message.mSwitch = 1;
              r.message.mBend = 0.5f;
-             r.Send(103);
+             r.Send(MessageCode::PitchBend);
              r.message.mBend = 1.0f;
-             r.Send(86);
+             r.Send(MessageCode::PitchWheel);
          }},
-        {"276 oscillator 3 sync",
+        {"oscillator 3 sync",
          [&](EngineRig& r) {
              r.message.mVoiceOption = 1;
-             forVoices(r, 276);
+             forVoices(r, MessageCode::Oscillator3Sync);
          }},
     };
 
@@ -199,13 +202,13 @@ TEST(EngineMessageTest, PitchRatiosCombineRangeFineDetuneAndTune)
     rig.message.mVoice = 5;
     rig.message.mRange = 4;  // x 2
     rig.message.mSemitones = 12;
-    rig.Send(5);
+    rig.Send(MessageCode::Oscillator2Range);
     rig.message.mValue = 1.01f;
-    rig.Send(8);
+    rig.Send(MessageCode::Oscillator2Fine);
     rig.message.mValue = 0.1f;  // no spread by voice index
-    rig.Send(256);
+    rig.Send(MessageCode::VoiceSpread);
     rig.message.mValue = 0.5f;
-    rig.Send(258);
+    rig.Send(MessageCode::MasterTune);
     const VoiceState& voice = rig.engine->GetVoice(5);
     EXPECT_NEAR(voice.mDetune, 1.0f, 1.01e-4f);
     EXPECT_FLOAT_EQ(voice.mPitchRatio[1], 2.0f * 2.0f * 1.01f * voice.mDetune * 0.5f);
@@ -214,7 +217,7 @@ TEST(EngineMessageTest, PitchRatiosCombineRangeFineDetuneAndTune)
 
     rig.message.mRange = 0;
     rig.message.mSemitones = -48;
-    rig.Send(6);
+    rig.Send(MessageCode::Oscillator3Range);
     EXPECT_EQ(voice.mOsc3LowRange, 1);
     EXPECT_FLOAT_EQ(voice.mPitchRatio[2], (1.0f / 128.0f) * 0.0625f * voice.mDetune * 0.5f);
 }
@@ -227,13 +230,13 @@ TEST(EngineMessageTest, ControlMessagesReachTheEngineState)
     rig.Run();
 
     rig.message.mController = 1.0f;
-    rig.Send(85);
-    rig.Send(275);
+    rig.Send(MessageCode::ModulationWheel);
+    rig.Send(MessageCode::Expression);
     rig.message.mBend = -1.0f;
-    rig.Send(86);
+    rig.Send(MessageCode::PitchWheel);
     rig.message.mNote = -1;
     rig.message.mPressure = 0.8f;
-    rig.Send(81);
+    rig.Send(MessageCode::Pressure);
     rig.Run(1500);  // the controllers glide once per block
     EXPECT_NEAR(rig.engine->GetModulationWheel(), 1.0f, 1e-3f);
     EXPECT_NEAR(rig.engine->GetExpression(), 1.0f, 1e-3f);
@@ -242,26 +245,26 @@ TEST(EngineMessageTest, ControlMessagesReachTheEngineState)
     EXPECT_NEAR(rig.engine->GetModulationSource(Source::kPressure, 0)->mData[0], 0.8f, 1e-3f);
     rig.message.mNote = 61;  // key pressure of a note that does not sound
     rig.message.mPressure = 0.1f;
-    rig.Send(81);
+    rig.Send(MessageCode::Pressure);
     EXPECT_FLOAT_EQ(rig.engine->GetVoice(0).mPressureTarget, 0.8f);
 
     // Keyboard follow: amount 12 doubles the cutoff 12 semitones above note 41.
     rig.message.mSwitch = 1;
     rig.message.mAmount = 12.0f;
-    rig.Send(56);
+    rig.Send(MessageCode::KeyboardFollow);
     rig.NoteOff(60);
     rig.NoteOn(53);
     rig.Run();
     EXPECT_NEAR(rig.engine->GetVoice(0).mFilterKeyboardFactor, 2.0f, 1e-4f);
 
     // Play mode and voice count.
-    rig.SetPlayMode(1);
+    rig.SetPlayMode(PlayMode::kPoly);
     EXPECT_FALSE(rig.engine->IsMonoLike());
-    rig.SetPlayMode(5);
+    rig.SetPlayMode(PlayMode::kMonoHigh);
     EXPECT_TRUE(rig.engine->IsMonoLike());
-    rig.SetPlayMode(1);
+    rig.SetPlayMode(PlayMode::kPoly);
     rig.SetVoiceCount(3);
-    rig.SetPlayMode(1);
+    rig.SetPlayMode(PlayMode::kPoly);
     EXPECT_TRUE(rig.engine->IsMonoLike());
     EXPECT_EQ(rig.engine->GetVoiceCount(), 3);
     EXPECT_LT(rig.engine->GetVoice(0).mNote, 0);  // the count change released every note
@@ -284,12 +287,12 @@ TEST(EngineMessageTest, ControlMessagesReachTheEngineState)
     {
         rig.message.mFlag = p.glideByPedal;
         rig.message.mSwitch = 0;
-        rig.Send(259);
+        rig.Send(MessageCode::GlidePedal);
         rig.message.mFlag = p.releaseByPedal;
         rig.message.mSwitch = 1;
-        rig.Send(272);
+        rig.Send(MessageCode::ReleasePedal);
         rig.message.mSwitch = p.pedal;
-        rig.Send(98);
+        rig.Send(MessageCode::Pedal);
         EXPECT_EQ(rig.engine->GetGlideOn(), p.glideOn);
         EXPECT_EQ(rig.engine->GetReleaseOn(), p.releaseOn);
         EXPECT_EQ(rig.engine->GetPedalHold(), p.hold);
@@ -297,7 +300,7 @@ TEST(EngineMessageTest, ControlMessagesReachTheEngineState)
 
     rig.message.mArpOn = 1;
     rig.message.mTime = 100.0f;
-    rig.Send(96);
+    rig.Send(MessageCode::Arpeggiator);
     EXPECT_TRUE(rig.engine->IsArpeggiatorOn());
     EXPECT_FLOAT_EQ(rig.engine->GetArpeggiatorPeriod(), 100.0f);
 }
@@ -316,7 +319,7 @@ TEST(EngineMessageTest, SwitchesRebuildTheirRoutes)
     rig.message.mKeybOsc3 = 0;
     rig.message.mSwitch = 1;
     rig.message.mOscModulation = 1;
-    rig.Send(20);
+    rig.Send(MessageCode::RoutingSwitches);
     for (int v : {0, 31})
     {
         EXPECT_EQ(route(Destination::kMixerModulation1, v), Source::kOscillator3);
@@ -326,11 +329,11 @@ TEST(EngineMessageTest, SwitchesRebuildTheirRoutes)
         EXPECT_EQ(route(Destination::kFilterModulationMix, v), Source::kModulationMix);
     }
     rig.message.mOscModulation = 0;
-    rig.Send(20);
+    rig.Send(MessageCode::RoutingSwitches);
     EXPECT_EQ(route(Destination::kOsc1Fm, 0), -1);
     EXPECT_EQ(route(Destination::kMixerModulation1, 0), Source::kOscillator3);
     rig.message.mSwitch = 0;
-    rig.Send(20);
+    rig.Send(MessageCode::RoutingSwitches);
     EXPECT_EQ(route(Destination::kMixerModulation1, 0), -1);
     EXPECT_EQ(route(Destination::kMixerModulation2, 0), -1);
     EXPECT_EQ(route(Destination::kFilterModulationMix, 0), -1);
@@ -339,16 +342,16 @@ TEST(EngineMessageTest, SwitchesRebuildTheirRoutes)
     // off keeps its bend route until the bend goes.
     rig.message.mSwitch = 1;
     rig.message.mBend = 0.2f;
-    rig.Send(103);
+    rig.Send(MessageCode::PitchBend);
     EXPECT_EQ(route(Destination::kOsc1Bend, 4), Source::kPitchWheel);
     EXPECT_EQ(route(Destination::kOsc2Bend, 4), Source::kPitchWheel);
     EXPECT_EQ(route(Destination::kOsc3Bend, 4), -1);
     rig.message.mKeybOsc2 = 0;
     rig.message.mSwitch = 0;
-    rig.Send(20);
+    rig.Send(MessageCode::RoutingSwitches);
     EXPECT_EQ(route(Destination::kOsc2Bend, 4), Source::kPitchWheel);
     rig.message.mSwitch = 0;
-    rig.Send(103);
+    rig.Send(MessageCode::PitchBend);
     EXPECT_EQ(route(Destination::kOsc1Bend, 4), -1);
     EXPECT_EQ(route(Destination::kOsc2Bend, 4), -1);
 }
@@ -364,11 +367,11 @@ TEST(EngineMessageTest, MatrixAmountAndLfoSettingsReachTheirModules)
     rig.message.mVoice = 0;
     rig.message.mIndex = 2;
     rig.message.mLevel = -0.5f;
-    rig.Send(51);
+    rig.Send(MessageCode::RouteAmount);
     rig.message.mRate = 2.0f;
     rig.message.mType = 65;  // square: 0 or 1
     rig.message.mTempoSync = 0;
-    rig.Send(262);
+    rig.Send(MessageCode::Lfo);
     rig.NoteOn(60, 127);
     rig.Run(3);
     const ModulationSignal* velocityRoute =

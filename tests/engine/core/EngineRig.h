@@ -1,5 +1,5 @@
 #pragma once
-// A CTarnix set up as the processor sets it up (Init, message 2, key-state listener), with
+// A CTarnix set up as the processor sets it up (Init, the sample rate, key-state listener), with
 // helpers to send messages and notes and to render blocks.
 
 #include "engine/core/CTarnix.h"
@@ -50,27 +50,27 @@ struct EngineRig
         EngineMessage init;
         initialised = engine->Init(init) == 0;
         message.mSampleRate = sampleRate;
-        Send(2);
+        Send(MessageCode::SampleRate);
         engine->SetKeyStateListener(&keys);
     }
 
     bool initialised = false;
 
-    void Send(int code) { engine->HandleMessage(message, code); }
+    void Send(MessageCode code) { engine->HandleMessage(message, code); }
 
     void NoteOn(int note, int velocity = 100)
     {
-        message.mSwitch = CTarnix::kNoteOn;
+        message.mSwitch = NoteEvent::kOn;
         message.mNote = note;
         message.mVelocity = velocity;
-        Send(1);
+        Send(MessageCode::Note);
     }
     void NoteOff(int note)
     {
-        message.mSwitch = CTarnix::kNoteOff;
+        message.mSwitch = NoteEvent::kOff;
         message.mNote = note;
         message.mVelocity = 0;
-        Send(1);
+        Send(MessageCode::Note);
     }
 
     // Renders blocks; keeps every frame when `keep` is set.
@@ -91,19 +91,19 @@ struct EngineRig
     void SetVoiceCount(int count)
     {
         message.mVoiceCount = count;
-        Send(21);
+        Send(MessageCode::VoiceCount);
     }
-    void SetPlayMode(int playMode, int legatoMode = 0)
+    void SetPlayMode(int playMode, int legatoMode = LegatoMode::kOff)
     {
         message.mPlayMode = playMode;
         message.mLegatoMode = legatoMode;
-        Send(82);
+        Send(MessageCode::PlayMode);
     }
     void SetGlide(float ms, int on = 1)
     {
         message.mGlideTime = ms;
         message.mSwitch = on;
-        Send(52);
+        Send(MessageCode::Glide);
     }
     // Envelope of a bank for every voice: attack, decay (ms), sustain level; release follows
     // the decay.
@@ -119,7 +119,7 @@ struct EngineRig
         for (int v = 0; v < kMaxVoices; ++v)
         {
             message.mVoice = v;
-            Send(55);
+            Send(MessageCode::Envelope);
         }
     }
     // Mixer level of one source row (0..4) for every voice.
@@ -130,7 +130,7 @@ struct EngineRig
         for (int v = 0; v < kMaxVoices; ++v)
         {
             message.mVoice = v;
-            Send(87);
+            Send(MessageCode::MixerLevel);
         }
     }
     // Filter fully open without resonance for every voice.
@@ -141,11 +141,11 @@ struct EngineRig
         for (int v = 0; v < kMaxVoices; ++v)
         {
             message.mVoice = v;
-            Send(3);
+            Send(MessageCode::FilterCutoff);
         }
     }
-    // Oscillator waveform (16, 17, 18) for every voice.
-    void SetWave(int code, int saw, int pulse, int triangle, float width = 0.5f)
+    // Oscillator waveform (one of the OscillatorWave codes) for every voice.
+    void SetWave(MessageCode code, int saw, int pulse, int triangle, float width = 0.5f)
     {
         message.mWaveSaw = saw;
         message.mWavePulse = pulse;

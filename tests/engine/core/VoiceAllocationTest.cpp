@@ -40,8 +40,8 @@ TEST(VoiceAllocationTest, PlayModesChooseStealAndHandBackVoices)
     const Scenario scenarios[] = {
         {"poly stealing",
          4,
-         1,
-         0,
+         PlayMode::kPoly,
+         LegatoMode::kOff,
          {{60, {-72, 60, -72, -72}, {1}},
           {62, {-72, 60, 62, -72}, {2}},
           {64, {-72, 60, 62, 64}, {3}},
@@ -51,23 +51,23 @@ TEST(VoiceAllocationTest, PlayModesChooseStealAndHandBackVoices)
           {-62, {65, 60, -62, 64}, {}}}},
         {"same note twice",
          4,
-         1,
-         0,
+         PlayMode::kPoly,
+         LegatoMode::kOff,
          {{60, {-72, 60, -72, -72}, {1}}, {60, {-72, 60, -72, -72}, {1}}}},
         {"one poly voice steals with a retrigger",
          1,
-         1,
-         0,
+         PlayMode::kPoly,
+         LegatoMode::kOff,
          {{60, {60}, {0}}, {62, {62}, {0}}, {-62, {60}, {}}}},
         {"first free steals the last voice",
          2,
-         3,
-         0,
+         PlayMode::kFirstFree,
+         LegatoMode::kOff,
          {{60, {60, -72}, {0}}, {62, {60, 62}, {1}}, {64, {60, 64}, {1}}}},
         {"same note reuses its released voice",
          4,
-         2,
-         0,
+         PlayMode::kSameNote,
+         LegatoMode::kOff,
          {{60, {60, -72, -72, -72}, {0}},
           {62, {60, 62, -72, -72}, {1}},
           {-60, {-60, 62, -72, -72}, {}},
@@ -75,18 +75,18 @@ TEST(VoiceAllocationTest, PlayModesChooseStealAndHandBackVoices)
           {62, {-60, 62, -72, -72}, {1}}}},
         {"mono low priority",
          1,
-         4,
-         0,
+         PlayMode::kMonoLow,
+         LegatoMode::kOff,
          {{60, {60}, {0}}, {64, {60}, {}}, {55, {55}, {0}}, {-55, {60}, {}}}},
         {"mono high priority",
          1,
-         5,
-         0,
+         PlayMode::kMonoHigh,
+         LegatoMode::kOff,
          {{60, {60}, {0}}, {64, {64}, {0}}, {55, {64}, {}}, {-64, {60}, {}}}},
         {"mono last priority",
          1,
-         6,
-         0,
+         PlayMode::kMonoLast,
+         LegatoMode::kOff,
          {{60, {60}, {0}},
           {64, {64}, {0}},
           {67, {67}, {0}},
@@ -95,18 +95,22 @@ TEST(VoiceAllocationTest, PlayModesChooseStealAndHandBackVoices)
           {-64, {-64}, {}}}},
         {"unison",
          4,
-         6,
-         0,
+         PlayMode::kMonoLast,
+         LegatoMode::kOff,
          {{60, {60, 60, 60, 60}, {0, 1, 2, 3}},
           {64, {64, 64, 64, 64}, {0, 1, 2, 3}},
           {-64, {60, 60, 60, 60}, {}},
           {-60, {-60, -60, -60, -60}, {}}}},
         {"glide-legato keeps the gate",
          1,
-         6,
-         1,
+         PlayMode::kMonoLast,
+         LegatoMode::kGlideLegato,
          {{60, {60}, {0}}, {64, {64}, {}}, {-64, {60}, {}}, {-60, {-60}, {}}, {67, {67}, {0}}}},
-        {"legato keeps the gate", 2, 5, 2, {{60, {60, 60}, {0, 1}}, {64, {64, 64}, {}}}},
+        {"legato keeps the gate",
+         2,
+         PlayMode::kMonoHigh,
+         LegatoMode::kLegato,
+         {{60, {60, 60}, {0, 1}}, {64, {64, 64}, {}}}},
     };
 
     for (const Scenario& s : scenarios)
@@ -144,7 +148,7 @@ TEST(VoiceAllocationTest, KeyNoticesAndReleasesFollowTheKeys)
 {
     EngineRig rig;
     rig.SetVoiceCount(4);
-    rig.SetPlayMode(1);
+    rig.SetPlayMode(PlayMode::kPoly);
     rig.NoteOn(10, 127);  // clamped to 21, velocity to 126
     rig.NoteOn(64);
     rig.Run();
@@ -182,16 +186,16 @@ TEST(VoiceAllocationTest, GlideStartsFromThePhraseOrChordSource)
     };
     // Phrase one: 60 then 72 overlapping (glides up); released. Phrase two starts on 48.
     const Case cases[] = {
-        {"legato off glides from the previous pitch", 0, -1.0f},
-        {"glide-legato starts a phrase at its own pitch", 1, 48.0f},
-        {"legato glides from the previous pitch", 2, -1.0f},
+        {"legato off glides from the previous pitch", LegatoMode::kOff, -1.0f},
+        {"glide-legato starts a phrase at its own pitch", LegatoMode::kGlideLegato, 48.0f},
+        {"legato glides from the previous pitch", LegatoMode::kLegato, -1.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         EngineRig rig;
         rig.SetVoiceCount(1);
-        rig.SetPlayMode(6, c.legatoMode);
+        rig.SetPlayMode(PlayMode::kMonoLast, c.legatoMode);
         rig.SetGlide(kGlideMs);
         rig.NoteOn(60);
         rig.Run();
@@ -216,7 +220,7 @@ TEST(VoiceAllocationTest, PolyChordGlidesFromTheChordsFirstNote)
     const float step = 127.0f / (20.0f * kGlideMs);
     EngineRig rig;
     rig.SetVoiceCount(8);
-    rig.SetPlayMode(1);
+    rig.SetPlayMode(PlayMode::kPoly);
     rig.SetGlide(kGlideMs);
     rig.NoteOn(48);
     rig.Run(2);

@@ -82,3 +82,13 @@ TEST(EngineMessageQueue, OneProducerAndOneConsumerThreadLoseNothing)
     EXPECT_EQ(outOfOrder, 0);
     EXPECT_FALSE(queue.Pop(out));
 }
+
+TEST(EngineMessageQueue, RoomIsCappedAtTheRingItCarries)
+{
+    EngineMessageQueue queue(EngineMessageQueue::kMaxCount + 100);
+    EXPECT_EQ(EngineMessageQueue::kMaxCount, queue.GetCount());
+    const int32_t message[4] = {1, 2, 3, 4};
+    for (int i = 0; i < EngineMessageQueue::kMaxCount; ++i)
+        ASSERT_TRUE(queue.Push(message)) << i;
+    EXPECT_FALSE(queue.Push(message));
+}

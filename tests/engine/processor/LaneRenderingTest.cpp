@@ -114,7 +114,8 @@ Rendering Perform(float sampleRate, int laneWidth)
     // Every third voice also carries the noise into its resonance: groups mix voices with and
     // without per-sample resonance routes.
     for (int v = 0; v < TarnixProcessor::kVoices; v += 3)
-        p.Engine().RouteModulation(TarnixEngine::Source::kNoise, 17, v);
+        p.Engine().RouteModulation(TarnixEngine::Source::kNoise,
+                                   TarnixEngine::Destination::kFilterResonance, v);
 
     // Chords that grow and shrink.
     for (int note : {48, 52, 55, 59, 62})

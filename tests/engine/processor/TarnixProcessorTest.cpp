@@ -182,9 +182,9 @@ TEST_F(TarnixProcessorTest, VoiceModeSetsTheEngineVoiceCount)
 
 TEST_F(TarnixProcessorTest, ModulationRoutesFollowTheGate)
 {
-    constexpr int kRouteSource = 19;
-    constexpr int kCutoff = 16;     // destination of choice 11
-    constexpr int kEmphasis = 17;   // destination of choice 12
+    constexpr int kRouteSource = TarnixEngine::Source::kMatrixRoute1;
+    constexpr int kCutoff = TarnixEngine::Destination::kFilterCutoff;        // choice 11
+    constexpr int kEmphasis = TarnixEngine::Destination::kFilterResonance;  // choice 12
     SetStored(TRAPPE_MODUL, 0.0f);
     SetStored(MODULATION01_OUTPUT, 11.0f);
     EXPECT_EQ(11.0f, Stored(MODULATION01_OUTPUT));
@@ -204,25 +204,29 @@ TEST_F(TarnixProcessorTest, ModulationRoutesFollowTheGate)
 
     // A route input feeds the route; closing the gate disconnects both ends.
     SetStored(MODULATION01_OUTPUT, 11.0f);
-    SetStored(MODULATION01_INPUT, 8.0f);  // the LFO, source 18
-    EXPECT_EQ(1, RoutedEverywhere(18, 46));
+    SetStored(MODULATION01_INPUT, 8.0f);  // the LFO
+    constexpr int kLfo = TarnixEngine::Source::kLfo;
+    constexpr int kRouteInput = TarnixEngine::Destination::kMatrixInput1;
+    EXPECT_EQ(1, RoutedEverywhere(kLfo, kRouteInput));
     SetStored(TRAPPE_MODUL, 0.0f);
     EXPECT_EQ(0, RoutedEverywhere(kRouteSource, kCutoff));
-    EXPECT_EQ(0, RoutedEverywhere(18, 46));
+    EXPECT_EQ(0, RoutedEverywhere(kLfo, kRouteInput));
     EXPECT_EQ(-1, P().GetRouteInput(0));
 }
 
 TEST_F(TarnixProcessorTest, ExternalInputSwitchesItsSource)
 {
-    constexpr int kInput = 23;
+    constexpr int kInput = TarnixEngine::Destination::kMixerExternal;
+    constexpr int kExternal = TarnixEngine::Source::kExternalInput;
+    constexpr int kAmplifier = TarnixEngine::Source::kAmplifierSecond;
     SetStored(ON_EXT, 1.0f);
-    EXPECT_EQ(1, RoutedEverywhere(28, kInput));
+    EXPECT_EQ(1, RoutedEverywhere(kExternal, kInput));
     SetStored(ON_EXT, 0.5f);
-    EXPECT_EQ(0, RoutedEverywhere(28, kInput));
-    EXPECT_EQ(1, RoutedEverywhere(27, kInput));
+    EXPECT_EQ(0, RoutedEverywhere(kExternal, kInput));
+    EXPECT_EQ(1, RoutedEverywhere(kAmplifier, kInput));
     SetStored(ON_EXT, 0.0f);
-    EXPECT_EQ(0, RoutedEverywhere(27, kInput));
-    EXPECT_EQ(0, RoutedEverywhere(28, kInput));
+    EXPECT_EQ(0, RoutedEverywhere(kAmplifier, kInput));
+    EXPECT_EQ(0, RoutedEverywhere(kExternal, kInput));
 }
 
 TEST_F(TarnixProcessorTest, WaveChangesResetTheWidthOnlyWhenAllowed)
