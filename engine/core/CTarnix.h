@@ -336,21 +336,21 @@ private:
     // Block helpers.
     void DrainNoteRing();
     // The input audio, mono, into the external-input signal.
-    void TakeExternalInput(const float* inL, const float* inR);
+    inline void TakeExternalInput(const float* inL, const float* inR);
     // The 440 Hz reference tone into both outputs.
-    void WriteReferenceTone(float* outL, float* outR);
+    inline void WriteReferenceTone(float* outL, float* outR);
     // The wheels and the expression pedal glide one block towards their targets.
-    void SmoothGlobalControllers();
+    inline void SmoothGlobalControllers();
     // One voice's block: its state, pressure, glide and the commands of its modules.
     void ProcessVoice(int voice);
     // Moves the voice's glided note one block on; returns the frequency the oscillators follow.
-    float GlideVoice(VoiceState& voice);
-    void SendOscillatorVoice(int voice, int state, float frequency);
+    inline float GlideVoice(VoiceState& voice);
+    inline void SendOscillatorVoice(int voice, int state, float frequency);
     // The keyboard source, the curves' voice state, and the filter's cutoff (with keyboard
     // follow), emphasis and voice state, with the noise's.
-    void SendFilterVoice(int voice, int state);
+    inline void SendFilterVoice(int voice, int state);
     // The modulation mix of the voice, with its amount routes, into mixer rows 5 and 6.
-    void SendModulationMix(int voice);
+    inline void SendModulationMix(int voice);
     // Mixes the playing voices into the output block; returns how many were mixed.
     int MixVoices(float* outL, float* outR);
     // Leaves a voice whose output went non-finite out and resets it (see the header).
