@@ -95,11 +95,12 @@ public:
     }
 
     // Moves the last `history` samples of the block in front of it, as the history of the block
-    // about to be written.
-    void ShiftHistory(int i) const
+    // about to be written; returns the block.
+    float* ShiftHistory(int i) const
     {
-        float* buffer = Buffer(i);
-        std::memmove(buffer, buffer + mBlockFrames, sizeof(float) * mHistory);
+        float* block = mSignal[i].mData;
+        std::memmove(block - mHistory, block + mBlockFrames - mHistory, sizeof(float) * mHistory);
+        return block;
     }
 
 private:
