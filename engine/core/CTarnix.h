@@ -459,9 +459,7 @@ private:
     const float* mVoiceOutput[kMaxVoices] = {};
     ModulationSignal* mAmplifierOutput[kMaxVoices] = {};
 
-    // --- Motion recorder ---------------------------------------------------------------------
-    MotionRecorderCurve mCurve[kCurves] = {MotionRecorderCurve(0), MotionRecorderCurve(1),
-                                           MotionRecorderCurve(2), MotionRecorderCurve(3)};
+    // --- Motion recorder: the curves' data (the curves themselves are at the end) -----------
     float* mCurveData[kCurves] = {};
 
     // --- Modules and their command records -----------------------------------------------
@@ -519,7 +517,11 @@ private:
     // --- Routing ------------------------------------------------------------------------------
     int mRoute[kDestinationCount][kMaxVoices][kInputSlots];
 
-    // --- Output chain and reports ----------------------------------------------------------
+    // --- Curves, output chain and reports ---------------------------------------------------
+    // The large parts come last, after the state that routing and the voices' set-up work on:
+    // placed between them, they spread that state over more cache sets.
+    MotionRecorderCurve mCurve[kCurves] = {MotionRecorderCurve(0), MotionRecorderCurve(1),
+                                           MotionRecorderCurve(2), MotionRecorderCurve(3)};
     FormantFilter mFormant;
     float mCurveReport[kCurveReportSize] = {};
     int mMotionRecorderOn = 0;
