@@ -260,7 +260,8 @@ public:
     uint32_t GetVoiceFaults() const { return mVoiceFaults; }
     uint32_t GetOutputFaults() const { return mOutputFaults; }
 
-    // Reseeds the per-note random values (sources 30, 31), normally seeded from the clock.
+    // Reseeds the per-note random values (Source::kRandom1, kRandom2), normally seeded from the
+    // clock.
     void SeedRandom(uint32_t seed1, uint32_t seed2) { mRandomPair.Seed(seed1, seed2); }
 
     // --- Lanes (set-up) ---------------------------------------------------------------------
