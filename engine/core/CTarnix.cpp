@@ -629,7 +629,7 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
     }
 }
 
-void CTarnix::SmoothGlobalControllers()
+inline void CTarnix::SmoothGlobalControllers()
 {
     GlobalControls& c = mControls;
     const float k = mSmoothing.mController;
@@ -644,7 +644,7 @@ void CTarnix::SmoothGlobalControllers()
     WriteControl(mPitchWheelSignal, c.mPitchWheelSmoothed);
 }
 
-void CTarnix::TakeExternalInput(const float* inL, const float* inR)
+inline void CTarnix::TakeExternalInput(const float* inL, const float* inR)
 {
     float* data = mExternalSignal.mData;
     std::memmove(data - mHistory, data + mBlockFrames - mHistory, sizeof(float) * mHistory);
@@ -659,7 +659,7 @@ void CTarnix::TakeExternalInput(const float* inL, const float* inR)
     }
 }
 
-void CTarnix::WriteReferenceTone(float* outL, float* outR)
+inline void CTarnix::WriteReferenceTone(float* outL, float* outR)
 {
     const float* table = mSineTable->mValue;
     const float tableSize = static_cast<float>(SineTable::kSize);
@@ -811,7 +811,7 @@ void CTarnix::ProcessVoice(int v)
     }
 }
 
-float CTarnix::GlideVoice(VoiceState& voice)
+inline float CTarnix::GlideVoice(VoiceState& voice)
 {
     float coefficient = mControls.mGlideCoefficient;
     float step = voice.mGlideStep;
@@ -851,7 +851,7 @@ float CTarnix::GlideVoice(VoiceState& voice)
     return NoteFrequencyAt(voice.mGlidedNote);
 }
 
-void CTarnix::SendOscillatorVoice(int v, int state, float frequency)
+inline void CTarnix::SendOscillatorVoice(int v, int state, float frequency)
 {
     const VoiceState& voice = mVoice[v];
     mOscillatorCommand.mVoice = v;
@@ -874,7 +874,7 @@ void CTarnix::SendOscillatorVoice(int v, int state, float frequency)
     mOscillator[2].HandleCommand(mOscillatorCommand, Oscillator::kCommandVoice);
 }
 
-void CTarnix::SendFilterVoice(int v, int state)
+inline void CTarnix::SendFilterVoice(int v, int state)
 {
     VoiceState& voice = mVoice[v];
     if (mControls.mFilterKeyFollowOn)
@@ -900,7 +900,7 @@ void CTarnix::SendFilterVoice(int v, int state)
     SendVoiceState(v, state, {StateTarget::Filter, StateTarget::Noise});
 }
 
-void CTarnix::SendModulationMix(int v)
+inline void CTarnix::SendModulationMix(int v)
 {
     const VoiceState& voice = mVoice[v];
     mControls.mEffectiveModulationMix = mControls.mModulationMix;

@@ -260,7 +260,8 @@ public:
     uint32_t GetVoiceFaults() const { return mVoiceFaults; }
     uint32_t GetOutputFaults() const { return mOutputFaults; }
 
-    // Reseeds the per-note random values (sources 30, 31), normally seeded from the clock.
+    // Reseeds the per-note random values (Source::kRandom1, kRandom2), normally seeded from the
+    // clock.
     void SeedRandom(uint32_t seed1, uint32_t seed2) { mRandomPair.Seed(seed1, seed2); }
 
     // --- Lanes (set-up) ---------------------------------------------------------------------
@@ -336,21 +337,21 @@ private:
     // Block helpers.
     void DrainNoteRing();
     // The input audio, mono, into the external-input signal.
-    void TakeExternalInput(const float* inL, const float* inR);
+    inline void TakeExternalInput(const float* inL, const float* inR);
     // The 440 Hz reference tone into both outputs.
-    void WriteReferenceTone(float* outL, float* outR);
+    inline void WriteReferenceTone(float* outL, float* outR);
     // The wheels and the expression pedal glide one block towards their targets.
-    void SmoothGlobalControllers();
+    inline void SmoothGlobalControllers();
     // One voice's block: its state, pressure, glide and the commands of its modules.
     void ProcessVoice(int voice);
     // Moves the voice's glided note one block on; returns the frequency the oscillators follow.
-    float GlideVoice(VoiceState& voice);
-    void SendOscillatorVoice(int voice, int state, float frequency);
+    inline float GlideVoice(VoiceState& voice);
+    inline void SendOscillatorVoice(int voice, int state, float frequency);
     // The keyboard source, the curves' voice state, and the filter's cutoff (with keyboard
     // follow), emphasis and voice state, with the noise's.
-    void SendFilterVoice(int voice, int state);
+    inline void SendFilterVoice(int voice, int state);
     // The modulation mix of the voice, with its amount routes, into mixer rows 5 and 6.
-    void SendModulationMix(int voice);
+    inline void SendModulationMix(int voice);
     // Mixes the playing voices into the output block; returns how many were mixed.
     int MixVoices(float* outL, float* outR);
     // Leaves a voice whose output went non-finite out and resets it (see the header).
@@ -459,9 +460,7 @@ private:
     const float* mVoiceOutput[kMaxVoices] = {};
     ModulationSignal* mAmplifierOutput[kMaxVoices] = {};
 
-    // --- Motion recorder ---------------------------------------------------------------------
-    MotionRecorderCurve mCurve[kCurves] = {MotionRecorderCurve(0), MotionRecorderCurve(1),
-                                           MotionRecorderCurve(2), MotionRecorderCurve(3)};
+    // --- Motion recorder: the curves' data (the curves themselves are at the end) -----------
     float* mCurveData[kCurves] = {};
 
     // --- Modules and their command records -----------------------------------------------
@@ -519,7 +518,11 @@ private:
     // --- Routing ------------------------------------------------------------------------------
     int mRoute[kDestinationCount][kMaxVoices][kInputSlots];
 
-    // --- Output chain and reports ----------------------------------------------------------
+    // --- Curves, output chain and reports ---------------------------------------------------
+    // The large parts come last, after the state that routing and the voices' set-up work on:
+    // placed between them, they spread that state over more cache sets.
+    MotionRecorderCurve mCurve[kCurves] = {MotionRecorderCurve(0), MotionRecorderCurve(1),
+                                           MotionRecorderCurve(2), MotionRecorderCurve(3)};
     FormantFilter mFormant;
     float mCurveReport[kCurveReportSize] = {};
     int mMotionRecorderOn = 0;

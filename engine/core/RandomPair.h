@@ -1,5 +1,6 @@
 #pragma once
-// Two per-note random values in -1..1 (engine sources 30 and 31), drawn at every voice start.
+// Two per-note random values in -1..1 (Source::kRandom1 and kRandom2), drawn at every voice
+// start.
 //
 // Two 32-bit linear congruential states. By default they are seeded from two successive
 // readings of the process clock (kept apart when the readings are equal, so that the two values

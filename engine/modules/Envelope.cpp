@@ -288,7 +288,7 @@ bool Envelope::RunsPerSample(const Voice& voice) const
     }
 }
 
-Envelope::StageLoop Envelope::BeginStageLoop(int v)
+inline Envelope::StageLoop Envelope::BeginStageLoop(int v)
 {
     Voice& voice = mVoices[v];
     // The values the scalar stage loops (RunAttack and the others) start from, after the same
@@ -458,25 +458,25 @@ void Envelope::ReadModulation(Voice& voice)
         mReleaseSwitch ? voice.mDecayCoefficient : voice.mShortReleaseParameter;
 }
 
-void Envelope::BeginBlock(int v, bool flushLevel)
+inline float* Envelope::BeginBlock(int v, bool flushLevel)
 {
     Voice& voice = mVoices[v];
-    mOutputs.ShiftHistory(v);
+    float* block = mOutputs.ShiftHistory(v);
     if (mHistory > 0)
     {
-        float& newest = mOutputs.Block(v)[-1];  // the last history sample
+        float& newest = block[-1];  // the last history sample
         if (std::fabs(newest) < 1e-20f)
             newest = 0.0f;
     }
     if (flushLevel && std::fabs(voice.mLevel) < 1e-38)
         voice.mLevel = 0.0;
+    return block;
 }
 
 void Envelope::RunAttack(int v)
 {
     Voice& voice = mVoices[v];
-    BeginBlock(v, false);
-    float* out = mOutputs.Block(v);
+    float* out = BeginBlock(v, false);
     const double peak = static_cast<double>(voice.mAmount) * voice.mPeak;
     const double end = peak - mThreshold;
     double target = peak * mOvershoot;
@@ -505,8 +505,7 @@ void Envelope::RunAttack(int v)
 void Envelope::RunDecay(int v)
 {
     Voice& voice = mVoices[v];
-    BeginBlock(v, true);
-    float* out = mOutputs.Block(v);
+    float* out = BeginBlock(v, true);
     const double sustain = static_cast<double>(voice.mWorkingSustain) * voice.mAmount;
     const double end = sustain + mThreshold;
     const double target = sustain - static_cast<double>(voice.mPeak) * mUndershoot;
@@ -546,8 +545,7 @@ void Envelope::RunSustain(int v)
 void Envelope::RunRelease(int v)
 {
     Voice& voice = mVoices[v];
-    BeginBlock(v, true);
-    float* out = mOutputs.Block(v);
+    float* out = BeginBlock(v, true);
     const double floorLevel = static_cast<double>(voice.mAmount) * voice.mFloor;
     const double end = floorLevel + mThreshold;
     const double target = floorLevel - static_cast<double>(voice.mPeak) * mUndershoot;

@@ -169,11 +169,12 @@ private:
         bool mFlush = false;  // levels below 1e-38 become 0 (a sustain of exactly 0)
     };
     // Prepares the voice's buffer and level as its stage loop does and returns the loop.
-    StageLoop BeginStageLoop(int voice);
+    inline StageLoop BeginStageLoop(int voice);
     // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes.
     void RenderLaneGroup(int first, int count, int lanes);
-    // Shifts the history and flushes its last sample (and, when asked, the level) near zero.
-    void BeginBlock(int voice, bool flushLevel);
+    // Shifts the history and flushes its last sample (and, when asked, the level) near zero;
+    // returns the block to write.
+    inline float* BeginBlock(int voice, bool flushLevel);
     void RunAttack(int voice);
     void RunDecay(int voice);
     void RunSustain(int voice);

@@ -2,8 +2,8 @@
 // The eight routes of the modulation matrix, per voice.
 //
 // Each route takes one input signal per voice, multiplies it by the route's amount for that
-// voice and offers the product as a new source (engine sources 19-26). A one-value input gives
-// a one-value output; an audio-rate input gives a whole scaled block. Amounts glide with a
+// voice and offers the product as a new source (Source::kMatrixRoute1 ..). A one-value input
+// gives a one-value output; an audio-rate input gives a whole scaled block. Amounts glide with a
 // one-pole whose coefficient is 1 at any audio rate, so a new amount is heard from the next
 // block. A route renders only while some consumer holds it; the last release clears its buffers
 // once, and a voice that stops playing has its buffers cleared once.

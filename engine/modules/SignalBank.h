@@ -57,7 +57,7 @@ public:
             ModulationSignal& signal = mSignal[i];
             signal = ModulationSignal();
             signal.mRateFlag = rateFlag;
-            signal.mData = Block(i);
+            signal.mData = mFirst + static_cast<size_t>(i) * stride + history;
             signal.mHistoryLength = history;
             signal.mBlockLength = blockFrames;
         }
@@ -76,9 +76,10 @@ public:
 
     ModulationSignal& Signal(int i) { return mSignal[i]; }
     const ModulationSignal& Signal(int i) const { return mSignal[i]; }
-    // The whole buffer, history first; and its block (what the record's data point at).
-    float* Buffer(int i) const { return mFirst + static_cast<size_t>(i) * mStride; }
-    float* Block(int i) const { return Buffer(i) + mHistory; }
+    // The block of buffer i (what its record's data point at), and the whole buffer, history
+    // first. Only while the bank is allocated.
+    float* Block(int i) const { return mSignal[i].mData; }
+    float* Buffer(int i) const { return mSignal[i].mData - mHistory; }
     int Length() const { return mLength; }
 
     // Zeroes one buffer, history included; or every buffer. Nothing while nothing is allocated.
@@ -94,11 +95,12 @@ public:
     }
 
     // Moves the last `history` samples of the block in front of it, as the history of the block
-    // about to be written.
-    void ShiftHistory(int i) const
+    // about to be written; returns the block.
+    float* ShiftHistory(int i) const
     {
-        float* buffer = Buffer(i);
-        std::memmove(buffer, buffer + mBlockFrames, sizeof(float) * mHistory);
+        float* block = mSignal[i].mData;
+        std::memmove(block - mHistory, block + mBlockFrames - mHistory, sizeof(float) * mHistory);
+        return block;
     }
 
 private:

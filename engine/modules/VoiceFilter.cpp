@@ -121,7 +121,7 @@ inline float RunChebyshev(float x, const OversamplingCoefficients& k, float* s)
 // One sample through the ladder: once at the sample rate (factor 1), or `factor` times between
 // the interpolating and the decimating Chebyshev filter. Returns the output at the sample rate.
 inline float RunLadderPasses(float input, const Ladder& c, int factor, float inputGain,
-                             const OversamplingCoefficients* coefficients,
+                             const OversamplingCoefficients& coefficients,
                              VoiceFilter::LadderState& state)
 {
     if (factor == 1)
@@ -130,9 +130,9 @@ inline float RunLadderPasses(float input, const Ladder& c, int factor, float inp
     float y = 0.0f;
     for (int pass = 0; pass < factor; ++pass)
     {
-        const float s = RunChebyshev(pass == 0 ? input : 0.0f, *coefficients, state.mInterpolation);
+        const float s = RunChebyshev(pass == 0 ? input : 0.0f, coefficients, state.mInterpolation);
         const float o = RunLadder(s, c, state.mCoupling, state.mIntegrator, state.mFeedback);
-        y = RunChebyshev(o, *coefficients, state.mDecimation);
+        y = RunChebyshev(o, coefficients, state.mDecimation);
     }
     return y;
 }
@@ -428,7 +428,7 @@ float VoiceFilter::NextNoise()
     return static_cast<float>(noise);
 }
 
-void VoiceFilter::SplitRoutes::Take(const RouteSlots& routes)
+inline void VoiceFilter::SplitRoutes::Take(const RouteSlots& routes)
 {
     for (int s = 0; s < kInputSlots; ++s)
     {
@@ -500,23 +500,31 @@ void VoiceFilter::RenderVoice(int v, float cutoffScale, const float* noise)
     if (!resonancePerSample)
         resonance.Set(inputs.BlockResonanceArgument());
 
-    LadderState& state = mVoices[v].mState;
+    // The loop works on local copies of the state and the settings: the output's stores cannot
+    // reach them, so they stay in registers.
+    LadderState state = mVoices[v].mState;
+    const float cutoffLimit = mCutoffLimit;
+    const float piOverRate = mPiOverRate;
+    const int factor = mFactor;
+    const float inputGain = mInputGain;
+    const OversamplingCoefficients coefficients =
+        mCoefficients != nullptr ? *mCoefficients : OversamplingCoefficients{};
     float* out = mOutputs.Block(v);
     for (int i = 0; i < mBlockFrames; ++i)
     {
         const float t = inputs.SemitonesAt(i);
-        const float fc = SafeClamp(SemitoneRatio(t) * cutoffScale, 20.0f, mCutoffLimit);
+        const float fc = SafeClamp(SemitoneRatio(t) * cutoffScale, 20.0f, cutoffLimit);
         if (resonancePerSample)
             resonance.Set(inputs.ResonanceArgumentAt(i));
-        const Ladder c = LadderAt(fc * mPiOverRate, resonance);
+        const Ladder c = LadderAt(fc * piOverRate, resonance);
 
         const float noiseWord = noise != nullptr ? noise[i] : NextNoise();
         const float x = inputs.mAudio[i * inputs.mAudioStep];
         const float input = noiseWord * kNoiseScale * resonance.noise + 0.025f * x +
                             0.025f * resonance.bleed * t;
-        out[i] = kOutputScale *
-                 RunLadderPasses(input, c, mFactor, mInputGain, mCoefficients, state);
+        out[i] = kOutputScale * RunLadderPasses(input, c, factor, inputGain, coefficients, state);
     }
+    mVoices[v].mState = state;
 }
 
 void VoiceFilter::RenderLaneGroup(int first, int count, int lanes)

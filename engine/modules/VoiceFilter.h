@@ -146,7 +146,7 @@ private:
         const float* mPerSample[kInputSlots] = {};
         int mPerSampleCount = 0;
 
-        void Take(const RouteSlots& routes);
+        inline void Take(const RouteSlots& routes);
     };
 
     // What a voice's per-sample loop reads, settled once per block: block-constant inputs as

@@ -168,6 +168,14 @@ void ValueTexts::FormatOsc3TuneText(char* text) const
 
 namespace {
 
+// What the range and wave selectors of ValueCurves write besides the name: a message record the
+// texts do not need. Made only where a text asks for one.
+struct SelectorScratch
+{
+    TarnixEngine::EngineMessage mMessage;
+    char mName[ValueCurves::kTextBufferSize];
+};
+
 template <typename Selector>
 void FormatWaveText(Selector selector, float wave, float width, char* text)
 {
@@ -304,8 +312,6 @@ bool ValueTexts::FormatControlText(int id, float v, char* text) const
 bool ValueTexts::FormatSourceText(int id, float v, char* text) const
 {
     static const char* const kExtInputs[] = {"Off", "Out", "On"};
-    TarnixEngine::EngineMessage scratch;
-    char name[ValueCurves::kTextBufferSize];
 
     switch (id)
     {
@@ -325,17 +331,26 @@ bool ValueTexts::FormatSourceText(int id, float v, char* text) const
         FormatOsc3WaveText(text);
         return true;
     case RANGE_OSC1:
-        ValueCurves::OscRange(v, 0.5f, scratch, name);
-        Print(text, "%s", name);
+    {
+        SelectorScratch scratch;
+        ValueCurves::OscRange(v, 0.5f, scratch.mMessage, scratch.mName);
+        Print(text, "%s", scratch.mName);
         return true;
+    }
     case RANGE_OSC2:
-        ValueCurves::OscRange(v, mProgram.mAccordOsc2, scratch, name);
-        Print(text, "%s", name);
+    {
+        SelectorScratch scratch;
+        ValueCurves::OscRange(v, mProgram.mAccordOsc2, scratch.mMessage, scratch.mName);
+        Print(text, "%s", scratch.mName);
         return true;
+    }
     case RANGE_OSC3:
-        ValueCurves::Osc3Range(v, mProgram.mAccordOsc3, scratch, name);
-        Print(text, "%s", name);
+    {
+        SelectorScratch scratch;
+        ValueCurves::Osc3Range(v, mProgram.mAccordOsc3, scratch.mMessage, scratch.mName);
+        Print(text, "%s", scratch.mName);
         return true;
+    }
     case ON_EXT:
         Print(text, "%s", ThirdsText(v, kExtInputs));
         return true;
@@ -357,8 +372,6 @@ bool ValueTexts::FormatPerformanceText(int id, float v, char* text) const
                                               "4 Repeat ", "5 Repeat "};
     static const char* const kArpHolds[] = {"Off", "Legato", "On"};
     static const char* const kLegatoModes[] = {"Off", "On", "Glide"};
-    TarnixEngine::EngineMessage scratch;
-    char name[ValueCurves::kTextBufferSize];
 
     switch (id)
     {
@@ -387,9 +400,12 @@ bool ValueTexts::FormatPerformanceText(int id, float v, char* text) const
         Print(text, "%s", kLegatoModes[StepRules::Thirds(v)]);
         return true;
     case LFO_WAVE: case LFO_WAVE_EXT:
-        ValueCurves::LfoWave(mProgram.mLfoWaveExt, scratch, name);
-        Print(text, "%s", name);
+    {
+        SelectorScratch scratch;
+        ValueCurves::LfoWave(mProgram.mLfoWaveExt, scratch.mMessage, scratch.mName);
+        Print(text, "%s", scratch.mName);
         return true;
+    }
     case FORMANT_LFO_RATE:
         Print(text, "%.2f", D(mFormant.GetFormantLfoRate()));
         return true;

@@ -6,6 +6,7 @@
 // that consumers can read the end of the previous block at data[-1] .. data[-kHistory].
 // Everything here runs on the thread that calls CTarnix::Process; nothing locks.
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +20,7 @@ constexpr int kSignalBufferSize = kHistory + kBlockSize;
 // A voice index from outside brought into 0 .. kMaxVoices - 1.
 constexpr int ClampVoice(int voice)
 {
-    return voice < 0 ? 0 : (voice >= kMaxVoices ? kMaxVoices - 1 : voice);
+    return std::min(std::max(voice, 0), kMaxVoices - 1);
 }
 
 // x limited to lo .. hi, where anything that is not at least lo, NaN included, becomes lo
