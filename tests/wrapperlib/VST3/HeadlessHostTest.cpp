@@ -4,6 +4,7 @@
 // conformance checks the harness offers: arrangements, sample rates, awkward block sizes, silence
 // flags, processing from another thread.
 #include "AudioRender.h"
+#include "HostedBundleTest.h"
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
 
@@ -26,32 +27,10 @@ namespace {
 const std::string kBundle = TARNIX_TEST_BUNDLE;
 constexpr ParamID kLevel = 0;
 
-class HeadlessHostTest : public ::testing::Test
+class HeadlessHostTest : public HostedBundleTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(mBundle.Load(kBundle, error)) << error;
-        ASSERT_TRUE(mBundle.FindClass("Audio Module Class", mProcessorClass));
-        ASSERT_TRUE(mPlugin.Create(mBundle.GetFactory(), mProcessorClass.cid, error)) << error;
-    }
-    void TearDown() override
-    {
-        mPlugin.Destroy();
-        std::string error;
-        EXPECT_TRUE(mBundle.Unload(error)) << error;
-    }
-    void Start(double sampleRate, int32 block)
-    {
-        ASSERT_EQ(mPlugin.Setup(sampleRate, block), kResultOk);
-        ASSERT_EQ(mPlugin.SetActive(true), kResultOk);
-        ASSERT_EQ(mPlugin.SetProcessing(true), kResultOk);
-    }
-
-    Vst3Bundle mBundle;
-    PClassInfo2 mProcessorClass;
-    HostedPlugin mPlugin;
+    HeadlessHostTest() : HostedBundleTest(kBundle) {}
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 // host through VSTPluginMain. Every test runs with its own empty user data folder.
 #include "AudioRender.h"
 #include "ElfDynamicSymbols.h"
+#include "HostedBundleTest.h"
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
 #include "../Vst2Layer/FakeVst2Host.h"
@@ -119,38 +120,12 @@ private:
     std::string mPrevious;
 };
 
-class ProductBundleTest : public ::testing::Test
+class ProductBundleTest : public HostedBundleTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(mBundle.Load(kBundle, error)) << error;
-        ASSERT_TRUE(mBundle.FindClass("Audio Module Class", mProcessorClass));
-        ASSERT_TRUE(mPlugin.Create(mBundle.GetFactory(), mProcessorClass.cid, error)) << error;
-    }
-    void TearDown() override
-    {
-        mPlugin.Destroy();
-        std::string error;
-        EXPECT_TRUE(mBundle.Unload(error)) << error;
-    }
-    void Start(double sampleRate, int32 block)
-    {
-        ASSERT_EQ(mPlugin.Setup(sampleRate, block), kResultOk);
-        ASSERT_EQ(mPlugin.SetActive(true), kResultOk);
-        ASSERT_EQ(mPlugin.SetProcessing(true), kResultOk);
-    }
-    void Stop()
-    {
-        EXPECT_EQ(mPlugin.SetProcessing(false), kResultOk);
-        EXPECT_EQ(mPlugin.SetActive(false), kResultOk);
-    }
+    ProductBundleTest() : HostedBundleTest(kBundle) {}
 
     TemporaryDataFolder mData;
-    Vst3Bundle mBundle;
-    PClassInfo2 mProcessorClass;
-    HostedPlugin mPlugin;
 };
 
 }  // namespace
