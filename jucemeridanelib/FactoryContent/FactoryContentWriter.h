@@ -27,6 +27,7 @@
 
 #include "jucemeridanelib/FactoryContent/FactoryPackSource.h"
 #include "jucemeridanelib/FactoryContent/FactoryParamTable.h"
+#include "jucemeridanelib/Preset/FactoryPresetInstall.h"
 #include "jucemeridanelib/Preset/PresetData.h"
 
 #include <string>
@@ -36,7 +37,8 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 
 // Names inside the output resources folder.
-inline const std::string kFactoryPresetsFolder = "presets";
+// The shipped tree that the plug-in installs into the user's presets root (FactoryPresetInstall).
+inline const std::string kFactoryPresetsFolder = kShippedFactoryPresetsFolder;
 inline const std::string kFactoryPlaylistFile = "plugin.playlist.xml";
 inline const std::string kFactoryMidiConfigFile = "plugin.prefmidi.xml";
 // The playlist code reads at most this many items per playlist.

@@ -78,6 +78,7 @@ bool HostedPlugin::Create(IPluginFactory* factory, const TUID processorClass, st
         return false;
     }
     mComponentInitialized = true;
+    ActivateDefaultBuses();
     mProcessor = FUnknownPtr<IAudioProcessor>(mComponent);
     if (!mProcessor)
     {
@@ -124,6 +125,19 @@ bool HostedPlugin::Create(IPluginFactory* factory, const TUID processorClass, st
         mController->setComponentState(&stream);
     }
     return true;
+}
+
+void HostedPlugin::ActivateDefaultBuses()
+{
+    for (MediaType type : {MediaTypes::kAudio, MediaTypes::kEvent})
+        for (BusDirection direction : {BusDirections::kInput, BusDirections::kOutput})
+            for (int32 index = 0; index < mComponent->getBusCount(type, direction); ++index)
+            {
+                BusInfo info = {};
+                if (mComponent->getBusInfo(type, direction, index, info) == kResultOk &&
+                    (info.flags & BusInfo::kDefaultActive) != 0)
+                    mComponent->activateBus(type, direction, index, true);
+            }
 }
 
 void HostedPlugin::Destroy()
@@ -200,6 +214,9 @@ tresult HostedPlugin::Process(int32 frames, float** outputs, const std::vector<E
     AudioBusBuffers output;
     output.numChannels = outputInfo.channelCount;
     output.channelBuffers32 = outputs;
+    // Every flag set, as a stale value from an earlier block would be: only a plug-in that
+    // writes its flags each block reports them right.
+    output.silenceFlags = ~uint64(0);
     ProcessContext context = {};
     context.sampleRate = mSampleRate;
 

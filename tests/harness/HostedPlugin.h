@@ -62,7 +62,8 @@ public:
     HostedPlugin(const HostedPlugin&) = delete;
     HostedPlugin& operator=(const HostedPlugin&) = delete;
 
-    // Creates, initialises and connects component and controller. False with a reason.
+    // Creates, initialises and connects component and controller (buses declared active by
+    // default are activated). False with a reason.
     bool Create(Steinberg::IPluginFactory* factory, const Steinberg::TUID processorClass,
                 std::string& error);
     // Everything back down: processing and activation off, disconnect, terminate, release.
@@ -100,6 +101,10 @@ public:
     static Steinberg::Vst::Event NoteOff(Steinberg::int32 offset, Steinberg::int16 pitch);
 
 private:
+    // Activates every bus the component declares active by default, as hosts do after
+    // initialize.
+    void ActivateDefaultBuses();
+
     Steinberg::IPtr<Steinberg::FUnknown> mHostContext;
     Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> mProcessor;

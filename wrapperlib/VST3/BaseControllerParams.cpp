@@ -255,7 +255,11 @@ void BaseController::CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstru
         if (descriptor.mName.empty())
             Logger().Log("internal", CLog::kError, "descriptor is not initialized",
                          MERIDANE_WATCH(id));
-        const float defaultValue = descriptor.mData.IsFloat() ? descriptor.mData.GetFloat() : 0.0f;
+        // Hosts take the default as a normalised value: a description's value outside 0..1
+        // (the MIDI CC helpers' -1, "no controller position yet") is shown at the nearest
+        // end, for a helper 0, the controller at rest.
+        const float defaultValue = std::clamp(
+            descriptor.mData.IsFloat() ? descriptor.mData.GetFloat() : 0.0f, 0.0f, 1.0f);
         auto* param = new VstParam(id, descriptor.mIsDiscrete, descriptor.mDisplayName,
                                    descriptor.mUnitText, defaultValue, descriptor.mVstFlags,
                                    descriptor.mDiscreteItems, descriptor.mVstUnitId,

@@ -144,7 +144,7 @@ public:
     // the block's outputs when it is not to be heard. Outputs' silence flags are left alone.
     virtual void ProcessAudio(Steinberg::Vst::ProcessData& ioData);
     // Audio thread: each output bus's silence flags from its samples (one in
-    // kSilenceSampleStep looked at); process does not call it.
+    // kSilenceSampleStep looked at); process calls it after every block that has samples.
     virtual void UpdateSilenceFlags(Steinberg::Vst::ProcessData& ioData);
 
     // --- IParametersModifier (message thread; origin kParamOriginEngine also audio thread) ----

@@ -50,9 +50,13 @@ tresult PLUGIN_API BaseProcessor::process(ProcessData& ioData)
     try
     {
         if (ioData.numSamples == 0)
+        {
             ProcessWithoutSamples(ioData);
-        else
-            ProcessAudio(ioData);
+            return kResultOk;
+        }
+        ProcessAudio(ioData);
+        // Hosts skip the mixing of a flagged channel: the flags must follow every block.
+        UpdateSilenceFlags(ioData);
         return kResultOk;
     }
     catch (...)

@@ -5,6 +5,7 @@
 #include "basictools/platform/Platform.h"
 #include "basictools/resources/Resources.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucemeridanelib/Preset/FactoryPresetInstall.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/Preset/SafeFileWriter.h"
 #include "jucemeridanelib/PresetBrowser/Database/Database.h"
@@ -331,7 +332,12 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
 
 std::string InitPlaylistFile()
 {
-    return InitPlaylistFile(GetDefaultPlaylistFileLocation());
+    const PlaylistFileLocation location = GetDefaultPlaylistFileLocation();
+    // The first entry names a factory preset: the factory tree must be in the presets root.
+    InstallFactoryPresets(
+        GetShippedFactoryPresetsFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder()),
+        location.presetsRoot);
+    return InitPlaylistFile(location);
 }
 
 // --- PlaylistFile ------------------------------------------------------------------------------

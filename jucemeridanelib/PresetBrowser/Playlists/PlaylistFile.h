@@ -107,7 +107,9 @@ std::string ResolvePlaylistPath(const std::string& canonicalRoot, const std::str
 //      the root; "" when the file is missing or unreadable or that playlist has no item.
 // Never throws: a folder or file that cannot be made is logged and gives "".
 std::string InitPlaylistFile(const PlaylistFileLocation& location);
-// The same with GetDefaultPlaylistFileLocation().
+// The plug-in's first use: the factory presets shipped in the resources folder are installed
+// into the presets root (InstallFactoryPresets), then the above with
+// GetDefaultPlaylistFileLocation().
 std::string InitPlaylistFile();
 
 // The playlist file of one browser controller, over its playlists in the database.

@@ -1,12 +1,13 @@
 // The factory pack as the preset library sees it: the generated tree, installed under a presets
-// root, is indexed by the library update like any pack, each preset with its factory pack, type,
-// sound designer and characteristics.
+// root as the plug-in installs it, is indexed by the library update like any pack, each preset
+// with its factory pack, type, sound designer and characteristics.
 #include "jucemeridanelib/FactoryContent/FactoryContentWriter.h"
 #include "jucemeridanelib/FactoryContent/FactoryPresetBuilder.h"
 
 #include "FactoryTestSupport.h"
 
 #include "basictools/LogTestSupport.h"
+#include "jucemeridanelib/Preset/FactoryPresetInstall.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/PresetDatabaseTestSupport.h"
@@ -28,8 +29,12 @@ TEST(FactoryLibraryIndexTest, TheLibraryIndexesTheFactoryPackWithItsTypesAndChar
     TarnixTest::CoutCapture quiet;
     TempFolder folder;
     const std::string root = folder / "Presets";
-    std::filesystem::copy(FactoryPresetsRoot(BuildResourcesFolder()), root,
-                          std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(root);
+    // Installed as the plug-in installs it on first use: read-only copies under the root.
+    const FactoryInstallReport installed =
+        InstallFactoryPresets(FactoryPresetsRoot(BuildResourcesFolder()), root);
+    EXPECT_EQ(installed.mInstalled, static_cast<int>(ShippedPack().mPresets.size()));
+    EXPECT_EQ(installed.mSkipped, 0);
 
     PresetBrowserControllerOptions options;
     options.update = true;

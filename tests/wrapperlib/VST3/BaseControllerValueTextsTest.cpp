@@ -96,13 +96,13 @@ TEST_F(ProductValueTextsTest, EveryHostParameterShowsItsDescription)
         EXPECT_EQ(ToUtf8(info.units), descriptor.mUnitText) << i;
         const auto items = static_cast<Steinberg::int32>(descriptor.mDiscreteItems.size());
         EXPECT_EQ(info.stepCount, items > 0 ? items - 1 : 0) << descriptor.mName;
-        // The MIDI CC helpers' default is -1, "no controller position".
-        const float defaultValue = descriptor.mData.GetFloat();
+        // The MIDI CC helpers' described default is -1, "no controller position"; hosts are
+        // told a normalised default, the controller at rest.
+        const float defaultValue = std::min(std::max(descriptor.mData.GetFloat(), 0.0f), 1.0f);
         EXPECT_FLOAT_EQ(static_cast<float>(info.defaultNormalizedValue), defaultValue)
             << descriptor.mName;
         EXPECT_EQ(info.flags, descriptor.mVstFlags) << descriptor.mName;
-        EXPECT_FLOAT_EQ(static_cast<float>(mController->getParamNormalized(i)),
-                        std::min(std::max(defaultValue, 0.0f), 1.0f))
+        EXPECT_FLOAT_EQ(static_cast<float>(mController->getParamNormalized(i)), defaultValue)
             << descriptor.mName;
     }
     // Recreating slot 0 brings back exactly the described parameters at their defaults.

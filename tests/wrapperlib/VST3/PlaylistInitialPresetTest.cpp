@@ -65,6 +65,40 @@ TEST_F(PlaylistInitialPresetTest, TheProcessorStartsWithTheFirstPresetOfTheSeede
     EXPECT_EQ(seeded[0].items.size(), 2u);
 }
 
+TEST_F(PlaylistInitialPresetTest, TheFirstPresetShippedWithTheResourcesIsInstalledAndApplied)
+{
+    // Only the resources hold the preset: the processor installs it under the presets root
+    // before it looks the first playlist entry up.
+    PresetData preset;
+    preset.id.instrument = 3;
+    preset.id.factory = true;
+    preset.id.name = "Bright";
+    preset.id.pack = "Start";
+    preset.values["Cutoff"] = 0.625f;
+    const std::string shipped = mResources / "presets/Tarnix V3/Factory/Start/Bright";
+    std::filesystem::create_directories(std::filesystem::path(shipped).parent_path());
+    {
+        std::ofstream file(shipped, std::ios::binary);
+        PresetData::SaveToStream(file, preset);
+    }
+    TarnixTest::WriteFile(mResources / "plugin.playlist.xml",
+                          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+                          "\t<playlist idx=\"0\" name=\"Start\">\n"
+                          "\t\t<item idx=\"0\" path=\"/Tarnix V3/Factory/Start/Bright\"/>\n"
+                          "\t</playlist>\n</rootnode>\n");
+
+    Describe(false);
+    BaseProcessor& processor = Make();
+    processor.SetInitialPresetSource(std::make_shared<PlaylistInitialPresetSource>());
+    ASSERT_EQ(processor.initialize(&mHostContext), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(processor.GetVstParameterValue(static_cast<int32_t>(Id("Cutoff"))), 0.625f);
+    processor.terminate();
+    const std::string installed = mData / "Meridane/Presets/Tarnix V3/Factory/Start/Bright";
+    ASSERT_TRUE(std::filesystem::exists(installed));
+    EXPECT_EQ(std::filesystem::status(installed).permissions() & std::filesystem::perms::owner_write,
+              std::filesystem::perms::none);
+}
+
 TEST_F(PlaylistInitialPresetTest, WithoutAPlaylistFileTheProcessorStartsWithItsDefaults)
 {
     Describe(false);

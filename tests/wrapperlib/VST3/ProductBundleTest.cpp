@@ -9,6 +9,9 @@
 #include "Vst3Bundle.h"
 #include "../Vst2Layer/FakeVst2Host.h"
 
+#include "jucemeridanelib/Preset/PresetData.h"
+#include "jucemeridanelib/PresetBrowser/Playlists/PlaylistFile.h"
+
 #include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/vst/vstspeaker.h"
@@ -23,6 +26,9 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <set>
 #include <thread>
 
@@ -113,6 +119,8 @@ public:
     }
     TemporaryDataFolder(const TemporaryDataFolder&) = delete;
     TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
+
+    const fs::path& Path() const { return mFolder; }
 
 private:
     static inline int sCount = 0;
@@ -231,10 +239,16 @@ TEST_F(ProductBundleTest, ParameterUnitAndProgramQueries)
         EXPECT_TRUE(ids.insert(info.id).second) << "ids are unique: " << info.id;
         EXPECT_NE(info.title[0], 0) << info.id;
         EXPECT_GE(info.stepCount, 0) << info.id;
-        if ((info.flags & ParameterInfo::kCanAutomate) != 0)
+        // Every default is a normalised value, hidden parameters' too (the MIDI CC helpers).
+        EXPECT_GE(info.defaultNormalizedValue, 0.0) << info.id;
+        EXPECT_LE(info.defaultNormalizedValue, 1.0) << info.id;
+        if ((info.flags & ParameterInfo::kIsList) != 0)
         {
-            EXPECT_GE(info.defaultNormalizedValue, 0.0) << info.id;
-            EXPECT_LE(info.defaultNormalizedValue, 1.0) << info.id;
+            EXPECT_GT(info.stepCount, 0) << "a list has items: " << info.id;
+        }
+        if ((info.flags & ParameterInfo::kIsBypass) != 0)
+        {
+            EXPECT_EQ(info.stepCount, 1) << "a bypass is a switch: " << info.id;
         }
         const ParamValue value = controller->getParamNormalized(info.id);
         EXPECT_GE(value, 0.0) << info.id;
@@ -354,8 +368,7 @@ TEST_F(ProductBundleTest, SilenceFlagsAndProcessingFromAnotherThread)
     float* outputs[2] = {left.data(), right.data()};
     ASSERT_EQ(mPlugin.Process(256, outputs), kResultOk);
     EXPECT_EQ(PeakLevel(left, 0, 256), 0.0f) << "silent blocks are still written";
-    const uint64 silent = mPlugin.GetLastSilenceFlags();
-    EXPECT_TRUE(silent == 0u || silent == 3u) << "flags name channels of the bus only";
+    EXPECT_EQ(mPlugin.GetLastSilenceFlags(), 3u) << "an idle block flags both channels silent";
 
     std::atomic<bool> ok{true};
     float peak = 0.0f;
@@ -370,7 +383,96 @@ TEST_F(ProductBundleTest, SilenceFlagsAndProcessingFromAnotherThread)
     audio.join();
     EXPECT_TRUE(ok);
     EXPECT_GT(peak, 0.01f);
-    EXPECT_EQ(mPlugin.GetLastSilenceFlags(), 0u);
+    EXPECT_EQ(mPlugin.GetLastSilenceFlags(), 0u) << "a sounding block clears the flags";
+
+    // Once the note is released and has died away, the flags come back.
+    ASSERT_EQ(mPlugin.Process(256, outputs, {HostedPlugin::NoteOff(0, 69)}), kResultOk);
+    for (int block = 0; block < 400 && mPlugin.GetLastSilenceFlags() != 3u; ++block)
+        ASSERT_EQ(mPlugin.Process(256, outputs), kResultOk);
+    EXPECT_EQ(mPlugin.GetLastSilenceFlags(), 3u);
+    EXPECT_LT(PeakLevel(left, 0, 256), 0.001f);
+}
+
+namespace {
+
+// The parameter values a component state holds (one preset archive).
+std::map<std::string, float> StateValues(HostedPlugin& plugin)
+{
+    std::vector<char> state;
+    EXPECT_TRUE(plugin.GetComponentState(state));
+    std::istringstream stream(std::string(state.begin(), state.end()));
+    Meridane::JuceMeridaneLib::PresetData preset;
+    Meridane::JuceMeridaneLib::PresetData::LoadFromStream(preset, stream);
+    return preset.values;
+}
+
+}  // namespace
+
+TEST_F(ProductBundleTest, StartsWithTheInitPresetInstalledFromTheBundle)
+{
+    // The bundle's factory presets are installed under the user's presets root, read-only.
+    const fs::path shipped = fs::path(kBundle) / "Contents/Resources/presets";
+    const fs::path root = mData.Path() / "Meridane/Presets";
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(shipped))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        const fs::path installed = root / fs::relative(entry.path(), shipped);
+        ASSERT_TRUE(fs::is_regular_file(installed)) << installed;
+        EXPECT_EQ(fs::status(installed).permissions() & fs::perms::owner_write, fs::perms::none);
+        EXPECT_EQ(fs::file_size(installed), entry.file_size()) << installed;
+    }
+    EXPECT_GE(files, 48);
+
+    // The user's playlist, made from the factory one, starts with Init, and the processor
+    // holds Init's values.
+    const std::string userPlaylist = (mData.Path() / "Meridane/Tarnix3/User/plugin.playlist.xml").string();
+    std::vector<Meridane::JuceMeridaneLib::PlaylistRecord> playlists;
+    ASSERT_TRUE(Meridane::JuceMeridaneLib::ParsePlaylistFile(userPlaylist, playlists, true));
+    ASSERT_FALSE(playlists.empty());
+    ASSERT_FALSE(playlists[0].items.empty());
+    const std::string first = playlists[0].items[0].path;
+    ASSERT_EQ(fs::path(first).filename(), "Init") << first;
+    Meridane::JuceMeridaneLib::PresetData init;
+    ASSERT_TRUE(Meridane::JuceMeridaneLib::PresetData::ReadPresetFile(
+        (root / fs::path(first).relative_path()).string(), init, false));
+
+    const std::map<std::string, float> started = StateValues(mPlugin);
+    int compared = 0;
+    for (const auto& [name, value] : started)
+    {
+        const auto preset = init.values.find(name);
+        if (preset == init.values.end())
+            continue;
+        ++compared;
+        EXPECT_NEAR(value, preset->second, 1e-6f) << name;
+    }
+    EXPECT_GT(compared, 20);
+
+    // Init is not merely the defaults: an instance whose first entry names no preset starts
+    // elsewhere.
+    mPlugin.Destroy();
+    {
+        std::ifstream in(userPlaylist);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t at = text.find(first);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, first.size(), "/Tarnix V3/Factory/Nowhere/Missing");
+        std::ofstream out(userPlaylist, std::ios::trunc);
+        out << text;
+    }
+    std::string error;
+    ASSERT_TRUE(mPlugin.Create(mBundle.GetFactory(), mProcessorClass.cid, error)) << error;
+    const std::map<std::string, float> defaults = StateValues(mPlugin);
+    int differing = 0;
+    for (const auto& [name, value] : defaults)
+    {
+        const auto preset = init.values.find(name);
+        differing += preset != init.values.end() && std::fabs(preset->second - value) > 1e-6f ? 1 : 0;
+    }
+    EXPECT_GT(differing, 0);
 }
 
 TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)
@@ -448,4 +550,43 @@ TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)
     }
     EXPECT_EQ(dlclose(handle), 0);
     EXPECT_FALSE(Vst3Bundle::IsLibraryResident(library)) << "the library unloads";
+}
+
+TEST_F(ProductBundleTest, AVst2HostSeesTheRestoredValuesAfterAChunk)
+{
+    // The VST2 entry hands the component's state to the controller (setComponentState), whose
+    // values the host reads back; a controller that does not take the component's state yet
+    // cannot show them.
+    {
+        MemoryStream empty;
+        if (mPlugin.GetController()->setComponentState(&empty) == kNotImplemented)
+            GTEST_SKIP() << "the controller does not take the component's state yet";
+    }
+    using Main = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
+    auto main = reinterpret_cast<Main>(mBundle.FindExport("VSTPluginMain"));
+    ASSERT_NE(main, nullptr);
+    FakeVst2Host host;
+    Vst2::AEffect* effect = main(&FakeVst2Host::Callback);
+    ASSERT_NE(effect, nullptr);
+    auto dispatch = [effect](int32_t opcode, int32_t index, intptr_t value, void* ptr) {
+        return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
+    };
+    dispatch(Vst2::effSetBlockSize, 0, 256, nullptr);
+    dispatch(Vst2::effMainsChanged, 0, 1, nullptr);
+    std::vector<float> left(256);
+    std::vector<float> right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    // A host change reaches the processor, and so its state, with the next block.
+    effect->setParameter(effect, 0, 0.4f);
+    effect->processReplacing(effect, nullptr, outputs, 256);
+    void* data = nullptr;
+    const intptr_t size = dispatch(Vst2::effGetChunk, 0, 0, &data);
+    ASSERT_GT(size, 0);
+    std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
+    effect->setParameter(effect, 0, 0.9f);
+    effect->processReplacing(effect, nullptr, outputs, 256);
+    EXPECT_EQ(dispatch(Vst2::effSetChunk, 0, size, chunk.data()), 1);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.4f);
+    dispatch(Vst2::effMainsChanged, 0, 0, nullptr);
+    dispatch(Vst2::effClose, 0, 0, nullptr);
 }
