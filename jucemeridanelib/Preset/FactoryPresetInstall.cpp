@@ -38,7 +38,8 @@ std::vector<fs::path> ListEntries(const fs::path& inFolder, bool inFolders)
         if (!IsSafePresetName(name) || IsTemporaryPresetFileName(name))
             continue;
         std::error_code typeError;
-        const bool wanted = inFolders ? it->is_directory(typeError) : it->is_regular_file(typeError);
+        const bool wanted =
+            inFolders ? it->is_directory(typeError) : it->is_regular_file(typeError);
         if (wanted && !typeError)
             entries.push_back(it->path());
     }
@@ -105,14 +106,20 @@ bool WriteInstalledCopy(const fs::path& inTarget, const std::string& inBytes,
         return false;
     }
     const SafeWriteResult result = ReplaceFileSafely(
-        inTarget.string(), [&](std::ostream& out) { out.write(inBytes.data(), static_cast<std::streamsize>(inBytes.size())); },
+        inTarget.string(),
+        [&](std::ostream& out) {
+            out.write(inBytes.data(), static_cast<std::streamsize>(inBytes.size()));
+        },
         [&](std::istream& in) {
-            return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) ==
-                   inBytes;
+            const std::string written{std::istreambuf_iterator<char>(in),
+                                      std::istreambuf_iterator<char>()};
+            return written == inBytes;
         });
     if (!result.Succeeded())
     {
-        outReason = "the copy failed" + (result.mError.empty() ? std::string() : ": " + result.mError);
+        outReason = "the copy failed";
+        if (!result.mError.empty())
+            outReason += ": " + result.mError;
         return false;
     }
     fs::last_write_time(inTarget, inShippedTime, error);

@@ -6,6 +6,7 @@
 #include "basictools/platform/Platform.h"
 #include "basictools/resources/Resources.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucemeridanelib/Preset/FactoryPresetInstall.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
@@ -296,7 +297,13 @@ bool BaseController::InitPresetDatabase()
         return false;
     }
 
-    const std::string database = mPresetManager->GetPresetsRootFolder() + "/" + kPresetDatabaseFile;
+    const std::string presetsRoot = mPresetManager->GetPresetsRootFolder();
+    // The library indexes the factory pack like any pack: it is installed under the root first,
+    // whichever of processor and controller starts first.
+    if (!presetsRoot.empty())
+        JuceMeridaneLib::InstallFactoryPresets(
+            JuceMeridaneLib::GetShippedFactoryPresetsFolder(mResourcesFolder), presetsRoot);
+    const std::string database = presetsRoot + "/" + kPresetDatabaseFile;
     std::vector<std::string> instruments;
     std::string multiInstrument;
     const XmlNode* element = root->first_node("database");

@@ -334,9 +334,8 @@ std::string InitPlaylistFile()
 {
     const PlaylistFileLocation location = GetDefaultPlaylistFileLocation();
     // The first entry names a factory preset: the factory tree must be in the presets root.
-    InstallFactoryPresets(
-        GetShippedFactoryPresetsFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder()),
-        location.presetsRoot);
+    const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
+    InstallFactoryPresets(GetShippedFactoryPresetsFolder(resources), location.presetsRoot);
     return InitPlaylistFile(location);
 }
 

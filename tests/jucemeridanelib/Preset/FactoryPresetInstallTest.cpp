@@ -107,8 +107,9 @@ TEST_F(FactoryPresetInstallTest, CopiesTheShippedTreeReadOnlyOnceAndThePresetFil
     LogCapture log;
     EXPECT_EQ(InstallFactoryPresets(mShipped, mRoot), Report(2, 0, 0, 0, 0));
     EXPECT_TRUE(log.Contains("[Factory] Factory presets installed into " + mRoot)) << log.Text();
-    EXPECT_EQ(FilesUnder(mRoot), (std::vector<std::string>{"Tarnix V3/Factory/Basses/Sub",
-                                                           "Tarnix V3/Factory/Tarnix Factory/Init"}));
+    EXPECT_EQ(FilesUnder(mRoot),
+              (std::vector<std::string>{"Tarnix V3/Factory/Basses/Sub",
+                                        "Tarnix V3/Factory/Tarnix Factory/Init"}));
     const std::string installed = Installed("Tarnix Factory", "Init");
     EXPECT_EQ(ReadBytes(installed), ReadBytes(init));
     EXPECT_TRUE(IsReadOnly(installed));
@@ -174,7 +175,8 @@ TEST_F(FactoryPresetInstallTest, AnOlderCopyIsUpdatedAndTheUsersFilesAreKept)
         SCOPED_TRACE(c.mWhat);
         fs::remove_all(mRoot + "/Tarnix V3");
         fs::remove_all(mShipped);
-        const std::string shipped = Ship("Pads", "Pad", ArchiveOf("Pad", "Pads", 0.75f), c.mShippedAge);
+        const std::string shipped =
+            Ship("Pads", "Pad", ArchiveOf("Pad", "Pads", 0.75f), c.mShippedAge);
         const std::string target = Installed("Pads", "Pad");
         const std::string before = c.mPrepare(target);
 

@@ -3,6 +3,7 @@
 // instances, and a view that the host left behind.
 #include "ControllerTestSupport.h"
 
+#include "jucemeridanelib/Preset/PresetData.h"
 #include "wrapperlib/VST3/JuceGuiUserList.h"
 
 #include <pluginterfaces/base/ustring.h>
@@ -127,6 +128,30 @@ TEST_F(BaseControllerLifecycleTest, PresetDatabaseFollowsTheGuiDescription)
         controller = nullptr;
         ResetLists();  // the next product declares the same engine again
     }
+}
+
+TEST_F(BaseControllerLifecycleTest, TheShippedFactoryPresetsAreInstalledBeforeTheDatabaseOpens)
+{
+    Meridane::JuceMeridaneLib::PresetData preset;
+    preset.id.name = "Init";
+    preset.id.pack = "Start";
+    preset.id.factory = true;
+    preset.id.instrument = 3;
+    const std::string shipped = mResources + "/presets/Tarnix V3/Factory/Start/Init";
+    std::filesystem::create_directories(std::filesystem::path(shipped).parent_path());
+    {
+        std::ofstream file(shipped, std::ios::binary);
+        Meridane::JuceMeridaneLib::PresetData::SaveToStream(file, preset);
+    }
+    std::filesystem::create_directories(mFolder / "presets");
+    const std::string installed = mFolder / "presets/Tarnix V3/Factory/Start/Init";
+    bool installedFirst = false;
+    mOnCreateBrowser = [&] { installedFirst = std::filesystem::is_regular_file(installed); };
+    WriteResource(std::string(kFixtureProduct) + "_gui.xml", "<rootnode><database/></rootnode>");
+    auto controller = MakeReadyController();
+    EXPECT_TRUE(mPresets->mHasBrowser);
+    EXPECT_TRUE(installedFirst);
+    Terminate(controller);
 }
 
 TEST_F(BaseControllerLifecycleTest, TwoInstancesShareTheUiListAndTheLog)

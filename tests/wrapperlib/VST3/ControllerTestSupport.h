@@ -166,6 +166,8 @@ public:
                                        const std::vector<std::string>& inInstruments,
                                        const std::string& inMultiInstrument) override
     {
+        if (mOnCreateBrowser)
+            mOnCreateBrowser();
         mDatabasePath = inDatabasePath;
         mInstruments = inInstruments;
         mMultiInstrument = inMultiInstrument;
@@ -219,6 +221,8 @@ public:
     }
 
     std::string mRoot;
+    // Called when the browser (and so the library database) is created.
+    std::function<void()> mOnCreateBrowser;
     std::string mDatabasePath;
     std::vector<std::string> mInstruments;
     std::string mMultiInstrument;
@@ -415,6 +419,9 @@ protected:
 
     // Services whose collaborators are this fixture's fakes (the controller owns them; the
     // pointers are valid while it holds them).
+    // Given to every fake preset manager made from now on (FakePresetManager::mOnCreateBrowser).
+    std::function<void()> mOnCreateBrowser;
+
     Meridane::WrapperLib::ControllerServices FakeServices()
     {
         using namespace Meridane::WrapperLib;
@@ -423,6 +430,7 @@ protected:
             auto made = std::make_unique<FakePresetManager>();
             made->mRoot = mFolder / "presets";
             made->mResultCount = mBrowserResults;
+            made->mOnCreateBrowser = mOnCreateBrowser;
             mPresets = made.get();
             return std::unique_ptr<IControllerPresetManager>(std::move(made));
         };

@@ -95,8 +95,8 @@ TEST_F(PlaylistInitialPresetTest, TheFirstPresetShippedWithTheResourcesIsInstall
     processor.terminate();
     const std::string installed = mData / "Meridane/Presets/Tarnix V3/Factory/Start/Bright";
     ASSERT_TRUE(std::filesystem::exists(installed));
-    EXPECT_EQ(std::filesystem::status(installed).permissions() & std::filesystem::perms::owner_write,
-              std::filesystem::perms::none);
+    const auto permissions = std::filesystem::status(installed).permissions();
+    EXPECT_EQ(permissions & std::filesystem::perms::owner_write, std::filesystem::perms::none);
 }
 
 TEST_F(PlaylistInitialPresetTest, WithoutAPlaylistFileTheProcessorStartsWithItsDefaults)

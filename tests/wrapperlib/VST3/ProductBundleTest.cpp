@@ -12,6 +12,7 @@
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "jucemeridanelib/PresetBrowser/Playlists/PlaylistFile.h"
 
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/vst/vstspeaker.h"
@@ -428,7 +429,8 @@ TEST_F(ProductBundleTest, StartsWithTheInitPresetInstalledFromTheBundle)
 
     // The user's playlist, made from the factory one, starts with Init, and the processor
     // holds Init's values.
-    const std::string userPlaylist = (mData.Path() / "Meridane/Tarnix3/User/plugin.playlist.xml").string();
+    const std::string userPlaylist =
+        (mData.Path() / "Meridane/Tarnix3/User/plugin.playlist.xml").string();
     std::vector<Meridane::JuceMeridaneLib::PlaylistRecord> playlists;
     ASSERT_TRUE(Meridane::JuceMeridaneLib::ParsePlaylistFile(userPlaylist, playlists, true));
     ASSERT_FALSE(playlists.empty());
@@ -470,9 +472,31 @@ TEST_F(ProductBundleTest, StartsWithTheInitPresetInstalledFromTheBundle)
     for (const auto& [name, value] : defaults)
     {
         const auto preset = init.values.find(name);
-        differing += preset != init.values.end() && std::fabs(preset->second - value) > 1e-6f ? 1 : 0;
+        if (preset != init.values.end() && std::fabs(preset->second - value) > 1e-6f)
+            ++differing;
     }
     EXPECT_GT(differing, 0);
+}
+
+TEST_F(ProductBundleTest, ControllerSeventyFourMovesTheCutoffThroughTheDefaultMidiConfiguration)
+{
+    // The host asks which parameter a controller drives and sends its moves as changes of it.
+    FUnknownPtr<IMidiMapping> mapping(mPlugin.GetController());
+    ASSERT_TRUE(mapping);
+    ParamID helper = 0;
+    ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, 74, helper), kResultOk);
+    Start(48000.0, 256);
+    std::vector<float> left(256);
+    std::vector<float> right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    for (const double position : {0.25, 0.8})
+    {
+        SCOPED_TRACE(position);
+        ASSERT_EQ(mPlugin.Process(256, outputs, {}, {{helper, 0, position}}), kResultOk);
+        const std::map<std::string, float> values = StateValues(mPlugin);
+        ASSERT_EQ(values.count("CUT_OFF"), 1u);
+        EXPECT_NEAR(values.at("CUT_OFF"), position, 1e-6);
+    }
 }
 
 TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)
