@@ -85,6 +85,16 @@ bool ReadShippedPreset(const fs::path& inFile, std::string& outBytes, std::strin
     return true;
 }
 
+bool SameBytes(const fs::path& inFile, const std::string& inBytes)
+{
+    std::error_code error;
+    if (fs::file_size(inFile, error) != inBytes.size() || error)
+        return false;
+    std::ifstream in(inFile, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return !in.bad() && bytes == inBytes;
+}
+
 enum class Outcome
 {
     kInstalled,
@@ -168,6 +178,12 @@ Outcome InstallOne(const fs::path& inShipped, const fs::path& inTarget)
         PRESET_LOG(CLog::kError, "[Factory] Skipped the factory preset ", inShipped.string(),
                    " : ", reason);
         return Outcome::kSkipped;
+    }
+    if (!missing && SameBytes(inTarget, bytes))
+    {
+        // A bundle copied anew (its files newer, their content the same): only the time follows.
+        fs::last_write_time(inTarget, shippedTime, error);
+        return Outcome::kUpToDate;
     }
     if (!WriteInstalledCopy(inTarget, bytes, shippedTime, reason))
     {

@@ -17,7 +17,8 @@
 //     whose name and pack are the file's and its folder's) and copied through a temporary file
 //     (SafeFileWriter), then given the shipped file's modification time and made read-only;
 //   - installed copy read-only and older than the shipped file: replaced the same way (a newer
-//     bundle updates its presets; an older one does not take them back);
+//     bundle updates its presets; an older one does not take them back); when its bytes are
+//     the shipped ones (a bundle copied anew) only its time is brought forward;
 //   - installed copy writable (a file the user made or unlocked) or not a plain file: kept,
 //     logged; the user's files are never overwritten;
 //   - shipped file unreadable, damaged, or under a name that cannot be a preset path: skipped,

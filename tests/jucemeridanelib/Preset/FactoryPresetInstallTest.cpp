@@ -141,9 +141,9 @@ TEST_F(FactoryPresetInstallTest, AnOlderCopyIsUpdatedAndTheUsersFilesAreKept)
         bool mExpectShippedBytes;
         bool mExpectReadOnly;
     };
-    const auto installedCopy = [](hours age) {
-        return [age](const std::string& target) {
-            const std::string bytes = ArchiveOf("Pad", "Pads", 0.5f);
+    const auto installedCopy = [](hours age, float cutoff = 0.5f) {
+        return [age, cutoff](const std::string& target) {
+            const std::string bytes = ArchiveOf("Pad", "Pads", cutoff);
             WriteBytes(target, bytes);
             fs::last_write_time(target, fs::file_time_type::clock::now() - age);
             fs::permissions(target, kAnyWrite, fs::perm_options::remove);
@@ -155,6 +155,8 @@ TEST_F(FactoryPresetInstallTest, AnOlderCopyIsUpdatedAndTheUsersFilesAreKept)
          true, true},
         {"a newer installed copy (an older bundle)", installedCopy(hours(1)), hours(48),
          Report(0, 0, 1, 0, 0), false, true},
+        {"an older copy of the same bytes (a bundle copied anew)", installedCopy(hours(48), 0.75f),
+         hours(1), Report(0, 0, 1, 0, 0), true, true},
         {"the user's own file",
          [](const std::string& target) {
              const std::string bytes = ArchiveOf("Pad", "Pads", 0.125f);
@@ -189,6 +191,11 @@ TEST_F(FactoryPresetInstallTest, AnOlderCopyIsUpdatedAndTheUsersFilesAreKept)
         }
         EXPECT_EQ(ReadBytes(target), c.mExpectShippedBytes ? ReadBytes(shipped) : before);
         EXPECT_EQ(IsReadOnly(target), c.mExpectReadOnly);
+        if (c.mExpectShippedBytes)
+        {
+            EXPECT_EQ(fs::last_write_time(target), fs::last_write_time(shipped));
+            EXPECT_EQ(InstallFactoryPresets(mShipped, mRoot), Report(0, 0, 1, 0, 0));
+        }
         if (c.mExpected.mKept == 1)
         {
             EXPECT_TRUE(log.Contains("[Factory] Kept the user's file " + target)) << log.Text();
