@@ -24,14 +24,35 @@ const std::string kBundle = TARNIX_PRODUCT_BUNDLE;
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlock = 512;
 
+// The temporary user data folder, removed when the benchmark ends (the plug-in installs its
+// factory presets there).
+class TemporaryDataFolder
+{
+public:
+    TemporaryDataFolder()
+        : mFolder(std::filesystem::temp_directory_path() /
+                  ("tarnix-product-bench-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(mFolder);
+        ::setenv("TARNIX_DATA_DIR", mFolder.c_str(), 1);
+    }
+    ~TemporaryDataFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(mFolder, error);
+    }
+    TemporaryDataFolder(const TemporaryDataFolder&) = delete;
+    TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
+
+private:
+    std::filesystem::path mFolder;
+};
+
 void UseTemporaryDataFolder()
 {
     if (::getenv("TARNIX_DATA_DIR") != nullptr)
         return;
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("tarnix-product-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    ::setenv("TARNIX_DATA_DIR", folder.c_str(), 1);
+    static TemporaryDataFolder folder;
 }
 
 void BM_InstantiateProduct(benchmark::State& state)
