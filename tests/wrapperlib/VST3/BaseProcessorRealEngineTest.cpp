@@ -7,7 +7,7 @@
 #include "tests/engine/core/AllocationCounter.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
-#include "wrapperlib/VST3/ProcessorStatePreset.h"
+#include "wrapperlib/Presets/PresetParamWrapper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,7 +182,7 @@ TEST_F(BaseProcessorRealEngineTest, SilentWhileEnginesLoadOrAStateIsApplied)
 TEST_F(BaseProcessorRealEngineTest, StateRestoresEveryValue)
 {
     BaseProcessor& processor = StartTarnix();
-    const uint8_t filter = Meridane::WrapperLib::ProcessorStatePreset::kProcessorStateFilter;
+    const uint32_t filter = Meridane::WrapperLib::PresetParamWrapper::kProcessorStateFilter;
     const InstrumentParamDesc& instrument = Instrument();
 
     // Every parameter of the state gets a value of its own, as the controller sends it.
