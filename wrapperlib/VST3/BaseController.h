@@ -135,7 +135,8 @@ public:
     // or one of another product, is refused whole (kResultFalse, logged) and the current sound
     // stays.
     // State synchronisation (only when slot 0 has "StateSynchronisation" and the processor is
-    // connected): setComponentState is not used; an accepted setState applies the values, sends
+    // connected): setComponentState only shows the processor's values (those the component
+    // state carries; the current preset stays); an accepted setState applies the values, sends
     // 0.1 to the processor and keeps the controller loading (processor feedback ignored) until
     // the processor answers 0.4 (then 0.2 goes back) or kStateSyncTimeout has passed
     // (CheckStateSyncTimeout, on a message-thread timer). Under the host "Meridane AAX Wrapper"
@@ -401,6 +402,9 @@ private:
     // The kind-2 message: the current preset's saved-in-state values applied, and with
     // inValue 1.0 the named preset made current on slot 0.
     void HandlePresetLoadedMessage(float inValue);
+    // The values a component state carries ("savedinstate" and "transmittedtoprocessor"),
+    // applied to the parameters without sending them back to the processor.
+    void ApplyComponentValues(const JuceMeridaneLib::PresetData& inPreset);
     // Reads a state stream (null or empty: false, logged with inWhere); throws on a damaged one.
     bool ReadStateStream(Steinberg::IBStream* inState, const char* inWhere,
                          JuceMeridaneLib::PresetData& outPreset);

@@ -116,6 +116,10 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
         DumpStateToFile(preset, "debug_setComponentStateController.bin");
         if (!UsesStateSynchronisation())
             return setStateFromPresetData(preset, true);
+        // With the handshake the controller's own state (setState) brings the sound; the
+        // processor's values are still shown at once, so that a host that restores only the
+        // component state does not leave the controller showing another sound.
+        ApplyComponentValues(preset);
         return kResultOk;
     }
     catch (const std::exception& exception)
@@ -208,6 +212,22 @@ tresult BaseController::setStateFromPresetData(PresetData& inPreset, bool inClea
         mStateLoading = false;
     Logger().Log("state", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
     return kResultOk;
+}
+
+void BaseController::ApplyComponentValues(const PresetData& inPreset)
+{
+    PresetParamWrapper& wrapper = GetStatePresetManager().GetWrapper();
+    const uint32_t filter = wrapper.GetFilter();
+    const int32_t sender = wrapper.GetSender();
+    wrapper.SetFilter(PresetParamWrapper::kProcessorStateFilter);
+    wrapper.SetSender(kSenderSavedState);
+    // Nothing goes back to the processor meanwhile: the values are its own.
+    const bool loading = mStateLoading;
+    mStateLoading = true;
+    wrapper.CollectParams(inPreset, 0);
+    mStateLoading = loading;
+    wrapper.SetFilter(filter);
+    wrapper.SetSender(sender);
 }
 
 void BaseController::HandlePresetLoadedMessage(float inValue)

@@ -253,15 +253,21 @@ TEST_F(BaseControllerStateTest, DamagedStatesAreRefusedEmptyOnesAccepted)
     ExpectSound(*controller, 0.25f, 0.125f, 3);
 }
 
-TEST_F(BaseControllerStateTest, TheComponentStateIsUsedOnlyWithoutHandshake)
+TEST_F(BaseControllerStateTest, TheComponentStateShowsTheProcessorsValues)
 {
     Steinberg::IPtr<BaseController> source = Make();
     SetSound(*source, 0.8f, 0.375f, 7, 2);
     const std::string state = SaveState(*source);
 
+    // With the handshake only the values the processor holds are taken ("Local" stays with
+    // the controller), and nothing is sent back.
     Steinberg::IPtr<BaseController> connected = Make();
+    connected->SetParamFromX(2, IdOf(*connected, "Local"), Float(0.25f));
+    mPeer.mReceived.clear();
     EXPECT_EQ(LoadState(*connected, state, true), Steinberg::kResultOk);
-    ExpectSound(*connected, 0.5f, 0.0f, 0);
+    ExpectSound(*connected, 0.8f, 0.25f, 7);
+    EXPECT_TRUE(mPeer.mReceived.empty());
+    EXPECT_FALSE(connected->IsStateLoading());
 
     Steinberg::IPtr<BaseController> alone = Make(kFixtureProduct, false);
     EXPECT_EQ(LoadState(*alone, state, true), Steinberg::kResultOk);
