@@ -1,13 +1,16 @@
 // The controller's VST3 state with the plug-in's preset manager: the round trip through a
 // memory stream (values and the modified mark), the handshake with a connected processor and
 // its timeout, the AAX wrapper's first state, refused and empty states, the component state,
-// and the engine preload of the preset player.
+// the engine preload of the preset player, the start-up preset and the debug dumps.
 #include "ControllerTestSupport.h"
+
+#include "wrapperlib/LogCapture.h"
 
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/Presets/PresetParamWrapper.h"
+#include "wrapperlib/Shared/UserDataFolder.h"
 
 #include <public.sdk/source/common/memorystream.h>
 #include <public.sdk/source/vst/hosting/hostclasses.h>
@@ -50,6 +53,7 @@ protected:
         services.mCreatePresetManager = [this](BaseController& ioController) {
             auto made = std::make_unique<PresetManager>(&ioController, &ioController);
             made->SetPresetFolder(mFolder / "presets");
+            made->SetInitialPresetSource(mStartup);
             return std::unique_ptr<Meridane::WrapperLib::IControllerPresetManager>(std::move(made));
         };
         Steinberg::IPtr<BaseController> controller =
@@ -124,7 +128,16 @@ protected:
         EXPECT_EQ(Bytes(inController, IdOf(inController, "Curve")), std::vector<uint8_t>(8, inCurve));
     }
 
+    // The playlist's first entry, as the processor's start-up finds it too.
+    class StartupSource : public Meridane::WrapperLib::IInitialPresetSource
+    {
+    public:
+        std::string InitPlaylistFile() override { return mName; }
+        std::string mName;
+    };
+
     std::vector<Steinberg::IPtr<BaseController>> mControllers;
+    std::shared_ptr<StartupSource> mStartup = std::make_shared<StartupSource>();
 };
 
 }  // namespace
@@ -315,4 +328,46 @@ TEST_F(BaseControllerStateTest, PreloadWaitsForTheEngineThenLetsThePresetThrough
     EXPECT_EQ(SentTo(presetLoading), (std::vector<float>{1.0f, 0.0f}));
     presets.ResetEngineLoading();
     EXPECT_FLOAT_EQ(Value(*controller, "EngineLoading"), 0.0f);
+}
+
+TEST_F(BaseControllerStateTest, TheControllerStartsWithThePlaylistsFirstPreset)
+{
+    PresetData startup;
+    startup.id.name = "Opening";
+    startup.id.pack = "Factory Pack";
+    startup.id.instrument = static_cast<int32_t>(Meridane::JuceMeridaneLib::GetCurrentInstrumentIndex());
+    startup.values = {{"Gain", 0.8f}, {"Local", 0.375f}};
+    startup.dataParams = {{"Curve", std::string(8, '\x07')}};
+    const std::string relative = "Fixture/Factory/Factory Pack/Opening";
+    ASSERT_TRUE(PresetData::WritePresetFile(mFolder / ("presets/" + relative), startup));
+    mStartup->mName = relative;
+
+    Steinberg::IPtr<BaseController> controller = Make();
+    ExpectSound(*controller, 0.8f, 0.375f, 7);
+    PresetManager& presets = controller->GetStatePresetManager();
+    EXPECT_EQ(presets.GetCurrentPreset().id.name, "Opening");
+    EXPECT_FALSE(presets.IsPresetModified());
+    EXPECT_FALSE(presets.IsPresetLoading());
+
+    // A playlist entry without a file leaves the defaults.
+    mStartup->mName = "Fixture/Factory/Factory Pack/Gone";
+    Steinberg::IPtr<BaseController> without = Make();
+    ExpectSound(*without, 0.5f, 0.0f, 0);
+}
+
+TEST_F(BaseControllerStateTest, StatesAreDumpedOnlyWhenTheStateCategoryDebugs)
+{
+    Steinberg::IPtr<BaseController> controller = Make(kFixtureProduct, false);
+    const std::string folder = Meridane::WrapperLib::GetUserDataFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string state = SaveState(*controller);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/debug_getStateController.bin"));
+    ScopedLogConfig config("state debug\n");
+    SaveState(*controller);
+    LoadState(*controller, state);
+    LoadState(*controller, state);
+    LoadState(*controller, state, true);
+    for (const char* name : {"debug_getStateController.bin", "debug_setStateController1.bin",
+                             "debug_setStateController2.bin", "debug_setComponentStateController.bin"})
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
 }
