@@ -102,7 +102,7 @@ bool IPresetManager::Load(const PresetData& inPreset, int inSlot)
                   "can not load a preset that has no bank nor preset name : ", inPreset.ToString());
         return false;
     }
-    CTiming timing("IPresetManager: Load Preset " + inPreset.ToString());
+    CTiming timing("IPresetManager: Load Preset " + Describe(inPreset));
     const bool applied = mPresetParamWrapper->CollectParams(inPreset, inSlot);
     if (applied)
         LoadPresetOnSlot(inPreset, inSlot);
@@ -354,6 +354,14 @@ void IPresetManager::SetSlotsFromPreset(const PresetData& inPreset)
     mPresetState.mPreset.slotChildLists = inPreset.slotChildLists;
 }
 
+std::string IPresetManager::Describe(const PresetData& inPreset)
+{
+    std::string text = inPreset.id.ToString();
+    for (const PresetDataId& child : inPreset.slotChildren)
+        text += "\n Single - " + child.ToString();
+    return text;
+}
+
 // --- Edited preset ------------------------------------------------------------------------------
 
 PresetDataId IPresetManager::GetEditedPresetId() const
@@ -412,8 +420,7 @@ std::unique_ptr<IPresetManagerMessageListener> IPresetManager::CreateMessageList
 
 void IPresetManager::PostNotification(int inKind)
 {
-    if (mMessageListener == nullptr)
-        mMessageListener = CreateMessageListener();
+    std::call_once(mMessageListenerMade, [this] { mMessageListener = CreateMessageListener(); });
     if (mMessageListener == nullptr || mMessageListener->IsMessageThread())
     {
         HandleNotification(inKind);

@@ -30,6 +30,7 @@
 #include "jucemeridanelib/PresetManager/IPresetParamWrapper.h"
 
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,6 +146,9 @@ public:
     void SetCurrentPresetId(const PresetDataId& inId) { mPresetState.mPreset.id = inId; }
     void SetSlotsFromPreset(const PresetData& inPreset);
     std::string GetModifiedMark() const { return mPresetState.mModified ? "*" : ""; }
+    // The preset's identity text followed, for each slot child, by "\n Single - " and the
+    // child's text (log lines).
+    static std::string Describe(const PresetData& inPreset);
 
     // --- Current preset ---------------------------------------------------------------------
     const PresetData& GetCurrentPreset() const { return mPresetState.mPreset; }
@@ -179,6 +183,7 @@ protected:
 private:
     std::set<IListener*> mListeners;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
+    std::once_flag mMessageListenerMade;  // the first notification may come from any thread
     std::string mPresetFolder = kDefaultPresetFolder;
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
     std::unique_ptr<BrowserPresetLibrary> mLibrary;

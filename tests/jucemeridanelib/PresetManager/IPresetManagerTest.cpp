@@ -310,4 +310,10 @@ TEST_F(IPresetManagerTest, MissingBrowserAndRowsOutsideTheTable)
     EXPECT_EQ(mManager.GetInstrumentVersion(static_cast<int>(JML::GetCurrentInstrumentIndex())),
               IPresetManager::kProductVersion);
     EXPECT_EQ(mManager.GetModifiedMark(), "");
+
+    PresetData duo = Preset("Duo", "Pack", kPlayer, PresetDataId::kModeMulti);
+    duo.slotChildren = {Preset("Left", "P", 5, 0).id, Preset("Right", "P", 6, 0).id};
+    EXPECT_EQ(IPresetManager::Describe(duo), duo.id.ToString() + "\n Single - " +
+                                                 duo.slotChildren[0].ToString() + "\n Single - " +
+                                                 duo.slotChildren[1].ToString());
 }
