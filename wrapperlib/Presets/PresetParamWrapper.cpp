@@ -25,6 +25,9 @@ CLog& Log()
     return *CSingleton<CLog>::GetInstance();
 }
 
+// Slot 0 means slots 0, 1 and 2.
+constexpr uint32_t kPresetSlots = 3;
+
 uint32_t Unsigned(int inId)
 {
     return static_cast<uint32_t>(inId);
@@ -71,7 +74,7 @@ std::vector<int> PresetParamWrapper::GetParamIds(int inSlot)
         return ids;
     const InstrumentParamDescProxy& proxy = mModifier.GetParamDescProxy();
     const auto first = static_cast<uint32_t>(inSlot);
-    const uint32_t last = inSlot == 0 ? mModifier.GetNbSlots() : first + 1;
+    const uint32_t last = inSlot == 0 ? std::min(mModifier.GetNbSlots(), kPresetSlots) : first + 1;
     for (uint32_t slot = first; slot < last && slot < proxy.GetNbSlots(); ++slot)
     {
         if (!proxy.IsSlotUsed(slot))
