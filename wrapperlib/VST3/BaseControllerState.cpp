@@ -240,8 +240,12 @@ void BaseController::HandlePresetLoadedMessage(float inValue)
     wrapper.CollectParams(current, 0);
     if (inValue == 1.0f && !current.id.name.empty() && !current.id.pack.empty())
     {
+        // The modified mark is the state's (setStateFromPresetData sets it, before or after
+        // this message depending on the thread the host gave the state on).
+        const bool modified = presets.IsPresetModified();
         presets.LoadPresetOnSlot(current, 0);
         presets.SetSlotsFromPreset(current);
+        presets.SetModified(modified);
     }
     presets.SetPresetLoading(false, 0);
 }

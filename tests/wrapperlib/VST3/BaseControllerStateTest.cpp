@@ -16,6 +16,7 @@
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
 #include <sstream>
+#include <thread>
 
 using Meridane::JuceMeridaneLib::PresetData;
 using Meridane::WrapperLib::PresetManager;
@@ -160,6 +161,25 @@ TEST_F(BaseControllerStateTest, RoundTripRestoresTheValuesAndTheModifiedMark)
         EXPECT_EQ(second->GetStatePresetManager().IsPresetModified(), modified) << sender;
         EXPECT_EQ(SaveState(*second), state) << "the restored instance saves the same state";
     }
+}
+
+TEST_F(BaseControllerStateTest, AStateGivenOnAnotherThreadIsAppliedOnTheMessageThread)
+{
+    Steinberg::IPtr<BaseController> first = Make(kFixtureProduct, false);
+    SetSound(*first, 0.8f, 0.375f, 7, 0);
+    PresetData named = first->GetStatePresetManager().GetCurrentPreset();
+    named.id.name = "Named";
+    named.id.pack = "Pack";
+    first->GetStatePresetManager().SetCurrentPreset(named);
+    const std::string state = SaveState(*first);
+
+    Steinberg::IPtr<BaseController> second = Make(kFixtureProduct, false);
+    std::thread host([&] { EXPECT_EQ(LoadState(*second, state), Steinberg::kResultOk); });
+    host.join();
+    RunMessageLoopUntilIdle();
+    ExpectSound(*second, 0.8f, 0.375f, 7);
+    EXPECT_EQ(second->GetStatePresetManager().GetCurrentPreset().id.name, "Named");
+    EXPECT_TRUE(second->GetStatePresetManager().IsPresetModified());
 }
 
 TEST_F(BaseControllerStateTest, ValuesMissingFromAStateTakeTheirDefaults)
