@@ -10,6 +10,7 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
+#include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/Shared/UserDataFolder.h"
 #include "wrapperlib/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/VST3/IControllerView.h"
@@ -104,8 +105,10 @@ BaseController::~BaseController()
     // Everything that may still log goes before the log user is released: the last user of
     // the process destroys the log. The flush thread is the log's own business (the last user
     // stops it), so the other instances keep their output.
+    mStateSyncTimer.reset();
     mValueTexts.reset();
     mPresetManager.reset();
+    mStatePresetManager.reset();
     mMessageListener.reset();
     for (auto& list : mSlotInternalParameters)
         list.clear();
@@ -380,8 +383,10 @@ void BaseController::TerminateSteps()
             SaveMIDIConfigs(path, "");
     }
     mPreferences->SaveAllParameters();
+    mStateSyncTimer.reset();
     mValueTexts.reset();
     mPresetManager.reset();
+    mStatePresetManager.reset();
     for (auto& list : mSlotInternalParameters)
         list.clear();
     mSlotVstParameters[1].clear();

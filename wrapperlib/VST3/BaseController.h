@@ -61,6 +61,7 @@
 #include <public.sdk/source/vst/vsteditcontroller.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -71,10 +72,15 @@ namespace Meridane {
 
 class NKSHostNotifier;
 
+namespace JuceMeridaneLib {
+struct PresetData;
+}
+
 namespace WrapperLib {
 
 class BaseControllerMessageListener;
 class IControllerView;
+class PresetManager;
 
 class BaseController : public Steinberg::Vst::EditControllerEx1,
                        public Steinberg::Vst::IMidiMapping,
@@ -120,6 +126,33 @@ public:
     Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* inOther) override;
     Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* inOther) override;
     Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* inMessage) override;
+
+    // --- IEditController: state (BaseControllerState.cpp) --------------------------------------
+    // The host's state calls. Each state is one preset archive from the stream's position to
+    // its end, built and applied through the plug-in's preset manager and its wrapper (the
+    // "savedinstate" parameters); the reserved entry "__STATE__RESERVED__MODIFIED" carries the
+    // modified mark. A missing or empty stream changes nothing (kResultOk); a damaged state,
+    // or one of another product, is refused whole (kResultFalse, logged) and the current sound
+    // stays.
+    // State synchronisation (only when slot 0 has "StateSynchronisation" and the processor is
+    // connected): setComponentState only shows the processor's values (those the component
+    // state carries; the current preset stays); an accepted setState applies the values, sends
+    // 0.1 to the processor and keeps the controller loading (processor feedback ignored) until
+    // the processor answers 0.4 (then 0.2 goes back) or kStateSyncTimeout has passed
+    // (CheckStateSyncTimeout, on a message-thread timer). Under the host "Meridane AAX Wrapper"
+    // the first setState of an instance is ignored. Message thread.
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* inState) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* inState) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* outState) override;
+    // Makes the preset the current one and applies its saved-in-state values (kind-2 message);
+    // inClearLoadingAtEnd ends the state loading afterwards. Always kResultOk.
+    Steinberg::tresult setStateFromPresetData(JuceMeridaneLib::PresetData& inPreset,
+                                              bool inClearLoadingAtEnd);
+    // Ends a synchronised state load that the processor never confirmed once the wait has run
+    // out (logged); true when it did. Message thread.
+    bool CheckStateSyncTimeout();
+    void SetStateSyncTimeout(std::chrono::milliseconds inTimeout) { mStateSyncTimeout = inTimeout; }
+    static constexpr std::chrono::milliseconds kStateSyncTimeout{5000};
 
     // --- IEditController --------------------------------------------------------------------
     // Host automation of an ordinary parameter: stored and applied with sender 0. A value
@@ -309,6 +342,10 @@ public:
     void SetSyncStatus(int32_t inStatus) { mSyncStatus = inStatus; }
     int32_t GetSyncStatus() const { return mSyncStatus; }
 
+    // The plug-in's preset manager when the services made one, else the controller's own
+    // stand-in (no engine parameters driven) that the state code uses. Message thread.
+    PresetManager& GetStatePresetManager();
+
     // The listener token that follows inToken: 8, 10, 12, ... and, after wrapping, 9 .. 2^32 - 1.
     static uint32_t NextSenderToken(uint32_t inToken);
 
@@ -362,6 +399,18 @@ protected:
                                                          float inValue);
 
 private:
+    // The kind-2 message: the current preset's saved-in-state values applied, and with
+    // inValue 1.0 the named preset made current on slot 0.
+    void HandlePresetLoadedMessage(float inValue);
+    // The values a component state carries ("savedinstate" and "transmittedtoprocessor"),
+    // applied to the parameters without sending them back to the processor.
+    void ApplyComponentValues(const JuceMeridaneLib::PresetData& inPreset);
+    // Reads a state stream (null or empty: false, logged with inWhere); throws on a damaged one.
+    bool ReadStateStream(Steinberg::IBStream* inState, const char* inWhere,
+                         JuceMeridaneLib::PresetData& outPreset);
+    bool UsesStateSynchronisation();
+    void StartStateSyncWait();
+
     // The parameter of an id without a log when there is none.
     BaseParameter* FindParam(ParamID inId);
     void DeriveDescriptionPaths();
@@ -412,6 +461,10 @@ private:
     std::map<uint32_t, std::string> mSlotInstruments;
     std::map<uint32_t, std::string> mSlotGuiNames;
     std::unique_ptr<IControllerPresetManager> mPresetManager;
+    std::unique_ptr<PresetManager> mStatePresetManager;  // when mPresetManager is not one
+    std::chrono::milliseconds mStateSyncTimeout = kStateSyncTimeout;
+    std::chrono::steady_clock::time_point mStateSyncWaitStart;
+    std::unique_ptr<juce::Timer> mStateSyncTimer;
     Steinberg::Vst::HostAttributeList mMessageAttributes;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<IControllerMacroMapping> mParamMappingMgr;

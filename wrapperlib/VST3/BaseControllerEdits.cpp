@@ -304,6 +304,7 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
         return;
     case kParamMessagePresetLoaded:
         Logger().Log("message", CLog::kInfo, "preset loaded message ", inId);
+        HandlePresetLoadedMessage(inValue.IsFloat() ? inValue.GetFloat() : 0.0f);
         return;
     case kParamMessageMidiHelper:
         if (inValue.IsFloat())

@@ -242,6 +242,8 @@ private:
     bool SplitId(int32_t inId, uint32_t& outIndex, uint32_t& outSlot) const;
     bool HandleSpecialInternalValue(int32_t inId, int32_t inSize, const void* inData);
     void HandleEngineLoading(float inValue);
+    // Sets mIsPresetLoading and counts the change. Message thread.
+    void SetPresetLoadingFlag(bool inLoading);
     void HandleInstrumentChoice(int32_t inId, int32_t inFirstChoiceId, float inValue);
     void HandleStateSynchronisation(float inValue);
     bool ForwardToEngine(int32_t inId, const void* inData, uint32_t inSize);
@@ -264,6 +266,9 @@ private:
     std::atomic<bool> mIsProcessing{false};
     std::atomic<bool> mIsLoadingState{false};
     std::atomic<bool> mIsPresetLoading{false};
+    // Counts the changes of mIsPresetLoading: a block is heard only when no preset loading
+    // began or ended while it ran (SetPresetLoadingFlag, ProcessAudio).
+    std::atomic<uint32_t> mPresetLoadingChanges{0};
     std::atomic<int32_t> mNbEnginesToLoad{0};
     int32_t mSetStateCount = 0;
     std::atomic<int32_t> mStateSyncStep{kStateSyncIdle};

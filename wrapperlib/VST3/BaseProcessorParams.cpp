@@ -223,7 +223,7 @@ bool BaseProcessor::HandleSpecialInternalValue(int32_t inId, int32_t inSize, con
     int32_t id = -1;
     if (GetKnownInternalParamId(kKeyPresetLoading, id, 0) && id == inId && isFloat)
     {
-        mIsPresetLoading.store(value > 0.0f);
+        SetPresetLoadingFlag(value > 0.0f);
         Log().Log("audio_engine", CLog::kNotice, "[Processor] set PresetLoading status to ",
                   value > 0.0f ? 1 : 0);
     }
@@ -237,6 +237,12 @@ bool BaseProcessor::HandleSpecialInternalValue(int32_t inId, int32_t inSize, con
     return true;
 }
 
+void BaseProcessor::SetPresetLoadingFlag(bool inLoading)
+{
+    mPresetLoadingChanges.fetch_add(1);
+    mIsPresetLoading.store(inLoading);
+}
+
 void BaseProcessor::HandleEngineLoading(float inValue)
 {
     // The count of engines to load; anything that is not a sensible count is none.
@@ -245,7 +251,7 @@ void BaseProcessor::HandleEngineLoading(float inValue)
     mNbEnginesToLoad.store(count);
     int32_t presetLoadingId = -1;
     if (count != 0 && GetKnownInternalParamId(kKeyPresetLoading, presetLoadingId, 0))
-        mIsPresetLoading.store(true);
+        SetPresetLoadingFlag(true);
     for (int step = 0; step < kEngineLoadingWaitSteps && mIsProcessing.load(); ++step)
         std::this_thread::sleep_for(std::chrono::milliseconds(kEngineLoadingWaitMs));
     if (mIsProcessing.load())

@@ -89,11 +89,17 @@ void BaseProcessor::ProcessAudio(ProcessData& ioData)
         SilenceOutputs(ioData);
         return;
     }
+    // A preset load is heard whole: the values of a load are all queued before its end is
+    // announced, so a block that starts after the end takes every one of them. A block during
+    // which a load began or ended may have taken only part of one: it stays silent.
+    const uint32_t loadingChanges = mPresetLoadingChanges.load();
+    const bool loadingAtStart = mIsPresetLoading.load();
     const bool enginesMayRun = mNbEnginesToLoad.load() == 0 && !mIsLoadingState.load();
     bool rendered = false;
     if (enginesMayRun)
         rendered = mPlugInsMixer != nullptr ? mPlugInsMixer->Process(ioData) : true;
-    const bool heard = rendered && !mIsPresetLoading.load() && IsInitialized() &&
+    const bool heard = rendered && !loadingAtStart && !mIsPresetLoading.load() &&
+                       loadingChanges == mPresetLoadingChanges.load() && IsInitialized() &&
                        ExtraSlotsHoldAnEngine();
     if (!heard)
         SilenceOutputs(ioData);

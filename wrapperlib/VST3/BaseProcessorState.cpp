@@ -6,7 +6,8 @@
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
-#include "wrapperlib/VST3/ProcessorStatePreset.h"
+#include "wrapperlib/Presets/PresetManager.h"
+#include "wrapperlib/Presets/PresetParamWrapper.h"
 
 #include "pluginterfaces/base/ibstream.h"
 
@@ -53,10 +54,10 @@ tresult BaseProcessor::GetStateUnlocked(IBStream* ioState)
 {
     if (ioState == nullptr)
         return kResultFalse;
-    PresetData preset;
-    preset.id.instrument = static_cast<int32_t>(JuceMeridaneLib::GetCurrentInstrumentIndex());
-    ProcessorStatePreset::StoreParams(*this, ProcessorStatePreset::kProcessorStateFilter, 0,
-                                      preset);
+    PresetManager presets(this, nullptr);
+    PresetParamWrapper& wrapper = presets.GetWrapper();
+    wrapper.SetFilter(PresetParamWrapper::kProcessorStateFilter);
+    PresetData preset = wrapper.BuildPresetData(0);
     const uint32_t nbSlots = mPlugInsManager != nullptr ? mPlugInsManager->GetNbSlots() : 0;
     if (nbSlots > 1)
     {
@@ -69,9 +70,9 @@ tresult BaseProcessor::GetStateUnlocked(IBStream* ioState)
                 index < static_cast<uint32_t>(kNbInstruments) ? static_cast<int32_t>(index) : 0;
         }
     }
-    const bool written = ProcessorStatePreset::WriteToStream(
-        *ioState, preset,
-        [this](const std::string& inName) { return ProcessorStatePreset::DefaultValueOf(*this, inName); });
+    const bool written = PresetManager::WritePresetDataToStream(
+        ioState, preset,
+        [this](const std::string& inName) { return PresetManager::DefaultValueOf(*this, inName); });
     DumpStateToFile(preset, "debug_getStateProcessor.bin");
     return written ? kResultOk : kResultFalse;
 }
@@ -124,11 +125,11 @@ tresult BaseProcessor::SetStateUnlocked(IBStream* inState)
 
     // Read and checked completely before anything changes: a bad state keeps the sound.
     PresetData preset;
-    ProcessorStatePreset::ReadFromStream(*inState, preset);
+    PresetManager::ReadPresetDataFromStream(preset, inState);
     ++mSetStateCount;
     DumpStateToFile(preset, "debug_setStateProcessor" + std::to_string(mSetStateCount) + ".bin");
     const std::string fault =
-        ProcessorStatePreset::CheckState(preset, JuceMeridaneLib::GetCurrentInstrumentIndex());
+        PresetManager::CheckState(preset, JuceMeridaneLib::GetCurrentInstrumentIndex());
     if (!fault.empty())
     {
         Log().Log("state", CLog::kError, MERIDANE_LOG_LOCATION, "State refused: ", fault);
@@ -176,12 +177,15 @@ tresult BaseProcessor::setStateFromPresetData(const PresetData& inPreset, bool i
     }
 
     // The values go in while blocks are still silent, so no block hears half a state.
-    ProcessorStatePreset::ApplyParams(*this, inPreset, ProcessorStatePreset::kProcessorStateFilter,
-                                      0, kParamOriginState);
+    PresetManager presets(this, nullptr);
+    PresetParamWrapper& wrapper = presets.GetWrapper();
+    wrapper.SetFilter(PresetParamWrapper::kProcessorStateFilter);
+    wrapper.SetSender(kParamOriginState);
+    const bool applied = wrapper.CollectParams(inPreset, 0);
     if (inClearLoadingFlag)
         mIsLoadingState.store(false);
     Log().Log("state", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
-    return kResultOk;
+    return applied ? kResultOk : kResultFalse;
 }
 
 // --- The state handshake ------------------------------------------------------------------------

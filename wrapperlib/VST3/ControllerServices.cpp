@@ -1,6 +1,7 @@
 #include "wrapperlib/VST3/ControllerServices.h"
 
 #include "wrapperlib/Params/ParamMappingMgr.h"
+#include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/VST3/BaseController.h"
 #include "wrapperlib/VST3/ControllerPreferences.h"
 #include "wrapperlib/VST3/EngineValueTexts.h"
@@ -101,6 +102,11 @@ ControllerServices ControllerServices::Default()
     };
     services.mCreatePreferences = [](BaseController& ioController) -> std::unique_ptr<IControllerPreferences> {
         return std::make_unique<ControllerPreferences>(ioController);
+    };
+    services.mCreatePresetManager = [](BaseController& ioController) -> std::unique_ptr<IControllerPresetManager> {
+        auto presets = std::make_unique<PresetManager>(&ioController, &ioController);
+        presets->SetPresetFolder(presets->GetPresetsRootFolder());
+        return presets;
     };
     return services;
 }

@@ -189,9 +189,10 @@ struct ControllerServices
     std::function<std::unique_ptr<IControllerPresetManager>(BaseController&)> mCreatePresetManager;
     std::function<std::unique_ptr<IParamValueTexts>(BaseController&)> mCreateValueTexts;
 
-    // The plug-in's own collaborators: the macro mapping manager (ParamMappingMgr), the value
-    // texts of the engine library of slot 0 and the preferences file of the product; the
-    // others are stand-ins until their subsystems join the plug-in.
+    // The plug-in's own collaborators: the preset manager (PresetManager, over the presets
+    // root), the macro mapping manager (ParamMappingMgr), the value texts of the engine library
+    // of slot 0 and the preferences file of the product; the others are stand-ins until their
+    // subsystems join the plug-in.
     static ControllerServices Default();
 };
 

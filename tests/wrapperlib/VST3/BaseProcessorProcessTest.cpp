@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -205,4 +206,37 @@ TEST_F(BaseProcessorProcessTest, BlocksAllocateNothing)
         processor.RunTimerTick();
     }
     EXPECT_EQ(allocations, 0);
+}
+
+TEST_F(BaseProcessorProcessTest, APresetLoadIsHeardOnlyOnceEveryValueOfItHasArrived)
+{
+    Start();
+    ASSERT_TRUE(Heard());
+    // The controller's messages arrive while a block runs (after the block took its values).
+    std::function<void()> during;
+    mControl.mOnProcess = [&during] {
+        std::function<void()> step;
+        std::swap(step, during);
+        if (step)
+            step();
+    };
+
+    // A load begins during a block: that block is not heard.
+    during = [this] {
+        SendFloat(Id("PresetLoading"), 1.0f);
+        SendFloat(Id("Cutoff"), 0.75f);
+    };
+    EXPECT_FALSE(Heard());
+    // It ends during the next one, whose engine call took the values queued before its start
+    // but not the last one: not heard either.
+    during = [this] {
+        SendFloat(Id("Mode"), 1.0f);
+        SendFloat(Id("PresetLoading"), 0.0f);
+    };
+    EXPECT_FALSE(Heard());
+    // The first block after the end takes the rest: the whole preset is heard.
+    const std::size_t changes = mControl.LastProcessor()->mParamChangesIn.size();
+    EXPECT_TRUE(Heard());
+    EXPECT_GT(mControl.LastProcessor()->mParamChangesIn.size(), changes);
+    mControl.mOnProcess = nullptr;
 }

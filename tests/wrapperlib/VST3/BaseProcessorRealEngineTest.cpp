@@ -1,17 +1,22 @@
 // The processor with the product's real engine library and contents description: it plays a
 // note at its pitch, follows the host's automation, stays silent while engines load or a state
-// is applied, restores every value of its state, and allocates nothing per block.
+// is applied, restores every value of its state, brings a saved user preset back note for
+// note, and allocates nothing per block.
 
 #include "wrapperlib/VST3/ProcessorRig.h"
 
 #include "tests/engine/core/AllocationCounter.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
-#include "wrapperlib/VST3/ProcessorStatePreset.h"
+#include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/Preset/PresetData.h"
+#include "wrapperlib/Presets/PresetManager.h"
+#include "wrapperlib/Presets/PresetParamWrapper.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 using Meridane::WrapperLib::BaseProcessor;
 using Meridane::WrapperLib::ComposeSlotParamId;
@@ -182,7 +187,7 @@ TEST_F(BaseProcessorRealEngineTest, SilentWhileEnginesLoadOrAStateIsApplied)
 TEST_F(BaseProcessorRealEngineTest, StateRestoresEveryValue)
 {
     BaseProcessor& processor = StartTarnix();
-    const uint8_t filter = Meridane::WrapperLib::ProcessorStatePreset::kProcessorStateFilter;
+    const uint32_t filter = Meridane::WrapperLib::PresetParamWrapper::kProcessorStateFilter;
     const InstrumentParamDesc& instrument = Instrument();
 
     // Every parameter of the state gets a value of its own, as the controller sends it.
@@ -242,6 +247,108 @@ TEST_F(BaseProcessorRealEngineTest, StateRestoresEveryValue)
     EXPECT_NE(snapshot(*mProcessor), expected);
     EXPECT_EQ(LoadState(state), kResultOk);
     EXPECT_EQ(snapshot(*mProcessor), expected);
+    mProcessor = nullptr;
+    first = nullptr;
+}
+
+TEST_F(BaseProcessorRealEngineTest, AUserPresetBringsBackEveryValueAndTheSameNote)
+{
+    using Meridane::JuceMeridaneLib::PresetData;
+    using Meridane::WrapperLib::PresetManager;
+    const std::string folder = mData / "presets";
+
+    // The sound parameters of a preset (not the MIDI controller helpers, nor the controls that
+    // do not mark a preset modified, such as "Panic" or the motion recorder's start), each with
+    // a value of its own as the controller sends them.
+    auto presetIds = [this] {
+        std::vector<uint32_t> ids;
+        const InstrumentParamDesc& instrument = Instrument();
+        const int32_t helpers = mProcessor->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+        for (uint32_t i = 0; i < instrument.GetNbVstParams(); ++i)
+            if ((helpers < 0 || i < static_cast<uint32_t>(helpers)) &&
+                (instrument.GetDescriptor(i).mFlags & ParameterDescriptor::kFlagSavedInPreset) != 0 &&
+                (instrument.GetDescriptor(i).mFlags & ParameterDescriptor::kFlagNotSetModified) == 0)
+                ids.push_back(ComposeSlotParamId(0, i, false));
+        return ids;
+    };
+    // Parameters that restart the voices or the oscillators whenever they change: any second
+    // change, even back to the same value, gives the next note another start. The other
+    // instance leaves them to the preset.
+    const std::set<std::string> restarting = {"DETUNE_VOIES", "WAVE_OSC1", "WAVE_OSC2", "MODE_ZONE",
+                                              "MODE_LEGATO", "POLY_ON", "UNISSON_ON", "NBR_VOIES"};
+    auto setSound = [this, &restarting](const std::vector<uint32_t>& inIds, uint32_t inSeed,
+                                        bool inAll) {
+        for (std::size_t i = 0; i < inIds.size(); ++i)
+            if (inAll || restarting.count(mProcessor->GetParameterDescriptor(
+                             static_cast<int32_t>(inIds[i])).mName) == 0)
+                SendFloat(inIds[i], static_cast<float>((i * 37 + inSeed) % 101) / 100.0f);
+    };
+    auto values = [this](const std::vector<uint32_t>& inIds) {
+        std::vector<float> read;
+        for (const uint32_t id : inIds)
+            read.push_back(mProcessor->GetVstParameterValue(static_cast<int32_t>(id)));
+        return read;
+    };
+    // A note from a quiet engine: a few blocks to settle, the note, and its first second.
+    auto renderNote = [this] {
+        std::vector<float> left;
+        Render(4, left);
+        left.clear();
+        mHost.Events().AddNoteOn(0, 0, 57, 0.8f);
+        Render(86, left);
+        return left;
+    };
+
+    StartTarnix();
+    const std::vector<uint32_t> ids = presetIds();
+    ASSERT_GT(ids.size(), 100u);
+    // The controller has given the engine its internal preset values (the motion recorder's
+    // curves among them) as they stand.
+    {
+        PresetManager presets(mProcessor, nullptr);
+        presets.GetWrapper().FilterPresetParams();
+        for (const int id : presets.GetWrapper().GetParamIds(0))
+        {
+            int32_t size = 0;
+            const void* data = nullptr;
+            mProcessor->GetInternalValue(id, size, data);
+            const uint8_t flags = mProcessor->GetParameterDescriptor(id).mFlags;
+            if (id < 0 && data != nullptr &&
+                (flags & ParameterDescriptor::kFlagTransmittedToProcessor) != 0)
+                Send(static_cast<uint32_t>(id), data, static_cast<uint32_t>(size));
+        }
+    }
+    setSound(ids, 11, true);
+    const std::vector<float> sound = values(ids);
+    PresetData named;
+    named.id.name = "Mine";
+    named.id.pack = "My Sounds";
+    named.id.instrument = static_cast<int32_t>(Meridane::JuceMeridaneLib::GetCurrentInstrumentIndex());
+    {
+        PresetManager presets(mProcessor, nullptr);
+        presets.SetPresetFolder(folder);
+        ASSERT_TRUE(presets.ApplyStateToSlot(named, 0));
+    }
+    const std::vector<float> before = renderNote();
+    ASSERT_GT(Peak(before, 0, before.size()), 0.01f);
+
+    // Another instance gets another sound, then the saved preset.
+    Steinberg::IPtr<BaseProcessor> first = mProcessor;
+    StartTarnix();
+    setSound(ids, 53, false);
+    ASSERT_NE(values(ids), sound);
+    PresetData loaded;
+    ASSERT_TRUE(PresetData::ReadPresetFile(
+        named.id.GetFilePath(folder + "/" +
+                             Meridane::JuceMeridaneLib::GetInstrumentFullName(
+                                 static_cast<uint32_t>(named.id.instrument))),
+        loaded, true));
+    {
+        PresetManager presets(mProcessor, nullptr);
+        ASSERT_TRUE(presets.Load(loaded, 0));
+    }
+    EXPECT_EQ(values(ids), sound);
+    EXPECT_EQ(renderNote(), before);
     mProcessor = nullptr;
     first = nullptr;
 }

@@ -614,3 +614,50 @@ TEST_F(ProductBundleTest, AVst2HostSeesTheRestoredValuesAfterAChunk)
     dispatch(Vst2::effMainsChanged, 0, 0, nullptr);
     dispatch(Vst2::effClose, 0, 0, nullptr);
 }
+
+TEST_F(ProductBundleTest, StatesRoundTripThroughComponentAndController)
+{
+    // Three continuous host parameters of the product.
+    IEditController* controller = mPlugin.GetController();
+    std::vector<ParamID> ids;
+    for (int32 i = 0; i < controller->getParameterCount() && ids.size() < 3; ++i)
+    {
+        ParameterInfo info = {};
+        ASSERT_EQ(controller->getParameterInfo(i, info), kResultOk);
+        if (info.stepCount == 0 && (info.flags & ParameterInfo::kCanAutomate) != 0)
+            ids.push_back(info.id);
+    }
+    ASSERT_EQ(ids.size(), 3u);
+
+    // The host automates the component: the component state takes the controller there.
+    Start(44100.0, 256);
+    std::vector<float> left(256), right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    ASSERT_EQ(mPlugin.Process(256, outputs, {}, {{ids[0], 0, 0.25}, {ids[1], 0, 0.75}}), kResultOk);
+    std::vector<char> component;
+    ASSERT_TRUE(mPlugin.GetComponentState(component));
+    ASSERT_NE(controller->getParamNormalized(ids[0]), 0.25);
+    ASSERT_TRUE(mPlugin.SetComponentState(component));
+    EXPECT_NEAR(controller->getParamNormalized(ids[0]), 0.25, 1e-6);
+    EXPECT_NEAR(controller->getParamNormalized(ids[1]), 0.75, 1e-6);
+
+    // The controller's state carries its values and the modified mark; a fresh instance given
+    // that state gives back the same.
+    ASSERT_EQ(controller->setParamNormalized(ids[2], 0.5), kResultOk);
+    std::vector<char> state;
+    ASSERT_TRUE(mPlugin.GetControllerState(state));
+    EXPECT_NE(std::string(state.begin(), state.end()).find("__STATE__RESERVED__MODIFIED 1 "),
+              std::string::npos);
+    HostedPlugin second;
+    std::string error;
+    ASSERT_TRUE(second.Create(mBundle.GetFactory(), mProcessorClass.cid, error)) << error;
+    ASSERT_TRUE(second.SetControllerState(state));
+    const std::vector<double> expected = {0.25, 0.75, 0.5};
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_NEAR(second.GetController()->getParamNormalized(ids[i]), expected[i], 1e-6) << i;
+    std::vector<char> again;
+    ASSERT_TRUE(second.GetControllerState(again));
+    EXPECT_EQ(again, state);
+    second.Destroy();
+    Stop();
+}

@@ -1,0 +1,491 @@
+#include "wrapperlib/Presets/PresetManager.h"
+
+#include "basictools/CSingleton.h"
+#include "basictools/log/CLog.h"
+#include "basictools/resources/Resources.h"
+#include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/Preset/PresetFolders.h"
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "wrapperlib/Params/ParamSenders.h"
+#include "wrapperlib/Presets/PresetParamWrapper.h"
+#include "wrapperlib/Shared/IParametersModifier.h"
+#include "wrapperlib/VST3/BaseController.h"
+#include "wrapperlib/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/VST3/PlaylistInitialPreset.h"
+
+#include "pluginterfaces/base/ibstream.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace Meridane {
+namespace WrapperLib {
+
+using JuceMeridaneLib::PresetData;
+using JuceMeridaneLib::PresetDataId;
+
+namespace {
+
+CLog& Log()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+constexpr int32_t kPresetPlayerRow = static_cast<int32_t>(JuceMeridaneLib::kPresetPlayerInstrument);
+constexpr float kBuildNumberScale = 100000.0f;
+constexpr float kEngineLoadingOneSlot = 1.0f;
+constexpr float kEngineLoadingAllSlots = 2.0f;
+
+bool SameSlotInstruments(const PresetData& inA, const PresetData& inB)
+{
+    if (inA.slotChildren.size() != inB.slotChildren.size())
+        return false;
+    for (std::size_t i = 0; i < inA.slotChildren.size(); ++i)
+        if (inA.slotChildren[i].instrument != inB.slotChildren[i].instrument)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// Hands the manager's preset notifications to a controller-side listener.
+class PresetManager::ListenerAdapter : public JuceMeridaneLib::IPresetManager::IListener
+{
+public:
+    explicit ListenerAdapter(IControllerPresetListener& inTarget) : mTarget(inTarget) {}
+    void OnPresetListChanged() override { mTarget.OnPresetListChanged(); }
+    void OnPresetLoaded() override { mTarget.OnPresetLoaded(); }
+
+private:
+    IControllerPresetListener& mTarget;
+};
+
+PresetManager::PresetManager(IParametersModifier* inModifier, BaseController* inController)
+    : mModifier(inModifier), mController(inController)
+{
+    if (mModifier == nullptr)
+        throw std::invalid_argument("PresetManager needs a parameter modifier");
+    mPresetParamWrapper = std::make_unique<PresetParamWrapper>(*this, *mModifier);
+    std::string folder;
+    mSoundDesignMode =
+        CSingleton<Resources>::GetInstance()->FindFile(kSoundDesignModeFile, folder, false);
+    PresetData preset = GetCurrentPreset();
+    preset.id.instrument = static_cast<int32_t>(JuceMeridaneLib::GetCurrentInstrumentIndex());
+    SetCurrentPreset(preset);
+    if (mController != nullptr)
+        mInitialPresetSource = std::make_shared<PlaylistInitialPresetSource>();
+}
+
+PresetManager::~PresetManager()
+{
+    for (auto& [listener, adapter] : mPresetListeners)
+        RemoveListener(adapter.get());
+    mPresetListeners.clear();
+}
+
+PresetParamWrapper& PresetManager::GetWrapper()
+{
+    return static_cast<PresetParamWrapper&>(*mPresetParamWrapper);
+}
+
+int32_t PresetManager::GetBuildNumber()
+{
+    const std::string version = kProductVersion;
+    const std::size_t dot = version.find_last_of('.');
+    return std::stoi(dot == std::string::npos ? version : version.substr(dot + 1));
+}
+
+// --- Well-known parameters ----------------------------------------------------------------------
+
+bool PresetManager::HasKnown(uint32_t inKey, uint32_t inSlot) const
+{
+    int32_t id = -1;
+    return mModifier->GetKnownInternalParamId(inKey, id, inSlot);
+}
+
+bool PresetManager::SendKnownValue(uint32_t inKey, uint32_t inSlot, float inValue, int32_t inSender)
+{
+    int32_t id = -1;
+    if (mController == nullptr || !mModifier->GetKnownInternalParamId(inKey, id, inSlot))
+        return false;
+    ParamValue value;
+    value.SetFloat(inValue);
+    mController->DispatchParamMessage(kParamMessageSetFromX, inSender, static_cast<ParamID>(id),
+                                      value);
+    return true;
+}
+
+void PresetManager::SetPresetLoading(bool inLoading, int inSlot)
+{
+    mPresetLoading = inLoading;
+    if (mController == nullptr)
+        return;
+    const float value = inLoading ? 1.0f : 0.0f;
+    if (HasKnown(kKeyPresetLoading, 0))
+    {
+        Log().Log("audio_engine", CLog::kNotice, "[Controller] set param PresetLoading to ",
+                  inLoading);
+        SendKnownValue(kKeyPresetLoading, 0, value, kSenderController);
+    }
+    for (int slot = 1; slot <= 2; ++slot)
+    {
+        if ((inSlot != 0 && inSlot != slot) || !HasKnown(kKeyPresetLoading, static_cast<uint32_t>(slot)))
+            continue;
+        Log().Log("audio_engine", CLog::kNotice, "[Controller] set param PresetLoading to ",
+                  inLoading, " on slot ", slot);
+        SendKnownValue(kKeyPresetLoading, static_cast<uint32_t>(slot), value, kSenderController);
+    }
+}
+
+void PresetManager::SendPresetMode(int inSlot)
+{
+    if (mController == nullptr || inSlot < 0 || !HasKnown(kKeyPresetMode, static_cast<uint32_t>(inSlot)))
+        return;
+    const PresetData& current = GetCurrentPreset();
+    int32_t mode = current.id.mode;
+    if (inSlot >= 1 && static_cast<std::size_t>(inSlot) <= current.slotChildren.size())
+        mode = current.slotChildren[static_cast<std::size_t>(inSlot - 1)].mode;
+    SendKnownValue(kKeyPresetMode, static_cast<uint32_t>(inSlot), static_cast<float>(mode),
+                   kSenderPresetLoading);
+}
+
+void PresetManager::ResetEngineLoading()
+{
+    mPreloadPending = false;
+    int32_t id = -1;
+    if (mController == nullptr || !mModifier->GetKnownInternalParamId(kKeyEngineLoading, id, 0))
+        return;
+    Log().Log("audio_engine", CLog::kNotice, "[Controller] reset param EngineLoading to 0");
+    const float zero = 0.0f;
+    static_cast<IParametersModifier*>(mController)
+        ->SetInternalValue(id, static_cast<int32_t>(sizeof(zero)), &zero, kSenderEngineLoadingReset);
+}
+
+void PresetManager::RemoveSlot(uint32_t inSlot)
+{
+    const PresetData& current = GetCurrentPreset();
+    if (current.id.name.empty() || current.id.pack.empty())
+        return;
+    PresetData preset = current;
+    preset.RemoveSlot(static_cast<int>(inSlot));
+    SetCurrentPreset(preset);
+}
+
+// --- Loading ------------------------------------------------------------------------------------
+
+void PresetManager::LoadPresetOnSlot(const PresetData& inPreset, int inSlot)
+{
+    IPresetManager::LoadPresetOnSlot(inPreset, inSlot);
+    const PresetData& current = GetCurrentPreset();
+    if (current.id.instrument == kPresetPlayerRow && inSlot == 0 &&
+        current.id.mode == PresetDataId::kModeSingle)
+        SendPresetMode(1);
+    else
+        SendPresetMode(inSlot);
+}
+
+bool PresetManager::CheckPreloadDone(const PresetData& inPreset, int inSlot)
+{
+    if (mController == nullptr || !HasKnown(kKeyEngineLoading, 0) ||
+        inPreset.id.instrument != kPresetPlayerRow)
+        return true;
+    bool startPreload = true;
+    if (mPreloadPending)
+    {
+        int32_t id = -1;
+        mModifier->GetKnownInternalParamId(kKeyEngineLoading, id, 0);
+        const float loading = mModifier->GetParamFloatValue(id);
+        if (loading != 0.0f)
+            return false;
+        mPreloadPending = false;
+        Log().Log("audio_engine", CLog::kNotice, "[Controller] Preload done.");
+        const bool same = inSlot != 0 ? mPendingPreset.GetInstrumentOnSlot(inSlot) ==
+                                            inPreset.GetInstrumentOnSlot(inSlot)
+                                      : SameSlotInstruments(mPendingPreset, inPreset);
+        if (same)
+            return true;
+        Log().Log("audio_engine", CLog::kNotice, "[Controller] Another preload has been asked.");
+    }
+    else if (mPresetLoading)
+    {
+        Log().Log("audio_engine", CLog::kNotice, "[Controller] Preset loading in progress, waiting...");
+        startPreload = false;
+    }
+    if (!startPreload)
+        return false;
+
+    Log().Log("audio_engine", CLog::kNotice, "[Controller] Preload on preset ", inPreset.id.ToString());
+    mPendingPreset = inPreset;
+    mPresetLoading = true;
+    mPreloadPending = true;
+    if (inSlot != 0)
+    {
+        Log().Log("audio_engine", CLog::kNotice, "[Controller] set param EngineLoading to ", 1,
+                  " on slot ", inSlot);
+        SendKnownValue(kKeyEngineLoading, 0, kEngineLoadingOneSlot, kSenderController);
+        mController->LoadSlotInstrument(static_cast<uint32_t>(inSlot),
+                                        inPreset.GetInstrumentOnSlot(inSlot));
+        return false;
+    }
+    Log().Log("audio_engine", CLog::kNotice, "[Controller] set param EngineLoading to ", 2);
+    SendKnownValue(kKeyEngineLoading, 0, kEngineLoadingAllSlots, kSenderController);
+    for (uint32_t slot = 1; slot <= 2 && slot <= inPreset.slotChildren.size(); ++slot)
+        mController->LoadSlotInstrument(slot, inPreset.slotChildren[slot - 1].instrument);
+    return false;
+}
+
+bool PresetManager::Load(const PresetData& inPreset, int inSlot)
+{
+    if (mController != nullptr)
+        SetPresetLoading(true, inSlot);
+    const bool loaded = IPresetManager::Load(inPreset, inSlot);
+    if (mController != nullptr)
+        SetPresetLoading(false, inSlot);
+    return loaded;
+}
+
+bool PresetManager::ApplyStateToSlot(const PresetData& inPreset, int inSlot)
+{
+    const PresetData preset = inPreset;
+    if (mController != nullptr && inSlot >= 0)
+        SendKnownValue(kKeyBuildNumber, static_cast<uint32_t>(inSlot),
+                       static_cast<float>(GetBuildNumber()) / kBuildNumberScale, kSenderController);
+    return IPresetManager::ApplyStateToSlot(preset, inSlot);
+}
+
+void PresetManager::SetCurrentSlot(int inSlot)
+{
+    // The editor's per-slot interface is rebuilt by the editor once it exists.
+    IPresetManager::SetCurrentSlot(inSlot);
+}
+
+void PresetManager::ConvertCurrentEditedPresetFromSingleToMulti()
+{
+    IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti();
+    const int slot = GetCurrentSlot();
+    if (mController != nullptr && slot >= 0)
+        SendKnownValue(kKeyPresetMode, static_cast<uint32_t>(slot),
+                       static_cast<float>(GetEditedPresetId().mode), kSenderPresetLoading);
+}
+
+bool PresetManager::GetPreference(const std::string& inName, float& outValue)
+{
+    return mController != nullptr && mController->GetPreference(inName, outValue);
+}
+
+void PresetManager::SetPreference(const std::string& inName, float inValue)
+{
+    if (mController != nullptr)
+        mController->SetPreference(inName, inValue);
+}
+
+// --- State stream -------------------------------------------------------------------------------
+
+bool PresetManager::WritePresetDataToStream(Steinberg::IBStream* ioStream, const PresetData& inPreset,
+                                            const PresetData::DefaultValueLookup& inDefaults)
+{
+    if (ioStream == nullptr)
+        throw std::runtime_error("no state stream to write to");
+    std::ostringstream text;
+    PresetData::SaveToStream(text, inPreset, inDefaults);
+    const std::string bytes = text.str();
+    Steinberg::int32 written = 0;
+    const Steinberg::tresult result = ioStream->write(
+        const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
+    if (result != Steinberg::kResultOk || written != static_cast<Steinberg::int32>(bytes.size()))
+    {
+        Log().Log("preset", CLog::kError, "error while writing in IBstream");
+        return false;
+    }
+    return true;
+}
+
+void PresetManager::ReadPresetDataFromStream(PresetData& outPreset, Steinberg::IBStream* inStream)
+{
+    if (inStream == nullptr)
+        throw std::runtime_error("no state stream to read from");
+    Steinberg::int64 start = 0;
+    Steinberg::int64 end = 0;
+    if (inStream->tell(&start) != Steinberg::kResultOk ||
+        inStream->seek(0, Steinberg::IBStream::kIBSeekEnd, &end) != Steinberg::kResultOk ||
+        inStream->seek(start, Steinberg::IBStream::kIBSeekSet, nullptr) != Steinberg::kResultOk)
+        throw std::runtime_error("the state stream cannot tell its length");
+    if (end < start || end - start > kMaxStateBytes)
+        throw std::runtime_error("the state stream holds " + std::to_string(end - start) + " bytes");
+    std::string bytes(static_cast<std::size_t>(end - start), '\0');
+    Steinberg::int32 read = 0;
+    if (!bytes.empty() &&
+        (inStream->read(bytes.data(), static_cast<Steinberg::int32>(bytes.size()), &read) !=
+             Steinberg::kResultOk ||
+         read != static_cast<Steinberg::int32>(bytes.size())))
+    {
+        Log().Log("preset", CLog::kError, "error while reading in IBstream");
+        throw std::runtime_error("the state stream gave " + std::to_string(read) + " of " +
+                                 std::to_string(bytes.size()) + " bytes");
+    }
+    std::istringstream text(bytes);
+    PresetData::LoadFromStream(outPreset, text);
+}
+
+std::string PresetManager::CheckState(const PresetData& inPreset, uint32_t inProductRow)
+{
+    const int32_t row = inPreset.id.instrument;
+    if (inProductRow != JuceMeridaneLib::kPresetPlayerInstrument && row != 0 &&
+        row != static_cast<int32_t>(inProductRow))
+        return "a state of another instrument (row " + std::to_string(row) + ")";
+    for (std::size_t child = 0; child < inPreset.slotChildren.size(); ++child)
+    {
+        const int32_t instrument = inPreset.slotChildren[child].instrument;
+        if (instrument < 0 || instrument >= static_cast<int32_t>(JuceMeridaneLib::kInstrumentCount))
+            return "an unknown instrument (" + std::to_string(instrument) + ") on slot " +
+                   std::to_string(child + 1);
+    }
+    return {};
+}
+
+float PresetManager::DefaultValueOf(const IParametersModifier& inModifier, const std::string& inName)
+{
+    uint32_t id = 0;
+    if (!inModifier.GetParamDescProxy().GetParamIdFromSlotParamName(inName, id))
+        return 0.0f;
+    const ParamValue& value = inModifier.GetParameterDescriptor(static_cast<int32_t>(id)).mData;
+    return value.IsFloat() ? value.GetFloat() : 0.0f;
+}
+
+// --- The controller's view ----------------------------------------------------------------------
+
+std::string PresetManager::GetPresetsRootFolder()
+{
+    return JuceMeridaneLib::GetPresetsRootFolder();
+}
+
+void PresetManager::CreatePresetBrowserController(const std::string& inDatabasePath,
+                                                  const std::vector<std::string>& inInstruments,
+                                                  const std::string& inMultiInstrument)
+{
+    try
+    {
+        JuceMeridaneLib::PresetBrowserControllerOptions options;
+        options.playlistFile = JuceMeridaneLib::GetDefaultPlaylistFileLocation();
+        IPresetManager::CreatePresetBrowserController(inDatabasePath, inInstruments,
+                                                      inMultiInstrument, std::move(options));
+    }
+    catch (const std::exception& exception)
+    {
+        Log().Log("preset", CLog::kError, "the preset browser could not start: ", exception.what());
+    }
+}
+
+std::size_t PresetManager::GetBrowserResultCount()
+{
+    return HasPresetBrowserController() ? GetPresetBrowserController().GetResults().size() : 0;
+}
+
+void PresetManager::ValidateBrowserFilter(std::size_t inIndex)
+{
+    JuceMeridaneLib::PresetBrowserController& browser = GetPresetBrowserController();
+    if (!browser.SelectResult(static_cast<int>(inIndex)))
+        return;
+    PresetData preset;
+    if (PresetData::ReadPresetFile(browser.GetModel().GetCurrentPresetPath(), preset, true))
+        Load(preset, 0);
+}
+
+bool PresetManager::LoadStartupPreset()
+{
+    if (mInitialPresetSource == nullptr)
+        return false;
+    const std::string name = mInitialPresetSource->InitPlaylistFile();
+    if (name.empty())
+        return false;
+    try
+    {
+        PresetData preset;
+        if (!IParametersModifier::InitPresetPath(name, GetPresetFolder(), preset))
+            return false;
+        return Load(preset, 0);
+    }
+    catch (const std::exception& exception)
+    {
+        Log().Log("init", CLog::kError, "[Controller] The initial preset ", name,
+                  " could not be read: ", exception.what());
+    }
+    return false;
+}
+
+void PresetManager::SetPresetModified(ParamID inId, int32_t inSingleId)
+{
+    IPresetManager::SetPresetModified(static_cast<int>(inId), inSingleId);
+}
+
+int32_t PresetManager::GetCurrentPresetMode()
+{
+    const PresetData& current = GetCurrentPreset();
+    if (current.id.name.empty())
+        return kNoPresetMode;
+    return current.id.mode == PresetDataId::kModeSingle ? kPresetModeSingle : kPresetModeMulti;
+}
+
+void PresetManager::AddPresetListener(IControllerPresetListener* inListener)
+{
+    if (inListener == nullptr || mPresetListeners.count(inListener) != 0)
+        return;
+    auto adapter = std::make_unique<ListenerAdapter>(*inListener);
+    AddListener(adapter.get());
+    mPresetListeners.emplace(inListener, std::move(adapter));
+}
+
+void PresetManager::RemovePresetListener(IControllerPresetListener* inListener)
+{
+    const auto found = mPresetListeners.find(inListener);
+    if (found == mPresetListeners.end())
+        return;
+    RemoveListener(found->second.get());
+    mPresetListeners.erase(found);
+}
+
+void PresetManager::SetCurrentFilterColumn(int32_t inIndex)
+{
+    GetPresetBrowserController().SelectBank(inIndex);
+}
+
+void PresetManager::BrowsePresetDelayed(int32_t inStep)
+{
+    GetPresetBrowserController().BrowsePresetDelayed(inStep);
+}
+
+std::string PresetManager::BrowsePreset(int32_t inStep)
+{
+    return GetPresetBrowserController().BrowsePreset(inStep);
+}
+
+IControllerPresetManager::BrowseEntry PresetManager::GetPresetAtOffset(int32_t inStep)
+{
+    const JuceMeridaneLib::FilterBrowseEntry entry = GetPresetBrowserController().BrowseFilters(inStep);
+    return BrowseEntry{entry.itemText, entry.displayName};
+}
+
+void PresetManager::ApplyBrowseSelection()
+{
+    GetPresetBrowserController().ApplyBrowseSelection();
+}
+
+IControllerPresetManager::BrowseEntry PresetManager::GetCurrentBrowseEntry()
+{
+    const JuceMeridaneLib::FilterBrowseEntry entry =
+        GetPresetBrowserController().ToggleBrowsedFilter();
+    return BrowseEntry{entry.itemText, entry.displayName};
+}
+
+bool PresetManager::SelectMultiFilter(bool inOn)
+{
+    return GetPresetBrowserController().FilterByCurrentInstrument(inOn);
+}
+
+void PresetManager::ClearFilters()
+{
+    GetPresetBrowserController().ClearFilters();
+}
+
+}  // namespace WrapperLib
+}  // namespace Meridane

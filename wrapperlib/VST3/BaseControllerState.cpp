@@ -1,0 +1,311 @@
+// BaseController: the VST3 state of the controller, the application of a received preset and
+// the state handshake with the processor.
+#include "wrapperlib/VST3/BaseController.h"
+
+#include "basictools/log/CLog.h"
+#include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/Preset/PresetData.h"
+#include "wrapperlib/Log/LocatedLog.h"
+#include "wrapperlib/Presets/PresetManager.h"
+#include "wrapperlib/Presets/PresetParamWrapper.h"
+#include "wrapperlib/VST3/BaseControllerMessageListener.h"
+
+#include "pluginterfaces/base/ibstream.h"
+
+#include <exception>
+
+namespace Meridane {
+namespace WrapperLib {
+
+using JuceMeridaneLib::PresetData;
+using Steinberg::IBStream;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+using Steinberg::tresult;
+
+namespace {
+
+CLog& Logger()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+// The host name of the AAX wrapper, whose first state repeats one the plug-in already has.
+constexpr const char* kAaxWrapperHostName = "Meridane AAX Wrapper";
+// The reserved string entry of a state that carries the modified mark.
+constexpr const char* kModifiedEntry = "__STATE__RESERVED__MODIFIED";
+// Controller synchronisation status (mSyncStatus).
+constexpr int32_t kSyncAnnounced = 1;
+constexpr int32_t kSyncApplied = 2;
+// Synchronisation steps sent to the processor.
+constexpr int32_t kStepControllerLoading = 1;
+// How often the wait for the processor's answer is checked.
+constexpr int kStateSyncCheckMs = 100;
+
+class StateSyncTimer : public juce::Timer
+{
+public:
+    explicit StateSyncTimer(BaseController& inController) : mController(inController) {}
+    void timerCallback() override
+    {
+        if (!mController.IsStateLoading() || mController.CheckStateSyncTimeout())
+            stopTimer();
+    }
+
+private:
+    BaseController& mController;
+};
+
+void LogFailure(const char* inWhere, const std::exception* inException)
+{
+    Logger().Log("state", CLog::kError, "assert fail  => ", "false", "\n", "at file : ", inWhere,
+                 "\n", inException != nullptr ? inException->what() : "");
+}
+
+}  // namespace
+
+PresetManager& BaseController::GetStatePresetManager()
+{
+    if (auto* presets = dynamic_cast<PresetManager*>(mPresetManager.get()))
+        return *presets;
+    if (mStatePresetManager == nullptr)
+        mStatePresetManager = std::make_unique<PresetManager>(this, nullptr);
+    return *mStatePresetManager;
+}
+
+bool BaseController::UsesStateSynchronisation()
+{
+    int32_t id = -1;
+    return GetKnownInternalParamId(kKeyStateSynchronisation, id, 0) && getPeer() != nullptr;
+}
+
+bool BaseController::ReadStateStream(IBStream* inState, const char* inWhere, PresetData& outPreset)
+{
+    if (inState == nullptr)
+    {
+        Logger().Log("state", CLog::kNotice, MERIDANE_LOG_LOCATION, " [ ", inWhere, " ] ", "Empty state");
+        return false;
+    }
+    Steinberg::int64 start = 0;
+    inState->tell(&start);
+    char probe = 0;
+    Steinberg::int32 read = 0;
+    if (inState->read(&probe, 1, &read) != kResultOk || read < 1)
+    {
+        Logger().Log("state", CLog::kNotice, MERIDANE_LOG_LOCATION, " [ ", inWhere, " ] ", "Size null");
+        return false;
+    }
+    inState->seek(start, IBStream::kIBSeekSet, nullptr);
+    PresetManager::ReadPresetDataFromStream(outPreset, inState);
+    const std::string fault =
+        PresetManager::CheckState(outPreset, JuceMeridaneLib::GetCurrentInstrumentIndex());
+    if (!fault.empty())
+        throw std::runtime_error("State refused: " + fault);
+    return true;
+}
+
+tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
+{
+    static constexpr const char* kName = "Meridane::WrapperLib::BaseController::setComponentState";
+    Logger().Log("state", CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
+    try
+    {
+        PresetData preset;
+        if (!ReadStateStream(inState, kName, preset))
+            return kResultOk;
+        DumpStateToFile(preset, "debug_setComponentStateController.bin");
+        if (!UsesStateSynchronisation())
+            return setStateFromPresetData(preset, true);
+        // With the handshake the controller's own state (setState) brings the sound; the
+        // processor's values are still shown at once, so that a host that restores only the
+        // component state does not leave the controller showing another sound.
+        ApplyComponentValues(preset);
+        return kResultOk;
+    }
+    catch (const std::exception& exception)
+    {
+        LogFailure(kName, &exception);
+    }
+    catch (...)
+    {
+        LogFailure(kName, nullptr);
+    }
+    return kResultFalse;
+}
+
+tresult PLUGIN_API BaseController::setState(IBStream* inState)
+{
+    static constexpr const char* kName = "Meridane::WrapperLib::BaseController::setState";
+    Logger().Log("state", CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
+    try
+    {
+        PresetData preset;
+        if (!ReadStateStream(inState, kName, preset))
+            return kResultOk;
+        ++mSetStateCount;
+        DumpStateToFile(preset, "debug_setStateController" + std::to_string(mSetStateCount) + ".bin");
+        int32_t synchronisation = -1;
+        if (!GetKnownInternalParamId(kKeyStateSynchronisation, synchronisation, 0))
+            return setStateFromPresetData(preset, true);
+        const std::string host = GetHostApplicationName(hostContext);
+        if (host == kAaxWrapperHostName && mSetStateCount == 1)
+        {
+            Logger().Log("state", CLog::kNotice, "[SYNCHRO] Controller state already received : IGNORED");
+            return kResultOk;
+        }
+        if (getPeer() == nullptr)
+        {
+            // Nobody could confirm: the state is applied and the loading ends at once.
+            Logger().Log("state", CLog::kNotice,
+                         "[SYNCHRO] Controller state received without processor - applied");
+            return setStateFromPresetData(preset, true);
+        }
+        Logger().Log("state", CLog::kNotice, "[SYNCHRO] Controller state received host= ", host);
+        mSyncStatus = kSyncAnnounced;
+        const float step = StateSyncToFloat(kStepControllerLoading);
+        SendParamToProcessor(&step, sizeof(step), static_cast<ParamID>(synchronisation));
+        const tresult result = setStateFromPresetData(preset, false);
+        mSyncStatus = kSyncApplied;
+        StartStateSyncWait();
+        return result;
+    }
+    catch (const std::exception& exception)
+    {
+        LogFailure(kName, &exception);
+    }
+    catch (...)
+    {
+        LogFailure(kName, nullptr);
+    }
+    return kResultFalse;
+}
+
+tresult BaseController::setStateFromPresetData(PresetData& inPreset, bool inClearLoadingAtEnd)
+{
+    Logger().Log("state", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    mStateLoading = true;
+    PresetManager& presets = GetStatePresetManager();
+    if (mPresetManager->HasPresetBrowser())
+        mPresetManager->SetBrowserRefreshNeeded(true);
+    if (GetHostApplicationName(hostContext) == kAaxWrapperHostName)
+    {
+        presets.ResetEngineLoading();
+        presets.SetPresetLoading(false, 0);
+    }
+    presets.SetCurrentPreset(inPreset);
+    if (JuceMeridaneLib::GetCurrentInstrumentIndex() == JuceMeridaneLib::kPresetPlayerInstrument)
+        presets.CheckPreloadDone(inPreset, 0);
+
+    ParamValue loaded;
+    loaded.SetFloat(1.0f);
+    DispatchParamMessage(kParamMessagePresetLoaded, kSenderPresetLoading, static_cast<ParamID>(-1),
+                         loaded);
+
+    // The mark travels in the state: a state saved unmodified restores an unmodified preset.
+    const auto mark = inPreset.dataParams.find(kModifiedEntry);
+    const bool modified = mark != inPreset.dataParams.end() && mark->second == "1";
+    presets.SetModified(modified);
+    if (modified)
+        presets.SelectPresetForMenus(presets.GetCurrentPreset().id, false);
+    presets.ResetEngineLoading();
+    if (inClearLoadingAtEnd)
+        mStateLoading = false;
+    Logger().Log("state", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    return kResultOk;
+}
+
+void BaseController::ApplyComponentValues(const PresetData& inPreset)
+{
+    PresetParamWrapper& wrapper = GetStatePresetManager().GetWrapper();
+    const uint32_t filter = wrapper.GetFilter();
+    const int32_t sender = wrapper.GetSender();
+    wrapper.SetFilter(PresetParamWrapper::kProcessorStateFilter);
+    wrapper.SetSender(kSenderSavedState);
+    // Nothing goes back to the processor meanwhile: the values are its own.
+    const bool loading = mStateLoading;
+    mStateLoading = true;
+    wrapper.CollectParams(inPreset, 0);
+    mStateLoading = loading;
+    wrapper.SetFilter(filter);
+    wrapper.SetSender(sender);
+}
+
+void BaseController::HandlePresetLoadedMessage(float inValue)
+{
+    PresetManager& presets = GetStatePresetManager();
+    PresetParamWrapper& wrapper = presets.GetWrapper();
+    wrapper.FilterStateParams();
+    presets.SetPresetLoading(true, 0);
+    const PresetData current = presets.GetCurrentPreset();
+    wrapper.CollectParams(current, 0);
+    if (inValue == 1.0f && !current.id.name.empty() && !current.id.pack.empty())
+    {
+        // The modified mark is the state's (setStateFromPresetData sets it, before or after
+        // this message depending on the thread the host gave the state on).
+        const bool modified = presets.IsPresetModified();
+        presets.LoadPresetOnSlot(current, 0);
+        presets.SetSlotsFromPreset(current);
+        presets.SetModified(modified);
+    }
+    presets.SetPresetLoading(false, 0);
+}
+
+tresult PLUGIN_API BaseController::getState(IBStream* outState)
+{
+    static constexpr const char* kName = "Meridane::WrapperLib::BaseController::getState";
+    Logger().Log("state", CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
+    try
+    {
+        if (outState == nullptr)
+            return kResultFalse;
+        PresetManager& presets = GetStatePresetManager();
+        PresetParamWrapper& wrapper = presets.GetWrapper();
+        wrapper.SetFilter(PresetParamWrapper::kStateFilter);
+        PresetData state = wrapper.BuildPresetData(0);
+        const PresetData& current = presets.GetCurrentPreset();
+        state.id = current.id;
+        state.slotChildren = current.slotChildren;
+        state.slotChildLists = current.slotChildLists;
+        state.dataParams[kModifiedEntry] = presets.IsPresetModified() ? "1" : "0";
+        const bool written = PresetManager::WritePresetDataToStream(
+            outState, state,
+            [this](const std::string& inName) { return PresetManager::DefaultValueOf(*this, inName); });
+        DumpStateToFile(state, "debug_getStateController.bin");
+        return written ? kResultOk : kResultFalse;
+    }
+    catch (const std::exception& exception)
+    {
+        LogFailure(kName, &exception);
+    }
+    catch (...)
+    {
+        LogFailure(kName, nullptr);
+    }
+    return kResultFalse;
+}
+
+// --- The wait for the processor's answer --------------------------------------------------------
+
+void BaseController::StartStateSyncWait()
+{
+    mStateSyncWaitStart = std::chrono::steady_clock::now();
+    if (mStateSyncTimer == nullptr)
+        mStateSyncTimer = std::make_unique<StateSyncTimer>(*this);
+    mStateSyncTimer->startTimer(kStateSyncCheckMs);
+}
+
+bool BaseController::CheckStateSyncTimeout()
+{
+    if (!mStateLoading || mStateSyncWaitStart == std::chrono::steady_clock::time_point{})
+        return false;
+    if (std::chrono::steady_clock::now() - mStateSyncWaitStart < mStateSyncTimeout)
+        return false;
+    Logger().Log("state", CLog::kWarning,
+                 "[SYNCHRO] No answer from the processor - the controller ends its state loading");
+    mStateSyncWaitStart = {};
+    mStateLoading = false;
+    return true;
+}
+
+}  // namespace WrapperLib
+}  // namespace Meridane
