@@ -140,7 +140,8 @@ public:
     // 0.1 to the processor and keeps the controller loading (processor feedback ignored) until
     // the processor answers 0.4 (then 0.2 goes back) or kStateSyncTimeout has passed
     // (CheckStateSyncTimeout, on a message-thread timer). Under the host "Meridane AAX Wrapper"
-    // the first setState of an instance is ignored. Message thread.
+    // the first setState of an instance is ignored. Any thread: a call from another thread
+    // reads the stream there and waits while the message thread carries out the rest.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* inState) override;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* inState) override;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* outState) override;
@@ -405,6 +406,13 @@ private:
     // The values a component state carries ("savedinstate" and "transmittedtoprocessor"),
     // applied to the parameters without sending them back to the processor.
     void ApplyComponentValues(const JuceMeridaneLib::PresetData& inPreset);
+    // The host's state calls once the stream is read, on the message thread (a host calling
+    // from another thread waits for them there).
+    Steinberg::tresult ApplySetComponentState(JuceMeridaneLib::PresetData& inPreset);
+    Steinberg::tresult ApplySetState(JuceMeridaneLib::PresetData& inPreset);
+    // The controller's state: the saved-in-state values, the current preset's identity and
+    // slots, and the modified mark. Message thread.
+    JuceMeridaneLib::PresetData BuildStatePreset();
     // Reads a state stream (null or empty: false, logged with inWhere); throws on a damaged one.
     bool ReadStateStream(Steinberg::IBStream* inState, const char* inWhere,
                          JuceMeridaneLib::PresetData& outPreset);

@@ -12,7 +12,12 @@
 
 #include "pluginterfaces/base/ibstream.h"
 
+#include <chrono>
 #include <exception>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
 
 namespace Meridane {
 namespace WrapperLib {
@@ -55,6 +60,39 @@ public:
 private:
     BaseController& mController;
 };
+
+// How long a state call made on another thread waits for the message thread to carry it out.
+constexpr std::chrono::seconds kMessageThreadWait{5};
+
+// Runs inCall on the message thread and answers its result. On the message thread (or
+// without one) it runs at once; from another thread it is posted there and waited for, so
+// that a host that saves right after a restore on its own thread gets the restored values.
+// Nothing when the message thread stays busy past kMessageThreadWait (the call, already
+// queued, still runs later; logged); a message thread that takes no call leaves it to this one.
+template <typename Result>
+std::optional<Result> CallOnMessageThread(const char* inWhere, std::function<Result()> inCall)
+{
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || manager->isThisTheMessageThread())
+        return inCall();
+    auto done = std::make_shared<std::promise<Result>>();
+    std::future<Result> result = done->get_future();
+    const bool posted = juce::MessageManager::callAsync([done, call = inCall] {
+        done->set_value(call());
+    });
+    if (!posted)
+    {
+        Logger().Log("state", CLog::kWarning, inWhere, ": the message thread takes no call - run here");
+        return inCall();
+    }
+    if (result.wait_for(kMessageThreadWait) != std::future_status::ready)
+    {
+        Logger().Log("state", CLog::kWarning, inWhere,
+                     ": the message thread is busy - the call runs when it is free");
+        return std::nullopt;
+    }
+    return result.get();
+}
 
 void LogFailure(const char* inWhere, const std::exception* inException)
 {
@@ -110,9 +148,31 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
     Logger().Log("state", CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
     try
     {
-        PresetData preset;
-        if (!ReadStateStream(inState, kName, preset))
+        // The stream is the host's for this call only: read here, applied on the message thread.
+        auto preset = std::make_shared<PresetData>();
+        if (!ReadStateStream(inState, kName, *preset))
             return kResultOk;
+        Steinberg::IPtr<BaseController> self(this);
+        const std::optional<tresult> result = CallOnMessageThread<tresult>(
+            kName, [self, preset] { return self->ApplySetComponentState(*preset); });
+        return result.value_or(kResultOk);
+    }
+    catch (const std::exception& exception)
+    {
+        LogFailure(kName, &exception);
+    }
+    catch (...)
+    {
+        LogFailure(kName, nullptr);
+    }
+    return kResultFalse;
+}
+
+tresult BaseController::ApplySetComponentState(PresetData& preset)
+{
+    static constexpr const char* kName = "Meridane::WrapperLib::BaseController::setComponentState";
+    try
+    {
         DumpStateToFile(preset, "debug_setComponentStateController.bin");
         if (!UsesStateSynchronisation())
             return setStateFromPresetData(preset, true);
@@ -139,9 +199,31 @@ tresult PLUGIN_API BaseController::setState(IBStream* inState)
     Logger().Log("state", CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
     try
     {
-        PresetData preset;
-        if (!ReadStateStream(inState, kName, preset))
+        // The stream is the host's for this call only: read here, applied on the message thread.
+        auto preset = std::make_shared<PresetData>();
+        if (!ReadStateStream(inState, kName, *preset))
             return kResultOk;
+        Steinberg::IPtr<BaseController> self(this);
+        const std::optional<tresult> result = CallOnMessageThread<tresult>(
+            kName, [self, preset] { return self->ApplySetState(*preset); });
+        return result.value_or(kResultOk);
+    }
+    catch (const std::exception& exception)
+    {
+        LogFailure(kName, &exception);
+    }
+    catch (...)
+    {
+        LogFailure(kName, nullptr);
+    }
+    return kResultFalse;
+}
+
+tresult BaseController::ApplySetState(PresetData& preset)
+{
+    static constexpr const char* kName = "Meridane::WrapperLib::BaseController::setState";
+    try
+    {
         ++mSetStateCount;
         DumpStateToFile(preset, "debug_setStateController" + std::to_string(mSetStateCount) + ".bin");
         int32_t synchronisation = -1;
@@ -228,6 +310,9 @@ void BaseController::ApplyComponentValues(const PresetData& inPreset)
     mStateLoading = loading;
     wrapper.SetFilter(filter);
     wrapper.SetSender(sender);
+    // Those who follow preset loads (the macro mapping, which gives unassigned macros their
+    // default targets) see the new values, as after any state.
+    GetStatePresetManager().NotifyPresetLoaded();
 }
 
 void BaseController::HandlePresetLoadedMessage(float inValue)
@@ -258,15 +343,12 @@ tresult PLUGIN_API BaseController::getState(IBStream* outState)
     {
         if (outState == nullptr)
             return kResultFalse;
-        PresetManager& presets = GetStatePresetManager();
-        PresetParamWrapper& wrapper = presets.GetWrapper();
-        wrapper.SetFilter(PresetParamWrapper::kStateFilter);
-        PresetData state = wrapper.BuildPresetData(0);
-        const PresetData& current = presets.GetCurrentPreset();
-        state.id = current.id;
-        state.slotChildren = current.slotChildren;
-        state.slotChildLists = current.slotChildLists;
-        state.dataParams[kModifiedEntry] = presets.IsPresetModified() ? "1" : "0";
+        // Built on the message thread, after what a state restore posted there; a busy message
+        // thread leaves the values as they are now.
+        Steinberg::IPtr<BaseController> self(this);
+        std::optional<PresetData> built =
+            CallOnMessageThread<PresetData>(kName, [self] { return self->BuildStatePreset(); });
+        const PresetData state = built ? std::move(*built) : BuildStatePreset();
         const bool written = PresetManager::WritePresetDataToStream(
             outState, state,
             [this](const std::string& inName) { return PresetManager::DefaultValueOf(*this, inName); });
@@ -282,6 +364,20 @@ tresult PLUGIN_API BaseController::getState(IBStream* outState)
         LogFailure(kName, nullptr);
     }
     return kResultFalse;
+}
+
+PresetData BaseController::BuildStatePreset()
+{
+    PresetManager& presets = GetStatePresetManager();
+    PresetParamWrapper& wrapper = presets.GetWrapper();
+    wrapper.SetFilter(PresetParamWrapper::kStateFilter);
+    PresetData state = wrapper.BuildPresetData(0);
+    const PresetData& current = presets.GetCurrentPreset();
+    state.id = current.id;
+    state.slotChildren = current.slotChildren;
+    state.slotChildLists = current.slotChildLists;
+    state.dataParams[kModifiedEntry] = presets.IsPresetModified() ? "1" : "0";
+    return state;
 }
 
 // --- The wait for the processor's answer --------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
 #include <sstream>
+#include <atomic>
 #include <thread>
 
 using Meridane::JuceMeridaneLib::PresetData;
@@ -174,7 +175,16 @@ TEST_F(BaseControllerStateTest, AStateGivenOnAnotherThreadIsAppliedOnTheMessageT
     const std::string state = SaveState(*first);
 
     Steinberg::IPtr<BaseController> second = Make(kFixtureProduct, false);
-    std::thread host([&] { EXPECT_EQ(LoadState(*second, state), Steinberg::kResultOk); });
+    // The host's thread waits while the message thread applies the state: when setState
+    // returns, the values are there.
+    std::atomic<bool> applied{false};
+    std::thread host([&] {
+        EXPECT_EQ(LoadState(*second, state), Steinberg::kResultOk);
+        ExpectSound(*second, 0.8f, 0.375f, 7);
+        applied = true;
+    });
+    while (!applied)
+        juce::dispatchNextMessageOnSystemQueue(true);
     host.join();
     RunMessageLoopUntilIdle();
     ExpectSound(*second, 0.8f, 0.375f, 7);
