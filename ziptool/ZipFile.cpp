@@ -21,7 +21,7 @@ constexpr uint64_t kLocalHeaderSize = 30;
 constexpr uint64_t kCentralDirEntrySize = 46;
 constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
 constexpr uint64_t kMax16 = std::numeric_limits<uint16_t>::max();
-constexpr const char* kCategory = "common";
+constexpr const char* kCategory = kLogCommon;
 // General-purpose flag bit 11: the entry name is UTF-8.
 constexpr uint16_t kUtf8NameFlag = 0x0800;
 
@@ -368,7 +368,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     std::tm time{};
     if (!mLocalTime(time))
     {
-        Log("internal", 4, "error retrieving localtime ", "ZipFile.cpp", ":", __LINE__,
+        Log(kLogInternal, 4, "error retrieving localtime ", "ZipFile.cpp", ":", __LINE__,
                 " [ ", "Meridane::zip::ZipFile::AddFile", " ] ");
         return false;
     }

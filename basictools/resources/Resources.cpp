@@ -11,7 +11,7 @@ namespace Meridane {
 
 namespace {
 
-constexpr const char* kCategory = "description";
+constexpr const char* kCategory = kLogDescription;
 constexpr const char* kMakerFolder = "Meridane";
 
 template <typename... Args>

@@ -20,7 +20,7 @@ namespace JuceMeridaneLib {
 namespace {
 
 constexpr const char* kLoadFunction = "Meridane::JuceMeridaneLib::OutputMidiManager::LoadMIDIControllers";
-constexpr const char* kCategory = "midi";
+constexpr const char* kCategory = kLogMidi;
 
 // The value every init action runs with.
 constexpr float kInitValue = 1.0f;

@@ -33,7 +33,7 @@ using ArchiveDetail::ArchivedVector;
 using ArchiveDetail::SavedMap;
 using ArchiveDetail::SavedVector;
 
-constexpr const char* kLogCategory = "preset";
+constexpr const char* kLogCategory = kLogPreset;
 
 // Version-0 archives could say mode 2 for a multi preset; the record keeps 1 for all of them.
 constexpr int32_t kOldMultiMode = 2;

@@ -13,7 +13,7 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-constexpr const char* kPresetLogCategory = "preset";
+constexpr const char* kPresetLogCategory = kLogPreset;
 
 struct PresetLogLocation
 {

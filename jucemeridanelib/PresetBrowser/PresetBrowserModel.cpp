@@ -14,7 +14,7 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "database";
+constexpr const char* kLogCategory = kLogDatabase;
 
 CLog* Log()
 {

@@ -8,7 +8,7 @@ namespace Meridane {
 namespace WrapperLib {
 
 namespace {
-constexpr const char* kCategory = "description";
+constexpr const char* kCategory = kLogDescription;
 }
 
 bool ProcessorDescriptors::AddDescriptor(const std::string& inProcessorType,

@@ -10,7 +10,7 @@ namespace WrapperLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "internal";
+constexpr const char* kLogCategory = kLogInternal;
 
 }  // namespace
 

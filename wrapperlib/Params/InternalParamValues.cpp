@@ -9,7 +9,7 @@ namespace WrapperLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "parameters";
+constexpr const char* kLogCategory = kLogParameters;
 
 }  // namespace
 

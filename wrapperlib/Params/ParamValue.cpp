@@ -11,7 +11,7 @@ namespace WrapperLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "internal";
+constexpr const char* kLogCategory = kLogInternal;
 
 CLog& Log()
 {

@@ -19,7 +19,7 @@ namespace WrapperLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "internal";
+constexpr const char* kLogCategory = kLogInternal;
 // Characters of an SDK String128 before its terminating zero.
 constexpr std::size_t kMaxTextUnits = 127;
 constexpr int kDecimals = 4;

@@ -110,7 +110,7 @@ void ApplyFloatParam(IParametersModifier& inModifier, const PresetData& inPreset
     }
     else if (inPreset.dataParams.count(inName) != 0)
     {
-        Log().Log("preset", CLog::kNotice, "This preset [", inPreset.id.ToString(),
+        Log().Log(kLogPreset, CLog::kNotice, "This preset [", inPreset.id.ToString(),
                   "] is deprecated. [Vst/Internal map has been changed to Float/Data]");
         return;
     }
@@ -123,7 +123,7 @@ void ApplyFloatParam(IParametersModifier& inModifier, const PresetData& inPreset
         // A normalised host value; the check let only finite values through.
         if (value < 0.0f || value > 1.0f)
         {
-            Log().Log("preset", CLog::kWarning, "Value of ", inName, " out of range in state: ",
+            Log().Log(kLogPreset, CLog::kWarning, "Value of ", inName, " out of range in state: ",
                       value);
             value = value < 0.0f ? 0.0f : 1.0f;
         }
@@ -153,7 +153,7 @@ void ApplyDataParam(IParametersModifier& inModifier, const PresetData& inPreset,
     else if (!found->second.empty())
     {
         if (found->second.size() != bytes.size())
-            Log().Log("preset", CLog::kError, "Unexpected data size for parameter ", inName,
+            Log().Log(kLogPreset, CLog::kError, "Unexpected data size for parameter ", inName,
                       " in preset: ", inPreset.id.name, ", in bank: ", inPreset.id.pack);
         std::memcpy(bytes.data(), found->second.data(),
                     std::min(bytes.size(), found->second.size()));
@@ -225,7 +225,7 @@ bool WriteToStream(Steinberg::IBStream& ioStream, const PresetData& inPreset,
                        &written);
     if (result != Steinberg::kResultOk || written != static_cast<Steinberg::int32>(bytes.size()))
     {
-        Log().Log("preset", CLog::kError, "error while writing in IBstream");
+        Log().Log(kLogPreset, CLog::kError, "error while writing in IBstream");
         return false;
     }
     return true;
@@ -249,7 +249,7 @@ void ReadFromStream(Steinberg::IBStream& ioStream, PresetData& outPreset)
              Steinberg::kResultOk ||
          read != static_cast<Steinberg::int32>(bytes.size())))
     {
-        Log().Log("preset", CLog::kError, "error while reading in IBstream");
+        Log().Log(kLogPreset, CLog::kError, "error while reading in IBstream");
         throw std::runtime_error("the state stream gave " + std::to_string(read) + " of " +
                                  std::to_string(bytes.size()) + " bytes");
     }

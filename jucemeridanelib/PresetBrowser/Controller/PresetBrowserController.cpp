@@ -19,8 +19,8 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kDatabaseCategory = "database";
-constexpr const char* kPresetCategory = "preset";
+constexpr const char* kDatabaseCategory = kLogDatabase;
+constexpr const char* kPresetCategory = kLogPreset;
 
 CLog* Log()
 {

@@ -12,7 +12,7 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "database";
+constexpr const char* kLogCategory = kLogDatabase;
 
 bool EntryExists(const std::string& path)
 {

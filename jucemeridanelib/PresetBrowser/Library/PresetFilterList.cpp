@@ -11,7 +11,7 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "database";
+constexpr const char* kLogCategory = kLogDatabase;
 constexpr const char* kPresetTableAlias = "pi.";
 
 bool IsKnownAlias(const std::string& alias)

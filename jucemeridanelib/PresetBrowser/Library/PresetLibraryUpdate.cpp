@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPresetCategory = "preset";
+constexpr const char* kPresetCategory = kLogPreset;
 // The claim is refreshed at least this often while an update writes (it expires after
 // kUpdateLockSeconds).
 constexpr std::int64_t kClaimRefreshSeconds = 30;

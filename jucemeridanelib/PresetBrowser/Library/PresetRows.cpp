@@ -21,8 +21,8 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kDatabaseCategory = "database";
-constexpr const char* kPresetCategory = "preset";
+constexpr const char* kDatabaseCategory = kLogDatabase;
+constexpr const char* kPresetCategory = kLogPreset;
 // Rows per multi-row statement: far below SQLite's limit on bound values.
 constexpr std::size_t kRowsPerStatement = 400;
 

@@ -27,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kGuiCategory = "gui";
-constexpr const char* kPresetCategory = "preset";
+constexpr const char* kGuiCategory = kLogGui;
+constexpr const char* kPresetCategory = kLogPreset;
 constexpr const char* kMakerFolder = "Meridane";
 constexpr const char* kRootElement = "rootnode";
 constexpr const char* kPlaylistElement = "playlist";

@@ -12,7 +12,7 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kPresetCategory = "preset";
+constexpr const char* kPresetCategory = kLogPreset;
 
 CLog* Log()
 {

@@ -14,7 +14,7 @@ namespace DeclarativeUI {
 
 namespace {
 
-constexpr const char* kMouseCategory = "gui_event";
+constexpr const char* kMouseCategory = kLogGuiEvent;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ void SmartComponent::GuardMouseEvent(const char* what, Body&& body)
     }
     catch (const std::exception& e)
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, what, " on component ", name, " failed: ", e.what());
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, what, " on component ", name, " failed: ", e.what());
     }
 }
 

@@ -36,7 +36,7 @@ TEST(PluginFactoryRecords, FactoryRecord)
     EXPECT_EQ(Field(info.email, sizeof(info.email), padded).rfind("mailto:", 0), 0u);
     EXPECT_TRUE(padded);
     EXPECT_FALSE(Field(info.url, sizeof(info.url), padded).empty());
-    EXPECT_EQ(info.flags, 16);
+    EXPECT_EQ(info.flags, Steinberg::PFactoryInfo::kUnicode);
     EXPECT_EQ(&GetFactoryRecord(), &info) << "built once";
 }
 
