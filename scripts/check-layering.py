@@ -3,14 +3,14 @@
 
     scripts/check-layering.py [--root <source tree>]
 
-The build keeps most of the layering itself: each engine layer compiles against an include root
-of its own, and a library that does not link another cannot find its JUCE or SDK headers. What
-the targets cannot express is checked here: the foundation library publishes the repository root
-as an include folder, so any file could write #include "engine/core/CTarnix.h" and still
-compile. Every #include of one of our folders is compared with the table below; the most
-specific folder of a file gives its rule. Includes relative to the including file are resolved
-first, as the compiler does. Tests, benchmarks and tools are not checked: they reach inside the
-layers on purpose.
+The build keeps the layering too: every library compiles against include roots that hold only
+its own folders and those of the libraries it links, so an include of a folder it does not link
+fails to compile. This table is the policy behind those links: it still holds when a link is
+added to the wrong library or a folder has no target of its own (header-only folders). Every
+#include of one of our folders is compared with the table below; the most specific folder of a
+file gives its rule. Includes relative to the including file are resolved first, as the
+compiler does. Tests, benchmarks and tools are not checked: they reach inside the layers on
+purpose.
 
 Exit status 0 when every include is allowed, 1 with one line per forbidden include, 2 on usage
 errors. The build runs this check (target tarnix_layering) and so does CTest
