@@ -3,7 +3,7 @@
 // registries).
 //
 //   class CLog : public CSingleton<CLog> { ... };
-//   CSingleton<CLog>::GetInstance()->Log("gui", 3, "text");
+//   CSingleton<CLog>::GetInstance()->Log(kLogGui, 3, "text");
 //
 // Every module (plug-in, engine library, host program) compiles this header itself and, with
 // hidden visibility, gets its own instance of each T: nothing is shared between modules.

@@ -15,7 +15,8 @@ function(tarnix_test_suite name)
   endif()
   add_executable(${name} ${sources})
   tarnix_warnings(${name})
-  target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  # Tests reach inside the layers on purpose: the repository root and tests/ are theirs.
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                         Threads::Threads)
   target_compile_definitions(${name} PRIVATE
@@ -44,6 +45,7 @@ function(tarnix_benchmark name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${sources})
   tarnix_warnings(${name})
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main
                         Threads::Threads)
 endfunction()

@@ -21,7 +21,6 @@ constexpr uint64_t kLocalHeaderSize = 30;
 constexpr uint64_t kCentralDirEntrySize = 46;
 constexpr uint64_t kMax32 = std::numeric_limits<uint32_t>::max();
 constexpr uint64_t kMax16 = std::numeric_limits<uint16_t>::max();
-constexpr const char* kCategory = "common";
 // General-purpose flag bit 11: the entry name is UTF-8.
 constexpr uint16_t kUtf8NameFlag = 0x0800;
 
@@ -33,7 +32,7 @@ void Log(const char* category, int level, const Args&... args)
 
 [[noreturn]] void Fail(const std::string& message, int line)
 {
-    Log(kCategory, 4, message);
+    Log(kLogCommon, 4, message);
     throw CException(message, __FILE__, line);
 }
 
@@ -162,7 +161,7 @@ void ZipFile::ReadFromStream(std::istream& input)
     if (!reader.IsValid() || reader.Length() < 4 ||
         reader.U32("first signature") != kLocalHeaderSignature)
     {
-        Log(kCategory, 3, "there is no data in this zip, or it is corrupted");
+        Log(kLogCommon, 3, "there is no data in this zip, or it is corrupted");
         return;
     }
 
@@ -210,7 +209,7 @@ void ZipFile::ReadFromStream(std::istream& input)
     const uint16_t commentLength = reader.U16("end of central directory");
     reader.Skip(commentLength, "archive comment");
     if (centralDirOffset != centralDirStart)
-        Log(kCategory, 4,
+        Log(kLogCommon, 4,
             "the position of the central directory computed by parsing the file and the one "
             "using the end central dir are different");
 
@@ -323,12 +322,12 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
 {
     if (mContents.count(name) != 0)
     {
-        Log(kCategory, 3, "This file ", name, " is already in the ZipFile");
+        Log(kLogCommon, 3, "This file ", name, " is already in the ZipFile");
         return false;
     }
     if (name.size() > kMax16 || mDirectory.size() >= kMax16)
     {
-        Log(kCategory, 4, "Cannot add ", name,
+        Log(kLogCommon, 4, "Cannot add ", name,
                 " to the ZipFile: names are limited to 65535 bytes and archives to 65535 entries");
         return false;
     }
@@ -338,12 +337,12 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     const std::streamoff end = input.tellg();
     if (end < 0 || input.fail())
     {
-        Log(kCategory, 4, "Cannot read the content of ", name, " to add it to the ZipFile");
+        Log(kLogCommon, 4, "Cannot read the content of ", name, " to add it to the ZipFile");
         return false;
     }
     if (static_cast<uint64_t>(end) > kMax32)
     {
-        Log(kCategory, 4, "Cannot add ", name, " to the ZipFile: entries are limited to 4 GiB");
+        Log(kLogCommon, 4, "Cannot add ", name, " to the ZipFile: entries are limited to 4 GiB");
         return false;
     }
     input.seekg(0, std::ios::beg);
@@ -351,7 +350,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     input.read(bytes.data(), end);
     if (input.gcount() != end)
     {
-        Log(kCategory, 4, "Cannot read the content of ", name, " to add it to the ZipFile");
+        Log(kLogCommon, 4, "Cannot read the content of ", name, " to add it to the ZipFile");
         return false;
     }
 
@@ -368,7 +367,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     std::tm time{};
     if (!mLocalTime(time))
     {
-        Log("internal", 4, "error retrieving localtime ", "ZipFile.cpp", ":", __LINE__,
+        Log(kLogInternal, 4, "error retrieving localtime ", "ZipFile.cpp", ":", __LINE__,
                 " [ ", "Meridane::zip::ZipFile::AddFile", " ] ");
         return false;
     }
@@ -383,7 +382,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
         const auto data = mContents.find(previous.mName);
         if (data == mContents.end())
         {
-            Log(kCategory, 3, "This file ", previous.mName,
+            Log(kLogCommon, 3, "This file ", previous.mName,
                     " is in the directories entry but not in the data map");
             return false;
         }
@@ -391,7 +390,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     }
     if (offset + kLocalHeaderSize + name.size() + bytes.size() > kMax32)
     {
-        Log(kCategory, 4, "Cannot add ", name, " to the ZipFile: archives are limited to 4 GiB");
+        Log(kLogCommon, 4, "Cannot add ", name, " to the ZipFile: archives are limited to 4 GiB");
         return false;
     }
     entry.mLocalHeaderOffset = static_cast<uint32_t>(offset);

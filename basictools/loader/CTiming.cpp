@@ -17,7 +17,7 @@ CTiming::~CTiming()
     try
     {
         const int64_t elapsed = GetElapsed();
-        CSingleton<CLog>::GetInstance()->Log("timing", 2, mName, " : ", elapsed, " ",
+        CSingleton<CLog>::GetInstance()->Log(kLogTiming, 2, mName, " : ", elapsed, " ",
                                              GetUnitName());
     }
     catch (...)

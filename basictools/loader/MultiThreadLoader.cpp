@@ -22,7 +22,7 @@ int MultiThreadLoader::Load(const std::string& path)
     CLog* log = CSingleton<CLog>::GetInstance();
     if (tInsideLoad)
     {
-        log->Log("description", 4, "[XML] Nested load refused, a file is already being read: ", path);
+        log->Log(kLogDescription, 4, "[XML] Nested load refused, a file is already being read: ", path);
         return kLoadFailed;
     }
 
@@ -38,16 +38,16 @@ int MultiThreadLoader::Load(const std::string& path)
             // A path left in progress belongs to a load that ended abnormally: failed too.
             if (found->second != kInitialized)
             {
-                log->Log("description", 4, "[XML] File failed to load before, not read again ",
+                log->Log(kLogDescription, 4, "[XML] File failed to load before, not read again ",
                          path);
                 return kLoadFailed;
             }
-            log->Log("description", 2, "File already initialized ", path);
+            log->Log(kLogDescription, 2, "File already initialized ", path);
             return kAlreadyLoaded;
         }
 
         sStates[path] = kInProgress;
-        log->Log("description", 2, "Read Content Structure with path ", path);
+        log->Log(kLogDescription, 2, "Read Content Structure with path ", path);
         start = CTiming::ReadTicks();
         mPath = path;
         tInsideLoad = true;
@@ -57,19 +57,19 @@ int MultiThreadLoader::Load(const std::string& path)
         }
         catch (const std::exception& e)
         {
-            log->Log("description", 4, "[XML] Error on parse file ", mPath, " : ", e.what());
+            log->Log(kLogDescription, 4, "[XML] Error on parse file ", mPath, " : ", e.what());
             result = kLoadFailed;
         }
         catch (...)
         {
-            log->Log("description", 4, "[XML] Error on parse file ", mPath);
+            log->Log(kLogDescription, 4, "[XML] Error on parse file ", mPath);
             result = kLoadFailed;
         }
         tInsideLoad = false;
         sStates[path] = result == kLoadFailed ? kFailed : kInitialized;
     }
     const int64_t elapsedMs = (CTiming::ReadTicks() - start) / 10000;
-    log->Log("timing", 2, "[XML] Time to read file : ", elapsedMs, " ms ", path);
+    log->Log(kLogTiming, 2, "[XML] Time to read file : ", elapsedMs, " ms ", path);
     return result;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // CLog: the module's logging facility, reached through CSingleton<CLog>::GetInstance().
 //
-//   CSingleton<CLog>::GetInstance()->Log("preset", 2, "loaded ", count, " presets");
+//   CSingleton<CLog>::GetInstance()->Log(kLogPreset, 2, "loaded ", count, " presets");
 //
-// A message has a category (a short lower-case word, compared byte by byte), a level 0..6
-// (debug, info, notice, warning, error, except, assert; callers log at 0..4) and any number of
+// A message has a category (a short lower-case word, compared byte by byte; the product's
+// categories are the constants of LogCategories.h), a level 0..6 (debug, info, notice,
+// warning, error, except, assert; callers log at 0..4) and any number of
 // values streamed one after the other, without separators, into its text. Each category has a
 // threshold; a message below it is dropped before any value is formatted. A category that no
 // configuration names gets threshold 3 (warning) on first use. An accepted message becomes one
@@ -26,6 +27,7 @@
 
 #include "basictools/CSingleton.h"
 #include "basictools/log/CLogBuffers.h"
+#include "basictools/log/LogCategories.h"
 
 #include <atomic>
 #include <cstdint>

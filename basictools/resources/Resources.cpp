@@ -11,13 +11,12 @@ namespace Meridane {
 
 namespace {
 
-constexpr const char* kCategory = "description";
 constexpr const char* kMakerFolder = "Meridane";
 
 template <typename... Args>
 void LogDescription(int level, const Args&... args)
 {
-    CSingleton<CLog>::GetInstance()->Log(kCategory, level, args...);
+    CSingleton<CLog>::GetInstance()->Log(kLogDescription, level, args...);
 }
 
 // A file counts as found when it opens for reading; a folder does not.

@@ -121,7 +121,8 @@ public:
         for (uint32_t i = 0; i < instrument.GetNbVstParams() && ids.size() < inCount; ++i)
         {
             const ParameterDescriptor& descriptor = instrument.GetDescriptor(i);
-            if (descriptor.mEngineParamId >= 0 && descriptor.mVstFlags == 1)
+            if (descriptor.mEngineParamId >= 0 &&
+                descriptor.mVstFlags == Steinberg::Vst::ParameterInfo::kCanAutomate)
                 ids.push_back(i);
         }
         return ids;

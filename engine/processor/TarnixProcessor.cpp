@@ -125,7 +125,7 @@ void TarnixProcessor::LogError(const char* text)
     if (mHandler != nullptr)
         mHandler->Log(text, 2);
     else
-        CSingleton<CLog>::GetInstance()->Log("dsp", CLog::kError, text);
+        CSingleton<CLog>::GetInstance()->Log(kLogDsp, CLog::kError, text);
 }
 
 void TarnixProcessor::ReportDroppedEntries()
@@ -160,13 +160,13 @@ bool TarnixProcessor::SetUpProcessing(float* sampleRate)
     if (!std::isfinite(rate) || rate <= 0.0f)
     {
         CSingleton<CLog>::GetInstance()->Log(
-            "dsp", CLog::kWarning, "You're trying to set sample rate to ", rate,
+            kLogDsp, CLog::kWarning, "You're trying to set sample rate to ", rate,
             ", which is not supported. We automatically force sample rate to 44100");
         rate = kDefaultSampleRate;
     }
     else if (rate > kMaxSampleRate)
     {
-        CSingleton<CLog>::GetInstance()->Log("dsp", CLog::kWarning, "Sample rate ", rate,
+        CSingleton<CLog>::GetInstance()->Log(kLogDsp, CLog::kWarning, "Sample rate ", rate,
                                              " is above the supported maximum, using ",
                                              kMaxSampleRate);
         rate = kMaxSampleRate;
@@ -341,7 +341,7 @@ bool TarnixProcessor::CheckParameterDataSize(int32_t id, uint32_t size, int floa
 {
     if (static_cast<float>(size) == static_cast<float>(floats * 4))
         return true;
-    CSingleton<CLog>::GetInstance()->Log("dsp", CLog::kError,
+    CSingleton<CLog>::GetInstance()->Log(kLogDsp, CLog::kError,
                                          "Set Parameter size failed for paramId ", id, "\n",
                                          "[LOG] ## ", "inByteSize", " = ", size);
     return false;

@@ -27,7 +27,7 @@ IProcessor* TarnixProcessorFactory::CreateProcessor()
     }
     catch (const std::exception& e)
     {
-        CSingleton<CLog>::GetInstance()->Log("dsp", CLog::kError,
+        CSingleton<CLog>::GetInstance()->Log(kLogDsp, CLog::kError,
                                              "Creating a processor failed: ", e.what());
         return nullptr;
     }

@@ -56,12 +56,12 @@ int MidiAssignmentConfig::GetControllerIndex(int cc, int channel)
 {
     CLog* log = CSingleton<CLog>::GetInstance();
     log->Assert(cc < kNbControllersPerChannel, "inMidiCC < kNbControllersPerChannel", __LINE__,
-                __FILE__, "internal", "out of range CC");
-    log->Assert(channel < kNbChannels, "channel < kNbChannels", __LINE__, __FILE__, "internal",
+                __FILE__, kLogInternal, "out of range CC");
+    log->Assert(channel < kNbChannels, "channel < kNbChannels", __LINE__, __FILE__, kLogInternal,
                 "out of range channel");
     const int result = cc + channel * kNbControllersPerChannel;
     log->Assert(result >= 0 && result < kNbAssignableControllers,
-                "result>=0 && result<kNbAssignableControllers", __LINE__, __FILE__, "internal",
+                "result>=0 && result<kNbAssignableControllers", __LINE__, __FILE__, kLogInternal,
                 "out of range controller index");
     return result;
 }

@@ -195,14 +195,14 @@ int MidiConfigManager::GetControllerIndex(int cc, int channel)
     CLog& log = MidiLog();
     log.Assert(cc < MidiAssignmentConfig::kNbControllersPerChannel,
                "inMidiCC < MidiAssignmentConfig::kNbControllersPerChannel", __LINE__, __FILE__,
-               "internal", "out of range CC");
+               kLogInternal, "out of range CC");
     log.Assert(channel < MidiAssignmentConfig::kNbChannels,
-               "channel < MidiAssignmentConfig::kNbChannels", __LINE__, __FILE__, "internal",
+               "channel < MidiAssignmentConfig::kNbChannels", __LINE__, __FILE__, kLogInternal,
                "out of range channel");
     const int result = cc + channel * MidiAssignmentConfig::kNbControllersPerChannel;
     log.Assert(result >= 0 && result < kNbSlots,
                "result >= 0 && result<MidiAssignmentConfig::kNbAssignableControllers", __LINE__,
-               __FILE__, "internal", "out of range controller index");
+               __FILE__, kLogInternal, "out of range controller index");
     return result;
 }
 
@@ -371,7 +371,7 @@ bool MidiConfigManager::ShapeControllerValue(int cc, int channel, float r, float
 
 bool MidiConfigManager::SetMIDICCAssigned(int paramId, int cc, int channel)
 {
-    MidiLog().Log("midi", CLog::kInfo, "MidiConfigManager::SetMIDICCAssigned [CC ", cc, ",Ch",
+    MidiLog().Log(kLogMidi, CLog::kInfo, "MidiConfigManager::SetMIDICCAssigned [CC ", cc, ",Ch",
                   channel, "]");
     // One publication at the end, after the slot's takeover reset has been posted.
     EditScope scope(*this);
@@ -394,7 +394,7 @@ bool MidiConfigManager::SetMIDICCAssigned(int paramId, int cc, int channel)
     }
     if (cc < 0 || cc >= MidiAssignmentConfig::kNbControllersPerChannel)
     {
-        MidiLog().Assert(false, "false", __LINE__, __FILE__, "internal", kSetAssignedFunction,
+        MidiLog().Assert(false, "false", __LINE__, __FILE__, kLogInternal, kSetAssignedFunction,
                          " controller ", cc);
         return false;
     }
@@ -476,7 +476,7 @@ bool MidiConfigManager::ApplyAssignmentChange(const MidiAssignmentChange& change
     }
     if (!MidiAssignmentConfig::IsValidSlot(cc, channel))
     {
-        MIDI_LOG_LOCATED("midi", CLog::kError, kApplyChangeFunction,
+        MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kApplyChangeFunction,
                          "ParamIdMidiAssignmentChanged record out of range: controller ", cc,
                          " channel ", channel, " param ", change.mParamId);
         return false;
@@ -503,7 +503,7 @@ MidiAssignmentDataResult MidiConfigManager::ApplyAssignmentData(const void* data
         const bool release = change.mController == -1;
         if (!release && !MidiAssignmentConfig::IsValidSlot(change.mController, change.mChannel))
         {
-            MIDI_LOG_LOCATED("midi", CLog::kError, kApplyChangeFunction,
+            MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kApplyChangeFunction,
                              "ParamIdMidiAssignmentChanged record out of range: controller ",
                              change.mController, " channel ", change.mChannel, " param ",
                              change.mParamId);
@@ -516,7 +516,7 @@ MidiAssignmentDataResult MidiConfigManager::ApplyAssignmentData(const void* data
         }
         catch (const std::exception& e)
         {
-            MIDI_LOG_LOCATED("midi", CLog::kError, kApplyChangeFunction,
+            MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kApplyChangeFunction,
                              "ParamIdMidiAssignmentChanged record failed: ", e.what());
             return MidiAssignmentDataResult::kRefused;
         }
@@ -526,7 +526,7 @@ MidiAssignmentDataResult MidiConfigManager::ApplyAssignmentData(const void* data
                    static_cast<const char*>(data)))
         return ApplyReloadRecord(data, size) ? MidiAssignmentDataResult::kApplied
                                              : MidiAssignmentDataResult::kRefused;
-    MIDI_LOG_LOCATED("midi", CLog::kError, kApplyChangeFunction,
+    MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kApplyChangeFunction,
                      "ParamIdMidiAssignmentChanged data value size is wrong: ", size,
                      " bytes, expected ", MidiAssignmentChange::kSize);
     return MidiAssignmentDataResult::kRefused;
@@ -596,7 +596,7 @@ void MidiConfigManager::Publish()
     catch (const std::exception& e)
     {
         // Out of memory: the readers keep the previous snapshot; the next edit tries again.
-        MidiLog().Log("midi", CLog::kError, "MIDI configuration snapshot not published: ", e.what());
+        MidiLog().Log(kLogMidi, CLog::kError, "MIDI configuration snapshot not published: ", e.what());
     }
 }
 

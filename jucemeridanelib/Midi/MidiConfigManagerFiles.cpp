@@ -376,13 +376,13 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool toDefault,
     catch (const std::exception& e)
     {
         const std::string text = e.what();
-        MIDI_LOG_LOCATED("description", CLog::kError, kLoadFunction,
+        MIDI_LOG_LOCATED(kLogDescription, CLog::kError, kLoadFunction,
                          "[XML] Error on parse midi config file ", path,
                          text.empty() ? std::string() : " : " + text);
     }
     catch (...)
     {
-        MIDI_LOG_LOCATED("description", CLog::kError, kLoadFunction,
+        MIDI_LOG_LOCATED(kLogDescription, CLog::kError, kLoadFunction,
                          "[XML] Error on parse midi config file ", path);
     }
     // A file that exists but did not read is the user's to repair: never written over.
@@ -401,7 +401,7 @@ bool MidiConfigManager::LoadConfigsDocument(const std::string& path, bool toDefa
     const XmlNode* root = LoadXmlRootNode(path, document, buffer);
     if (root == nullptr)
     {
-        MIDI_LOG_LOCATED("midi", CLog::kError, kLoadFunction,
+        MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kLoadFunction,
                          " Error on opening XML file : filename_plug_prefmidi = ", path);
         return false;
     }
@@ -415,7 +415,7 @@ bool MidiConfigManager::LoadConfigsDocument(const std::string& path, bool toDefa
         case ConfigNodeResult::kRead:
             break;
         case ConfigNodeResult::kMissingName:
-            MIDI_LOG_LOCATED("midi", CLog::kError, kLoadFunction, "Attribute (", kNameAttr,
+            MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kLoadFunction, "Attribute (", kNameAttr,
                              ") required not defined in ", kConfigNode, " of ", path);
             return false;
         case ConfigNodeResult::kRefused:
@@ -476,7 +476,7 @@ MidiConfigManager::ConfigNodeResult MidiConfigManager::ReadConfigNode(const XmlN
         int paramId = -1;
         if (paramIdAttr != nullptr && paramAttr != nullptr)
         {
-            MIDI_LOG_LOCATED("midi", CLog::kError, kLoadFunction,
+            MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kLoadFunction,
                              " Can't have both 'param' and 'paramid' attributes.");
             return ConfigNodeResult::kRefused;
         }
@@ -484,7 +484,7 @@ MidiConfigManager::ConfigNodeResult MidiConfigManager::ReadConfigNode(const XmlN
         {
             if (!resolver)
             {
-                MIDI_LOG_LOCATED("midi", CLog::kError, kLoadFunction,
+                MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kLoadFunction,
                                  "Can't use a param name in that context. Please use paramid instead.");
                 return ConfigNodeResult::kRefused;
             }
@@ -503,7 +503,7 @@ MidiConfigManager::ConfigNodeResult MidiConfigManager::ReadConfigNode(const XmlN
             const std::string keyword = AttributeValue(*attribute);
             if (!ParseTakeoverModeKeyword(keyword, takeover))
             {
-                MIDI_LOG_LOCATED("midi", CLog::kError, kLoadFunction, " Unknown takeover mode : ",
+                MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kLoadFunction, " Unknown takeover mode : ",
                                  keyword);
                 return ConfigNodeResult::kRefused;
             }
@@ -540,7 +540,7 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, const std::stri
     {
         if (IsProtectedFile(path))
         {
-            MIDI_LOG_LOCATED("midi", CLog::kError, kSaveFunction,
+            MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kSaveFunction,
                              " Failed to save midi config pref on file ", path,
                              " : the file did not load and is kept as it is");
             return false;
@@ -548,7 +548,7 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, const std::stri
         const std::string text = ConfigsText(mConfigs, mCurrentConfigName, configName);
         if (!WriteFileReplacing(path, text))
         {
-            MIDI_LOG_LOCATED("midi", CLog::kError, kSaveFunction,
+            MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kSaveFunction,
                              " Failed to save midi config pref on file ", path);
             return false;
         }
@@ -557,13 +557,13 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, const std::stri
     catch (const std::exception& e)
     {
         const std::string text = e.what();
-        MIDI_LOG_LOCATED("description", CLog::kError, kSaveFunction,
+        MIDI_LOG_LOCATED(kLogDescription, CLog::kError, kSaveFunction,
                          "[XML] Error on write midi config file ", path,
                          text.empty() ? std::string() : " : " + text);
     }
     catch (...)
     {
-        MIDI_LOG_LOCATED("description", CLog::kError, kSaveFunction,
+        MIDI_LOG_LOCATED(kLogDescription, CLog::kError, kSaveFunction,
                          "[XML] Error on write midi config file ", path);
     }
     return false;
@@ -642,7 +642,7 @@ bool MidiConfigManager::ApplyReloadRecord(const void* data, std::size_t size)
     }
     if (!parsed)
     {
-        MIDI_LOG_LOCATED("midi", CLog::kError, kReloadFunction,
+        MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kReloadFunction,
                          "MIDI configuration reload record refused (", size, " bytes): ", reason);
         return false;
     }

@@ -37,7 +37,7 @@ public:
         }
         catch (const std::exception& e)
         {
-            MidiLog().Log("midi", CLog::kError, "MIDI configuration change notice failed: ", e.what());
+            MidiLog().Log(kLogMidi, CLog::kError, "MIDI configuration change notice failed: ", e.what());
         }
     }
     EditScope(const EditScope&) = delete;

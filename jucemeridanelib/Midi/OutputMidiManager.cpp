@@ -20,7 +20,6 @@ namespace JuceMeridaneLib {
 namespace {
 
 constexpr const char* kLoadFunction = "Meridane::JuceMeridaneLib::OutputMidiManager::LoadMIDIControllers";
-constexpr const char* kCategory = "midi";
 
 // The value every init action runs with.
 constexpr float kInitValue = 1.0f;
@@ -98,7 +97,7 @@ bool OutputMidiManager::LoadMIDIControllers(const std::string& path, const ICont
     }
     if (!read)
     {
-        MIDI_LOG_LOCATED(kCategory, CLog::kError, kLoadFunction, mLastLoadError);
+        MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kLoadFunction, mLastLoadError);
         return false;
     }
 
@@ -230,18 +229,18 @@ void OutputMidiManager::RunAction(const MidiControllerAction& action, const Cont
         return;
     if (action.mVersion != 1 && action.mVersion != 2)
     {
-        MidiLog().Log(kCategory, CLog::kError, "OutputMidiManager: Unknown protocol version '", action.mVersion, "'");
+        MidiLog().Log(kLogMidi, CLog::kError, "OutputMidiManager: Unknown protocol version '", action.mVersion, "'");
         return;
     }
     if (action.mAction >= kNbOutputMidiActions)
     {
-        MidiLog().Log(kCategory, CLog::kError, "OutputMidiManager: Unknown action");
+        MidiLog().Log(kLogMidi, CLog::kError, "OutputMidiManager: Unknown action");
         return;
     }
     const Route& route = kRoutes[action.mAction * 2 + static_cast<uint64_t>(action.mVersion - 1)];
     if (route.mRoutine == nullptr)
     {
-        MidiLog().Log(kCategory, CLog::kError, "OutputMidiManager: No action ", kOutputMidiActionNames[action.mAction],
+        MidiLog().Log(kLogMidi, CLog::kError, "OutputMidiManager: No action ", kOutputMidiActionNames[action.mAction],
                       " for protocol version ", action.mVersion);
         return;
     }
@@ -256,19 +255,19 @@ void OutputMidiManager::SetValue(const MidiControllerAction& action, const Contr
     if (action.mItemId != 0)
     {
         const int v = OnValueOr(action, std::min(static_cast<int>(unit * 128.0f), kMaxDataValue));
-        MidiLog().Log(kCategory, CLog::kDebug, "SetValue: itemid ", action.mItemId, ", value ", v,
+        MidiLog().Log(kLogMidi, CLog::kDebug, "SetValue: itemid ", action.mItemId, ", value ", v,
                       " (float val: ", f, ")");
         SendMessage(build(ToInt(action.mItemId), v));
         return;
     }
     if (action.mItemIds.empty())
         return;
-    MidiLog().Log(kCategory, CLog::kDebug, "SetValue: set itemids [", JoinedIds{action.mItemIds}, "] values to 0.");
+    MidiLog().Log(kLogMidi, CLog::kDebug, "SetValue: set itemids [", JoinedIds{action.mItemIds}, "] values to 0.");
     for (const uint32_t item : action.mItemIds)
         SendMessage(build(ToInt(item), 0));
     const int v = OnValueOr(action, kFullOnValue);
     const uint32_t selected = action.mItemIds[SelectedIndex(action.mItemIds.size(), unit)];
-    MidiLog().Log(kCategory, CLog::kDebug, "SetValue: set itemid ", selected, " value to ", v);
+    MidiLog().Log(kLogMidi, CLog::kDebug, "SetValue: set itemid ", selected, " value to ", v);
     SendMessage(build(ToInt(selected), v));
 }
 
@@ -281,18 +280,18 @@ void OutputMidiManager::SetLed(const MidiControllerAction& action, const Control
     if (action.mItemId != 0)
     {
         const int v = unit > 0.5f ? on : 0;
-        MidiLog().Log(kCategory, CLog::kDebug, "SetLed: itemid ", action.mItemId, ", LED value ", v,
+        MidiLog().Log(kLogMidi, CLog::kDebug, "SetLed: itemid ", action.mItemId, ", LED value ", v,
                       " (float val: ", f, ")");
         SendMessage(build(ToInt(action.mItemId), v));
         return;
     }
     if (action.mItemIds.empty())
         return;
-    MidiLog().Log(kCategory, CLog::kDebug, "SetLed: set itemids [", JoinedIds{action.mItemIds}, "] LEDs to 0.");
+    MidiLog().Log(kLogMidi, CLog::kDebug, "SetLed: set itemids [", JoinedIds{action.mItemIds}, "] LEDs to 0.");
     for (const uint32_t item : action.mItemIds)
         SendMessage(build(ToInt(item), 0));
     const uint32_t selected = action.mItemIds[SelectedIndex(action.mItemIds.size(), unit)];
-    MidiLog().Log(kCategory, CLog::kDebug, "SetLed: set itemid ", selected, " LED to ", on);
+    MidiLog().Log(kLogMidi, CLog::kDebug, "SetLed: set itemid ", selected, " LED to ", on);
     SendMessage(build(ToInt(selected), on));
 }
 
@@ -304,14 +303,14 @@ void OutputMidiManager::SetLedColor(const MidiControllerAction& action, const Co
     if (action.mItemId != 0)
     {
         const int v = UnitValue(f) > 0.5f ? on : 0;
-        MidiLog().Log(kCategory, CLog::kDebug, "SetLedColor: itemid ", action.mItemId, ", LED color", v,
+        MidiLog().Log(kLogMidi, CLog::kDebug, "SetLedColor: itemid ", action.mItemId, ", LED color", v,
                       " (float val: ", f, ")");
         SendMessage(build(ToInt(action.mItemId), v));
         return;
     }
     if (action.mItemIds.empty())
         return;
-    MidiLog().Log(kCategory, CLog::kDebug, "SetLed: set itemids [", JoinedIds{action.mItemIds}, "] LEDs color to ", on);
+    MidiLog().Log(kLogMidi, CLog::kDebug, "SetLed: set itemids [", JoinedIds{action.mItemIds}, "] LEDs color to ", on);
     for (const uint32_t item : action.mItemIds)
         SendMessage(build(ToInt(item), on));
 }
@@ -320,7 +319,7 @@ void OutputMidiManager::DisplayString(const MidiControllerAction& action, const 
                                       MessageBuilder)
 {
     const std::string_view text = value.GetBytes();
-    MidiLog().Log(kCategory, CLog::kDebug, "DisplayString: itemid ", action.mItemId, ", value ", text);
+    MidiLog().Log(kLogMidi, CLog::kDebug, "DisplayString: itemid ", action.mItemId, ", value ", text);
     if (value.mIsFloat || text.empty())
         return;
 
@@ -346,7 +345,7 @@ void OutputMidiManager::DisplayString(const MidiControllerAction& action, const 
 
 void OutputMidiManager::SendMessage(const SysExMessage& message)
 {
-    MidiLog().Log(kCategory, CLog::kDebug, MidiHexText{message.GetRawData(), message.GetRawDataSize()});
+    MidiLog().Log(kLogMidi, CLog::kDebug, MidiHexText{message.GetRawData(), message.GetRawDataSize()});
     mMidiOutput->SendMessageNow(message.GetRawData(), message.GetRawDataSize());
 }
 

@@ -33,8 +33,6 @@ using ArchiveDetail::ArchivedVector;
 using ArchiveDetail::SavedMap;
 using ArchiveDetail::SavedVector;
 
-constexpr const char* kLogCategory = "preset";
-
 // Version-0 archives could say mode 2 for a multi preset; the record keeps 1 for all of them.
 constexpr int32_t kOldMultiMode = 2;
 
@@ -355,7 +353,7 @@ void PresetData::SaveToStream(std::ostream& outStream, const PresetData& inData,
         if (std::isfinite(value))
             continue;
         const float replacement = FiniteDefault(inDefaults, name);
-        Log().Log(kLogCategory, CLog::kWarning, "Preset ", inData.id.name, " : value of ", name,
+        Log().Log(kLogPreset, CLog::kWarning, "Preset ", inData.id.name, " : value of ", name,
                   " is not finite (", value, "), saved as ", replacement);
         value = replacement;
     }

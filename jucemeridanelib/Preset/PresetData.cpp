@@ -26,7 +26,7 @@ bool PresetData::operator==(const PresetData& inOther) const
             std::fabs(static_cast<double>(mine->second) - static_cast<double>(theirs->second));
         if (mine->first != theirs->first || !(difference < kValueTolerance))
         {
-            CSingleton<CLog>::GetInstance()->Log("preset", CLog::kInfo, "Preset are different ",
+            CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kInfo, "Preset are different ",
                                                  mine->first, " : ", mine->second, " =/= ",
                                                  theirs->first, " : ", theirs->second);
             return false;

@@ -30,7 +30,7 @@ bool MakeFolder(const std::string& inFolder)
     std::filesystem::create_directories(inFolder, error);
     if (!error && std::filesystem::is_directory(inFolder, error))
         return true;
-    PresetLog().Log("description", CLog::kError, "[CONF] Could not create the presets folder ",
+    PresetLog().Log(kLogDescription, CLog::kError, "[CONF] Could not create the presets folder ",
                     inFolder, " : ", error.message());
     return false;
 }
@@ -61,12 +61,12 @@ std::string ResolvePresetsRootFolder(const std::string& inProgramDataFolder,
 
     if (root.empty())
     {
-        PresetLog().Log("description", CLog::kError,
+        PresetLog().Log(kLogDescription, CLog::kError,
                         "[CONF] No presets folder: the application-data folder (", dataFolder,
                         ") and the resources folder (", inResourcesFolder, ") give none");
         return root;
     }
-    PresetLog().Log("description", CLog::kInfo, "[CONF] Presets located on ", root);
+    PresetLog().Log(kLogDescription, CLog::kInfo, "[CONF] Presets located on ", root);
     return root;
 }
 

@@ -13,8 +13,6 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-constexpr const char* kPresetLogCategory = "preset";
-
 struct PresetLogLocation
 {
     const char* mFile;
@@ -45,12 +43,11 @@ inline CLog& PresetLog()
 
 // A "preset" line without location.
 #define PRESET_LOG(level, ...) \
-    ::Meridane::JuceMeridaneLib::PresetLog().Log(::Meridane::JuceMeridaneLib::kPresetLogCategory, \
-                                                 (level), __VA_ARGS__)
+    ::Meridane::JuceMeridaneLib::PresetLog().Log(::Meridane::kLogPreset, (level), __VA_ARGS__)
 
 // A "preset" line with the location prefix; `function` is the qualified name to show.
 #define PRESET_LOG_LOCATED(level, function, ...)                                                \
     ::Meridane::JuceMeridaneLib::PresetLog().Log(                                               \
-        ::Meridane::JuceMeridaneLib::kPresetLogCategory, (level),                               \
+        ::Meridane::kLogPreset, (level),                                                        \
         ::Meridane::JuceMeridaneLib::PresetLogLocation{__FILE__, __LINE__, (function)},         \
         __VA_ARGS__)

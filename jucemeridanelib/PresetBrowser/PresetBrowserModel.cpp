@@ -14,8 +14,6 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "database";
-
 CLog* Log()
 {
     return CSingleton<CLog>::GetInstance();
@@ -171,7 +169,7 @@ void PresetBrowserModel::MigrateTable(const LibraryTable& table, int version)
     {
         const int result =
             mDatabase.execute("ALTER TABLE " + quoted + " ADD COLUMN " + column->mAddDefinition);
-        Log()->Log(kLogCategory, result == kSqliteOk ? CLog::kNotice : CLog::kError, "Column ",
+        Log()->Log(kLogDatabase, result == kSqliteOk ? CLog::kNotice : CLog::kError, "Column ",
                    column->mName, result == kSqliteOk ? " added to " : " could not be added to ",
                    table.mName);
     }
@@ -199,7 +197,7 @@ void PresetBrowserModel::KeepAsideAndCopy(const LibraryTable& table, int version
     mDatabase.execute("PRAGMA legacy_alter_table = OFF");
     if (renamed != kSqliteOk)
     {
-        Log()->Log(kLogCategory, CLog::kError, "Table ", table.mName,
+        Log()->Log(kLogDatabase, CLog::kError, "Table ", table.mName,
                    " of an older layout could not be renamed to ", aside);
         return;
     }
@@ -217,7 +215,7 @@ void PresetBrowserModel::KeepAsideAndCopy(const LibraryTable& table, int version
         mDatabase.ExecuteForChanges(std::string("INSERT OR IGNORE INTO `") + table.mName + "` (" +
                                         columns + ") SELECT " + columns + " FROM `" + aside + "`",
                                     {}, copied);
-    Log()->Log(kLogCategory, CLog::kWarning, "Table ", table.mName, " of an older layout kept as ",
+    Log()->Log(kLogDatabase, CLog::kWarning, "Table ", table.mName, " of an older layout kept as ",
                aside, "; ", copied, " rows copied into the new table");
 }
 
@@ -315,7 +313,7 @@ UpdateClaimResult PresetBrowserModel::TryClaimUpdate()
         if (IsUpdateClaimLive(claim.mPreviousValue, claim.mPreviousTimestamp, now))
         {
             transaction.Commit();
-            Log()->Log(kLogCategory, CLog::kInfo, "Library update left to the instance that ",
+            Log()->Log(kLogDatabase, CLog::kInfo, "Library update left to the instance that ",
                        "claimed it ", now - static_cast<std::int64_t>(claim.mPreviousTimestamp),
                        " s ago");
             return claim;
@@ -347,7 +345,7 @@ bool PresetBrowserModel::RefreshUpdateClaim()
     if (changed == 0)
     {
         mClaimToken.compare_exchange_strong(token, -1);
-        Log()->Log(kLogCategory, CLog::kWarning,
+        Log()->Log(kLogDatabase, CLog::kWarning,
                    "The library update claim was taken over by another instance");
         return false;
     }
@@ -376,10 +374,10 @@ void PresetBrowserModel::MarkUpdateFinished()
         "timestamp = ?3",
         {std::to_string(Now()), kStatusDBUpdate, std::to_string(token)}, changed);
     if (result != kSqliteOk)
-        Log()->Log(kLogCategory, CLog::kError, "The library update claim could not be released; ",
+        Log()->Log(kLogDatabase, CLog::kError, "The library update claim could not be released; ",
                    "it expires after ", kUpdateLockSeconds, " s");
     else if (changed == 0)
-        Log()->Log(kLogCategory, CLog::kWarning,
+        Log()->Log(kLogDatabase, CLog::kWarning,
                    "The library update claim had been taken over; left to its new owner");
     mDatabase.Checkpoint(false);
 }
@@ -392,7 +390,7 @@ void PresetBrowserModel::CleanOrphans(const std::string& table, const std::strin
     if (!IsLibraryColumn(table, "key_id") || !IsLibraryColumn(from, column) ||
         (!keepName.empty() && !IsLibraryColumn(table, "name")))
     {
-        Log()->Log(kLogCategory, CLog::kError, "CleanOrphans refused for table '", table,
+        Log()->Log(kLogDatabase, CLog::kError, "CleanOrphans refused for table '", table,
                    "', column '", column, "' of '", from, "'");
         return;
     }

@@ -98,7 +98,7 @@ bool IPresetManager::Load(const PresetData& inPreset, int inSlot)
     mPresetParamWrapper->FilterPresetParams();
     if (inPreset.id.name.empty() || inPreset.id.pack.empty())
     {
-        Log().Log("preset", CLog::kError, __FILE__, "::Line ", __LINE__, " IPresetManager::Load ",
+        Log().Log(kLogPreset, CLog::kError, __FILE__, "::Line ", __LINE__, " IPresetManager::Load ",
                   "can not load a preset that has no bank nor preset name : ", inPreset.ToString());
         return false;
     }
@@ -154,7 +154,7 @@ bool IPresetManager::ApplyParamsWithWrapper(int inSrcPart, int inDstPart)
 void IPresetManager::ConvertSingleOnSlot1ToMulti()
 {
     PresetData& current = mPresetState.mPreset;
-    Log().Log("preset", CLog::kNotice, "Convert Single On Slot 1 To Multi ", current.ToString());
+    Log().Log(kLogPreset, CLog::kNotice, "Convert Single On Slot 1 To Multi ", current.ToString());
     current.id.mode = PresetDataId::kModeMulti;
     current.id.name = kNewMultiName;
     mPresetState.mModified = true;
@@ -164,7 +164,7 @@ void IPresetManager::ConvertSingleOnSlot1ToMulti()
 void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti()
 {
     PresetDataId id = GetEditedPresetId();
-    Log().Log("preset", CLog::kError, __FILE__, "::Line ", __LINE__,
+    Log().Log(kLogPreset, CLog::kError, __FILE__, "::Line ", __LINE__,
               " IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti ",
               "Convert Single To Multi ", id.ToString());
     std::vector<PresetDataId>& list = EditedSlotChildrenRef();

@@ -45,12 +45,12 @@ void JucePresetManagerMessageListener::handleMessage(const juce::Message& inMess
     }
     catch (const std::exception& exception)
     {
-        CSingleton<CLog>::GetInstance()->Log("preset", CLog::kError,
+        CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kError,
                                              "preset notification failed: ", exception.what());
     }
     catch (...)
     {
-        CSingleton<CLog>::GetInstance()->Log("preset", CLog::kError, "preset notification failed");
+        CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kError, "preset notification failed");
     }
 }
 

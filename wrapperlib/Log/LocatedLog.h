@@ -2,7 +2,7 @@
 // The framework's log forms, on top of CLog:
 //
 // - located message: "<source file name>:<line> [ <qualified function> ] " then the values,
-//     MERIDANE_LOG_LOCATED("parameters", CLog::kError, "out of range slot id ",
+//     MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "out of range slot id ",
 //                          MERIDANE_WATCH(inSlotId));
 // - watched value: a line feed, "[LOG] ## ", the expression's text, " = ", the value;
 // - assertion lines that only log and go on (CLog::Assert also stops the flush thread and may

@@ -23,7 +23,8 @@ namespace WrapperLib {
 
 namespace {
 
-const char* const kDescription = "description";
+using Steinberg::Vst::ParameterInfo;
+
 const std::string kSameAsVstName = "SAME_AS_VST_NAME";
 const std::string kNext = "next";
 const std::string kIdxToken = "IDX_";
@@ -173,7 +174,7 @@ int ContentLoader::LoadFile()
     InstrumentParamDescArray* instruments = CSingleton<InstrumentParamDescArray>::GetInstance();
     if (mInstrumentIndex >= InstrumentParamDescArray::kMaxInstruments)
     {
-        Log().Log(kDescription, CLog::kError, "[XML] Instrument index ", mInstrumentIndex,
+        Log().Log(kLogDescription, CLog::kError, "[XML] Instrument index ", mInstrumentIndex,
                   " beyond the instrument table, not loaded: ", mPath);
         return kLoadFailed;
     }
@@ -183,18 +184,18 @@ int ContentLoader::LoadFile()
 
     if (mPath.empty())
     {
-        Log().Log(kDescription, CLog::kNotice, "[XML] File not initialized, unlock and exit.");
+        Log().Log(kLogDescription, CLog::kNotice, "[XML] File not initialized, unlock and exit.");
         return kLoadFailed;
     }
     // An instrument is filled by one description only: a second file for the same entry would
     // append to (or duplicate) what is there.
     if (instrument.GetNbVstParams() != 0 || instrument.GetNbInternalParams() != 0)
     {
-        Log().Log(kDescription, CLog::kError, "[XML] Instrument ", mInstrumentIndex,
+        Log().Log(kLogDescription, CLog::kError, "[XML] Instrument ", mInstrumentIndex,
                   " already holds parameters, not loaded again: ", mPath);
         return kLoadFailed;
     }
-    Log().Log(kDescription, CLog::kNotice, "Parsing processor contents file ", mPath);
+    Log().Log(kLogDescription, CLog::kNotice, "Parsing processor contents file ", mPath);
 
     try
     {
@@ -231,14 +232,14 @@ int ContentLoader::LoadFile()
     {
         mRootNode = nullptr;
         mItemLists.clear();
-        Log().Log(kDescription, CLog::kError, "[XML] Error on parse file ", mPath, " : ", e.what());
+        Log().Log(kLogDescription, CLog::kError, "[XML] Error on parse file ", mPath, " : ", e.what());
         return kLoadFailed;
     }
     catch (...)
     {
         mRootNode = nullptr;
         mItemLists.clear();
-        Log().Log(kDescription, CLog::kError, "[XML] Error on parse file ", mPath);
+        Log().Log(kLogDescription, CLog::kError, "[XML] Error on parse file ", mPath);
         return kLoadFailed;
     }
     // The document is gone: nothing may point into it any more.
@@ -247,18 +248,18 @@ int ContentLoader::LoadFile()
 
     BindVstReservedParameters(instrument);
 
-    Log().Log(kDescription, CLog::kInfo, "[XML] Check Internal Params Mandatory.");
+    Log().Log(kLogDescription, CLog::kInfo, "[XML] Check Internal Params Mandatory.");
     if (!CheckInternalMeridaneMandatoryParameterDescriptors(instrument))
     {
-        Log().Log(kDescription, CLog::kNotice,
+        Log().Log(kLogDescription, CLog::kNotice,
                   "[XML] CheckInternalMeridaneMandatoryParameterDescriptors failed, exit.", mPath);
         return kLoadFailed;
     }
 
-    Log().Log(kDescription, CLog::kInfo, "[XML] Init Vst Reserved parameters.");
+    Log().Log(kLogDescription, CLog::kInfo, "[XML] Init Vst Reserved parameters.");
     if (mInstrumentIndex == 0)
         InitVSTMeridaneReservedParameterDescriptors(instrument);
-    Log().Log(kDescription, CLog::kInfo, "[XML] Init Vst Reserved parameters done.");
+    Log().Log(kLogDescription, CLog::kInfo, "[XML] Init Vst Reserved parameters done.");
     return kLoaded;
 }
 
@@ -295,9 +296,9 @@ void ContentLoader::ReadProcessors(const XmlNode& inNode, bool inIsOnlyProcessor
     if (descriptors->HasDescriptor(instance))
         THROW_CEXCEPTION("Duplicate processor name " + instance);
     if (!descriptors->AddDescriptor(fileText, instance, isMain))
-        Log().Log(kDescription, CLog::kError, "processor descriptor could not be added",
+        Log().Log(kLogDescription, CLog::kError, "processor descriptor could not be added",
                   "\n[LOG] ## instance_name = ", instance);
-    Log().Log(kDescription, CLog::kInfo, "Processor : id=", instance, ", name=", fileText);
+    Log().Log(kLogDescription, CLog::kInfo, "Processor : id=", instance, ", name=", fileText);
 }
 
 void ContentLoader::ReadParams(InstrumentParamDesc& ioInstrument)
@@ -341,10 +342,10 @@ void ContentLoader::ReadParams(InstrumentParamDesc& ioInstrument)
         CheckParamsOrder(ioInstrument, false, names);
     }
 
-    Log().Log(kDescription, CLog::kNotice, "[XML] Parse file OK");
-    Log().Log(kDescription, CLog::kNotice,
+    Log().Log(kLogDescription, CLog::kNotice, "[XML] Parse file OK");
+    Log().Log(kLogDescription, CLog::kNotice,
               "[XML] Nb Vst      Params = ", ioInstrument.GetNbVstParams());
-    Log().Log(kDescription, CLog::kNotice,
+    Log().Log(kLogDescription, CLog::kNotice,
               "[XML] Nb Internal Params = ", ioInstrument.GetNbInternalParams());
 }
 
@@ -374,7 +375,7 @@ void ContentLoader::CheckParamsOrder(InstrumentParamDesc& ioInstrument, bool inI
             THROW_CEXCEPTION("Parameter " + descriptor.mName + " already existing.");
         if (inIsVst)
         {
-            const bool canAutomate = (descriptor.mVstFlags & 1) != 0;
+            const bool canAutomate = (descriptor.mVstFlags & ParameterInfo::kCanAutomate) != 0;
             if (canAutomate && nonAutomatableSeen)
                 THROW_CEXCEPTION(
                     "Parameter " + descriptor.mName +
@@ -413,7 +414,7 @@ bool ContentLoader::CheckInternalMeridaneMandatoryParameterDescriptors(
     const std::vector<std::string>& mandatory = MandatoryInternalParamNames();
     if (inInstrument.GetNbInternalParams() < mandatory.size())
     {
-        Log().Log(kDescription, CLog::kError, "[XML] Missing Internal Params mandatory");
+        Log().Log(kLogDescription, CLog::kError, "[XML] Missing Internal Params mandatory");
         return false;
     }
     auto internal = [&inInstrument](uint32_t inIndex) -> const ParameterDescriptor& {
@@ -428,7 +429,7 @@ bool ContentLoader::CheckInternalMeridaneMandatoryParameterDescriptors(
     {
         if (internal(i).mName != mandatory[i])
         {
-            Log().Log(kDescription, CLog::kError, "[XML] Internal Params Mandatory (",
+            Log().Log(kLogDescription, CLog::kError, "[XML] Internal Params Mandatory (",
                       i | kInternalParamIdFlag, ") shoud be ", mandatory[i], " but is ",
                       internal(i).mName);
             namesMatch = false;
@@ -442,21 +443,21 @@ bool ContentLoader::CheckInternalMeridaneMandatoryParameterDescriptors(
     const ParameterDescriptor& assignment = internal(4);
     if ((assignment.mFlags & ParameterDescriptor::kFlagNotSetModified) == 0)
     {
-        Log().Log(kDescription, CLog::kError,
+        Log().Log(kLogDescription, CLog::kError,
                   "[XML] Internal Params Mandatory kParamIdMidiAssignmentChanged shoud have the "
                   "flag notsetmodified=1");
         return false;
     }
     if (!transmitted(assignment))
     {
-        Log().Log(kDescription, CLog::kError,
+        Log().Log(kLogDescription, CLog::kError,
                   "[XML] Internal Params Mandatory kParamIdMidiAssignmentChanged should have "
                   "attribute transmittedtoprocessor=1");
         return false;
     }
     if (assignment.mData.GetDataSize() != kMidiAssignmentDataSize)
     {
-        Log().Log(kDescription, CLog::kError,
+        Log().Log(kLogDescription, CLog::kError,
                   "[XML] Internal Params Mandatory kParamIdMidiAssignmentChanged should have a "
                   "datasize of ",
                   kMidiAssignmentDataSize);
@@ -465,20 +466,20 @@ bool ContentLoader::CheckInternalMeridaneMandatoryParameterDescriptors(
     const ParameterDescriptor& channel = internal(3);
     if (!transmitted(channel))
     {
-        Log().Log(kDescription, CLog::kError, "[XML] Internal Params Mandatory kMidiChannel",
+        Log().Log(kLogDescription, CLog::kError, "[XML] Internal Params Mandatory kMidiChannel",
                   addDontTransmit);
         return false;
     }
     if (channel.mDiscreteItems.size() != kMidiChannelItems)
     {
-        Log().Log(kDescription, CLog::kError,
+        Log().Log(kLogDescription, CLog::kError,
                   "[XML] Internal Params Mandatory kMidiChannel support only a list of 17 channel "
                   "[All, 1, ..., 16]");
         return false;
     }
     if (!transmitted(internal(5)))
     {
-        Log().Log(kDescription, CLog::kError, "[XML] Internal Params Mandatory kCPU",
+        Log().Log(kLogDescription, CLog::kError, "[XML] Internal Params Mandatory kCPU",
                   addDontTransmit);
         return false;
     }
@@ -497,12 +498,12 @@ bool ContentLoader::CheckInternalMeridaneMandatoryParameterDescriptors(
                 inInstrument.GetDescriptor(first + static_cast<uint32_t>(i - 1));
             if (note.mName != *base + std::to_string(i))
             {
-                Log().Log(kDescription, CLog::kError, keyboardRunError);
+                Log().Log(kLogDescription, CLog::kError, keyboardRunError);
                 return false;
             }
             if (base == &kKeyboardNote && !transmitted(note))
             {
-                Log().Log(kDescription, CLog::kError, "[XML] Internal Params ", note.mName,
+                Log().Log(kLogDescription, CLog::kError, "[XML] Internal Params ", note.mName,
                           addDontTransmit);
                 return false;
             }
@@ -517,7 +518,7 @@ void ContentLoader::InitVSTMeridaneReservedParameterDescriptors(InstrumentParamD
     programChange.mName = kVstProgramChange;
     programChange.mDisplayName = kVstProgramChange;
     programChange.mData.SetFloat(0.0f);
-    programChange.mVstFlags = 0x8001;
+    programChange.mVstFlags = ParameterInfo::kIsProgramChange | ParameterInfo::kCanAutomate;
     programChange.mFlags = ParameterDescriptor::kFlagIgnoreOnLoad;
     programChange.mIsDiscrete = true;
     for (int program = 0; program < kNbProgramChanges; ++program)
@@ -533,7 +534,7 @@ void ContentLoader::InitVSTMeridaneReservedParameterDescriptors(InstrumentParamD
             helper.mDisplayName = helper.mName;
             helper.mData.SetFloat(-1.0f);
             helper.mResetValue = -1.0f;
-            helper.mVstFlags = 0x10;
+            helper.mVstFlags = ParameterInfo::kIsHidden;
             helper.mFlags = static_cast<uint8_t>(
                 helper.mFlags & ~(ParameterDescriptor::kFlagSavedInState |
                                   ParameterDescriptor::kFlagSavedInPreset |
@@ -549,7 +550,7 @@ ParamPairs ContentLoader::ReadParamsTags(const XmlNode& inNode, const ItemLists&
                                          int inDepth)
 {
     const std::string nodeName = NodeName(inNode);
-    Log().Log(kDescription, CLog::kInfo, "ReadParamsTags ", nodeName, ", inBlockNodeName:",
+    Log().Log(kLogDescription, CLog::kInfo, "ReadParamsTags ", nodeName, ", inBlockNodeName:",
               inNamePrefix);
     ParamPairs pairs;
     ForEachChildElement(inNode, [&](const XmlNode& child) {
@@ -819,7 +820,7 @@ ParamPair ContentLoader::ReadParamAttributes(const XmlNode& inNode, const ItemLi
                          kXmlAttrIsProgramChange + " are exclusive.");
     if (!isVst)
     {
-        descriptor.mVstFlags = 0;
+        descriptor.mVstFlags = ParameterInfo::kNoFlags;
         if (nbVstFlags != 0)
             THROW_CEXCEPTION("Internal parameter " + fullName + " can't have vst flags.");
     }
@@ -827,29 +828,29 @@ ParamPair ContentLoader::ReadParamAttributes(const XmlNode& inNode, const ItemLi
     {
         if (AttributeValue(*vstNoFlag) != "1")
             THROW_CEXCEPTION("Useless parameters vstnoflag");
-        descriptor.mVstFlags = 0;
+        descriptor.mVstFlags = ParameterInfo::kNoFlags;
     }
     else if (bypass)
     {
         if (AttributeValue(*bypass) != "1")
             THROW_CEXCEPTION("Useless parameters bypass");
-        descriptor.mVstFlags = 0x10001;
+        descriptor.mVstFlags = ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass;
     }
     else if (automatable)
     {
         if (AttributeValue(*automatable) != "0")
             THROW_CEXCEPTION("Useless parameters CanAutomate");
-        descriptor.mVstFlags = 2;
+        descriptor.mVstFlags = ParameterInfo::kIsReadOnly;
     }
     else if (midiCC)
     {
         if (AttributeValue(*midiCC) == "0")
             THROW_CEXCEPTION("Useless parameters IsMidiCCHelper");
-        descriptor.mVstFlags = 0x10;
+        descriptor.mVstFlags = ParameterInfo::kIsHidden;
     }
     else if (programChange && GetBoolAttribute(programChange, fullName))
     {
-        descriptor.mVstFlags = 0x8000;
+        descriptor.mVstFlags = ParameterInfo::kIsProgramChange;
     }
 
     // Unit.
@@ -905,7 +906,7 @@ ParamPair ContentLoader::ReadParamAttributes(const XmlNode& inNode, const ItemLi
     const std::string idText = AttributeValue(*paramId);
     const int32_t id = idText == kNext ? -1 : ParseLenientInt(idText);
 
-    Log().Log(kDescription, CLog::kInfo, kXmlNodeParam, ": ", descriptor.Dump());
+    Log().Log(kLogDescription, CLog::kInfo, kXmlNodeParam, ": ", descriptor.Dump());
     return ParamPair(id, std::move(descriptor));
 }
 
@@ -969,7 +970,7 @@ void ContentLoader::ReadDiscreteParamsAttributes(const XmlNode& inNode,
                         itemName +
                         " uses a non int discrete value, the items should be mapped to int "
                         "values for the processor";
-                    Log().Log(kDescription, CLog::kError, message);
+                    Log().Log(kLogDescription, CLog::kError, message);
                     throw CException(ioDescriptor.mName + message,
                                      "Meridane::WrapperLib::ContentLoader::ReadDiscreteParamsAttributes",
                                      __LINE__);
@@ -985,7 +986,7 @@ void ContentLoader::ReadDiscreteParamsAttributes(const XmlNode& inNode,
                 AppendProcessorValue(ioDescriptor, next);
                 if (explicitValue)
                 {
-                    Log().Log(kDescription, CLog::kError, itemName,
+                    Log().Log(kLogDescription, CLog::kError, itemName,
                               " uses item without specifying the value for the processor\n",
                               std::string(110, ' '),
                               "If you prefer to have automatic values use just never set the "

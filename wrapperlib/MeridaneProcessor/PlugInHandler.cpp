@@ -76,7 +76,7 @@ PlugInHandler::~PlugInHandler()
     if (IsInitialized())
     {
         Terminate();
-        Logger().Log("process", CLog::kInfo, "Dtor (call terminate) for plugins ", mPlugInName,
+        Logger().Log(kLogProcess, CLog::kInfo, "Dtor (call terminate) for plugins ", mPlugInName,
                      "...");
     }
 }
@@ -88,17 +88,17 @@ void PlugInHandler::Log(const char* inMessage, int32_t inLevel)
         level = CLog::kWarning;
     else if (inLevel == 2)
         level = CLog::kError;
-    Logger().Log("external", level, inMessage != nullptr ? inMessage : "");
+    Logger().Log(kLogExternal, level, inMessage != nullptr ? inMessage : "");
 }
 
 void PlugInHandler::DumpData(const void* inData, uint64_t inSize)
 {
     const std::string fileName = DumpFileName();
-    Logger().Log("external", CLog::kNotice, "Dump data in file ", fileName);
+    Logger().Log(kLogExternal, CLog::kNotice, "Dump data in file ", fileName);
     std::ofstream file(fileName, std::ios::out | std::ios::trunc);
     if (!file.is_open())
     {
-        Logger().Log("external", CLog::kError, "File failed to open", fileName);
+        Logger().Log(kLogExternal, CLog::kError, "File failed to open", fileName);
         return;
     }
     if (inData == nullptr || inSize == 0)
@@ -127,12 +127,12 @@ bool PlugInHandler::Initialize()
 {
     if (!mProcessor)
     {
-        Logger().Log("process", CLog::kError, "Processor has not been initialized");
+        Logger().Log(kLogProcess, CLog::kError, "Processor has not been initialized");
         return false;
     }
     if (!mProcessor->Init(this))
     {
-        Logger().Log("process", CLog::kError, "Processor init failed");
+        Logger().Log(kLogProcess, CLog::kError, "Processor init failed");
         return false;
     }
     mParamIds.clear();
@@ -145,7 +145,7 @@ bool PlugInHandler::Initialize()
         ParamInfo paramInfo;
         if (!mProcessor->GetParamInfoByIndex(static_cast<int32_t>(i), &id, &paramInfo))
         {
-            Logger().Log("process", CLog::kError,
+            Logger().Log(kLogProcess, CLog::kError,
                          "ERROR : Processor Parameters info can not be accessed");
             return false;
         }
@@ -155,11 +155,11 @@ bool PlugInHandler::Initialize()
     const Processor::ProcessorInfo* finalInfo = mProcessor->GetInfo();
     if (finalInfo == nullptr)
     {
-        Logger().Log("process", CLog::kError, "Processor has no info");
+        Logger().Log(kLogProcess, CLog::kError, "Processor has no info");
         return false;
     }
     if (finalInfo->mParameterNumber == 0)
-        Logger().Log("process", CLog::kError, "assert fail  => ",
+        Logger().Log(kLogProcess, CLog::kError, "assert fail  => ",
                      "mProcessor->GetInfo().mParameterNumber!=0", "\n", "at file : ", __FILE__, " +",
                      __LINE__, "\n", "ERROR : mProcessor->GetInfo().mParameterNumber empty !");
     mProcessorInfo = *finalInfo;
@@ -174,7 +174,7 @@ bool PlugInHandler::Terminate()
         std::lock_guard<std::mutex> lock(mMutex);
         if (!IsInitialized())
         {
-            Logger().Log("process", CLog::kError,
+            Logger().Log(kLogProcess, CLog::kError,
                          "ERROR : Handler is not initialized, always call initialize first");
         }
         else if (mProcessor->Terminate())
@@ -187,7 +187,7 @@ bool PlugInHandler::Terminate()
     }
     const uint32_t skipped = mSkippedBlocks.exchange(0, std::memory_order_acq_rel);
     if (skipped > 0)
-        Logger().Log("process", CLog::kError, "Trying to process while terminating processor",
+        Logger().Log(kLogProcess, CLog::kError, "Trying to process while terminating processor",
                      MERIDANE_WATCH(skipped));
     return result;
 }
@@ -196,10 +196,10 @@ bool PlugInHandler::SetUpProcessing(float& ioSampleRate)
 {
     if (!IsInitialized())
     {
-        Logger().Log("init", CLog::kError, "PlugInHandler : audio engine not yet initialized");
+        Logger().Log(kLogInit, CLog::kError, "PlugInHandler : audio engine not yet initialized");
         return false;
     }
-    Logger().Log("init", CLog::kNotice, "SetUpProcessing to audio engine, samplerate=",
+    Logger().Log(kLogInit, CLog::kNotice, "SetUpProcessing to audio engine, samplerate=",
                  ioSampleRate);
     return mProcessor->SetUpProcessing(&ioSampleRate);
 }
@@ -224,27 +224,27 @@ bool PlugInHandler::CreateParameterPacket(const ParameterDescriptor& inDescripto
     outPacket.mSampleOffset = 0;
     if (!IsInitialized())
     {
-        Logger().Log("internal", CLog::kError, " The Pluginhandler is not initialized ",
+        Logger().Log(kLogInternal, CLog::kError, " The Pluginhandler is not initialized ",
                      MERIDANE_LOG_LOCATION);
         return false;
     }
     const auto found = mParamInfos.find(static_cast<uint32_t>(inDescriptor.mEngineParamId));
     if (found == mParamInfos.end())
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError, "processor param id ",
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "processor param id ",
                              inDescriptor.mEngineParamId, " not found on audio engine");
         return false;
     }
     const ParamInfo paramInfo = found->second;
     if (paramInfo.mName[0] == '\0')
     {
-        MERIDANE_LOG_LOCATED("process", CLog::kError, "error paramid unknown");
+        MERIDANE_LOG_LOCATED(kLogProcess, CLog::kError, "error paramid unknown");
         return false;
     }
     float engineValue = 0.0f;
     if (!ScaleParamValueToIProcessor(inDescriptor, inValue, paramInfo, engineValue))
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError, "couldnot map");
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "couldnot map");
         return false;
     }
     outPacket.mValue = engineValue;
@@ -271,7 +271,7 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ParameterDescriptor& inDes
     const std::size_t valuesCount = inDescriptor.mDiscreteProcessorValues.size();
     if (static_cast<uint32_t>(itemIndex) >= valuesCount)
     {
-        Logger().Log("parameters", CLog::kError, "wrong value to map",
+        Logger().Log(kLogParameters, CLog::kError, "wrong value to map",
                      MakeLogWatch("_tmp", itemIndex),
                      MakeLogWatch("desc.mDiscreteProcessorValues.size()", valuesCount));
         return false;
@@ -280,7 +280,7 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ParameterDescriptor& inDes
     const uint32_t mapped = inDescriptor.mDiscreteProcessorValues[static_cast<std::size_t>(itemIndex)];
     if (nb <= 0 || mapped >= static_cast<uint32_t>(nb))
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError, "wrong value to map",
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "wrong value to map",
                              MakeLogWatch("desc.mName", inDescriptor.mName),
                              MakeLogWatch("desc.mDiscreteProcessorValues.size()", valuesCount),
                              MakeLogWatch("_desc_value_mapped", mapped),
@@ -299,7 +299,7 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParameterDescriptor& inDe
     const auto found = mParamInfos.find(static_cast<uint32_t>(inDescriptor.mEngineParamId));
     if (found == mParamInfos.end())
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError, "processor param id ",
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "processor param id ",
                              inDescriptor.mEngineParamId, " not found on audio engine");
         return 0.0f;
     }
@@ -320,7 +320,7 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParameterDescriptor& inDe
             match = static_cast<int32_t>(k);
     if (match < 0)
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError, "wrong value to map",
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "wrong value to map",
                              MakeLogWatch("inDesc.mName", inDescriptor.mName),
                              MakeLogWatch("inDesc.mDiscreteProcessorValues.size()", values.size()),
                              MERIDANE_WATCH(processor_int),
@@ -364,7 +364,7 @@ bool PlugInHandler::SetState(const void* inData, uint64_t inSize)
 {
     if (!IsInitialized() || !mProcessor)
     {
-        Logger().Log("state", CLog::kError, "call SetState before plug engine initialization");
+        Logger().Log(kLogState, CLog::kError, "call SetState before plug engine initialization");
         return false;
     }
     return mProcessor->SetState(inData, inSize);
@@ -374,7 +374,7 @@ bool PlugInHandler::GetState(void*& ioBuffer, uint64_t& ioSize)
 {
     if (!IsInitialized() || !mProcessor)
     {
-        Logger().Log("state", CLog::kError, "call GetState before plug engine initialization");
+        Logger().Log(kLogState, CLog::kError, "call GetState before plug engine initialization");
         return false;
     }
     return mProcessor->GetState(ioBuffer, &ioSize);
@@ -408,41 +408,41 @@ std::unique_ptr<IProcessorFactory> PlugInHandler::LoadProcessorFactory(SharedLib
     {
         if (ioLibrary.IsLoaded())
             ioLibrary.FreeLibrary();
-        log.Log("process", CLog::kNotice, "Loading PlugIn ", inPath, "...");
+        log.Log(kLogProcess, CLog::kNotice, "Loading PlugIn ", inPath, "...");
         if (!ioLibrary.LoadLibrary(inPath))
         {
-            log.Log("process", CLog::kError, "Library not found - Path = ", inPath,
+            log.Log(kLogProcess, CLog::kError, "Library not found - Path = ", inPath,
                     MakeLogWatch("reason", ioLibrary.GetErrorText()));
             return nullptr;
         }
-        log.Log("process", CLog::kInfo, "Loaded.");
+        log.Log(kLogProcess, CLog::kInfo, "Loaded.");
         auto create = ioLibrary.GetFunction<FactoryFunction>(kFactoryExportName);
         if (!create)
         {
-            log.Log("process", CLog::kError, "ERROR : ", ioLibrary.GetErrorText());
+            log.Log(kLogProcess, CLog::kError, "ERROR : ", ioLibrary.GetErrorText());
             return nullptr;
         }
-        log.Log("process", CLog::kInfo, "Factory Create Ptr found.");
+        log.Log(kLogProcess, CLog::kInfo, "Factory Create Ptr found.");
         std::unique_ptr<IProcessorFactory> factory(create());
         if (!factory)
         {
-            log.Log("process", CLog::kError, "ERROR : Factory could not be created");
+            log.Log(kLogProcess, CLog::kError, "ERROR : Factory could not be created");
             return nullptr;
         }
         const ProcessorFactoryTexts texts = GetFactoryTexts(*factory);
-        log.Log("process", CLog::kInfo, "Factory loaded");
-        log.Log("process", CLog::kInfo, " -- Version : ", texts.mVersion);
-        log.Log("process", CLog::kInfo, " -- Vendor  : ", texts.mVendor);
-        log.Log("process", CLog::kInfo, " -- Name    : ", texts.mProductName);
+        log.Log(kLogProcess, CLog::kInfo, "Factory loaded");
+        log.Log(kLogProcess, CLog::kInfo, " -- Version : ", texts.mVersion);
+        log.Log(kLogProcess, CLog::kInfo, " -- Vendor  : ", texts.mVendor);
+        log.Log(kLogProcess, CLog::kInfo, " -- Name    : ", texts.mProductName);
         return factory;
     }
     catch (const std::exception& exception)
     {
-        log.Log("process", CLog::kError, "ERROR : exception caught", MakeLogWatch("what", exception.what()));
+        log.Log(kLogProcess, CLog::kError, "ERROR : exception caught", MakeLogWatch("what", exception.what()));
     }
     catch (...)
     {
-        log.Log("process", CLog::kError, "ERROR : exception caught");
+        log.Log(kLogProcess, CLog::kError, "ERROR : exception caught");
     }
     return nullptr;
 }

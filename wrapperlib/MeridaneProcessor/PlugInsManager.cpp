@@ -60,12 +60,12 @@ bool PlugInsManager::CheckProcessorDescriptors(IParametersModifier* inParamsModi
         const ProcessorDescriptor& desc = descriptors.GetDescriptor(static_cast<int32_t>(i));
         if (desc.mProcessorInstanceName.empty() || desc.mProcessorId != static_cast<int32_t>(i))
         {
-            Logger().Log("description", CLog::kError, "one of the processor is bad");
+            Logger().Log(kLogDescription, CLog::kError, "one of the processor is bad");
             return false;
         }
         if (mPlugInFactories.count(desc.mProcessorId) != 0)
         {
-            Logger().Log("description", CLog::kError, "twice the same ",
+            Logger().Log(kLogDescription, CLog::kError, "twice the same ",
                          MERIDANE_WATCH(desc.mProcessorId),
                          MERIDANE_WATCH(desc.mProcessorInstanceName),
                          " ProcessorDescriptor state:", "\n", " ", descriptors.Dump());
@@ -79,7 +79,7 @@ bool PlugInsManager::LoadPlugIns()
 {
     if (mPlugInsLoaded)
     {
-        Logger().Log("internal", CLog::kError, "Plugins already loaded, no need to reload");
+        Logger().Log(kLogInternal, CLog::kError, "Plugins already loaded, no need to reload");
         return true;
     }
     ProcessorDescriptors& descriptors = Descriptors();
@@ -97,7 +97,7 @@ bool PlugInsManager::LoadPlugIns()
         }
         else
         {
-            Logger().Log("internal", CLog::kError, "could not load the engine ",
+            Logger().Log(kLogInternal, CLog::kError, "could not load the engine ",
                          MERIDANE_WATCH(processor_name.c_str()), MERIDANE_WATCH(libPath.c_str()));
         }
     }
@@ -111,7 +111,7 @@ bool PlugInsManager::LoadPlugIn(int32_t inProcessorId)
     if (static_cast<uint32_t>(inProcessorId) >= descriptors.GetSize()
         || static_cast<uint32_t>(inProcessorId) >= mSharedLibraries.size())
     {
-        Logger().Log("process", CLog::kError, "invalid processor id");
+        Logger().Log(kLogProcess, CLog::kError, "invalid processor id");
         return false;
     }
     const std::string fileText = descriptors.GetDescriptor(inProcessorId).mProcessorType;
@@ -121,13 +121,13 @@ bool PlugInsManager::LoadPlugIn(int32_t inProcessorId)
     std::string folder;
     if (!CSingleton<Resources>::GetInstance()->FindFile(fileText, folder, true))
     {
-        Logger().Log("process", CLog::kError, "unable to find lib: ", fileText);
+        Logger().Log(kLogProcess, CLog::kError, "unable to find lib: ", fileText);
         return false;
     }
     const std::string path = folder + fileText;
     try
     {
-        Logger().Log("process", CLog::kNotice, "Loading PlugIn ", path, "...");
+        Logger().Log(kLogProcess, CLog::kNotice, "Loading PlugIn ", path, "...");
         std::unique_ptr<SharedLibrary>& library =
             mSharedLibraries[static_cast<std::size_t>(inProcessorId)];
         // A factory made from a library must go before that library is replaced.
@@ -139,12 +139,12 @@ bool PlugInsManager::LoadPlugIn(int32_t inProcessorId)
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("process", CLog::kError, "ERROR : exception caught",
+        Logger().Log(kLogProcess, CLog::kError, "ERROR : exception caught",
                      MakeLogWatch("what", exception.what()));
     }
     catch (...)
     {
-        Logger().Log("process", CLog::kError, "ERROR : exception caught");
+        Logger().Log(kLogProcess, CLog::kError, "ERROR : exception caught");
     }
     return false;
 }
@@ -153,20 +153,20 @@ bool PlugInsManager::CreateProcessorInSlot(int32_t inProcessorId, uint32_t inSlo
 {
     if (inSlot >= kMaxSlots)
     {
-        Logger().Log("process", CLog::kError, "invalid processor slot id:", inSlot);
+        Logger().Log(kLogProcess, CLog::kError, "invalid processor slot id:", inSlot);
         return false;
     }
     if (mParamsModifier == nullptr)
         return false;
     if (inSlot >= mSlotIdToProcessorIdCache.size())
     {
-        Logger().Log("process", CLog::kError, "invalid processor slot id:", inSlot,
+        Logger().Log(kLogProcess, CLog::kError, "invalid processor slot id:", inSlot,
                      " (mSlotIdToProcessorIdCache Size:", mSlotIdToProcessorIdCache.size(), ")");
         return false;
     }
     if (inSlot >= mPluginSlots.size())
     {
-        Logger().Log("process", CLog::kError, "invalid processor slot id:", inSlot,
+        Logger().Log(kLogProcess, CLog::kError, "invalid processor slot id:", inSlot,
                      " (mPluginSlots Size:", mPluginSlots.size(), ")");
         return false;
     }
@@ -186,7 +186,7 @@ bool PlugInsManager::CreateProcessorInSlot(int32_t inProcessorId, uint32_t inSlo
     const auto found = mPlugInFactories.find(inProcessorId);
     if (found == mPlugInFactories.end() || !found->second)
     {
-        Logger().Log("process", CLog::kError, "invalid processorid ", inProcessorId,
+        Logger().Log(kLogProcess, CLog::kError, "invalid processorid ", inProcessorId,
                      " for mPlugInFactories");
         return false;
     }
@@ -197,7 +197,7 @@ bool PlugInsManager::CreateProcessorInSlot(int32_t inProcessorId, uint32_t inSlo
     handler = std::make_unique<PlugInHandler>(name, &factory);
     if (!handler->Initialize())
     {
-        Logger().Log("internal", CLog::kError, "could not init the engine ", name);
+        Logger().Log(kLogInternal, CLog::kError, "could not init the engine ", name);
         return false;
     }
     bool result = handler->SetUpProcessing(mSampleRate);
@@ -206,7 +206,7 @@ bool PlugInsManager::CreateProcessorInSlot(int32_t inProcessorId, uint32_t inSlo
     if (!proxy.IsSlotUsed(inSlot))
     {
         // Callers place the instrument first; a slot without one has nothing to bind.
-        Logger().Log("process", CLog::kError, "no instrument in slot ", inSlot,
+        Logger().Log(kLogProcess, CLog::kError, "no instrument in slot ", inSlot,
                      ": the engine ", name, " runs without bound parameters");
         return false;
     }
@@ -251,7 +251,7 @@ bool PlugInsManager::CreateProcessorInSlot(int32_t inProcessorId, uint32_t inSlo
     if (loadingBracket)
         handler->SetParameter(loadingEngineId, 0.0f);
 
-    Logger().Log("parameters", CLog::kNotice,
+    Logger().Log(kLogParameters, CLog::kNotice,
                  result ? "[XML] Binding between vst3 and engine parameters OK"
                         : "[XML] Binding between vst3 and engine parameters FAILED");
     return result;
@@ -275,7 +275,7 @@ bool PlugInsManager::InitBindingParamId(int32_t inParamId, uint32_t inSlot,
 {
     if (inSlot >= GetNbSlots())
     {
-        Logger().Log("parameters", CLog::kError, "InitBindingParamId: slot id out of range: ",
+        Logger().Log(kLogParameters, CLog::kError, "InitBindingParamId: slot id out of range: ",
                      inSlot);
         return false;
     }
@@ -288,21 +288,21 @@ bool PlugInsManager::InitBindingParamId(int32_t inParamId, uint32_t inSlot,
         return true;
     if (desc.mProcessorParamName.empty())
     {
-        Logger().Log("parameters", CLog::kError, "the parameter ", desc.mName,
+        Logger().Log(kLogParameters, CLog::kError, "the parameter ", desc.mName,
                      " did not provide processor_paramname informations and can't be connected");
         return true;
     }
     int32_t engineId = -1;
     if (!handler->GetProcessorParamId(desc.mProcessorParamName, engineId))
     {
-        Logger().Log("parameters", CLog::kError, "param ", desc.mProcessorParamName,
+        Logger().Log(kLogParameters, CLog::kError, "param ", desc.mProcessorParamName,
                      " not found in the engine ", handler->GetName(),
                      ". Meaning VST not recognized");
         return false;
     }
     if (!ioInstrument.SetDescriptorPlugInsBinding(inDescriptorIndex, engineId))
     {
-        Logger().Log("internal", CLog::kError, "could not set bindinginfo of the descriptor ");
+        Logger().Log(kLogInternal, CLog::kError, "could not set bindinginfo of the descriptor ");
         return false;
     }
     if ((desc.mFlags & ParameterDescriptor::kFlagIgnoreOnLoad) != 0)
@@ -325,7 +325,7 @@ bool PlugInsManager::InitBindingParamId(int32_t inParamId, uint32_t inSlot,
     }
     if (!sent)
     {
-        Logger().Log("parameters", CLog::kWarning, "set parameter failed for param ", desc.mName,
+        Logger().Log(kLogParameters, CLog::kWarning, "set parameter failed for param ", desc.mName,
                      " param id ", inParamId);
         return false;
     }
@@ -345,7 +345,7 @@ bool PlugInsManager::SetUpProcessing(const float* inSampleRate)
             continue;
         if (!handler->SetUpProcessing(mSampleRate))
         {
-            Logger().Log("init", CLog::kError,
+            Logger().Log(kLogInit, CLog::kError,
                          "error when setting processor::setup on plug in handler ",
                          handler->GetName(), MERIDANE_LOG_LOCATION);
             result = false;
@@ -358,7 +358,7 @@ PlugInHandler* PlugInsManager::GetPlugInHandler(uint32_t inSlot) const
 {
     if (inSlot >= mPluginSlots.size())
     {
-        Logger().Log("process", CLog::kError, "invalid processor slot id");
+        Logger().Log(kLogProcess, CLog::kError, "invalid processor slot id");
         return nullptr;
     }
     return mPluginSlots[inSlot].get();
@@ -368,7 +368,7 @@ int32_t PlugInsManager::GetProcessorIdForSlot(uint32_t inSlot) const
 {
     if (inSlot >= mSlotIdToProcessorIdCache.size())
     {
-        Logger().Log("process", CLog::kError, "invalid processor slot id");
+        Logger().Log(kLogProcess, CLog::kError, "invalid processor slot id");
         return -1;
     }
     return mSlotIdToProcessorIdCache[inSlot];

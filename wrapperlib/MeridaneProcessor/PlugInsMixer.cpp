@@ -46,7 +46,7 @@ void DumpChannels(CLog& inLog, const char* inTitle, float* const* inChannels, in
             for (int32_t i = 0; i < 4; ++i)
                 text << " | " << samples[frame + i];
         }
-        inLog.Log("process", CLog::kInfo, text.str());
+        inLog.Log(kLogProcess, CLog::kInfo, text.str());
     }
 }
 
@@ -69,19 +69,19 @@ double MeasureTicksPerMicrosecond(uint32_t inMilliseconds)
 void DumpProcessData(const Processor::ProcessData& inData)
 {
     CLog& log = Log();
-    log.Log("process", CLog::kInfo, "msg inputs nb :", inData.mMsgInputs.mCount);
-    log.Log("process", CLog::kInfo, "msg outputs nb :", inData.mMsgOutputs.mCount);
-    log.Log("process", CLog::kInfo, "midi msg input nb :", inData.mMidiInputs.mCount);
-    log.Log("process", CLog::kInfo, "midi msg output nb :", inData.mMidiOutputs.mCount);
-    log.Log("process", CLog::kInfo, "param changes input nb :", inData.mParamChangesIn.mCount);
-    log.Log("process", CLog::kInfo, "param changes nb :", inData.mParamChangesOut.mCount);
-    log.Log("process", CLog::kInfo, "inputs nb :", inData.mInputsNb);
+    log.Log(kLogProcess, CLog::kInfo, "msg inputs nb :", inData.mMsgInputs.mCount);
+    log.Log(kLogProcess, CLog::kInfo, "msg outputs nb :", inData.mMsgOutputs.mCount);
+    log.Log(kLogProcess, CLog::kInfo, "midi msg input nb :", inData.mMidiInputs.mCount);
+    log.Log(kLogProcess, CLog::kInfo, "midi msg output nb :", inData.mMidiOutputs.mCount);
+    log.Log(kLogProcess, CLog::kInfo, "param changes input nb :", inData.mParamChangesIn.mCount);
+    log.Log(kLogProcess, CLog::kInfo, "param changes nb :", inData.mParamChangesOut.mCount);
+    log.Log(kLogProcess, CLog::kInfo, "inputs nb :", inData.mInputsNb);
     for (int32_t i = 0; inData.mInputs != nullptr && i < inData.mInputsNb; ++i)
-        log.Log("process", CLog::kInfo, "inputs [", i,
+        log.Log(kLogProcess, CLog::kInfo, "inputs [", i,
                 "]:", static_cast<const void*>(inData.mInputs[i]));
-    log.Log("process", CLog::kInfo, "outputs nb :", inData.mOutputsNb);
+    log.Log(kLogProcess, CLog::kInfo, "outputs nb :", inData.mOutputsNb);
     for (int32_t i = 0; inData.mOutputs != nullptr && i < inData.mOutputsNb; ++i)
-        log.Log("process", CLog::kInfo, "outputs [", i,
+        log.Log(kLogProcess, CLog::kInfo, "outputs [", i,
                 "]:", static_cast<const void*>(inData.mOutputs[i]));
     DumpChannels(log, "Data input [", inData.mInputs, inData.mInputsNb, inData.mFramesNb);
     DumpChannels(log, "Data output [", inData.mOutputs, inData.mOutputsNb, inData.mFramesNb);
@@ -111,7 +111,7 @@ bool PlugInsMixer::SetSampleRate(float inSampleRate)
 {
     std::ostringstream rate;
     rate << std::fixed << std::setprecision(6) << inSampleRate;
-    Log().Log("init", CLog::kNotice, "PlugInsMixer : set sample rate to ", rate.str());
+    Log().Log(kLogInit, CLog::kNotice, "PlugInsMixer : set sample rate to ", rate.str());
     mSampleRate = inSampleRate;
     if (mPlugInsManager == nullptr)
         return false;

@@ -7,16 +7,12 @@
 namespace Meridane {
 namespace WrapperLib {
 
-namespace {
-constexpr const char* kCategory = "description";
-}
-
 bool ProcessorDescriptors::AddDescriptor(const std::string& inProcessorType,
                                          const std::string& inInstanceName, bool inIsMain)
 {
     if (inProcessorType.empty() || inInstanceName.empty())
     {
-        CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::kError,
+        CSingleton<CLog>::GetInstance()->Log(kLogDescription, CLog::kError,
                                              "empty id or type of descriptor");
         return false;
     }
@@ -33,7 +29,7 @@ const ProcessorDescriptor& ProcessorDescriptors::GetDescriptor(int32_t inId) con
 {
     if (inId < 0 || static_cast<std::size_t>(inId) >= mDescriptors.size())
     {
-        CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::kError, "parameter not found");
+        CSingleton<CLog>::GetInstance()->Log(kLogDescription, CLog::kError, "parameter not found");
         return mEmptyDescriptor;
     }
     return mDescriptors[static_cast<std::size_t>(inId)];
@@ -44,7 +40,7 @@ const ProcessorDescriptor& ProcessorDescriptors::GetDescriptorByName(const std::
     for (const ProcessorDescriptor& descriptor : mDescriptors)
         if (descriptor.mProcessorInstanceName == inName)
             return descriptor;
-    CSingleton<CLog>::GetInstance()->Log(kCategory, CLog::kError,
+    CSingleton<CLog>::GetInstance()->Log(kLogDescription, CLog::kError,
                                          "ProcessorDescriptors: processor not found: ", inName);
     return mEmptyDescriptor;
 }
@@ -56,7 +52,7 @@ const ProcessorDescriptor& ProcessorDescriptors::GetDescriptorByFullName(
         if (descriptor.mProcessorType.find(inText) != std::string::npos)
             return descriptor;
     CSingleton<CLog>::GetInstance()->Log(
-        kCategory, CLog::kError,
+        kLogDescription, CLog::kError,
         "The processor fullname has not been found in any libpath xml tags for ", inText);
     return mEmptyDescriptor;
 }

@@ -8,12 +8,6 @@
 namespace Meridane {
 namespace WrapperLib {
 
-namespace {
-
-constexpr const char* kLogCategory = "internal";
-
-}  // namespace
-
 BaseParameter::BaseParameter(const ParamID& inId, const std::string& inName, bool inDiscrete,
                              const std::vector<std::string>& inItemNames,
                              const std::string& inUnit)
@@ -33,7 +27,7 @@ bool BaseParameter::RemoveListener(IParamListener* inListener)
     const auto found = std::find(mListeners.begin(), mListeners.end(), inListener);
     if (inListener == nullptr || found == mListeners.end())
     {
-        CSingleton<CLog>::GetInstance()->Log(kLogCategory, CLog::kWarning,
+        CSingleton<CLog>::GetInstance()->Log(kLogInternal, CLog::kWarning,
                                              "could not find listener to remove ",
                                              MERIDANE_LOG_LOCATION);
         return false;
@@ -93,7 +87,7 @@ void BaseParameter::SetValueAndNotify(const ParamValue* inValue, int inSender)
 {
     if (inValue == nullptr)
     {
-        MERIDANE_LOG_LOCATED(kLogCategory, CLog::kError, "no value given for parameter ", mName);
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "no value given for parameter ", mName);
         return;
     }
     mParamValue = *inValue;

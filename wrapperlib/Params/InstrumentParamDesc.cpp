@@ -58,7 +58,7 @@ void InstrumentParamDesc::SetVstReservedParam(const std::string& inName, int32_t
     if (found->second < GetNbVstParams())
     {
         ParameterDescriptor& descriptor = mVstParamDescriptors[found->second];
-        descriptor.mVstFlags = 0;
+        descriptor.mVstFlags = Steinberg::Vst::ParameterInfo::kNoFlags;
         descriptor.mMidiAssignable = false;
     }
 }
@@ -69,7 +69,7 @@ int32_t InstrumentParamDesc::GetVstReservedParam(int32_t inController,
     const auto found = mVstReservedParams.find(inController);
     if (found == mVstReservedParams.end())
     {
-        Log().Log("midi", CLog::kInfo,
+        Log().Log(kLogMidi, CLog::kInfo,
                   "BaseController::getMidiControllerAssignment : VST reserved not defined in "
                   "parameter for steinberg id",
                   inController);
@@ -86,7 +86,7 @@ const ParameterDescriptor& InstrumentParamDesc::GetDescriptor(uint32_t inDescrip
         const uint32_t param_idx = inDescriptorIndex & ~kInternalParamIdFlag;
         if (param_idx >= mInternalParamDescriptors.size())
         {
-            MERIDANE_LOG_LOCATED("internal", CLog::kError, "out of range internal param idx ",
+            MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "out of range internal param idx ",
                                  MERIDANE_WATCH(param_idx),
                                  MERIDANE_WATCH(mInternalParamDescriptors.size()));
             return mEmptyDescriptor;
@@ -96,7 +96,7 @@ const ParameterDescriptor& InstrumentParamDesc::GetDescriptor(uint32_t inDescrip
     const uint32_t inId = inDescriptorIndex;
     if (inId >= mVstParamDescriptors.size())
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError, "out of range vst param id ",
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "out of range vst param id ",
                              MERIDANE_WATCH(inId), MERIDANE_WATCH(mVstParamDescriptors.size()));
         return mEmptyDescriptor;
     }
@@ -122,7 +122,7 @@ bool InstrumentParamDesc::SetDescriptorPlugInsBinding(uint32_t inDescriptorIndex
         const uint32_t param_index = inDescriptorIndex & ~kInternalParamIdFlag;
         if (param_index >= mInternalParamDescriptors.size())
         {
-            MERIDANE_LOG_LOCATED("parameters", CLog::kError,
+            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                                  "out of range internal param index ", MERIDANE_WATCH(param_index));
             return false;
         }
@@ -133,7 +133,7 @@ bool InstrumentParamDesc::SetDescriptorPlugInsBinding(uint32_t inDescriptorIndex
         const uint32_t inParamId = inDescriptorIndex;
         if (inParamId >= mVstParamDescriptors.size())
         {
-            MERIDANE_LOG_LOCATED("parameters", CLog::kError, "out of range vst param index ",
+            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "out of range vst param index ",
                                  MERIDANE_WATCH(inParamId));
             return false;
         }
@@ -162,7 +162,7 @@ void InstrumentParamDesc::AddEngineListener(uint32_t inDescriptorIndex)
 uint32_t InstrumentParamDesc::GetFirstMIDICCHelperVstIndex() const
 {
     Log().Assert(mFirstMIDIHelper != static_cast<uint32_t>(~0),
-                 "mFirstMIDIHelper != static_cast<uint32_t>(~0)", __LINE__, __FILE__, "internal",
+                 "mFirstMIDIHelper != static_cast<uint32_t>(~0)", __LINE__, __FILE__, kLogInternal,
                  MERIDANE_LOG_LOCATION, "First midi helper index is not initialized ");
     return mFirstMIDIHelper;
 }

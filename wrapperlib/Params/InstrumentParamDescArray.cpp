@@ -11,7 +11,7 @@ void InstrumentParamDescArray::Grow(uint32_t inCount)
 {
     if (inCount > kMaxInstruments)
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError,
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                              "instrument count beyond the instrument table ",
                              MERIDANE_WATCH(inCount), MERIDANE_WATCH(kMaxInstruments));
         inCount = kMaxInstruments;

@@ -47,7 +47,7 @@ bool InstrumentParamDescProxy::SetInstrumentIndexForSlot(uint32_t inSlotId, int3
 {
     if (inSlotId >= mSlotToDescriptorsIndex.size())
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError, "out of range slot id ",
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "out of range slot id ",
                              MERIDANE_WATCH(inSlotId),
                              MERIDANE_WATCH(mSlotToDescriptorsIndex.size()));
         return false;
@@ -75,7 +75,7 @@ InstrumentParamDescProxy::SlotLookup InstrumentParamDescProxy::LookupInstrument(
     if (inSlotId >= mSlotToDescriptorsIndex.size())
     {
         if (inLog)
-            Log().Log("parameters", CLog::kError, SlotLookupLocation(__LINE__),
+            Log().Log(kLogParameters, CLog::kError, SlotLookupLocation(__LINE__),
                       "out of range slot id ", MERIDANE_WATCH(inSlotId),
                       MERIDANE_WATCH(mSlotToDescriptorsIndex.size()));
         return SlotLookup::kSlotOutOfRange;
@@ -84,7 +84,7 @@ InstrumentParamDescProxy::SlotLookup InstrumentParamDescProxy::LookupInstrument(
     if (index < 0)
     {
         if (inLog)
-            Log().Log("parameters", CLog::kError, SlotLookupLocation(__LINE__), "slot ", inSlotId,
+            Log().Log(kLogParameters, CLog::kError, SlotLookupLocation(__LINE__), "slot ", inSlotId,
                       " is not mapped to an InstrumentParamDesc");
         return SlotLookup::kEmptySlot;
     }
@@ -92,7 +92,7 @@ InstrumentParamDescProxy::SlotLookup InstrumentParamDescProxy::LookupInstrument(
     if (static_cast<uint32_t>(index) >= array.GetSize())
     {
         if (inLog)
-            Log().Log("parameters", CLog::kError, SlotLookupLocation(__LINE__), "slot ", inSlotId,
+            Log().Log(kLogParameters, CLog::kError, SlotLookupLocation(__LINE__), "slot ", inSlotId,
                       " is mapped to the missing instrument ", index);
         return SlotLookup::kIndexOutOfRange;
     }
@@ -131,14 +131,14 @@ bool InstrumentParamDescProxy::IsOutOfRange(uint32_t inSlotId, uint32_t inSlotPa
         return true;
     if (inIsVst && inSlotParamIdx >= instrument->GetNbVstParams())
     {
-        Log().Log("parameters", CLog::kError,
+        Log().Log(kLogParameters, CLog::kError,
                   "InstrumentParamDescProxy: out of range vst param index ",
                   MERIDANE_WATCH(inSlotParamIdx), MERIDANE_WATCH(inSlotId));
         return true;
     }
     if (!inIsVst && inSlotParamIdx >= instrument->GetNbInternalParams())
     {
-        Log().Log("parameters", CLog::kError,
+        Log().Log(kLogParameters, CLog::kError,
                   "InstrumentParamDescProxy: out of range internal param index ",
                   MERIDANE_WATCH(inSlotParamIdx), MERIDANE_WATCH(inSlotId));
         return true;
@@ -169,7 +169,7 @@ bool InstrumentParamDescProxy::GetSlotIdFromParamId(uint32_t inParamId, uint32_t
     outSlotId = SplitSlotParamId(inParamId).slot;
     if (outSlotId >= mSlotToDescriptorsIndex.size())
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError, "out of range slot id ",
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "out of range slot id ",
                              MERIDANE_WATCH(outSlotId),
                              MERIDANE_WATCH(mSlotToDescriptorsIndex.size()));
         return false;

@@ -7,12 +7,6 @@
 namespace Meridane {
 namespace WrapperLib {
 
-namespace {
-
-constexpr const char* kLogCategory = "parameters";
-
-}  // namespace
-
 InternalParamValues::~InternalParamValues()
 {
     Clear();
@@ -32,7 +26,7 @@ ParamValue* InternalParamValues::GetValue(uint32_t inParamId)
 {
     if (!InternalParamIds::IsInternalParam(inParamId))
     {
-        MERIDANE_LOG_ASSERT(InternalParamIds::IsInternalParam(inParamId), kLogCategory,
+        MERIDANE_LOG_ASSERT(InternalParamIds::IsInternalParam(inParamId), kLogParameters,
                             "not internal param id");
         return nullptr;
     }
@@ -47,12 +41,12 @@ const ParamValue* InternalParamValues::GetValue(uint32_t inParamId) const
 
 bool InternalParamValues::SetValue(uint32_t inParamId, int32_t inDataByteSize, const void* inData)
 {
-    MERIDANE_LOG_ASSERT(InternalParamIds::IsInternalParam(inParamId), kLogCategory,
+    MERIDANE_LOG_ASSERT(InternalParamIds::IsInternalParam(inParamId), kLogParameters,
                         "not internal param id");
     ParamValue& value = mValues.at(inParamId & ~kInternalParamIdFlag);
-    MERIDANE_LOG_ASSERT(static_cast<int>(value.GetDataSize()) >= inDataByteSize, kLogCategory,
+    MERIDANE_LOG_ASSERT(static_cast<int>(value.GetDataSize()) >= inDataByteSize, kLogParameters,
                         "nbad size");
-    MERIDANE_LOG_ASSERT(inData != nullptr, kLogCategory, "nbad size");
+    MERIDANE_LOG_ASSERT(inData != nullptr, kLogParameters, "nbad size");
     return value.Set(inData, value.GetType(), static_cast<std::size_t>(inDataByteSize));
 }
 

@@ -197,7 +197,7 @@ bool ParamMappingMgr::WriteMappingParam(int32_t inMappingParam, int32_t inSlot, 
         if (parts.isInternal || static_cast<int32_t>(parts.slot) != inSlot ||
             HostParamAt(inSlot, static_cast<int32_t>(parts.position)) == -1)
         {
-            Logger().Log("parameters", CLog::kError, "Can't set mapping: paramid ", inTarget,
+            Logger().Log(kLogParameters, CLog::kError, "Can't set mapping: paramid ", inTarget,
                          " doesn't belong to slot ", inSlot);
             return false;
         }
@@ -347,7 +347,7 @@ void ParamMappingMgr::Initialize(IControllerPresetManager* inPresets)
         const MappingFamily* family = FindFamily(familyName);
         if (family == nullptr)
         {
-            Logger().Log("parameters", CLog::kError, "Couldn't find parameter ", familyName,
+            Logger().Log(kLogParameters, CLog::kError, "Couldn't find parameter ", familyName,
                          " in the list of mapped parameters.");
         }
         else
@@ -382,7 +382,7 @@ void ParamMappingMgr::Initialize(IControllerPresetManager* inPresets)
     }
     else if (mMacroNameParams.size() != mMacros.size())
     {
-        Logger().Log("parameters", CLog::kError, "There is ", mMacros.size(),
+        Logger().Log(kLogParameters, CLog::kError, "There is ", mMacros.size(),
                      " macro parameters, but there is ", mMacroNameParams.size(),
                      " parameters to give the name of these macros. These numbers should be equal.");
         mMacroNameParams.resize(mMacros.size(), -1);
@@ -398,7 +398,7 @@ void ParamMappingMgr::Initialize(IControllerPresetManager* inPresets)
     const int32_t assignMode = KnownId(kKeyMapAssignModeOn);
     const int32_t controllerTab = KnownId(kKeyMapControllerTab);
     if (assignMode == -1 || controllerTab == -1)
-        Logger().Log("parameters", CLog::kError,
+        Logger().Log(kLogParameters, CLog::kError,
                      "The macro mapping needs the internal parameters MapAssignModeOn and "
                      "MapControllerTab: assignment and slot selection are off");
     ListenToControl(assignMode);
@@ -543,7 +543,7 @@ uint32_t ParamMappingMgr::GetCurrentMappingPage(int32_t inPageKind)
     case MappingFamily::kPerSlot: return mCurrentSlot;
     default: break;
     }
-    MERIDANE_LOG_LOCATED("parameters", CLog::kError, "unknown param mapping type", inPageKind);
+    MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "unknown param mapping type", inPageKind);
     throw std::out_of_range("unknown param mapping type" + std::to_string(inPageKind));
 }
 
@@ -561,7 +561,7 @@ void ParamMappingMgr::LoadCurrentSlot()
         const MappingFamily* family = FindFamily(name);
         if (family == nullptr)
         {
-            MERIDANE_LOG_LOCATED("parameters", CLog::kError, "Can't find mapping family ", name);
+            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "Can't find mapping family ", name);
             continue;
         }
         const int32_t lookup = family->mDestSlot == MappingFamily::kDestCurrentSlot
@@ -575,7 +575,7 @@ void ParamMappingMgr::LoadCurrentSlot()
                 where = " in instrument " + JuceMeridaneLib::GetInstrumentName(pageIndex);
             else if (family->mPageKind == MappingFamily::kPerSlot)
                 where = " in slot " + std::to_string(pageIndex);
-            MERIDANE_LOG_LOCATED("parameters", CLog::kError, "No mapping for param ", name, where);
+            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "No mapping for param ", name, where);
             continue;
         }
         const std::vector<MappingDest>& page = family->mPages[pageIndex];
@@ -605,7 +605,7 @@ void ParamMappingMgr::LoadCurrentSlot()
                 }
                 const int32_t found = HostParamByName(slot, page[j].mName);
                 if (found == -1)
-                    Logger().Log("parameters", CLog::kError, "ParamMappingMgr: Can't find parameter '",
+                    Logger().Log(kLogParameters, CLog::kError, "ParamMappingMgr: Can't find parameter '",
                                  page[j].mName, "' in slot ", mCurrentSlot);
                 else if (WriteMappingParam(param, lookup, found))
                     target = found;

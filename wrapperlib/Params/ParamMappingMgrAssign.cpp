@@ -108,17 +108,17 @@ bool ParamMappingMgr::HandleControlParam(ParamID inId, float inValue)
                             mPresetManager->GetCurrentPresetMode() == IControllerPresetManager::kPresetModeSingle;
         if (mAssignMode || mMacroAssign)
         {
-            Logger().Log("gui", CLog::kNotice, "Cannot process hw event to select slot : mapping in progress");
+            Logger().Log(kLogGui, CLog::kNotice, "Cannot process hw event to select slot : mapping in progress");
         }
         else if (!single && inValue == 1.0f)
         {
-            Logger().Log("gui", CLog::kInfo, "Process hw event to select slot");
+            Logger().Log(kLogGui, CLog::kInfo, "Process hw event to select slot");
             WriteFloat(tab, static_cast<float>(id - slotSelect) * kSlotTabStep);
             return true;
         }
         else if (single)
         {
-            Logger().Log("gui", CLog::kNotice, "Cannot process hw event to select slot : preset is a single");
+            Logger().Log(kLogGui, CLog::kNotice, "Cannot process hw event to select slot : preset is a single");
         }
         WriteFloat(tab, FloatValue(tab));
         return true;
@@ -149,7 +149,7 @@ void ParamMappingMgr::SelectShownMacro()
     const std::size_t count = ItemCount(edited);
     const auto last = static_cast<int64_t>(count) - 1;
     if (last != static_cast<int64_t>(mMacros.size()))
-        Logger().Log("parameters", CLog::kError, "The parameter ", kMacroEditedName, " has ", last,
+        Logger().Log(kLogParameters, CLog::kError, "The parameter ", kMacroEditedName, " has ", last,
                      " macros, but there are actually ", mMacros.size(),
                      " macro parameters defined in the XML.\n[LOG] ## (A macro is a param with "
                      "mappable=\"1\" and nb_mapping=\"X\", X > 1)");
@@ -229,7 +229,7 @@ void ParamMappingMgr::AssignTo(ParamID inTarget)
         const int32_t shownSlot = allowed == MappingFamily::kDestAnySlot
                                       ? (known ? static_cast<int32_t>(slot) : -1)
                                       : allowed;
-        Logger().Log("gui", CLog::kWarning, "Cannot assign parameter ", selected, " to parameter ",
+        Logger().Log(kLogGui, CLog::kWarning, "Cannot assign parameter ", selected, " to parameter ",
                      target, " on slot ", shownSlot);
     }
     else

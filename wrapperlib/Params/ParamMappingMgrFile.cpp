@@ -129,14 +129,14 @@ bool ParamMappingMgr::LoadConfig(const std::string& inPath)
         {
             std::ifstream probe(inPath);
             if (!probe.is_open())
-                MERIDANE_LOG_LOCATED("parameters", CLog::kInfo, " Cannot open file : ", inPath);
+                MERIDANE_LOG_LOCATED(kLogParameters, CLog::kInfo, " Cannot open file : ", inPath);
         }
         XmlDocument document;
         std::string buffer;
         const XmlNode* root = LoadXmlRootNode(inPath, document, buffer);
         if (root == nullptr)
         {
-            MERIDANE_LOG_LOCATED("parameters", CLog::kError, " Error on opening mapping XML file : ",
+            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, " Error on opening mapping XML file : ",
                                  inPath);
             return false;
         }
@@ -144,12 +144,12 @@ bool ParamMappingMgr::LoadConfig(const std::string& inPath)
     }
     catch (const std::exception& error)
     {
-        Logger().Log("parameters", CLog::kError, "[XML] Error on parse mapping file " + inPath +
+        Logger().Log(kLogParameters, CLog::kError, "[XML] Error on parse mapping file " + inPath +
                                                      " : " + error.what());
     }
     catch (...)
     {
-        Logger().Log("parameters", CLog::kError, "[XML] Error on parse mapping file " + inPath);
+        Logger().Log(kLogParameters, CLog::kError, "[XML] Error on parse mapping file " + inPath);
     }
     return false;
 }
@@ -188,7 +188,7 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode& inElement, const std::stri
         const bool byDest = HasChild(*child, kDest);
         if (static_cast<int>(byInstrument) + static_cast<int>(bySlot) + static_cast<int>(byDest) != 1)
         {
-            MERIDANE_LOG_LOCATED("parameters", CLog::kError,
+            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                                  "mapping file: 'param' node must have either 'instrument' or "
                                  "'slot' or 'default_param_name' as children");
             return false;
@@ -257,12 +257,12 @@ bool ParamMappingMgr::ReadInstrumentPages(const XmlNode& inElement, MappingFamil
         uint32_t row = 0;
         if (!FindInstrumentRow(name, row))
         {
-            Logger().Log("parameters", CLog::kError, "[XML] Mapping : bad instrument name found : " + name);
+            Logger().Log(kLogParameters, CLog::kError, "[XML] Mapping : bad instrument name found : " + name);
             return false;
         }
         if (!ReadDestList(*child, ioFamily, row))
         {
-            Logger().Log("parameters", CLog::kError, "[XML] Mapping : instrument " +
+            Logger().Log(kLogParameters, CLog::kError, "[XML] Mapping : instrument " +
                                                          JuceMeridaneLib::GetInstrumentName(row) +
                                                          " not found.");
             return false;

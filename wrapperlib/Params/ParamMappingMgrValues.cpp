@@ -54,7 +54,7 @@ ParamMappingMgr::GetAllMappablesAndAmountsForMapped(int32_t inTarget)
             const MappingFamily* family = FindFamily(name);
             if (family == nullptr)
             {
-                MERIDANE_LOG_LOCATED("parameters", CLog::kError, "Can't find mapping family ", name);
+                MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "Can't find mapping family ", name);
                 continue;
             }
             const int32_t lookup = family->mDestSlot == MappingFamily::kDestCurrentSlot
@@ -114,7 +114,7 @@ void ParamMappingMgr::ApplyMappable(int32_t inMappable, float inValue, int32_t i
     ChainStep step(mChainDepth);
     if (step.TooDeep())
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError,
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                              "mappable chain deeper than the limit, stopped at ", inMappable);
         return;
     }
@@ -286,7 +286,8 @@ std::string ParamMappingMgr::GetParamDisplayName(int32_t inId, bool inWithPrefix
 
 void ParamMappingMgr::UpdateParamTitle(int32_t inMappable)
 {
-    if (inMappable < 0 || (Descriptor(inMappable).mVstFlags & 1) == 0)
+    if (inMappable < 0 ||
+        (Descriptor(inMappable).mVstFlags & Steinberg::Vst::ParameterInfo::kCanAutomate) == 0)
         return;
     mParamManager.SetParamTitle(static_cast<ParamID>(inMappable), GetParamDisplayName(inMappable, true));
 }

@@ -11,8 +11,6 @@ namespace WrapperLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "internal";
-
 CLog& Log()
 {
     return *CSingleton<CLog>::GetInstance();
@@ -74,7 +72,7 @@ float ParamValue::GetFloat() const
 {
     if (mType != kType_Float)
     {
-        MERIDANE_LOG_ASSERT(false, kLogCategory, "type is wrong");
+        MERIDANE_LOG_ASSERT(false, kLogInternal, "type is wrong");
         return 0.0f;
     }
     float value;
@@ -94,7 +92,7 @@ void ParamValue::SetData(const void* inData, int32_t inSize)
 {
     if (inSize < 0)
     {
-        Log().Log(kLogCategory, CLog::kError, "param value : negative data size ", inSize);
+        Log().Log(kLogInternal, CLog::kError, "param value : negative data size ", inSize);
         return;
     }
     // Built before the old block is released, so that a copy from our own block stays valid.
@@ -130,7 +128,7 @@ bool ParamValue::Set(const void* inData, int inType, std::size_t inDataSize)
     {
         if (inDataSize != sizeof(float))
         {
-            Log().Log(kLogCategory, CLog::kError, "datasize should be 4");
+            Log().Log(kLogInternal, CLog::kError, "datasize should be 4");
             return false;
         }
         ReleaseBlock();
@@ -144,13 +142,13 @@ bool ParamValue::Set(const void* inData, int inType, std::size_t inDataSize)
     {
         if (!mData)
         {
-            Log().Log(kLogCategory, CLog::kError,
+            Log().Log(kLogInternal, CLog::kError,
                       "param value : data copied but buffer not initialized ");
             return false;
         }
         if (inDataSize > mDataByteSize)
         {
-            Log().Log(kLogCategory, CLog::kError,
+            Log().Log(kLogInternal, CLog::kError,
                       "param value : data copied is bigger than the buffer size ",
                       MERIDANE_WATCH(mDataByteSize), MERIDANE_WATCH(inDataSize));
             return false;
@@ -161,7 +159,7 @@ bool ParamValue::Set(const void* inData, int inType, std::size_t inDataSize)
         return true;
     }
 
-    Log().Log(kLogCategory, CLog::kError, MERIDANE_WATCH(mType));
+    Log().Log(kLogInternal, CLog::kError, MERIDANE_WATCH(mType));
     return false;
 }
 

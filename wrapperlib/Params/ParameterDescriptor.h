@@ -10,6 +10,7 @@
 // afterwards.
 
 #include "basictools/mapping/Mapping.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "wrapperlib/Params/ParamValue.h"
 
 #include <cstdint>
@@ -60,10 +61,11 @@ struct ParameterDescriptor
     ParamValue mData;
     bool mResetable = false;
     float mResetValue = 0.5f;
-    // VST3 parameter flags: 1 can-automate (the default), 0 none (internal, "vstnoflag",
-    // reserved MIDI), 2 read-only, 0x10 MIDI CC helper, 0x8000 program change, 0x8001
-    // automatable program change, 0x10001 automatable bypass.
-    int32_t mVstFlags = 1;
+    // VST3 parameter flags (Steinberg::Vst::ParameterInfo): kCanAutomate (the default);
+    // kNoFlags for internal, "vstnoflag" and reserved MIDI parameters; kIsReadOnly; kIsHidden
+    // for the MIDI CC helpers; kIsProgramChange, with kCanAutomate for the reserved program
+    // change; kCanAutomate | kIsBypass for the bypass.
+    int32_t mVstFlags = Steinberg::Vst::ParameterInfo::kCanAutomate;
     // Key of every name lookup.
     std::string mName;
     std::string mDisplayName;

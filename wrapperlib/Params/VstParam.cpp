@@ -19,7 +19,6 @@ namespace WrapperLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "internal";
 // Characters of an SDK String128 before its terminating zero.
 constexpr std::size_t kMaxTextUnits = 127;
 constexpr int kDecimals = 4;
@@ -193,7 +192,7 @@ void VstParam::SetValue(const ParamValue* inValue, int inSender)
     const float value = inValue->GetFloat();
     if (!std::isfinite(value))
     {
-        MERIDANE_LOG_LOCATED(kLogCategory, CLog::kError, "refused value ", value,
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "refused value ", value,
                              " for parameter ", mName);
         return;
     }

@@ -60,7 +60,7 @@ bool RefuseNotFinite(const char* inStore, const std::string& inName, float inVal
 {
     if (std::isfinite(inValue))
         return false;
-    Logger().Log("gui", CLog::kWarning, "preference ", inStore, " \"", inName, "\" = ", inValue,
+    Logger().Log(kLogGui, CLog::kWarning, "preference ", inStore, " \"", inName, "\" = ", inValue,
                  " is not a number: ignored");
     return true;
 }
@@ -113,7 +113,7 @@ bool Preferences::Load()
         XmlNode* root = mFilePath.empty() ? nullptr : LoadXmlRootNode(mFilePath, document, buffer);
         if (root == nullptr)
         {
-            MERIDANE_LOG_LOCATED("gui", CLog::kError, kLoadFunction,
+            MERIDANE_LOG_LOCATED(kLogGui, CLog::kError, kLoadFunction,
                                  " Error on opening preferences XML file : ", mFilePath);
             return false;
         }
@@ -143,12 +143,12 @@ bool Preferences::Load()
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("gui", CLog::kError, "[XML] Error on parse preferences file ", mFilePath,
+        Logger().Log(kLogGui, CLog::kError, "[XML] Error on parse preferences file ", mFilePath,
                      " : ", exception.what());
     }
     catch (...)
     {
-        Logger().Log("gui", CLog::kError, "[XML] Error on parse preferences file ", mFilePath,
+        Logger().Log(kLogGui, CLog::kError, "[XML] Error on parse preferences file ", mFilePath,
                      " : ");
     }
     return false;
@@ -160,7 +160,7 @@ bool Preferences::Save()
     {
         if (mFilePath.empty())
         {
-            MERIDANE_LOG_LOCATED("gui", CLog::kError, kSaveFunction,
+            MERIDANE_LOG_LOCATED(kLogGui, CLog::kError, kSaveFunction,
                                  " Failed to save preferences on file ", mFilePath);
             return false;
         }
@@ -179,7 +179,7 @@ bool Preferences::Save()
             });
         if (!result.Succeeded())
         {
-            MERIDANE_LOG_LOCATED("gui", CLog::kError, kSaveFunction,
+            MERIDANE_LOG_LOCATED(kLogGui, CLog::kError, kSaveFunction,
                                  " Failed to save preferences on file ", mFilePath, " ",
                                  result.mError);
             return false;
@@ -188,12 +188,12 @@ bool Preferences::Save()
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("gui", CLog::kError, "[XML] Error on write preferences file ", mFilePath,
+        Logger().Log(kLogGui, CLog::kError, "[XML] Error on write preferences file ", mFilePath,
                      " : ", exception.what());
     }
     catch (...)
     {
-        Logger().Log("gui", CLog::kError, "[XML] Error on write preferences file ", mFilePath,
+        Logger().Log(kLogGui, CLog::kError, "[XML] Error on write preferences file ", mFilePath,
                      " : ");
     }
     return false;
@@ -233,7 +233,7 @@ std::string Preferences::PreferencesFilePath(const std::string& inProductName)
     std::string base;
     const std::string data = RemoveTrailingSeparators(resources.GetProgramDataFolder());
     if (!IsPlainName(inProductName))
-        Logger().Log("gui", CLog::kError, "no preferences file for the product name \"",
+        Logger().Log(kLogGui, CLog::kError, "no preferences file for the product name \"",
                      inProductName, "\"");
     else if (!data.empty())
         base = data + "/" + kVendorFolder + "/" + inProductName;
@@ -245,7 +245,7 @@ std::string Preferences::PreferencesFilePath(const std::string& inProductName)
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("gui", CLog::kError, "no folder for the preferences file: ", exception.what());
+        Logger().Log(kLogGui, CLog::kError, "no folder for the preferences file: ", exception.what());
     }
     return std::string();
 }

@@ -123,7 +123,7 @@ void PresetManager::SetPresetLoading(bool inLoading, int inSlot)
     const float value = inLoading ? 1.0f : 0.0f;
     if (HasKnown(kKeyPresetLoading, 0))
     {
-        Log().Log("audio_engine", CLog::kNotice, "[Controller] set param PresetLoading to ",
+        Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] set param PresetLoading to ",
                   inLoading);
         SendKnownValue(kKeyPresetLoading, 0, value, kSenderController);
     }
@@ -131,7 +131,7 @@ void PresetManager::SetPresetLoading(bool inLoading, int inSlot)
     {
         if ((inSlot != 0 && inSlot != slot) || !HasKnown(kKeyPresetLoading, static_cast<uint32_t>(slot)))
             continue;
-        Log().Log("audio_engine", CLog::kNotice, "[Controller] set param PresetLoading to ",
+        Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] set param PresetLoading to ",
                   inLoading, " on slot ", slot);
         SendKnownValue(kKeyPresetLoading, static_cast<uint32_t>(slot), value, kSenderController);
     }
@@ -155,7 +155,7 @@ void PresetManager::ResetEngineLoading()
     int32_t id = -1;
     if (mController == nullptr || !mModifier->GetKnownInternalParamId(kKeyEngineLoading, id, 0))
         return;
-    Log().Log("audio_engine", CLog::kNotice, "[Controller] reset param EngineLoading to 0");
+    Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] reset param EngineLoading to 0");
     const float zero = 0.0f;
     static_cast<IParametersModifier*>(mController)
         ->SetInternalValue(id, static_cast<int32_t>(sizeof(zero)), &zero, kSenderEngineLoadingReset);
@@ -198,36 +198,36 @@ bool PresetManager::CheckPreloadDone(const PresetData& inPreset, int inSlot)
         if (loading != 0.0f)
             return false;
         mPreloadPending = false;
-        Log().Log("audio_engine", CLog::kNotice, "[Controller] Preload done.");
+        Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] Preload done.");
         const bool same = inSlot != 0 ? mPendingPreset.GetInstrumentOnSlot(inSlot) ==
                                             inPreset.GetInstrumentOnSlot(inSlot)
                                       : SameSlotInstruments(mPendingPreset, inPreset);
         if (same)
             return true;
-        Log().Log("audio_engine", CLog::kNotice, "[Controller] Another preload has been asked.");
+        Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] Another preload has been asked.");
     }
     else if (mPresetLoading)
     {
-        Log().Log("audio_engine", CLog::kNotice, "[Controller] Preset loading in progress, waiting...");
+        Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] Preset loading in progress, waiting...");
         startPreload = false;
     }
     if (!startPreload)
         return false;
 
-    Log().Log("audio_engine", CLog::kNotice, "[Controller] Preload on preset ", inPreset.id.ToString());
+    Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] Preload on preset ", inPreset.id.ToString());
     mPendingPreset = inPreset;
     mPresetLoading = true;
     mPreloadPending = true;
     if (inSlot != 0)
     {
-        Log().Log("audio_engine", CLog::kNotice, "[Controller] set param EngineLoading to ", 1,
+        Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] set param EngineLoading to ", 1,
                   " on slot ", inSlot);
         SendKnownValue(kKeyEngineLoading, 0, kEngineLoadingOneSlot, kSenderController);
         mController->LoadSlotInstrument(static_cast<uint32_t>(inSlot),
                                         inPreset.GetInstrumentOnSlot(inSlot));
         return false;
     }
-    Log().Log("audio_engine", CLog::kNotice, "[Controller] set param EngineLoading to ", 2);
+    Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] set param EngineLoading to ", 2);
     SendKnownValue(kKeyEngineLoading, 0, kEngineLoadingAllSlots, kSenderController);
     for (uint32_t slot = 1; slot <= 2 && slot <= inPreset.slotChildren.size(); ++slot)
         mController->LoadSlotInstrument(slot, inPreset.slotChildren[slot - 1].instrument);
@@ -294,7 +294,7 @@ bool PresetManager::WritePresetDataToStream(Steinberg::IBStream* ioStream, const
         const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
     if (result != Steinberg::kResultOk || written != static_cast<Steinberg::int32>(bytes.size()))
     {
-        Log().Log("preset", CLog::kError, "error while writing in IBstream");
+        Log().Log(kLogPreset, CLog::kError, "error while writing in IBstream");
         return false;
     }
     return true;
@@ -319,7 +319,7 @@ void PresetManager::ReadPresetDataFromStream(PresetData& outPreset, Steinberg::I
              Steinberg::kResultOk ||
          read != static_cast<Steinberg::int32>(bytes.size())))
     {
-        Log().Log("preset", CLog::kError, "error while reading in IBstream");
+        Log().Log(kLogPreset, CLog::kError, "error while reading in IBstream");
         throw std::runtime_error("the state stream gave " + std::to_string(read) + " of " +
                                  std::to_string(bytes.size()) + " bytes");
     }
@@ -372,7 +372,7 @@ void PresetManager::CreatePresetBrowserController(const std::string& inDatabaseP
     }
     catch (const std::exception& exception)
     {
-        Log().Log("preset", CLog::kError, "the preset browser could not start: ", exception.what());
+        Log().Log(kLogPreset, CLog::kError, "the preset browser could not start: ", exception.what());
     }
 }
 
@@ -407,7 +407,7 @@ bool PresetManager::LoadStartupPreset()
     }
     catch (const std::exception& exception)
     {
-        Log().Log("init", CLog::kError, "[Controller] The initial preset ", name,
+        Log().Log(kLogInit, CLog::kError, "[Controller] The initial preset ", name,
                   " could not be read: ", exception.what());
     }
     return false;

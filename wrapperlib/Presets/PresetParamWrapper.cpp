@@ -165,14 +165,14 @@ void PresetParamWrapper::ApplyFloat(const PresetData& inPreset, int inId,
         value = found->second;
         if (!std::isfinite(value))
         {
-            Log().Log("preset", CLog::kWarning, "Value of ", inName, " is not a number in preset ",
+            Log().Log(kLogPreset, CLog::kWarning, "Value of ", inName, " is not a number in preset ",
                       inPreset.id.ToString(), ": its default is applied");
             value = fallback;
         }
     }
     else if (inPreset.dataParams.count(inName) != 0)
     {
-        Log().Log("preset", CLog::kNotice, "This preset [", inPreset.id.ToString(),
+        Log().Log(kLogPreset, CLog::kNotice, "This preset [", inPreset.id.ToString(),
                   "] is deprecated. [Vst/Internal map has been changed to Float/Data]");
         return;
     }
@@ -180,7 +180,7 @@ void PresetParamWrapper::ApplyFloat(const PresetData& inPreset, int inId,
     {
         if (value < 0.0f || value > 1.0f)
         {
-            Log().Log("preset", CLog::kWarning, "Value of ", inName, " out of range in preset: ",
+            Log().Log(kLogPreset, CLog::kWarning, "Value of ", inName, " out of range in preset: ",
                       value);
             value = std::clamp(value, 0.0f, 1.0f);
         }
@@ -209,7 +209,7 @@ void PresetParamWrapper::ApplyData(const PresetData& inPreset, int inId,
     else if (!found->second.empty())
     {
         if (found->second.size() != bytes.size())
-            Log().Log("preset", CLog::kError, "Unexpected data size for parameter ", inName,
+            Log().Log(kLogPreset, CLog::kError, "Unexpected data size for parameter ", inName,
                       " in preset: ", inPreset.id.name, ", in bank: ", inPreset.id.pack);
         std::memcpy(bytes.data(), found->second.data(), std::min(bytes.size(), found->second.size()));
     }

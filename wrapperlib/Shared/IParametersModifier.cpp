@@ -186,7 +186,7 @@ std::string IParametersModifier::GetHostApplicationName(Steinberg::FUnknown* inC
 void IParametersModifier::DumpStateToFile(const JuceMeridaneLib::PresetData& inPreset,
                                           const std::string& inName)
 {
-    if (!Log().IsEnabled("state", CLog::kDebug))
+    if (!Log().IsEnabled(kLogState, CLog::kDebug))
         return;
     const std::string folder = GetUserDataFolder();
     if (folder.empty() || inName.empty())
@@ -225,7 +225,7 @@ bool IParametersModifier::InitPresetPath(const std::string& inName, const std::s
     }
     if (!found)
     {
-        Log().Log("init", CLog::kError, "Load preset failed [File not found] ",
+        Log().Log(kLogInit, CLog::kError, "Load preset failed [File not found] ",
                   MakeLogWatch("initPresetPath", inName), MakeLogWatch("path", path));
         return false;
     }
@@ -251,10 +251,10 @@ void IParametersModifier::AddPresetPlayerResourcePaths(uint32_t inCurrentInstrum
         return;
     Resources& resources = *CSingleton<Resources>::GetInstance();
     const std::string resourcesFolder = resources.GetResourcesFolder();
-    Log().Log("init", CLog::kNotice, "Corvale Resources Folder : ", resourcesFolder);
+    Log().Log(kLogInit, CLog::kNotice, "Corvale Resources Folder : ", resourcesFolder);
     std::string productFolder;
     const bool dataLayout = resources.AddDataFolderPath(resourcesFolder, productFolder);
-    Log().Log("init", CLog::kNotice, "Corvale Product Folder : ", productFolder);
+    Log().Log(kLogInit, CLog::kNotice, "Corvale Product Folder : ", productFolder);
 
     const std::string separator = GetPathSeparator();
     const std::string base = RemoveTrailingSeparators(resourcesFolder);
@@ -264,10 +264,10 @@ void IParametersModifier::AddPresetPlayerResourcePaths(uint32_t inCurrentInstrum
         const std::string beside = GetParentFolder(productFolder) + separator + name
                                    + (dataLayout ? separator + "data" : std::string())
                                    + separator + "resources" + separator;
-        Log().Log("init", CLog::kNotice, "Corvale : add new resources path : ", beside);
+        Log().Log(kLogInit, CLog::kNotice, "Corvale : add new resources path : ", beside);
         resources.AddNewResourcesPath(beside);
         const std::string inside = base + separator + name + separator + "resources" + separator;
-        Log().Log("init", CLog::kNotice, "Corvale : add new resources path : ", inside);
+        Log().Log(kLogInit, CLog::kNotice, "Corvale : add new resources path : ", inside);
         resources.AddNewResourcesPath(inside);
     }
     resources.AddNewResourcesPath(resourcesFolder);

@@ -18,7 +18,7 @@ std::string GetUserDataFolder()
     if (dataFolder.empty() || product.empty())
     {
         CSingleton<CLog>::GetInstance()->Log(
-            "description", CLog::kError,
+            kLogDescription, CLog::kError,
             "No user data folder: the application-data folder or the product name is unknown");
         return {};
     }

@@ -73,7 +73,7 @@ Steinberg::FUnknown* BaseController::createInstance(void* /*inContext*/)
     }
     catch (...)
     {
-        Logger().Log("internal", CLog::kError, "could not create instance of controller\n");
+        Logger().Log(kLogInternal, CLog::kError, "could not create instance of controller\n");
     }
     return nullptr;
 }
@@ -88,7 +88,7 @@ BaseController::BaseController(ControllerServices inServices, const std::string&
     mOutputMidiManager = Create<IControllerOutputMidi>(mServices.mCreateOutputMidi, *this,
                                                        MakeInactiveOutputMidi);
 
-    Logger().Log("init", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, static_cast<void*>(this));
+    Logger().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, static_cast<void*>(this));
     FirstCtorLastDtor::FirstCtor();
     DeriveDescriptionPaths();
 }
@@ -96,9 +96,9 @@ BaseController::BaseController(ControllerServices inServices, const std::string&
 BaseController::~BaseController()
 {
     const int users = FirstCtorLastDtor::GetId();
-    Logger().Log("exit", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, static_cast<void*>(this),
+    Logger().Log(kLogExit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, static_cast<void*>(this),
                  " FirstCtorLastDtor::Id ", users);
-    MERIDANE_LOG_ASSERT(mPlugView == nullptr, "internal", "");
+    MERIDANE_LOG_ASSERT(mPlugView == nullptr, kLogInternal, "");
     if (mMessageListener != nullptr)
         mMessageListener->Detach();
 
@@ -132,7 +132,7 @@ void BaseController::DeriveDescriptionPaths()
     const bool fileStatus = resources.FindFile(filename, folder, true);
     if (fileStatus)
         mParamXML = folder + filename;
-    MERIDANE_LOG_ASSERT(fileStatus, "description", "[XML] File not found, unlock and exit.",
+    MERIDANE_LOG_ASSERT(fileStatus, kLogDescription, "[XML] File not found, unlock and exit.",
                         MERIDANE_WATCH(filename), MERIDANE_WATCH(mParamXML));
 
     const std::string filename_gui = mBaseName + "_gui.xml";
@@ -140,14 +140,14 @@ void BaseController::DeriveDescriptionPaths()
     const bool guiFileStatus = resources.FindFile(filename_gui, folder, true);
     if (guiFileStatus)
         mGUIXML = folder + filename_gui;
-    MERIDANE_LOG_ASSERT(guiFileStatus, "description", "[XML] File not found, unlock and exit.",
+    MERIDANE_LOG_ASSERT(guiFileStatus, kLogDescription, "[XML] File not found, unlock and exit.",
                         MERIDANE_WATCH(filename_gui), MERIDANE_WATCH(mGUIXML));
 }
 
 Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* inContext)
 {
-    Logger().Log("init", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
-    Logger().Log("description", CLog::kNotice, "VST3 64 bits");
+    Logger().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    Logger().Log(kLogDescription, CLog::kNotice, "VST3 64 bits");
     try
     {
         RegisterJuceGui(this);
@@ -163,11 +163,11 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* in
     }
     catch (const std::exception& exception)
     {
-        MERIDANE_LOG_ASSERT(false, "internal", exception.what());
+        MERIDANE_LOG_ASSERT(false, kLogInternal, exception.what());
     }
     catch (...)
     {
-        MERIDANE_LOG_ASSERT(false, "internal", "");
+        MERIDANE_LOG_ASSERT(false, kLogInternal, "");
     }
     return Steinberg::kResultFalse;
 }
@@ -176,7 +176,7 @@ Steinberg::tresult BaseController::InitializeSteps()
 {
     if (mParamXML.empty())
     {
-        Logger().Log("init", CLog::kError, "no instrument description for ", mBaseName);
+        Logger().Log(kLogInit, CLog::kError, "no instrument description for ", mBaseName);
         return Steinberg::kResultFalse;
     }
     ContentLoader loader(0);
@@ -188,7 +188,7 @@ Steinberg::tresult BaseController::InitializeSteps()
 
     Resources& resources = *CSingleton<Resources>::GetInstance();
     const std::string resourcesFolder = FolderOf(mParamXML);
-    Logger().Log("description", CLog::kNotice, "Set Resources Folder to : ", resourcesFolder);
+    Logger().Log(kLogDescription, CLog::kNotice, "Set Resources Folder to : ", resourcesFolder);
     resources.SetResourcesFolder(resourcesFolder);
     mResourcesFolder = resources.GetResourcesFolder();
     // The per-user folder lives under the user's data folder, never beside the (read-only)
@@ -198,7 +198,7 @@ Steinberg::tresult BaseController::InitializeSteps()
     if (!userTmp.empty())
         std::filesystem::create_directories(userTmp, error);
     if (error)
-        Logger().Log("init", CLog::kWarning, "could not create ", userTmp, ": ", error.message());
+        Logger().Log(kLogInit, CLog::kWarning, "could not create ", userTmp, ": ", error.message());
 
     mPresetManager = Create<IControllerPresetManager>(mServices.mCreatePresetManager, *this,
                                                       MakeInactivePresetManager);
@@ -212,7 +212,7 @@ Steinberg::tresult BaseController::InitializeSteps()
 
     if (mPresetManager->LoadStartupPreset())
     {
-        Logger().Log("description", CLog::kNotice, "[Controller] Preset Initialization");
+        Logger().Log(kLogDescription, CLog::kNotice, "[Controller] Preset Initialization");
         if (mPresetManager->HasPresetBrowser())
             mPresetManager->SetBrowserRefreshNeeded(true);
     }
@@ -222,7 +222,7 @@ Steinberg::tresult BaseController::InitializeSteps()
 
     if (FindParam(kParamIdMidiAssignmentChanged) == nullptr)
     {
-        Logger().Log("internal", CLog::kError,
+        Logger().Log(kLogInternal, CLog::kError,
                      "The parameter kParamIdMidiAssignmentChanged could not be retrieved. "
                      "param file = ",
                      mParamXML);
@@ -289,13 +289,13 @@ bool BaseController::InitPresetDatabase()
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("init", CLog::kError, "GUI XML file not readable for database initialization ",
+        Logger().Log(kLogInit, CLog::kError, "GUI XML file not readable for database initialization ",
                      mGUIXML, " : ", exception.what());
         return false;
     }
     if (root == nullptr)
     {
-        Logger().Log("init", CLog::kError, "GUI XML file not found for database initialization ",
+        Logger().Log(kLogInit, CLog::kError, "GUI XML file not found for database initialization ",
                      mGUIXML);
         return false;
     }
@@ -325,19 +325,19 @@ bool BaseController::InitPresetDatabase()
 
 Steinberg::tresult PLUGIN_API BaseController::connect(Steinberg::Vst::IConnectionPoint* inOther)
 {
-    Logger().Log("init", CLog::kDebug, MERIDANE_LOG_LOCATION, "BaseController connect()\n");
+    Logger().Log(kLogInit, CLog::kDebug, MERIDANE_LOG_LOCATION, "BaseController connect()\n");
     return EditControllerEx1::connect(inOther);
 }
 
 Steinberg::tresult PLUGIN_API BaseController::disconnect(Steinberg::Vst::IConnectionPoint* inOther)
 {
-    Logger().Log("exit", CLog::kDebug, "BaseController::disconnect()\n");
+    Logger().Log(kLogExit, CLog::kDebug, "BaseController::disconnect()\n");
     return EditControllerEx1::disconnect(inOther);
 }
 
 Steinberg::tresult PLUGIN_API BaseController::terminate()
 {
-    Logger().Log("exit", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    Logger().Log(kLogExit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     bool failed = false;
     try
     {
@@ -345,7 +345,7 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
     }
     catch (...)
     {
-        Logger().Log("internal", CLog::kError, "could not terminate");
+        Logger().Log(kLogInternal, CLog::kError, "could not terminate");
         failed = true;
     }
     Steinberg::tresult result = Steinberg::kResultFalse;
@@ -355,7 +355,7 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
     }
     catch (...)
     {
-        Logger().Log("internal", CLog::kError, "could not terminate");
+        Logger().Log(kLogInternal, CLog::kError, "could not terminate");
         failed = true;
     }
     SetInitialized(false);
@@ -393,7 +393,7 @@ void BaseController::TerminateSteps()
     mSlotVstParameters[2].clear();
     // Changes still on their way find no parameters any more: they are dropped.
     mMessageListener.reset();
-    Logger().Log("exit", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    Logger().Log(kLogExit, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
 }
 
 void BaseController::ViewDestroyed(IControllerView* inView)

@@ -86,7 +86,7 @@ uint32_t BaseController::NextSenderToken(uint32_t inToken)
 void BaseController::RemoveParamListener(ParamID inId, IParamListener* inListener)
 {
     BaseParameter* param = FindParam(inId);
-    MERIDANE_LOG_ASSERT(param != nullptr, "internal", MERIDANE_WATCH(inId),
+    MERIDANE_LOG_ASSERT(param != nullptr, kLogInternal, MERIDANE_WATCH(inId),
                         MakeLogWatch("InternalParamIds::GetParamIndex(inParamId)",
                                      inId & ~kInternalParamIdFlag));
     if (param != nullptr)
@@ -98,7 +98,7 @@ ParamInterface* BaseController::GetParam(ParamID inId)
     BaseParameter* param = FindParam(inId);
     if (param == nullptr)
     {
-        Logger().Log("internal", CLog::kError, "paraminterface is null ", inId);
+        Logger().Log(kLogInternal, CLog::kError, "paraminterface is null ", inId);
         throw std::out_of_range("ParamInterface " + std::to_string(inId) + " not found");
     }
     return param;
@@ -133,7 +133,7 @@ bool BaseController::IsProgramChangeParam(ParamID inId) const
 bool BaseController::SetParamFromX(int32_t inSender, ParamID inId, const ParamValue& inValue)
 {
     if (!IsOnMessageThread())
-        Logger().Log("message", CLog::kError,
+        Logger().Log(kLogMessage, CLog::kError,
                      "AIE AIE AIE : BaseController::SetParamFromX should always be called from "
                      "gui thread");
 
@@ -187,11 +187,11 @@ bool BaseController::SendValueToHost(int32_t inSender, ParamID inId,
     if (!inValue.IsFloat())
         return false;
     const float value = inValue.GetFloat();
-    Logger().Log("parameters", CLog::kInfo, "send vst ", inId, " (", inDescriptor.mName,
+    Logger().Log(kLogParameters, CLog::kInfo, "send vst ", inId, " (", inDescriptor.mName,
                  ") to host ", value);
     if (performEdit(inId, value) != Steinberg::kResultOk)
     {
-        Logger().Log("message", CLog::kWarning, "could not send vst param perform edit : id ",
+        Logger().Log(kLogMessage, CLog::kWarning, "could not send vst param perform edit : id ",
                      inId, " name ", inDescriptor.mName);
         return false;
     }
@@ -226,13 +226,13 @@ bool BaseController::SendValueToProcessor(ParamID inId, const ParameterDescripto
         inValue.GetData(data, size);
         float shown = 0.0f;
         std::memcpy(&shown, data, sizeof(shown));
-        Logger().Log("parameters", CLog::kInfo, "send internal ", inId, " to processor - val = ",
+        Logger().Log(kLogParameters, CLog::kInfo, "send internal ", inId, " to processor - val = ",
                      std::to_string(shown));
     }
     else
     {
         inValue.GetData(data, size);
-        Logger().Log("parameters", CLog::kInfo, "send internal ", inId,
+        Logger().Log(kLogParameters, CLog::kInfo, "send internal ", inId,
                      " to processor - val = Data");
     }
     return SendParamToProcessor(data, static_cast<uint32_t>(std::max(size, 0)), inId);
@@ -241,16 +241,16 @@ bool BaseController::SendValueToProcessor(ParamID inId, const ParameterDescripto
 void BaseController::SelectProgram(float inValue)
 {
     const int32_t index = RoundHalfAway(inValue * 127.0f);
-    Logger().Log("midi", CLog::kNotice, " Program Change message catch to select a preset ", index);
+    Logger().Log(kLogMidi, CLog::kNotice, " Program Change message catch to select a preset ", index);
     if (!mPresetManager->HasPresetBrowser())
     {
-        Logger().Log("midi", CLog::kWarning, "The preset Browser Controller hasn't been created yet");
+        Logger().Log(kLogMidi, CLog::kWarning, "The preset Browser Controller hasn't been created yet");
         return;
     }
     const std::size_t count = mPresetManager->GetBrowserResultCount();
     if (index < 0 || static_cast<std::size_t>(index) >= count)
     {
-        Logger().Log("midi", CLog::kWarning, "program change ", index,
+        Logger().Log(kLogMidi, CLog::kWarning, "program change ", index,
                      " is past the preset list (", count, " entries): ignored");
         return;
     }
@@ -260,7 +260,7 @@ void BaseController::SelectProgram(float inValue)
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("midi", CLog::kError, "program change ", index, " failed: ", exception.what());
+        Logger().Log(kLogMidi, CLog::kError, "program change ", index, " failed: ", exception.what());
     }
 }
 
@@ -277,7 +277,7 @@ void BaseController::DispatchParamMessage(int32_t inKind, int32_t inSender, Para
     BaseControllerMessageListener* listener = mMessageListener.get();
     if (listener == nullptr)
     {
-        Logger().Log("message", CLog::kInfo, "no message listener yet: change of ", inId,
+        Logger().Log(kLogMessage, CLog::kInfo, "no message listener yet: change of ", inId,
                      " dropped");
         return;
     }
@@ -303,7 +303,7 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
             param->SetValueAndNotify(&inValue, inSender);
         return;
     case kParamMessagePresetLoaded:
-        Logger().Log("message", CLog::kInfo, "preset loaded message ", inId);
+        Logger().Log(kLogMessage, CLog::kInfo, "preset loaded message ", inId);
         HandlePresetLoadedMessage(inValue.IsFloat() ? inValue.GetFloat() : 0.0f);
         return;
     case kParamMessageMidiHelper:
@@ -313,7 +313,7 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
                                        inValue.GetFloat());
         return;
     default:
-        Logger().Log("message", CLog::kError, "unknown parameter message kind ", inKind);
+        Logger().Log(kLogMessage, CLog::kError, "unknown parameter message kind ", inKind);
         return;
     }
 }
@@ -334,13 +334,13 @@ void BaseController::SetVstValue(int32_t inId, float inValue, int32_t inSender)
     const auto id = static_cast<ParamID>(inId);
     if (GetParameterDescriptor(inId).mName.empty())
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError, "descriptor is not initialized",
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "descriptor is not initialized",
                              MERIDANE_WATCH(inId));
         return;
     }
     if (FindParam(id) == nullptr)
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError, "local value not initialized",
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "local value not initialized",
                              MERIDANE_WATCH(inId));
         return;
     }
@@ -368,14 +368,14 @@ bool BaseController::SetInternalValue(int32_t inId, int32_t inSize, const void* 
     const ParameterDescriptor& descriptor = GetParameterDescriptor(inId);
     if (descriptor.mName.empty())
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError, "descriptor is not initialized",
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "descriptor is not initialized",
                              MERIDANE_WATCH(inId));
         return false;
     }
     if (inSize < 0 || (inSize > 0 && inData == nullptr) ||
         descriptor.mData.GetDataSize() < static_cast<uint64_t>(inSize))
     {
-        Logger().Log("state", CLog::kError, " desc size shorter than param size received ",
+        Logger().Log(kLogState, CLog::kError, " desc size shorter than param size received ",
                      MakeLogWatch("inByteSize", inSize),
                      MakeLogWatch("desc.mData.GetDataSize()", descriptor.mData.GetDataSize()),
                      MakeLogWatch("inParamId", inId));
@@ -387,7 +387,7 @@ bool BaseController::SetInternalValue(int32_t inId, int32_t inSize, const void* 
         float number = 0.0f;
         if (inSize < static_cast<int32_t>(sizeof(number)))
         {
-            Logger().Log("state", CLog::kError, "a float value needs 4 bytes: ", inSize,
+            Logger().Log(kLogState, CLog::kError, "a float value needs 4 bytes: ", inSize,
                          " given for ", descriptor.mName, ", ignored");
             return false;
         }
@@ -411,12 +411,12 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     {
         if (mPresetManager != nullptr && mPresetManager->IsPreloadPending())
         {
-            Logger().Log("parameters", CLog::kWarning,
+            Logger().Log(kLogParameters, CLog::kWarning,
                          "Engine is loading : do not process host event. [State status:",
                          mSyncStatus, "]");
             return Steinberg::kResultFalse;
         }
-        Logger().Log("parameters", CLog::kInfo,
+        Logger().Log(kLogParameters, CLog::kInfo,
                      "Meridane::WrapperLib::BaseController::setParamNormalized",
                      "] receive id : ", inTag, " - value : ", inValue);
         if (!(inValue >= 0.0 && inValue <= 1.0))
@@ -437,7 +437,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         int channel = -1;
         if (first >= 0 && FindControllerForParam(static_cast<int>(inTag), cc, channel) >= 0)
         {
-            Logger().Log("midi", CLog::kInfo, "] Unassigned param id ", inTag, " cc ", cc,
+            Logger().Log(kLogMidi, CLog::kInfo, "] Unassigned param id ", inTag, " cc ", cc,
                          " chan ", channel);
             ParamValue reset;
             reset.SetFloat(-1.0f);
@@ -454,11 +454,11 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     }
     catch (const std::exception& exception)
     {
-        MERIDANE_LOG_ASSERT(false, "internal", exception.what());
+        MERIDANE_LOG_ASSERT(false, kLogInternal, exception.what());
     }
     catch (...)
     {
-        MERIDANE_LOG_ASSERT(false, "internal", "");
+        MERIDANE_LOG_ASSERT(false, kLogInternal, "");
     }
     return Steinberg::kResultFalse;
 }
@@ -496,7 +496,7 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
 {
     try
     {
-        Logger().Log("midi", CLog::kInfo,
+        Logger().Log(kLogMidi, CLog::kInfo,
                      "BaseController::getMidiControllerAssignment : Move a midi controller");
         if (const ParamInterface* channelParam = FindParam(kParamIdMidiChannel))
         {
@@ -509,7 +509,7 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
                 const std::size_t selected = ItemIndex(value->GetFloat(), items);
                 if (selected != 0 && static_cast<int32_t>(selected) - 1 != inChannel)
                 {
-                    Logger().Log("midi", CLog::kWarning,
+                    Logger().Log(kLogMidi, CLog::kWarning,
                                  "Meridane::WrapperLib::BaseController::getMidiControllerAssignment",
                                  "[", __LINE__, "] MidiChannel not enabled : received = ",
                                  inChannel, " midichannel activated : ", selected);
@@ -540,7 +540,7 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
     }
     catch (const std::exception& exception)
     {
-        MERIDANE_LOG_ASSERT(false, "internal", exception.what());
+        MERIDANE_LOG_ASSERT(false, kLogInternal, exception.what());
     }
     return Steinberg::kResultFalse;
 }
@@ -582,7 +582,7 @@ int32_t BaseController::MIDICCAssignmentParamChanged()
     value->GetData(data, size);
     if (data == nullptr || size < static_cast<int32_t>(sizeof(float)))
     {
-        Logger().Log("midi", CLog::kDebug,
+        Logger().Log(kLogMidi, CLog::kDebug,
                      "MIDICCAssignmentParamChanged - current id selected has a size which is "
                      "different of 4");
         return -1;
@@ -661,7 +661,7 @@ void BaseController::SetLastSelectedParameterId(int32_t inId, bool inUnassign,
         return;
     if (InternalParamIds::IsInternalParam(id))
     {
-        Logger().Log("midi", CLog::kError,
+        Logger().Log(kLogMidi, CLog::kError,
                      "SetLastSelectedParameterId::Framework does not allow to perform MIDI "
                      "assignement on a internal parameter ",
                      descriptor.mName);

@@ -25,7 +25,7 @@ Steinberg::tresult PLUGIN_API BaseController::notify(Steinberg::Vst::IMessage* i
 {
     if (inMessage == nullptr)
     {
-        Logger().Log("message", CLog::kError, "input message ptr is null");
+        Logger().Log(kLogMessage, CLog::kError, "input message ptr is null");
         return Steinberg::kResultFalse;
     }
     try
@@ -39,14 +39,14 @@ Steinberg::tresult PLUGIN_API BaseController::notify(Steinberg::Vst::IMessage* i
         const Steinberg::tresult base = EditControllerEx1::notify(inMessage);
         if (!parameterMessage && base != Steinberg::kResultOk)
         {
-            Logger().Log("message", CLog::kError, "could not convert message");
+            Logger().Log(kLogMessage, CLog::kError, "could not convert message");
             return Steinberg::kResultFalse;
         }
         return Steinberg::kResultOk;
     }
     catch (...)
     {
-        Logger().Log("message", CLog::kError, "exception when sending message");
+        Logger().Log(kLogMessage, CLog::kError, "exception when sending message");
     }
     return Steinberg::kResultFalse;
 }
@@ -55,13 +55,13 @@ bool BaseController::ApplyParameterFromProcessor(const void* inData, uint32_t in
 {
     if (inData == nullptr)
     {
-        Logger().Log("internal", CLog::kError,
+        Logger().Log(kLogInternal, CLog::kError,
                      "feedback data parameter of applyprocessing feedback is null");
         return false;
     }
     if (!IsInitialized())
     {
-        Logger().Log("internal", CLog::kError,
+        Logger().Log(kLogInternal, CLog::kError,
                      "[P->C] do not process as Controller not yet initialized [Id:", inId, "]");
         return true;
     }
@@ -75,7 +75,7 @@ bool BaseController::ApplyParameterFromProcessor(const void* inData, uint32_t in
         std::memcpy(&step, inData, sizeof(step));
         if (step == StateSyncToFloat(4))
         {
-            Logger().Log("state", CLog::kNotice, "[SYNCHRO] C<-P : Processor done");
+            Logger().Log(kLogState, CLog::kNotice, "[SYNCHRO] C<-P : Processor done");
             mSyncStatus = 5;
             mStateLoading = false;
             const float done = StateSyncToFloat(2);
@@ -84,7 +84,7 @@ bool BaseController::ApplyParameterFromProcessor(const void* inData, uint32_t in
     }
     if (mStateLoading)
     {
-        Logger().Log("internal", CLog::kNotice,
+        Logger().Log(kLogInternal, CLog::kNotice,
                      "[P->C] do not process as Controller is loading its state [Id:", inId,
                      "][State Status ", mSyncStatus, "]");
         return true;
@@ -94,13 +94,13 @@ bool BaseController::ApplyParameterFromProcessor(const void* inData, uint32_t in
         uint32_t slot = 0;
         if (!GetParamDescProxy().GetSlotIdFromParamId(inId, slot))
         {
-            Logger().Log("internal", CLog::kError,
+            Logger().Log(kLogInternal, CLog::kError,
                          "[P->C] cannot find slot id associated to parameter [Id:", inId, "]");
             return false;
         }
         if (slot != 0)
         {
-            Logger().Log("internal", CLog::kNotice,
+            Logger().Log(kLogInternal, CLog::kNotice,
                          "[P->C] do not process other parameter than slot 0 during engine "
                          "loading [Id:",
                          inId, "][SlotId:", slot, "]");
@@ -111,11 +111,11 @@ bool BaseController::ApplyParameterFromProcessor(const void* inData, uint32_t in
     BaseParameter* param = FindParam(inId);
     if (param == nullptr)
     {
-        Logger().Log("process", CLog::kError, "can' t apply param ", MERIDANE_WATCH(inId),
+        Logger().Log(kLogProcess, CLog::kError, "can' t apply param ", MERIDANE_WATCH(inId),
                      " as parameter is not found ", MERIDANE_LOG_LOCATION);
         return true;
     }
-    Logger().Log("parameters", CLog::kDebug,
+    Logger().Log(kLogParameters, CLog::kDebug,
                  "BaseController::Apply internal parameter (Proc->Cont) ", inId,
                  " name:", param->GetName());
     const ParameterDescriptor& descriptor = GetParameterDescriptor(static_cast<int32_t>(inId));
@@ -125,7 +125,7 @@ bool BaseController::ApplyParameterFromProcessor(const void* inData, uint32_t in
         float number = 0.0f;
         if (inSize < sizeof(number))
         {
-            Logger().Log("internal", CLog::kError, "[P->C] a float value needs 4 bytes, ", inSize,
+            Logger().Log(kLogInternal, CLog::kError, "[P->C] a float value needs 4 bytes, ", inSize,
                          " received [Id:", inId, "]: ignored");
             return false;
         }
@@ -148,7 +148,7 @@ bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, P
     const uint32_t index = inId & ~kInternalParamIdFlag;
     if (descriptor.mName.empty())
     {
-        Logger().Log("description", CLog::kError, "BC::paramid descriptor not found - idx = ",
+        Logger().Log(kLogDescription, CLog::kError, "BC::paramid descriptor not found - idx = ",
                      index, " name : ", descriptor.mName);
         return false;
     }
@@ -156,13 +156,13 @@ bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, P
     const bool anySize = inId == kParamIdMidiAssignmentChanged;
     if ((!anySize && descriptor.mData.GetDataSize() < inSize) || inData == nullptr)
     {
-        Logger().Log("description", CLog::kError, "BC::incoherent datasizeof no data - idx = ",
+        Logger().Log(kLogDescription, CLog::kError, "BC::incoherent datasizeof no data - idx = ",
                      index, " name : ", descriptor.mName);
         return false;
     }
     if ((descriptor.mFlags & ParameterDescriptor::kFlagTransmittedToProcessor) == 0)
     {
-        Logger().Log("message", CLog::kError,
+        Logger().Log(kLogMessage, CLog::kError,
                      "BC::this message should not be send to the processor - idx = ", index,
                      " name : ", descriptor.mName);
         return false;
@@ -170,13 +170,13 @@ bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, P
     Steinberg::Vst::HostMessage message;
     if (!SetBinaryMessage(static_cast<int32_t>(inId), inData, inSize, &message, &mMessageAttributes))
     {
-        Logger().Log("message", CLog::kError, "BC::could not convert data to steinberg msg - idx = ",
+        Logger().Log(kLogMessage, CLog::kError, "BC::could not convert data to steinberg msg - idx = ",
                      index, " name : ", descriptor.mName);
         return false;
     }
     if (sendMessage(&message) != Steinberg::kResultOk)
     {
-        Logger().Log("message", CLog::kError, "BC::could not send steinberg msg - idx = ", index,
+        Logger().Log(kLogMessage, CLog::kError, "BC::could not send steinberg msg - idx = ", index,
                      " name : ", descriptor.mName);
         return false;
     }

@@ -26,13 +26,13 @@ void BaseControllerMessageListener::Deliver(const PostParamMessage& inMessage)
     }
     catch (const std::exception& exception)
     {
-        CSingleton<CLog>::GetInstance()->Log("message", CLog::kError,
+        CSingleton<CLog>::GetInstance()->Log(kLogMessage, CLog::kError,
                                              "parameter message failed: kind ", inMessage.mKind,
                                              " id ", inMessage.mId, " : ", exception.what());
     }
     catch (...)
     {
-        CSingleton<CLog>::GetInstance()->Log("message", CLog::kError,
+        CSingleton<CLog>::GetInstance()->Log(kLogMessage, CLog::kError,
                                              "parameter message failed: kind ", inMessage.mKind,
                                              " id ", inMessage.mId);
     }

@@ -36,7 +36,7 @@ bool UsesTakeover(int inTakeover)
 Steinberg::tresult BaseController::ApplyMidiControllerHelper(int32_t inCC, int32_t inChannel,
                                                              float inValue)
 {
-    Logger().Log("midi", CLog::kInfo, "] MidiAssignment Parameter: midi cc ", inCC, " chan ",
+    Logger().Log(kLogMidi, CLog::kInfo, "] MidiAssignment Parameter: midi cc ", inCC, " chan ",
                  inChannel, " val ", inValue);
     if (IsOnMessageThread())
         return HandleMidiControllerHelper(inCC, inChannel, inValue);
@@ -55,18 +55,18 @@ Steinberg::tresult BaseController::HandleMidiControllerHelper(int32_t inCC, int3
         if (!JuceMeridaneLib::MidiAssignmentConfig::IsValidSlot(inCC, inChannel) ||
             !(inValue >= 0.0f && inValue <= 1.0f))
         {
-            Logger().Log("midi", CLog::kWarning, "MIDI controller ", inCC, " channel ", inChannel,
+            Logger().Log(kLogMidi, CLog::kWarning, "MIDI controller ", inCC, " channel ", inChannel,
                          " value ", inValue, " refused");
             return Steinberg::kResultFalse;
         }
         if (inCC == kBankSelectController)
         {
             const long bank = std::lround(inValue * 127.0f);
-            Logger().Log("midi", CLog::kNotice, " Midi message catch to select a bank ", inCC,
+            Logger().Log(kLogMidi, CLog::kNotice, " Midi message catch to select a bank ", inCC,
                          " chan ", inChannel, " val ", bank);
             if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowser())
             {
-                Logger().Log("midi", CLog::kWarning,
+                Logger().Log(kLogMidi, CLog::kWarning,
                              "The preset Browser Controller hasn't been created yet");
                 return Steinberg::kResultFalse;
             }
@@ -86,7 +86,7 @@ Steinberg::tresult BaseController::HandleMidiControllerHelper(int32_t inCC, int3
         GetControllerAssignment(inCC, inChannel, target, min, max, relative, takeover, true);
         if (target == -1)
         {
-            Logger().Log("midi", CLog::kInfo, " Param midi ",
+            Logger().Log(kLogMidi, CLog::kInfo, " Param midi ",
                          GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0) +
                              inChannel * kNbControllersPerChannel + inCC,
                          " not assigned");
@@ -96,7 +96,7 @@ Steinberg::tresult BaseController::HandleMidiControllerHelper(int32_t inCC, int3
         BaseParameter* param = FindParam(targetId);
         if (param == nullptr)
         {
-            Logger().Log("midi", CLog::kWarning, "MIDI controller ", inCC, " channel ", inChannel,
+            Logger().Log(kLogMidi, CLog::kWarning, "MIDI controller ", inCC, " channel ", inChannel,
                          " is assigned to ", target, ", which is no parameter");
             return Steinberg::kResultFalse;
         }
@@ -127,11 +127,11 @@ Steinberg::tresult BaseController::HandleMidiControllerHelper(int32_t inCC, int3
     }
     catch (const std::exception& exception)
     {
-        MERIDANE_LOG_ASSERT(false, "internal", exception.what());
+        MERIDANE_LOG_ASSERT(false, kLogInternal, exception.what());
     }
     catch (...)
     {
-        MERIDANE_LOG_ASSERT(false, "internal", "");
+        MERIDANE_LOG_ASSERT(false, kLogInternal, "");
     }
     return Steinberg::kResultFalse;
 }
@@ -143,7 +143,7 @@ void BaseController::LearnController(int32_t inCC, int32_t inChannel)
         return;
     if (GetParameterDescriptor(selected).mName.empty())
     {
-        Logger().Log("midi", CLog::kWarning, "MIDI learn: the selected id ", selected,
+        Logger().Log(kLogMidi, CLog::kWarning, "MIDI learn: the selected id ", selected,
                      " is no parameter");
         return;
     }

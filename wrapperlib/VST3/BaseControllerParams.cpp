@@ -140,7 +140,7 @@ BaseParameter* BaseController::GetParamById(ParamID inId)
 {
     BaseParameter* param = FindParam(inId);
     if (param == nullptr)
-        Logger().Log("internal", CLog::kError, "Error on read parameters", MERIDANE_WATCH(inId),
+        Logger().Log(kLogInternal, CLog::kError, "Error on read parameters", MERIDANE_WATCH(inId),
                      MakeLogWatch("InternalParamIds::GetParamIndex(inParamId)",
                                   inId & ~kInternalParamIdFlag),
                      MakeLogWatch("mSlotInternalParameters[0].size()",
@@ -154,7 +154,7 @@ VstParam* BaseController::GetVstParamById(ParamID inId)
 {
     if (InternalParamIds::IsInternalParam(inId))
     {
-        MERIDANE_LOG_ASSERT(false, "internal", "This id is Not a vst ParamId", MERIDANE_WATCH(inId));
+        MERIDANE_LOG_ASSERT(false, kLogInternal, "This id is Not a vst ParamId", MERIDANE_WATCH(inId));
         return nullptr;
     }
     return dynamic_cast<VstParam*>(FindParam(inId));
@@ -205,7 +205,7 @@ void BaseController::NotifyAllParameters(uint32_t inSlot)
     {
         if (!InternalParamIds::IsInternalParam(param->GetId()))
         {
-            Logger().Log("internal", CLog::kError, "This id is Not a Internal ParamId");
+            Logger().Log(kLogInternal, CLog::kError, "This id is Not a Internal ParamId");
             continue;
         }
         const ParameterDescriptor& descriptor =
@@ -219,7 +219,7 @@ void BaseController::CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstru
 {
     if (inSlot >= kNbSlots)
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError, "Bad slot id ", inSlot);
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "Bad slot id ", inSlot);
         return;
     }
     mParamMappingMgr->ClearSlot(inSlot);
@@ -236,7 +236,7 @@ void BaseController::CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstru
         const ParamID id = ComposeSlotParamId(inSlot, i, true);
         const ParameterDescriptor& descriptor = proxy.GetParameterDescriptor(id);
         if (descriptor.mName.empty())
-            Logger().Log("internal", CLog::kError, "descriptor is not initialized",
+            Logger().Log(kLogInternal, CLog::kError, "descriptor is not initialized",
                          MERIDANE_WATCH(id));
         internals.push_back(std::make_unique<InternalParam>(
             id, descriptor.mName, descriptor.mIsDiscrete, descriptor.mDiscreteItems,
@@ -253,7 +253,7 @@ void BaseController::CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstru
         const ParamID id = ComposeSlotParamId(inSlot, i, false);
         const ParameterDescriptor& descriptor = proxy.GetParameterDescriptor(id);
         if (descriptor.mName.empty())
-            Logger().Log("internal", CLog::kError, "descriptor is not initialized",
+            Logger().Log(kLogInternal, CLog::kError, "descriptor is not initialized",
                          MERIDANE_WATCH(id));
         // Hosts take the default as a normalised value: a description's value outside 0..1
         // (the MIDI CC helpers' -1, "no controller position yet") is shown at the nearest
@@ -300,7 +300,7 @@ void BaseController::LoadSlotInstrument(uint32_t inSlot, int32_t inInstrumentRow
     // The controller keeps parameters for slots 1 and 2 only.
     if (inSlot < 1 || inSlot >= kNbSlots)
     {
-        Logger().Log("internal", CLog::kError, "LoadSlotInstrument: bad slot id ", inSlot);
+        Logger().Log(kLogInternal, CLog::kError, "LoadSlotInstrument: bad slot id ", inSlot);
         return;
     }
     const auto row = static_cast<uint32_t>(std::max(inInstrumentRow, 0));
@@ -319,7 +319,7 @@ void BaseController::LoadSlotInstrument(uint32_t inSlot, int32_t inInstrumentRow
             ContentLoader loader(row);
             if (loader.Load(folder + file) == kLoadFailed)
             {
-                Logger().Log("param", CLog::kError, "The parameter file '", folder + file,
+                Logger().Log(kLogParam, CLog::kError, "The parameter file '", folder + file,
                              "' has not been parsed correctly");
                 return;
             }
@@ -332,7 +332,7 @@ void BaseController::LoadSlotInstrument(uint32_t inSlot, int32_t inInstrumentRow
     int32_t choice = -1;
     if (GetKnownInternalParamId(kKeySlotChoice1, choice, 0))
     {
-        Logger().Log("audio_engine", CLog::kNotice, "[Controller] set param SlotChoice to ", name,
+        Logger().Log(kLogAudioEngine, CLog::kNotice, "[Controller] set param SlotChoice to ", name,
                      " on slot ", inSlot);
         ParamValue value;
         value.SetFloat(static_cast<float>(row) * kSlotChoiceStep);
@@ -393,7 +393,7 @@ Steinberg::tresult PLUGIN_API BaseController::getParamStringByValue(
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("parameters", CLog::kError, "value text of ", inTag, " failed: ",
+        Logger().Log(kLogParameters, CLog::kError, "value text of ", inTag, " failed: ",
                      exception.what());
     }
     return Steinberg::kResultFalse;
@@ -419,12 +419,12 @@ Steinberg::tresult PLUGIN_API BaseController::getParamValueByString(
             outValue = std::min(std::max(static_cast<double>(normalized), 0.0), 1.0);
             return Steinberg::kResultOk;
         }
-        Logger().Log("parameters", CLog::kInfo, "no value for the text \"", text, "\" of ",
+        Logger().Log(kLogParameters, CLog::kInfo, "no value for the text \"", text, "\" of ",
                      descriptor.mName);
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("parameters", CLog::kError, "value of a text for ", inTag, " failed: ",
+        Logger().Log(kLogParameters, CLog::kError, "value of a text for ", inTag, " failed: ",
                      exception.what());
     }
     return Steinberg::kResultFalse;

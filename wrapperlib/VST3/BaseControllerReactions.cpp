@@ -123,12 +123,12 @@ void BaseController::OnParamChanged(ParamID inId, const ParamValue* inValue, int
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("parameters", CLog::kError, "reaction to parameter ", inId, " failed: ",
+        Logger().Log(kLogParameters, CLog::kError, "reaction to parameter ", inId, " failed: ",
                      exception.what());
     }
     catch (...)
     {
-        Logger().Log("parameters", CLog::kError, "reaction to parameter ", inId, " failed");
+        Logger().Log(kLogParameters, CLog::kError, "reaction to parameter ", inId, " failed");
     }
 }
 
@@ -191,7 +191,7 @@ void BaseController::ReactToBrowseControl(uint32_t inKey, ParamID inId, float in
     IControllerPresetManager* presets = mPresetManager.get();
     if (presets == nullptr || !presets->HasPresetBrowser())
     {
-        Logger().Log("midi", CLog::kWarning, "The preset Browser Controller hasn't been created yet");
+        Logger().Log(kLogMidi, CLog::kWarning, "The preset Browser Controller hasn't been created yet");
     }
     else if (inKey == kKeySelectPresetTimeout)
     {
@@ -246,7 +246,7 @@ void BaseController::ShowHardwareDisplayText(const std::string& inText)
     const ParameterDescriptor& descriptor = GetParameterDescriptor(id);
     if (descriptor.mData.IsFloat())
     {
-        Logger().Log("midi", CLog::kWarning, "Hardware Display is no data parameter: \"", inText,
+        Logger().Log(kLogMidi, CLog::kWarning, "Hardware Display is no data parameter: \"", inText,
                      "\" not shown");
         return;
     }

@@ -82,12 +82,12 @@ std::optional<Result> CallOnMessageThread(const char* inWhere, std::function<Res
     });
     if (!posted)
     {
-        Logger().Log("state", CLog::kWarning, inWhere, ": the message thread takes no call - run here");
+        Logger().Log(kLogState, CLog::kWarning, inWhere, ": the message thread takes no call - run here");
         return inCall();
     }
     if (result.wait_for(kMessageThreadWait) != std::future_status::ready)
     {
-        Logger().Log("state", CLog::kWarning, inWhere,
+        Logger().Log(kLogState, CLog::kWarning, inWhere,
                      ": the message thread is busy - the call runs when it is free");
         return std::nullopt;
     }
@@ -96,7 +96,7 @@ std::optional<Result> CallOnMessageThread(const char* inWhere, std::function<Res
 
 void LogFailure(const char* inWhere, const std::exception* inException)
 {
-    Logger().Log("state", CLog::kError, "assert fail  => ", "false", "\n", "at file : ", inWhere,
+    Logger().Log(kLogState, CLog::kError, "assert fail  => ", "false", "\n", "at file : ", inWhere,
                  "\n", inException != nullptr ? inException->what() : "");
 }
 
@@ -121,7 +121,7 @@ bool BaseController::ReadStateStream(IBStream* inState, const char* inWhere, Pre
 {
     if (inState == nullptr)
     {
-        Logger().Log("state", CLog::kNotice, MERIDANE_LOG_LOCATION, " [ ", inWhere, " ] ", "Empty state");
+        Logger().Log(kLogState, CLog::kNotice, MERIDANE_LOG_LOCATION, " [ ", inWhere, " ] ", "Empty state");
         return false;
     }
     Steinberg::int64 start = 0;
@@ -130,7 +130,7 @@ bool BaseController::ReadStateStream(IBStream* inState, const char* inWhere, Pre
     Steinberg::int32 read = 0;
     if (inState->read(&probe, 1, &read) != kResultOk || read < 1)
     {
-        Logger().Log("state", CLog::kNotice, MERIDANE_LOG_LOCATION, " [ ", inWhere, " ] ", "Size null");
+        Logger().Log(kLogState, CLog::kNotice, MERIDANE_LOG_LOCATION, " [ ", inWhere, " ] ", "Size null");
         return false;
     }
     inState->seek(start, IBStream::kIBSeekSet, nullptr);
@@ -145,7 +145,7 @@ bool BaseController::ReadStateStream(IBStream* inState, const char* inWhere, Pre
 tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
 {
     static constexpr const char* kName = "Meridane::WrapperLib::BaseController::setComponentState";
-    Logger().Log("state", CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
+    Logger().Log(kLogState, CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
     try
     {
         // The stream is the host's for this call only: read here, applied on the message thread.
@@ -196,7 +196,7 @@ tresult BaseController::ApplySetComponentState(PresetData& preset)
 tresult PLUGIN_API BaseController::setState(IBStream* inState)
 {
     static constexpr const char* kName = "Meridane::WrapperLib::BaseController::setState";
-    Logger().Log("state", CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
+    Logger().Log(kLogState, CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
     try
     {
         // The stream is the host's for this call only: read here, applied on the message thread.
@@ -232,17 +232,17 @@ tresult BaseController::ApplySetState(PresetData& preset)
         const std::string host = GetHostApplicationName(hostContext);
         if (host == kAaxWrapperHostName && mSetStateCount == 1)
         {
-            Logger().Log("state", CLog::kNotice, "[SYNCHRO] Controller state already received : IGNORED");
+            Logger().Log(kLogState, CLog::kNotice, "[SYNCHRO] Controller state already received : IGNORED");
             return kResultOk;
         }
         if (getPeer() == nullptr)
         {
             // Nobody could confirm: the state is applied and the loading ends at once.
-            Logger().Log("state", CLog::kNotice,
+            Logger().Log(kLogState, CLog::kNotice,
                          "[SYNCHRO] Controller state received without processor - applied");
             return setStateFromPresetData(preset, true);
         }
-        Logger().Log("state", CLog::kNotice, "[SYNCHRO] Controller state received host= ", host);
+        Logger().Log(kLogState, CLog::kNotice, "[SYNCHRO] Controller state received host= ", host);
         mSyncStatus = kSyncAnnounced;
         const float step = StateSyncToFloat(kStepControllerLoading);
         SendParamToProcessor(&step, sizeof(step), static_cast<ParamID>(synchronisation));
@@ -264,7 +264,7 @@ tresult BaseController::ApplySetState(PresetData& preset)
 
 tresult BaseController::setStateFromPresetData(PresetData& inPreset, bool inClearLoadingAtEnd)
 {
-    Logger().Log("state", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    Logger().Log(kLogState, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     mStateLoading = true;
     PresetManager& presets = GetStatePresetManager();
     if (mPresetManager->HasPresetBrowser())
@@ -292,7 +292,7 @@ tresult BaseController::setStateFromPresetData(PresetData& inPreset, bool inClea
     presets.ResetEngineLoading();
     if (inClearLoadingAtEnd)
         mStateLoading = false;
-    Logger().Log("state", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    Logger().Log(kLogState, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
     return kResultOk;
 }
 
@@ -338,7 +338,7 @@ void BaseController::HandlePresetLoadedMessage(float inValue)
 tresult PLUGIN_API BaseController::getState(IBStream* outState)
 {
     static constexpr const char* kName = "Meridane::WrapperLib::BaseController::getState";
-    Logger().Log("state", CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
+    Logger().Log(kLogState, CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
     try
     {
         if (outState == nullptr)
@@ -396,7 +396,7 @@ bool BaseController::CheckStateSyncTimeout()
         return false;
     if (std::chrono::steady_clock::now() - mStateSyncWaitStart < mStateSyncTimeout)
         return false;
-    Logger().Log("state", CLog::kWarning,
+    Logger().Log(kLogState, CLog::kWarning,
                  "[SYNCHRO] No answer from the processor - the controller ends its state loading");
     mStateSyncWaitStart = {};
     mStateLoading = false;

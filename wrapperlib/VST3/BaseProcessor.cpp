@@ -80,7 +80,7 @@ void BaseProcessor::Construct(const std::string& inProductName)
     mInternalParamValues.reserve(PlugInsManager::kMaxSlots);
     mMessageThreadSource = [] { return std::shared_ptr<IMessageThread>(PluginMessageThread::Acquire()); };
 
-    Log().Log("init", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, this);
+    Log().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, this);
     FirstCtorLastDtor::FirstCtor();
     setControllerClass(kVst3ControllerUID);
 
@@ -89,7 +89,7 @@ void BaseProcessor::Construct(const std::string& inProductName)
     FindProductDescription("_gui.xml", "filename_gui", "mGUIXML", mGUIXML);
 
     ResizeSlotStorage(1);
-    Log().Log("init", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, this);
+    Log().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, this);
 }
 
 void BaseProcessor::FindProductDescription(const std::string& inSuffix, const char* inFileWatch,
@@ -102,7 +102,7 @@ void BaseProcessor::FindProductDescription(const std::string& inSuffix, const ch
         outPath = folder + fileName;
         return;
     }
-    Log().Log("description", CLog::kError, "assert fail  => ", "fileStatus", "\n",
+    Log().Log(kLogDescription, CLog::kError, "assert fail  => ", "fileStatus", "\n",
               "at file : ", __FILE__, " +", __LINE__, "\n",
               "[XML] File not found, unlock and exit.", MakeLogWatch(inFileWatch, fileName),
               MakeLogWatch(inMemberWatch, outPath));
@@ -112,8 +112,8 @@ BaseProcessor::~BaseProcessor()
 {
     StopTimer();
     const int users = FirstCtorLastDtor::GetId();
-    if (Log().IsEnabled("exit", CLog::kDebug))
-        Log().Log("exit", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, this,
+    if (Log().IsEnabled(kLogExit, CLog::kDebug))
+        Log().Log(kLogExit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, this,
                   " FirstCtorLastDtor::Id ", users);
     mProcessDataManager.reset();
     mPlugInsMixer.reset();
@@ -125,7 +125,7 @@ BaseProcessor::~BaseProcessor()
 FUnknown* BaseProcessor::createInstance(void* /*inContext*/)
 {
     FUnknown* created = CreateInstanceOrLog<BaseProcessor, IAudioProcessor>(
-        "parameters", "could not create instance of processor\n");
+        kLogParameters, "could not create instance of processor\n");
     if (created != nullptr)
         static_cast<BaseProcessor*>(static_cast<IAudioProcessor*>(created))
             ->SetInitialPresetSource(std::make_shared<PlaylistInitialPresetSource>());
@@ -160,19 +160,19 @@ tresult PLUGIN_API BaseProcessor::initialize(FUnknown* inContext)
     }
     catch (const std::exception& exception)
     {
-        Log().Log("init", CLog::kError, "exception caught in ", MERIDANE_LOG_LOCATION,
+        Log().Log(kLogInit, CLog::kError, "exception caught in ", MERIDANE_LOG_LOCATION,
                   " what : ", exception.what());
     }
     catch (...)
     {
-        Log().Log("init", CLog::kError, "unknown exception caught in ", MERIDANE_LOG_LOCATION);
+        Log().Log(kLogInit, CLog::kError, "unknown exception caught in ", MERIDANE_LOG_LOCATION);
     }
     return kResultFalse;
 }
 
 tresult BaseProcessor::Initialize(FUnknown* inContext)
 {
-    Log().Log("init", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     const bool baseOk = AudioEffect::initialize(inContext) == kResultOk;
 
     addAudioOutput(BusName("Stereo Out").mText, SpeakerArr::kStereo, kMain,
@@ -189,7 +189,7 @@ tresult BaseProcessor::Initialize(FUnknown* inContext)
     if (resources.GetResourcesFolder().empty())
     {
         const std::string folder = GetParentFolder(mParamXML);
-        Log().Log("description", CLog::kNotice, "Processor : Set Resources Folder to : ", folder);
+        Log().Log(kLogDescription, CLog::kNotice, "Processor : Set Resources Folder to : ", folder);
         resources.SetResourcesFolder(folder);
     }
     PrepareUserFolders();
@@ -226,7 +226,7 @@ tresult BaseProcessor::Initialize(FUnknown* inContext)
     ApplyInitialPreset();
     StartTimer();
 
-    Log().Log("init", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogInit, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
     return result;
 }
 
@@ -242,7 +242,7 @@ void BaseProcessor::PrepareUserFolders()
         return;
     std::filesystem::create_directories(tmp, error);
     if (error)
-        Log().Log("init", CLog::kError, "Cannot create the folder ", tmp, " : ", error.message());
+        Log().Log(kLogInit, CLog::kError, "Cannot create the folder ", tmp, " : ", error.message());
 }
 
 void BaseProcessor::LoadMidiConfigurations()
@@ -261,13 +261,13 @@ void BaseProcessor::ApplyInitialPreset()
         JuceMeridaneLib::PresetData preset;
         if (!InitPresetPath(name, folder, preset))
             return;
-        Log().Log("description", CLog::kNotice, "[Processor] Preset Initialization");
+        Log().Log(kLogDescription, CLog::kNotice, "[Processor] Preset Initialization");
         setStateFromPresetData(preset, true);
     }
     catch (const std::exception& exception)
     {
         // A damaged initial preset must not stop the instance: it starts with its defaults.
-        Log().Log("init", CLog::kError, "[Processor] The initial preset ", name,
+        Log().Log(kLogInit, CLog::kError, "[Processor] The initial preset ", name,
                   " cannot be read: ", exception.what());
     }
 }
@@ -282,19 +282,19 @@ tresult PLUGIN_API BaseProcessor::terminate()
     }
     catch (const std::exception& exception)
     {
-        Log().Log("exit", CLog::kError, "exception caught in ", MERIDANE_LOG_LOCATION,
+        Log().Log(kLogExit, CLog::kError, "exception caught in ", MERIDANE_LOG_LOCATION,
                   " what : ", exception.what());
     }
     catch (...)
     {
-        Log().Log("exit", CLog::kError, "unknown exception caught in ", MERIDANE_LOG_LOCATION);
+        Log().Log(kLogExit, CLog::kError, "unknown exception caught in ", MERIDANE_LOG_LOCATION);
     }
     return kResultFalse;
 }
 
 tresult BaseProcessor::Terminate()
 {
-    Log().Log("exit", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogExit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     SetInitialized(false);
     const bool guarded = LockSlots();
     mInternalParamValues.clear();
@@ -305,7 +305,7 @@ tresult BaseProcessor::Terminate()
     if (guarded)
         UnlockSlots();
     const tresult result = AudioEffect::terminate();
-    Log().Log("exit", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogExit, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
     return result;
 }
 
@@ -355,12 +355,12 @@ void BaseProcessor::RunTimerTick()
     }
     catch (const std::exception& exception)
     {
-        Log().Log("message", CLog::kError, "exception in the processor's timer : ",
+        Log().Log(kLogMessage, CLog::kError, "exception in the processor's timer : ",
                   exception.what());
     }
     catch (...)
     {
-        Log().Log("message", CLog::kError, "exception in the processor's timer");
+        Log().Log(kLogMessage, CLog::kError, "exception in the processor's timer");
     }
 }
 
@@ -379,7 +379,7 @@ bool BaseProcessor::LockSlots()
         if (std::chrono::steady_clock::now() >= deadline)
         {
             mSlotGuard.fetch_sub(1);
-            Log().Log("audio_engine", CLog::kError,
+            Log().Log(kLogAudioEngine, CLog::kError,
                       "[Processor] a block is still running: the engine slots are left as they are");
             return false;
         }
@@ -409,19 +409,19 @@ tresult PLUGIN_API BaseProcessor::setBusArrangements(SpeakerArrangement* inInput
 tresult PLUGIN_API BaseProcessor::setupProcessing(ProcessSetup& ioSetup)
 {
     std::lock_guard<std::recursive_mutex> lock(mHostCallMutex);
-    Log().Log("init", CLog::kNotice, MERIDANE_LOG_LOCATION);
+    Log().Log(kLogInit, CLog::kNotice, MERIDANE_LOG_LOCATION);
     try
     {
         return SetupProcessing(ioSetup);
     }
     catch (const std::exception& exception)
     {
-        Log().Log("init", CLog::kError, "exception caught in ", MERIDANE_LOG_LOCATION,
+        Log().Log(kLogInit, CLog::kError, "exception caught in ", MERIDANE_LOG_LOCATION,
                   " what : ", exception.what());
     }
     catch (...)
     {
-        Log().Log("init", CLog::kError, "unknown exception caught in ", MERIDANE_LOG_LOCATION);
+        Log().Log(kLogInit, CLog::kError, "unknown exception caught in ", MERIDANE_LOG_LOCATION);
     }
     return kResultFalse;
 }
@@ -434,7 +434,7 @@ tresult BaseProcessor::SetupProcessing(ProcessSetup& ioSetup)
     };
     const tresult result = AudioEffect::setupProcessing(ioSetup);
     if (result != kResultOk)
-        Log().Log("init", CLog::kError, location(__LINE__), "AudioEffect::setupProcessing failed ");
+        Log().Log(kLogInit, CLog::kError, location(__LINE__), "AudioEffect::setupProcessing failed ");
     if (mPlugInsMixer != nullptr)
     {
         if (LockSlots())
@@ -445,7 +445,7 @@ tresult BaseProcessor::SetupProcessing(ProcessSetup& ioSetup)
     }
     else
     {
-        Log().Log("init", CLog::kError, location(__LINE__), "No plugin mixer at this stage ");
+        Log().Log(kLogInit, CLog::kError, location(__LINE__), "No plugin mixer at this stage ");
     }
     return result;
 }

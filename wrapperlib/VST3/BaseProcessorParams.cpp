@@ -59,7 +59,7 @@ float BaseProcessor::GetVstParameterValue(int32_t inId)
     if (inId >= 0 && SplitId(inId, index, slot) && slot < mVstParamValues.size() &&
         index < mVstParamValues[slot].mCount)
         return mVstParamValues[slot].mValues[index].load(std::memory_order_relaxed);
-    Log().Log("parameters", CLog::kError, "GetVstParameterValue: bad param id: ", inId);
+    Log().Log(kLogParameters, CLog::kError, "GetVstParameterValue: bad param id: ", inId);
     return -1.0f;
 }
 
@@ -69,7 +69,7 @@ void BaseProcessor::SetVstValue(int32_t inId, float inValue, int32_t inOrigin)
     const ParameterDescriptor& descriptor = GetParameterDescriptor(inId);
     if (descriptor.mName.empty())
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError, "descriptor is not initialized ",
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "descriptor is not initialized ",
                              MakeLogWatch("inParamId", inId));
         return;
     }
@@ -78,7 +78,7 @@ void BaseProcessor::SetVstValue(int32_t inId, float inValue, int32_t inOrigin)
     if (inId < 0 || !SplitId(inId, index, slot) || slot >= mVstParamValues.size() ||
         index >= mVstParamValues[slot].mCount)
     {
-        Log().Log("parameters", CLog::kError, "BaseProcessor: vst param id does not exist: ",
+        Log().Log(kLogParameters, CLog::kError, "BaseProcessor: vst param id does not exist: ",
                   MakeLogWatch("slot_id", slot), MakeLogWatch("slot_param_idx", index));
         return;
     }
@@ -86,7 +86,7 @@ void BaseProcessor::SetVstValue(int32_t inId, float inValue, int32_t inOrigin)
     {
         // Not a value: nothing is stored or sent (the audio thread drops it without a word).
         if (!fromEngine)
-            Log().Log("parameters", CLog::kError, "BaseProcessor: value of param ", inId,
+            Log().Log(kLogParameters, CLog::kError, "BaseProcessor: value of param ", inId,
                       " is not a number");
         return;
     }
@@ -96,13 +96,13 @@ void BaseProcessor::SetVstValue(int32_t inId, float inValue, int32_t inOrigin)
         return;
     if (mPlugInsManager == nullptr || mProcessDataManager == nullptr)
     {
-        Log().Log("parameters", CLog::kError, "Processor: could not process vst paramdata (id:",
+        Log().Log(kLogParameters, CLog::kError, "Processor: could not process vst paramdata (id:",
                   inId, ") PluginManager or ProcessDataMgr not initialized");
         return;
     }
     if (!mProcessDataManager->PushParamDataFromProcessorNotify(
             static_cast<uint32_t>(inId), &inValue, sizeof(inValue), mPlugInsManager.get()))
-        Log().Log("parameters", CLog::kError, "Processor: could not process vst paramdata (id:",
+        Log().Log(kLogParameters, CLog::kError, "Processor: could not process vst paramdata (id:",
                   inId, ")");
 }
 
@@ -122,7 +122,7 @@ void BaseProcessor::GetInternalValue(int32_t inId, int32_t& outSize, const void*
             value->GetData(outData, outSize);
         return;
     }
-    MERIDANE_LOG_LOCATED("parameters", CLog::kError,
+    MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                          "BaseProcessor: internal param id does not exist: ",
                          MakeLogWatch("inParamId", inId));
 }
@@ -134,12 +134,12 @@ bool BaseProcessor::SetInternalValue(int32_t inId, int32_t inSize, const void* i
     const ParameterDescriptor& descriptor = GetParameterDescriptor(inId);
     if (descriptor.mName.empty())
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError, "descriptor is not initialized");
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "descriptor is not initialized");
         return false;
     }
     if (!InternalParamIds::IsInternalParam(static_cast<uint32_t>(inId)))
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError, "Not an internal param : id=", inId);
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "Not an internal param : id=", inId);
         return false;
     }
     uint32_t index = 0;
@@ -147,13 +147,13 @@ bool BaseProcessor::SetInternalValue(int32_t inId, int32_t inSize, const void* i
     if (!SplitId(inId, index, slot) || slot >= mInternalParamValues.size() ||
         !mInternalParamValues[slot]->IsInitialized())
     {
-        Log().Log("parameters", CLog::kError, "BaseProcessor: internal param id does not exist: ",
+        Log().Log(kLogParameters, CLog::kError, "BaseProcessor: internal param id does not exist: ",
                   MakeLogWatch("slot_id", slot), MakeLogWatch("param_idx", index));
         return false;
     }
     if (inSize < 0 || (inSize > 0 && inData == nullptr))
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError, "no data for param ", descriptor.mName,
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "no data for param ", descriptor.mName,
                              MakeLogWatch("inByteSize", inSize));
         return false;
     }
@@ -171,7 +171,7 @@ bool BaseProcessor::SetInternalValue(int32_t inId, int32_t inSize, const void* i
     if (descriptor.mData.IsFloat() ? inSize != static_cast<int32_t>(sizeof(float))
                                    : descriptor.mData.GetDataSize() < static_cast<uint64_t>(inSize))
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError,
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                              " desc size shorter than param size received ",
                              MakeLogWatch("inByteSize", inSize),
                              MakeLogWatch("desc.mData.GetDataSize()", descriptor.mData.GetDataSize()),
@@ -182,7 +182,7 @@ bool BaseProcessor::SetInternalValue(int32_t inId, int32_t inSize, const void* i
     {
         if (inOrigin == kParamOriginEngine)
             return false;
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError, "value is not a number ",
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "value is not a number ",
                              MakeLogWatch("inParamId", inId));
         return false;
     }
@@ -198,7 +198,7 @@ bool BaseProcessor::SetInternalValue(int32_t inId, int32_t inSize, const void* i
     }
     catch (const std::out_of_range&)
     {
-        MERIDANE_LOG_LOCATED("parameters", CLog::kError,
+        MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                              "BaseProcessor: internal param id does not exist: ",
                              MakeLogWatch("inParamId", inId));
         return false;
@@ -208,7 +208,7 @@ bool BaseProcessor::SetInternalValue(int32_t inId, int32_t inSize, const void* i
         return false;
     if (mPlugInsManager == nullptr || mProcessDataManager == nullptr)
     {
-        Log().Log("parameters", CLog::kError, "Processor: could not process internal paramdata (id:",
+        Log().Log(kLogParameters, CLog::kError, "Processor: could not process internal paramdata (id:",
                   inId, ") PluginManager or ProcessDataMgr not initialized");
         return false;
     }
@@ -224,7 +224,7 @@ bool BaseProcessor::HandleSpecialInternalValue(int32_t inId, int32_t inSize, con
     if (GetKnownInternalParamId(kKeyPresetLoading, id, 0) && id == inId && isFloat)
     {
         SetPresetLoadingFlag(value > 0.0f);
-        Log().Log("audio_engine", CLog::kNotice, "[Processor] set PresetLoading status to ",
+        Log().Log(kLogAudioEngine, CLog::kNotice, "[Processor] set PresetLoading status to ",
                   value > 0.0f ? 1 : 0);
     }
     if (GetKnownInternalParamId(kKeyEngineLoading, id, 0) && id == inId && isFloat)
@@ -255,8 +255,8 @@ void BaseProcessor::HandleEngineLoading(float inValue)
     for (int step = 0; step < kEngineLoadingWaitSteps && mIsProcessing.load(); ++step)
         std::this_thread::sleep_for(std::chrono::milliseconds(kEngineLoadingWaitMs));
     if (mIsProcessing.load())
-        Log().Log("audio_engine", CLog::kError, "[Processor] STILL PROCESSING - SHOULD NEVER HAPPENED");
-    Log().Log("audio_engine", CLog::kNotice,
+        Log().Log(kLogAudioEngine, CLog::kError, "[Processor] STILL PROCESSING - SHOULD NEVER HAPPENED");
+    Log().Log(kLogAudioEngine, CLog::kNotice,
               "[Processor] receive nb engine to load from controller or RunWorkingThread ", count);
 }
 
@@ -275,10 +275,10 @@ void BaseProcessor::HandleInstrumentChoice(int32_t inId, int32_t inFirstChoiceId
     const int32_t before = mNbEnginesToLoad.load();
     const int32_t count = std::max(before - 1, 0);
     mNbEnginesToLoad.store(count);
-    Log().Log("audio_engine", CLog::kNotice, "[Processor] set param EngineLoading to ", count);
+    Log().Log(kLogAudioEngine, CLog::kNotice, "[Processor] set param EngineLoading to ", count);
     if (before <= 0 || count != 0 || mProcessDataManager == nullptr)
         return;
-    Log().Log("audio_engine", CLog::kNotice,
+    Log().Log(kLogAudioEngine, CLog::kNotice,
               "[Processor] EngineLoading Done - send it to the controller through asynchronous "
               "RunWorkingThread call");
     const Processor::ParameterPacket done{engineLoadingId, 0, 0.0f};
@@ -293,13 +293,13 @@ void BaseProcessor::HandleStateSynchronisation(float inValue)
 {
     if (inValue == StateSyncToFloat(1))
     {
-        Log().Log("state", CLog::kNotice, "[SYNCHRO] P<-C : Controller state loading");
+        Log().Log(kLogState, CLog::kNotice, "[SYNCHRO] P<-C : Controller state loading");
         mIsLoadingState.store(true);
         StartStateSyncWait();
     }
     if (mStateSyncStep.load() == kStateSyncProcessorLoaded && inValue == StateSyncToFloat(2))
     {
-        Log().Log("state", CLog::kNotice,
+        Log().Log(kLogState, CLog::kNotice,
                   "[SYNCHRO] P<-C : Controller state done and processor state done - process");
         mIsLoadingState.store(false);
         mStateSyncStep.store(kStateSyncDone);
@@ -314,7 +314,7 @@ tresult PLUGIN_API BaseProcessor::notify(IMessage* inMessage)
     std::lock_guard<std::recursive_mutex> lock(mHostCallMutex);
     if (inMessage == nullptr)
     {
-        Log().Log("message", CLog::kError, "input message ptr is null");
+        Log().Log(kLogMessage, CLog::kError, "input message ptr is null");
         return kResultFalse;
     }
     uint32_t paramId = 0;
@@ -341,7 +341,7 @@ tresult PLUGIN_API BaseProcessor::notify(IMessage* inMessage)
             }
             else
             {
-                Log().Log("message", CLog::kError, "could not process the paramdata (id:", id,
+                Log().Log(kLogMessage, CLog::kError, "could not process the paramdata (id:", id,
                           ", name:", GetParameterDescriptor(id).mName, ")");
                 result = AudioEffect::notify(inMessage);
             }
@@ -351,7 +351,7 @@ tresult PLUGIN_API BaseProcessor::notify(IMessage* inMessage)
             result = AudioEffect::notify(inMessage);
         }
         if (result != kResultOk)
-            Log().Log("message", CLog::kError, "assert fail  => ", "res == Steinberg::kResultOk",
+            Log().Log(kLogMessage, CLog::kError, "assert fail  => ", "res == Steinberg::kResultOk",
                       "\n", "at file : ", MERIDANE_LOG_LOCATION, "\n", "could not convert message",
                       MakeLogWatch("paramid", paramId),
                       MakeLogWatch("InternalParamIds::GetParamIndex(paramid)",
@@ -360,11 +360,11 @@ tresult PLUGIN_API BaseProcessor::notify(IMessage* inMessage)
     }
     catch (const std::exception& exception)
     {
-        Log().Log("message", CLog::kError, "exception in notify : ", exception.what());
+        Log().Log(kLogMessage, CLog::kError, "exception in notify : ", exception.what());
     }
     catch (...)
     {
-        Log().Log("message", CLog::kError, "exception in notify");
+        Log().Log(kLogMessage, CLog::kError, "exception in notify");
     }
     return kResultFalse;
 }
@@ -382,7 +382,7 @@ void BaseProcessor::SendEngineValueToController(uint32_t inSlot, int32_t inParam
     uint32_t fullId = 0;
     if (!proxy.MakeParamId(inSlot, param & ~kInternalParamIdFlag, isVst, fullId))
     {
-        Log().Log("parameters", CLog::kError, "Can't send engine value to controller: param ",
+        Log().Log(kLogParameters, CLog::kError, "Can't send engine value to controller: param ",
                   inParam, " doesn't exist in slot ", inSlot);
         return;
     }
@@ -436,13 +436,13 @@ bool BaseProcessor::SendMessageToController(const void* inData, uint32_t inSize,
     IPtr<HostMessage> message(new HostMessage, false);
     if (!SetBinaryMessage(inParamId, inData, inSize, message, &mMessageAttributes))
     {
-        Log().Log("message", CLog::kError,
+        Log().Log(kLogMessage, CLog::kError,
                   "BP::could not process message to steinberg message - idx = ", describe());
         return false;
     }
     if (sendMessage(message) != kResultOk)
     {
-        Log().Log("message", CLog::kError, "BP::could not send message to the controller - idx = ",
+        Log().Log(kLogMessage, CLog::kError, "BP::could not send message to the controller - idx = ",
                   describe());
         return false;
     }

@@ -38,7 +38,7 @@ private:
 void ReportBlockException()
 {
     CLog& logger = *CSingleton<CLog>::GetInstance();
-    logger.Assert(false, "false", __LINE__, __FILE__, "internal", "Unknown error in BaseProcessr process");
+    logger.Assert(false, "false", __LINE__, __FILE__, kLogInternal, "Unknown error in BaseProcessr process");
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ bool BaseProcessor::LoadInstrumentOnSlot(int32_t inInstrumentIndex, int32_t inSl
 {
     if (inInstrumentIndex < 0 || inInstrumentIndex >= kNbInstruments || inSlot < 0)
     {
-        Log().Log("audio_engine", CLog::kError, "[Processor] no instrument ", inInstrumentIndex,
+        Log().Log(kLogAudioEngine, CLog::kError, "[Processor] no instrument ", inInstrumentIndex,
                   " for slot ", inSlot);
         return false;
     }
@@ -86,17 +86,17 @@ bool BaseProcessor::LoadInstrumentOnSlot(int32_t inInstrumentIndex, int32_t inSl
             : CSingleton<ProcessorDescriptors>::GetInstance()->GetDescriptorByFullName(name).mProcessorId;
     if (mPlugInsManager != nullptr && slot >= mPlugInsManager->GetNbSlots())
     {
-        Log().Log("audio_engine", CLog::kError, "[Processor] no slot ", slot, " for ", name);
+        Log().Log(kLogAudioEngine, CLog::kError, "[Processor] no slot ", slot, " for ", name);
         return false;
     }
     if (mPlugInsManager == nullptr || mPlugInsManager->GetProcessorIdForSlot(slot) == processorId)
     {
-        Log().Log("audio_engine", CLog::kNotice, "[Processor] ", name, " already loaded on slot ",
+        Log().Log(kLogAudioEngine, CLog::kNotice, "[Processor] ", name, " already loaded on slot ",
                   slot);
         return true;
     }
 
-    Log().Log("audio_engine", CLog::kNotice, "[Processor] Loading Params and Engine on slot ",
+    Log().Log(kLogAudioEngine, CLog::kNotice, "[Processor] Loading Params and Engine on slot ",
               slot, " instrument id = ", name);
     if (!LockSlots())
         return false;
@@ -115,7 +115,7 @@ bool BaseProcessor::LoadInstrumentOnSlot(int32_t inInstrumentIndex, int32_t inSl
             ContentLoader loader(index);
             if (loader.Load(folder + fileName) == MultiThreadLoader::kLoadFailed)
             {
-                Log().Log("param", CLog::kError, "The parameter file '", folder + fileName,
+                Log().Log(kLogParam, CLog::kError, "The parameter file '", folder + fileName,
                           "' has not been parsed correctly");
                 described = false;
             }

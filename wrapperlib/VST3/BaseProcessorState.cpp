@@ -34,7 +34,7 @@ constexpr const char* kAaxWrapperHostName = "Meridane AAX Wrapper";
 tresult PLUGIN_API BaseProcessor::getState(IBStream* ioState)
 {
     std::lock_guard<std::recursive_mutex> lock(mHostCallMutex);
-    Log().Log("state", CLog::kInfo, "In : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogState, CLog::kInfo, "In : ", MERIDANE_LOG_LOCATION);
     tresult result = kResultFalse;
     try
     {
@@ -42,11 +42,11 @@ tresult PLUGIN_API BaseProcessor::getState(IBStream* ioState)
     }
     catch (...)
     {
-        Log().Log("state", CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
+        Log().Log(kLogState, CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
                   MERIDANE_LOG_LOCATION, "\n");
         result = kResultFalse;
     }
-    Log().Log("state", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogState, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
     return result;
 }
 
@@ -82,7 +82,7 @@ tresult BaseProcessor::GetStateUnlocked(IBStream* ioState)
 tresult PLUGIN_API BaseProcessor::setState(IBStream* inState)
 {
     std::lock_guard<std::recursive_mutex> lock(mHostCallMutex);
-    Log().Log("state", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogState, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     tresult result = kResultFalse;
     try
     {
@@ -90,18 +90,18 @@ tresult PLUGIN_API BaseProcessor::setState(IBStream* inState)
     }
     catch (const std::exception& exception)
     {
-        Log().Log("state", CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
+        Log().Log(kLogState, CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
                   MERIDANE_LOG_LOCATION, "\n", exception.what());
         result = kResultFalse;
     }
     catch (...)
     {
-        Log().Log("state", CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
+        Log().Log(kLogState, CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
                   MERIDANE_LOG_LOCATION, "\n");
         result = kResultFalse;
     }
     if (result == kResultOk)
-        Log().Log("state", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+        Log().Log(kLogState, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
     return result;
 }
 
@@ -109,7 +109,7 @@ tresult BaseProcessor::SetStateUnlocked(IBStream* inState)
 {
     if (inState == nullptr)
     {
-        Log().Log("state", CLog::kNotice, MERIDANE_LOG_LOCATION, "Empty state");
+        Log().Log(kLogState, CLog::kNotice, MERIDANE_LOG_LOCATION, "Empty state");
         return kResultOk;
     }
     int64 start = 0;
@@ -118,7 +118,7 @@ tresult BaseProcessor::SetStateUnlocked(IBStream* inState)
     int32 read = 0;
     if (inState->read(&probe, 1, &read) != kResultOk || read < 1)
     {
-        Log().Log("state", CLog::kNotice, MERIDANE_LOG_LOCATION, "Size null");
+        Log().Log(kLogState, CLog::kNotice, MERIDANE_LOG_LOCATION, "Size null");
         return kResultOk;
     }
     inState->seek(start, IBStream::kIBSeekSet, nullptr);
@@ -132,7 +132,7 @@ tresult BaseProcessor::SetStateUnlocked(IBStream* inState)
         PresetManager::CheckState(preset, JuceMeridaneLib::GetCurrentInstrumentIndex());
     if (!fault.empty())
     {
-        Log().Log("state", CLog::kError, MERIDANE_LOG_LOCATION, "State refused: ", fault);
+        Log().Log(kLogState, CLog::kError, MERIDANE_LOG_LOCATION, "State refused: ", fault);
         return kResultFalse;
     }
 
@@ -141,10 +141,10 @@ tresult BaseProcessor::SetStateUnlocked(IBStream* inState)
 
     if (GetHostApplicationName(getHostContext()) == kAaxWrapperHostName && mSetStateCount == 1)
     {
-        Log().Log("state", CLog::kNotice, "[SYNCHRO] Processor state already received : IGNORED");
+        Log().Log(kLogState, CLog::kNotice, "[SYNCHRO] Processor state already received : IGNORED");
         return kResultOk;
     }
-    Log().Log("state", CLog::kNotice, "[SYNCHRO] Processor state received");
+    Log().Log(kLogState, CLog::kNotice, "[SYNCHRO] Processor state received");
     mIsLoadingState.store(true);
     mStateSyncStep.store(kStateSyncApplying);
     setStateFromPresetData(preset, false);
@@ -157,9 +157,9 @@ tresult BaseProcessor::SetStateUnlocked(IBStream* inState)
 tresult BaseProcessor::setStateFromPresetData(const PresetData& inPreset, bool inClearLoadingFlag)
 {
     std::lock_guard<std::recursive_mutex> lock(mHostCallMutex);
-    Log().Log("state", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogState, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     if (mIsProcessing.load())
-        Log().Log("audio_engine", CLog::kError,
+        Log().Log(kLogAudioEngine, CLog::kError,
                   "[Processor] STILL PROCESSING ON SET_STATE - SHOULD NEVER HAPPENED");
     mIsLoadingState.store(true);
 
@@ -167,13 +167,13 @@ tresult BaseProcessor::setStateFromPresetData(const PresetData& inPreset, bool i
     for (uint32_t slot = 1; slot < nbSlots && slot - 1 < inPreset.slotChildren.size(); ++slot)
     {
         const int32_t instrument = inPreset.slotChildren[slot - 1].instrument;
-        Log().Log("process", CLog::kNotice, "Loading Params and Engine on slot ", slot,
+        Log().Log(kLogProcess, CLog::kNotice, "Loading Params and Engine on slot ", slot,
                   " instrument id = ",
                   JuceMeridaneLib::GetInstrumentFullName(static_cast<uint32_t>(instrument)));
         if (LoadInstrumentOnSlot(instrument, static_cast<int32_t>(slot)))
-            Log().Log("process", CLog::kNotice, "Loading OK on slot ", slot);
+            Log().Log(kLogProcess, CLog::kNotice, "Loading OK on slot ", slot);
         else
-            Log().Log("process", CLog::kError, "Loading FAILED on slot ", slot);
+            Log().Log(kLogProcess, CLog::kError, "Loading FAILED on slot ", slot);
     }
 
     // The values go in while blocks are still silent, so no block hears half a state.
@@ -184,7 +184,7 @@ tresult BaseProcessor::setStateFromPresetData(const PresetData& inPreset, bool i
     const bool applied = wrapper.CollectParams(inPreset, 0);
     if (inClearLoadingFlag)
         mIsLoadingState.store(false);
-    Log().Log("state", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogState, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
     return applied ? kResultOk : kResultFalse;
 }
 
@@ -208,7 +208,7 @@ void BaseProcessor::CheckStateSyncTimeout()
         return;
     if (std::chrono::steady_clock::now() - mStateSyncWaitStart < mStateSyncTimeout)
         return;
-    Log().Log("state", CLog::kWarning,
+    Log().Log(kLogState, CLog::kWarning,
               "[SYNCHRO] No answer from the controller - the processor plays its state");
     mStateSyncWaitStart = {};
     mIsLoadingState.store(false);

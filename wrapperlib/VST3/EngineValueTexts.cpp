@@ -84,7 +84,7 @@ std::unique_ptr<EngineValueTexts> EngineValueTexts::Open(IParametersModifier& in
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("process", CLog::kError, "value texts: engine start failed: ",
+        Logger().Log(kLogProcess, CLog::kError, "value texts: engine start failed: ",
                      exception.what());
     }
     return nullptr;
@@ -96,13 +96,13 @@ bool EngineValueTexts::Start()
     const ProcessorDescriptor& processor = FindProcessor(proxy, mSlot);
     if (processor.mProcessorType.empty())
     {
-        Logger().Log("process", CLog::kError, "value texts: no engine library for slot ", mSlot);
+        Logger().Log(kLogProcess, CLog::kError, "value texts: no engine library for slot ", mSlot);
         return false;
     }
     std::string folder;
     if (!CSingleton<Resources>::GetInstance()->FindFile(processor.mProcessorType, folder, true))
     {
-        Logger().Log("process", CLog::kError, "value texts: unable to find lib: ",
+        Logger().Log(kLogProcess, CLog::kError, "value texts: unable to find lib: ",
                      processor.mProcessorType);
         return false;
     }
@@ -116,7 +116,7 @@ bool EngineValueTexts::Start()
     if (!mHandler->GetProcessorParamId(kTooltipTextParamName, mTooltipTextId) ||
         !mHandler->GetProcessorParamId(kTooltipUpdateParamName, mTooltipUpdateId))
     {
-        Logger().Log("process", CLog::kError, "value texts: the engine ",
+        Logger().Log(kLogProcess, CLog::kError, "value texts: the engine ",
                      processor.mProcessorInstanceName, " has no tooltip parameters");
         return false;
     }
@@ -136,7 +136,7 @@ bool EngineValueTexts::Start()
     }
     CatchUp();
     FindReferences();
-    Logger().Log("process", CLog::kInfo, "value texts: ", mEntries.size(),
+    Logger().Log(kLogProcess, CLog::kInfo, "value texts: ", mEntries.size(),
                  " parameters bound to ", processor.mProcessorInstanceName);
     return true;
 }
@@ -214,7 +214,7 @@ void EngineValueTexts::FindReferences()
         first = static_cast<int>(i);
         firstText = text;
     }
-    Logger().Log("process", CLog::kWarning,
+    Logger().Log(kLogProcess, CLog::kWarning,
                  "value texts: no two reference texts; a parameter without text shows the "
                  "previous one");
 }

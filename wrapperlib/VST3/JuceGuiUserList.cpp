@@ -29,12 +29,12 @@ void JuceGuiUserList::Register(const void* inUser)
         std::lock_guard<std::mutex> lock(sMutex);
         if (sUsers.empty())
         {
-            Logger().Log("gui", CLog::kNotice, "JUCE INITIALIZE GUI");
+            Logger().Log(kLogGui, CLog::kNotice, "JUCE INITIALIZE GUI");
             hook = sOnFirstUser;
         }
         else
         {
-            Logger().Log("gui", CLog::kError, "JUCE already initialized, ", sUsers.size(),
+            Logger().Log(kLogGui, CLog::kError, "JUCE already initialized, ", sUsers.size(),
                          " running.");
         }
         sUsers.push_back(inUser);
@@ -50,18 +50,18 @@ void JuceGuiUserList::Unregister(const void* inUser)
         const auto found = std::find(sUsers.begin(), sUsers.end(), inUser);
         if (found == sUsers.end())
         {
-            Logger().Log("gui", CLog::kWarning, "JUCE user not registered, ", sUsers.size(),
+            Logger().Log(kLogGui, CLog::kWarning, "JUCE user not registered, ", sUsers.size(),
                          " running.");
             return;
         }
         sUsers.erase(found);
         if (!sUsers.empty())
         {
-            Logger().Log("gui", CLog::kError, "JUCE shutdowned asked, still ", sUsers.size(),
+            Logger().Log(kLogGui, CLog::kError, "JUCE shutdowned asked, still ", sUsers.size(),
                          " running.");
             return;
         }
-        Logger().Log("gui", CLog::kNotice, "JUCE SHUTDOWN GUI ", sUsers.size(), " instance");
+        Logger().Log(kLogGui, CLog::kNotice, "JUCE SHUTDOWN GUI ", sUsers.size(), " instance");
         hook = sOnLastUser;
     }
     RunHook(hook, "last-user");
@@ -90,11 +90,11 @@ void JuceGuiUserList::RunHook(const Hook& inHook, const char* inName)
     }
     catch (const std::exception& exception)
     {
-        Logger().Log("gui", CLog::kError, "JUCE ", inName, " hook failed: ", exception.what());
+        Logger().Log(kLogGui, CLog::kError, "JUCE ", inName, " hook failed: ", exception.what());
     }
     catch (...)
     {
-        Logger().Log("gui", CLog::kError, "JUCE ", inName, " hook failed");
+        Logger().Log(kLogGui, CLog::kError, "JUCE ", inName, " hook failed");
     }
 }
 

@@ -42,13 +42,13 @@ bool SetBinaryMessage(int32_t inParamId, const void* inData, uint64_t inSize,
     Steinberg::Vst::IAttributeList* attributes = ioMessage->getAttributes();
     if (attributes == nullptr)
     {
-        Log().Log("message", CLog::kError, "could not retrive attributes");
+        Log().Log(kLogMessage, CLog::kError, "could not retrive attributes");
         return false;
     }
     if (inSize > std::numeric_limits<uint32_t>::max() - kParamMessageHeaderSize ||
         (inData == nullptr && inSize != 0))
     {
-        Log().Log("message", CLog::kError, "value of ", inSize,
+        Log().Log(kLogMessage, CLog::kError, "value of ", inSize,
                   " bytes cannot travel in a parameter message, param ", inParamId);
         return false;
     }
@@ -80,7 +80,7 @@ bool SetBinaryMessage(int32_t inParamId, const void* inData, uint64_t inSize,
     }
     if (attributes->setBinary(kParamMessageAttribute, source, sourceSize) != Steinberg::kResultOk)
     {
-        Log().Log("internal", CLog::kError, "set binary of vst3 message to processor failed: ");
+        Log().Log(kLogInternal, CLog::kError, "set binary of vst3 message to processor failed: ");
         return false;
     }
     return true;
@@ -94,18 +94,18 @@ bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
     const char* id = inMessage->getMessageID();
     if (id == nullptr)
     {
-        Log().Log("message", CLog::kError, "this message has no id");
+        Log().Log(kLogMessage, CLog::kError, "this message has no id");
         return false;
     }
     if (std::strcmp(id, kParamMessageId) != 0)
     {
-        Log().Log("message", CLog::kError, "the msg id received is not correct");
+        Log().Log(kLogMessage, CLog::kError, "the msg id received is not correct");
         return false;
     }
     Steinberg::Vst::IAttributeList* attributes = inMessage->getAttributes();
     if (attributes == nullptr)
     {
-        Log().Log("message", CLog::kError, "could not retrive attributes");
+        Log().Log(kLogMessage, CLog::kError, "could not retrive attributes");
         return false;
     }
     const void* data = nullptr;
@@ -113,7 +113,7 @@ bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
     if (attributes->getBinary(kParamMessageAttribute, data, size) != Steinberg::kResultOk)
     {
         Log().Log(
-            "internal", CLog::kInfo,
+            kLogInternal, CLog::kInfo,
             "get binary of vst3 message to processor failed, maybe no attribute of this type ");
         return false;
     }
@@ -127,7 +127,7 @@ bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
     const uint32_t storedSize = ReadLittleEndian32(bytes + 4);
     if (storedSize == outSize)
         return true;
-    Log().Log("message", CLog::kError, "incoherent data sizes ", "\n[LOG] ## size = ", outSize,
+    Log().Log(kLogMessage, CLog::kError, "incoherent data sizes ", "\n[LOG] ## size = ", outSize,
               "\n[LOG] ## uintdata[1] = ", storedSize,
               "\n[LOG] ## paramid = ", static_cast<int32_t>(outParamId));
     return false;

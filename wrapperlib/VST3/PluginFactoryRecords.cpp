@@ -13,7 +13,6 @@ using Steinberg::PFactoryInfo;
 namespace Meridane {
 namespace WrapperLib {
 
-static_assert(kProcessorClassFlags == Steinberg::Vst::kDistributable, "processor class flags");
 static_assert(kVst2UniqueId == static_cast<int32_t>(MakeFourCharWord("TRX3")), "VST2 unique id");
 
 namespace {

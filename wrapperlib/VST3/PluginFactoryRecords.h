@@ -8,6 +8,7 @@
 // empty: hosts take the factory's vendor.
 
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,8 @@ constexpr const char* kProcessorClassCategory = "Audio Module Class";
 constexpr const char* kControllerClassCategory = "Component Controller Class";
 constexpr const char* kProcessorSubCategories = "Instrument|Synth";
 // Class flags of the processor: it may run apart from its controller.
-constexpr uint32_t kProcessorClassFlags = 1;  // Steinberg::Vst::kDistributable
+constexpr uint32_t kProcessorClassFlags = Steinberg::Vst::kDistributable;
+// The controller class has no flags.
 constexpr uint32_t kControllerClassFlags = 0;
 
 // The VST2 unique id, 'TRX3' (also the third word of the class ids).

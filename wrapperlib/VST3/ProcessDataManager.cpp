@@ -66,20 +66,20 @@ ProcessDataManager::ProcessDataManager()
 
 ProcessDataManager::~ProcessDataManager()
 {
-    Log().Log("exit", CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogExit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     // Every data copy lives in the queues' pools: freeing the block releases them all.
-    Log().Log("exit", CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
+    Log().Log(kLogExit, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
 }
 
 void ProcessDataManager::SetUp(IProcessDataHost* inHost)
 {
     if (mIsSetUp.load(std::memory_order_acquire))
-        MERIDANE_LOG_LOCATED("internal", CLog::kError,
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError,
                              "second call to this function processDataManager::SetUp should not "
                              "happen");
     mHost.store(inHost, std::memory_order_release);
     mIsSetUp.store(inHost != nullptr, std::memory_order_release);
-    mMidiTraces.store(Log().IsEnabled("midi", CLog::kInfo), std::memory_order_relaxed);
+    mMidiTraces.store(Log().IsEnabled(kLogMidi, CLog::kInfo), std::memory_order_relaxed);
 }
 
 InstrumentParamDescProxy* ProcessDataManager::GetParamDescProxy() const
@@ -525,13 +525,13 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t inParamId, co
                                                           PlugInsManager* inPlugInsManager)
 {
     if (!IsSetUp())
-        MERIDANE_LOG_LOCATED("message", CLog::kError,
+        MERIDANE_LOG_LOCATED(kLogMessage, CLog::kError,
                              "you need to call setup first to use the base processor ptr");
     InstrumentParamDescProxy* proxy = GetParamDescProxy();
     uint32_t slot = 0;
     if (proxy == nullptr || !proxy->GetSlotIdFromParamId(inParamId, slot))
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError, "out of range param id ", inParamId,
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "out of range param id ", inParamId,
                              MakeLogWatch("slot_id", slot));
         return false;
     }
@@ -539,7 +539,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t inParamId, co
     const std::string& name = descriptor.mName;
     if (name.empty())
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError,
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError,
                              "message could not be delivered because descriptor does not exist "
                              "for param ",
                              name);
@@ -547,7 +547,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t inParamId, co
     }
     if ((descriptor.mFlags & ParameterDescriptor::kFlagTransmittedToProcessor) == 0)
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kWarning,
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kWarning,
                              "this message should not be transmitted to the processor for param ",
                              name);
         return false;
@@ -568,7 +568,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t inParamId, co
         {
             if (!isFloat || !sizeFits)
             {
-                MERIDANE_LOG_LOCATED("internal", CLog::kError,
+                MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError,
                                      "message and data size are not coherent for param ", name);
                 return false;
             }
@@ -576,19 +576,19 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t inParamId, co
             std::memcpy(&value, inData, sizeof(value));
             return PushKeyboardNote(static_cast<uint32_t>(id - base), slot, value);
         }
-        MERIDANE_LOG_LOCATED("internal", CLog::kInfo, "this message is not handled yet for param ",
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kInfo, "this message is not handled yet for param ",
                              name);
         return true;
     }
     if (!sizeFits)
     {
-        MERIDANE_LOG_LOCATED("internal", CLog::kError,
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError,
                              "message and data size are not coherent for param ", name);
         return false;
     }
     if (slot >= kNbQueueSlots)
     {
-        MERIDANE_LOG_LOCATED("process", CLog::kError, "Slot id not defined ", slot);
+        MERIDANE_LOG_LOCATED(kLogProcess, CLog::kError, "Slot id not defined ", slot);
         return false;
     }
 
@@ -601,27 +601,27 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t inParamId, co
         if (inPlugInsManager == nullptr ||
             !inPlugInsManager->CreateParameterPacket(slot, descriptor, value, packet))
         {
-            Log().Log("message", CLog::kError, kPushFunctionName,
+            Log().Log(kLogMessage, CLog::kError, kPushFunctionName,
                       " CreateParamPacket failed for param ", name);
             return false;
         }
-        MERIDANE_LOG_LOCATED("message", CLog::kDebug, " Push on param queue ", name, " = ",
+        MERIDANE_LOG_LOCATED(kLogMessage, CLog::kDebug, " Push on param queue ", name, " = ",
                              packet.mValue);
         if (queues.mParamInputQueue[slot].Push(packet))
             return true;
-        Log().Log("message", CLog::kError, kPushFunctionName,
+        Log().Log(kLogMessage, CLog::kError, kPushFunctionName,
                   " Push failed in mParamInputQueue for param ", name);
         return false;
     }
 
-    MERIDANE_LOG_LOCATED("message", CLog::kDebug, " Push on message queue ", name, " : data");
+    MERIDANE_LOG_LOCATED(kLogMessage, CLog::kDebug, " Push on message queue ", name, " : data");
     auto& ring = queues.mMessageInputQueue[slot];
     uint8_t* copy = nullptr;
     if (!ring.IsFull() && inSize != 0)
         copy = queues.mMessageInputData[slot].Allocate(inSize);
     if (ring.IsFull() || (inSize != 0 && copy == nullptr))
     {
-        Log().Log("message", CLog::kError, kPushFunctionName,
+        Log().Log(kLogMessage, CLog::kError, kPushFunctionName,
                   " Push failed in mMessageInputQueue for param ", name);
         return false;
     }
@@ -637,7 +637,7 @@ bool ProcessDataManager::AddParameterPacketFromMessageThread(const ParameterPack
         return false;
     if (mQueues->mMessageThreadOutputQueue[inSlot].Push(inPacket))
         return true;
-    MERIDANE_LOG_LOCATED("parameters", CLog::kError,
+    MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                          "No more space available in the parameter output queue");
     return false;
 }
@@ -676,12 +676,12 @@ void ProcessDataManager::DrainControllerQueues(uint32_t inSlot)
 void ProcessDataManager::timerCallback()
 {
     mAudioReports.Flush();
-    mMidiTraces.store(Log().IsEnabled("midi", CLog::kInfo), std::memory_order_relaxed);
+    mMidiTraces.store(Log().IsEnabled(kLogMidi, CLog::kInfo), std::memory_order_relaxed);
 
     IProcessDataHost* host = Host();
     if (!IsSetUp())
-        MERIDANE_LOG_LOCATED("message", CLog::kError, "you need to call setup first");
-    MERIDANE_LOG_LOCATED("message", CLog::kDebug, "run ProcessDataManager::timerCallback");
+        MERIDANE_LOG_LOCATED(kLogMessage, CLog::kError, "you need to call setup first");
+    MERIDANE_LOG_LOCATED(kLogMessage, CLog::kDebug, "run ProcessDataManager::timerCallback");
     if (host == nullptr)
         return;
     IParametersModifier& modifier = host->GetParametersModifier();
@@ -694,7 +694,7 @@ void ProcessDataManager::timerCallback()
     {
         if (host->GetStateSyncStep() == kStateSyncProcessorLoaded)
         {
-            Log().Log("state", CLog::kNotice, "[SYNCHRO] P->C : Processor state loaded");
+            Log().Log(kLogState, CLog::kNotice, "[SYNCHRO] P->C : Processor state loaded");
             const float loaded = IParametersModifier::StateSyncToFloat(kStateSyncProcessorLoaded);
             host->SendMessageToController(&loaded, sizeof(loaded), syncId);
         }
@@ -710,7 +710,7 @@ void ProcessDataManager::timerCallback()
             InstrumentParamDescProxy* proxy = GetParamDescProxy();
             if (proxy == nullptr)
             {
-                MERIDANE_LOG_LOCATED("parameters", CLog::kDebug,
+                MERIDANE_LOG_LOCATED(kLogParameters, CLog::kDebug,
                                      "No Parameter Descriptors, can't run the ProcessDataManager "
                                      "timerCallback!");
                 return;
@@ -733,7 +733,7 @@ void ProcessDataManager::timerCallback()
         }
         catch (...)
         {
-            MERIDANE_LOG_LOCATED("message", CLog::kError,
+            MERIDANE_LOG_LOCATED(kLogMessage, CLog::kError,
                                  "ProcessDataManager::timerCallback working quit unexpectedly");
         }
     }
@@ -754,7 +754,7 @@ void ProcessDataManager::SendQueuedToController(uint32_t inSlot, IProcessDataHos
         ++sent;
     }
     if (sent == kMaxSentPerTick && !messages.IsEmpty())
-        MERIDANE_LOG_LOCATED("message", CLog::kError,
+        MERIDANE_LOG_LOCATED(kLogMessage, CLog::kError,
                              "too many messages pushed on mMessageOutputQueue by audioengine, the "
                              "rest waits for the next tick");
 

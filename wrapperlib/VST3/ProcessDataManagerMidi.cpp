@@ -155,36 +155,36 @@ void ProcessDataManager::TraceEvent(MidiEventKind inKind, const Event& inEvent,
     switch (inKind)
     {
     case MidiEventKind::kNoteOn:
-        log.Log("midi", CLog::kNotice, kConvertFunctionName, __LINE__, "send note ON ",
+        log.Log(kLogMidi, CLog::kNotice, kConvertFunctionName, __LINE__, "send note ON ",
                 static_cast<int>(inPacket.mBytes[1]), " vel ",
                 static_cast<int>(inPacket.mBytes[2]));
         break;
     case MidiEventKind::kNoteOff:
-        log.Log("midi", CLog::kNotice, kConvertFunctionName, __LINE__, "send note OFF");
+        log.Log(kLogMidi, CLog::kNotice, kConvertFunctionName, __LINE__, "send note OFF");
         break;
     case MidiEventKind::kIgnoredPolyAftertouch:
-        log.Log("midi", CLog::kNotice, "Receive Polyphonic aftertouch event : ignored");
+        log.Log(kLogMidi, CLog::kNotice, "Receive Polyphonic aftertouch event : ignored");
         break;
     case MidiEventKind::kIgnoredController:
-        log.Log("midi", CLog::kNotice, "Receive CC event : ignored");
+        log.Log(kLogMidi, CLog::kNotice, "Receive CC event : ignored");
         break;
     case MidiEventKind::kProgramChange:
-        log.Log("midi", CLog::kNotice,
+        log.Log(kLogMidi, CLog::kNotice,
                 "Receive Program change event : already processed in processor");
         break;
     case MidiEventKind::kIgnoredChannelAftertouch:
-        log.Log("midi", CLog::kNotice, "Receive Channel Aftertouch event : ignored");
+        log.Log(kLogMidi, CLog::kNotice, "Receive Channel Aftertouch event : ignored");
         break;
     case MidiEventKind::kIgnoredPitchBend:
-        log.Log("midi", CLog::kNotice, "Receive Pitchbend event : ignored");
+        log.Log(kLogMidi, CLog::kNotice, "Receive Pitchbend event : ignored");
         break;
-    case MidiEventKind::kSysEx: log.Log("midi", CLog::kNotice, "Receive Sysex Data"); break;
+    case MidiEventKind::kSysEx: log.Log(kLogMidi, CLog::kNotice, "Receive Sysex Data"); break;
     case MidiEventKind::kDataNotImplemented:
-        log.Log("midi", CLog::kNotice, kConvertFunctionName, __LINE__,
+        log.Log(kLogMidi, CLog::kNotice, kConvertFunctionName, __LINE__,
                 "send data event not implemented");
         break;
     case MidiEventKind::kUnhandledType:
-        MERIDANE_LOG_LOCATED("midi", CLog::kInfo,
+        MERIDANE_LOG_LOCATED(kLogMidi, CLog::kInfo,
                              "This case is not handled here, steinberg event type is ",
                              inEvent.type);
         break;
@@ -271,7 +271,7 @@ void ProcessDataManager::TakeEvents(Steinberg::Vst::IEventList& inEvents,
         {
             const int32_t channel = packet.mBytes[0] & 0x0F;
             if (traces)
-                Log().Log("midi", CLog::kInfo, "Note on channel ", channel,
+                Log().Log(kLogMidi, CLog::kInfo, "Note on channel ", channel,
                           " - selected channel = ", selectedChannel);
             if (selectedChannel != 0 && selectedChannel != channel + 1)
                 continue;

@@ -19,9 +19,6 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kDatabaseCategory = "database";
-constexpr const char* kPresetCategory = "preset";
-
 CLog* Log()
 {
     return CSingleton<CLog>::GetInstance();
@@ -104,7 +101,7 @@ PresetBrowserController::~PresetBrowserController()
     // be written to it.
     if (!GetLastUpdateStats().playlistsSynced)
     {
-        Log()->Log(kPresetCategory, CLog::kError,
+        Log()->Log(kLogPreset, CLog::kError,
                    "Playlist changes are not written to the playlist file: the library update "
                    "stopped before it had loaded the file");
         return;
@@ -115,7 +112,7 @@ PresetBrowserController::~PresetBrowserController()
     }
     catch (const std::exception& error)
     {
-        Log()->Log(kPresetCategory, CLog::kError, "Playlist file not written: ", error.what());
+        Log()->Log(kLogPreset, CLog::kError, "Playlist file not written: ", error.what());
     }
 }
 
@@ -149,11 +146,11 @@ PresetLibraryUpdateStats PresetBrowserController::RunUpdate(bool synchronous,
     }
     catch (const std::exception& error)
     {
-        Log()->Log(kDatabaseCategory, CLog::kError, "Library update failed: ", error.what());
+        Log()->Log(kLogDatabase, CLog::kError, "Library update failed: ", error.what());
     }
     catch (...)
     {
-        Log()->Log(kDatabaseCategory, CLog::kError, "Library update failed");
+        Log()->Log(kLogDatabase, CLog::kError, "Library update failed");
     }
     std::lock_guard<std::mutex> lock(StatsMutex());
     mLastStats = stats;
@@ -191,12 +188,12 @@ void PresetBrowserController::timerCallback(int timerId)
     }
     catch (const std::exception& error)
     {
-        Log()->Log(kDatabaseCategory, CLog::kError, "Preset browser timer ", timerId, ": ",
+        Log()->Log(kLogDatabase, CLog::kError, "Preset browser timer ", timerId, ": ",
                    error.what());
     }
     catch (...)
     {
-        Log()->Log(kDatabaseCategory, CLog::kError, "Preset browser timer ", timerId,
+        Log()->Log(kLogDatabase, CLog::kError, "Preset browser timer ", timerId,
                    ": unknown error");
     }
 }
@@ -242,7 +239,7 @@ void PresetBrowserController::CollectUpdate()
     }
     catch (const std::exception& error)
     {
-        Log()->Log(kDatabaseCategory, CLog::kError, "Library update failed: ", error.what());
+        Log()->Log(kLogDatabase, CLog::kError, "Library update failed: ", error.what());
     }
     if (mPlaylistFileWriteOwed)
         SavePlaylistFileIfIdle();
@@ -411,7 +408,7 @@ int PresetBrowserController::getNext()
             if (InStudioView())
             {
                 const int instrument = mPlaylists->GetStudioInstrument();
-                Log()->Log(kPresetCategory, CLog::kError,
+                Log()->Log(kLogPreset, CLog::kError,
                            "PresetBrowserController.cpp [ PresetBrowserController::getNext ] ",
                            "Next Preset in Studio View with Instrument Id ", instrument);
                 while (candidate < count &&
@@ -444,7 +441,7 @@ int PresetBrowserController::getPrevious()
             if (InStudioView())
             {
                 const int instrument = mPlaylists->GetStudioInstrument();
-                Log()->Log(kPresetCategory, CLog::kError,
+                Log()->Log(kLogPreset, CLog::kError,
                            "PresetBrowserController.cpp [ PresetBrowserController::getPrevious ] ",
                            "Previous Preset in Studio View with Instrument Id ", instrument);
                 while (candidate >= 0 &&
@@ -804,7 +801,7 @@ std::vector<PlaylistItem> PresetBrowserController::GetPlaylistContent(int idx)
 void PresetBrowserController::ReorderPlaylists(const std::string& name, int previousIdx,
                                                int newIdx)
 {
-    Log()->Log(kPresetCategory, CLog::kInfo, "Move playlist ", name, " from ", previousIdx,
+    Log()->Log(kLogPreset, CLog::kInfo, "Move playlist ", name, " from ", previousIdx,
                " to ", newIdx);
     mPlaylistRows.MovePlaylist(previousIdx, newIdx);
     SavePlaylistFileIfIdle();

@@ -19,8 +19,6 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "database";
-
 CLog* Log()
 {
     return CSingleton<CLog>::GetInstance();
@@ -235,7 +233,7 @@ void Database::CloseLocked()
         return;
     const int result = mSharedSQLite->close(mHandle);
     if (result != kSqliteOk)
-        Log()->Log(kLogCategory, CLog::kError, "sqlite3_close failed with error code ", result,
+        Log()->Log(kLogDatabase, CLog::kError, "sqlite3_close failed with error code ", result,
                    " on ", mPath);
     mHandle = nullptr;
 }
@@ -256,7 +254,7 @@ void Database::openDatabase(const std::string& path, int busyTimeoutMs)
     if (!mLoaded)
         return;
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    Log()->Log(kLogCategory, CLog::kNotice, "openDatabase");
+    Log()->Log(kLogDatabase, CLog::kNotice, "openDatabase");
     CloseLocked();
     mPath = path;
 
@@ -306,7 +304,7 @@ int Database::RunLocked(const std::string& sql, const SqlParams& params, RowCall
                         void* context)
 {
     CLog* log = Log();
-    log->Log(kLogCategory, CLog::kNotice, "[execute] ", sql);
+    log->Log(kLogDatabase, CLog::kNotice, "[execute] ", sql);
 
     StatementRun run(*mSharedSQLite, mHandle, params, callback, context);
     int result = kSqliteOk;
@@ -326,14 +324,14 @@ int Database::RunLocked(const std::string& sql, const SqlParams& params, RowCall
         }
         catch (...)
         {
-            log->Log(kLogCategory, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
+            log->Log(kLogDatabase, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
             result = run.mRetriedAfterBusy ? SQLITE_BUSY : SQLITE_ERROR;
             run.mMessage = "a row reader failed";
         }
     }
 
     if (result != kSqliteOk)
-        log->Log(kLogCategory, CLog::kError, "[execute] query failed with error code ", result,
+        log->Log(kLogDatabase, CLog::kError, "[execute] query failed with error code ", result,
                  " (", run.mMessage.empty() ? std::string("Unknown sqlite error") : run.mMessage,
                  "): ", sql);
     return result;
@@ -391,19 +389,19 @@ bool Database::IsCorrupted()
     const int result = ExecuteForList("PRAGMA integrity_check", report);
     if (result == kSqliteCorrupt || result == kSqliteNotADatabase)
     {
-        Log()->Log(kLogCategory, CLog::kError, "The database ", mPath,
+        Log()->Log(kLogDatabase, CLog::kError, "The database ", mPath,
                    " is corrupted: integrity check failed with error code ", result);
         return true;
     }
     if (result != kSqliteOk || report.empty())
     {
-        Log()->Log(kLogCategory, CLog::kWarning, "The integrity of the database ", mPath,
+        Log()->Log(kLogDatabase, CLog::kWarning, "The integrity of the database ", mPath,
                    " could not be checked (error code ", result, "); the file is kept as it is");
         return false;
     }
     if (report.size() == 1 && report.front() == "ok")
         return false;
-    Log()->Log(kLogCategory, CLog::kError, "The database ", mPath, " is corrupted: ",
+    Log()->Log(kLogDatabase, CLog::kError, "The database ", mPath, " is corrupted: ",
                report.front(), report.size() > 1 ? " ..." : "");
     return true;
 }
@@ -426,22 +424,22 @@ bool Database::ReCreateDatabase()
     if (!mLoaded)
         return false;
     std::lock_guard<std::recursive_mutex> lock(mMutex);
-    Log()->Log(kLogCategory, CLog::kNotice, "ReCreateDatabase");
+    Log()->Log(kLogDatabase, CLog::kNotice, "ReCreateDatabase");
     if (mTransactionDepth > 0)
     {
-        Log()->Log(kLogCategory, CLog::kError, "The database ", mPath,
+        Log()->Log(kLogDatabase, CLog::kError, "The database ", mPath,
                    " is not recreated inside a transaction");
         return false;
     }
     if (IsUpdateClaimedByOthersLocked())
     {
-        Log()->Log(kLogCategory, CLog::kError, "The database ", mPath,
+        Log()->Log(kLogDatabase, CLog::kError, "The database ", mPath,
                    " is not recreated: another instance is updating it");
         return false;
     }
     if (IsOpenElsewhereLocked())
     {
-        Log()->Log(kLogCategory, CLog::kError, "The database ", mPath,
+        Log()->Log(kLogDatabase, CLog::kError, "The database ", mPath,
                    " is not recreated: another connection has it open");
         return false;
     }
@@ -505,7 +503,7 @@ bool Database::MoveAsideLocked()
         fs::rename(from, backup + suffix, error);
         if (error)
         {
-            Log()->Log(kLogCategory, CLog::kError, "Cannot move ", from, " aside: ",
+            Log()->Log(kLogDatabase, CLog::kError, "Cannot move ", from, " aside: ",
                        error.message(), "; the database is kept as it is");
             for (const std::string& done : moved)
             {
@@ -517,7 +515,7 @@ bool Database::MoveAsideLocked()
         moved.push_back(suffix);
     }
     mLastBackupPath = backup;
-    Log()->Log(kLogCategory, CLog::kWarning, "The corrupted database was moved to ", backup,
+    Log()->Log(kLogDatabase, CLog::kWarning, "The corrupted database was moved to ", backup,
                "; a new one is created");
     return true;
 }

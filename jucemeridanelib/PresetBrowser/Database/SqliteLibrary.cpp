@@ -12,8 +12,6 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "database";
-
 bool EntryExists(const std::string& path)
 {
     std::error_code error;
@@ -66,7 +64,7 @@ std::shared_ptr<const SqliteLibrary> SqliteLibrary::Load(const SqliteLibrarySear
     {
         if (!library->mModule.LoadLibrary(chosen->mPath))
         {
-            log->Log(kLogCategory, CLog::kError, "assert fail  => ",
+            log->Log(kLogDatabase, CLog::kError, "assert fail  => ",
                      "loadLibrarySuccess = mSharedSQLite.LoadLibrary(", chosen->mLabel,
                      ".c_str(), false)", "\n", "at file : ", "PresetBrowser/Database", " +",
                      __LINE__, "\n", "Failed to load sqlite dynamic library from ",
@@ -86,7 +84,7 @@ std::shared_ptr<const SqliteLibrary> SqliteLibrary::Load(const SqliteLibrarySear
             if (!search.mSystemLibrary.empty())
                 places += "  ; " + search.mSystemLibrary + " (" +
                           library->mModule.GetErrorText() + ")";
-            log->Log(kLogCategory, CLog::kError, "Failed to find sqlite dynamic library", places);
+            log->Log(kLogDatabase, CLog::kError, "Failed to find sqlite dynamic library", places);
             return nullptr;
         }
         library->mPath = search.mSystemLibrary;
@@ -95,11 +93,11 @@ std::shared_ptr<const SqliteLibrary> SqliteLibrary::Load(const SqliteLibrarySear
     std::string missing;
     if (!library->Bind(missing))
     {
-        log->Log(kLogCategory, CLog::kError, "Failed to load sqlite functions (", missing,
+        log->Log(kLogDatabase, CLog::kError, "Failed to load sqlite functions (", missing,
                  " missing in ", library->mPath, ")");
         return nullptr;
     }
-    log->Log(kLogCategory, CLog::kInfo, "sqlite loaded from ", library->mPath);
+    log->Log(kLogDatabase, CLog::kInfo, "sqlite loaded from ", library->mPath);
     return library;
 }
 

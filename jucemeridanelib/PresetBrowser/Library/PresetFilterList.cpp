@@ -11,7 +11,6 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kLogCategory = "database";
 constexpr const char* kPresetTableAlias = "pi.";
 
 bool IsKnownAlias(const std::string& alias)
@@ -47,7 +46,7 @@ PresetFilterListModel::PresetFilterListModel(PresetFilterListDefinition definiti
               IsLibraryColumn(mDefinition.table, mDefinition.filterColumn));
     if (!mValid)
         CSingleton<CLog>::GetInstance()->Log(
-            kLogCategory, CLog::kError, "Filter list ", mDefinition.displayName,
+            kLogDatabase, CLog::kError, "Filter list ", mDefinition.displayName,
             " refused: table '", mDefinition.table, "', column '", mDefinition.column,
             "', filter column '", mDefinition.filterColumn, "' are not library names");
 }

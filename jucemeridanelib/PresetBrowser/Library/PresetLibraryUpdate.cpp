@@ -28,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPresetCategory = "preset";
 // The claim is refreshed at least this often while an update writes (it expires after
 // kUpdateLockSeconds).
 constexpr std::int64_t kClaimRefreshSeconds = 30;
@@ -271,7 +270,7 @@ void PresetLibraryUpdate::processPresetsFiles(const std::string& folder, bool sy
 {
     if (!IsFolder(folder))
     {
-        Log()->Log(kPresetCategory, CLog::kError, "PresetLibraryUpdate.cpp [ ",
+        Log()->Log(kLogPreset, CLog::kError, "PresetLibraryUpdate.cpp [ ",
                    "PresetLibraryUpdate::processPresetsFiles ] ",
                    "[DIR NOT FOUND] Cannot process presets ", folder);
         return;

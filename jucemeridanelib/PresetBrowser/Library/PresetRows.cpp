@@ -21,8 +21,6 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kDatabaseCategory = "database";
-constexpr const char* kPresetCategory = "preset";
 // Rows per multi-row statement: far below SQLite's limit on bound values.
 constexpr std::size_t kRowsPerStatement = 400;
 
@@ -344,7 +342,7 @@ bool PresetRows::linkPresetToCharacteristics(const std::vector<std::string>& nam
                              SqlParams(unique.begin(), unique.end()), keys);
     if (keys.size() != unique.size())
     {
-        Log()->Log(kDatabaseCategory, CLog::kError, "linkPresetToCharacteristics: ",
+        Log()->Log(kLogDatabase, CLog::kError, "linkPresetToCharacteristics: ",
                    "Some characteristics are missing in the database (preset key ", key, ")");
         return false;
     }
@@ -378,7 +376,7 @@ void PresetRows::SetPresetColumn(const std::vector<std::int64_t>& keys, const st
         return;
     if (!IsLibraryColumn("Preset_Id", column) || column == "key_id")
     {
-        Log()->Log(kDatabaseCategory, CLog::kError, "SetPresetColumn refused for column '", column,
+        Log()->Log(kLogDatabase, CLog::kError, "SetPresetColumn refused for column '", column,
                    "'");
         return;
     }
@@ -407,7 +405,7 @@ bool PresetRows::SetFavorite(const std::vector<std::int64_t>& keys, bool favorit
         if (path.empty())
             continue;  // no such row: nothing was marked
         const auto fail = [&](const char* what) {
-            Log()->Log(kPresetCategory, CLog::kError, what, path);
+            Log()->Log(kLogPreset, CLog::kError, what, path);
             SetPresetColumn({key}, "favorite", favorite ? 0 : 1);
             allMarked = false;
         };
@@ -479,7 +477,7 @@ bool PresetRows::DeletePreset(std::int64_t key, const std::string& filePath)
 {
     if (!filePath.empty() && !IsUnderPresetsRoot(filePath))
     {
-        Log()->Log(kPresetCategory, CLog::kError, "Failed to remove preset ", key,
+        Log()->Log(kLogPreset, CLog::kError, "Failed to remove preset ", key,
                    " : its file is outside the presets folder: ", filePath);
         return false;
     }
@@ -494,7 +492,7 @@ bool PresetRows::DeletePreset(std::int64_t key, const std::string& filePath)
         std::filesystem::remove(std::filesystem::u8path(filePath), error);
         if (error)
         {
-            Log()->Log(kPresetCategory, CLog::kError, "Failed to remove preset ", key,
+            Log()->Log(kLogPreset, CLog::kError, "Failed to remove preset ", key,
                        " with error : ", error.message());
             return false;  // the transaction rolls back: the row stays with its file
         }
@@ -534,7 +532,7 @@ std::optional<EditedPreset> PresetRows::updatePreset(const PresetEditRecord& rec
                                                      bool writeCharacteristics)
 {
     const auto refuse = [&](const std::string& why) {
-        Log()->Log(kPresetCategory, CLog::kError, why, key);
+        Log()->Log(kLogPreset, CLog::kError, why, key);
         return std::optional<EditedPreset>();
     };
     StoredPreset stored;

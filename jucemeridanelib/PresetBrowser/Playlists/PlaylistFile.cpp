@@ -28,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kGuiCategory = "gui";
-constexpr const char* kPresetCategory = "preset";
 constexpr const char* kMakerFolder = "Meridane";
 constexpr const char* kRootElement = "rootnode";
 constexpr const char* kPlaylistElement = "playlist";
@@ -102,7 +100,7 @@ bool ReadRecords(const std::string& path, std::vector<PlaylistRecord>& records, 
             if (const XmlAttribute* factory = node->first_attribute(kFactoryAttribute))
                 record.factory = GetBoolAttribute(factory, kPlaylistElement);
             else if (log)
-                Log()->Log(kGuiCategory, CLog::kError,
+                Log()->Log(kLogGui, CLog::kError,
                            "[XML] Playlist file : you should define a factory attribute for "
                            "each playlist");
             record.items.reserve(kPlaylistSlotCount);
@@ -207,7 +205,7 @@ bool ParsePlaylistFile(const std::string& path, std::vector<PlaylistRecord>& rec
     ReadFailure failure;
     if (ReadRecords(path, records, firstOnly, true, failure))
         return true;
-    Log()->Log(kGuiCategory, Exists(path) ? CLog::kError : CLog::kInfo, failure.message);
+    Log()->Log(kLogGui, Exists(path) ? CLog::kError : CLog::kInfo, failure.message);
     return false;
 }
 
@@ -220,7 +218,7 @@ bool WritePlaylistFile(const std::string& path, const std::vector<PlaylistRecord
         ReadFailure failure;
         if (!ReadRecords(path, current, false, false, failure))
         {
-            Log()->Log(kGuiCategory, CLog::kError, " Failed to save playlist on file ", path,
+            Log()->Log(kLogGui, CLog::kError, " Failed to save playlist on file ", path,
                        ": the file cannot be read, it is kept as it is (", failure.message, ")");
             return false;
         }
@@ -236,7 +234,7 @@ bool WritePlaylistFile(const std::string& path, const std::vector<PlaylistRecord
         });
     if (result.Succeeded())
         return true;
-    Log()->Log(kGuiCategory, CLog::kError, " Failed to save playlist on file ", path,
+    Log()->Log(kLogGui, CLog::kError, " Failed to save playlist on file ", path,
                result.mError.empty() ? "" : " : ", result.mError);
     return false;
 }
@@ -278,7 +276,7 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
     {
         if (location.userFile.empty())
         {
-            Log()->Log(kGuiCategory, CLog::kError,
+            Log()->Log(kLogGui, CLog::kError,
                        " No playlist file: the user data folder is unknown");
             return {};
         }
@@ -289,7 +287,7 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
             fs::create_directories(fs::u8path(folder), error);
             if (error)
             {
-                Log()->Log(kGuiCategory, CLog::kError, " Cannot create the playlist folder ",
+                Log()->Log(kLogGui, CLog::kError, " Cannot create the playlist folder ",
                            folder, " : ", error.message());
                 return {};
             }
@@ -297,7 +295,7 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
         const bool userFileExists = fs::exists(fs::u8path(location.userFile), error);
         if (!userFileExists && !error && Exists(location.factoryFile))
         {
-            Log()->Log(kGuiCategory, CLog::kNotice,
+            Log()->Log(kLogGui, CLog::kNotice,
                        "The Playlist has never been used, copy them from Factory on first use");
             // The factory file needs no factory attributes: every playlist copied is marked.
             std::vector<PlaylistRecord> factory;
@@ -309,7 +307,7 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
                 WritePlaylistFile(location.userFile, factory);
             }
             else
-                Log()->Log(kGuiCategory, CLog::kError, " The factory playlist file ",
+                Log()->Log(kLogGui, CLog::kError, " The factory playlist file ",
                            location.factoryFile, " cannot be read, no user playlist file made: ",
                            failure.message);
         }
@@ -325,7 +323,7 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
     }
     catch (const std::exception& error)
     {
-        Log()->Log(kGuiCategory, CLog::kError, " Playlist file not prepared: ", error.what());
+        Log()->Log(kLogGui, CLog::kError, " Playlist file not prepared: ", error.what());
     }
     return {};
 }
@@ -356,7 +354,7 @@ bool PlaylistFile::Save()
 {
     if (mLocation.userFile.empty())
     {
-        Log()->Log(kGuiCategory, CLog::kError,
+        Log()->Log(kLogGui, CLog::kError,
                    " Cannot save playlist to file because sPlaylistConfFile is empty");
         return false;
     }
@@ -380,7 +378,7 @@ bool PlaylistFile::Save()
     }
     catch (const std::exception& error)
     {
-        Log()->Log(kGuiCategory, CLog::kError, "[XML] Error on write playlist file ",
+        Log()->Log(kLogGui, CLog::kError, "[XML] Error on write playlist file ",
                    mLocation.userFile, " : ", error.what());
     }
     return false;
@@ -397,7 +395,7 @@ void PlaylistFile::CleaningPlaylistDB(const std::vector<PlaylistRecord>& records
                          [&](const PlaylistRecord& r) { return r.idx == playlist.idx; });
         if (record == records.end())
         {
-            Log()->Log(kPresetCategory, CLog::kError, "[Playlist Cleaning] Playlist ",
+            Log()->Log(kLogPreset, CLog::kError, "[Playlist Cleaning] Playlist ",
                        playlist.name, " [idx:", playlist.idx, "] on db not found on file : Delete");
             mPlaylists.DeletePlaylist(playlist.idx);
             continue;
@@ -412,7 +410,7 @@ void PlaylistFile::CleaningPlaylistDB(const std::vector<PlaylistRecord>& records
                             [&](const PlaylistItem& item) { return item.idx == slot.idx; });
             if (inFile && CanBeOpened(slot.path))
                 continue;
-            Log()->Log(kPresetCategory, CLog::kError, "[Playlist Cleaning] Preset ", slot.path,
+            Log()->Log(kLogPreset, CLog::kError, "[Playlist Cleaning] Preset ", slot.path,
                        " [playlist idx:", playlist.idx, "] on db not found ",
                        inFile ? "filesystem" : "on file", " : Delete");
             mPlaylists.ClearPlaylistSlot(playlist.idx, slot.idx);
@@ -440,7 +438,7 @@ void PlaylistFile::LoadFromFileIntoDB(const std::vector<PlaylistRecord>& records
                 path = ResolvePlaylistPath(root, item.path);
                 if (!CanBeOpened(path))
                 {
-                    Log()->Log(kPresetCategory, CLog::kError, "[Playlist] Preset ", path,
+                    Log()->Log(kLogPreset, CLog::kError, "[Playlist] Preset ", path,
                                " not found on filesystem for playlist ", record.name);
                     continue;
                 }

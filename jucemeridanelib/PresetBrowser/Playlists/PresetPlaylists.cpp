@@ -12,8 +12,6 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kPresetCategory = "preset";
-
 CLog* Log()
 {
     return CSingleton<CLog>::GetInstance();
@@ -47,7 +45,7 @@ bool IsSlot(int slot)
 
 void RefuseSlot(int slot, const std::string& path)
 {
-    Log()->Log(kPresetCategory, CLog::kError, "Playlist slot ", slot, " refused for ", path,
+    Log()->Log(kLogPreset, CLog::kError, "Playlist slot ", slot, " refused for ", path,
                ": slots are numbered 0 to ", kPlaylistSlotCount - 1);
 }
 
@@ -100,7 +98,7 @@ bool PresetPlaylists::AddPlaylist(const std::string& name, int idx, bool factory
         return false;
     if (!IsPlaylistIdx(idx))
     {
-        Log()->Log(kPresetCategory, CLog::kError, "Playlist ", name, " refused: index ", idx,
+        Log()->Log(kLogPreset, CLog::kError, "Playlist ", name, " refused: index ", idx,
                    " is not between 0 and ", kMaxPlaylistCount - 1);
         return false;
     }
@@ -250,7 +248,7 @@ bool PresetPlaylists::MovePlaylist(int previousIdx, int newIdx)
 {
     if (!IsPlaylistIdx(newIdx))
     {
-        Log()->Log(kPresetCategory, CLog::kError, "Playlist ", previousIdx,
+        Log()->Log(kLogPreset, CLog::kError, "Playlist ", previousIdx,
                    " not moved: index ", newIdx, " is not between 0 and ",
                    kMaxPlaylistCount - 1);
         return false;
@@ -263,7 +261,7 @@ bool PresetPlaylists::MovePlaylist(int previousIdx, int newIdx)
         return true;
     if (FindPlaylistKey(newIdx))
     {
-        Log()->Log(kPresetCategory, CLog::kError, "Playlist ", previousIdx,
+        Log()->Log(kLogPreset, CLog::kError, "Playlist ", previousIdx,
                    " not moved: another playlist is at index ", newIdx);
         return false;
     }

@@ -76,7 +76,7 @@ SecondaryAlias ReadSecondary(const std::string& name, const XmlAttribute* from,
 template <typename... Args>
 void LogNotice(const Args&... args)
 {
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::kNotice, args...);
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, args...);
 }
 
 // The copies of one "replace" element, appended to `entries`.

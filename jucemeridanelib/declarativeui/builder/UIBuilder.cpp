@@ -127,10 +127,10 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& slotInstrume
     mBuiltComponents = 0;
     if (!std::ifstream(path, std::ios::in | std::ios::binary).is_open())
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "[XML] File not existing ", path);
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] File not existing ", path);
         return false;
     }
-    Log().Log("gui", CLog::kNotice, "[XML] Parse file ", path);
+    Log().Log(kLogGui, CLog::kNotice, "[XML] Parse file ", path);
 
     bool result = false;
     try
@@ -145,26 +145,26 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& slotInstrume
         catch (const rapidxml::parse_error& error)
         {
             if (std::string(error.what()) == "expected element name")
-                DUI_LOG_LOCATED("gui", CLog::kError,
+                DUI_LOG_LOCATED(kLogGui, CLog::kError,
                                 " Error parsing the XML document, you might have too many closing brackets ",
                                 path);
             throw;
         }
         if (root == nullptr)
         {
-            DUI_LOG_LOCATED("gui", CLog::kError, " Error on opening XML document ", path);
+            DUI_LOG_LOCATED(kLogGui, CLog::kError, " Error on opening XML document ", path);
             THROW_CEXCEPTION("Node (rootnode) required not defined ");
         }
         result = BuildFromRoot(root);
     }
     catch (const std::exception& error)
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "[XML] Error on parse file ", path, " : ", error.what());
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Error on parse file ", path, " : ", error.what());
         result = false;
     }
     catch (...)
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "[XML] Error on parse file ", path);
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Error on parse file ", path);
         result = false;
     }
 
@@ -208,9 +208,9 @@ bool UIBuilder::BuildFromRoot(XmlNode* root)
 
     RunInitialisationPasses();
 
-    Log().Log("timing", CLog::kNotice, "[Images] Loading time : ",
+    Log().Log(kLogTiming, CLog::kNotice, "[Images] Loading time : ",
               CSingleton<MeridaneImageManager>::GetInstance()->GetTotalLoadingTime(), " ms.");
-    Log().Log("timing", CLog::kNotice, "[XML] Parse file OK. (", mComponents.size(), " Components)");
+    Log().Log(kLogTiming, CLog::kNotice, "[XML] Parse file OK. (", mComponents.size(), " Components)");
     return result;
 }
 
@@ -245,7 +245,7 @@ void UIBuilder::AddResourceFolders(const std::string& path, const std::string& s
     const std::string instrumentFolder = KnownInstrumentFolder(slotInstrumentName);
     if (instrumentFolder.empty())
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "[BuildUI Slot] Unknown instrument ", slotInstrumentName,
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "[BuildUI Slot] Unknown instrument ", slotInstrumentName,
                         ": its resource folders are not searched");
         return;
     }
@@ -253,11 +253,11 @@ void UIBuilder::AddResourceFolders(const std::string& path, const std::string& s
     const std::string folder = GetParentFolder(GetParentFolder(GetParentFolder(path)));
     std::string productFolder;
     const bool dataFolder = resources.AddDataFolderPath(folder, productFolder);
-    Log().Log("gui", CLog::kNotice, "[BuildUI Slot] Corvale Product Folder : ", productFolder);
+    Log().Log(kLogGui, CLog::kNotice, "[BuildUI Slot] Corvale Product Folder : ", productFolder);
     const std::string instrumentPath =
         dataFolder ? GetParentFolder(productFolder) + "/" + instrumentFolder + "/data/resources"
                    : GetParentFolder(productFolder) + "/" + slotInstrumentName + "/resources";
-    Log().Log("init", CLog::kNotice, "[BuildUI Slot] Corvale : instrument_resources_path : ", instrumentPath);
+    Log().Log(kLogInit, CLog::kNotice, "[BuildUI Slot] Corvale : instrument_resources_path : ", instrumentPath);
     resources.AddNewResourcesPath(instrumentPath);
     resources.AddNewResourcesPath(folder + "/" + slotInstrumentName + "/resources");
 }

@@ -43,7 +43,7 @@ bool UIBuilder::BuildActionsNode(XmlNode* node)
         const XmlAttribute* titleAttribute = child->first_attribute("title");
         CheckRequiredAttribute(titleAttribute, __FILE__, __LINE__, "title");
         const std::string title = ReplaceStringConstants(AttributeValue(*titleAttribute), mContext.mStringConstants);
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::kNotice, "[XML] Add actions ", element, " (",
+        CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "[XML] Add actions ", element, " (",
                                              title, ")");
 
         std::unique_ptr<ISmartComponentListener> action;
@@ -66,7 +66,7 @@ bool UIBuilder::BuildActionsNode(XmlNode* node)
             }
             else
             {
-                DUI_LOG_LOCATED("gui", CLog::kError, "[XML] Actions - Node not existing ", element);
+                DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Actions - Node not existing ", element);
                 result = false;
             }
         }

@@ -88,7 +88,7 @@ void UIBuilder::BuildComponentElement(XmlNode* node, SmartComponent* parent, int
     const std::string title = ReplaceStringConstants(AttributeValue(*titleAttribute), mContext.mStringConstants);
     const std::string elementName = NodeName(node);
     const std::string indent(static_cast<std::size_t>(4 * depth), ' ');
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::kNotice, "[XML] ", indent, "(", depth, ") Add node ",
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "[XML] ", indent, "(", depth, ") Add node ",
                                          count, ":", elementName, ", attribute = ", title);
 
     if (elementName == "xmlfile_component")
@@ -178,7 +178,7 @@ void UIBuilder::IncludeFile(XmlNode* node, const std::string& title, SmartCompon
     std::string folder;
     const bool found = CSingleton<Resources>::GetInstance()->FindFile(AttributeValue(*fileName), folder, true);
     const std::string path = found ? folder + AttributeValue(*fileName) : std::string();
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kInfo, "Read xmlfilecomponent ", path);
     if (!found)
         THROW_CEXCEPTION("File not found " + AttributeValue(*fileName));
     if (std::find(mIncludeChain.begin(), mIncludeChain.end(), path) != mIncludeChain.end())

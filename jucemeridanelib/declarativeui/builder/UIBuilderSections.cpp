@@ -91,7 +91,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(XmlNode* node, bool resetMacros)
                 else
                     mContext.mSkin = ParameterDisplayText(child, name, nullptr);
                 CSingleton<MeridaneImageManager>::GetInstance()->SetSkinName(mContext.mSkin);
-                CSingleton<CLog>::GetInstance()->Log("gui", CLog::kNotice, "[XML] Set Current skin to ",
+                CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "[XML] Set Current skin to ",
                                                      mContext.mSkin);
             }
             else if (name == kSizeConstant)
@@ -108,7 +108,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(XmlNode* node, bool resetMacros)
         }
         else
         {
-            DUI_LOG_LOCATED("gui", CLog::kError, "[XML] Constants Node not existing ", element,
+            DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Constants Node not existing ", element,
                             " title = ", name);
             return false;
         }

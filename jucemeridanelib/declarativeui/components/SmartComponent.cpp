@@ -131,14 +131,14 @@ void SmartComponent::AddChildComponentEntry(SmartComponent* child)
 {
     if (child == nullptr)
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "null child given to component ", GetComponentName());
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "null child given to component ", GetComponentName());
         return;
     }
     for (const ChildEntry& entry : mChildren)
     {
         if (entry.mComponent.get() == child)
         {
-            DUI_LOG_LOCATED("gui", CLog::kError, "Child ", child->GetComponentName(),
+            DUI_LOG_LOCATED(kLogGui, CLog::kError, "Child ", child->GetComponentName(),
                             " already registered for component ", GetComponentName());
             return;
         }
@@ -173,7 +173,7 @@ SmartComponent* SmartComponent::FindChildComponent(const std::string& name, bool
             if (SmartComponent* found = entry.mComponent->FindChildComponent(name, true, depth + 1))
                 return found;
     if (depth == 0)
-        CSingleton<CLog>::GetInstance()->Log("gui", CLog::kInfo, "Child ", name,
+        CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kInfo, "Child ", name,
                                              " not found for component ", GetComponentName(),
                                              " - recursive search : ", recursive ? 1 : 0);
     return nullptr;
@@ -244,7 +244,7 @@ void SmartComponent::AddListener(ISmartComponentListener* listener)
 {
     if (listener == nullptr)
         return;
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::kDebug, "Add Listeners for widget ",
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kDebug, "Add Listeners for widget ",
                                          GetComponentName(), " : ", listener->GetListenerName());
     mListeners.insert(listener);
 }
@@ -254,7 +254,7 @@ void SmartComponent::RemoveListener(ISmartComponentListener* listener)
     const auto found = mListeners.find(listener);
     if (found == mListeners.end())
         return;
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::kDebug, "Remove Listeners for widget ",
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kDebug, "Remove Listeners for widget ",
                                          GetComponentName(), " : ", listener->GetListenerName());
     mListeners.erase(found);
 }
@@ -373,7 +373,7 @@ void SmartComponent::paint(juce::Graphics& g)
     }
     catch (const std::exception& e)
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "painting of component ", GetComponentName(),
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "painting of component ", GetComponentName(),
                         " failed: ", e.what());
     }
 }
@@ -388,7 +388,7 @@ void SmartComponent::paintOverChildren(juce::Graphics& g)
     }
     catch (const std::exception& e)
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "painting of component ", GetComponentName(),
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "painting of component ", GetComponentName(),
                         " failed: ", e.what());
     }
 }

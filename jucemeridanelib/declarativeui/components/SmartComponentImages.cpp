@@ -75,7 +75,7 @@ void SmartComponent::ReloadImages()
         }
         catch (const std::exception& e)
         {
-            DUI_LOG_LOCATED("gui", CLog::kError, "skin ", skin, " cannot colour drawable ",
+            DUI_LOG_LOCATED(kLogGui, CLog::kError, "skin ", skin, " cannot colour drawable ",
                             drawable.GetName(), ": ", e.what());
         }
     };
@@ -243,7 +243,7 @@ bool SmartComponent::SetStateProperties(const StateProperties& properties)
     const auto name = properties.find(kStateName);
     if (name == properties.end())
     {
-        DUI_LOG_LOCATED("description", CLog::kError,
+        DUI_LOG_LOCATED(kLogDescription, CLog::kError,
                         "could not find smart component's name in properties");
         return false;
     }

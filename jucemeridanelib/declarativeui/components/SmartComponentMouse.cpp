@@ -12,12 +12,6 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 namespace DeclarativeUI {
 
-namespace {
-
-constexpr const char* kMouseCategory = "gui_event";
-
-}  // namespace
-
 std::string SmartComponent::GetDebugDescription(int x, int y) const
 {
     std::ostringstream text;
@@ -32,9 +26,9 @@ std::string SmartComponent::GetDebugDescription(int x, int y) const
 void SmartComponent::LogMouseEvent(int level, const char* what, const juce::MouseEvent& event) const
 {
     CLog* log = CSingleton<CLog>::GetInstance();
-    if (!log->IsEnabled(kMouseCategory, level))
+    if (!log->IsEnabled(kLogGuiEvent, level))
         return;
-    log->Log(kMouseCategory, level, what, " ", GetDebugDescription(event.x, event.y),
+    log->Log(kLogGuiEvent, level, what, " ", GetDebugDescription(event.x, event.y),
              " on component ", GetComponentName());
 }
 
@@ -48,7 +42,7 @@ void SmartComponent::GuardMouseEvent(const char* what, Body&& body)
     }
     catch (const std::exception& e)
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, what, " on component ", name, " failed: ", e.what());
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, what, " on component ", name, " failed: ", e.what());
     }
 }
 

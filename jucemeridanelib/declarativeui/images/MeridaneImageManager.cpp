@@ -80,7 +80,7 @@ bool MeridaneImageManager::FindImageFile(const std::string& path, std::string& f
             folder.clear();
             return true;
         }
-        CSingleton<CLog>::GetInstance()->Log("description", warn ? CLog::kWarning : CLog::kInfo,
+        CSingleton<CLog>::GetInstance()->Log(kLogDescription, warn ? CLog::kWarning : CLog::kInfo,
                                              "[CONF] File not found on ", path);
         return false;
     }
@@ -148,7 +148,7 @@ void MeridaneImageManager::ReloadImage(const std::string& key)
     }
     catch (const std::exception&)
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "image was not found : ", resolved, "(", key, ")");
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "image was not found : ", resolved, "(", key, ")");
     }
 }
 
@@ -180,7 +180,7 @@ void MeridaneImageManager::ReloadImageStrip(const std::string& key)
     }
     catch (const std::exception&)
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "image was not found : ", key, "(", key, ")");
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "image was not found : ", key, "(", key, ")");
     }
 }
 
@@ -228,7 +228,7 @@ bool MeridaneImageManager::SliceImageStrip(const std::string& key, int frameCoun
     std::vector<juce::Image> frames = CutFrames(key, frameCount);
     if (frames.empty())
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "image strip cannot be cut into ", frameCount,
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "image strip cannot be cut into ", frameCount,
                         " frames : ", ReplacePlaceholders(key));
         return false;
     }
@@ -256,7 +256,7 @@ juce::Drawable* MeridaneImageManager::GetDrawable(const std::string& path)
     }
     catch (const std::exception&)
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "drawable image was not found : ", path);
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "drawable image was not found : ", path);
         return nullptr;
     }
 }
@@ -266,7 +266,7 @@ juce::Image* MeridaneImageManager::GetImage(int number)
     const auto entry = mPredefinedImages.find(number);
     if (entry == mPredefinedImages.end())
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "Predefined image path not found : ", number);
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "Predefined image path not found : ", number);
         return nullptr;
     }
     const std::string path = entry->second;

@@ -1,7 +1,7 @@
 #pragma once
 // Located log lines and located exceptions of the declarative UI.
 //
-//   DUI_LOG_LOCATED("internal", CLog::kWarning, "this slot is not registered: ", name);
+//   DUI_LOG_LOCATED(kLogInternal, CLog::kWarning, "this slot is not registered: ", name);
 //
 // writes "<source file name>:<line> [ <qualified function> ] " before the values, the form of
 // every error line of the UI engine. DUI_THROW_AT_FUNCTION throws a CException whose location is

@@ -40,7 +40,7 @@ juce::Colour AColour::GetColour(const std::string& name) const
     const auto entry = mColours.find(name);
     if (entry == mColours.end())
     {
-        DUI_LOG_LOCATED("gui", CLog::kError, "Colour ", name, " not found.");
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "Colour ", name, " not found.");
         return juce::Colour(0xFFFF0000u);
     }
     return entry->second;

@@ -27,7 +27,7 @@ juce::Font AFont::GetFont(const std::string& fontFileName)
     if (IsInstalledTypeface(fontFileName))
         return juce::Font(Utf8ToJuceString(fontFileName), 14.0f, juce::Font::plain);
 
-    CSingleton<CLog>::GetInstance()->Log("gui", CLog::kInfo, "Font ", fontFileName,
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kInfo, "Font ", fontFileName,
                                          " not available on the system");
     const auto loaded = mLoadedFonts.find(fontFileName);
     if (loaded != mLoadedFonts.end())

@@ -105,7 +105,7 @@ juce::Font ALookAndFeel::GetIconFont()
     }
     catch (const CException& e)
     {
-        CSingleton<CLog>::GetInstance()->Log("description", CLog::kError, e.what());
+        CSingleton<CLog>::GetInstance()->Log(kLogDescription, CLog::kError, e.what());
         return juce::Font(15.0f);
     }
 }
@@ -119,7 +119,7 @@ juce::Font ALookAndFeel::GetDefaultFont()
     }
     catch (const CException& e)
     {
-        CSingleton<CLog>::GetInstance()->Log("description", CLog::kError, e.what());
+        CSingleton<CLog>::GetInstance()->Log(kLogDescription, CLog::kError, e.what());
         return juce::Font().withPointHeight(kDefaultFontPointHeight);
     }
 }
@@ -610,7 +610,7 @@ juce::Button* ALookAndFeel::createDocumentWindowButton(int buttonType)
 
 void ALookAndFeel::drawTooltip(juce::Graphics&, const juce::String&, int, int)
 {
-    DUI_LOG_LOCATED("gui", CLog::kError, "A reactiver si c'est necessaire");
+    DUI_LOG_LOCATED(kLogGui, CLog::kError, "A reactiver si c'est necessaire");
 }
 
 }  // namespace JuceMeridaneLib

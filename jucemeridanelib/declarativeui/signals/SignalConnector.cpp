@@ -17,19 +17,19 @@ bool SignalConnector::CheckConnection(const std::string& signalName, const std::
 {
     if (!mSource->GetSignal(signalName, signalInfo))
     {
-        DUI_LOG_LOCATED("description", CLog::kError, "The signal ", signalName,
+        DUI_LOG_LOCATED(kLogDescription, CLog::kError, "The signal ", signalName,
                         " does not exist in this component");
         return false;
     }
     if (!mDestination->GetSlot(slotName, slotInfo))
     {
-        DUI_LOG_LOCATED("description", CLog::kError, "The slot ", slotName,
+        DUI_LOG_LOCATED(kLogDescription, CLog::kError, "The slot ", slotName,
                         " does not exist in this component");
         return false;
     }
     if (signalInfo.mType != slotInfo.mType)
     {
-        DUI_LOG_LOCATED("description", CLog::kError, "The signal type ",
+        DUI_LOG_LOCATED(kLogDescription, CLog::kError, "The signal type ",
                         SignalTypeName(signalInfo.mType), " is not compatible with the slot type ",
                         SignalTypeName(slotInfo.mType));
         return false;
@@ -45,19 +45,19 @@ bool SignalConnector::ConnectAs(const SignalSlotInfo& signalInfo, const SignalSl
     auto* signal = boost::any_cast<typename Traits::Signal*>(signalInfo.mHolder);
     if (signal == nullptr)
     {
-        DUI_LOG_LOCATED("internal", CLog::kError, "any_cast<boost::signals2::signal<??? *> failed ");
+        DUI_LOG_LOCATED(kLogInternal, CLog::kError, "any_cast<boost::signals2::signal<??? *> failed ");
         return false;
     }
     typename Traits::Slot slot = boost::any_cast<typename Traits::Slot>(slotInfo.mHolder);
     if (!slot)
     {
-        DUI_LOG_LOCATED("internal", CLog::kError, "any_cast<boost::signals2::slot<??? *> failed ");
+        DUI_LOG_LOCATED(kLogInternal, CLog::kError, "any_cast<boost::signals2::slot<??? *> failed ");
         return false;
     }
     ConnectionKey key{mSource, signalInfo.mName, mDestination, slotInfo.mName};
     if (mSource->mConnections.count(key) != 0)
     {
-        DUI_LOG_LOCATED("internal", CLog::kError, "connection already exists");
+        DUI_LOG_LOCATED(kLogInternal, CLog::kError, "connection already exists");
         return false;
     }
     boost::signals2::connection connection =
@@ -85,7 +85,7 @@ bool SignalConnector::Connect(const std::string& signalName, const std::string& 
     case e_void_double: return ConnectAs<e_void_double>(signalInfo, slotInfo);
     case e_void_double_double: return ConnectAs<e_void_double_double>(signalInfo, slotInfo);
     default:
-        DUI_LOG_LOCATED("description", CLog::kError, "This signal type does not exist");
+        DUI_LOG_LOCATED(kLogDescription, CLog::kError, "This signal type does not exist");
         return false;
     }
 }
@@ -98,14 +98,14 @@ bool SignalConnector::Disconnect(const std::string& signalName, const std::strin
         return false;
     if (signalInfo.mType < 0 || signalInfo.mType >= kNbSignalTypes)
     {
-        DUI_LOG_LOCATED("description", CLog::kError, "This signal type does not exist");
+        DUI_LOG_LOCATED(kLogDescription, CLog::kError, "This signal type does not exist");
         return false;
     }
     const ConnectionKey key{mSource, signalInfo.mName, mDestination, slotInfo.mName};
     const auto record = mSource->mConnections.find(key);
     if (record == mSource->mConnections.end())
     {
-        DUI_LOG_LOCATED("internal", CLog::kNotice, "connection does not exist");
+        DUI_LOG_LOCATED(kLogInternal, CLog::kNotice, "connection does not exist");
         return false;
     }
     record->second.disconnect();

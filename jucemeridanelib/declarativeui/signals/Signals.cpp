@@ -50,7 +50,7 @@ bool Signals::GetSignal(const std::string& name, SignalSlotInfo& info) const
     const auto entry = mSignals.find(name);
     if (entry == mSignals.end())
     {
-        DUI_LOG_LOCATED("internal", CLog::kWarning, "this signal is not registered: ", name);
+        DUI_LOG_LOCATED(kLogInternal, CLog::kWarning, "this signal is not registered: ", name);
         return false;
     }
     info = entry->second;
@@ -62,7 +62,7 @@ bool Signals::GetType(const std::string& name, int& type) const
     const auto entry = mSignals.find(name);
     if (entry == mSignals.end())
     {
-        DUI_LOG_LOCATED("internal", CLog::kWarning, "this signal is not registered: ", name);
+        DUI_LOG_LOCATED(kLogInternal, CLog::kWarning, "this signal is not registered: ", name);
         return false;
     }
     type = entry->second.mType;
@@ -118,7 +118,7 @@ bool Slots::GetSlot(const std::string& name, SignalSlotInfo& info) const
     const auto entry = mSlots.find(name);
     if (entry == mSlots.end())
     {
-        DUI_LOG_LOCATED("internal", CLog::kWarning, "this slot is not registered: ", name);
+        DUI_LOG_LOCATED(kLogInternal, CLog::kWarning, "this slot is not registered: ", name);
         return false;
     }
     info = entry->second;

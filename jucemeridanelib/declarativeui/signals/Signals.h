@@ -96,7 +96,7 @@ public:
     {
         if (mSignals.count(name) != 0)
         {
-            DUI_LOG_LOCATED("internal", CLog::kWarning,
+            DUI_LOG_LOCATED(kLogInternal, CLog::kWarning,
                             "signal is registered for the second time : ", name);
             return;
         }
@@ -143,7 +143,7 @@ public:
     {
         if (mSlots.count(name) != 0)
         {
-            DUI_LOG_LOCATED("internal", CLog::kWarning,
+            DUI_LOG_LOCATED(kLogInternal, CLog::kWarning,
                             "slot is registered for the second time : ", name);
             return;
         }

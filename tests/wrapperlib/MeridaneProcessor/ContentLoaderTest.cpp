@@ -24,6 +24,7 @@
 
 using namespace Meridane;
 using namespace Meridane::WrapperLib;
+using Steinberg::Vst::ParameterInfo;
 
 namespace {
 
@@ -157,12 +158,13 @@ TEST_F(ContentLoaderTest, DocumentCountsWithTheAddedParameters)
     EXPECT_EQ(Instrument(0).GetNbInternalParams(), 46u);
     EXPECT_EQ(Instrument(0).GetVersion(), MakeVersionNumber(2, 0, 1));
     EXPECT_EQ(Instrument(0).GetDescriptor(10).mName, "VST_ProgramChange");
-    EXPECT_EQ(Instrument(0).GetDescriptor(10).mVstFlags, 0x8001);
+    EXPECT_EQ(Instrument(0).GetDescriptor(10).mVstFlags,
+              ParameterInfo::kIsProgramChange | ParameterInfo::kCanAutomate);
     EXPECT_EQ(Instrument(0).GetDescriptor(10).mDiscreteItems.size(), 128u);
     EXPECT_EQ(Instrument(0).GetDescriptor(11).mName, "MIDI CC helper 0 [1]");
     EXPECT_EQ(Instrument(0).GetDescriptor(11 + 130 + 129).mName, "MIDI CC helper 129 [2]");
     EXPECT_EQ(Instrument(0).GetDescriptor(2090).mName, "MIDI CC helper 129 [16]");
-    EXPECT_EQ(Instrument(0).GetDescriptor(2090).mVstFlags, 0x10);
+    EXPECT_EQ(Instrument(0).GetDescriptor(2090).mVstFlags, ParameterInfo::kIsHidden);
     EXPECT_EQ(Instrument(0).GetDescriptor(2090).mFlags, 0);
     EXPECT_FLOAT_EQ(Instrument(0).GetDescriptor(2090).mData.GetFloat(), -1.0f);
     EXPECT_EQ(Instrument(0).GetFirstMIDICCHelperVstIndex(), 11u);
@@ -279,9 +281,14 @@ TEST_F(ContentLoaderTest, BlocksItemsAndAttributes)
     {
         const char* name;
         int32_t flags;
-    } flags[] = {{"Knob0", 1},     {"Bypass", 0x10001}, {"VST3_CtrlModWheel", 0},
-                 {"ReadOnly", 2},  {"Hidden", 0x10},    {"NoFlag", 0},
-                 {"Program", 0x8000}, {"PluginEnabled", 0}};
+    } flags[] = {{"Knob0", ParameterInfo::kCanAutomate},
+                 {"Bypass", ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass},
+                 {"VST3_CtrlModWheel", ParameterInfo::kNoFlags},
+                 {"ReadOnly", ParameterInfo::kIsReadOnly},
+                 {"Hidden", ParameterInfo::kIsHidden},
+                 {"NoFlag", ParameterInfo::kNoFlags},
+                 {"Program", ParameterInfo::kIsProgramChange},
+                 {"PluginEnabled", ParameterInfo::kNoFlags}};
     for (const auto& c : flags)
         EXPECT_EQ(ByName(c.name).mVstFlags, c.flags) << c.name;
     EXPECT_FALSE(ByName("VST3_CtrlModWheel").mMidiAssignable);

@@ -29,6 +29,7 @@
 
 using namespace Meridane;
 using namespace Meridane::WrapperLib;
+using Steinberg::Vst::ParameterInfo;
 using Meridane::Processor::ParamDescriptorMap;
 using Meridane::Processor::ProgramRecord;
 namespace Ids = Meridane::Processor::ParamIds;
@@ -230,7 +231,7 @@ TEST_F(ProductContentsTest, ReservedControllersAndWellKnownInternalParameters)
         uint32_t position = 0;
         ASSERT_EQ(Instrument().GetVstReservedParam(c.controller, position), 0) << c.engineName;
         EXPECT_EQ(Instrument().GetDescriptor(position).mProcessorParamName, c.engineName);
-        EXPECT_EQ(Instrument().GetDescriptor(position).mVstFlags, 0);
+        EXPECT_EQ(Instrument().GetDescriptor(position).mVstFlags, ParameterInfo::kNoFlags);
     }
 
     // The internal parameters the processor, the controller and the preset code look up by name.
@@ -256,7 +257,7 @@ TEST_F(ProductContentsTest, ReservedControllersAndWellKnownInternalParameters)
     // The overload indicator is an engine output: read-only and forwarded to the controller.
     uint32_t overload = 0;
     ASSERT_TRUE(Instrument().GetParamIndexByName("OVERLOAD_ON", overload));
-    EXPECT_EQ(Instrument().GetDescriptor(overload).mVstFlags, 2);
+    EXPECT_EQ(Instrument().GetDescriptor(overload).mVstFlags, ParameterInfo::kIsReadOnly);
     EXPECT_TRUE(Instrument().GetDescriptor(overload).mEngineListener);
     // The engine's parameters, the eight macros, the program change and the MIDI CC helpers.
     EXPECT_EQ(Instrument().GetNbVstParams(), 177u + 8u + 1u + 2080u);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 using namespace Meridane::WrapperLib;
+using Steinberg::Vst::ParameterInfo;
 using TarnixTest::LogCapture;
 
 namespace {
@@ -120,9 +121,9 @@ TEST(InstrumentParamDesc, ReservedMidiControllers)
     uint32_t position = 0;
     EXPECT_EQ(instrument.GetVstReservedParam(129, position), 0);
     EXPECT_EQ(position, 1u);
-    EXPECT_EQ(instrument.GetDescriptor(1).mVstFlags, 0);
+    EXPECT_EQ(instrument.GetDescriptor(1).mVstFlags, ParameterInfo::kNoFlags);
     EXPECT_FALSE(instrument.GetDescriptor(1).mMidiAssignable);
-    EXPECT_EQ(instrument.GetDescriptor(0).mVstFlags, 1);
+    EXPECT_EQ(instrument.GetDescriptor(0).mVstFlags, ParameterInfo::kCanAutomate);
 
     TarnixTest::ScopedLogConfig config("midi info\n");
     LogCapture log;

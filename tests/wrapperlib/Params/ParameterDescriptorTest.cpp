@@ -12,7 +12,7 @@ TEST(ParameterDescriptor, NewDescriptorAndDump)
     EXPECT_TRUE(descriptor.mMidiAssignable);
     EXPECT_EQ(descriptor.mData.GetType(), ParamValue::kType_Float);
     EXPECT_EQ(descriptor.mData.GetFloat(), 0.5f);
-    EXPECT_EQ(descriptor.mVstFlags, 1);
+    EXPECT_EQ(descriptor.mVstFlags, Steinberg::Vst::ParameterInfo::kCanAutomate);
     EXPECT_EQ(descriptor.mUnit, 9);
     EXPECT_EQ(descriptor.mFlags, 0x0B);  // savedinstate, savedinpreset, transmittedtoprocessor
     EXPECT_EQ(descriptor.mMapping.mMin, 0.0f);

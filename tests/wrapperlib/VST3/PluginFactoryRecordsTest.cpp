@@ -11,6 +11,7 @@
 
 using namespace Meridane::WrapperLib;
 using Steinberg::FUID;
+using Steinberg::PClassInfo;
 using Steinberg::PClassInfo2;
 
 namespace {
@@ -36,7 +37,7 @@ TEST(PluginFactoryRecords, FactoryRecord)
     EXPECT_EQ(Field(info.email, sizeof(info.email), padded).rfind("mailto:", 0), 0u);
     EXPECT_TRUE(padded);
     EXPECT_FALSE(Field(info.url, sizeof(info.url), padded).empty());
-    EXPECT_EQ(info.flags, 16);
+    EXPECT_EQ(info.flags, Steinberg::PFactoryInfo::kUnicode);
     EXPECT_EQ(&GetFactoryRecord(), &info) << "built once";
 }
 
@@ -51,7 +52,8 @@ TEST(PluginFactoryRecords, ClassRecords)
         const char* subCategories;
     };
     const Row rows[] = {
-        {GetProcessorClassRecord(), kVst3ProcessorUID, "Audio Module Class", 1, "Instrument|Synth"},
+        {GetProcessorClassRecord(), kVst3ProcessorUID, "Audio Module Class",
+         Steinberg::Vst::kDistributable, "Instrument|Synth"},
         {GetControllerClassRecord(), kVst3ControllerUID, "Component Controller Class", 0, ""},
     };
     for (const Row& row : rows)
@@ -59,7 +61,7 @@ TEST(PluginFactoryRecords, ClassRecords)
         const PClassInfo2& info = row.record;
         bool padded = false;
         EXPECT_EQ(FUID::fromTUID(info.cid), row.id);
-        EXPECT_EQ(info.cardinality, 2147483647);
+        EXPECT_EQ(info.cardinality, PClassInfo::kManyInstances);
         EXPECT_EQ(Field(info.category, sizeof(info.category), padded), row.category);
         EXPECT_TRUE(padded);
         EXPECT_EQ(Field(info.name, sizeof(info.name), padded), "Tarnix3");

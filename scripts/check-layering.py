@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Checks that every source file includes only the layers its folder may use.
+
+    scripts/check-layering.py [--root <source tree>]
+
+The build keeps the layering too: every library compiles against include roots that hold only
+its own folders and those of the libraries it links, so an include of a folder it does not link
+fails to compile. This table is the policy behind those links: it still holds when a link is
+added to the wrong library or a folder has no target of its own (header-only folders). Every
+#include of one of our folders is compared with the table below; the most specific folder of a
+file gives its rule. Includes relative to the including file are resolved first, as the
+compiler does. Tests, benchmarks and tools are not checked: they reach inside the layers on
+purpose.
+
+Exit status 0 when every include is allowed, 1 with one line per forbidden include, 2 on usage
+errors. The build runs this check (target tarnix_layering) and so does CTest
+(layering_includes).
+"""
+
+import argparse
+import os
+import re
+import sys
+
+# Our top-level folders: an include that starts with one of them is one of ours.
+OUR_FOLDERS = ("basictools", "ziptool", "engine", "wrapperlib", "jucemeridanelib",
+               "standalonevst3", "plugin", "ambrel")
+
+# The stand-alone host, the plug-in and the wrapper sit on top: the framework, the UI library,
+# the foundation and, of the engine, only its binary interface.
+_TOP = ["basictools", "ziptool", "engine/interface", "wrapperlib", "jucemeridanelib"]
+
+# Folder -> the folders its files may include (their own folder always included).
+RULES = {
+    # The ground floor includes nothing else of ours.
+    "basictools": ["basictools"],
+    "ziptool": ["basictools"],
+    # The engine, layer by layer; only the processor layer uses the foundation (its log).
+    "engine/types": [],
+    "engine/lanes": ["engine/types"],
+    "engine/modules": ["engine/types", "engine/lanes"],
+    "engine/interface": [],
+    "engine/core": ["engine/types", "engine/lanes", "engine/modules", "engine/interface"],
+    "engine/processor": ["engine/types", "engine/lanes", "engine/modules", "engine/interface",
+                         "engine/core", "basictools"],
+    "engine/library": ["engine/processor", "engine/interface", "basictools"],
+    "engine/tablegen": ["engine/types"],
+    # The plug-in framework reaches the engine only through its binary interface.
+    "wrapperlib": ["basictools", "ziptool", "engine/interface", "jucemeridanelib"],
+    "wrapperlib/SdkHelpers": [],
+    # The UI library never includes the plug-in framework nor the engine.
+    "jucemeridanelib": ["basictools", "ziptool"],
+    "jucemeridanelib/Midi": ["basictools"],
+    "jucemeridanelib/Preset": ["basictools", "ziptool"],
+    "jucemeridanelib/PresetBrowser": ["basictools", "jucemeridanelib/Preset"],
+    "jucemeridanelib/PresetManager": ["basictools", "jucemeridanelib/Preset",
+                                      "jucemeridanelib/PresetBrowser"],
+    "jucemeridanelib/declarativeui": ["basictools", "jucemeridanelib/Midi",
+                                      "jucemeridanelib/Preset"],
+    # The build-time factory content plays presets through the engine host.
+    "jucemeridanelib/FactoryContent": ["basictools", "ziptool", "engine/interface", "wrapperlib",
+                                       "jucemeridanelib/Midi", "jucemeridanelib/Preset"],
+    "standalonevst3": _TOP,
+    "plugin": _TOP,
+    "ambrel": _TOP,
+}
+
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm", ".inl")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+
+
+def within(path, folder):
+    return path == folder or path.startswith(folder + "/")
+
+
+def rule_folder(path):
+    """The most specific folder of RULES that holds path, or None."""
+    best = None
+    for folder in RULES:
+        if within(path, folder) and (best is None or len(folder) > len(best)):
+            best = folder
+    return best
+
+
+def our_target(root, including, text, quoted):
+    """The repository path an include names when it is one of ours, else None."""
+    if quoted:
+        local = os.path.normpath(os.path.join(os.path.dirname(including), text))
+        if not local.startswith("..") and os.path.isfile(os.path.join(root, local)):
+            return local.replace(os.sep, "/")
+    text = os.path.normpath(text).replace(os.sep, "/")
+    return text if text.split("/", 1)[0] in OUR_FOLDERS else None
+
+
+def check_file(root, path):
+    """Forbidden includes of one file (path relative to root), as report lines."""
+    folder = rule_folder(path)
+    if folder is None:
+        return ["%s: no layering rule for its folder; add one to scripts/check-layering.py"
+                % path]
+    allowed = [folder] + RULES[folder]
+    problems = []
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
+        for number, line in enumerate(source, 1):
+            match = INCLUDE.match(line)
+            if not match:
+                continue
+            target = our_target(root, path, match.group(2), match.group(1) == '"')
+            if target is None or any(within(target, a) for a in allowed):
+                continue
+            problems.append('%s:%d: includes "%s", but %s may include only %s'
+                            % (path, number, match.group(2), folder, ", ".join(allowed)))
+    return problems
+
+
+def source_files(root):
+    for top in OUR_FOLDERS:
+        for folder, subfolders, files in os.walk(os.path.join(root, top)):
+            subfolders.sort()
+            for name in sorted(files):
+                if name.endswith(SOURCE_SUFFIXES):
+                    yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."),
+                        help="the source tree (default: this script's checkout)")
+    args = parser.parse_args(argv)
+    root = os.path.abspath(args.root)
+    if not os.path.isdir(root):
+        parser.error("no such folder: " + root)
+    problems = []
+    for path in source_files(root):
+        problems.extend(check_file(root, path))
+    for problem in problems:
+        print("layering: " + problem)
+    if problems:
+        print("layering: %d forbidden include(s); the folders and what each may include are "
+              "listed in scripts/check-layering.py" % len(problems))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
