@@ -406,8 +406,12 @@ private:
     // The values a component state carries ("savedinstate" and "transmittedtoprocessor"),
     // applied to the parameters without sending them back to the processor.
     void ApplyComponentValues(const JuceMeridaneLib::PresetData& inPreset);
-    // The host's state calls once the stream is read, on the message thread (a host calling
-    // from another thread waits for them there).
+    // A host's state call: the stream read on the caller's thread, inApply carried out on the
+    // message thread (waited for); failures logged and answered kResultFalse.
+    Steinberg::tresult ReceiveState(Steinberg::IBStream* inState, const char* inName,
+                                    Steinberg::tresult (BaseController::*inApply)(
+                                        JuceMeridaneLib::PresetData&));
+    // The host's state calls once the stream is read, on the message thread.
     Steinberg::tresult ApplySetComponentState(JuceMeridaneLib::PresetData& inPreset);
     Steinberg::tresult ApplySetState(JuceMeridaneLib::PresetData& inPreset);
     // The controller's state: the saved-in-state values, the current preset's identity and

@@ -100,6 +100,25 @@ void LogFailure(const char* inWhere, const std::exception* inException)
                  "\n", inException != nullptr ? inException->what() : "");
 }
 
+// Runs inCall; an exception is logged as a failed assertion and answered kResultFalse.
+template <typename Call>
+tresult Guarded(const char* inWhere, Call&& inCall)
+{
+    try
+    {
+        return inCall();
+    }
+    catch (const std::exception& exception)
+    {
+        LogFailure(inWhere, &exception);
+    }
+    catch (...)
+    {
+        LogFailure(inWhere, nullptr);
+    }
+    return kResultFalse;
+}
+
 }  // namespace
 
 PresetManager& BaseController::GetStatePresetManager()
@@ -142,124 +161,76 @@ bool BaseController::ReadStateStream(IBStream* inState, const char* inWhere, Pre
     return true;
 }
 
-tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
+tresult BaseController::ReceiveState(IBStream* inState, const char* inName,
+                                     tresult (BaseController::*inApply)(PresetData&))
 {
-    static constexpr const char* kName = "Meridane::WrapperLib::BaseController::setComponentState";
-    Logger().Log(kLogState, CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
-    try
-    {
+    Logger().Log(kLogState, CLog::kInfo, MERIDANE_LOG_LOCATION, inName);
+    return Guarded(inName, [&]() -> tresult {
         // The stream is the host's for this call only: read here, applied on the message thread.
         auto preset = std::make_shared<PresetData>();
-        if (!ReadStateStream(inState, kName, *preset))
+        if (!ReadStateStream(inState, inName, *preset))
             return kResultOk;
         Steinberg::IPtr<BaseController> self(this);
-        const std::optional<tresult> result = CallOnMessageThread<tresult>(
-            kName, [self, preset] { return self->ApplySetComponentState(*preset); });
+        const std::optional<tresult> result =
+            CallOnMessageThread<tresult>(inName, [self, preset, inName, inApply] {
+                return Guarded(inName, [&]() -> tresult { return (self.get()->*inApply)(*preset); });
+            });
         return result.value_or(kResultOk);
-    }
-    catch (const std::exception& exception)
-    {
-        LogFailure(kName, &exception);
-    }
-    catch (...)
-    {
-        LogFailure(kName, nullptr);
-    }
-    return kResultFalse;
+    });
+}
+
+tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
+{
+    return ReceiveState(inState, "Meridane::WrapperLib::BaseController::setComponentState",
+                        &BaseController::ApplySetComponentState);
 }
 
 tresult BaseController::ApplySetComponentState(PresetData& preset)
 {
-    static constexpr const char* kName = "Meridane::WrapperLib::BaseController::setComponentState";
-    try
-    {
-        DumpStateToFile(preset, "debug_setComponentStateController.bin");
-        if (!UsesStateSynchronisation())
-            return setStateFromPresetData(preset, true);
-        // With the handshake the controller's own state (setState) brings the sound; the
-        // processor's values are still shown at once, so that a host that restores only the
-        // component state does not leave the controller showing another sound.
-        ApplyComponentValues(preset);
-        return kResultOk;
-    }
-    catch (const std::exception& exception)
-    {
-        LogFailure(kName, &exception);
-    }
-    catch (...)
-    {
-        LogFailure(kName, nullptr);
-    }
-    return kResultFalse;
+    DumpStateToFile(preset, "debug_setComponentStateController.bin");
+    if (!UsesStateSynchronisation())
+        return setStateFromPresetData(preset, true);
+    // With the handshake the controller's own state (setState) brings the sound; the
+    // processor's values are still shown at once, so that a host that restores only the
+    // component state does not leave the controller showing another sound.
+    ApplyComponentValues(preset);
+    return kResultOk;
 }
 
 tresult PLUGIN_API BaseController::setState(IBStream* inState)
 {
-    static constexpr const char* kName = "Meridane::WrapperLib::BaseController::setState";
-    Logger().Log(kLogState, CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
-    try
-    {
-        // The stream is the host's for this call only: read here, applied on the message thread.
-        auto preset = std::make_shared<PresetData>();
-        if (!ReadStateStream(inState, kName, *preset))
-            return kResultOk;
-        Steinberg::IPtr<BaseController> self(this);
-        const std::optional<tresult> result = CallOnMessageThread<tresult>(
-            kName, [self, preset] { return self->ApplySetState(*preset); });
-        return result.value_or(kResultOk);
-    }
-    catch (const std::exception& exception)
-    {
-        LogFailure(kName, &exception);
-    }
-    catch (...)
-    {
-        LogFailure(kName, nullptr);
-    }
-    return kResultFalse;
+    return ReceiveState(inState, "Meridane::WrapperLib::BaseController::setState",
+                        &BaseController::ApplySetState);
 }
 
 tresult BaseController::ApplySetState(PresetData& preset)
 {
-    static constexpr const char* kName = "Meridane::WrapperLib::BaseController::setState";
-    try
+    ++mSetStateCount;
+    DumpStateToFile(preset, "debug_setStateController" + std::to_string(mSetStateCount) + ".bin");
+    int32_t synchronisation = -1;
+    if (!GetKnownInternalParamId(kKeyStateSynchronisation, synchronisation, 0))
+        return setStateFromPresetData(preset, true);
+    const std::string host = GetHostApplicationName(hostContext);
+    if (host == kAaxWrapperHostName && mSetStateCount == 1)
     {
-        ++mSetStateCount;
-        DumpStateToFile(preset, "debug_setStateController" + std::to_string(mSetStateCount) + ".bin");
-        int32_t synchronisation = -1;
-        if (!GetKnownInternalParamId(kKeyStateSynchronisation, synchronisation, 0))
-            return setStateFromPresetData(preset, true);
-        const std::string host = GetHostApplicationName(hostContext);
-        if (host == kAaxWrapperHostName && mSetStateCount == 1)
-        {
-            Logger().Log(kLogState, CLog::kNotice, "[SYNCHRO] Controller state already received : IGNORED");
-            return kResultOk;
-        }
-        if (getPeer() == nullptr)
-        {
-            // Nobody could confirm: the state is applied and the loading ends at once.
-            Logger().Log(kLogState, CLog::kNotice,
-                         "[SYNCHRO] Controller state received without processor - applied");
-            return setStateFromPresetData(preset, true);
-        }
-        Logger().Log(kLogState, CLog::kNotice, "[SYNCHRO] Controller state received host= ", host);
-        mSyncStatus = kSyncAnnounced;
-        const float step = StateSyncToFloat(kStepControllerLoading);
-        SendParamToProcessor(&step, sizeof(step), static_cast<ParamID>(synchronisation));
-        const tresult result = setStateFromPresetData(preset, false);
-        mSyncStatus = kSyncApplied;
-        StartStateSyncWait();
-        return result;
+        Logger().Log(kLogState, CLog::kNotice, "[SYNCHRO] Controller state already received : IGNORED");
+        return kResultOk;
     }
-    catch (const std::exception& exception)
+    if (getPeer() == nullptr)
     {
-        LogFailure(kName, &exception);
+        // Nobody could confirm: the state is applied and the loading ends at once.
+        Logger().Log(kLogState, CLog::kNotice,
+                     "[SYNCHRO] Controller state received without processor - applied");
+        return setStateFromPresetData(preset, true);
     }
-    catch (...)
-    {
-        LogFailure(kName, nullptr);
-    }
-    return kResultFalse;
+    Logger().Log(kLogState, CLog::kNotice, "[SYNCHRO] Controller state received host= ", host);
+    mSyncStatus = kSyncAnnounced;
+    const float step = StateSyncToFloat(kStepControllerLoading);
+    SendParamToProcessor(&step, sizeof(step), static_cast<ParamID>(synchronisation));
+    const tresult result = setStateFromPresetData(preset, false);
+    mSyncStatus = kSyncApplied;
+    StartStateSyncWait();
+    return result;
 }
 
 tresult BaseController::setStateFromPresetData(PresetData& inPreset, bool inClearLoadingAtEnd)
@@ -339,8 +310,7 @@ tresult PLUGIN_API BaseController::getState(IBStream* outState)
 {
     static constexpr const char* kName = "Meridane::WrapperLib::BaseController::getState";
     Logger().Log(kLogState, CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
-    try
-    {
+    return Guarded(kName, [&]() -> tresult {
         if (outState == nullptr)
             return kResultFalse;
         // Built on the message thread, after what a state restore posted there; a busy message
@@ -354,16 +324,7 @@ tresult PLUGIN_API BaseController::getState(IBStream* outState)
             [this](const std::string& inName) { return PresetManager::DefaultValueOf(*this, inName); });
         DumpStateToFile(state, "debug_getStateController.bin");
         return written ? kResultOk : kResultFalse;
-    }
-    catch (const std::exception& exception)
-    {
-        LogFailure(kName, &exception);
-    }
-    catch (...)
-    {
-        LogFailure(kName, nullptr);
-    }
-    return kResultFalse;
+    });
 }
 
 PresetData BaseController::BuildStatePreset()
