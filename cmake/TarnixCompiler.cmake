@@ -15,7 +15,24 @@ set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
+# The project's warning set, for targets of ours only: third-party code (JUCE, the VST3 SDK) is
+# built with -w, and its headers, like Boost's, GoogleTest's and RapidXML's, are SYSTEM includes,
+# which never warn. The tree builds without a single warning, so every warning is an error
+# (TARNIX_WARNINGS_AS_ERRORS=OFF turns that off, for trying a new compiler); shadowing, lossy
+# implicit conversions, C-style casts and non-standard C++ are errors whatever the option.
+# Clang's -Wconversion also reports sign changes, which GCC's does not: both compilers check
+# the same set, so that the clang-built fuzz targets compile where the GCC build does.
+option(TARNIX_WARNINGS_AS_ERRORS "Turn every warning of our own targets into an error" ON)
+set(TARNIX_WARNING_FLAGS -Wall -Wextra -Wshadow -Wconversion -Wold-style-cast -Wpedantic
+    -Werror=shadow -Werror=conversion -Werror=old-style-cast -Werror=pedantic)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  list(APPEND TARNIX_WARNING_FLAGS -Wno-sign-conversion)
+endif()
+if(TARNIX_WARNINGS_AS_ERRORS)
+  list(APPEND TARNIX_WARNING_FLAGS -Werror)
+endif()
+
 # Applies the project's warning set to a target of ours (never to third-party code).
 function(tarnix_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE ${TARNIX_WARNING_FLAGS})
 endfunction()
