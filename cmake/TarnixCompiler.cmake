@@ -31,6 +31,9 @@ endif()
 if(TARNIX_WARNINGS_AS_ERRORS)
   list(APPEND TARNIX_WARNING_FLAGS -Werror)
 endif()
+# Further options for a build of its own (the sanitizer build's), after the set above.
+set(TARNIX_EXTRA_WARNING_FLAGS "" CACHE STRING "Further warning options for our own targets")
+list(APPEND TARNIX_WARNING_FLAGS ${TARNIX_EXTRA_WARNING_FLAGS})
 
 # Applies the project's warning set to a target of ours (never to third-party code).
 function(tarnix_warnings target)
