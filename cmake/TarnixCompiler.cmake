@@ -35,6 +35,12 @@ endif()
 set(TARNIX_EXTRA_WARNING_FLAGS "" CACHE STRING "Further warning options for our own targets")
 list(APPEND TARNIX_WARNING_FLAGS ${TARNIX_EXTRA_WARNING_FLAGS})
 
+# A sanitizer build (scripts/sanitize.sh) checks our code; JUCE and the VST3 SDK are compiled
+# without the sanitizers' instrumentation there when this is OFF, which takes JUCE's largest file
+# (13 minutes when instrumented) off that build's critical path.
+# Their layouts do not depend on it, and the sanitizers' run-time still watches every allocation.
+option(TARNIX_SANITIZE_THIRD_PARTY "Compile JUCE and the VST3 SDK with the sanitizer flags too" ON)
+
 # Applies the project's warning set to a target of ours (never to third-party code).
 function(tarnix_warnings target)
   target_compile_options(${target} PRIVATE ${TARNIX_WARNING_FLAGS})

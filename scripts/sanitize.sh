@@ -2,7 +2,8 @@
 # Builds the whole tree with AddressSanitizer and UndefinedBehaviorSanitizer (GCC) into
 # ./build-asan (override with TARNIX_ASAN_BUILD_DIR) and runs the whole test suite there with
 # leak detection on. Any sanitizer report fails the run. Extra arguments go to ctest
-# (for example -R engine_tests).
+# (for example -R engine_tests). Benchmarks are left out, and JUCE and the VST3 SDK are
+# compiled without instrumentation (TARNIX_SANITIZE_THIRD_PARTY): our code is what is checked.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARNIX_ASAN_BUILD_DIR:-$root/build-asan}"
@@ -24,7 +25,7 @@ cmake -S "$root" -B "$build" "${generator[@]}" \
   -DCMAKE_C_FLAGS="-g $sanitizers" -DCMAKE_CXX_FLAGS="-g $sanitizers" \
   -DTARNIX_EXTRA_WARNING_FLAGS="$warnings" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
-  -DTARNIX_BUILD_BENCH=OFF -DTARNIX_BUILD_FUZZERS=OFF
+  -DTARNIX_BUILD_BENCH=OFF -DTARNIX_BUILD_FUZZERS=OFF -DTARNIX_SANITIZE_THIRD_PARTY=OFF
 cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
