@@ -55,6 +55,9 @@ target_compile_definitions(juce PUBLIC
   # The JUCE debug checks follow the build type, the same in the library and every consumer.
   $<$<CONFIG:Debug>:_DEBUG=1>)
 target_compile_options(juce PRIVATE -w)
+if(NOT TARNIX_SANITIZE_THIRD_PARTY)
+  target_compile_options(juce PRIVATE -fno-sanitize=all)
+endif()
 # Debian's JUCE has its bundled codecs removed: zlib, libpng and libjpeg are the system's.
 find_package(ZLIB REQUIRED)
 find_package(PNG REQUIRED)

@@ -51,3 +51,6 @@ target_include_directories(vst3sdk SYSTEM PUBLIC "${TARNIX_VST3_SDK_DIR}")
 # the library on it, hence PUBLIC.
 target_compile_definitions(vst3sdk PUBLIC $<IF:$<CONFIG:Debug>,DEVELOPMENT=1,RELEASE=1>)
 target_compile_options(vst3sdk PRIVATE -w)
+if(NOT TARNIX_SANITIZE_THIRD_PARTY)
+  target_compile_options(vst3sdk PRIVATE -fno-sanitize=all)
+endif()

@@ -59,8 +59,8 @@ public:
     static const char* const kLevelNames[kNbLevels];
 
     // The on-screen log view. OnLogLine runs on the logging thread with the complete line
-    // (ending in a line feed). The view stores itself in mOutput and clears it again before it
-    // goes; at most one listener is registered.
+    // (ending in a line feed). The view registers itself with SetOutput (or a ScopedOutput) and
+    // takes itself out again before it goes; at most one listener is registered.
     class Output
     {
     public:
@@ -68,6 +68,22 @@ public:
 
     protected:
         ~Output() = default;
+    };
+
+    // Registers `output` as the listener for as long as the guard lives, then puts back the
+    // listener it replaced. The guard must end before the log does (before the last log user
+    // leaves, FirstCtorLastDtor below).
+    class ScopedOutput
+    {
+    public:
+        explicit ScopedOutput(Output& output);
+        ~ScopedOutput();
+        ScopedOutput(const ScopedOutput&) = delete;
+        ScopedOutput& operator=(const ScopedOutput&) = delete;
+
+    private:
+        CLog* mLog;
+        Output* mPrevious;
     };
 
     ~CLog() override;
@@ -148,8 +164,12 @@ public:
     // category without a threshold is neither logged nor entered. Off by default.
     void SetRingOutput(bool enabled) { mRingOutput = enabled; }
 
-    // The registered on-screen listener, written directly by the view that registers.
-    std::atomic<Output*> mOutput{nullptr};
+    // Registers `output` as the on-screen listener (nullptr: none) and returns the one it
+    // replaces. Any thread; a line being written meanwhile goes to either of the two.
+    Output* SetOutput(Output* output)
+    {
+        return mOutput.exchange(output, std::memory_order_acq_rel);
+    }
 
 private:
     friend class CSingleton<CLog>;
@@ -172,7 +192,18 @@ private:
     std::streambuf* mPreviousCoutBuffer = nullptr;
     std::int64_t mStartTicks = 0;
     std::atomic<bool> mRingOutput{false};
+    std::atomic<Output*> mOutput{nullptr};  // the on-screen listener
 };
+
+inline CLog::ScopedOutput::ScopedOutput(Output& output)
+    : mLog(CSingleton<CLog>::GetInstance()), mPrevious(mLog->SetOutput(&output))
+{
+}
+
+inline CLog::ScopedOutput::~ScopedOutput()
+{
+    mLog->SetOutput(mPrevious);
+}
 
 // The count of live log users of the module: in the plug-in every processor and controller,
 // in the host program its application object. Each user calls FirstCtor when it starts and

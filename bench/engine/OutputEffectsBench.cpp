@@ -59,8 +59,8 @@ struct OutputChain
     {
         for (int k = 0; k < kBlockSize; ++k, ++frame)
         {
-            left[k] = 0.3f * std::sin(0.031f * frame);
-            right[k] = 0.3f * std::sin(0.017f * frame);
+            left[k] = 0.3f * std::sin(0.031f * static_cast<float>(frame));
+            right[k] = 0.3f * std::sin(0.017f * static_cast<float>(frame));
         }
     }
 };

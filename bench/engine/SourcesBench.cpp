@@ -36,7 +36,7 @@ void OscillatorBlock(benchmark::State& state, bool triangle)
         for (int v = 0; v < voices; ++v)
         {
             command.mVoice = v;
-            command.mFrequency = 110.0f * (1.0f + 0.37f * v);
+            command.mFrequency = 110.0f * (1.0f + 0.37f * static_cast<float>(v));
             osc.HandleCommand(command, Oscillator::kCommandVoice);
         }
         osc.Process();

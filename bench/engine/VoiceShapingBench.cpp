@@ -25,7 +25,7 @@ void BM_VoiceFilterBlock32Voices(benchmark::State& state)
 
     std::vector<float> input(kSignalBufferSize);
     for (int j = 0; j < kSignalBufferSize; ++j)
-        input[j] = 0.3f * std::sin(0.05f * j);
+        input[j] = 0.3f * std::sin(0.05f * static_cast<float>(j));
     ModulationSignal audio;
     audio.mData = input.data() + kHistory;
 
@@ -36,7 +36,7 @@ void BM_VoiceFilterBlock32Voices(benchmark::State& state)
         command.mVoice = v;
         command.mState = kVoicePlaying;
         filter->HandleCommand(command, VoiceFilter::kCommandVoiceState);
-        command.mCutoff = 500.0f + 100.0f * v;
+        command.mCutoff = 500.0f + 100.0f * static_cast<float>(v);
         command.mEmphasis = 1.5f;
         filter->HandleCommand(command, VoiceFilter::kCommandCutoff);
     }
@@ -69,8 +69,8 @@ void BM_EnvelopeBankBlock32Voices(benchmark::State& state)
         bank->GetSource(v);
         bank->Connect(Envelope::kInputGate, &gateSignals[v], v, 12);
         command.mVoice = v;
-        command.mEnvelope[EnvelopeCommand::kAttack] = 5.0f + v;
-        command.mEnvelope[EnvelopeCommand::kDecay] = 20.0f + 10.0f * v;
+        command.mEnvelope[EnvelopeCommand::kAttack] = 5.0f + static_cast<float>(v);
+        command.mEnvelope[EnvelopeCommand::kDecay] = 20.0f + 10.0f * static_cast<float>(v);
         command.mEnvelope[EnvelopeCommand::kRelease] = 20.0f;
         command.mEnvelope[EnvelopeCommand::kSustain] = 0.4f;
         bank->HandleCommand(command, Envelope::kCommandParameters);

@@ -181,7 +181,7 @@ void BM_ProcessorBlock(benchmark::State& state)
         host.Changes().AddPoint(params[static_cast<std::size_t>(i) % params.size()],
                                 (i * 5) % kFrames, (i % 100) / 100.0);
     if (engine == Engine::kReal)
-        for (int16_t pitch : {57, 60, 64, 69})
+        for (int16_t pitch : {int16_t{57}, int16_t{60}, int16_t{64}, int16_t{69}})
             host.Events().AddNoteOn(0, 0, pitch, 0.8f);
 
     // Warm up with the notes, then play the held chord with the changes.

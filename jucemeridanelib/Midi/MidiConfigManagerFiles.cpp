@@ -36,7 +36,6 @@ constexpr int kNbSlots = MidiAssignmentConfig::kNbAssignableControllers;
 constexpr int kPerChannel = MidiAssignmentConfig::kNbControllersPerChannel;
 
 // Element and attribute names of the files.
-constexpr const char* kRootNode = "rootnode";
 constexpr const char* kConfigNode = "midiconfig";
 constexpr const char* kAssignmentNode = "assignment";
 constexpr const char* kDefaultConfigNode = "defaultmidiconfig";

@@ -116,7 +116,7 @@ void load(Archive& ioArchive, ArchivedVector<Vector>& outVector, const unsigned 
     if (HasItemVersion(ioArchive))
         ioArchive >> itemVersion;
     outVector.items.clear();
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < std::as_const(count); ++i)
     {
         typename Vector::value_type item;
         LoadElement(ioArchive, item);
@@ -152,7 +152,7 @@ void load(Archive& ioArchive, ArchivedMap<Map>& outMap, const unsigned int)
     if (HasItemVersion(ioArchive))
         ioArchive >> itemVersion;
     outMap.items.clear();
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < std::as_const(count); ++i)
     {
         std::string key;
         typename Map::mapped_type value{};

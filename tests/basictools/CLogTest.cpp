@@ -100,12 +100,43 @@ TEST_F(CLogTest, ListenerReceivesEachWrittenLine)
     } listener;
     CLog* log = CSingleton<CLog>::GetInstance();
     CoutCapture capture;
-    log->mOutput = &listener;
-    log->Log("gui", 4, "shown");
-    log->Log("gui", 0, "hidden");
-    log->mOutput = nullptr;
+    {
+        CLog::ScopedOutput registration(listener);
+        log->Log("gui", 4, "shown");
+        log->Log("gui", 0, "hidden");
+    }
+    const std::string written = capture.Text();
+    log->Log("gui", 4, "after the listener left");
     ASSERT_EQ(listener.mLines.size(), 1u);
-    EXPECT_EQ(listener.mLines[0], capture.Text());
+    EXPECT_EQ(listener.mLines[0], written);
+}
+
+TEST_F(CLogTest, NestedListenerGuardsGiveBackTheListenerTheyReplaced)
+{
+    struct Listener : CLog::Output
+    {
+        void OnLogLine(const std::string& line) override { mText += line; }
+        std::string mText;
+    } outer, inner;
+    CLog* log = CSingleton<CLog>::GetInstance();
+    CoutCapture capture;
+    {
+        CLog::ScopedOutput outerRegistration(outer);
+        log->Log("gui", 4, "one");
+        {
+            CLog::ScopedOutput innerRegistration(inner);
+            log->Log("gui", 4, "two");
+        }
+        log->Log("gui", 4, "three");
+    }
+    log->Log("gui", 4, "four");
+    EXPECT_NE(outer.mText.find("one"), std::string::npos);
+    EXPECT_EQ(outer.mText.find("two"), std::string::npos);
+    EXPECT_NE(outer.mText.find("three"), std::string::npos);
+    EXPECT_EQ(outer.mText.find("four"), std::string::npos);
+    EXPECT_NE(inner.mText.find("two"), std::string::npos);
+    EXPECT_EQ(inner.mText.find("three"), std::string::npos);
+    EXPECT_EQ(log->SetOutput(nullptr), nullptr);
 }
 
 TEST_F(CLogTest, FailedAssertionLogsStopsTheFlushThreadAndThrows)

@@ -36,10 +36,10 @@ tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags)
     return kResultOk;
 }
 
-tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, void** obj)
+tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID queriedIid, void** obj)
 {
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, IComponentHandler)
-    QUERY_INTERFACE(iid, obj, IComponentHandler::iid, IComponentHandler)
+    QUERY_INTERFACE(queriedIid, obj, FUnknown::iid, IComponentHandler)
+    QUERY_INTERFACE(queriedIid, obj, IComponentHandler::iid, IComponentHandler)
     *obj = nullptr;
     return kNoInterface;
 }

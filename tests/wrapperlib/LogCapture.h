@@ -2,11 +2,9 @@
 // Collects the log lines written while it is alive, through the log's on-screen listener
 // (lines still go to standard output as well).
 
+#include "basictools/LogTestSupport.h"
 #include "basictools/log/CLog.h"
 
-#include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -16,12 +14,7 @@ namespace TarnixTest {
 class LogCapture : public Meridane::CLog::Output
 {
 public:
-    LogCapture()
-        : mLog(Meridane::CSingleton<Meridane::CLog>::GetInstance())
-        , mPrevious(mLog->mOutput.exchange(this))
-    {
-    }
-    ~LogCapture() { mLog->mOutput.store(mPrevious); }
+    LogCapture() : mRegistration(*this) {}
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -38,29 +31,19 @@ public:
     bool Contains(const std::string& fragment) const { return Text().find(fragment) != std::string::npos; }
 
 private:
-    Meridane::CLog* mLog;
-    Meridane::CLog::Output* mPrevious;
     mutable std::mutex mMutex;
     std::string mText;
+    Meridane::CLog::ScopedOutput mRegistration;  // last: it goes first
 };
 
 // Applies a log configuration text (as "log.conf" holds it, e.g. "midi info\n") while alive;
-// afterwards every category is back to its default threshold.
+// afterwards every category is back to its default threshold. The file lives in a folder of
+// its own, so test processes running side by side never read each other's configuration.
 class ScopedLogConfig
 {
 public:
-    explicit ScopedLogConfig(const std::string& text)
-        : mPath((std::filesystem::temp_directory_path() /
-                 ("tarnix-log-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".conf"))
-                    .string())
-    {
-        Apply(text);
-    }
-    ~ScopedLogConfig()
-    {
-        Apply("");
-        std::remove(mPath.c_str());
-    }
+    explicit ScopedLogConfig(const std::string& text) : mPath(mFolder / "log.conf") { Apply(text); }
+    ~ScopedLogConfig() { Apply(""); }
     ScopedLogConfig(const ScopedLogConfig&) = delete;
     ScopedLogConfig& operator=(const ScopedLogConfig&) = delete;
 
@@ -74,6 +57,7 @@ private:
         Meridane::CSingleton<Meridane::CLog>::GetInstance()->LoadConfigFile(mPath);
     }
 
+    TempFolder mFolder;
     std::string mPath;
 };
 

@@ -25,10 +25,10 @@ public:
             delete this;
         return left;
     }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    tresult PLUGIN_API queryInterface(const TUID queriedIid, void** obj) override
     {
-        if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-            FUnknownPrivate::iidEqual(iid, Interface::iid))
+        if (FUnknownPrivate::iidEqual(queriedIid, FUnknown::iid) ||
+            FUnknownPrivate::iidEqual(queriedIid, Interface::iid))
         {
             addRef();
             *obj = static_cast<Interface*>(this);

@@ -21,12 +21,12 @@ CPluginFactory::~CPluginFactory()
 
 IMPLEMENT_REFCOUNT(CPluginFactory)
 
-tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj)
+tresult PLUGIN_API CPluginFactory::queryInterface(const TUID queriedIid, void** obj)
 {
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, IPluginFactory)
-    QUERY_INTERFACE(iid, obj, IPluginFactory::iid, IPluginFactory)
-    QUERY_INTERFACE(iid, obj, IPluginFactory2::iid, IPluginFactory2)
-    QUERY_INTERFACE(iid, obj, IPluginFactory3::iid, IPluginFactory3)
+    QUERY_INTERFACE(queriedIid, obj, FUnknown::iid, IPluginFactory)
+    QUERY_INTERFACE(queriedIid, obj, IPluginFactory::iid, IPluginFactory)
+    QUERY_INTERFACE(queriedIid, obj, IPluginFactory2::iid, IPluginFactory2)
+    QUERY_INTERFACE(queriedIid, obj, IPluginFactory3::iid, IPluginFactory3)
     *obj = nullptr;
     return kNoInterface;
 }
@@ -105,12 +105,12 @@ tresult PLUGIN_API CPluginFactory::getClassInfoUnicode(int32 index, PClassInfoW*
     return kResultOk;
 }
 
-tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, void** obj)
+tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString queriedIid, void** obj)
 {
     if (obj == nullptr)
         return kInvalidArgument;
     *obj = nullptr;
-    if (cid == nullptr || iid == nullptr)
+    if (cid == nullptr || queriedIid == nullptr)
         return kInvalidArgument;
     const FUID classId = FUID::fromTUID(reinterpret_cast<const int8*>(cid));
     for (const ClassEntry& entry : mClasses)
@@ -121,7 +121,7 @@ tresult PLUGIN_API CPluginFactory::createInstance(FIDString cid, FIDString iid, 
         if (instance == nullptr)
             return kNoInterface;
         const tresult result =
-            instance->queryInterface(reinterpret_cast<const int8*>(iid), obj);
+            instance->queryInterface(reinterpret_cast<const int8*>(queriedIid), obj);
         // The create function's reference is given up; a found interface holds its own.
         instance->release();
         if (result != kResultOk)

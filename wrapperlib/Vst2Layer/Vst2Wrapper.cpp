@@ -450,19 +450,23 @@ void Vst2Wrapper::AddMidiToSlice(int32_t sliceStart, int32_t sliceFrames)
                 if (data2 > 0)
                 {
                     event.type = Event::kNoteOnEvent;
-                    event.noteOn = {channel, static_cast<int16>(data1), 0.0f, data2 / 127.0f, 0, -1};
+                    event.noteOn = {channel, static_cast<int16>(data1),
+                                    0.0f,    static_cast<float>(data2) / 127.0f,
+                                    0,       -1};
                     mInputEvents.addEvent(event);
                     break;
                 }
                 [[fallthrough]];
             case 0x80:
                 event.type = Event::kNoteOffEvent;
-                event.noteOff = {channel, static_cast<int16>(data1), data2 / 127.0f, -1, 0.0f};
+                event.noteOff = {channel, static_cast<int16>(data1),
+                                 static_cast<float>(data2) / 127.0f, -1, 0.0f};
                 mInputEvents.addEvent(event);
                 break;
             case 0xA0:
                 event.type = Event::kPolyPressureEvent;
-                event.polyPressure = {channel, static_cast<int16>(data1), data2 / 127.0f, -1};
+                event.polyPressure = {channel, static_cast<int16>(data1),
+                                      static_cast<float>(data2) / 127.0f, -1};
                 mInputEvents.addEvent(event);
                 break;
             case 0xB0:
@@ -942,10 +946,10 @@ tresult PLUGIN_API Vst2Wrapper::restartComponent(int32 flags)
     return kResultOk;
 }
 
-tresult PLUGIN_API Vst2Wrapper::queryInterface(const TUID iid, void** obj)
+tresult PLUGIN_API Vst2Wrapper::queryInterface(const TUID queriedIid, void** obj)
 {
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, IComponentHandler)
-    QUERY_INTERFACE(iid, obj, IComponentHandler::iid, IComponentHandler)
+    QUERY_INTERFACE(queriedIid, obj, FUnknown::iid, IComponentHandler)
+    QUERY_INTERFACE(queriedIid, obj, IComponentHandler::iid, IComponentHandler)
     *obj = nullptr;
     return kNoInterface;
 }

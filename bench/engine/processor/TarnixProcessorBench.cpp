@@ -98,8 +98,10 @@ void BM_SetParameter(benchmark::State& state)
     processor->SetParameter(ParamIds::TRAPPE_MODUL, 1.0f);
     for (int r = 0; r < 8; ++r)
     {
-        processor->SetParameter(ParamIds::MODULATION01_OUTPUT + 2 * r, (r + 1) / 35.0f);
-        processor->SetParameter(ParamIds::MODULATION01_INPUT + 2 * r, (r + 1) / 15.0f);
+        processor->SetParameter(ParamIds::MODULATION01_OUTPUT + 2 * r,
+                                static_cast<float>(r + 1) / 35.0f);
+        processor->SetParameter(ParamIds::MODULATION01_INPUT + 2 * r,
+                                static_cast<float>(r + 1) / 15.0f);
     }
     const float values[2] = {id == ParamIds::MODULATION01_OUTPUT ? 11.0f / 35.0f : 0.2f,
                              id == ParamIds::MODULATION01_OUTPUT ? 12.0f / 35.0f : 0.8f};

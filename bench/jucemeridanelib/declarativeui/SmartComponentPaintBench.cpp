@@ -69,8 +69,9 @@ void PaintFrames(benchmark::State& state, bool fromSnapshot)
     std::unique_ptr<SmartComponent> page = MakePage();
     if (fromSnapshot)
         page->SetDrawAsImage(true);
-    juce::Image image(juce::Image::ARGB, static_cast<int>(page->getWidth() * scale),
-                      static_cast<int>(page->getHeight() * scale), true);
+    juce::Image image(juce::Image::ARGB,
+                      static_cast<int>(static_cast<float>(page->getWidth()) * scale),
+                      static_cast<int>(static_cast<float>(page->getHeight()) * scale), true);
     for (auto _ : state)
     {
         juce::Graphics g(image);

@@ -188,7 +188,7 @@ public:
     virtual StateProperties GetStateProperties();
     // Renames the component from "name" (the registries keep the old name); without it, a
     // located error line and false.
-    virtual bool SetStateProperties(const StateProperties& properties);
+    virtual bool SetStateProperties(const StateProperties& state);
 
     // ---- Common attributes of the description -----------------------------------------------
     // Reads the attributes every component element shares onto `component`, which its factory

@@ -238,10 +238,10 @@ SmartComponent::StateProperties SmartComponent::GetStateProperties()
     return {{kStateName, GetComponentName()}};
 }
 
-bool SmartComponent::SetStateProperties(const StateProperties& properties)
+bool SmartComponent::SetStateProperties(const StateProperties& state)
 {
-    const auto name = properties.find(kStateName);
-    if (name == properties.end())
+    const auto name = state.find(kStateName);
+    if (name == state.end())
     {
         DUI_LOG_LOCATED(kLogDescription, CLog::kError,
                         "could not find smart component's name in properties");

@@ -49,7 +49,7 @@ struct SignalTraits;
         using Slot = std::function<Signature>;                  \
     };
 
-DUI_SIGNAL_TRAITS(e_void_void)
+DUI_SIGNAL_TRAITS(e_void_void, void)
 DUI_SIGNAL_TRAITS(e_void_int, int)
 DUI_SIGNAL_TRAITS(e_void_int_int, int, int)
 DUI_SIGNAL_TRAITS(e_void_int_float, int, float)

@@ -97,8 +97,9 @@ public:
                 const float n = static_cast<float>(block * kBlockSize + i);
                 // With DC; voices 7, 15, ... near the flush threshold of 1e-37.
                 const float scale = v % 8 == 7 ? 4e-37f : 0.8f;
-                in.audio.Block()[i] = scale * (std::sin(0.07f * n + v) + 0.4f);
-                in.envelope.Block()[i] = std::fmod(0.004f * n + 0.1f * v, 1.4f) - 0.2f;
+                in.audio.Block()[i] = scale * (std::sin(0.07f * n + static_cast<float>(v)) + 0.4f);
+                in.envelope.Block()[i] =
+                    std::fmod(0.004f * n + 0.1f * static_cast<float>(v), 1.4f) - 0.2f;
             }
             VoiceAmplifierCommand command;
             command.mVoice = v;

@@ -44,10 +44,12 @@ public:
             EnvelopeCommand command;
             command.mVoice = v;
             command.mEnvelope[EnvelopeCommand::kAttack] = 0.1f + 3.0f * static_cast<float>(v % 5);
-            command.mEnvelope[EnvelopeCommand::kDecay] = v % 4 == 0 ? 2.0f : 20.0f + 9.0f * v;
+            command.mEnvelope[EnvelopeCommand::kDecay] =
+                v % 4 == 0 ? 2.0f : 20.0f + 9.0f * static_cast<float>(v);
             command.mEnvelope[EnvelopeCommand::kRelease] = v % 7 == 3 ? -1.0f : 1.0f;
             command.mEnvelope[4] = 1.0f;
-            command.mEnvelope[EnvelopeCommand::kSustain] = v % 3 == 0 ? 0.0f : 0.1f * (v % 9);
+            command.mEnvelope[EnvelopeCommand::kSustain] =
+                v % 3 == 0 ? 0.0f : 0.1f * static_cast<float>(v % 9);
             for (auto* bank : {mScalar.get(), mLanes.get()})
             {
                 bank->HandleCommand(command, Envelope::kCommandParameters);

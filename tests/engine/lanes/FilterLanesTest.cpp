@@ -128,7 +128,7 @@ private:
         for (int i = 0; i < kBlockSize; ++i)
         {
             const float n = static_cast<float>(block * kBlockSize + i);
-            float x = level * std::sin(0.05f * n * (1.0f + 0.1f * v));
+            float x = level * std::sin(0.05f * n * (1.0f + 0.1f * static_cast<float>(v)));
             if (v == 7 && i % 5 == 0)
                 x = -0.0f;
             // Silent voices without resonance: every stage sees exact zeros of either sign.
@@ -136,9 +136,10 @@ private:
                 x = v == 10 ? 0.0f : -0.0f;
             in.audio.Block()[i] = x;
             in.envelope.Block()[i] = std::fmod(0.013f * n, 1.2f) - 0.1f;
-            in.sampleCutoff.Block()[i] = 1.3f * std::sin(0.02f * n + v);  // +-140 semitones
+            in.sampleCutoff.Block()[i] =
+                1.3f * std::sin(0.02f * n + static_cast<float>(v));  // +-140 semitones
             in.sampleResonance.Block()[i] = -0.3f + 0.5f * std::sin(0.03f * n);
-            in.wheel.Block()[i] = 0.5f + 0.5f * std::sin(0.011f * n + v);
+            in.wheel.Block()[i] = 0.5f + 0.5f * std::sin(0.011f * n + static_cast<float>(v));
         }
         in.blockCutoff.Block()[0] = -0.4f + 0.01f * static_cast<float>(v + block % 7);
     }

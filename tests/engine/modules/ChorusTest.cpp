@@ -186,7 +186,8 @@ TEST(Chorus, ImpulseShowsInvertedTapsAtTheirComputedDelays)
                 const double n = (delays[k] + offsets[side]) * samplesPerMs;
                 double sum, centroid;
                 Cluster(out[side], n, sum, centroid);
-                EXPECT_NEAR(sum, -0.5 * (same - k), 1e-3) << "side " << side << " tap " << delays[k];
+                EXPECT_NEAR(sum, -0.5 * static_cast<double>(same - k), 1e-3)
+                    << "side " << side << " tap " << delays[k];
                 // The quadratic read centres a tap half a sample behind its position.
                 EXPECT_NEAR(centroid, n + 0.5, 0.1) << "side " << side << " tap " << delays[k];
                 total += sum;

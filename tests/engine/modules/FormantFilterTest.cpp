@@ -186,7 +186,7 @@ TEST(FormantFilter, MixOffAndResonanceSettings)
     FormantFilter filter;
     float in[kBlockSize], l[kBlockSize], r[kBlockSize];
     for (int k = 0; k < kBlockSize; ++k)
-        in[k] = std::sin(0.3f * k);
+        in[k] = std::sin(0.3f * static_cast<float>(k));
 
     // Off: untouched.
     filter.Process(in, in, l, r, kBlockSize);

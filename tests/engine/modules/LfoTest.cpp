@@ -76,7 +76,8 @@ void ExpectSineRate(const std::vector<float>& values, double rate, double amplit
 {
     for (size_t k = 1; k <= values.size(); k += values.size() / 7)
     {
-        const double expected = amplitude * std::sin(2.0 * M_PI * rate * k * kBlockSeconds);
+        const double expected =
+            amplitude * std::sin(2.0 * M_PI * rate * static_cast<double>(k) * kBlockSeconds);
         EXPECT_NEAR(values[k - 1], expected, 1e-3 * amplitude + 1e-3 * std::fabs(expected))
             << "rate " << rate << " block " << k;
     }
@@ -118,7 +119,8 @@ TEST(Lfo, EveryWaveformHasItsPeriodAndRange)
                 (v[i] > v[i - 1] ? rising : falling) += 1;
         }
         ASSERT_GE(events.size(), 5u) << c.waveform;
-        const double seconds = (events.back() - events.front()) * kBlockSeconds / (events.size() - 1);
+        const double seconds = static_cast<double>(events.back() - events.front()) * kBlockSeconds /
+                               static_cast<double>(events.size() - 1);
         EXPECT_NEAR(seconds, c.eventSeconds, 0.001) << c.waveform;
 
         // Ramps may pass their ends by less than one block's step before they turn.

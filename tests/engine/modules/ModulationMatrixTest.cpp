@@ -59,7 +59,7 @@ TEST(ModulationMatrixTest, ScalesOneValueAndAudioInputsByTheRouteAmount)
     EXPECT_FLOAT_EQ(lfoRoute->mData[0], -1.0f);  // the new amount is there in the next block
     EXPECT_EQ(audioRoute->mRateFlag, 0);
     for (int j = 0; j < kBlockSize; ++j)
-        EXPECT_FLOAT_EQ(audioRoute->mData[j], 0.25f * (j + 1)) << j;
+        EXPECT_FLOAT_EQ(audioRoute->mData[j], 0.25f * static_cast<float>(j + 1)) << j;
 
     // The next audio block keeps the end of this one as its history.
     rig.matrix.Process();

@@ -257,9 +257,9 @@ TEST(MotionRecorderCurve, RecordsTheClaimedParameterUntilTheGateCloses)
     for (int p = 0; p < kPoints; ++p)
     {
         float expected;
-        if (p < changedAt - 1)
+        if (static_cast<float>(p) < changedAt - 1)
             expected = 0.8f - 0.5f;
-        else if (p > changedAt + 1 && p <= 100)
+        else if (static_cast<float>(p) > changedAt + 1 && p <= 100)
             expected = 0.6f - 0.5f;
         else if (p > 100)
             expected = rig->data[100];  // the rest holds the last recorded point

@@ -47,9 +47,9 @@ public:
 double BandPower(const std::vector<double>& power, double sampleRate, size_t size, double lo,
                  double hi)
 {
-    const size_t a = static_cast<size_t>(lo * size / sampleRate);
-    const size_t b = static_cast<size_t>(hi * size / sampleRate);
-    return std::accumulate(power.begin() + a, power.begin() + b, 0.0) / (b - a);
+    const size_t a = static_cast<size_t>(lo * static_cast<double>(size) / sampleRate);
+    const size_t b = static_cast<size_t>(hi * static_cast<double>(size) / sampleRate);
+    return std::accumulate(power.begin() + a, power.begin() + b, 0.0) / static_cast<double>(b - a);
 }
 
 }  // namespace
@@ -111,8 +111,8 @@ TEST(NoiseGenerator, LevelAndSpectrumOfBothColours)
         NoiseRig rig(c.mode);
         std::vector<float> out = rig.Render(static_cast<int>(size / kBlockSize) + 100);
         out.erase(out.begin(), out.begin() + 100 * kBlockSize);
-        const double meanSquare =
-            std::inner_product(out.begin(), out.end(), out.begin(), 0.0) / out.size();
+        const double meanSquare = std::inner_product(out.begin(), out.end(), out.begin(), 0.0) /
+                                  static_cast<double>(out.size());
         EXPECT_GT(std::sqrt(meanSquare), c.rmsLo);
         EXPECT_LT(std::sqrt(meanSquare), c.rmsHi);
 

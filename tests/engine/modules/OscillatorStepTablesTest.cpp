@@ -59,9 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
     // The 48 kHz step keeps the 44.1 kHz design's pass band, so it rings a little more.
     ::testing::Values(StepTableCase{44100.0f, 512, 16384, 8279, -0.079f, 1.076f, 1.0014f, 0.012f},
                       StepTableCase{48000.0f, 1024, 34950, 16565, -0.075f, 1.084f, 1.0153f, 0.02f},
-                      StepTableCase{96000.0f, 2048, 40400, 17083, -0.062f, 1.040f, 1.0117f, 0.005f}),
-    [](const ::testing::TestParamInfo<StepTableCase>& info) {
-        return std::to_string(static_cast<int>(info.param.sampleRate));
+                      StepTableCase{96000.0f, 2048, 40400, 17083, -0.062f, 1.040f, 1.0117f,
+                                    0.005f}),
+    [](const ::testing::TestParamInfo<StepTableCase>& testCase) {
+        return std::to_string(static_cast<int>(testCase.param.sampleRate));
     });
 
 TEST(OscillatorStepTables, SelectionFollowsTheRateBands)

@@ -86,7 +86,7 @@ double MeanPeriod(const std::vector<float>& x)
 {
     const std::vector<double> t = RisingZeroCrossings(x);
     EXPECT_GT(t.size(), 2u);
-    return (t.back() - t.front()) / (t.size() - 1);
+    return (t.back() - t.front()) / static_cast<double>(t.size() - 1);
 }
 
 std::vector<float> Tail(const std::vector<float>& x, size_t count)
@@ -96,7 +96,7 @@ std::vector<float> Tail(const std::vector<float>& x, size_t count)
 
 double Mean(const std::vector<float>& x)
 {
-    return std::accumulate(x.begin(), x.end(), 0.0) / x.size();
+    return std::accumulate(x.begin(), x.end(), 0.0) / static_cast<double>(x.size());
 }
 
 // Share of the spectrum's power that lies away from the harmonics of f0 (and DC).
@@ -158,8 +158,9 @@ TEST(Oscillator, FrequencyHoldsOnEveryStepTable)
         rig.Waveform(true, false, false);
         rig.Voice(1700.0f, 0.5f);
         const std::vector<float> out = Tail(rig.Render(1100), 1000 * kBlockSize);
-        const double steps = std::floor(c.rate * c.factor / 1700.0 + 0.5);
-        EXPECT_NEAR(c.rate / MeanPeriod(out), c.factor * c.rate / steps, 0.02) << c.rate;
+        const double steps = std::floor(c.rate * static_cast<float>(c.factor) / 1700.0 + 0.5);
+        EXPECT_NEAR(c.rate / MeanPeriod(out), static_cast<float>(c.factor) * c.rate / steps, 0.02)
+            << c.rate;
     }
 }
 
@@ -229,7 +230,8 @@ TEST(Oscillator, TrianglePeakToPeakIsOneForEveryWidth)
         int rising = 0;
         for (size_t n = 1; n < out.size(); ++n)
             rising += out[n] > out[n - 1];
-        EXPECT_NEAR(static_cast<double>(rising) / (out.size() - 1), c.risingShare, 0.02)
+        EXPECT_NEAR(static_cast<double>(rising) / static_cast<double>(out.size() - 1),
+                    c.risingShare, 0.02)
             << c.width;
     }
 }
@@ -245,7 +247,7 @@ TEST(Oscillator, InvertedRampFallsInsteadOfRising)
         int rising = 0;
         for (size_t n = 1; n < out.size(); ++n)
             rising += out[n] > out[n - 1];
-        const double share = static_cast<double>(rising) / (out.size() - 1);
+        const double share = static_cast<double>(rising) / static_cast<double>(out.size() - 1);
         if (inverted)
             EXPECT_LT(share, 0.1);
         else
@@ -303,7 +305,7 @@ TEST(Oscillator, IdenticallyDrivenInstancesRenderBitIdenticalOutput)
         std::vector<float> out;
         for (int b = 0; b < 400; ++b)
         {
-            routeData[kHistory] = 0.05f * std::sin(b * 0.05f);
+            routeData[kHistory] = 0.05f * std::sin(static_cast<float>(b) * 0.05f);
             rig.mCommand.mState = (b / 100) % 2 == 1 && b % 100 < 3 ? kVoiceIdle : kVoicePlaying;
             if (b == 250)
                 rig.Waveform(false, false, true, true);

@@ -14,7 +14,7 @@ inline std::vector<double> PowerSpectrum(const std::vector<float>& x, size_t siz
     std::vector<std::complex<double>> a(size);
     for (size_t n = 0; n < size; ++n)
     {
-        const double p = 2.0 * M_PI * n / size;
+        const double p = 2.0 * M_PI * static_cast<double>(n) / static_cast<double>(size);
         const double w = 0.35875 - 0.48829 * std::cos(p) + 0.14128 * std::cos(2 * p) -
                          0.01168 * std::cos(3 * p);
         a[n] = x[n] * w;
@@ -30,7 +30,7 @@ inline std::vector<double> PowerSpectrum(const std::vector<float>& x, size_t siz
     }
     for (size_t len = 2; len <= size; len <<= 1)
     {
-        const std::complex<double> step = std::polar(1.0, -2.0 * M_PI / len);
+        const std::complex<double> step = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
         for (size_t i = 0; i < size; i += len)
         {
             std::complex<double> w(1.0);
@@ -54,7 +54,7 @@ inline std::vector<double> RisingZeroCrossings(const std::vector<float>& x)
     std::vector<double> times;
     for (size_t n = 1; n < x.size(); ++n)
         if (x[n - 1] < 0.0f && x[n] >= 0.0f)
-            times.push_back(n - 1 + x[n - 1] / (x[n - 1] - x[n]));
+            times.push_back(static_cast<float>(n - 1) + x[n - 1] / (x[n - 1] - x[n]));
     return times;
 }
 

@@ -66,7 +66,7 @@ TEST_F(SourceMixerTest, ChainedRowsSumIntoTheRowThatStartsTheirChain)
     TestSignal inputs[5];
     for (int row = 0; row < 5; ++row)
     {
-        inputs[row].Fill(0.01f * (row + 1));
+        inputs[row].Fill(0.01f * static_cast<float>(row + 1));
         Feed(row, inputs[row], 1.0f);
     }
     TestSignal lfoLike(1, 0.25f);    // one value per block
@@ -109,7 +109,7 @@ TEST_F(SourceMixerTest, LevelChangeGlidesWithAFiveMillisecondTimeConstant)
     }
     const double c = 1.0 - std::exp(-1.0 / (0.005 * 44100.0));
     for (size_t n : {0u, 43u, 100u, 219u, 300u})
-        EXPECT_NEAR(samples[n], 1.0 - std::pow(1.0 - c, n + 1.0), 1e-5) << n;
+        EXPECT_NEAR(samples[n], 1.0 - std::pow(1.0 - c, static_cast<double>(n) + 1.0), 1e-5) << n;
     // 5 ms = 220.5 samples: 1 - 1/e of the way.
     EXPECT_NEAR(samples[220], 1.0 - std::exp(-1.0), 0.003);
 }

@@ -93,8 +93,11 @@ TEST(VoiceAmplifier, DcInputDecaysThroughAHighPassWhosePoleIsFixedAtInit)
         const std::vector<float> out = rig.Run(2000, Constant(1.0f));
         // A DC step decays by the 44.1 kHz pole per sample, whatever the later rate.
         for (size_t n : {0u, 100u, 1000u})
-            EXPECT_NEAR(out[n], 2.0 * std::pow(kPole, n + 1.0), 2e-4 * std::pow(kPole, n + 1.0))
+        {
+            const double steps = static_cast<double>(n) + 1.0;
+            EXPECT_NEAR(out[n], 2.0 * std::pow(kPole, steps), 2e-4 * std::pow(kPole, steps))
                 << laterRate << " " << n;
+        }
         // Down to the resolution of the single-precision filter state (about -90 dB).
         EXPECT_LT(std::fabs(out.back()), 1e-4f);
     }

@@ -171,7 +171,7 @@ TEST(VoiceFilter, SelfOscillatesNearTheCutoffAtHighEmphasis)
     int crossings = 0;
     for (size_t i = from + 1; i < out.size(); ++i)
         crossings += (out[i - 1] < 0.0f && out[i] >= 0.0f) ? 1 : 0;
-    const double seconds = (out.size() - from) / 44100.0;
+    const double seconds = static_cast<double>(out.size() - from) / 44100.0;
     EXPECT_NEAR(crossings / seconds, 1000.0, 100.0);
     EXPECT_GT(Testing::PeakOf(out, from), 0.5f);
 

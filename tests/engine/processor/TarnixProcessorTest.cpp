@@ -551,14 +551,15 @@ TEST(TarnixProcessorLog, LivesUntilTheLastProcessorGoes)
     auto first = std::make_unique<TarnixProcessor>();
     auto second = std::make_unique<TarnixProcessor>();
     Listener listener;
-    Meridane::CSingleton<Meridane::CLog>::GetInstance()->mOutput = &listener;
-    first.reset();
+    {
+        Meridane::CLog::ScopedOutput registration(listener);
+        first.reset();
 
-    // The remaining processor still logs into the same log.
-    float data[4] = {};
-    uint32_t wrongSize = sizeof(data);
-    EXPECT_FALSE(second->SetParameterData(COURBE1_RECORDER, data, &wrongSize));
-    Meridane::CSingleton<Meridane::CLog>::GetInstance()->mOutput = nullptr;
+        // The remaining processor still logs into the same log.
+        float data[4] = {};
+        uint32_t wrongSize = sizeof(data);
+        EXPECT_FALSE(second->SetParameterData(COURBE1_RECORDER, data, &wrongSize));
+    }
     ASSERT_EQ(1u, listener.mLines.size());
     EXPECT_NE(std::string::npos,
               listener.mLines[0].find("Set Parameter size failed for paramId 192"));

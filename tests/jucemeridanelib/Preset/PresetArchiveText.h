@@ -38,8 +38,8 @@ inline Meridane::JuceMeridaneLib::PresetData ReadArchiveText(const std::string& 
 // "22 serialization::archive <this library's version>"
 inline std::string CurrentArchiveHeader()
 {
-    return "22 serialization::archive " +
-           std::to_string(static_cast<unsigned>(boost::archive::BOOST_ARCHIVE_VERSION()));
+    const boost::archive::library_version_type version = boost::archive::BOOST_ARCHIVE_VERSION();
+    return "22 serialization::archive " + std::to_string(static_cast<unsigned>(version));
 }
 
 }  // namespace TarnixTest

@@ -163,8 +163,8 @@ TEST(VstParam, DiscreteConversions)
 TEST(VstParam, ContinuousConversions)
 {
     const IPtr<VstParam> param = Continuous(0.0f, 10.0f);
-    EXPECT_FLOAT_EQ(param->toPlain(0.25), 2.5);
-    EXPECT_FLOAT_EQ(param->toNormalized(7.5), 0.75);
+    EXPECT_FLOAT_EQ(static_cast<float>(param->toPlain(0.25)), 2.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(param->toNormalized(7.5)), 0.75f);
     EXPECT_EQ(param->toPlain(std::numeric_limits<double>::max()), 10.0);
 
     String128 text;

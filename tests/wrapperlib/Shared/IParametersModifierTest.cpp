@@ -124,9 +124,10 @@ public:
     {
     }
 
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queriedIid,
+                                                 void** obj) override
     {
-        if (mOffersHost && Steinberg::FUnknownPrivate::iidEqual(iid, IHostApplication::iid))
+        if (mOffersHost && Steinberg::FUnknownPrivate::iidEqual(queriedIid, IHostApplication::iid))
         {
             addRef();
             *obj = static_cast<IHostApplication*>(this);

@@ -155,7 +155,7 @@ TEST_F(ProcessDataMidiTest, MidiChannelParameterFiltersHostNotes)
 {
     Build(1);
     ProcessDataBuilder host(64, 0, 2);
-    for (int16_t channel : {0, 1, 15})
+    for (int16_t channel : {int16_t{0}, int16_t{1}, int16_t{15}})
         Add(host, NoteEvent(kOn, channel, 60, 1.0f));
     struct Case
     {

@@ -301,7 +301,8 @@ void WriteLibrary(const std::string& path, const std::string& claimValue, std::i
     database.execute("CREATE TABLE filler (name TEXT); CREATE INDEX filler_name ON filler (name)");
     DatabaseTransaction transaction = database.BeginTransaction();
     for (int i = 0; i < 300; ++i)
-        database.execute("INSERT INTO filler VALUES (?1)", {std::string(200, 'a' + i % 26)});
+        database.execute("INSERT INTO filler VALUES (?1)",
+                         {std::string(200, static_cast<char>('a' + i % 26))});
     database.execute("INSERT INTO filler VALUES ('MARKER-ROW')");
     transaction.Commit();
 }
