@@ -6,6 +6,7 @@
 // reload of slot 0's mappings (as after a preset).
 
 #include "basictools/resources/Resources.h"
+#include "bench/BenchFolder.h"
 #include "engine/interface/EngineLibraryName.h"
 #include "wrapperlib/Params/ParamMappingMgr.h"
 #include "wrapperlib/VST3/BaseController.h"
@@ -45,23 +46,7 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 };
 
-// A temporary folder removed at exit.
-struct BenchFolder
-{
-    BenchFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarnix-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            mPath = pattern;
-    }
-    ~BenchFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(mPath, error);
-    }
-    std::string mPath;
-};
+using Meridane::Bench::BenchFolder;
 
 // A resources folder with the product's description and engine library, made once.
 const std::string& ProductFolder()
@@ -69,9 +54,9 @@ const std::string& ProductFolder()
     static const BenchFolder root;
     static const std::string folder = [] {
         // The controllers' preferences file goes to this folder, not to the user's.
-        ::setenv(Meridane::kProgramDataDirEnv, (root.mPath + "/data").c_str(), 1);
+        ::setenv(Meridane::kProgramDataDirEnv, (root.Path() + "/data").c_str(), 1);
         Meridane::CSingleton<Meridane::Resources>::DestroyInstance();
-        const std::string resources = root.mPath + "/res";
+        const std::string resources = root.Path() + "/res";
         std::filesystem::create_directories(resources);
         for (const char* file : {"Tarnix3.xml", "mapping.pref.xml"})
             std::filesystem::copy_file(std::string(TARNIX_SOURCE_DIR) + "/resources/" + file,

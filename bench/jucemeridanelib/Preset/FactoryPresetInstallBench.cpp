@@ -4,6 +4,7 @@
 // and only compares file times. Files go to a fresh folder under the system's temporary
 // folder; the first-use figure includes a flush to disk per file.
 
+#include "bench/BenchFolder.h"
 #include "jucemeridanelib/Preset/FactoryPresetInstall.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
@@ -23,29 +24,7 @@ namespace {
 constexpr int kPresets = 64;
 constexpr int kValues = 300;
 
-class BenchFolder
-{
-public:
-    BenchFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarnix-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            mPath = pattern;
-    }
-    ~BenchFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(mPath, error);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
+using Meridane::Bench::BenchFolder;
 
 // The shipped tree: kPresets presets in four packs.
 std::string ShipPack(const std::string& inFolder)

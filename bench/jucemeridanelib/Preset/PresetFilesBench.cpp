@@ -4,6 +4,7 @@
 // about the size of a three-slot product preset. Files go to a fresh folder under the system's
 // temporary folder; the flush to disk makes the save figures depend on the file system.
 
+#include "bench/BenchFolder.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "jucemeridanelib/Preset/PresetExchange.h"
@@ -44,26 +45,7 @@ PresetData MakePreset(const std::string& name)
     return preset;
 }
 
-// A fresh folder, removed with its content at the end.
-class BenchFolder
-{
-public:
-    BenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnix-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            mPath = pattern;
-    }
-    ~BenchFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(mPath, error);
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
+using Meridane::Bench::BenchFolder;
 
 void BM_SavePresetFile(benchmark::State& state)
 {
