@@ -61,7 +61,8 @@ bool HostedPlugin::Create(IPluginFactory* factory, const TUID processorClass, st
         error = "no factory";
         return false;
     }
-    mHostContext = owned(static_cast<IHostApplication*>(new HostApplication()));
+    mHostApplication = std::make_unique<HostApplication>();
+    mHostContext = static_cast<IHostApplication*>(mHostApplication.get());
 
     IComponent* component = nullptr;
     if (factory->createInstance(reinterpret_cast<FIDString>(processorClass), IComponent::iid,
@@ -166,6 +167,7 @@ void HostedPlugin::Destroy()
     mProcessor = nullptr;
     mComponent = nullptr;
     mHostContext = nullptr;
+    mHostApplication.reset();
 }
 
 tresult HostedPlugin::Setup(double sampleRate, int32 maxBlock)

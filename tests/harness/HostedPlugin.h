@@ -17,7 +17,9 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +107,9 @@ private:
     // initialize.
     void ActivateDefaultBuses();
 
+    // The SDK's host application counts no references (it lives as long as its owner), so it
+    // is owned here and handed out as a plain context.
+    std::unique_ptr<Steinberg::Vst::HostApplication> mHostApplication;
     Steinberg::IPtr<Steinberg::FUnknown> mHostContext;
     Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;
     Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> mProcessor;

@@ -8,6 +8,7 @@
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -23,7 +24,8 @@ constexpr int32_t kMidiChannels = 16;
 constexpr const char* kDefaultHostName = "VST2 Host";
 
 // The host context given to the wrapped component and controller: the hosting classes'
-// application, named after the VST2 host.
+// application, named after the VST2 host. Those count no references (they are meant to live on
+// the host's stack), so this one counts its own and goes with its last reference.
 class Vst2HostApplication : public HostApplication
 {
 public:
@@ -34,9 +36,18 @@ public:
         Utf8ToString128(mName, name, 128);
         return kResultTrue;
     }
+    uint32 PLUGIN_API addRef() override { return ++mReferences; }
+    uint32 PLUGIN_API release() override
+    {
+        const uint32 left = --mReferences;
+        if (left == 0)
+            delete this;
+        return left;
+    }
 
 private:
     std::string mName;
+    std::atomic<uint32> mReferences{1};
 };
 
 // Copies `text` into a host buffer of `size` bytes, cut to leave room for the terminator.

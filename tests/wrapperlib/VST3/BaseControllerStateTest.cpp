@@ -60,7 +60,7 @@ protected:
         };
         Steinberg::IPtr<BaseController> controller =
             Steinberg::owned(new BaseController(services, inProduct));
-        EXPECT_EQ(controller->initialize(inHost != nullptr ? inHost : mHost.get()), Steinberg::kResultOk);
+        EXPECT_EQ(controller->initialize(inHost != nullptr ? inHost : mHost), Steinberg::kResultOk);
         controller->setComponentHandler(&mHandler);
         if (inConnect)
             controller->connect(&mPeer);

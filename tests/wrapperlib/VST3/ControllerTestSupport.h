@@ -486,7 +486,10 @@ protected:
     }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
-    Steinberg::IPtr<Steinberg::Vst::HostApplication> mHost = Steinberg::owned(new Steinberg::Vst::HostApplication());
+    // The SDK's host application counts no references: owned here.
+    std::unique_ptr<Steinberg::Vst::HostApplication> mHostApplication =
+        std::make_unique<Steinberg::Vst::HostApplication>();
+    Steinberg::Vst::HostApplication* mHost = mHostApplication.get();
     TempFolder mFolder;
     std::string mResources = mFolder / "res";
     ScopedEnv mDataEnv{Meridane::kProgramDataDirEnv, mFolder / "data"};
