@@ -40,16 +40,21 @@ inline const char* const kMacroMappingFile = R"(<?xml version="1.0" encoding="UT
 </rootnode>
 )";
 
-// A preset manager that tells its preset mode and keeps its listeners.
+// A preset manager that tells its preset mode and keeps its listeners in a set that outlives
+// it (the controller destroys its preset manager when it terminates).
 class ModePresetManager : public FakePresetManager
 {
 public:
+    explicit ModePresetManager(std::set<IControllerPresetListener*>& ioListeners)
+        : mListeners(ioListeners)
+    {
+    }
     int32_t GetCurrentPresetMode() override { return mMode; }
     void AddPresetListener(IControllerPresetListener* inListener) override { mListeners.insert(inListener); }
     void RemovePresetListener(IControllerPresetListener* inListener) override { mListeners.erase(inListener); }
 
     int32_t mMode = IControllerPresetManager::kNoPresetMode;
-    std::set<IControllerPresetListener*> mListeners;
+    std::set<IControllerPresetListener*>& mListeners;
 };
 
 // A selector widget: remembers what it was told to show.
@@ -87,7 +92,7 @@ protected:
     {
         Meridane::WrapperLib::ControllerServices services = FakeServices();
         services.mCreatePresetManager = [this](BaseController&) {
-            auto made = std::make_unique<ModePresetManager>();
+            auto made = std::make_unique<ModePresetManager>(mPresetListeners);
             made->mMode = mPresetMode;
             mModes = made.get();
             mPresets = made.get();
@@ -144,6 +149,7 @@ protected:
     int32_t mPresetMode = IControllerPresetManager::kNoPresetMode;
     ParamMappingMgr* mMgr = nullptr;
     ModePresetManager* mModes = nullptr;
+    std::set<IControllerPresetListener*> mPresetListeners;
     BaseController* mController = nullptr;
 };
 

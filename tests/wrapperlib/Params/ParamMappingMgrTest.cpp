@@ -36,9 +36,9 @@ TEST_F(MacroMappingTest, StartsWithTheDefaultTargetsOfTheDescription)
     EXPECT_EQ(Stored("KnobTarget"), -1);
     EXPECT_EQ(Target("MacroA", 1), Id("Resonance"));
     EXPECT_EQ(mMgr->GetCurrentSlot(), 0u);
-    EXPECT_EQ(mModes->mListeners.count(mMgr), 1u);
+    EXPECT_EQ(mPresetListeners.count(mMgr), 1u);
     Terminate(controller);
-    EXPECT_TRUE(mModes->mListeners.empty());
+    EXPECT_TRUE(mPresetListeners.empty());
 }
 
 // target = base + (amount - 0.5) * 2 * macro, clamped; the host hears the target's new value.
