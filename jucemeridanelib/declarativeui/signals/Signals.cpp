@@ -81,9 +81,13 @@ bool Signals::DisconnectConnection(const ConnectionKey& key)
 {
     if (key.mSource == nullptr || key.mDestination == nullptr || key.mSource != this)
         return false;
-    // The destination may be gone already; its connection then ended with it.
+    // The destination may be gone already; its connection then ended with it. A connection
+    // that was never made (or is already forgotten) is not looked for at its destination,
+    // which may be gone too.
     const auto record = mConnections.find(key);
-    if (record != mConnections.end() && !record->second.connected())
+    if (record == mConnections.end())
+        return false;
+    if (!record->second.connected())
     {
         mConnections.erase(record);
         return true;
