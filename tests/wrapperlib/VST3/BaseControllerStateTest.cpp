@@ -139,6 +139,8 @@ protected:
     };
 
     std::vector<Steinberg::IPtr<BaseController>> mControllers;
+
+    std::vector<std::unique_ptr<NamedHost>> mNamedHosts;
     std::shared_ptr<StartupSource> mStartup = std::make_shared<StartupSource>();
 };
 
@@ -256,8 +258,11 @@ TEST_F(BaseControllerStateTest, TheAaxWrappersFirstStateIsIgnored)
 
     for (const std::string host : {"Meridane AAX Wrapper", "Another Host"})
     {
-        Steinberg::IPtr<NamedHost> named = Steinberg::owned(new NamedHost(host));
-        Steinberg::IPtr<BaseController> controller = Make(kFixtureProduct, true, named);
+        // The SDK's host application counts no references: the fixture owns it, beyond the
+        // controller's terminate.
+        mNamedHosts.push_back(std::make_unique<NamedHost>(host));
+        Steinberg::IPtr<BaseController> controller =
+            Make(kFixtureProduct, true, mNamedHosts.back().get());
         const ParamID sync = IdOf(*controller, "StateSynchronisation");
         mPeer.mReceived.clear();
         ASSERT_EQ(LoadState(*controller, state), Steinberg::kResultOk);
