@@ -312,8 +312,8 @@ std::string ZipFile::ReadLocalEntry(const CentralDirEntry& entry, StreamReader& 
     std::string bytes = input.Bytes(compressedSize, "entry data");
     const uint32_t computed = Crc32(bytes);
     if (computed != crc)
-        Fail("CRC mismatch for entry " + name + ": stored " + std::to_string(crc) +
-                 ", computed " + std::to_string(computed),
+        Fail("CRC mismatch for entry " + name + ": stored " + std::to_string(crc) + ", computed " +
+                 std::to_string(computed),
              __LINE__);
     return bytes;
 }
@@ -328,7 +328,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     if (name.size() > kMax16 || mDirectory.size() >= kMax16)
     {
         Log(kLogCommon, 4, "Cannot add ", name,
-                " to the ZipFile: names are limited to 65535 bytes and archives to 65535 entries");
+            " to the ZipFile: names are limited to 65535 bytes and archives to 65535 entries");
         return false;
     }
 
@@ -367,8 +367,8 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     std::tm time{};
     if (!mLocalTime(time))
     {
-        Log(kLogInternal, 4, "error retrieving localtime ", "ZipFile.cpp", ":", __LINE__,
-                " [ ", "Meridane::zip::ZipFile::AddFile", " ] ");
+        Log(kLogInternal, 4, "error retrieving localtime ", "ZipFile.cpp", ":", __LINE__, " [ ",
+            "Meridane::zip::ZipFile::AddFile", " ] ");
         return false;
     }
     entry.mModificationTime =
@@ -383,7 +383,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
         if (data == mContents.end())
         {
             Log(kLogCommon, 3, "This file ", previous.mName,
-                    " is in the directories entry but not in the data map");
+                " is in the directories entry but not in the data map");
             return false;
         }
         offset += kLocalHeaderSize + previous.mName.size() + data->second.size();

@@ -147,8 +147,9 @@ double ArithmeticExpression::constant()
 
 char ArithmeticExpression::peek() const
 {
-    return static_cast<std::size_t>(mPosition) < mText.size() ? mText[static_cast<std::size_t>(mPosition)]
-                                                             : mEnd;
+    return static_cast<std::size_t>(mPosition) < mText.size()
+               ? mText[static_cast<std::size_t>(mPosition)]
+               : mEnd;
 }
 
 char ArithmeticExpression::get()

@@ -22,7 +22,8 @@ int MultiThreadLoader::Load(const std::string& path)
     CLog* log = CSingleton<CLog>::GetInstance();
     if (tInsideLoad)
     {
-        log->Log(kLogDescription, 4, "[XML] Nested load refused, a file is already being read: ", path);
+        log->Log(kLogDescription, 4,
+                 "[XML] Nested load refused, a file is already being read: ", path);
         return kLoadFailed;
     }
 

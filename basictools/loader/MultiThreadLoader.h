@@ -21,15 +21,15 @@ class MultiThreadLoader
 public:
     enum eState
     {
-        kInProgress = 1,  // a load of the path is running
-        kInitialized = 2, // the path was loaded successfully
-        kFailed = 3,      // the load of the path failed; it is not tried again
+        kInProgress = 1,   // a load of the path is running
+        kInitialized = 2,  // the path was loaded successfully
+        kFailed = 3,       // the load of the path failed; it is not tried again
     };
 
     // Results of Load.
-    static constexpr int kLoaded = 0;          // loaded now (the value LoadFile returned)
-    static constexpr int kAlreadyLoaded = 1;   // loaded successfully before
-    static constexpr int kLoadFailed = 3;      // failed now or before
+    static constexpr int kLoaded = 0;         // loaded now (the value LoadFile returned)
+    static constexpr int kAlreadyLoaded = 1;  // loaded successfully before
+    static constexpr int kLoadFailed = 3;     // failed now or before
 
     virtual ~MultiThreadLoader() = default;
 

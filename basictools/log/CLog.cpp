@@ -8,8 +8,8 @@
 
 namespace Meridane {
 
-const char* const CLog::kLevelNames[CLog::kNbLevels] = {"debug",   "info",  "notice", "warning",
-                                                        "error",   "except", "assert"};
+const char* const CLog::kLevelNames[CLog::kNbLevels] = {"debug", "info",   "notice", "warning",
+                                                        "error", "except", "assert"};
 
 CLog::CLog()
 {
@@ -88,7 +88,8 @@ void CLog::Write(const char* category, int level, const std::ostringstream& mess
         output->OnLogLine(line);
 }
 
-std::string CLog::FormatLine(const char* category, int level, const std::ostringstream& message) const
+std::string CLog::FormatLine(const char* category, int level,
+                             const std::ostringstream& message) const
 {
     const std::int64_t elapsed = (GetSystemTimeTicks() - mStartTicks) / 10000;
     return ComposeLine(static_cast<std::int32_t>(elapsed), GetCurrentThreadId(), category, level,

@@ -134,7 +134,8 @@ public:
     void Write(const char* category, int level, const std::ostringstream& message);
 
     // The line for a message logged now by the calling thread.
-    std::string FormatLine(const char* category, int level, const std::ostringstream& message) const;
+    std::string FormatLine(const char* category, int level,
+                           const std::ostringstream& message) const;
 
     // The line for the given elapsed time and thread. A level outside 0..6 is named after the
     // nearest valid level.

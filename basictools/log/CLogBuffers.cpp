@@ -21,11 +21,7 @@ int Normalised(std::int32_t index)
 
 }  // namespace
 
-CLogBuffers::CLogBuffers()
-    : mModulePath(GetDyLibFullPath())
-    , mBuffer(new char[kBufferSize]())
-{
-}
+CLogBuffers::CLogBuffers() : mModulePath(GetDyLibFullPath()), mBuffer(new char[kBufferSize]()) {}
 
 CLogBuffers::~CLogBuffers()
 {
@@ -163,8 +159,8 @@ void CLogBuffers::CopyIntoRing(const char* text, int length)
     Ring* ring = FindOwnRing();
     if (ring == nullptr)
     {
-        PrintLine("WARNING : TOO MANY THREADS ARE WORKING TOGETHER- LOG CAN BE CORRUPTED.\n"
-                  + std::string(text, static_cast<std::size_t>(length)));
+        PrintLine("WARNING : TOO MANY THREADS ARE WORKING TOGETHER- LOG CAN BE CORRUPTED.\n" +
+                  std::string(text, static_cast<std::size_t>(length)));
         return;
     }
 
@@ -174,8 +170,8 @@ void CLogBuffers::CopyIntoRing(const char* text, int length)
     const int space = kRingSize - 1 - unread;
     if (length > space)
     {
-        PrintLine(" [WRITE] Writing too fast, no time to read ! Msg: "
-                  + std::string(text, static_cast<std::size_t>(length)));
+        PrintLine(" [WRITE] Writing too fast, no time to read ! Msg: " +
+                  std::string(text, static_cast<std::size_t>(length)));
         return;
     }
 

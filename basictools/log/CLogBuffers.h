@@ -84,7 +84,7 @@ private:
     std::mutex mWakeMutex;
     std::condition_variable mWake;
     std::future<void> mThread;
-    std::mutex mFlushMutex;  // one reader at a time
+    std::mutex mFlushMutex;           // one reader at a time
     std::unique_ptr<char[]> mBuffer;  // the rings, then the flush's scratch area
     Ring mRings[kNbRings];
 };

@@ -3,7 +3,6 @@
 #include "basictools/log/LogPrint.h"
 #include "basictools/resources/Resources.h"
 
-
 namespace Meridane {
 
 int FirstCtorLastDtor::sCount = 0;

@@ -25,10 +25,7 @@ constexpr std::string::size_type kMaxConfigLine = 255;
 class SharedFileOutput : public std::streambuf
 {
 public:
-    explicit SharedFileOutput(std::streambuf* target)
-        : mTarget(target)
-    {
-    }
+    explicit SharedFileOutput(std::streambuf* target) : mTarget(target) {}
 
 protected:
     int_type overflow(int_type c) override
@@ -176,7 +173,8 @@ void CLog::ParseConfig(const std::string& path, LevelMap& levels)
         else
         {
             std::ostringstream category;
-            category << "## Category : " << std::left << std::setw(12) << key << " level : " << value;
+            category << "## Category : " << std::left << std::setw(12) << key
+                     << " level : " << value;
             PrintLine(category.str());
             const int threshold = debugAll > 0 ? kDebug : GetLevelFromName(value);
             levels.emplace(key, threshold);
@@ -208,7 +206,8 @@ std::string CLog::TimeSuffixFromCTime(const std::string& ctimeText)
     const std::string year = text.substr(lastBlank + 1);
     const std::string head = text.substr(0, lastBlank);
     const std::string::size_type firstBlank = head.find('_');
-    const std::string rest = firstBlank == std::string::npos ? std::string() : head.substr(firstBlank);
+    const std::string rest =
+        firstBlank == std::string::npos ? std::string() : head.substr(firstBlank);
     return "_" + year + rest;
 }
 

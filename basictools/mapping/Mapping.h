@@ -41,8 +41,8 @@ public:
 
     float mMin;
     float mMax;
-    int mPrecision;      // decimals shown; -1 automatic
-    int mFinePrecision;  // decimals shown while fine-editing; -1 automatic
+    int mPrecision;                  // decimals shown; -1 automatic
+    int mFinePrecision;              // decimals shown while fine-editing; -1 automatic
     IPotardMapping* mPotardMapping;  // not owned
 };
 

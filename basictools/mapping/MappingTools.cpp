@@ -33,8 +33,8 @@ PotardMappingCache& Cache()
 std::string NotWellFormedMessage(const std::string& tag)
 {
     return "Not well formed mapping tag " + tag +
-           " - Expected: Type(Order,Center), where order is a float and type can be " +
-           kMappingX + "," + kMappingInvX + "," + kMappingExp + "," + kMappingBipolarExp + "," +
+           " - Expected: Type(Order,Center), where order is a float and type can be " + kMappingX +
+           "," + kMappingInvX + "," + kMappingExp + "," + kMappingBipolarExp + "," +
            kMappingBipolarX;
 }
 

@@ -41,8 +41,8 @@ float InverseFixedTable(float y, const float* table, int intervals)
     return (static_cast<float>(i) + f) / static_cast<float>(intervals);
 }
 
-constexpr float kEnveloppeTimeTable[21] = {11,   22,   53,   98,    153,  231,   334,
-                                           488,  713,  1038, 1524,  1992, 3129,  3700,
+constexpr float kEnveloppeTimeTable[21] = {11,   22,   53,    98,    153,   231,   334,
+                                           488,  713,  1038,  1524,  1992,  3129,  3700,
                                            6017, 7900, 11931, 15200, 21340, 27435, 40000};
 constexpr float kMixerTimeTable[10] = {0, 57, 170, 348, 779, 1557, 3720, 11584, 22395, 40525};
 

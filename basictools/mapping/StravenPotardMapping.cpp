@@ -28,14 +28,31 @@ const std::array<NamedTable, StravenPotardMapping::kNbTables>& NamedTables()
         {"Strv50Herz", 1250, 0.0f, 50.0f, {{0, 0}, {500, 5}, {750, 10}, {950, 20}, {1250, 50}}},
         {"StrvDecayAdjust", 1250, 1.0f, 2.25f, {{0, 1}, {1250, 2.25}}},
         {"StrvHarmonic", 1250, 0.375f, 2.25f, {{0, 0.375}, {625, 1}, {1250, 2.25}}},
-        {"Strv100_0", 1000, 0.0f, 100.0f,
-         {{0, 0}, {320, 0.08}, {560, 0.2}, {800, 0.5}, {1000, 1}}},
-        {"Strv25_000Semitones", 1250, 0.0f, 25.0f,
+        {"Strv100_0", 1000, 0.0f, 100.0f, {{0, 0}, {320, 0.08}, {560, 0.2}, {800, 0.5}, {1000, 1}}},
+        {"Strv25_000Semitones",
+         1250,
+         0.0f,
+         25.0f,
          {{0, 0}, {500, 1}, {900, 5}, {1200, 20}, {1250, 25}}},
-        {"Strv30_000", 1250, 0.0f, 30.0f,
-         {{0, 0}, {250, 0.05}, {375, 0.1}, {475, 0.2}, {625, 0.5}, {750, 1}, {850, 2},
-          {950, 4}, {1100, 10}, {1200, 20}, {1250, 30}}},
-        {"Strv1000_5", 1000, 0.0f, 1000.0f,
+        {"Strv30_000",
+         1250,
+         0.0f,
+         30.0f,
+         {{0, 0},
+          {250, 0.05},
+          {375, 0.1},
+          {475, 0.2},
+          {625, 0.5},
+          {750, 1},
+          {850, 2},
+          {950, 4},
+          {1100, 10},
+          {1200, 20},
+          {1250, 30}}},
+        {"Strv1000_5",
+         1000,
+         0.0f,
+         1000.0f,
          {{0, 0}, {320, 0.08}, {560, 0.2}, {800, 0.5}, {1000, 1}}},
     }};
     return tables;
@@ -61,7 +78,8 @@ const std::vector<float>& Table(int index)
     static const std::array<std::vector<float>, StravenPotardMapping::kNbTables> tables = [] {
         std::array<std::vector<float>, StravenPotardMapping::kNbTables> built;
         for (int i = 0; i < StravenPotardMapping::kNbTables; ++i)
-            built[static_cast<std::size_t>(i)] = BuildTable(NamedTables()[static_cast<std::size_t>(i)]);
+            built[static_cast<std::size_t>(i)] =
+                BuildTable(NamedTables()[static_cast<std::size_t>(i)]);
         return built;
     }();
     return tables[static_cast<std::size_t>(index)];

@@ -50,8 +50,8 @@ std::string HomeFolder()
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};
     passwd* result = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr
-        && result->pw_dir != nullptr)
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 &&
+        result != nullptr && result->pw_dir != nullptr)
         home = result->pw_dir;
     return home;
 }
@@ -108,8 +108,7 @@ std::string GetDyLibFullPath()
     Dl_info info{};
     link_map* module = nullptr;
     if (::dladdr1(reinterpret_cast<void*>(&ModuleAnchor), &info, reinterpret_cast<void**>(&module),
-                  RTLD_DL_LINKMAP)
-        == 0)
+                  RTLD_DL_LINKMAP) == 0)
     {
         std::cerr << "dladdr found no module for the calling code" << std::endl;
         return ExecutablePath();
@@ -128,34 +127,34 @@ bool GetKnownFolderPath(KnownFolder folder, std::string& path)
     const std::string home = HomeFolder();
     switch (folder)
     {
-        case KnownFolder::kProgramData:
+    case KnownFolder::kProgramData:
+    {
+        result = GetEnv(kProgramDataDirEnv);
+        if (result.empty())
         {
-            result = GetEnv(kProgramDataDirEnv);
-            if (result.empty())
-            {
-                const std::string xdg = GetEnv("XDG_DATA_HOME");
-                if (!xdg.empty() && xdg[0] == '/')
-                    result = xdg;
-                else if (!home.empty())
-                    result = home + "/.local/share";
-            }
-            break;
+            const std::string xdg = GetEnv("XDG_DATA_HOME");
+            if (!xdg.empty() && xdg[0] == '/')
+                result = xdg;
+            else if (!home.empty())
+                result = home + "/.local/share";
         }
-        case KnownFolder::kDesktop:
+        break;
+    }
+    case KnownFolder::kDesktop:
+    {
+        result = GetEnv(kDesktopDirEnv);
+        if (result.empty())
         {
-            result = GetEnv(kDesktopDirEnv);
-            if (result.empty())
-            {
-                const std::string xdg = XdgDesktopFolder(home);
-                if (IsDirectory(xdg))
-                    result = xdg;
-                else if (IsDirectory(home + "/Desktop"))
-                    result = home + "/Desktop";
-                else
-                    result = home;
-            }
-            break;
+            const std::string xdg = XdgDesktopFolder(home);
+            if (IsDirectory(xdg))
+                result = xdg;
+            else if (IsDirectory(home + "/Desktop"))
+                result = home + "/Desktop";
+            else
+                result = home;
         }
+        break;
+    }
     }
     if (result.empty())
         return false;

@@ -109,7 +109,8 @@ bool Resources::FindFile(const std::string& fileName, std::string& folder, bool 
         }
         notFound += path + "\n";
     }
-    LogDescription(warnIfMissing ? CLog::kWarning : CLog::kInfo, "[CONF] File not found on ", notFound);
+    LogDescription(warnIfMissing ? CLog::kWarning : CLog::kInfo, "[CONF] File not found on ",
+                   notFound);
     return false;
 }
 

@@ -3,13 +3,13 @@
 #include "basictools/CException.h"
 
 #include <cctype>
-#include <charconv>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -82,8 +82,8 @@ XmlNode* LoadXmlRootNode(const std::string& path, XmlDocument& document, std::st
     if (buffer.empty())
         throw std::out_of_range("invalid string position");
     if (NestsDeeperThan(buffer, kMaxXmlDepth))
-        throw std::runtime_error("XML elements nested deeper than " +
-                                 std::to_string(kMaxXmlDepth) + " levels");
+        throw std::runtime_error("XML elements nested deeper than " + std::to_string(kMaxXmlDepth) +
+                                 " levels");
     // RapidXML parses in place and needs the terminating zero that std::string keeps.
     document.parse<0>(buffer.data());
     return document.first_node("rootnode");

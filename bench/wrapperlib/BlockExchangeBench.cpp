@@ -54,10 +54,7 @@ constexpr double kSampleRate = 44100.0;
 class FlatParamsModifier : public IParametersModifier
 {
 public:
-    FlatParamsModifier()
-        : IParametersModifier(kDefaultNbSlots)
-    {
-    }
+    FlatParamsModifier() : IParametersModifier(kDefaultNbSlots) {}
 
     void SizeSlot(uint32_t inSlot)
     {

@@ -31,7 +31,8 @@ class NullHandler : public Steinberg::Vst::IComponentHandler
 {
 public:
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return 0; }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID,
+                                              Steinberg::Vst::ParamValue) override
     {
         return 0;
     }
@@ -75,7 +76,8 @@ const std::string& ProductFolder()
 Steinberg::IPtr<BaseController> StartController()
 {
     ProductFolder();
-    auto controller = Steinberg::owned(new BaseController(ControllerServices::Default(), "Tarnix3"));
+    auto controller =
+        Steinberg::owned(new BaseController(ControllerServices::Default(), "Tarnix3"));
     controller->initialize(nullptr);
     return controller;
 }
@@ -85,7 +87,8 @@ void BM_ControllerStartStop(benchmark::State& state)
     ProductFolder();
     for (auto _ : state)
     {
-        auto controller = Steinberg::owned(new BaseController(ControllerServices::Default(), "Tarnix3"));
+        auto controller =
+            Steinberg::owned(new BaseController(ControllerServices::Default(), "Tarnix3"));
         controller->initialize(nullptr);
         controller->terminate();
     }
@@ -97,7 +100,8 @@ void BM_WidgetEditToHost(benchmark::State& state)
     auto controller = StartController();
     NullHandler handler;
     controller->setComponentHandler(&handler);
-    const auto id = static_cast<Meridane::WrapperLib::ParamID>(controller->GetSlot0ParamIdByName("CUT_OFF"));
+    const auto id =
+        static_cast<Meridane::WrapperLib::ParamID>(controller->GetSlot0ParamIdByName("CUT_OFF"));
     ParamValue value;
     float x = 0.0f;
     for (auto _ : state)
@@ -113,7 +117,8 @@ BENCHMARK(BM_WidgetEditToHost);
 void BM_EngineValueText(benchmark::State& state)
 {
     auto controller = StartController();
-    const auto id = static_cast<Steinberg::Vst::ParamID>(controller->GetSlot0ParamIdByName("CUT_OFF"));
+    const auto id =
+        static_cast<Steinberg::Vst::ParamID>(controller->GetSlot0ParamIdByName("CUT_OFF"));
     Steinberg::Vst::String128 text = {};
     double x = 0.0;
     for (auto _ : state)
@@ -128,7 +133,8 @@ BENCHMARK(BM_EngineValueText)->Unit(benchmark::kMicrosecond);
 void BM_EngineTextToValue(benchmark::State& state)
 {
     auto controller = StartController();
-    const auto id = static_cast<Steinberg::Vst::ParamID>(controller->GetSlot0ParamIdByName("CUT_OFF"));
+    const auto id =
+        static_cast<Steinberg::Vst::ParamID>(controller->GetSlot0ParamIdByName("CUT_OFF"));
     Steinberg::Vst::String128 text = {};
     controller->getParamStringByValue(id, 0.37, text);
     Steinberg::Vst::ParamValue value = 0.0;
@@ -146,7 +152,8 @@ struct MacroProduct
         ProductFolder();
         ControllerServices services = ControllerServices::Default();
         services.mCreateMacroMapping = [this](BaseController& ioController) {
-            auto made = std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());
+            auto made =
+                std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());
             mMappings = made.get();
             return std::unique_ptr<IControllerMacroMapping>(std::move(made));
         };
@@ -204,7 +211,8 @@ void BM_MacroSlotReload(benchmark::State& state)
     MacroProduct product;
     for (auto _ : state)
         benchmark::DoNotOptimize(product.mMappings->LoadSlot(0, 0));
-    state.counters["mappable"] = product.mMappings->IsMappable(static_cast<int32_t>(product.Id("Macro1")));
+    state.counters["mappable"] =
+        product.mMappings->IsMappable(static_cast<int32_t>(product.Id("Macro1")));
 }
 BENCHMARK(BM_MacroSlotReload)->Unit(benchmark::kMicrosecond);
 
@@ -230,7 +238,8 @@ void BM_MidiHelperToParameter(benchmark::State& state)
     for (auto _ : state)
     {
         x = x < 0.99 ? x + 0.01 : 0.0;
-        benchmark::DoNotOptimize(controller->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(first + 20), x));
+        benchmark::DoNotOptimize(
+            controller->setParamNormalized(static_cast<Steinberg::Vst::ParamID>(first + 20), x));
     }
     controller->terminate();
 }

@@ -17,7 +17,8 @@ struct PreferencesFolder
 {
     PreferencesFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnix-prefs-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarnix-prefs-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr)
             mPath = pattern;
     }

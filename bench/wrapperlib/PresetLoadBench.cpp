@@ -48,9 +48,10 @@ public:
         CSingleton<Resources>::DestroyInstance();
         CSingleton<Resources>::GetInstance()->SetResourcesFolder(mFolder);
         const std::string quiet = mFolder + "/quiet.conf";
-        std::ofstream(quiet) << "parameters assert\nprocess assert\nmessage assert\ninternal assert\n"
-                                "description assert\ntiming assert\ninit assert\nexit assert\n"
-                                "state assert\naudio_engine assert\npreset assert\n";
+        std::ofstream(quiet)
+            << "parameters assert\nprocess assert\nmessage assert\ninternal assert\n"
+               "description assert\ntiming assert\ninit assert\nexit assert\n"
+               "state assert\naudio_engine assert\npreset assert\n";
         CSingleton<CLog>::GetInstance()->LoadConfigFile(quiet);
         std::error_code error;
         std::filesystem::copy_file(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml",

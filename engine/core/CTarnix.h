@@ -47,8 +47,8 @@
 #include "engine/modules/ModulationMatrix.h"
 #include "engine/modules/MotionRecorderCurve.h"
 #include "engine/modules/NoiseGenerator.h"
-#include "engine/modules/RouteSlots.h"
 #include "engine/modules/Oscillator.h"
+#include "engine/modules/RouteSlots.h"
 #include "engine/modules/SourceMixer.h"
 #include "engine/modules/StereoDelay.h"
 #include "engine/modules/VoiceAmplifier.h"
@@ -107,7 +107,7 @@ struct VoiceState
     // Which pitch-bend routes this voice holds: oscillator 1, 3, 2.
     int mBendRouted[3] = {};
     GateState mGate;
-    float mSpread[2] = {};  // previous, current
+    float mSpread[2] = {};   // previous, current
     float mRandom1[2] = {};  // previous, current
     float mRandom2[2] = {};
     // Set when the voice's output went non-finite: its modules see it idle for the next block
@@ -357,7 +357,15 @@ private:
     // Leaves a voice whose output went non-finite out and resets it (see the header).
     void ResetFaultyVoice(int voice);
     // Per-voice modules that are told each block whether a voice is playing or idle.
-    enum class StateTarget { Lfo, Amplifier, Filter, Noise, Mixer, Matrix };
+    enum class StateTarget
+    {
+        Lfo,
+        Amplifier,
+        Filter,
+        Noise,
+        Mixer,
+        Matrix
+    };
     // Hands the voice's state (kVoicePlaying or kVoiceIdle) to the targets in the order given.
     void SendVoiceState(int voice, int state, std::initializer_list<StateTarget> targets);
 

@@ -328,7 +328,8 @@ void CTarnix::ArpeggiatorStep()
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (wrap)
     {

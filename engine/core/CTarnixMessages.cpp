@@ -107,8 +107,12 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
         return;
     switch (code)
     {
-    case MessageCode::Note: QueueNoteEvent(m); break;
-    case MessageCode::SampleRate: ChangeSampleRate(m.mSampleRate); break;
+    case MessageCode::Note:
+        QueueNoteEvent(m);
+        break;
+    case MessageCode::SampleRate:
+        ChangeSampleRate(m.mSampleRate);
+        break;
     case MessageCode::FilterCutoff:
     {
         VoiceState& voice = mVoice[ClampVoice(m.mVoice)];
@@ -116,17 +120,39 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
         voice.mEmphasisTarget = m.mEmphasis;
         break;
     }
-    case MessageCode::Oscillator1Range: SetOscillatorRange(0, m); break;
-    case MessageCode::Oscillator2Range: SetOscillatorRange(1, m); break;
-    case MessageCode::Oscillator3Range: SetOscillatorRange(2, m); break;
-    case MessageCode::Oscillator1Fine: SetOscillatorFine(0, m); break;
-    case MessageCode::Oscillator2Fine: SetOscillatorFine(1, m); break;
-    case MessageCode::Oscillator3Fine: SetOscillatorFine(2, m); break;
-    case MessageCode::Oscillator1Wave: SetOscillatorWave(0, m); break;
-    case MessageCode::Oscillator2Wave: SetOscillatorWave(1, m); break;
-    case MessageCode::Oscillator3Wave: SetOscillatorWave(2, m); break;
-    case MessageCode::RoutingSwitches: SetRoutingSwitches(m); break;
-    case MessageCode::VoiceCount: SetVoiceCount(m.mVoiceCount); break;
+    case MessageCode::Oscillator1Range:
+        SetOscillatorRange(0, m);
+        break;
+    case MessageCode::Oscillator2Range:
+        SetOscillatorRange(1, m);
+        break;
+    case MessageCode::Oscillator3Range:
+        SetOscillatorRange(2, m);
+        break;
+    case MessageCode::Oscillator1Fine:
+        SetOscillatorFine(0, m);
+        break;
+    case MessageCode::Oscillator2Fine:
+        SetOscillatorFine(1, m);
+        break;
+    case MessageCode::Oscillator3Fine:
+        SetOscillatorFine(2, m);
+        break;
+    case MessageCode::Oscillator1Wave:
+        SetOscillatorWave(0, m);
+        break;
+    case MessageCode::Oscillator2Wave:
+        SetOscillatorWave(1, m);
+        break;
+    case MessageCode::Oscillator3Wave:
+        SetOscillatorWave(2, m);
+        break;
+    case MessageCode::RoutingSwitches:
+        SetRoutingSwitches(m);
+        break;
+    case MessageCode::VoiceCount:
+        SetVoiceCount(m.mVoiceCount);
+        break;
     case MessageCode::FilterEnvelopeAmount:
         mFilterCommand.mVoice = ClampVoice(m.mVoice);
         mFilterCommand.mEnvelopeAmount = m.mAmount;
@@ -154,27 +180,49 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
         mMatrixCommand.mAmount = m.mLevel;
         mMatrix.HandleCommand(mMatrixCommand, ModulationMatrix::kSetAmount);
         break;
-    case MessageCode::Glide: SetGlide(m.mGlideTime, m.mSwitch); break;
-    case MessageCode::Envelope: SetEnvelope(m); break;
+    case MessageCode::Glide:
+        SetGlide(m.mGlideTime, m.mSwitch);
+        break;
+    case MessageCode::Envelope:
+        SetEnvelope(m);
+        break;
     case MessageCode::KeyboardFollow:
         mControls.mFilterKeyFollowOn = m.mSwitch;
         mControls.mFilterKeyFollowAmount = m.mAmount;
         break;
-    case MessageCode::Chorus: SetChorus(m); break;
-    case MessageCode::Pressure: SetPressure(m.mNote, m.mPressure); break;
-    case MessageCode::PlayMode: SetPlayMode(m.mPlayMode, m.mLegatoMode); break;
-    case MessageCode::ModulationWheel: SetModulationWheel(m.mController); break;
-    case MessageCode::PitchWheel: mControls.mPitchWheelTarget = m.mBend; break;
+    case MessageCode::Chorus:
+        SetChorus(m);
+        break;
+    case MessageCode::Pressure:
+        SetPressure(m.mNote, m.mPressure);
+        break;
+    case MessageCode::PlayMode:
+        SetPlayMode(m.mPlayMode, m.mLegatoMode);
+        break;
+    case MessageCode::ModulationWheel:
+        SetModulationWheel(m.mController);
+        break;
+    case MessageCode::PitchWheel:
+        mControls.mPitchWheelTarget = m.mBend;
+        break;
     case MessageCode::MixerLevel:
         mMixerCommand.mVoice = m.mVoice;
         mMixerCommand.mRow = m.mIndex;
         mMixerCommand.mLevel = m.mLevel;
         mMixer.HandleCommand(mMixerCommand, SourceMixer::kCommandLevel);
         break;
-    case MessageCode::Arpeggiator: SetArpeggiator(m); break;
-    case MessageCode::Pedal: SetPedal(m.mSwitch); break;
-    case MessageCode::PitchBend: SetPitchBend(m.mSwitch, m.mBend); break;
-    case MessageCode::VoiceSpread: SetVoiceSpread(m.mValue); break;
+    case MessageCode::Arpeggiator:
+        SetArpeggiator(m);
+        break;
+    case MessageCode::Pedal:
+        SetPedal(m.mSwitch);
+        break;
+    case MessageCode::PitchBend:
+        SetPitchBend(m.mSwitch, m.mBend);
+        break;
+    case MessageCode::VoiceSpread:
+        SetVoiceSpread(m.mValue);
+        break;
     case MessageCode::NoiseColour:
         mNoiseCommand.mMode = m.mSwitch;
         mNoise.HandleCommand(mNoiseCommand, NoiseGenerator::kCommandMode);
@@ -196,7 +244,9 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
         mAmplifierCommand.mSoftClip = m.mFlag;
         mAmplifier.HandleCommand(mAmplifierCommand, VoiceAmplifier::kCommandSoftClip);
         break;
-    case MessageCode::Oscillator2Sync: mVoice[ClampVoice(m.mVoice)].mOsc2Sync = m.mSync; break;
+    case MessageCode::Oscillator2Sync:
+        mVoice[ClampVoice(m.mVoice)].mOsc2Sync = m.mSync;
+        break;
     case MessageCode::Lfo:
         mLfoCommand.mRate = m.mRate;
         mLfoCommand.mWaveform = m.mType;
@@ -212,20 +262,31 @@ void CTarnix::HandleMessage(const EngineMessage& m, MessageCode code)
             mDelay.Clear();
         mDelayOn = m.mFlag;
         break;
-    case MessageCode::DelayRight: SetDelayLine(m, StereoDelay::kSetRight); break;
-    case MessageCode::DelayLeft: SetDelayLine(m, StereoDelay::kSetLeft); break;
+    case MessageCode::DelayRight:
+        SetDelayLine(m, StereoDelay::kSetRight);
+        break;
+    case MessageCode::DelayLeft:
+        SetDelayLine(m, StereoDelay::kSetLeft);
+        break;
     case MessageCode::ReleasePedal:
         mControls.mReleaseByPedal = m.mFlag;
         if (m.mFlag == 0)
             mControls.mReleaseOn = m.mSwitch;
         break;
-    case MessageCode::ReferenceTone: mControls.mReferenceToneOn = m.mSwitch; break;
-    case MessageCode::Drift: SetDrift(m.mValue); break;
-    case MessageCode::Expression: mControls.mExpressionTarget = m.mController; break;
+    case MessageCode::ReferenceTone:
+        mControls.mReferenceToneOn = m.mSwitch;
+        break;
+    case MessageCode::Drift:
+        SetDrift(m.mValue);
+        break;
+    case MessageCode::Expression:
+        mControls.mExpressionTarget = m.mController;
+        break;
     case MessageCode::Oscillator3Sync:
         mVoice[ClampVoice(m.mVoice)].mOsc3Sync = m.mVoiceOption;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

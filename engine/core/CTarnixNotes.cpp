@@ -207,7 +207,8 @@ void CTarnix::StartNote(int note, int velocity, int glideSource)
         lastVoice = 0;
         return;
     }
-    default: return;
+    default:
+        return;
     }
 
     if (chosen < 0)

@@ -45,7 +45,7 @@ int CTarnix::SlotsOfDestination(int destination)
         6, 1, 1, 6, 6, 6, 1, 1, 6, 6,  // 30-39
         6, 6, 6, 6, 6, 6, 1, 1, 1, 1,  // 40-49
         1, 1, 1, 1, 6, 6, 6, 6, 6, 6,  // 50-59
-        6, 6, 6, 1, 1, 1, 1, 6, 6,  // 60-68
+        6, 6, 6, 1, 1, 1, 1, 6, 6,     // 60-68
     };
     if (destination < 0 || destination >= kDestinationCount)
         return 0;
@@ -125,19 +125,32 @@ ModulationSignal* CTarnix::GetModulationSource(int source, int voice)
     const int v = ClampVoice(voice);
     switch (source)
     {
-    case Source::kOscillator1: return mOscillator[0].GetSource(kOscAudioOutput, v);
-    case Source::kOscillator1Sync: return mOscillator[0].GetSource(kOscSyncOutput, v);
-    case Source::kOscillator2: return mOscillator[1].GetSource(kOscAudioOutput, v);
-    case Source::kOscillator3: return mOscillator[2].GetSource(kOscAudioOutput, v);
-    case Source::kNoise: return mNoise.GetSource(v);
-    case Source::kFilter: return mFilter.GetSource(v);
-    case Source::kAmplifier: return mAmplifier.GetSource(v);
-    case Source::kFilterEnvelope: return mEnvelope[0].GetSource(v);
-    case Source::kAmplifierEnvelope: return mEnvelope[1].GetSource(v);
-    case Source::kMixer: return mMixer.GetSource(0, v);
-    case Source::kModulationMix: return mMixer.GetSource(kMixerModulationRow, v);
-    case Source::kLfo: return mLfo.GetSource();
-    default: break;
+    case Source::kOscillator1:
+        return mOscillator[0].GetSource(kOscAudioOutput, v);
+    case Source::kOscillator1Sync:
+        return mOscillator[0].GetSource(kOscSyncOutput, v);
+    case Source::kOscillator2:
+        return mOscillator[1].GetSource(kOscAudioOutput, v);
+    case Source::kOscillator3:
+        return mOscillator[2].GetSource(kOscAudioOutput, v);
+    case Source::kNoise:
+        return mNoise.GetSource(v);
+    case Source::kFilter:
+        return mFilter.GetSource(v);
+    case Source::kAmplifier:
+        return mAmplifier.GetSource(v);
+    case Source::kFilterEnvelope:
+        return mEnvelope[0].GetSource(v);
+    case Source::kAmplifierEnvelope:
+        return mEnvelope[1].GetSource(v);
+    case Source::kMixer:
+        return mMixer.GetSource(0, v);
+    case Source::kModulationMix:
+        return mMixer.GetSource(kMixerModulationRow, v);
+    case Source::kLfo:
+        return mLfo.GetSource();
+    default:
+        break;
     }
     if (source >= Source::kMatrixRoute1 &&
         source < Source::kMatrixRoute1 + ModulationMatrix::kRoutes)
@@ -154,19 +167,44 @@ void CTarnix::ReleaseModulationSource(int source, int voice)
     const int v = ClampVoice(voice);
     switch (source)
     {
-    case Source::kOscillator1: mOscillator[0].ReleaseSource(kOscAudioOutput, v); return;
-    case Source::kOscillator1Sync: mOscillator[0].ReleaseSource(kOscSyncOutput, v); return;
-    case Source::kOscillator2: mOscillator[1].ReleaseSource(kOscAudioOutput, v); return;
-    case Source::kOscillator3: mOscillator[2].ReleaseSource(kOscAudioOutput, v); return;
-    case Source::kNoise: mNoise.ReleaseSource(v); return;
-    case Source::kFilter: mFilter.ReleaseSource(); return;
-    case Source::kAmplifier: mAmplifier.ReleaseSource(); return;
-    case Source::kFilterEnvelope: mEnvelope[0].ReleaseSource(v); return;
-    case Source::kAmplifierEnvelope: mEnvelope[1].ReleaseSource(v); return;
-    case Source::kMixer: mMixer.ReleaseSource(0); return;
-    case Source::kModulationMix: mMixer.ReleaseSource(kMixerModulationRow); return;
-    case Source::kLfo: mLfo.ReleaseSource(); return;
-    default: break;
+    case Source::kOscillator1:
+        mOscillator[0].ReleaseSource(kOscAudioOutput, v);
+        return;
+    case Source::kOscillator1Sync:
+        mOscillator[0].ReleaseSource(kOscSyncOutput, v);
+        return;
+    case Source::kOscillator2:
+        mOscillator[1].ReleaseSource(kOscAudioOutput, v);
+        return;
+    case Source::kOscillator3:
+        mOscillator[2].ReleaseSource(kOscAudioOutput, v);
+        return;
+    case Source::kNoise:
+        mNoise.ReleaseSource(v);
+        return;
+    case Source::kFilter:
+        mFilter.ReleaseSource();
+        return;
+    case Source::kAmplifier:
+        mAmplifier.ReleaseSource();
+        return;
+    case Source::kFilterEnvelope:
+        mEnvelope[0].ReleaseSource(v);
+        return;
+    case Source::kAmplifierEnvelope:
+        mEnvelope[1].ReleaseSource(v);
+        return;
+    case Source::kMixer:
+        mMixer.ReleaseSource(0);
+        return;
+    case Source::kModulationMix:
+        mMixer.ReleaseSource(kMixerModulationRow);
+        return;
+    case Source::kLfo:
+        mLfo.ReleaseSource();
+        return;
+    default:
+        break;
     }
     if (source >= Source::kMatrixRoute1 &&
         source < Source::kMatrixRoute1 + ModulationMatrix::kRoutes)
@@ -184,19 +222,32 @@ ModulationSignal* CTarnix::GetCoreSource(int source, int voice)
     VoiceState& v = mVoice[ClampVoice(voice)];
     switch (source)
     {
-    case Source::kKeyboard: return &v.mKeyboardSignal;
-    case Source::kGate: return &v.mGateSignal;
-    case Source::kModulationWheel: return &mWheelSignal;
-    case Source::kVelocity: return &v.mVelocitySignal;
-    case Source::kPressure: return &v.mPressureSignal;
-    case Source::kPitchWheel: return &mPitchWheelSignal;
-    case Source::kExpression: return &mExpressionSignal;
-    case Source::kAmplifierSecond: return mAmplifierOutput[ClampVoice(voice)];
-    case Source::kExternalInput: return &mExternalSignal;
-    case Source::kSpread: return &v.mSpreadSignal;
-    case Source::kRandom1: return &v.mRandom1Signal;
-    case Source::kRandom2: return &v.mRandom2Signal;
-    default: return nullptr;
+    case Source::kKeyboard:
+        return &v.mKeyboardSignal;
+    case Source::kGate:
+        return &v.mGateSignal;
+    case Source::kModulationWheel:
+        return &mWheelSignal;
+    case Source::kVelocity:
+        return &v.mVelocitySignal;
+    case Source::kPressure:
+        return &v.mPressureSignal;
+    case Source::kPitchWheel:
+        return &mPitchWheelSignal;
+    case Source::kExpression:
+        return &mExpressionSignal;
+    case Source::kAmplifierSecond:
+        return mAmplifierOutput[ClampVoice(voice)];
+    case Source::kExternalInput:
+        return &mExternalSignal;
+    case Source::kSpread:
+        return &v.mSpreadSignal;
+    case Source::kRandom1:
+        return &v.mRandom1Signal;
+    case Source::kRandom2:
+        return &v.mRandom2Signal;
+    default:
+        return nullptr;
     }
 }
 
@@ -210,10 +261,14 @@ RouteSlots* CTarnix::CoreInputOf(int destination, int voice)
     VoiceState& v = mVoice[ClampVoice(voice)];
     switch (destination)
     {
-    case Destination::kGlideTime: return &v.mGlideTimeInput;
-    case Destination::kModulationMixAmount: return &v.mModulationMixInput;
-    case Destination::kWheelAmount: return &v.mWheelDepthInput;
-    default: return nullptr;
+    case Destination::kGlideTime:
+        return &v.mGlideTimeInput;
+    case Destination::kModulationMixAmount:
+        return &v.mModulationMixInput;
+    case Destination::kWheelAmount:
+        return &v.mWheelDepthInput;
+    default:
+        return nullptr;
     }
 }
 
@@ -279,11 +334,16 @@ SharedOscillatorInput SharedOscillatorInputOf(int destination)
 {
     switch (destination)
     {
-    case Destination::kOsc12Pitch: return {kOscPitchInput, 2};
-    case Destination::kOsc12Width: return {kOscWidthInput, 2};
-    case Destination::kOsc123Pitch: return {kOscPitchInput, 3};
-    case Destination::kOsc123Width: return {kOscWidthInput, 3};
-    default: return {0, 0};
+    case Destination::kOsc12Pitch:
+        return {kOscPitchInput, 2};
+    case Destination::kOsc12Width:
+        return {kOscWidthInput, 2};
+    case Destination::kOsc123Pitch:
+        return {kOscPitchInput, 3};
+    case Destination::kOsc123Width:
+        return {kOscWidthInput, 3};
+    default:
+        return {0, 0};
     }
 }
 }  // namespace
@@ -318,11 +378,16 @@ int CTarnix::ConnectDestination(int destination, ModulationSignal* signal, int v
     }
     switch (d)
     {
-    case kAmplifierAudio: return mAmplifier.Connect(kAmplifierAudioInput, signal, v, key);
-    case kAmplifierGain: return mAmplifier.Connect(kAmplifierGainInput, signal, v, key);
-    case kAmplifierLevel: return mAmplifier.Connect(kAmplifierLevelInput, signal, v, key);
-    case kLfoRate: return mLfo.Connect(kLfoRateInput, signal, v, key);
-    case kLfoAmount: return mLfo.Connect(kLfoAmountInput, signal, v, key);
+    case kAmplifierAudio:
+        return mAmplifier.Connect(kAmplifierAudioInput, signal, v, key);
+    case kAmplifierGain:
+        return mAmplifier.Connect(kAmplifierGainInput, signal, v, key);
+    case kAmplifierLevel:
+        return mAmplifier.Connect(kAmplifierLevelInput, signal, v, key);
+    case kLfoRate:
+        return mLfo.Connect(kLfoRateInput, signal, v, key);
+    case kLfoAmount:
+        return mLfo.Connect(kLfoAmountInput, signal, v, key);
     case kOsc12Pitch:
     case kOsc12Width:
     case kOsc123Pitch:
@@ -337,10 +402,14 @@ int CTarnix::ConnectDestination(int destination, ModulationSignal* signal, int v
     case kOsc12Level:
         mMixer.Connect(SourceMixer::kInputLevelRoute, signal, 0, v, key);
         return mMixer.Connect(SourceMixer::kInputLevelRoute, signal, 1, v, key);
-    case kPan: return mPanner.Connect(signal, v, key);
-    case kFormantX: return mFormant.Connect(FormantFilter::kInputX, signal, v, key);
-    case kFormantY: return mFormant.Connect(FormantFilter::kInputY, signal, v, key);
-    default: return 1;
+    case kPan:
+        return mPanner.Connect(signal, v, key);
+    case kFormantX:
+        return mFormant.Connect(FormantFilter::kInputX, signal, v, key);
+    case kFormantY:
+        return mFormant.Connect(FormantFilter::kInputY, signal, v, key);
+    default:
+        return 1;
     }
 }
 
@@ -373,11 +442,21 @@ void CTarnix::DisconnectDestination(int destination, int voice, int key)
     {
         switch (d)
         {
-        case kAmplifierAudio: mAmplifier.Disconnect(kAmplifierAudioInput, v, key); break;
-        case kAmplifierGain: mAmplifier.Disconnect(kAmplifierGainInput, v, key); break;
-        case kAmplifierLevel: mAmplifier.Disconnect(kAmplifierLevelInput, v, key); break;
-        case kLfoRate: mLfo.Disconnect(kLfoRateInput, v, key); break;
-        case kLfoAmount: mLfo.Disconnect(kLfoAmountInput, v, key); break;
+        case kAmplifierAudio:
+            mAmplifier.Disconnect(kAmplifierAudioInput, v, key);
+            break;
+        case kAmplifierGain:
+            mAmplifier.Disconnect(kAmplifierGainInput, v, key);
+            break;
+        case kAmplifierLevel:
+            mAmplifier.Disconnect(kAmplifierLevelInput, v, key);
+            break;
+        case kLfoRate:
+            mLfo.Disconnect(kLfoRateInput, v, key);
+            break;
+        case kLfoAmount:
+            mLfo.Disconnect(kLfoAmountInput, v, key);
+            break;
         case kOsc12Pitch:
         case kOsc12Width:
         case kOsc123Pitch:
@@ -392,10 +471,17 @@ void CTarnix::DisconnectDestination(int destination, int voice, int key)
             mMixer.Disconnect(SourceMixer::kInputLevelRoute, 0, v, key);
             mMixer.Disconnect(SourceMixer::kInputLevelRoute, 1, v, key);
             break;
-        case kPan: mPanner.Disconnect(v, key); break;
-        case kFormantX: mFormant.Disconnect(FormantFilter::kInputX, v, key); break;
-        case kFormantY: mFormant.Disconnect(FormantFilter::kInputY, v, key); break;
-        default: break;
+        case kPan:
+            mPanner.Disconnect(v, key);
+            break;
+        case kFormantX:
+            mFormant.Disconnect(FormantFilter::kInputX, v, key);
+            break;
+        case kFormantY:
+            mFormant.Disconnect(FormantFilter::kInputY, v, key);
+            break;
+        default:
+            break;
         }
     }
 }

@@ -70,32 +70,33 @@ bool NKSHostNotifier::GetNIValue(int32_t subOpcode, void* ptr) const
         return false;
     switch (subOpcode)
     {
-        case 12:
-        {
-            const int32_t answer = 3;
-            std::memcpy(ptr, &answer, sizeof(answer));
-            return true;
-        }
-        case 13:
-        {
-            const int32_t answer = 0;
-            std::memcpy(ptr, &answer, sizeof(answer));
-            return true;
-        }
-        case 28:
-        case 29:
-        {
-            const uint8_t answer = 1;
-            std::memcpy(ptr, &answer, sizeof(answer));
-            return true;
-        }
-        case 32:
-        {
-            const int64_t answer = 1;
-            std::memcpy(ptr, &answer, sizeof(answer));
-            return true;
-        }
-        default: return false;
+    case 12:
+    {
+        const int32_t answer = 3;
+        std::memcpy(ptr, &answer, sizeof(answer));
+        return true;
+    }
+    case 13:
+    {
+        const int32_t answer = 0;
+        std::memcpy(ptr, &answer, sizeof(answer));
+        return true;
+    }
+    case 28:
+    case 29:
+    {
+        const uint8_t answer = 1;
+        std::memcpy(ptr, &answer, sizeof(answer));
+        return true;
+    }
+    case 32:
+    {
+        const int64_t answer = 1;
+        std::memcpy(ptr, &answer, sizeof(answer));
+        return true;
+    }
+    default:
+        return false;
     }
 }
 
@@ -105,12 +106,28 @@ bool NKSHostNotifier::GetNIValueSize(int32_t subOpcode, void* ptr) const
     uint8_t flag = 0;
     switch (subOpcode)
     {
-        case 12: size = 4; flag = 0; break;
-        case 13: size = 4; flag = 1; break;
-        case 22: size = 1; flag = 0; break;
-        case 28: size = 1; flag = 0; break;
-        case 32: size = 8; flag = 1; break;
-        default: return false;
+    case 12:
+        size = 4;
+        flag = 0;
+        break;
+    case 13:
+        size = 4;
+        flag = 1;
+        break;
+    case 22:
+        size = 1;
+        flag = 0;
+        break;
+    case 28:
+        size = 1;
+        flag = 0;
+        break;
+    case 32:
+        size = 8;
+        flag = 1;
+        break;
+    default:
+        return false;
     }
     if (ptr != nullptr)
     {

@@ -53,8 +53,8 @@ struct MidiPacket
 struct ParamData
 {
     int32_t mId = -1;
-    uint64_t mSize = 0;      // byte count; the processor reads the low 32 bits on input
-    void* mData = nullptr;   // the bytes, owned by whoever filled the entry
+    uint64_t mSize = 0;     // byte count; the processor reads the low 32 bits on input
+    void* mData = nullptr;  // the bytes, owned by whoever filled the entry
 };
 
 // A counted list: an element count followed by a pointer to the first element.
@@ -69,15 +69,15 @@ struct PacketList
 // A default record is the processor's own start: 44100 Hz, 120 BPM, stopped, no pointers.
 struct ProcessData
 {
-    int32_t mOffline = 0;       // 1 when the host renders offline
+    int32_t mOffline = 0;  // 1 when the host renders offline
     float mSampleRate = 44100.0f;
-    float mTempo = 120.0f;      // beats per minute; the plug-in puts 120 when the host has none
-    uint8_t mPlaying = 0;       // 1 while the host transport runs
-    float** mOutputs = nullptr; // mOutputsNb channel pointers
-    float** mInputs = nullptr;  // mInputsNb channel pointers, or null
+    float mTempo = 120.0f;       // beats per minute; the plug-in puts 120 when the host has none
+    uint8_t mPlaying = 0;        // 1 while the host transport runs
+    float** mOutputs = nullptr;  // mOutputsNb channel pointers
+    float** mInputs = nullptr;   // mInputsNb channel pointers, or null
     int32_t mInputsNb = 0;
     int32_t mOutputsNb = 0;
-    int32_t mFramesNb = 0;      // frames in every channel buffer
+    int32_t mFramesNb = 0;  // frames in every channel buffer
     PacketList<MidiPacket> mMidiInputs;
     PacketList<ParameterPacket> mParamChangesIn;
     PacketList<ParamData> mMsgInputs;
@@ -97,9 +97,9 @@ struct ParamInfo
     char mName[kNameSize] = {};  // zero-terminated host name
     float mMin = 0.0f;
     float mMax = 1.0f;
-    int32_t mValuesNb = 0;       // discrete values, 0 for a continuous parameter
+    int32_t mValuesNb = 0;  // discrete values, 0 for a continuous parameter
     int32_t mType = kType_Float;
-    uint64_t mDataSize = 0;      // byte size of a data parameter
+    uint64_t mDataSize = 0;  // byte size of a data parameter
 };
 
 struct ProcessorInfo
@@ -118,7 +118,7 @@ struct LegacyMidiEvent
 
     int32_t mType = kTypeMidi;
     int32_t mByteSize = 0;
-    int32_t mDeltaFrames = 0;   // frame offset within the block
+    int32_t mDeltaFrames = 0;  // frame offset within the block
     int32_t mFlags = 0;
     int32_t mNoteLength = 0;
     int32_t mNoteOffset = 0;
@@ -128,7 +128,7 @@ struct LegacyMidiEvent
 
 struct LegacyEvents
 {
-    int32_t mNumEvents = 0;     // 0 or less means none
+    int32_t mNumEvents = 0;  // 0 or less means none
     LegacyMidiEvent* mEvents = nullptr;
 };
 
@@ -336,10 +336,10 @@ protected:
 
     bool mIsInitialized = false;
     ProcessorInfo mInfo;
-    IProcessorHandler* mHandler = nullptr;      // not owned
+    IProcessorHandler* mHandler = nullptr;       // not owned
     float* mOutputBlockBuffers[OutputsNb] = {};  // owned, one block each
     ProcessData mBlockOutput;
-    float* mInputBlockBuffers[InputsNb] = {};    // owned, one block each
+    float* mInputBlockBuffers[InputsNb] = {};  // owned, one block each
     ProcessData mBlockData;
     int32_t mBlockPosition = 0;
     std::atomic<uint32_t> mDroppedBlockEntries{0};  // written by the audio thread

@@ -43,8 +43,8 @@ struct alignas(64) AmplifierLaneGroup
     float mCoefficient = 0.0f;  // per-sample smoothing of m
     float mPole = 0.0f;         // DC filter pole
     float mGain = 1.0f;
-    float mScale = 1.0f;        // 0.25 before the soft clipper, else 1
-    bool mFlushOutput = true;   // false when the soft clipper follows (it flushes after)
+    float mScale = 1.0f;       // 0.25 before the soft clipper, else 1
+    bool mFlushOutput = true;  // false when the soft clipper follows (it flushes after)
 };
 
 using AmplifierLaneKernelFunction = void (*)(AmplifierLaneGroup& group);

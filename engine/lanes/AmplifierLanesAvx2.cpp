@@ -3,8 +3,8 @@
 // supports AVX2.
 #if defined(__x86_64__)
 
-#include "engine/lanes/Avx2Lanes.h"
 #include "engine/lanes/AmplifierLaneKernel.h"
+#include "engine/lanes/Avx2Lanes.h"
 #include "engine/lanes/LanePair.h"
 
 namespace TarnixEngine {

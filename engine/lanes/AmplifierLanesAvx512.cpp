@@ -3,8 +3,8 @@
 // supports AVX-512F.
 #if defined(__x86_64__)
 
-#include "engine/lanes/Avx512Lanes.h"
 #include "engine/lanes/AmplifierLaneKernel.h"
+#include "engine/lanes/Avx512Lanes.h"
 #include "engine/lanes/LanePair.h"
 
 namespace TarnixEngine {

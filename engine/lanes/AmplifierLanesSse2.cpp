@@ -1,9 +1,9 @@
 // The voice amplifier's lane kernels in 4 lanes of SSE2 (and twice that), the x86-64 baseline.
 #if defined(__x86_64__)
 
-#include "engine/lanes/Sse2Lanes.h"
 #include "engine/lanes/AmplifierLaneKernel.h"
 #include "engine/lanes/LanePair.h"
+#include "engine/lanes/Sse2Lanes.h"
 
 namespace TarnixEngine {
 namespace Lanes {

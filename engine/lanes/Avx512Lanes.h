@@ -66,8 +66,8 @@ struct Avx512DoubleLanes
     }
     static TARNIX_LANE_INLINE V Abs(V x)
     {
-        return _mm512_castsi512_pd(_mm512_and_si512(_mm512_castpd_si512(x),
-                                                    _mm512_set1_epi64(0x7fffffffffffffffLL)));
+        return _mm512_castsi512_pd(
+            _mm512_and_si512(_mm512_castpd_si512(x), _mm512_set1_epi64(0x7fffffffffffffffLL)));
     }
     static TARNIX_LANE_INLINE M Lt(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_LT_OQ); }
     static TARNIX_LANE_INLINE M Gt(V a, V b) { return _mm512_cmp_pd_mask(a, b, _CMP_GT_OQ); }

@@ -32,8 +32,8 @@ struct EnvelopeLaneKernel
         for (int i = 0; i < group.mFrames; ++i)
         {
             level = level + (target - level) * coefficient;
-            const M hit = L::Or(L::And(rising, L::Gt(level, end)),
-                                L::AndNot(L::Lt(level, end), rising));
+            const M hit =
+                L::Or(L::And(rising, L::Gt(level, end)), L::AndNot(L::Lt(level, end), rising));
             level = L::Select(hit, hitLevel, level);
             target = L::Select(hit, hitTarget, target);
             coefficient = L::Select(hit, hitCoefficient, coefficient);

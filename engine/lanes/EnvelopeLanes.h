@@ -34,8 +34,8 @@ struct alignas(64) EnvelopeLaneGroup
     double mHitLevel[kMaxGroup];
     double mHitTarget[kMaxGroup];
     double mHitCoefficient[kMaxGroup];
-    double mFlush[kMaxGroup];  // 1: flush levels below 1e-38 (sustain of exactly 0)
-    double mHit[kMaxGroup];    // out: 1 when the test held in this block
+    double mFlush[kMaxGroup];       // 1: flush levels below 1e-38 (sustain of exactly 0)
+    double mHit[kMaxGroup];         // out: 1 when the test held in this block
     float* mOutputRows[kMaxGroup];  // where each lane's output goes
     SpareRows mSpare;
 

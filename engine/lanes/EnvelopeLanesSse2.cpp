@@ -1,9 +1,9 @@
 // The envelopes' lane kernels in 2 doubles of SSE2 (and twice that), the x86-64 baseline.
 #if defined(__x86_64__)
 
-#include "engine/lanes/Sse2Lanes.h"
 #include "engine/lanes/EnvelopeLaneKernel.h"
 #include "engine/lanes/LanePair.h"
+#include "engine/lanes/Sse2Lanes.h"
 
 namespace TarnixEngine {
 namespace Lanes {

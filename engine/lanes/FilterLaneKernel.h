@@ -84,11 +84,18 @@ struct FilterLaneKernel
 
     static TARNIX_LANE_INLINE V CutoffCorrection(V z)
     {
-        const V high = ((((L::Set(0.028762385f) - L::Set(0.0015038537f) * z) * z -
-                          L::Set(0.21824594f)) * z + L::Set(0.82997817f)) * z -
-                        L::Set(0.6262825f)) * z + L::Set(0.73649114f);
-        const V low = (((L::Set(0.48528138f) - L::Set(0.17157288f) * z) * z +
-                        L::Set(0.15685424f)) * z - L::Set(0.70710677f)) * z + L::Set(1.0f);
+        const V high =
+            ((((L::Set(0.028762385f) - L::Set(0.0015038537f) * z) * z - L::Set(0.21824594f)) * z +
+              L::Set(0.82997817f)) *
+                 z -
+             L::Set(0.6262825f)) *
+                z +
+            L::Set(0.73649114f);
+        const V low =
+            (((L::Set(0.48528138f) - L::Set(0.17157288f) * z) * z + L::Set(0.15685424f)) * z -
+             L::Set(0.70710677f)) *
+                z +
+            L::Set(1.0f);
         return L::Select(L::Ge(z, L::Set(1.4142135f)), high, low);
     }
 
@@ -152,8 +159,7 @@ struct FilterLaneKernel
         return y;
     }
 
-    static TARNIX_LANE_INLINE Coefficients CoefficientsOf(V fc, const Resonance& r,
-                                                         V piOverRate)
+    static TARNIX_LANE_INLINE Coefficients CoefficientsOf(V fc, const Resonance& r, V piOverRate)
     {
         Coefficients c;
         const V w = fc * piOverRate;

@@ -7,12 +7,8 @@ FilterLaneKernelFunction FilterLaneKernelFor(int width, int lanes)
 {
 #if defined(__x86_64__)
     static constexpr KernelFamily<FilterLaneKernelFunction> kKernels = {
-        &RenderFilterLanesSse2,
-        &RenderFilterLanesSse2Pair,
-        &RenderFilterLanesAvx2,
-        &RenderFilterLanesAvx2Pair,
-        &RenderFilterLanesAvx512,
-        &RenderFilterLanesAvx512Pair};
+        &RenderFilterLanesSse2,     &RenderFilterLanesSse2Pair, &RenderFilterLanesAvx2,
+        &RenderFilterLanesAvx2Pair, &RenderFilterLanesAvx512,   &RenderFilterLanesAvx512Pair};
     return kKernels.For(width, lanes, width);
 #else
     (void)width;

@@ -15,8 +15,8 @@
 
 #include "engine/lanes/LaneRows.h"
 #include "engine/lanes/LaneWidth.h"
-#include "engine/types/OversamplingCoefficients.h"
 #include "engine/types/EngineTypes.h"
+#include "engine/types/OversamplingCoefficients.h"
 
 namespace TarnixEngine {
 namespace Lanes {
@@ -35,7 +35,7 @@ struct alignas(64) FilterLaneGroup
     float mOutput[kBlockSize * kMaxGroup];
     // Per lane.
     float mCutoffScale[kMaxGroup];
-    float mK[kMaxGroup];           // block resonance and its derived values
+    float mK[kMaxGroup];  // block resonance and its derived values
     float mCorrection[kMaxGroup];
     float mBleed[kMaxGroup];
     float mNoiseLevel[kMaxGroup];

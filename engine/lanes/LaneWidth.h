@@ -73,10 +73,14 @@ struct KernelFamily
             return nullptr;
         switch (width)
         {
-        case 4: return pair ? mSse2Pair : mSse2;
-        case 8: return pair ? mAvx2Pair : mAvx2;
-        case 16: return pair ? mAvx512Pair : mAvx512;
-        default: return nullptr;
+        case 4:
+            return pair ? mSse2Pair : mSse2;
+        case 8:
+            return pair ? mAvx2Pair : mAvx2;
+        case 16:
+            return pair ? mAvx512Pair : mAvx512;
+        default:
+            return nullptr;
         }
     }
 };

@@ -17,9 +17,9 @@ float ChorusSmoothing(float samplesPerMs)
 
 int Chorus::Init(const ChorusCommand& command)
 {
-    const float sampleRate =
-        (std::isfinite(command.mSampleRate) && command.mSampleRate > 0.0f) ? command.mSampleRate
-                                                                           : 44100.0f;
+    const float sampleRate = (std::isfinite(command.mSampleRate) && command.mSampleRate > 0.0f)
+                                 ? command.mSampleRate
+                                 : 44100.0f;
     mSampleRate = sampleRate;
     mSamplesPerMs = sampleRate * 0.001f;
     mWetTarget = mDryTarget = mWet = mDry = 0.5f;
@@ -87,7 +87,8 @@ void Chorus::HandleCommand(const ChorusCommand& command, int code)
     if (std::isfinite(command.mBaseDelay))
         mBaseDelayTarget = command.mBaseDelay;
     if (std::isfinite(command.mDepth))
-        mDepthTarget = command.mDepth < 0.0f ? 0.0f : (command.mDepth > 1.0f ? 1.0f : command.mDepth);
+        mDepthTarget =
+            command.mDepth < 0.0f ? 0.0f : (command.mDepth > 1.0f ? 1.0f : command.mDepth);
 
     static const float kTapRateRatio[3] = {1.0f, 0.707106f, 0.353553f};
     for (int k = 0; k < 3; ++k)

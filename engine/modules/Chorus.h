@@ -20,16 +20,16 @@ struct ChorusCommand
 {
     float mSampleRate = 44100.0f;
     int mBlockLength = 44;
-    int mExtraTaps = 0;             // 0, 1 or 2 taps beyond the first
-    float mRate = 0.015f;           // tap oscillator rate in Hz
-    float mDepth = 0.5f;            // 0..1
-    float mSpreadRate = 0.02f;      // Hz
-    float mSpreadDepth = 0.25f;     // scaled by 0.25 when applied
-    float mBaseDelay = 20.0f;       // ms
-    float mWetMix = 0.5f;           // 0..1; the dry level follows as 1 - wet
+    int mExtraTaps = 0;          // 0, 1 or 2 taps beyond the first
+    float mRate = 0.015f;        // tap oscillator rate in Hz
+    float mDepth = 0.5f;         // 0..1
+    float mSpreadRate = 0.02f;   // Hz
+    float mSpreadDepth = 0.25f;  // scaled by 0.25 when applied
+    float mBaseDelay = 20.0f;    // ms
+    float mWetMix = 0.5f;        // 0..1; the dry level follows as 1 - wet
     int mSineTableLength = 0;
     const float* mSineTable = nullptr;  // shared table of mSineTableLength + 1 points, or null
-    float mDryMix = 1.0f;           // kept with the engine's record; HandleCommand uses 1 - wet
+    float mDryMix = 1.0f;               // kept with the engine's record; HandleCommand uses 1 - wet
 };
 
 class Chorus

@@ -16,11 +16,11 @@ namespace TarnixEngine {
 
 struct ChorusOscillatorCommand
 {
-    float mRate = 0.1f;               // Hz
+    float mRate = 0.1f;  // Hz
     float mSampleRate = 44100.0f;
     int mSamplesPerCall = 1;
-    int mTableLength = 0;             // points of the shared table, without its closing point
-    const float* mTable = nullptr;    // shared sine table of mTableLength + 1 points, or null
+    int mTableLength = 0;           // points of the shared table, without its closing point
+    const float* mTable = nullptr;  // shared sine table of mTableLength + 1 points, or null
 };
 
 class ChorusOscillator
@@ -65,7 +65,7 @@ private:
     float mRate = 0.1f;
     int mSamplesPerCall = 1;
     float mLastValue = 0.0f;
-    std::unique_ptr<float[]> mExpTable;   // entry i = 4^((2i - 8190) / 8190)
+    std::unique_ptr<float[]> mExpTable;  // entry i = 4^((2i - 8190) / 8190)
 };
 
 }  // namespace TarnixEngine

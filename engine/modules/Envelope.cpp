@@ -419,7 +419,8 @@ void Envelope::ReadModulation(Voice& voice)
     const double samplesPerMs = mSamplesPerMs;
 
     // A route sum of exactly 0 counts as no modulation.
-    const float sustain = voice.mSustainRoutes.Empty() ? 0.0f : voice.mSustainRoutes.SumFirstValues();
+    const float sustain =
+        voice.mSustainRoutes.Empty() ? 0.0f : voice.mSustainRoutes.SumFirstValues();
     voice.mWorkingSustain = sustain != 0.0f ? voice.mSustain * (1.0f + sustain) : voice.mSustain;
 
     const float attack = voice.mAttackRoutes.Empty() ? 0.0f : voice.mAttackRoutes.SumFirstValues();

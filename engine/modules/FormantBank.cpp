@@ -63,8 +63,7 @@ void FormantBank::ComputeTargets(int band)
 {
     const float w = 2.0f * static_cast<float>(M_PI) * mCentre[band] * mInverseSampleRate;
     const float s = std::sin(w);
-    const float alpha =
-        s * static_cast<float>(std::sinh(kTenthOctave * mBandwidth[band] * w / s));
+    const float alpha = s * static_cast<float>(std::sinh(kTenthOctave * mBandwidth[band] * w / s));
     const float n = 1.0f / (1.0f + alpha);
     Coefficients& t = mTarget[band];
     t.b0 = alpha * n;
@@ -120,8 +119,8 @@ void FormantBank::Process(const float* leftIn, const float* rightIn, float* left
                 for (int k = 0; k < count; ++k)
                 {
                     const float x = in[k];
-                    const float y = c.b0 * x + c.b1 * st.x1 + c.b2 * st.x2 - c.a1 * st.y1 -
-                                    c.a2 * st.y2;
+                    const float y =
+                        c.b0 * x + c.b1 * st.x1 + c.b2 * st.x2 - c.a1 * st.y1 - c.a2 * st.y2;
                     st.x2 = st.x1;
                     st.x1 = x;
                     st.y2 = st.y1;

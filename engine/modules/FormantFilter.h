@@ -27,7 +27,7 @@ struct VowelPoint
     float mPreviousX = 0.5f;
     float mY = 0.5f;
     float mPreviousY = 0.5f;
-    uint8_t mChanged = 1;  // set when X or Y changes, cleared when the position is read
+    uint8_t mChanged = 1;    // set when X or Y changes, cleared when the position is read
     float mFormant[5] = {};  // F1 .. F5 in Hz
 };
 
@@ -35,9 +35,9 @@ class FormantFilter
 {
 public:
     static constexpr int kVowels = 5;
-    static constexpr int kListener = 5;     // point index of the listener
-    static constexpr int kInputX = 1;       // modulation input pushing the listener along X
-    static constexpr int kInputY = 2;       // along Y
+    static constexpr int kListener = 5;  // point index of the listener
+    static constexpr int kInputX = 1;    // modulation input pushing the listener along X
+    static constexpr int kInputY = 2;    // along Y
     static constexpr int kSlotsPerVoice = 32;
 
     // Vowel table with its default positions, listener at the centre, bank at rest.
@@ -46,10 +46,10 @@ public:
     void SetSampleRate(float sampleRate);
 
     void SetOn(int on);
-    void SetMix(float mix);                 // limited to 0..1
-    void SetResonance(float resonance);     // bandwidth (1 - r) x 5 + 0.05, r limited to 0..1
-    void SetLfoRate(float rate);            // rotation step rate x 882 / sample rate radians
-    void SetLfoOn(float x);                 // on when x > 0.5
+    void SetMix(float mix);              // limited to 0..1
+    void SetResonance(float resonance);  // bandwidth (1 - r) x 5 + 0.05, r limited to 0..1
+    void SetLfoRate(float rate);         // rotation step rate x 882 / sample rate radians
+    void SetLfoOn(float x);              // on when x > 0.5
 
     // Indices 0-4 set a vowel coordinate (limited to 0..1); index 5 sets the listener's, without
     // limits, and recomputes the radius. Non-finite values and other indices are ignored.

@@ -23,9 +23,9 @@ int Lfo::Init(const LfoCommand& command, int code, int sampleRate)
     mInverseRate = 1.0f / rate;
 
     // The output always keeps the previous block's value at data[-1], hence at least 1 history.
-    const BufferGeometry geometry = BufferGeometry::Resolve(
-        code == kCommandVoiceCount, std::max(command.mVoiceCount, 1), command.mBlockLength,
-        command.mHistoryLength, kMaxVoices, 1);
+    const BufferGeometry geometry =
+        BufferGeometry::Resolve(code == kCommandVoiceCount, std::max(command.mVoiceCount, 1),
+                                command.mBlockLength, command.mHistoryLength, kMaxVoices, 1);
     mVoiceLimit = geometry.mVoiceCount;
     mBlockLength = geometry.mBlockFrames;
     mHistory = geometry.mHistory;

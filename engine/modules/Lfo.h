@@ -35,7 +35,7 @@ struct LfoCommand
     int32_t mVoiceCount = kMaxVoices;
     int32_t mVoice = 0;
     int32_t mSync = 0;
-    float mTempo = 120.0f;  // BPM
+    float mTempo = 120.0f;   // BPM
     float mDivision = 1.0f;  // steps per beat, or negated beats per step
     int32_t mSineTableLength = 0;
     const float* mSineTable = nullptr;  // length + 1 entries, the last equal to the first

@@ -77,7 +77,8 @@ void ModulationMatrix::HandleCommand(const ModulationMatrixCommand& command, int
                           ? kMaxVoices
                           : (command.mVoiceCount < 0 ? 0 : command.mVoiceCount);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -19,12 +19,12 @@ namespace TarnixEngine {
 
 struct NoiseGeneratorCommand
 {
-    int32_t mVoiceCount = kMaxVoices;     // Init with code 36, command 36
-    int32_t mBlockFrames = kBlockSize;    // Init with code 36
-    int32_t mHistoryLength = kHistory;    // Init with code 36
-    int32_t mVoice = 0;                   // command 38
-    int32_t mVoiceState = kVoiceIdle;     // command 38
-    int32_t mMode = 3;                    // command 39: 3 white, any other value pink
+    int32_t mVoiceCount = kMaxVoices;   // Init with code 36, command 36
+    int32_t mBlockFrames = kBlockSize;  // Init with code 36
+    int32_t mHistoryLength = kHistory;  // Init with code 36
+    int32_t mVoice = 0;                 // command 38
+    int32_t mVoiceState = kVoiceIdle;   // command 38
+    int32_t mMode = 3;                  // command 39: 3 white, any other value pink
 };
 
 class NoiseGenerator

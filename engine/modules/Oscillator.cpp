@@ -690,8 +690,7 @@ void Oscillator::RenderPass(int v)
                 const int32_t before = masterPositions[j - 1];
                 const double quarterSteps =
                     static_cast<double>(master->mPeriod) * factor * mSampleRate * 0.25 + 0.125;
-                const int64_t quarter =
-                    static_cast<int64_t>(SafeClamp(quarterSteps, -1e15, 1e15));
+                const int64_t quarter = static_cast<int64_t>(SafeClamp(quarterSteps, -1e15, 1e15));
                 if (quarter < static_cast<int64_t>(before) - now && now < quarter &&
                     now > -30 * factor && s.mPending != 1)
                 {
@@ -758,9 +757,9 @@ void Oscillator::RenderPass(int v)
             {
                 s.mCommitIndex = s.mWrite;
                 const double sinceStart = s.mPeriodSteps * (0.5 - s.mPhase) + 0.5;
-                s.mPosition = static_cast<int32_t>(
-                                  static_cast<int64_t>(SafeClamp(sinceStart, -1e9, 2e9))) -
-                              elapsedOffset;
+                s.mPosition =
+                    static_cast<int32_t>(static_cast<int64_t>(SafeClamp(sinceStart, -1e9, 2e9))) -
+                    elapsedOffset;
                 if (s.mHalf == 1 && !mLowRange)
                     ApplyCycleJitter(v, h, m);
                 if (endOfHigh)
@@ -845,8 +844,7 @@ void Oscillator::RenderPass(int v)
                     s.mWarmUp = 0;
                     const double positionK = latePosition[k];
                     const double highK = lateHigh[k];
-                    const double g =
-                        1.0 / ((1.0 - widthK) * widthK * 0.5 * mSampleRate * periodK);
+                    const double g = 1.0 / ((1.0 - widthK) * widthK * 0.5 * mSampleRate * periodK);
                     s.mGain = g;
                     s.mPreviousGain = g;
                     s.mWidthUsed = widthK;
@@ -858,8 +856,7 @@ void Oscillator::RenderPass(int v)
                 if (widthK != s.mWidthUsed || periodK != s.mPeriodUsed)
                 {
                     // Rescale so that the output stays continuous across the change.
-                    const double g =
-                        1.0 / ((1.0 - widthK) * widthK * 0.5 * mSampleRate * periodK);
+                    const double g = 1.0 / ((1.0 - widthK) * widthK * 0.5 * mSampleRate * periodK);
                     s.mPeriodUsed = periodK;
                     s.mIntegrator = s.mIntegrator * s.mPreviousGain / g;
                     s.mGain = g;
@@ -1218,9 +1215,8 @@ inline void ForEachRingRun(int start, int count, Run run)
 
 inline void ClearRing(float* ring, int start, int count)
 {
-    ForEachRingRun(start, count, [ring](int at, int, int length) {
-        std::fill_n(ring + at, length, 0.0f);
-    });
+    ForEachRingRun(start, count,
+                   [ring](int at, int, int length) { std::fill_n(ring + at, length, 0.0f); });
 }
 
 // Writes (or adds) one stream of the ring into the block, smoothing its level toward the

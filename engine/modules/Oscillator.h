@@ -36,25 +36,25 @@ struct OscillatorStepTable;
 // reads before each call.
 struct OscillatorCommand
 {
-    int32_t mVoiceCount = kMaxVoices;  // command 11
-    int32_t mVoice = 0;                // commands 3, 10, 14 (clamped to 0..31)
-    float mFrequency = 0.0f;           // command 3, Hz
-    float mWidth = 0.0f;               // command 3, base pulse width
-    int32_t mState = kVoiceIdle;       // command 3
-    int32_t mRampFlag = 0;             // command 10
-    int32_t mPulseFlag = 0;            // command 10
-    int32_t mTriangleFlag = 0;         // command 10
-    int32_t mSawTriangleFlag = 0;      // command 10
-    int32_t mSyncMode = 0;             // command 3: 0 off, 1 hard sync
-    float mDriftCoefficient = 0.0f;    // command 6
-    float mDriftAmount = 0.0f;         // command 6
-    float mFmAmount = 0.0f;            // command 14
-    float mBendRange = 0.0f;           // command 13, octaves
-    int32_t mConstantFlag = 0;         // command 3: 1 while the oscillator runs in its low range
-    int32_t mSharedFlag = 0;           // command 15
-    int32_t mInvertedFlag = 0;         // command 10 (inverted ramp); at Init the pulse polarity
-    int32_t mSineTableSize = 0;        // Init
-    const float* mSineTable = nullptr;      // Init; null: the oscillator builds its own
+    int32_t mVoiceCount = kMaxVoices;   // command 11
+    int32_t mVoice = 0;                 // commands 3, 10, 14 (clamped to 0..31)
+    float mFrequency = 0.0f;            // command 3, Hz
+    float mWidth = 0.0f;                // command 3, base pulse width
+    int32_t mState = kVoiceIdle;        // command 3
+    int32_t mRampFlag = 0;              // command 10
+    int32_t mPulseFlag = 0;             // command 10
+    int32_t mTriangleFlag = 0;          // command 10
+    int32_t mSawTriangleFlag = 0;       // command 10
+    int32_t mSyncMode = 0;              // command 3: 0 off, 1 hard sync
+    float mDriftCoefficient = 0.0f;     // command 6
+    float mDriftAmount = 0.0f;          // command 6
+    float mFmAmount = 0.0f;             // command 14
+    float mBendRange = 0.0f;            // command 13, octaves
+    int32_t mConstantFlag = 0;          // command 3: 1 while the oscillator runs in its low range
+    int32_t mSharedFlag = 0;            // command 15
+    int32_t mInvertedFlag = 0;          // command 10 (inverted ramp); at Init the pulse polarity
+    int32_t mSineTableSize = 0;         // Init
+    const float* mSineTable = nullptr;  // Init; null: the oscillator builds its own
     const float* mSemitoneTable = nullptr;  // Init; null: the oscillator builds its own
     int32_t mSemitoneTableSize = 0;         // Init; the centre index is size / 2
 };

@@ -27,8 +27,9 @@ SourceMixer::~SourceMixer()
 int SourceMixer::Init(const SourceMixerCommand& command, int code, int sampleRate)
 {
     Free();
-    const BufferGeometry geometry = BufferGeometry::Resolve(
-        code == kSizesFromCommand, command.mVoiceCount, command.mBlockFrames, command.mHistory);
+    const BufferGeometry geometry =
+        BufferGeometry::Resolve(code == kSizesFromCommand, command.mVoiceCount,
+                                command.mBlockFrames, command.mHistory);
     mVoiceCount = geometry.mVoiceCount;
     mBlockFrames = geometry.mBlockFrames;
     mHistory = geometry.mHistory;
@@ -94,8 +95,8 @@ int SourceMixer::HandleCommand(const SourceMixerCommand& command, int code)
         break;
     }
     case kCommandLevel:
-        mCells[ClampIndex(command.mRow, kRows)][ClampVoice(command.mVoice)]
-            .mLevelTarget = command.mLevel;
+        mCells[ClampIndex(command.mRow, kRows)][ClampVoice(command.mVoice)].mLevelTarget =
+            command.mLevel;
         break;
     case kCommandChain:
         // Row 0 always starts a sum.

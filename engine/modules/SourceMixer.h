@@ -49,7 +49,7 @@ public:
     static constexpr int kCommandFreeRunOff = 130;
 
     // Inputs of Connect / Disconnect.
-    static constexpr int kInputRow = 0;        // the row's input signal
+    static constexpr int kInputRow = 0;         // the row's input signal
     static constexpr int kInputLevelRoute = 1;  // six level-route slots
 
     SourceMixer() = default;

@@ -17,11 +17,11 @@ namespace TarnixEngine {
 
 struct StereoDelayCommand
 {
-    float mTime = 1000.0f;        // ms
-    float mTempoFactor = 1.0f;    // steps per beat (>= 0) or, negated, beats per step
+    float mTime = 1000.0f;      // ms
+    float mTempoFactor = 1.0f;  // steps per beat (>= 0) or, negated, beats per step
     float mFeedback = 0.0f;
     int mTempoSync = 0;
-    float mTempo = 120.0f;        // beats per minute
+    float mTempo = 120.0f;  // beats per minute
     float mWetLevel = 1.0f;
 };
 
@@ -67,8 +67,8 @@ public:
     float GetCrossfade() const { return mCrossfade; }
 
 private:
-    void ProcessSteady(const float* leftIn, const float* rightIn, float* leftOut,
-                       float* rightOut, int frames);
+    void ProcessSteady(const float* leftIn, const float* rightIn, float* leftOut, float* rightOut,
+                       int frames);
     void ProcessTransition(const float* leftIn, const float* rightIn, float* leftOut,
                            float* rightOut, int frames);
 

@@ -29,8 +29,9 @@ VoiceAmplifier::~VoiceAmplifier()
 int VoiceAmplifier::Init(const VoiceAmplifierCommand& command, int code, int sampleRate)
 {
     Free();
-    const BufferGeometry geometry = BufferGeometry::Resolve(
-        code == kCommandVoiceCount, command.mVoiceCount, command.mBlockFrames, command.mHistory);
+    const BufferGeometry geometry =
+        BufferGeometry::Resolve(code == kCommandVoiceCount, command.mVoiceCount,
+                                command.mBlockFrames, command.mHistory);
     mVoiceCount = geometry.mVoiceCount;
     mBlockFrames = geometry.mBlockFrames;
     mHistory = geometry.mHistory;

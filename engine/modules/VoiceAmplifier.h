@@ -37,8 +37,8 @@ struct VoiceAmplifierCommand
     int32_t mVoice = 0;
     int32_t mState = kVoiceIdle;
     float mGain = 1.0f;
-    float mStoredValue = 0.0f;        // command kCommandStoreValue
-    float mStoredPair[2] = {};        // command kCommandStorePair
+    float mStoredValue = 0.0f;  // command kCommandStoreValue
+    float mStoredPair[2] = {};  // command kCommandStorePair
     int32_t mSoftClip = 0;
 };
 

@@ -14,9 +14,8 @@ constexpr float kPi = 3.14159265358979f;
 constexpr uint32_t kNoiseSeed1 = 0x67452301u;
 constexpr uint32_t kNoiseSeed2 = 0xEFCDAB89u;
 constexpr float kNoiseScale = 1.1641532e-11f;  // 0.025 / 2^31
-constexpr float kStageScale = 19.230768f;       // 1 / 0.052
+constexpr float kStageScale = 19.230768f;      // 1 / 0.052
 constexpr float kOutputScale = -145.68f;
-
 
 // The body of VoiceFilter::Saturate, kept here so that the ladder's per-sample loop inlines it.
 inline float SaturateSample(float x)
@@ -155,16 +154,26 @@ float VoiceFilter::SemitoneRatio(float t)
         return 1024.0f;
     if (t > 60.0f)
         return ((((1.117685e-6f * t - 0.00040077232f) * t + 0.059492134f) * t - 4.439698f) * t +
-                165.9384f) * t - 2466.7947f;
+                165.9384f) *
+                   t -
+               2466.7947f;
     if (t >= 0.0f)
-        return ((((3.4927655e-8f * t - 2.0458385e-6f) * t + 0.00011073235f) * t + 0.0008251113f) * t +
-                0.057762265f) * t + 1.0f;
+        return ((((3.4927655e-8f * t - 2.0458385e-6f) * t + 0.00011073235f) * t + 0.0008251113f) *
+                    t +
+                0.057762265f) *
+                   t +
+               1.0f;
     if (t > -60.0f)
         return ((((1.0914892e-9f * t + 2.6351432e-7f) * t + 2.741021e-5f) * t + 0.0016253298f) * t +
-                0.057762265f) * t + 1.0f;
+                0.057762265f) *
+                   t +
+               1.0f;
     if (t > -120.0f)
-        return ((((3.410904e-11f * t + 1.8467533e-8f) * t + 4.060852e-6f) * t + 0.00045652167f) * t +
-                0.026476156f) * t + 0.6406692f;
+        return ((((3.410904e-11f * t + 1.8467533e-8f) * t + 4.060852e-6f) * t + 0.00045652167f) *
+                    t +
+                0.026476156f) *
+                   t +
+               0.6406692f;
     return 0.0009765625f;
 }
 
@@ -172,7 +181,9 @@ float VoiceFilter::CutoffCorrection(float z)
 {
     if (z >= 1.4142135f)
         return ((((0.028762385f - 0.0015038537f * z) * z - 0.21824594f) * z + 0.82997817f) * z -
-                0.6262825f) * z + 0.73649114f;
+                0.6262825f) *
+                   z +
+               0.73649114f;
     return (((0.48528138f - 0.17157288f * z) * z + 0.15685424f) * z - 0.70710677f) * z + 1.0f;
 }
 
@@ -180,8 +191,8 @@ int VoiceFilter::Init(const VoiceFilterCommand& command, int /*code*/, int sampl
 {
     Free();
     // The voice count is not taken from set-up; all voice slots start in use.
-    const BufferGeometry geometry = BufferGeometry::Resolve(
-        true, command.mVoiceCount, command.mBlockFrames, command.mHistory);
+    const BufferGeometry geometry =
+        BufferGeometry::Resolve(true, command.mVoiceCount, command.mBlockFrames, command.mHistory);
     mBlockFrames = geometry.mBlockFrames;
     mHistory = geometry.mHistory;
     if (!mOutputs.Allocate(mHistory, mBlockFrames, 0))
@@ -520,8 +531,8 @@ void VoiceFilter::RenderVoice(int v, float cutoffScale, const float* noise)
 
         const float noiseWord = noise != nullptr ? noise[i] : NextNoise();
         const float x = inputs.mAudio[i * inputs.mAudioStep];
-        const float input = noiseWord * kNoiseScale * resonance.noise + 0.025f * x +
-                            0.025f * resonance.bleed * t;
+        const float input =
+            noiseWord * kNoiseScale * resonance.noise + 0.025f * x + 0.025f * resonance.bleed * t;
         out[i] = kOutputScale * RunLadderPasses(input, c, factor, inputGain, coefficients, state);
     }
     mVoices[v].mState = state;

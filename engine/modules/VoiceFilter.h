@@ -23,10 +23,10 @@
 // it, and the output is the same bit for bit at every width.
 
 #include "engine/lanes/FilterLanes.h"
-#include "engine/types/OversamplingCoefficients.h"
 #include "engine/modules/RouteSlots.h"
 #include "engine/modules/SignalBank.h"
 #include "engine/types/EngineTypes.h"
+#include "engine/types/OversamplingCoefficients.h"
 
 namespace TarnixEngine {
 
@@ -37,10 +37,10 @@ struct VoiceFilterCommand
     int32_t mHistory = kHistory;
     int32_t mVoice = 0;
     int32_t mState = kVoiceIdle;
-    float mCutoff = 1000.0f;      // Hz
+    float mCutoff = 1000.0f;  // Hz
     float mEmphasis = 0.0f;
-    float mWheelDepth = 0.0f;     // negated by the engine; the filter stores -60 x this
-    float mEnvelopeAmount = 0.0f; // the filter stores 108 x this
+    float mWheelDepth = 0.0f;      // negated by the engine; the filter stores -60 x this
+    float mEnvelopeAmount = 0.0f;  // the filter stores 108 x this
     float mDriftCoefficient = kDriftCoefficient;
     float mDriftAmount = 1.0f;
 };
@@ -56,7 +56,7 @@ public:
     static constexpr int kCommandVoiceCount = 8;      // mVoiceCount (at most 32)
     static constexpr int kCommandFreeRunOn = 9;
     static constexpr int kCommandFreeRunOff = 10;
-    static constexpr int kCommandDrift = 11;          // mDriftAmount, mDriftCoefficient
+    static constexpr int kCommandDrift = 11;  // mDriftAmount, mDriftCoefficient
 
     // Inputs of Connect / Disconnect.
     static constexpr int kInputWheel = 16;
@@ -157,7 +157,7 @@ private:
         const float* mEnvelope = nullptr;
         int mEnvelopeStep = 0;  // 1 per sample, 0 block-constant
         float mEnvelopeAmount = 0.0f;
-        SplitRoutes mCutoffRoutes;  // their block sum counts in mCutoffOffset
+        SplitRoutes mCutoffRoutes;      // their block sum counts in mCutoffOffset
         const float* mWheel = nullptr;  // a per-sample wheel
         float mWheelDepth = 0.0f;
         SplitRoutes mResonanceRoutes;

@@ -22,8 +22,8 @@ namespace Processor {
 class DenormalGuard
 {
 public:
-    static constexpr unsigned kFlushToZero = 0x8000u;      // FTZ: denormal results become 0
-    static constexpr unsigned kDenormalsAreZero = 0x0040u; // DAZ: denormal operands read as 0
+    static constexpr unsigned kFlushToZero = 0x8000u;       // FTZ: denormal results become 0
+    static constexpr unsigned kDenormalsAreZero = 0x0040u;  // DAZ: denormal operands read as 0
 
     DenormalGuard()
     {

@@ -287,11 +287,15 @@ uint32_t ParamDescriptorMap::DataSize(int id)
 {
     switch (id)
     {
-    case ParamIds::COURBE1_REMANENCE: case ParamIds::COURBE2_REMANENCE:
-    case ParamIds::COURBE3_REMANENCE: case ParamIds::COURBE4_REMANENCE:
+    case ParamIds::COURBE1_REMANENCE:
+    case ParamIds::COURBE2_REMANENCE:
+    case ParamIds::COURBE3_REMANENCE:
+    case ParamIds::COURBE4_REMANENCE:
         return kRemanenceBytes;
-    case ParamIds::COURBE1_RECORDER: case ParamIds::COURBE2_RECORDER:
-    case ParamIds::COURBE3_RECORDER: case ParamIds::COURBE4_RECORDER:
+    case ParamIds::COURBE1_RECORDER:
+    case ParamIds::COURBE2_RECORDER:
+    case ParamIds::COURBE3_RECORDER:
+    case ParamIds::COURBE4_RECORDER:
         return kCurveDataBytes;
     case ParamIds::TOOLTIP_TEXT:
         return kTooltipBytes;

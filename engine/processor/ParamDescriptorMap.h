@@ -38,7 +38,7 @@ struct EngineParamDescriptor
     float min = 0.0f;                   // the normalised 0..1 maps linearly onto min..max
     float max = 1.0f;
     uint8_t flag0 = 0;
-    uint8_t isData = 0;                 // byte-block parameter, no place in the record
+    uint8_t isData = 0;  // byte-block parameter, no place in the record
     uint8_t flag2 = 1;
     uint8_t flag3 = 0;
 };
@@ -55,10 +55,10 @@ class ParamDescriptorMap
 {
 public:
     static constexpr int kParameterCount = 188;
-    static constexpr size_t kTextSize = 256;    // name buffers the callers pass
+    static constexpr size_t kTextSize = 256;  // name buffers the callers pass
     static constexpr int kRoutesOffset = 192;
     static constexpr int kRouteSlotSize = 12;
-    static constexpr int kFreqId = 112;         // answered by GetValueAndName alone
+    static constexpr int kFreqId = 112;  // answered by GetValueAndName alone
 
     // Byte sizes of the data parameters' blocks.
     static constexpr uint32_t kRemanenceBytes = 1280;  // COURBE1..4_REMANENCE, 320 floats
@@ -115,8 +115,8 @@ public:
     // without a row gives 0 and writes nothing more; a row gives its internal name and either
     // its element index as a float (data row, result kKindData) or its stored value (result
     // kKindFlag3 when flag3 is set, else kKindPlain).
-    int GetValueAndName(char* nameOut, float* valueOut, int index, char* unitOut,
-                        int isContinuous, const uint8_t* record, int freqValue) const;
+    int GetValueAndName(char* nameOut, float* valueOut, int index, char* unitOut, int isContinuous,
+                        const uint8_t* record, int freqValue) const;
 
     // Byte size of a data parameter's block; 0 for TOOLTIP_UPDATE and every other id.
     static uint32_t DataSize(int id);

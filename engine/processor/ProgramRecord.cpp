@@ -203,8 +203,8 @@ void ProgramRecord::ComputeCharacteristics()
 std::vector<float> ProgramRecord::GetCharacteristics() const
 {
     const float* c = mCharacteristics;
-    return {c[kLong], c[kBrilliant], c[kNoisy] * 0.8f, c[kFast] * 0.9f, c[kWaveform] * 0.6f,
-            c[kEnsemble] * 0.3f};
+    return {c[kLong],        c[kBrilliant],       c[kNoisy] * 0.8f,
+            c[kFast] * 0.9f, c[kWaveform] * 0.6f, c[kEnsemble] * 0.3f};
 }
 
 std::string ProgramRecord::GetCharacteristicsText(float scale) const

@@ -62,7 +62,7 @@ struct VowelPosition
 struct ProgramRecord
 {
     static constexpr size_t kSize = 7212;
-    static constexpr int kRouteCount = 20;         // routes 1..8 are parameters, 9..20 are not
+    static constexpr int kRouteCount = 20;  // routes 1..8 are parameters, 9..20 are not
     static constexpr int kParameterRouteCount = 8;
     static constexpr int kCurveCount = 4;
     static constexpr int kNameSize = 50;
@@ -123,145 +123,141 @@ struct ProgramRecord
     // The names of the GetCharacteristics values, in order.
     static const char* GetCharacteristicNames();
 
-    float mRangeOsc1{};            // 0
+    float mRangeOsc1{};  // 0
     float mRangeOsc2{};
     float mRangeOsc3{};
-    float mWaveOsc1{};             // 12
+    float mWaveOsc1{};  // 12
     float mWaveOsc2{};
     float mWaveOsc3{};
-    float mWidthOsc1{};            // 24
+    float mWidthOsc1{};  // 24
     float mWidthOsc2{};
     float mWidthOsc3{};
-    float mAccordOsc2{};           // 36
+    float mAccordOsc2{};  // 36
     float mAccordOsc3{};
-    float mKeybOsc3{};             // 44
+    float mKeybOsc3{};  // 44
     float mModulOsc{};
     float mSynchroOsc1{};
-    float mOnOsc1{};               // 56
+    float mOnOsc1{};  // 56
     float mOnOsc2{};
     float mOnOsc3{};
     float mOnNoise{};
-    float mOnExt{};                // 72
+    float mOnExt{};  // 72
     float mOnRose{};
     float mModulFiltre{};
-    float mKeybFollow1On{};        // 84
+    float mKeybFollow1On{};  // 84
     float mKeybFollow2On{};
-    float mModeZone{};             // 92
+    float mModeZone{};  // 92
     float mReserved96{};
-    float mModeLegato{};           // 100
+    float mModeLegato{};  // 100
     float mPolyOn{};
     float mUnissonOn{};
-    float mNbrVoies{};             // 112
+    float mNbrVoies{};  // 112
     float mSoftDist{};
     float mReserved120{};
-    float mMixeModulation{};       // 124
+    float mMixeModulation{};  // 124
     float mFineOsc2{};
     float mFineOsc3{};
-    float mLevelOsc1{};            // 136
+    float mLevelOsc1{};  // 136
     float mLevelOsc2{};
     float mLevelOsc3{};
     float mLevelNoise{};
-    float mLevelExt{};             // 152
+    float mLevelExt{};  // 152
     float mCutOff{};
     float mEmphasis{};
-    float mAmount{};               // 164
+    float mAmount{};  // 164
     float mTempsAttaqueVcf{};
     float mTempsDecayVcf{};
-    float mLevelSustainVcf{};      // 176
+    float mLevelSustainVcf{};  // 176
     float mTempsAttaqueVca{};
     float mTempsDecayVca{};
-    float mLevelSustainVca{};      // 188
+    float mLevelSustainVca{};             // 188
     ModRouteSlot mRoutes[kRouteCount]{};  // 192
-    float mLfoRate{};              // 432
+    float mLfoRate{};                     // 432
     float mLfoWave{};
     float mLfoSync{};
-    float mVolume{};               // 444
+    float mVolume{};  // 444
     float mPortamento{};
     float mTune{};
-    float mDetuneVoies{};          // 456
+    float mDetuneVoies{};  // 456
     float mOnGlide{};
     float mOnRelease{};
     float mPedalGlide{};
-    float mPedalRelease{};         // 472
+    float mPedalRelease{};  // 472
     float mSpeedChorus{};
     float mDepthChorus{};
-    float mDryWetChorus{};         // 484
+    float mDryWetChorus{};  // 484
     float mOnChorus{};
     float mTypeChorus{};
-    float mSpeedDelaiLeft{};       // 496
+    float mSpeedDelaiLeft{};  // 496
     float mDepthDelaiLeft{};
     float mSpeedDelaiRight{};
     float mDepthDelaiRight{};
-    float mDryWetDelai{};          // 512
+    float mDryWetDelai{};  // 512
     float mOnDelai{};
     float mSyncDelai{};
-    float mPitchWheelControl{};    // 524
+    float mPitchWheelControl{};  // 524
     float mModulationWheelControl{};
     float mFootWheelControl{};
-    float mArpMode{};              // 536
+    float mArpMode{};  // 536
     float mArpSpeed{};
     float mArpSync{};
     float mArpHold{};
-    float mArpOctave{};            // 552
+    float mArpOctave{};  // 552
     float mArpPlay{};
     float mArpRepeat{};
-    float mTrappeModul{};          // 564
+    float mTrappeModul{};  // 564
     float mPitchBendCoarse{};
     float mPitchBendActif{};
     uint8_t mReserved576[12]{};
-    float mOnA440{};               // 588
+    float mOnA440{};  // 588
     uint8_t mReserved592[98]{};
-    char mName[kNameSize]{};       // 690, zero-terminated
-    float mKeybOsc2{};             // 740
-    float mReservedSwitch{};       // 744, a switch without a parameter
-    float mFormantDryWet{};        // 748
+    char mName[kNameSize]{};  // 690, zero-terminated
+    float mKeybOsc2{};        // 740
+    float mReservedSwitch{};  // 744, a switch without a parameter
+    float mFormantDryWet{};   // 748
     float mFormantQ{};
-    float mFormantListenerX{};     // 756
+    float mFormantListenerX{};  // 756
     float mFormantListenerY{};
     VowelPosition mFormantVowels[5]{};  // 764: A, E, I, O, U
-    float mOnFormantFilter{};      // 804
+    float mOnFormantFilter{};           // 804
     float mFormantLfoRate{};
     float mFormantLfoOn{};
-    float mOnMotionRecorder{};     // 816
-    CurveBlock mCurves[kCurveCount]{};          // 820
+    float mOnMotionRecorder{};                       // 816
+    CurveBlock mCurves[kCurveCount]{};               // 820
     float mCharacteristics[kCharacteristicCount]{};  // 7140
     float mReserved7180{};
-    float mLfoWaveExt{};           // 7184; negative: not set
+    float mLfoWaveExt{};  // 7184; negative: not set
     float mAftertouchControl{};
-    float mAllNotesOff{};          // 7192
+    float mAllNotesOff{};  // 7192
     float mPanic{};
-    float mPresetLoading{};        // 7200
+    float mPresetLoading{};  // 7200
     float mMotionRecStartStop{};
-    float mOverloadOn{};           // 7208
+    float mOverloadOn{};  // 7208
 };
 
 static_assert(sizeof(ModRouteSlot) == 12, "a route slot is three floats");
 static_assert(sizeof(CurveBlock) == 1580, "a curve block is 384 points and 11 parameters");
 static_assert(sizeof(ProgramRecord) == ProgramRecord::kSize, "the record has no padding");
-static_assert(offsetof(ProgramRecord, mReserved96) == 96 &&
-                  offsetof(ProgramRecord, mMixeModulation) == 124 &&
-                  offsetof(ProgramRecord, mLevelSustainVca) == 188 &&
-                  offsetof(ProgramRecord, mRoutes) == 192 &&
-                  offsetof(ProgramRecord, mLfoRate) == 432 &&
-                  offsetof(ProgramRecord, mVolume) == 444 &&
-                  offsetof(ProgramRecord, mSpeedDelaiLeft) == 496 &&
-                  offsetof(ProgramRecord, mArpMode) == 536 &&
-                  offsetof(ProgramRecord, mTrappeModul) == 564 &&
-                  offsetof(ProgramRecord, mReserved576) == 576 &&
-                  offsetof(ProgramRecord, mOnA440) == 588 &&
-                  offsetof(ProgramRecord, mReserved592) == 592 &&
-                  offsetof(ProgramRecord, mName) == 690 &&
-                  offsetof(ProgramRecord, mKeybOsc2) == 740 &&
-                  offsetof(ProgramRecord, mFormantDryWet) == 748 &&
-                  offsetof(ProgramRecord, mFormantVowels) == 764 &&
-                  offsetof(ProgramRecord, mOnFormantFilter) == 804 &&
-                  offsetof(ProgramRecord, mOnMotionRecorder) == 816 &&
-                  offsetof(ProgramRecord, mCurves) == 820 &&
-                  offsetof(ProgramRecord, mCharacteristics) == 7140 &&
-                  offsetof(ProgramRecord, mLfoWaveExt) == 7184 &&
-                  offsetof(ProgramRecord, mPresetLoading) == 7200 &&
-                  offsetof(ProgramRecord, mOverloadOn) == 7208,
-              "program record offsets are the engine's state format");
+static_assert(
+    offsetof(ProgramRecord, mReserved96) == 96 && offsetof(ProgramRecord, mMixeModulation) == 124 &&
+        offsetof(ProgramRecord, mLevelSustainVca) == 188 &&
+        offsetof(ProgramRecord, mRoutes) == 192 && offsetof(ProgramRecord, mLfoRate) == 432 &&
+        offsetof(ProgramRecord, mVolume) == 444 &&
+        offsetof(ProgramRecord, mSpeedDelaiLeft) == 496 &&
+        offsetof(ProgramRecord, mArpMode) == 536 && offsetof(ProgramRecord, mTrappeModul) == 564 &&
+        offsetof(ProgramRecord, mReserved576) == 576 && offsetof(ProgramRecord, mOnA440) == 588 &&
+        offsetof(ProgramRecord, mReserved592) == 592 && offsetof(ProgramRecord, mName) == 690 &&
+        offsetof(ProgramRecord, mKeybOsc2) == 740 &&
+        offsetof(ProgramRecord, mFormantDryWet) == 748 &&
+        offsetof(ProgramRecord, mFormantVowels) == 764 &&
+        offsetof(ProgramRecord, mOnFormantFilter) == 804 &&
+        offsetof(ProgramRecord, mOnMotionRecorder) == 816 &&
+        offsetof(ProgramRecord, mCurves) == 820 &&
+        offsetof(ProgramRecord, mCharacteristics) == 7140 &&
+        offsetof(ProgramRecord, mLfoWaveExt) == 7184 &&
+        offsetof(ProgramRecord, mPresetLoading) == 7200 &&
+        offsetof(ProgramRecord, mOverloadOn) == 7208,
+    "program record offsets are the engine's state format");
 
 }  // namespace Processor
 }  // namespace Meridane

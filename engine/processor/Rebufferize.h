@@ -165,8 +165,9 @@ bool Rebufferize(const ProcessData& in, ProcessData& blockData, ProcessData& blo
         {
             blockData.mParamChangesIn.mCount = 0;
             blockData.mMidiInputs.mCount = 0;
-            throw std::runtime_error("Uknown error occured in call to process function callback "
-                                     "from Rebufferize, in Utilities");
+            throw std::runtime_error(
+                "Uknown error occured in call to process function callback "
+                "from Rebufferize, in Utilities");
         }
         blockData.mParamChangesIn.mCount = 0;
         blockData.mMidiInputs.mCount = 0;

@@ -144,7 +144,9 @@ bool TarnixProcessor::RouteSources(int id, float v)
     case KEYB_OSC3:
     case MODUL_OSC:
     case MODUL_FILTRE:
-    case KEYB_OSC2: SendRoutingSwitches(); return true;
+    case KEYB_OSC2:
+        SendRoutingSwitches();
+        return true;
     case FINE_OSC2:
     case FINE_OSC3:
         mMessage.mValue = ValueCurves::FineTuneRatio(v);
@@ -154,30 +156,51 @@ bool TarnixProcessor::RouteSources(int id, float v)
     case LEVEL_OSC2:
     case LEVEL_OSC3:
     case LEVEL_NOISE:
-    case LEVEL_EXT: SendMixerLevels(); return true;
-    case WIDTH_OSC1: SendOscillatorWidth(0); return true;
-    case WIDTH_OSC2: SendOscillatorWidth(1); return true;
-    case WIDTH_OSC3: SendOscillatorWidth(2); return true;
+    case LEVEL_EXT:
+        SendMixerLevels();
+        return true;
+    case WIDTH_OSC1:
+        SendOscillatorWidth(0);
+        return true;
+    case WIDTH_OSC2:
+        SendOscillatorWidth(1);
+        return true;
+    case WIDTH_OSC3:
+        SendOscillatorWidth(2);
+        return true;
     case RANGE_OSC1:
     case WAVE_OSC1:
-    case ON_OSC1: SendOscillator(0); return true;
+    case ON_OSC1:
+        SendOscillator(0);
+        return true;
     case RANGE_OSC2:
     case WAVE_OSC2:
     case ACCORD_OSC2:
-    case ON_OSC2: SendOscillator(1); return true;
+    case ON_OSC2:
+        SendOscillator(1);
+        return true;
     case RANGE_OSC3:
     case WAVE_OSC3:
     case ACCORD_OSC3:
-    case ON_OSC3: SendOscillator(2); return true;
+    case ON_OSC3:
+        SendOscillator(2);
+        return true;
     case SYNCHRO_OSC1:
         mMessage.mSync = IsOn(mProgram.mSynchroOsc1);
         SendPerVoice(MessageCode::Oscillator2Sync);
         return true;
     case ON_NOISE:
-    case ON_ROSE: SendNoise(); return true;
-    case ON_EXT: SendExternalInput(); return true;
-    case SOFT_DIST: SendSoftClipping(); return true;
-    default: return false;
+    case ON_ROSE:
+        SendNoise();
+        return true;
+    case ON_EXT:
+        SendExternalInput();
+        return true;
+    case SOFT_DIST:
+        SendSoftClipping();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -188,20 +211,31 @@ bool TarnixProcessor::RouteShaping(int id)
     {
     case CUT_OFF:
     case EMPHASIS:
-    case AMOUNT: SendFilter(); return true;
+    case AMOUNT:
+        SendFilter();
+        return true;
     case TEMPS_ATTAQUE_VCF:
     case TEMPS_DECAY_VCF:
-    case LEVEL_SUSTAIN_VCF: SendFilterEnvelope(); return true;
+    case LEVEL_SUSTAIN_VCF:
+        SendFilterEnvelope();
+        return true;
     case TEMPS_ATTAQUE_VCA:
     case TEMPS_DECAY_VCA:
-    case LEVEL_SUSTAIN_VCA: SendAmpEnvelope(); return true;
+    case LEVEL_SUSTAIN_VCA:
+        SendAmpEnvelope();
+        return true;
     case LFO_RATE:
     case LFO_WAVE:
     case LFO_SYNC:
-    case LFO_WAVE_EXT: SendLfo(); return true;
+    case LFO_WAVE_EXT:
+        SendLfo();
+        return true;
     case KEYB_FOLLOW1_ON:
-    case KEYB_FOLLOW2_ON: SendKeyboardFollow(); return true;
-    default: return false;
+    case KEYB_FOLLOW2_ON:
+        SendKeyboardFollow();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -214,16 +248,32 @@ bool TarnixProcessor::RouteEffects(int id, float v)
     case DEPTH_CHORUS:
     case DRY_WET_CHORUS:
     case ON_CHORUS:
-    case TYPE_CHORUS: SendChorus(); return true;
+    case TYPE_CHORUS:
+        SendChorus();
+        return true;
     case SPEED_DELAI_LEFT:
-    case DEPTH_DELAI_LEFT: SendDelayLine(true); return true;
+    case DEPTH_DELAI_LEFT:
+        SendDelayLine(true);
+        return true;
     case SPEED_DELAI_RIGHT:
-    case DEPTH_DELAI_RIGHT: SendDelayLine(false); return true;
-    case DRY_WET_DELAI: SendDelayMix(); return true;
-    case FORMANT_LISTENER_X: mEngine.SetFormantPointX(kListener, v); return true;
-    case FORMANT_LISTENER_Y: mEngine.SetFormantPointY(kListener, v); return true;
-    case FORMANT_DRY_WET: mEngine.SetFormantMix(v); return true;
-    case FORMANT_Q: mEngine.SetFormantResonance(v); return true;
+    case DEPTH_DELAI_RIGHT:
+        SendDelayLine(false);
+        return true;
+    case DRY_WET_DELAI:
+        SendDelayMix();
+        return true;
+    case FORMANT_LISTENER_X:
+        mEngine.SetFormantPointX(kListener, v);
+        return true;
+    case FORMANT_LISTENER_Y:
+        mEngine.SetFormantPointY(kListener, v);
+        return true;
+    case FORMANT_DRY_WET:
+        mEngine.SetFormantMix(v);
+        return true;
+    case FORMANT_Q:
+        mEngine.SetFormantResonance(v);
+        return true;
     case ON_DELAI:
     case SYNC_DELAI:
         mMessage.mFlag = IsOn(mProgram.mOnDelai);
@@ -232,10 +282,17 @@ bool TarnixProcessor::RouteEffects(int id, float v)
         mMessage.mAmount = mProgram.mDryWetDelai;
         Send(MessageCode::DelayMix);
         return true;
-    case FORMANT_LFO_RATE: mEngine.SetFormantLfoRate(v); return true;
-    case FORMANT_LFO_ON: mEngine.SetFormantLfoOn(v); return true;
-    case ON_FORMANT_FILTER: mEngine.SetFormantOn(static_cast<int>(v)); return true;
-    default: break;
+    case FORMANT_LFO_RATE:
+        mEngine.SetFormantLfoRate(v);
+        return true;
+    case FORMANT_LFO_ON:
+        mEngine.SetFormantLfoOn(v);
+        return true;
+    case ON_FORMANT_FILTER:
+        mEngine.SetFormantOn(static_cast<int>(v));
+        return true;
+    default:
+        break;
     }
     if (id < FORMANT_A_X || id > FORMANT_U_Y)
         return false;
@@ -254,7 +311,9 @@ bool TarnixProcessor::RoutePerformance(int id, float v, float value)
 {
     switch (id)
     {
-    case VOLUME: SendVolume(v); return true;
+    case VOLUME:
+        SendVolume(v);
+        return true;
     case PORTAMENTO:
         mMessage.mGlideTime = ValueCurves::GlideTime(v).mValue;
         mMessage.mSwitch = IsOn(mProgram.mOnGlide);
@@ -264,7 +323,9 @@ bool TarnixProcessor::RoutePerformance(int id, float v, float value)
         mMessage.mValue = ValueCurves::TuneRatio(v);
         Send(MessageCode::MasterTune);
         return true;
-    case DETUNE_VOIES: SendDetune(); return true;
+    case DETUNE_VOIES:
+        SendDetune();
+        return true;
     case PITCH_WHEEL_CONTROL:
         mMessage.mBend = 2.0f * v - 1.0f;
         Send(MessageCode::PitchWheel);
@@ -299,7 +360,9 @@ bool TarnixProcessor::RoutePerformance(int id, float v, float value)
     case ARP_HOLD:
     case ARP_OCTAVE:
     case ARP_PLAY:
-    case ARP_REPEAT: SendArpeggiator(); return true;
+    case ARP_REPEAT:
+        SendArpeggiator();
+        return true;
     case PITCH_BEND_COARSE:
     case PITCH_BEND_ACTIF:
         mMessage.mSwitch = IsOn(mProgram.mPitchBendActif);
@@ -310,7 +373,9 @@ bool TarnixProcessor::RoutePerformance(int id, float v, float value)
     case MODE_LEGATO:
     case POLY_ON:
     case UNISSON_ON:
-    case NBR_VOIES: SendVoiceMode(); return true;
+    case NBR_VOIES:
+        SendVoiceMode();
+        return true;
     case AFTERTOUCH_CONTROL:
         mMessage.mNote = -1;  // channel pressure
         mMessage.mPressure = v;
@@ -326,13 +391,18 @@ bool TarnixProcessor::RoutePerformance(int id, float v, float value)
         if (v == 1.0f)
             mEngine.ResetVoices();
         return true;
-    case PRESET_LOADING: mPresetLoading = v == 1.0f; return true;
+    case PRESET_LOADING:
+        mPresetLoading = v == 1.0f;
+        return true;
     case HOLD_CONTROL:
         mMessage.mSwitch = v >= 0.5f;
         Send(MessageCode::Pedal);
         return true;
-    case TOOLTIP_UPDATE: UpdateTooltipText(Choice(value)); return true;
-    default: return false;
+    case TOOLTIP_UPDATE:
+        UpdateTooltipText(Choice(value));
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -341,10 +411,17 @@ void TarnixProcessor::RouteModulation(int id, float v)
 {
     switch (id)
     {
-    case TRAPPE_MODUL: SetModulationGate(); return;
-    case MOTION_REC_START_STOP: StartMotionRecorder(v); return;
-    case ON_MOTION_RECORDER: mEngine.SetMotionRecorderOn(v); return;
-    default: break;
+    case TRAPPE_MODUL:
+        SetModulationGate();
+        return;
+    case MOTION_REC_START_STOP:
+        StartMotionRecorder(v);
+        return;
+    case ON_MOTION_RECORDER:
+        mEngine.SetMotionRecorderOn(v);
+        return;
+    default:
+        break;
     }
 
     if (id >= MODULATION01_AMOUNT && id <= MODULATION08_AMOUNT)
@@ -371,22 +448,39 @@ void TarnixProcessor::RouteCurveParameter(int curve, int firstCurveId, float v)
 {
     switch (firstCurveId)
     {
-    case COURBE1_DEST: RouteCurveDestination(curve, v); return;
-    case COURBE1_START: mEngine.SetCurveBound(curve, 0, v); return;
-    case COURBE1_STOP: mEngine.SetCurveBound(curve, 1, v); return;
-    case COURBE1_LOOP: mEngine.SetCurveLoop(curve, v); return;
+    case COURBE1_DEST:
+        RouteCurveDestination(curve, v);
+        return;
+    case COURBE1_START:
+        mEngine.SetCurveBound(curve, 0, v);
+        return;
+    case COURBE1_STOP:
+        mEngine.SetCurveBound(curve, 1, v);
+        return;
+    case COURBE1_LOOP:
+        mEngine.SetCurveLoop(curve, v);
+        return;
     case COURBE1_QUANT:
     {
         const int steps = Choice(v);
-        mEngine.SetCurveQuantize(
-            curve, static_cast<float>(steps >= 1 && steps <= 7 ? kQuantizeSteps[steps] : 0));
+        mEngine.SetCurveQuantize(curve, static_cast<float>(
+                                            steps >= 1 && steps <= 7 ? kQuantizeSteps[steps] : 0));
         return;
     }
-    case COURBE1_SPEED: mEngine.SetCurveSpeed(curve, v); return;
-    case COURBE1_READ: mEngine.SetCurveRead(curve, v); return;
-    case COURBE1_WRITE: mEngine.SetCurveWrite(curve, v); return;
-    case COURBE1_AMOUNT: mEngine.SetCurveAmount(curve, v); return;
-    default: return;  // the data block, LEFT and RIGHT are only stored
+    case COURBE1_SPEED:
+        mEngine.SetCurveSpeed(curve, v);
+        return;
+    case COURBE1_READ:
+        mEngine.SetCurveRead(curve, v);
+        return;
+    case COURBE1_WRITE:
+        mEngine.SetCurveWrite(curve, v);
+        return;
+    case COURBE1_AMOUNT:
+        mEngine.SetCurveAmount(curve, v);
+        return;
+    default:
+        return;  // the data block, LEFT and RIGHT are only stored
     }
 }
 
@@ -609,8 +703,7 @@ void TarnixProcessor::FillWave(int oscillator, bool resetAllowed)
     float& width = mProgram.*kWidths[oscillator];
     const float wave = mProgram.*kWaves[oscillator];
     if (oscillator == 2)
-        ValueCurves::Osc3Wave(wave, &width, mMessage, nullptr, nullptr, resetAllowed,
-                              mLastWave[2]);
+        ValueCurves::Osc3Wave(wave, &width, mMessage, nullptr, nullptr, resetAllowed, mLastWave[2]);
     else
         ValueCurves::OscWave(wave, &width, mMessage, nullptr, nullptr, resetAllowed,
                              mLastWave[oscillator]);
@@ -618,7 +711,6 @@ void TarnixProcessor::FillWave(int oscillator, bool resetAllowed)
 
 void TarnixProcessor::SendOscillator(int oscillator)
 {
-
     ConnectSource(kOscillatorSources[oscillator], kOscillatorInputs[oscillator],
                   mOscConnected[oscillator], IsOn(mProgram.*kSwitches[oscillator]));
     const bool resetAllowed = !mApplyingProgram && !mPresetLoading;
@@ -654,7 +746,7 @@ void TarnixProcessor::SendNoise()
     ConnectSource(Source::kNoise, Destination::kMixerNoise, mNoiseConnected,
                   IsOn(mProgram.mOnNoise));
     mMessage.mSwitch = IsOn(mProgram.mOnRose) ? TarnixEngine::NoiseColour::kPink
-                                               : TarnixEngine::NoiseColour::kWhite;
+                                              : TarnixEngine::NoiseColour::kWhite;
     Send(MessageCode::NoiseColour);
 }
 

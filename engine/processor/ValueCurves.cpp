@@ -68,38 +68,39 @@ const float kTuneUpper[] = {1.0f, 1.0293f, 1.0514631f, 1.102462f, 1.122462f, 1.1
 const float kTuneLower[] = {1.0f, 0.9715319f, 0.9438743f, 0.92f, 0.89089f, 0.848964f};
 const float kFineUpper[] = {1.0f, 1.0001f, 1.001f, 1.01f, 1.02f, 1.0594631f};
 const float kFineLower[] = {1.0f, 0.9999f, 0.999f, 0.99f, 0.98f, 0.9438743f};
-const float kGlideMs[] = {0.0f, 1.3f, 8.0f, 16.0f, 24.0f, 40.0f, 120.0f, 240.0f, 450.0f, 750.0f,
-                          2000.0f};
+const float kGlideMs[] = {0.0f,   1.3f,   8.0f,   16.0f,  24.0f,  40.0f,
+                          120.0f, 240.0f, 450.0f, 750.0f, 2000.0f};
 const float kSustainPercent[] = {0.0f,   0.0f,   0.0f,   10.78f, 24.43f, 39.21f,
                                  54.34f, 72.43f, 93.04f, 98.0f,  100.0f};
 const float kZeroToTen[] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f};
-const float kAmpAttackMs[] = {0.52f,   0.7f,    1.1f,    2.9f,    5.4f,    12.0f,   20.0f,
-                              50.0f,   96.0f,   150.0f,  272.0f,  400.0f,  688.0f,  1076.0f,
+const float kAmpAttackMs[] = {0.52f,   0.7f,    1.1f,    2.9f,    5.4f,    12.0f,    20.0f,
+                              50.0f,   96.0f,   150.0f,  272.0f,  400.0f,  688.0f,   1076.0f,
                               1600.0f, 2263.0f, 3340.0f, 5000.0f, 8000.0f, 10000.0f, 18000.0f};
-const float kFilterAttackMs[] = {0.52f,   2.0f,    5.0f,    8.0f,    10.0f,    40.0f,   65.0f,
-                                 150.0f,  230.0f,  500.0f,  830.0f,  1100.0f,  1500.0f, 2500.0f,
+const float kFilterAttackMs[] = {0.52f,   2.0f,    5.0f,    8.0f,    10.0f,    40.0f,    65.0f,
+                                 150.0f,  230.0f,  500.0f,  830.0f,  1100.0f,  1500.0f,  2500.0f,
                                  3500.0f, 5000.0f, 7300.0f, 9000.0f, 12000.0f, 18000.0f, 25000.0f};
-const float kAmpDecayMs[] = {0.0f,     5.0f,    10.0f,    16.0f,    40.5f,    90.0f,    135.0f,
-                             250.0f,   400.0f,  900.0f,   1200.0f,  1800.0f,  2500.0f,  4600.0f,
-                             6668.0f,  9162.0f, 13100.0f, 15000.0f, 18000.0f, 21000.0f, 28000.0f};
-const float kFilterDecayMs[] = {0.0f,     5.0f,     10.0f,    20.0f,    50.0f,    90.0f,
-                                130.0f,   350.0f,   600.0f,   1200.0f,  2100.0f,  2600.0f,
-                                3600.0f,  6500.0f,  8500.0f,  12500.0f, 16500.0f, 18000.0f,
+const float kAmpDecayMs[] = {0.0f,    5.0f,    10.0f,    16.0f,    40.5f,    90.0f,    135.0f,
+                             250.0f,  400.0f,  900.0f,   1200.0f,  1800.0f,  2500.0f,  4600.0f,
+                             6668.0f, 9162.0f, 13100.0f, 15000.0f, 18000.0f, 21000.0f, 28000.0f};
+const float kFilterDecayMs[] = {0.0f,     5.0f,     10.0f,   20.0f,    50.0f,    90.0f,
+                                130.0f,   350.0f,   600.0f,  1200.0f,  2100.0f,  2600.0f,
+                                3600.0f,  6500.0f,  8500.0f, 12500.0f, 16500.0f, 18000.0f,
                                 21000.0f, 25000.0f, 28000.0f};
-const float kEnvelopeDisplayMs[] = {0.0f,     5.0f,     10.0f,    100.0f,   200.0f,   300.0f,
-                                    400.0f,   500.0f,   600.0f,   700.0f,   800.0f,   900.0f,
-                                    1000.0f,  2500.0f,  5000.0f,  7500.0f,  10000.0f, 12500.0f,
+const float kEnvelopeDisplayMs[] = {0.0f,     5.0f,     10.0f,   100.0f,  200.0f,   300.0f,
+                                    400.0f,   500.0f,   600.0f,  700.0f,  800.0f,   900.0f,
+                                    1000.0f,  2500.0f,  5000.0f, 7500.0f, 10000.0f, 12500.0f,
                                     15000.0f, 20000.0f, 25000.0f};
 // Point-symmetric: entry 63 - i is the negation of entry i; no zero entry.
-const float kRouteAmount[] = {
-    -1.0f,    -0.8f,    -0.7f,    -0.6f,    -0.5f,    -0.4f,    -0.3f,    -0.2f,
-    -0.19f,   -0.18f,   -0.17f,   -0.16f,   -0.15f,   -0.14f,   -0.13f,   -0.12f,
-    -0.09f,   -0.08f,   -0.07f,   -0.06f,   -0.05f,   -0.04f,   -0.03f,   -0.02f,
-    -0.015f,  -0.0125f, -0.01f,   -0.008f,  -0.006f,  -0.004f,  -0.002f,  -0.0005f,
-    0.0005f,  0.002f,   0.004f,   0.006f,   0.008f,   0.01f,    0.0125f,  0.015f,
-    0.02f,    0.03f,    0.04f,    0.05f,    0.06f,    0.07f,    0.08f,    0.09f,
-    0.12f,    0.13f,    0.14f,    0.15f,    0.16f,    0.17f,    0.18f,    0.19f,
-    0.2f,     0.3f,     0.4f,     0.5f,     0.6f,     0.7f,     0.8f,     1.0f};
+const float kRouteAmount[] = {-1.0f,   -0.8f,   -0.7f,   -0.6f,    -0.5f,    -0.4f,  -0.3f,
+                              -0.2f,   -0.19f,  -0.18f,  -0.17f,   -0.16f,   -0.15f, -0.14f,
+                              -0.13f,  -0.12f,  -0.09f,  -0.08f,   -0.07f,   -0.06f, -0.05f,
+                              -0.04f,  -0.03f,  -0.02f,  -0.015f,  -0.0125f, -0.01f, -0.008f,
+                              -0.006f, -0.004f, -0.002f, -0.0005f, 0.0005f,  0.002f, 0.004f,
+                              0.006f,  0.008f,  0.01f,   0.0125f,  0.015f,   0.02f,  0.03f,
+                              0.04f,   0.05f,   0.06f,   0.07f,    0.08f,    0.09f,  0.12f,
+                              0.13f,   0.14f,   0.15f,   0.16f,    0.17f,    0.18f,  0.19f,
+                              0.2f,    0.3f,    0.4f,    0.5f,     0.6f,     0.7f,   0.8f,
+                              1.0f};
 static_assert(sizeof(kRouteAmount) / sizeof(kRouteAmount[0]) == 64, "64 route amount points");
 
 constexpr int kTempoZones = 17;
@@ -139,20 +140,18 @@ struct WaveZone
 };
 
 constexpr int kWaveZones = 6;
-const WaveZone kOscWaveZones[kWaveZones] = {
-    {"triangular", 0, 0, 1, 0, 0, 0.48f, false},
-    {"saw-triangular", 0, 0, 1, 1, 0, 0.48f, false},
-    {"sawtooth", 1, 0, 0, 0, 0, 0.5f, true},
-    {"square", 0, 1, 0, 0, 0, 0.48f, false},
-    {"wide rectangular", 0, 1, 0, 0, 0, 0.29f, false},
-    {"narrow rectangular", 0, 1, 0, 0, 0, 0.17f, false}};
-const WaveZone kOsc3WaveZones[kWaveZones] = {
-    {"triangular", 0, 0, 1, 0, 0, 0.48f, false},
-    {"inverted saw", 1, 0, 0, 0, 1, 0.0f, true},
-    {"sawtooth", 1, 0, 0, 0, 0, 0.0f, true},
-    {"square", 0, 1, 0, 0, 0, 0.48f, false},
-    {"wide rectangular", 0, 1, 0, 0, 0, 0.29f, false},
-    {"narrow rectangular", 0, 1, 0, 0, 0, 0.17f, false}};
+const WaveZone kOscWaveZones[kWaveZones] = {{"triangular", 0, 0, 1, 0, 0, 0.48f, false},
+                                            {"saw-triangular", 0, 0, 1, 1, 0, 0.48f, false},
+                                            {"sawtooth", 1, 0, 0, 0, 0, 0.5f, true},
+                                            {"square", 0, 1, 0, 0, 0, 0.48f, false},
+                                            {"wide rectangular", 0, 1, 0, 0, 0, 0.29f, false},
+                                            {"narrow rectangular", 0, 1, 0, 0, 0, 0.17f, false}};
+const WaveZone kOsc3WaveZones[kWaveZones] = {{"triangular", 0, 0, 1, 0, 0, 0.48f, false},
+                                             {"inverted saw", 1, 0, 0, 0, 1, 0.0f, true},
+                                             {"sawtooth", 1, 0, 0, 0, 0, 0.0f, true},
+                                             {"square", 0, 1, 0, 0, 0, 0.48f, false},
+                                             {"wide rectangular", 0, 1, 0, 0, 0, 0.29f, false},
+                                             {"narrow rectangular", 0, 1, 0, 0, 0, 0.17f, false}};
 
 // Steps shared by both wave selectors once the zone's flags are set.
 void ApplyWaveWidth(const WaveZone& zone, int index, float* width, EngineMessage& message,

@@ -22,16 +22,28 @@ namespace Processor {
 namespace StepRules {
 
 // Switches are on from 0.5.
-inline bool IsOn(float v) { return v >= 0.5f; }
+inline bool IsOn(float v)
+{
+    return v >= 0.5f;
+}
 
 // Zone of v among n, bounds taken as the single-precision values of k/n.
 int Zone(float v, int n);
 // The same with double-precision bounds, for the texts that compare that way.
 int ZoneDouble(double v, int n);
 
-inline int Thirds(float v) { return Zone(v, 3); }
-inline int Sixths(float v) { return Zone(v, 6); }
-inline int Sevenths(float v) { return Zone(v, 7); }
+inline int Thirds(float v)
+{
+    return Zone(v, 3);
+}
+inline int Sixths(float v)
+{
+    return Zone(v, 6);
+}
+inline int Sevenths(float v)
+{
+    return Zone(v, 7);
+}
 
 // A choice index: v truncated toward zero. NaN and values beyond the int range give -1, which
 // no choice table holds.

@@ -71,13 +71,38 @@ bool IsOnOffParameter(int id)
 {
     switch (id)
     {
-    case ON_GLIDE: case ON_RELEASE: case PEDAL_GLIDE: case PEDAL_RELEASE: case ON_A440:
-    case ARP_SYNC: case ARP_PLAY: case ON_CHORUS: case ON_DELAI: case SYNC_DELAI:
-    case PITCH_BEND_ACTIF: case TRAPPE_MODUL: case KEYB_OSC3: case MODUL_OSC: case SYNCHRO_OSC1:
-    case ON_OSC1: case ON_OSC2: case ON_OSC3: case ON_NOISE: case MODUL_FILTRE:
-    case KEYB_FOLLOW1_ON: case KEYB_FOLLOW2_ON: case POLY_ON: case UNISSON_ON: case SOFT_DIST:
-    case LFO_SYNC: case KEYB_OSC2: case ON_MOTION_RECORDER:
-    case COURBE1_LOOP: case COURBE2_LOOP: case COURBE3_LOOP: case COURBE4_LOOP:
+    case ON_GLIDE:
+    case ON_RELEASE:
+    case PEDAL_GLIDE:
+    case PEDAL_RELEASE:
+    case ON_A440:
+    case ARP_SYNC:
+    case ARP_PLAY:
+    case ON_CHORUS:
+    case ON_DELAI:
+    case SYNC_DELAI:
+    case PITCH_BEND_ACTIF:
+    case TRAPPE_MODUL:
+    case KEYB_OSC3:
+    case MODUL_OSC:
+    case SYNCHRO_OSC1:
+    case ON_OSC1:
+    case ON_OSC2:
+    case ON_OSC3:
+    case ON_NOISE:
+    case MODUL_FILTRE:
+    case KEYB_FOLLOW1_ON:
+    case KEYB_FOLLOW2_ON:
+    case POLY_ON:
+    case UNISSON_ON:
+    case SOFT_DIST:
+    case LFO_SYNC:
+    case KEYB_OSC2:
+    case ON_MOTION_RECORDER:
+    case COURBE1_LOOP:
+    case COURBE2_LOOP:
+    case COURBE3_LOOP:
+    case COURBE4_LOOP:
         return true;
     default:
         return false;
@@ -137,8 +162,8 @@ void ValueTexts::FormatTuneText(float coarse, bool wideCoarse, float fine, char*
 {
     char coarseText[64];
     char fineText[64];
-    const int semitones = wideCoarse ? ValueCurves::WideSemitoneOffset(coarse)
-                                     : ValueCurves::SemitoneOffset(coarse);
+    const int semitones =
+        wideCoarse ? ValueCurves::WideSemitoneOffset(coarse) : ValueCurves::SemitoneOffset(coarse);
     std::snprintf(coarseText, sizeof(coarseText), "%d semi-tone", semitones);
 
     // The two factors turn the ratio into percent of an equal-tempered semitone.
@@ -222,7 +247,11 @@ bool ValueTexts::FormatControlText(int id, float v, char* text) const
 {
     switch (id)
     {
-    case VOLUME: case LEVEL_OSC1: case LEVEL_OSC2: case LEVEL_OSC3: case LEVEL_NOISE:
+    case VOLUME:
+    case LEVEL_OSC1:
+    case LEVEL_OSC2:
+    case LEVEL_OSC3:
+    case LEVEL_NOISE:
     case LEVEL_EXT:
         FormatLevelText(v, text);
         return true;
@@ -232,17 +261,22 @@ bool ValueTexts::FormatControlText(int id, float v, char* text) const
     case TUNE:
         Print(text, "%.4f ", D((v - 0.5f) * 10.0f));
         return true;
-    case DETUNE_VOIES: case DEPTH_CHORUS: case DEPTH_DELAI_LEFT: case DEPTH_DELAI_RIGHT:
+    case DETUNE_VOIES:
+    case DEPTH_CHORUS:
+    case DEPTH_DELAI_LEFT:
+    case DEPTH_DELAI_RIGHT:
     case MIXE_MODULATION:
         Print(text, "%.2f ", D(v));
         return true;
     case SPEED_CHORUS:
         Print(text, "%.2f Hz", D(ValueCurves::ChorusRate(v)));
         return true;
-    case DRY_WET_CHORUS: case DRY_WET_DELAI:
+    case DRY_WET_CHORUS:
+    case DRY_WET_DELAI:
         Print(text, "Wet:%.2f %% Dry:%.2f %% ", D(100.0f * v), D(100.0f * (1.0f - v)));
         return true;
-    case SPEED_DELAI_LEFT: case SPEED_DELAI_RIGHT:
+    case SPEED_DELAI_LEFT:
+    case SPEED_DELAI_RIGHT:
         if (mProgram.mSyncDelai < 0.5f)
             Print(text, "%.2f ms", D(ValueCurves::DelayTime(v)));
         else
@@ -275,7 +309,8 @@ bool ValueTexts::FormatControlText(int id, float v, char* text) const
     case TEMPS_DECAY_VCF:
         Print(text, "%.2f ms", D(ValueCurves::FilterDecayTime(v).mDisplay));
         return true;
-    case LEVEL_SUSTAIN_VCF: case LEVEL_SUSTAIN_VCA:
+    case LEVEL_SUSTAIN_VCF:
+    case LEVEL_SUSTAIN_VCA:
         Print(text, "%.2f ", D(ValueCurves::SustainLevel(v).mDisplay));
         return true;
     case TEMPS_ATTAQUE_VCA:
@@ -293,9 +328,14 @@ bool ValueTexts::FormatControlText(int id, float v, char* text) const
         else
             FormatDivisionText(ValueCurves::TempoDivision(v), text);
         return true;
-    case MODULATION01_AMOUNT: case MODULATION02_AMOUNT: case MODULATION03_AMOUNT:
-    case MODULATION04_AMOUNT: case MODULATION05_AMOUNT: case MODULATION06_AMOUNT:
-    case MODULATION07_AMOUNT: case MODULATION08_AMOUNT:
+    case MODULATION01_AMOUNT:
+    case MODULATION02_AMOUNT:
+    case MODULATION03_AMOUNT:
+    case MODULATION04_AMOUNT:
+    case MODULATION05_AMOUNT:
+    case MODULATION06_AMOUNT:
+    case MODULATION07_AMOUNT:
+    case MODULATION08_AMOUNT:
         Print(text, "%.4f ", D(ValueCurves::RouteAmount(v)));
         return true;
     case FORMANT_DRY_WET:
@@ -315,19 +355,24 @@ bool ValueTexts::FormatSourceText(int id, float v, char* text) const
 
     switch (id)
     {
-    case FINE_OSC2: case ACCORD_OSC2:
+    case FINE_OSC2:
+    case ACCORD_OSC2:
         FormatOsc2TuneText(text);
         return true;
-    case FINE_OSC3: case ACCORD_OSC3:
+    case FINE_OSC3:
+    case ACCORD_OSC3:
         FormatOsc3TuneText(text);
         return true;
-    case WIDTH_OSC1: case WAVE_OSC1:
+    case WIDTH_OSC1:
+    case WAVE_OSC1:
         FormatOsc1WaveText(text);
         return true;
-    case WIDTH_OSC2: case WAVE_OSC2:
+    case WIDTH_OSC2:
+    case WAVE_OSC2:
         FormatOsc2WaveText(text);
         return true;
-    case WIDTH_OSC3: case WAVE_OSC3:
+    case WIDTH_OSC3:
+    case WAVE_OSC3:
         FormatOsc3WaveText(text);
         return true;
     case RANGE_OSC1:
@@ -368,8 +413,8 @@ bool ValueTexts::FormatPerformanceText(int id, float v, char* text) const
                                             "decreasing ", "increassing"};
     static const char* const kArpOctaves[] = {"1 octave  ", "2 octaves ", "3 octaves ",
                                               "4 octaves ", "5 octaves "};
-    static const char* const kArpRepeats[] = {"1 Repeat ", "2 Repeat ", "3 Repeat ",
-                                              "4 Repeat ", "5 Repeat "};
+    static const char* const kArpRepeats[] = {"1 Repeat ", "2 Repeat ", "3 Repeat ", "4 Repeat ",
+                                              "5 Repeat "};
     static const char* const kArpHolds[] = {"Off", "Legato", "On"};
     static const char* const kLegatoModes[] = {"Off", "On", "Glide"};
 
@@ -399,7 +444,8 @@ bool ValueTexts::FormatPerformanceText(int id, float v, char* text) const
     case MODE_LEGATO:
         Print(text, "%s", kLegatoModes[StepRules::Thirds(v)]);
         return true;
-    case LFO_WAVE: case LFO_WAVE_EXT:
+    case LFO_WAVE:
+    case LFO_WAVE_EXT:
     {
         SelectorScratch scratch;
         ValueCurves::LfoWave(mProgram.mLfoWaveExt, scratch.mMessage, scratch.mName);
@@ -415,11 +461,20 @@ bool ValueTexts::FormatPerformanceText(int id, float v, char* text) const
     case ON_FORMANT_FILTER:
         Print(text, "%s", OnOff(mFormant.GetFormantOn()));
         return true;
-    case COURBE1_QUANT: case COURBE2_QUANT: case COURBE3_QUANT: case COURBE4_QUANT:
+    case COURBE1_QUANT:
+    case COURBE2_QUANT:
+    case COURBE3_QUANT:
+    case COURBE4_QUANT:
         Print(text, "%s", GetQuantizeText(StepRules::Choice(v)));
         return true;
-    case COURBE1_SPEED: case COURBE2_SPEED: case COURBE3_SPEED: case COURBE4_SPEED:
-    case COURBE1_AMOUNT: case COURBE2_AMOUNT: case COURBE3_AMOUNT: case COURBE4_AMOUNT:
+    case COURBE1_SPEED:
+    case COURBE2_SPEED:
+    case COURBE3_SPEED:
+    case COURBE4_SPEED:
+    case COURBE1_AMOUNT:
+    case COURBE2_AMOUNT:
+    case COURBE3_AMOUNT:
+    case COURBE4_AMOUNT:
         Print(text, "%.1f", D(v));
         return true;
     default:

@@ -12,9 +12,9 @@
 
 namespace TarnixEngine {
 
-constexpr int kMaxVoices = 32;     // voice slots; the active count (1..32) is a setting
-constexpr int kBlockSize = 44;     // frames per engine block
-constexpr int kHistory = 9;        // history samples kept in front of every signal block
+constexpr int kMaxVoices = 32;  // voice slots; the active count (1..32) is a setting
+constexpr int kBlockSize = 44;  // frames per engine block
+constexpr int kHistory = 9;     // history samples kept in front of every signal block
 constexpr int kSignalBufferSize = kHistory + kBlockSize;
 
 // A voice index from outside brought into 0 .. kMaxVoices - 1.
@@ -74,9 +74,9 @@ enum class SignalKind : int32_t
 
 struct ModulationSignal
 {
-    int32_t mRateFlag = 0;         // 1: one value per block at data[0] (data[-1] = previous)
-                                   // 0: kBlockSize samples at data[0..43] after the history
-    float* mData = nullptr;        // the current block inside the producer's buffer
+    int32_t mRateFlag = 0;   // 1: one value per block at data[0] (data[-1] = previous)
+                             // 0: kBlockSize samples at data[0..43] after the history
+    float* mData = nullptr;  // the current block inside the producer's buffer
     int32_t mHistoryLength = kHistory;
     int32_t mBlockLength = kBlockSize;
     GateState* mGateState = nullptr;  // gate signals only
@@ -167,7 +167,9 @@ struct LogisticMap
     bool mAvoidFixedPoints;
 
     LogisticMap(double start, double r, bool avoidFixedPoints = false)
-        : mX(start), mR(r), mAvoidFixedPoints(avoidFixedPoints) {}
+        : mX(start), mR(r), mAvoidFixedPoints(avoidFixedPoints)
+    {
+    }
 
     double Next()
     {

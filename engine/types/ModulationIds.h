@@ -28,16 +28,16 @@ constexpr int kGate = 12;
 constexpr int kModulationWheel = 13;  // one record for every voice
 constexpr int kVelocity = 14;
 constexpr int kPressure = 15;
-constexpr int kPitchWheel = 16;       // one record for every voice
-constexpr int kExpression = 17;       // one record for every voice
-constexpr int kLfo = 18;              // one record for every voice
-constexpr int kMatrixRoute1 = 19;     // .. 26: the outputs of the eight matrix routes
+constexpr int kPitchWheel = 16;    // one record for every voice
+constexpr int kExpression = 17;    // one record for every voice
+constexpr int kLfo = 18;           // one record for every voice
+constexpr int kMatrixRoute1 = 19;  // .. 26: the outputs of the eight matrix routes
 constexpr int kAmplifierSecond = 27;
-constexpr int kExternalInput = 28;    // one record for every voice
+constexpr int kExternalInput = 28;  // one record for every voice
 constexpr int kSpread = 29;
 constexpr int kRandom1 = 30;
 constexpr int kRandom2 = 31;
-constexpr int kCurve1 = 32;           // .. 35: the four motion curves
+constexpr int kCurve1 = 32;  // .. 35: the four motion curves
 }  // namespace Source
 
 namespace Destination {

@@ -11,11 +11,13 @@ struct OversamplingCoefficients
 };
 
 // For twice the base rate (also the soft clipper's pair).
-constexpr OversamplingCoefficients kOversamplingX2 = {
-    0.038620014f, 0.15448005f, 0.23172009f, -1.151526f, 1.3424125f, -0.762187f, 0.26461843f};
+constexpr OversamplingCoefficients kOversamplingX2 = {0.038620014f, 0.15448005f, 0.23172009f,
+                                                      -1.151526f,   1.3424125f,  -0.762187f,
+                                                      0.26461843f};
 
 // For four times the base rate.
-constexpr OversamplingCoefficients kOversamplingX4 = {
-    0.0029433426f, 0.01177337f, 0.017660055f, -2.8833854f, 3.5197787f, -2.0924003f, 0.5088469f};
+constexpr OversamplingCoefficients kOversamplingX4 = {0.0029433426f, 0.01177337f, 0.017660055f,
+                                                      -2.8833854f,   3.5197787f,  -2.0924003f,
+                                                      0.5088469f};
 
 }  // namespace TarnixEngine

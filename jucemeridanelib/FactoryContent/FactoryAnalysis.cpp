@@ -64,9 +64,8 @@ void RelativeDecibels(std::vector<float>& ioPowers)
         ioPowers.empty() ? 0.0f : *std::max_element(ioPowers.begin(), ioPowers.end());
     for (float& value : ioPowers)
     {
-        const float db = largest > 0.0f && value > 0.0f
-                             ? 10.0f * std::log10(value / largest)
-                             : kFloorDb;
+        const float db =
+            largest > 0.0f && value > 0.0f ? 10.0f * std::log10(value / largest) : kFloorDb;
         value = std::max(db, kFloorDb);
     }
 }

@@ -21,11 +21,11 @@ namespace JuceMeridaneLib {
 
 struct FactoryRenderStats
 {
-    bool mFinite = true;   // no NaN or infinity in either channel
-    float mPeak = 0.0f;    // largest magnitude of both channels
+    bool mFinite = true;  // no NaN or infinity in either channel
+    float mPeak = 0.0f;   // largest magnitude of both channels
     float mPeakDb = -200.0f;
     float mRmsDb = -200.0f;  // of both channels together
-    float mDc = 0.0f;      // largest |mean| of the two channels (full scale 1)
+    float mDc = 0.0f;        // largest |mean| of the two channels (full scale 1)
 };
 
 struct FactorySoundProfile

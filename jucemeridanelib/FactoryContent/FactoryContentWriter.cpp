@@ -27,11 +27,21 @@ void AppendEscaped(std::string& ioOut, const std::string& inText)
     {
         switch (c)
         {
-        case '&': ioOut += "&amp;"; break;
-        case '<': ioOut += "&lt;"; break;
-        case '>': ioOut += "&gt;"; break;
-        case '"': ioOut += "&quot;"; break;
-        default: ioOut += c; break;
+        case '&':
+            ioOut += "&amp;";
+            break;
+        case '<':
+            ioOut += "&lt;";
+            break;
+        case '>':
+            ioOut += "&gt;";
+            break;
+        case '"':
+            ioOut += "&quot;";
+            break;
+        default:
+            ioOut += c;
+            break;
         }
     }
 }

@@ -61,10 +61,7 @@ Processor::MidiPacket NotePacket(bool inOn, int inNote, int32_t inOffset)
 class FactoryEngineRig::Modifier : public WrapperLib::IParametersModifier
 {
 public:
-    Modifier()
-        : IParametersModifier(kDefaultNbSlots)
-    {
-    }
+    Modifier() : IParametersModifier(kDefaultNbSlots) {}
 
     float GetVstParameterValue(int32_t inId) override
     {

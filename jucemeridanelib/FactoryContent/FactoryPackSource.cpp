@@ -54,9 +54,8 @@ ptree ReadJson(const std::string& inPath)
 
 bool IsArray(const ptree& inNode)
 {
-    return !inNode.empty() &&
-           std::all_of(inNode.begin(), inNode.end(),
-                       [](const auto& child) { return child.first.empty(); });
+    return !inNode.empty() && std::all_of(inNode.begin(), inNode.end(),
+                                          [](const auto& child) { return child.first.empty(); });
 }
 
 // The only keys an object may hold; anything else is a typing mistake in the source.
@@ -262,8 +261,9 @@ FactoryPresetSource ReadPreset(const ptree& inNode, const std::string& inFile,
     preset.mSourceFile = inFile;
     preset.mName = Text(inNode, "name", inFile);
     const std::string where = inFile + " preset \"" + preset.mName + "\"";
-    CheckKeys(inNode, {"name", "type", "characteristics", "soundDesigner", "comment", "audition",
-                       "values", "curves"},
+    CheckKeys(inNode,
+              {"name", "type", "characteristics", "soundDesigner", "comment", "audition", "values",
+               "curves"},
               where);
 
     preset.mType = Text(inNode, "type", where);
@@ -274,8 +274,7 @@ FactoryPresetSource ReadPreset(const ptree& inNode, const std::string& inFile,
     for (const ptree* item : Items(inNode, "characteristics", where))
     {
         const std::string text = item->data();
-        const bool known = std::find(kDefaultCharacteristics.begin(),
-                                     kDefaultCharacteristics.end(),
+        const bool known = std::find(kDefaultCharacteristics.begin(), kDefaultCharacteristics.end(),
                                      text) != kDefaultCharacteristics.end();
         if (!item->empty() || !known)
             Fail(where, "characteristic \"" + text + "\" is not a default characteristic");

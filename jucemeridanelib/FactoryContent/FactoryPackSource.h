@@ -88,8 +88,8 @@ struct FactoryMidiAssignment
 struct FactoryPackSource
 {
     std::string mPackName;
-    std::string mSoundDesigner;   // of presets that name none
-    int64_t mSaveTime = 0;        // seconds since 1970, written into every preset
+    std::string mSoundDesigner;  // of presets that name none
+    int64_t mSaveTime = 0;       // seconds since 1970, written into every preset
     std::string mPlaylistName;
     std::string mMidiConfigName;
     std::vector<FactoryMidiAssignment> mMidiAssignments;

@@ -30,13 +30,13 @@ public:
     struct Param
     {
         std::string mName;
-        uint32_t mId = 0;          // slot-0 parameter id: the position, bit 31 for internal
+        uint32_t mId = 0;  // slot-0 parameter id: the position, bit 31 for internal
         bool mIsInternal = false;
         bool mIsDiscrete = false;
         std::vector<std::string> mItems;  // discrete: item texts in order
-        bool mIsData = false;      // a byte block (internal only)
-        int32_t mDataSize = 0;     // its size in bytes
-        float mDefault = 0.0f;     // normalised default of a float parameter
+        bool mIsData = false;             // a byte block (internal only)
+        int32_t mDataSize = 0;            // its size in bytes
+        float mDefault = 0.0f;            // normalised default of a float parameter
         bool mSavedInPreset = false;
     };
 

@@ -84,10 +84,7 @@ bool ParseAutoBaseInt(const std::string& text, int32_t& value)
 class DescriptionReader
 {
 public:
-    explicit DescriptionReader(const IControllerOutputParams* params)
-        : mParams(params)
-    {
-    }
+    explicit DescriptionReader(const IControllerOutputParams* params) : mParams(params) {}
 
     void ReadControllerActions(const XmlNode& controllerNode, MidiControllerDesc& desc) const;
 
@@ -110,7 +107,8 @@ uint64_t ActionIndex(const std::string& type, const std::string& name)
     THROW_CEXCEPTION(name + ": Unknown midi message type '" + type + "'");
 }
 
-void DescriptionReader::ReadControllerActions(const XmlNode& controllerNode, MidiControllerDesc& desc) const
+void DescriptionReader::ReadControllerActions(const XmlNode& controllerNode,
+                                              MidiControllerDesc& desc) const
 {
     const std::string& name = desc.mName;
     std::size_t actionCount = 0;
@@ -123,9 +121,11 @@ void DescriptionReader::ReadControllerActions(const XmlNode& controllerNode, Mid
     for (const XmlNode* actions = controllerNode.first_node(kActionsNode); actions != nullptr;
          actions = actions->next_sibling(kActionsNode))
     {
-        const uint64_t type = ActionIndex(AttributeValue(RequiredAttribute(*actions, kTypeAttr)), name);
+        const uint64_t type =
+            ActionIndex(AttributeValue(RequiredAttribute(*actions, kTypeAttr)), name);
         const bool isLcd = type == kOutputMidiLcd;
-        if (isLcd && (actions->first_node(kParamNode) != nullptr || actions->first_node(kInitNode) != nullptr))
+        if (isLcd && (actions->first_node(kParamNode) != nullptr ||
+                      actions->first_node(kInitNode) != nullptr))
             THROW_CEXCEPTION(name + ": LCD node can't have child nodes.");
 
         const std::string versionText = AttributeValue(RequiredAttribute(*actions, kVersionAttr));
@@ -183,8 +183,9 @@ uint32_t DescriptionReader::ReadItemId(const XmlAttribute& attribute, const std:
     return item;
 }
 
-void DescriptionReader::ReadActionItems(const XmlNode& node, MidiControllerAction& action, uint64_t type,
-                                        int32_t version, const std::string& name, bool itemsRequired) const
+void DescriptionReader::ReadActionItems(const XmlNode& node, MidiControllerAction& action,
+                                        uint64_t type, int32_t version, const std::string& name,
+                                        bool itemsRequired) const
 {
     action.mAction = type;
     action.mVersion = version;
@@ -204,9 +205,9 @@ void DescriptionReader::ReadActionItems(const XmlNode& node, MidiControllerActio
     const XmlAttribute* itemId = node.first_attribute(kItemIdAttr);
     const XmlNode* firstItem = node.first_node(kItemNode);
     const bool isParamElement = NodeName(node) == kParamNode;
-    const std::string where = isParamElement
-                                  ? name + ": action on param " + AttributeValue(*node.first_attribute(kParamAttr))
-                                  : name + ": action on init ";
+    const std::string where = isParamElement ? name + ": action on param " +
+                                                   AttributeValue(*node.first_attribute(kParamAttr))
+                                             : name + ": action on init ";
     if (itemId != nullptr && firstItem != nullptr)
         THROW_CEXCEPTION(where + ": can't have an itemid attribute and a list of items'");
     if (itemId == nullptr && firstItem == nullptr && itemsRequired)
@@ -245,7 +246,8 @@ bool ReadControllerDescriptions(const std::string& path, const IControllerOutput
 
     const XmlNode* defaultNode = root->first_node(kDefaultControllerNode);
     if (defaultNode == nullptr)
-        THROW_CEXCEPTION(std::string("Node (") + kDefaultControllerNode + ") required not defined ");
+        THROW_CEXCEPTION(std::string("Node (") + kDefaultControllerNode +
+                         ") required not defined ");
 
     std::vector<MidiControllerDesc> read;
     MidiControllerDesc defaultDesc;

@@ -75,7 +75,8 @@ class IControllerParamListener
 public:
     virtual ~IControllerParamListener() = default;
     // Message thread.
-    virtual void OnParamChanged(uint32_t paramId, const ControllerParamValue& value, int sender) = 0;
+    virtual void OnParamChanged(uint32_t paramId, const ControllerParamValue& value,
+                                int sender) = 0;
 };
 
 class IControllerOutputParams

@@ -42,7 +42,8 @@ std::unique_ptr<IMidiOutputPort> JuceMidiOutputDevices::OpenOutputDevice(std::si
 {
     if (index >= mIdentifiers.size())
         return nullptr;
-    std::unique_ptr<juce::MidiOutput> output = juce::MidiOutput::openDevice(juce::String(mIdentifiers[index]));
+    std::unique_ptr<juce::MidiOutput> output =
+        juce::MidiOutput::openDevice(juce::String(mIdentifiers[index]));
     if (output == nullptr)
         return nullptr;
     return std::make_unique<JuceMidiOutputPort>(std::move(output));

@@ -108,7 +108,8 @@ void MidiAssignmentChange::ToBytes(uint8_t (&bytes)[kSize]) const
     std::memcpy(bytes, this, kSize);
 }
 
-bool MidiAssignmentChange::FromBytes(const void* data, std::size_t size, MidiAssignmentChange& change)
+bool MidiAssignmentChange::FromBytes(const void* data, std::size_t size,
+                                     MidiAssignmentChange& change)
 {
     if (data == nullptr || size != kSize)
         return false;

@@ -119,7 +119,8 @@ struct MidiAssignmentConfig
     // Copies MakeConfigName(name) into mName.
     void SetName(const std::string& name);
 };
-static_assert(std::is_trivially_copyable_v<MidiAssignmentConfig>, "configurations are copied whole");
+static_assert(std::is_trivially_copyable_v<MidiAssignmentConfig>,
+              "configurations are copied whole");
 
 // The name a configuration can hold: the text up to its first zero byte, cut to at most 127
 // bytes without splitting a UTF-8 character (a cut never leaves a partial sequence behind).
@@ -153,10 +154,7 @@ struct MidiAssignmentChange
 
     MidiAssignmentChange() = default;
     MidiAssignmentChange(int paramId, int cc, int channel, bool relative)
-        : mParamId(paramId)
-        , mController(cc)
-        , mChannel(channel)
-        , mRelative(relative ? 1u : 0u)
+        : mParamId(paramId), mController(cc), mChannel(channel), mRelative(relative ? 1u : 0u)
     {
     }
 

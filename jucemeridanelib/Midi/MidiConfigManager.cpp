@@ -157,7 +157,8 @@ void MidiConfigManager::SetDefaultConfig(const std::string& name)
     MarkChanged(false);
 }
 
-bool MidiConfigManager::LoadDefaultConfigsFromFile(const std::string& path, ParamNameResolver resolver)
+bool MidiConfigManager::LoadDefaultConfigsFromFile(const std::string& path,
+                                                   ParamNameResolver resolver)
 {
     return LoadMIDIConfigs(path, true, std::move(resolver));
 }
@@ -238,7 +239,8 @@ void MidiConfigManager::GetControllerAssignment(int cc, int channel, int& paramI
     takeover = slot.mTakeover;
 }
 
-bool MidiConfigManager::ApplyTakeover(int cc, int channel, int mode, float midiValue, float& paramValue)
+bool MidiConfigManager::ApplyTakeover(int cc, int channel, int mode, float midiValue,
+                                      float& paramValue)
 {
     if (mode == kTakeoverNone)
         return true;
@@ -264,7 +266,8 @@ bool MidiConfigManager::ApplyTakeover(int cc, int channel, int mode, float midiV
     const int index = cc + channel * MidiAssignmentConfig::kNbControllersPerChannel;
     TakeoverSlot& state = mTakeoverStates[static_cast<std::size_t>(index)];
     const uint32_t resetAll = mResetAllEpoch.load(std::memory_order_acquire);
-    const uint32_t reset = mResetEpochs[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
+    const uint32_t reset =
+        mResetEpochs[static_cast<std::size_t>(index)].load(std::memory_order_acquire);
     float lastMidi = state.mLastMidiValue.load(std::memory_order_relaxed);
     float lastParam = state.mLastParamValue.load(std::memory_order_relaxed);
     int32_t caught = state.mCaught.load(std::memory_order_relaxed);
@@ -313,8 +316,8 @@ bool MidiConfigManager::ApplyTakeover(int cc, int channel, int mode, float midiV
         if (lastMidi >= 0.0f)
         {
             const float d = m - lastMidi;
-            const float room = d > 0.0f ? 1.0f - before : before;        // left for the parameter
-            const float controllerRoom = d > 0.0f ? 1.0f - m : m;        // left for the controller
+            const float room = d > 0.0f ? 1.0f - before : before;  // left for the parameter
+            const float controllerRoom = d > 0.0f ? 1.0f - m : m;  // left for the controller
             float step;
             if (room > controllerRoom)
             {
@@ -348,7 +351,8 @@ bool MidiConfigManager::ApplyTakeover(int cc, int channel, int mode, float midiV
 }
 
 bool MidiConfigManager::ShapeControllerValue(int cc, int channel, float r, float min, float max,
-                                             bool relative, int takeover, float current, float& value)
+                                             bool relative, int takeover, float current,
+                                             float& value)
 {
     value = min + (max - min) * r;
     if (takeover == kTakeoverLegacyRelative)
@@ -428,7 +432,9 @@ bool MidiConfigManager::IsControllerRelative(int cc, int channel) const
     if (!MidiAssignmentConfig::IsValidSlot(cc, channel))
         return false;
     ReadScope read(*this);
-    return read.Get().mCurrent[cc + channel * MidiAssignmentConfig::kNbControllersPerChannel].mRelative == 1;
+    return read.Get()
+               .mCurrent[cc + channel * MidiAssignmentConfig::kNbControllersPerChannel]
+               .mRelative == 1;
 }
 
 void MidiConfigManager::ResetTakeoverState(int cc, int channel)
@@ -584,7 +590,8 @@ void MidiConfigManager::Publish()
         const MidiAssignmentConfig& current = GetCurrentConfig();
         const MidiAssignmentConfig& defaults = GetDefaultConfig();
         std::copy(std::begin(current.mAssignments), std::end(current.mAssignments), next->mCurrent);
-        std::copy(std::begin(defaults.mAssignments), std::end(defaults.mAssignments), next->mDefault);
+        std::copy(std::begin(defaults.mAssignments), std::end(defaults.mAssignments),
+                  next->mDefault);
         mRetired.reserve(mRetired.size() + 1);
         mLive.store(next.get(), std::memory_order_seq_cst);
         if (mLiveOwner)
@@ -596,7 +603,8 @@ void MidiConfigManager::Publish()
     catch (const std::exception& e)
     {
         // Out of memory: the readers keep the previous snapshot; the next edit tries again.
-        MidiLog().Log(kLogMidi, CLog::kError, "MIDI configuration snapshot not published: ", e.what());
+        MidiLog().Log(kLogMidi, CLog::kError,
+                      "MIDI configuration snapshot not published: ", e.what());
     }
 }
 

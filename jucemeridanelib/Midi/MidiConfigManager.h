@@ -138,7 +138,8 @@ public:
     virtual bool HasConfig(const std::string& name) const;
     // The configuration of that name, else the all-zero mEmptyConfig. The reference is valid
     // until the list next changes.
-    virtual const MidiAssignmentConfig& GetConfig(const std::string& name, const ConfigList& list) const;
+    virtual const MidiAssignmentConfig& GetConfig(const std::string& name,
+                                                  const ConfigList& list) const;
     virtual const MidiAssignmentConfig& GetConfig(const std::string& name) const;
     // Names of the user configurations, in list order.
     virtual std::vector<std::string> GetConfigNames() const;
@@ -162,7 +163,8 @@ public:
     // True only when the whole file was read and the selection made. Configurations read
     // before a failure stay stored. Never throws: failures are logged (category "midi", or
     // "description" for the parse message).
-    virtual bool LoadMIDIConfigs(const std::string& path, bool toDefault, ParamNameResolver resolver);
+    virtual bool LoadMIDIConfigs(const std::string& path, bool toDefault,
+                                 ParamNameResolver resolver);
     // LoadMIDIConfigs(path, false, no resolver): user files and imports.
     virtual bool LoadMIDIConfigsFromFile(const std::string& path);
     virtual const std::string& GetDefaultConfigName() const;
@@ -240,7 +242,10 @@ public:
     TakeoverState GetTakeoverState(int cc, int channel) const;
 
     // Older names of the two operations above, as the processor and the controller call them.
-    void AssignController(bool relative, int cc, int channel) { SetControllerRelative(relative, cc, channel); }
+    void AssignController(bool relative, int cc, int channel)
+    {
+        SetControllerRelative(relative, cc, channel);
+    }
     bool LoadMIDIConfigsWithParamNames(const std::string& path, ParamNameResolver resolver)
     {
         return LoadDefaultConfigsFromFile(path, std::move(resolver));
@@ -328,14 +333,16 @@ private:
         std::atomic<uint32_t> mSeenReset{0};
     };
 
-    bool LoadConfigsDocument(const std::string& path, bool toDefault, const ParamNameResolver& resolver);
+    bool LoadConfigsDocument(const std::string& path, bool toDefault,
+                             const ParamNameResolver& resolver);
     bool IsProtectedFile(const std::string& path) const;
     void StoreEditedConfig(const MidiAssignmentConfig& config);
     void Publish();
     void MarkChanged(bool userConfigsChanged);
 
     std::array<TakeoverSlot, MidiAssignmentConfig::kNbAssignableControllers> mTakeoverStates;
-    std::array<std::atomic<uint32_t>, MidiAssignmentConfig::kNbAssignableControllers> mResetEpochs{};
+    std::array<std::atomic<uint32_t>, MidiAssignmentConfig::kNbAssignableControllers>
+        mResetEpochs{};
     std::atomic<uint32_t> mResetAllEpoch{0};
 
     // Snapshot publication (see the header comment). mLive is read by any thread inside a

@@ -27,8 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kLoadFunction = "Meridane::JuceMeridaneLib::MidiConfigManager::LoadMIDIConfigs";
-constexpr const char* kSaveFunction = "Meridane::JuceMeridaneLib::MidiConfigManager::SaveMIDIConfigs";
+constexpr const char* kLoadFunction =
+    "Meridane::JuceMeridaneLib::MidiConfigManager::LoadMIDIConfigs";
+constexpr const char* kSaveFunction =
+    "Meridane::JuceMeridaneLib::MidiConfigManager::SaveMIDIConfigs";
 constexpr const char* kReloadFunction =
     "Meridane::JuceMeridaneLib::MidiConfigManager::ApplyReloadRecord";
 
@@ -89,12 +91,24 @@ void AppendEscaped(std::string& out, const std::string& text)
     {
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
 }
@@ -225,11 +239,7 @@ void AppendI32(std::string& out, int32_t value)
 class RecordReader
 {
 public:
-    RecordReader(const char* data, std::size_t size)
-        : mData(data)
-        , mSize(size)
-    {
-    }
+    RecordReader(const char* data, std::size_t size) : mData(data), mSize(size) {}
     bool Read(void* out, std::size_t count)
     {
         if (count > mSize - mOffset)
@@ -364,7 +374,8 @@ std::string ControllersFilePath(const std::string& resourcesFolder)
 
 // --- Loading -------------------------------------------------------------------------------
 
-bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool toDefault, ParamNameResolver resolver)
+bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool toDefault,
+                                        ParamNameResolver resolver)
 {
     EditScope scope(*this);
     bool loaded = false;
@@ -436,9 +447,8 @@ bool MidiConfigManager::LoadConfigsDocument(const std::string& path, bool toDefa
     return true;
 }
 
-MidiConfigManager::ConfigNodeResult MidiConfigManager::ReadConfigNode(const XmlNode& node,
-                                                                      const ParamNameResolver& resolver,
-                                                                      MidiAssignmentConfig& config)
+MidiConfigManager::ConfigNodeResult MidiConfigManager::ReadConfigNode(
+    const XmlNode& node, const ParamNameResolver& resolver, MidiAssignmentConfig& config)
 {
     const XmlAttribute* name = Attribute(node, kNameAttr);
     if (name == nullptr)
@@ -467,7 +477,8 @@ MidiConfigManager::ConfigNodeResult MidiConfigManager::ReadConfigNode(const XmlN
             max = 0.0f;
         const XmlAttribute* controllerAttr = Attribute(*assignment, kControllerAttr);
         const XmlAttribute* channelAttr = Attribute(*assignment, kChannelAttr);
-        const int controller = controllerAttr ? ParseLenientInt(AttributeValue(*controllerAttr)) : -1;
+        const int controller =
+            controllerAttr ? ParseLenientInt(AttributeValue(*controllerAttr)) : -1;
         const int channel = channelAttr ? ParseLenientInt(AttributeValue(*channelAttr)) : -1;
 
         const XmlAttribute* paramIdAttr = Attribute(*assignment, kParamIdAttr);
@@ -483,8 +494,9 @@ MidiConfigManager::ConfigNodeResult MidiConfigManager::ReadConfigNode(const XmlN
         {
             if (!resolver)
             {
-                MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kLoadFunction,
-                                 "Can't use a param name in that context. Please use paramid instead.");
+                MIDI_LOG_LOCATED(
+                    kLogMidi, CLog::kError, kLoadFunction,
+                    "Can't use a param name in that context. Please use paramid instead.");
                 return ConfigNodeResult::kRefused;
             }
             paramId = static_cast<int>(resolver(AttributeValue(*paramAttr)));
@@ -495,15 +507,16 @@ MidiConfigManager::ConfigNodeResult MidiConfigManager::ReadConfigNode(const XmlN
         }
 
         const XmlAttribute* relativeAttr = Attribute(*assignment, kRelativeAttr);
-        const bool relative = relativeAttr != nullptr && ParseLenientInt(AttributeValue(*relativeAttr)) == 1;
+        const bool relative =
+            relativeAttr != nullptr && ParseLenientInt(AttributeValue(*relativeAttr)) == 1;
         int32_t takeover = kTakeoverNone;
         if (const XmlAttribute* attribute = Attribute(*assignment, kTakeoverAttr))
         {
             const std::string keyword = AttributeValue(*attribute);
             if (!ParseTakeoverModeKeyword(keyword, takeover))
             {
-                MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kLoadFunction, " Unknown takeover mode : ",
-                                 keyword);
+                MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kLoadFunction,
+                                 " Unknown takeover mode : ", keyword);
                 return ConfigNodeResult::kRefused;
             }
         }
@@ -647,11 +660,7 @@ bool MidiConfigManager::ApplyReloadRecord(const void* data, std::size_t size)
     }
     struct SuppressNotices
     {
-        explicit SuppressNotices(int& count)
-            : mCount(count)
-        {
-            ++mCount;
-        }
+        explicit SuppressNotices(int& count) : mCount(count) { ++mCount; }
         ~SuppressNotices() { --mCount; }
         int& mCount;
     } suppress(mNoticesSuppressed);

@@ -15,11 +15,7 @@ namespace JuceMeridaneLib {
 class MidiConfigManager::EditScope
 {
 public:
-    explicit EditScope(MidiConfigManager& owner)
-        : mOwner(owner)
-    {
-        ++mOwner.mEditDepth;
-    }
+    explicit EditScope(MidiConfigManager& owner) : mOwner(owner) { ++mOwner.mEditDepth; }
     ~EditScope()
     {
         if (--mOwner.mEditDepth != 0)
@@ -37,7 +33,8 @@ public:
         }
         catch (const std::exception& e)
         {
-            MidiLog().Log(kLogMidi, CLog::kError, "MIDI configuration change notice failed: ", e.what());
+            MidiLog().Log(kLogMidi, CLog::kError,
+                          "MIDI configuration change notice failed: ", e.what());
         }
     }
     EditScope(const EditScope&) = delete;
@@ -52,8 +49,7 @@ private:
 class MidiConfigManager::ReadScope
 {
 public:
-    explicit ReadScope(const MidiConfigManager& owner)
-        : mReaders(owner.mReaders)
+    explicit ReadScope(const MidiConfigManager& owner) : mReaders(owner.mReaders)
     {
         // Both sequentially consistent: a publisher that sees no reader after swapping the
         // pointer knows that every later reader loads the new snapshot.

@@ -23,13 +23,13 @@ struct MidiControllerAction
     // The on-value of an action that has none.
     static constexpr int32_t kNoOnValue = -1;
 
-    uint64_t mAction = 0;                // OutputMidiAction
-    int32_t mVersion = 0;                // controller protocol version; 1 and 2 are served
-    uint32_t mParamId = kNoParam;        // VST parameter index the action follows
-    uint32_t mItemId = 0;                // the single item addressed; 0 = none given
-    std::vector<uint32_t> mItemIds;      // the item list, in file order
-    int32_t mOnValue = kNoOnValue;       // 0..127, or kNoOnValue
-    bool mTransmitFromCC = false;        // also sent when the change came from a learned controller
+    uint64_t mAction = 0;            // OutputMidiAction
+    int32_t mVersion = 0;            // controller protocol version; 1 and 2 are served
+    uint32_t mParamId = kNoParam;    // VST parameter index the action follows
+    uint32_t mItemId = 0;            // the single item addressed; 0 = none given
+    std::vector<uint32_t> mItemIds;  // the item list, in file order
+    int32_t mOnValue = kNoOnValue;   // 0..127, or kNoOnValue
+    bool mTransmitFromCC = false;    // also sent when the change came from a learned controller
 };
 
 struct MidiControllerDesc

@@ -33,8 +33,7 @@ inline CLog& MidiLog()
 }  // namespace JuceMeridaneLib
 }  // namespace Meridane
 
-#define MIDI_LOG_LOCATED(category, level, function, ...)                                     \
-    ::Meridane::JuceMeridaneLib::MidiLog().Log(                                              \
-        (category), (level), ::Meridane::JuceMeridaneLib::MidiLogLocation{__FILE__, __LINE__, \
-                                                                          (function)},       \
-        __VA_ARGS__)
+#define MIDI_LOG_LOCATED(category, level, function, ...) \
+    ::Meridane::JuceMeridaneLib::MidiLog().Log(          \
+        (category), (level),                             \
+        ::Meridane::JuceMeridaneLib::MidiLogLocation{__FILE__, __LINE__, (function)}, __VA_ARGS__)

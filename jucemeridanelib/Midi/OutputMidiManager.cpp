@@ -19,7 +19,8 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-constexpr const char* kLoadFunction = "Meridane::JuceMeridaneLib::OutputMidiManager::LoadMIDIControllers";
+constexpr const char* kLoadFunction =
+    "Meridane::JuceMeridaneLib::OutputMidiManager::LoadMIDIControllers";
 
 // The value every init action runs with.
 constexpr float kInitValue = 1.0f;
@@ -78,7 +79,8 @@ OutputMidiManager::OutputMidiManager(std::shared_ptr<IMidiOutputDevices> devices
 
 OutputMidiManager::~OutputMidiManager() = default;
 
-bool OutputMidiManager::LoadMIDIControllers(const std::string& path, const IControllerOutputParams* params)
+bool OutputMidiManager::LoadMIDIControllers(const std::string& path,
+                                            const IControllerOutputParams* params)
 {
     std::vector<MidiControllerDesc> controllers;
     bool read = false;
@@ -139,7 +141,8 @@ std::string OutputMidiManager::FindConnectedController() const
     const std::vector<std::string> present = mDevices->GetOutputDeviceNames();
     for (const MidiControllerDesc& desc : mControllers)
     {
-        if (!desc.mMidiName.empty() && std::find(present.begin(), present.end(), desc.mMidiName) != present.end())
+        if (!desc.mMidiName.empty() &&
+            std::find(present.begin(), present.end(), desc.mMidiName) != present.end())
             return desc.mName;
     }
     return std::string();
@@ -152,8 +155,9 @@ std::string OutputMidiManager::GetCurrentControllerMidiName() const
 
 bool OutputMidiManager::SelectController(const std::string& inputName)
 {
-    const auto found = std::find_if(mControllers.begin(), mControllers.end(),
-                                    [&](const MidiControllerDesc& desc) { return desc.mInputName == inputName; });
+    const auto found =
+        std::find_if(mControllers.begin(), mControllers.end(),
+                     [&](const MidiControllerDesc& desc) { return desc.mInputName == inputName; });
     if (found == mControllers.end() || found->mName == mCurrentControllerName)
         return false;
     MakeControllerCurrent(*found);
@@ -162,8 +166,9 @@ bool OutputMidiManager::SelectController(const std::string& inputName)
 
 void OutputMidiManager::SetCurrentController(const std::string& name)
 {
-    const auto found = std::find_if(mControllers.begin(), mControllers.end(),
-                                    [&](const MidiControllerDesc& desc) { return desc.mName == name; });
+    const auto found =
+        std::find_if(mControllers.begin(), mControllers.end(),
+                     [&](const MidiControllerDesc& desc) { return desc.mName == name; });
     MakeControllerCurrent(found != mControllers.end() ? *found : mNoController);
 }
 
@@ -189,14 +194,17 @@ void OutputMidiManager::RunInitActions()
         RunAction(action, full);
 }
 
-void OutputMidiManager::OnParamChanged(uint32_t paramId, const ControllerParamValue& value, int sender)
+void OutputMidiManager::OnParamChanged(uint32_t paramId, const ControllerParamValue& value,
+                                       int sender)
 {
-    if (sender == ParamChangeSender::kHost || sender == ParamChangeSender::kLearnedControllerShownOnly ||
-        mMidiOutput == nullptr)
+    if (sender == ParamChangeSender::kHost ||
+        sender == ParamChangeSender::kLearnedControllerShownOnly || mMidiOutput == nullptr)
         return;
     const std::vector<MidiControllerAction>& actions = mCurrent->mParamActions;
-    const auto found = std::find_if(actions.begin(), actions.end(),
-                                    [paramId](const MidiControllerAction& action) { return action.mParamId == paramId; });
+    const auto found =
+        std::find_if(actions.begin(), actions.end(), [paramId](const MidiControllerAction& action) {
+            return action.mParamId == paramId;
+        });
     if (found == actions.end())
         return;
     if (sender == ParamChangeSender::kLearnedController && !found->mTransmitFromCC)
@@ -204,10 +212,11 @@ void OutputMidiManager::OnParamChanged(uint32_t paramId, const ControllerParamVa
     RunAction(*found, value);
 }
 
-void OutputMidiManager::RunAction(const MidiControllerAction& action, const ControllerParamValue& value)
+void OutputMidiManager::RunAction(const MidiControllerAction& action,
+                                  const ControllerParamValue& value)
 {
-    using Routine = void (OutputMidiManager::*)(const MidiControllerAction&, const ControllerParamValue&,
-                                                MessageBuilder);
+    using Routine = void (OutputMidiManager::*)(const MidiControllerAction&,
+                                                const ControllerParamValue&, MessageBuilder);
     struct Route
     {
         Routine mRoutine;
@@ -229,7 +238,8 @@ void OutputMidiManager::RunAction(const MidiControllerAction& action, const Cont
         return;
     if (action.mVersion != 1 && action.mVersion != 2)
     {
-        MidiLog().Log(kLogMidi, CLog::kError, "OutputMidiManager: Unknown protocol version '", action.mVersion, "'");
+        MidiLog().Log(kLogMidi, CLog::kError, "OutputMidiManager: Unknown protocol version '",
+                      action.mVersion, "'");
         return;
     }
     if (action.mAction >= kNbOutputMidiActions)
@@ -240,15 +250,16 @@ void OutputMidiManager::RunAction(const MidiControllerAction& action, const Cont
     const Route& route = kRoutes[action.mAction * 2 + static_cast<uint64_t>(action.mVersion - 1)];
     if (route.mRoutine == nullptr)
     {
-        MidiLog().Log(kLogMidi, CLog::kError, "OutputMidiManager: No action ", kOutputMidiActionNames[action.mAction],
-                      " for protocol version ", action.mVersion);
+        MidiLog().Log(kLogMidi, CLog::kError, "OutputMidiManager: No action ",
+                      kOutputMidiActionNames[action.mAction], " for protocol version ",
+                      action.mVersion);
         return;
     }
     (this->*route.mRoutine)(action, value, route.mBuilder);
 }
 
-void OutputMidiManager::SetValue(const MidiControllerAction& action, const ControllerParamValue& value,
-                                 MessageBuilder build)
+void OutputMidiManager::SetValue(const MidiControllerAction& action,
+                                 const ControllerParamValue& value, MessageBuilder build)
 {
     const float f = value.GetFloat();
     const float unit = UnitValue(f);
@@ -262,7 +273,8 @@ void OutputMidiManager::SetValue(const MidiControllerAction& action, const Contr
     }
     if (action.mItemIds.empty())
         return;
-    MidiLog().Log(kLogMidi, CLog::kDebug, "SetValue: set itemids [", JoinedIds{action.mItemIds}, "] values to 0.");
+    MidiLog().Log(kLogMidi, CLog::kDebug, "SetValue: set itemids [", JoinedIds{action.mItemIds},
+                  "] values to 0.");
     for (const uint32_t item : action.mItemIds)
         SendMessage(build(ToInt(item), 0));
     const int v = OnValueOr(action, kFullOnValue);
@@ -271,8 +283,8 @@ void OutputMidiManager::SetValue(const MidiControllerAction& action, const Contr
     SendMessage(build(ToInt(selected), v));
 }
 
-void OutputMidiManager::SetLed(const MidiControllerAction& action, const ControllerParamValue& value,
-                               MessageBuilder build)
+void OutputMidiManager::SetLed(const MidiControllerAction& action,
+                               const ControllerParamValue& value, MessageBuilder build)
 {
     const float f = value.GetFloat();
     const float unit = UnitValue(f);
@@ -287,7 +299,8 @@ void OutputMidiManager::SetLed(const MidiControllerAction& action, const Control
     }
     if (action.mItemIds.empty())
         return;
-    MidiLog().Log(kLogMidi, CLog::kDebug, "SetLed: set itemids [", JoinedIds{action.mItemIds}, "] LEDs to 0.");
+    MidiLog().Log(kLogMidi, CLog::kDebug, "SetLed: set itemids [", JoinedIds{action.mItemIds},
+                  "] LEDs to 0.");
     for (const uint32_t item : action.mItemIds)
         SendMessage(build(ToInt(item), 0));
     const uint32_t selected = action.mItemIds[SelectedIndex(action.mItemIds.size(), unit)];
@@ -295,31 +308,33 @@ void OutputMidiManager::SetLed(const MidiControllerAction& action, const Control
     SendMessage(build(ToInt(selected), on));
 }
 
-void OutputMidiManager::SetLedColor(const MidiControllerAction& action, const ControllerParamValue& value,
-                                    MessageBuilder build)
+void OutputMidiManager::SetLedColor(const MidiControllerAction& action,
+                                    const ControllerParamValue& value, MessageBuilder build)
 {
     const float f = value.GetFloat();
     const int on = OnValueOr(action, kFullOnValue);
     if (action.mItemId != 0)
     {
         const int v = UnitValue(f) > 0.5f ? on : 0;
-        MidiLog().Log(kLogMidi, CLog::kDebug, "SetLedColor: itemid ", action.mItemId, ", LED color", v,
-                      " (float val: ", f, ")");
+        MidiLog().Log(kLogMidi, CLog::kDebug, "SetLedColor: itemid ", action.mItemId, ", LED color",
+                      v, " (float val: ", f, ")");
         SendMessage(build(ToInt(action.mItemId), v));
         return;
     }
     if (action.mItemIds.empty())
         return;
-    MidiLog().Log(kLogMidi, CLog::kDebug, "SetLed: set itemids [", JoinedIds{action.mItemIds}, "] LEDs color to ", on);
+    MidiLog().Log(kLogMidi, CLog::kDebug, "SetLed: set itemids [", JoinedIds{action.mItemIds},
+                  "] LEDs color to ", on);
     for (const uint32_t item : action.mItemIds)
         SendMessage(build(ToInt(item), on));
 }
 
-void OutputMidiManager::DisplayString(const MidiControllerAction& action, const ControllerParamValue& value,
-                                      MessageBuilder)
+void OutputMidiManager::DisplayString(const MidiControllerAction& action,
+                                      const ControllerParamValue& value, MessageBuilder)
 {
     const std::string_view text = value.GetBytes();
-    MidiLog().Log(kLogMidi, CLog::kDebug, "DisplayString: itemid ", action.mItemId, ", value ", text);
+    MidiLog().Log(kLogMidi, CLog::kDebug, "DisplayString: itemid ", action.mItemId, ", value ",
+                  text);
     if (value.mIsFloat || text.empty())
         return;
 
@@ -345,7 +360,8 @@ void OutputMidiManager::DisplayString(const MidiControllerAction& action, const 
 
 void OutputMidiManager::SendMessage(const SysExMessage& message)
 {
-    MidiLog().Log(kLogMidi, CLog::kDebug, MidiHexText{message.GetRawData(), message.GetRawDataSize()});
+    MidiLog().Log(kLogMidi, CLog::kDebug,
+                  MidiHexText{message.GetRawData(), message.GetRawDataSize()});
     mMidiOutput->SendMessageNow(message.GetRawData(), message.GetRawDataSize());
 }
 

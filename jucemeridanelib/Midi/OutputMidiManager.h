@@ -109,10 +109,14 @@ private:
     void RunInitActions();
     // Picks the routine by action and protocol version and runs it; logs what it cannot run.
     void RunAction(const MidiControllerAction& action, const ControllerParamValue& value);
-    void SetValue(const MidiControllerAction& action, const ControllerParamValue& value, MessageBuilder build);
-    void SetLed(const MidiControllerAction& action, const ControllerParamValue& value, MessageBuilder build);
-    void SetLedColor(const MidiControllerAction& action, const ControllerParamValue& value, MessageBuilder build);
-    void DisplayString(const MidiControllerAction& action, const ControllerParamValue& value, MessageBuilder build);
+    void SetValue(const MidiControllerAction& action, const ControllerParamValue& value,
+                  MessageBuilder build);
+    void SetLed(const MidiControllerAction& action, const ControllerParamValue& value,
+                MessageBuilder build);
+    void SetLedColor(const MidiControllerAction& action, const ControllerParamValue& value,
+                     MessageBuilder build);
+    void DisplayString(const MidiControllerAction& action, const ControllerParamValue& value,
+                       MessageBuilder build);
     void SendMessage(const SysExMessage& message);
 
     std::shared_ptr<IMidiOutputDevices> mDevices;

@@ -15,7 +15,8 @@ bool SysExMessage::Append(uint8_t byte)
 
 bool SysExMessage::operator==(const SysExMessage& other) const
 {
-    return mSize == other.mSize && std::equal(mBytes.begin(), mBytes.begin() + mSize, other.mBytes.begin());
+    return mSize == other.mSize &&
+           std::equal(mBytes.begin(), mBytes.begin() + mSize, other.mBytes.begin());
 }
 
 std::ostream& operator<<(std::ostream& out, const MidiHexText& text)

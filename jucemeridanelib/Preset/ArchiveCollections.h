@@ -88,8 +88,7 @@ void LoadElement(Archive& ioArchive, std::vector<T>& outItems)
 template <class Element>
 boost::serialization::item_version_type ItemVersionOf()
 {
-    return boost::serialization::item_version_type(
-        boost::serialization::version<Element>::value);
+    return boost::serialization::item_version_type(boost::serialization::version<Element>::value);
 }
 template <class Archive>
 bool HasItemVersion(const Archive& inArchive)
@@ -172,8 +171,8 @@ void serialize(Archive& ioArchive, ArchivedMap<Map>& ioMap, const unsigned int i
 template <class Archive, class Map>
 void serialize(Archive& ioArchive, ArchivedMapEntry<Map>& ioEntry, const unsigned int)
 {
-    ioArchive & ioEntry.key;
-    ioArchive & ioEntry.value;
+    ioArchive& ioEntry.key;
+    ioArchive& ioEntry.value;
 }
 
 }  // namespace ArchiveDetail

@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write |
-                                fs::perms::others_write;
-constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read |
-                                fs::perms::others_read;
+constexpr fs::perms kAnyWrite =
+    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+constexpr fs::perms kReadOnly =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
 // The sub-folders (or files) of a folder whose names may be preset path elements, sorted.
 std::vector<fs::path> ListEntries(const fs::path& inFolder, bool inFolders)
@@ -149,8 +149,8 @@ Outcome InstallOne(const fs::path& inShipped, const fs::path& inTarget)
     const fs::file_time_type shippedTime = fs::last_write_time(inShipped, error);
     if (error)
     {
-        PRESET_LOG(CLog::kError, "[Factory] Skipped the factory preset ", inShipped.string(),
-                   " : ", error.message());
+        PRESET_LOG(CLog::kError, "[Factory] Skipped the factory preset ", inShipped.string(), " : ",
+                   error.message());
         return Outcome::kSkipped;
     }
 
@@ -175,8 +175,8 @@ Outcome InstallOne(const fs::path& inShipped, const fs::path& inTarget)
     std::string reason;
     if (!ReadShippedPreset(inShipped, bytes, reason))
     {
-        PRESET_LOG(CLog::kError, "[Factory] Skipped the factory preset ", inShipped.string(),
-                   " : ", reason);
+        PRESET_LOG(CLog::kError, "[Factory] Skipped the factory preset ", inShipped.string(), " : ",
+                   reason);
         return Outcome::kSkipped;
     }
     if (!missing && SameBytes(inTarget, bytes))
@@ -187,8 +187,8 @@ Outcome InstallOne(const fs::path& inShipped, const fs::path& inTarget)
     }
     if (!WriteInstalledCopy(inTarget, bytes, shippedTime, reason))
     {
-        PRESET_LOG(CLog::kError, "[Factory] Cannot install the factory preset ",
-                   inTarget.string(), " : ", reason);
+        PRESET_LOG(CLog::kError, "[Factory] Cannot install the factory preset ", inTarget.string(),
+                   " : ", reason);
         return Outcome::kSkipped;
     }
     PRESET_LOG(CLog::kInfo, "[Factory] ", missing ? "Installed " : "Updated ", inTarget.string());
@@ -199,11 +199,21 @@ void Count(FactoryInstallReport& ioReport, Outcome inOutcome)
 {
     switch (inOutcome)
     {
-    case Outcome::kInstalled: ++ioReport.mInstalled; break;
-    case Outcome::kUpdated: ++ioReport.mUpdated; break;
-    case Outcome::kUpToDate: ++ioReport.mUpToDate; break;
-    case Outcome::kKept: ++ioReport.mKept; break;
-    case Outcome::kSkipped: ++ioReport.mSkipped; break;
+    case Outcome::kInstalled:
+        ++ioReport.mInstalled;
+        break;
+    case Outcome::kUpdated:
+        ++ioReport.mUpdated;
+        break;
+    case Outcome::kUpToDate:
+        ++ioReport.mUpToDate;
+        break;
+    case Outcome::kKept:
+        ++ioReport.mKept;
+        break;
+    case Outcome::kSkipped:
+        ++ioReport.mSkipped;
+        break;
     }
 }
 
@@ -212,8 +222,7 @@ void Count(FactoryInstallReport& ioReport, Outcome inOutcome)
 bool FactoryInstallReport::operator==(const FactoryInstallReport& inOther) const
 {
     return mInstalled == inOther.mInstalled && mUpdated == inOther.mUpdated &&
-           mUpToDate == inOther.mUpToDate && mKept == inOther.mKept &&
-           mSkipped == inOther.mSkipped;
+           mUpToDate == inOther.mUpToDate && mKept == inOther.mKept && mSkipped == inOther.mSkipped;
 }
 
 std::string GetShippedFactoryPresetsFolder(const std::string& inResourcesFolder)
@@ -261,10 +270,9 @@ FactoryInstallReport InstallFactoryPresets(const std::string& inShippedRoot,
         PRESET_LOG(CLog::kError, "[Factory] Factory presets not installed: ", exception.what());
     }
     if (report.mInstalled + report.mUpdated > 0)
-        PRESET_LOG(CLog::kNotice, "[Factory] Factory presets installed into ", inPresetsRoot,
-                   " : ", report.mInstalled, " new, ", report.mUpdated, " updated, ",
-                   report.mUpToDate, " up to date, ", report.mKept, " kept, ", report.mSkipped,
-                   " skipped");
+        PRESET_LOG(CLog::kNotice, "[Factory] Factory presets installed into ", inPresetsRoot, " : ",
+                   report.mInstalled, " new, ", report.mUpdated, " updated, ", report.mUpToDate,
+                   " up to date, ", report.mKept, " kept, ", report.mSkipped, " skipped");
     return report;
 }
 

@@ -12,12 +12,12 @@
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/split_free.hpp>
 
+#include <locale.h>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <locale.h>
 #include <locale>
 #include <optional>
 #include <stdexcept>
@@ -124,9 +124,9 @@ class StreamFormatScope
 {
 public:
     explicit StreamFormatScope(std::ios_base& ioStream)
-        : mStream(ioStream)
-        , mLocale(ioStream.imbue(std::locale::classic()))
-        , mFlags(ioStream.flags(std::ios_base::dec | std::ios_base::skipws))
+        : mStream(ioStream),
+          mLocale(ioStream.imbue(std::locale::classic())),
+          mFlags(ioStream.flags(std::ios_base::dec | std::ios_base::skipws))
     {
     }
     ~StreamFormatScope()
@@ -255,7 +255,7 @@ void serialize(Archive& ioArchive, PresetDataParseHelper& ioHead, const unsigned
 template <class Archive>
 void serialize(Archive& ioArchive, PresetDataFactoryModified& ioMark, const unsigned int)
 {
-    ioArchive & ioMark.favorite;
+    ioArchive& ioMark.favorite;
 }
 
 }  // namespace JuceMeridaneLib

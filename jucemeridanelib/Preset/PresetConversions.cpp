@@ -61,7 +61,8 @@ Map Relabel(const Map& inMap, const std::string& inFrom, const std::string& inTo
 template <class Map>
 void EraseWithPrefix(Map& ioMap, const std::string& inPrefix)
 {
-    for (auto it = ioMap.lower_bound(inPrefix); it != ioMap.end() && StartsWith(it->first, inPrefix);)
+    for (auto it = ioMap.lower_bound(inPrefix);
+         it != ioMap.end() && StartsWith(it->first, inPrefix);)
         it = ioMap.erase(it);
 }
 
@@ -77,16 +78,16 @@ std::string MakeChildParamPrefix(int inPart, int inInstrument)
     const std::string number = std::to_string(inPart);
     switch (inInstrument)
     {
-        case kPresetPlayerRow:
-            return "_Slot" + number + "_";
-        case kPatchPartsRow:
-            return "Patch" + number + "_";
-        case kProgPartsRow:
-            return "PROG" + number + "_";
-        case kVoicePartsRow:
-            return "Voice" + number + "_";
-        default:
-            return std::string();
+    case kPresetPlayerRow:
+        return "_Slot" + number + "_";
+    case kPatchPartsRow:
+        return "Patch" + number + "_";
+    case kProgPartsRow:
+        return "PROG" + number + "_";
+    case kVoicePartsRow:
+        return "Voice" + number + "_";
+    default:
+        return std::string();
     }
 }
 
@@ -138,7 +139,8 @@ bool PresetData::ConvertPresetToCorvaleSlot(int inSlot, int inMode)
     if (inSlot > kPresetPlayerSlots || inSlot < 0)
     {
         PRESET_LOG_LOCATED(CLog::kError, kConvertToSlot,
-                           "Cannot convert on slot bigger than 2 (Corvale slots nb)", id.ToString());
+                           "Cannot convert on slot bigger than 2 (Corvale slots nb)",
+                           id.ToString());
         return false;
     }
 

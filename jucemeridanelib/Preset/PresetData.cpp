@@ -27,8 +27,8 @@ bool PresetData::operator==(const PresetData& inOther) const
         if (mine->first != theirs->first || !(difference < kValueTolerance))
         {
             CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kInfo, "Preset are different ",
-                                                 mine->first, " : ", mine->second, " =/= ",
-                                                 theirs->first, " : ", theirs->second);
+                                                 mine->first, " : ", mine->second,
+                                                 " =/= ", theirs->first, " : ", theirs->second);
             return false;
         }
     }

@@ -19,9 +19,10 @@ bool PresetDataId::operator==(const PresetDataId& inOther) const
 std::string PresetDataId::ToString() const
 {
     // A negative row converts to a huge one, which the table answers with an empty name.
-    std::string text = "p : " + name + " sd : " + soundDesigner + " pk : " + pack + " i : " +
-                       GetInstrumentName(static_cast<uint32_t>(instrument)) + " t : " + type +
-                       " m : " + (mode == kModeSingle ? "Single" : "Multi") + " c : [";
+    std::string text = "p : " + name + " sd : " + soundDesigner + " pk : " + pack +
+                       " i : " + GetInstrumentName(static_cast<uint32_t>(instrument)) +
+                       " t : " + type + " m : " + (mode == kModeSingle ? "Single" : "Multi") +
+                       " c : [";
     for (std::size_t i = 0; i < characteristics.size(); ++i)
     {
         if (i > 0)

@@ -55,8 +55,7 @@ bool ExportImpl(const std::string& inTarget, const std::vector<PresetData>& inPr
     std::error_code error;
     if (std::filesystem::exists(inTarget, error))
         PRESET_LOG_LOCATED(CLog::kError, kExportImpl,
-                           "This file is already existing, delete it before exporting: ",
-                           inTarget);
+                           "This file is already existing, delete it before exporting: ", inTarget);
     try
     {
         zip::ZipFile archive;
@@ -130,7 +129,8 @@ std::vector<ArchivedPreset> ReadPresetArchive(const std::string& inPath)
         }
         catch (const std::exception& exception)
         {
-            throw std::runtime_error("entry " + PrintableText(entryName) + " : " + exception.what());
+            throw std::runtime_error("entry " + PrintableText(entryName) + " : " +
+                                     exception.what());
         }
         presets.push_back(std::move(read));
     }

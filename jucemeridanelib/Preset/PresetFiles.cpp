@@ -71,14 +71,13 @@ bool IsReadOnly(const std::string& inPath)
 }
 
 // Writes a preset file, the repair's rewrite included; inAnnounceErase logs the replacement.
-bool WritePresetFileImpl(const std::string& inPath, const PresetData& inData,
-                         bool inAnnounceErase)
+bool WritePresetFileImpl(const std::string& inPath, const PresetData& inData, bool inAnnounceErase)
 {
     if (Exists(inPath))
     {
         if (inAnnounceErase)
-            PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile,
-                               "The file exist but will be erased ", inPath);
+            PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile, "The file exist but will be erased ",
+                               inPath);
         if (IsReadOnly(inPath))
         {
             PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile,
@@ -116,43 +115,42 @@ bool WritePresetFileImpl(const std::string& inPath, const PresetData& inData,
 
     switch (result.mStage)
     {
-        case SafeWriteStage::kDone:
-            return true;
-        case SafeWriteStage::kCannotOpen:
+    case SafeWriteStage::kDone:
+        return true;
+    case SafeWriteStage::kCannotOpen:
+        PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile,
+                           "could not reopen preset for save for error checking permissions: ",
+                           inPath);
+        return false;
+    case SafeWriteStage::kWriteFailed:
+    case SafeWriteStage::kCommitFailed:
+        if (result.mError.empty())
+            PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile, "Failed to write data to ", inPath);
+        else
+            PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile, "Failed to write data to ", inPath,
+                               " with error : ", result.mError);
+        return false;
+    case SafeWriteStage::kCannotReopen:
+        PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile,
+                           "could not reopen preset after save for error checking: ", inPath);
+        return false;
+    case SafeWriteStage::kVerifyDiffers:
+        PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile, "error while writing preset ",
+                           inData.ToString());
+        return false;
+    case SafeWriteStage::kVerifyFailed:
+        if (result.mError.empty())
             PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile,
-                               "could not reopen preset for save for error checking permissions: ",
-                               inPath);
-            return false;
-        case SafeWriteStage::kWriteFailed:
-        case SafeWriteStage::kCommitFailed:
-            if (result.mError.empty())
-                PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile, "Failed to write data to ",
-                                   inPath);
-            else
-                PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile, "Failed to write data to ",
-                                   inPath, " with error : ", result.mError);
-            return false;
-        case SafeWriteStage::kCannotReopen:
+                               "Failed to check for errors in file ", inPath);
+        else
             PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile,
-                               "could not reopen preset after save for error checking: ", inPath);
-            return false;
-        case SafeWriteStage::kVerifyDiffers:
-            PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile, "error while writing preset ",
-                               inData.ToString());
-            return false;
-        case SafeWriteStage::kVerifyFailed:
-            if (result.mError.empty())
-                PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile,
-                                   "Failed to check for errors in file ", inPath);
-            else
-                PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile,
-                                   "Failed to check for errors in file ", inPath,
-                                   " with error : ", result.mError);
-            return false;
-        case SafeWriteStage::kInterrupted:
-            PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile, "Save interrupted, ", inPath,
-                               " keeps its previous content");
-            return false;
+                               "Failed to check for errors in file ", inPath,
+                               " with error : ", result.mError);
+        return false;
+    case SafeWriteStage::kInterrupted:
+        PRESET_LOG_LOCATED(CLog::kError, kWritePresetFile, "Save interrupted, ", inPath,
+                           " keeps its previous content");
+        return false;
     }
     return false;
 }
@@ -212,8 +210,8 @@ bool PresetData::ReadPresetFile(const std::string& inPath, PresetData& outData, 
             CheckPresetDataAgainstFileSystem(inPath, read.id);
         if (read.id.factory)
             ReadInfoFile(inPath, read.id);
-        PRESET_LOG(CLog::kInfo, "+ preset ", read.id.name, " in bank ", read.id.pack,
-                   " from file ", inPath);
+        PRESET_LOG(CLog::kInfo, "+ preset ", read.id.name, " in bank ", read.id.pack, " from file ",
+                   inPath);
         outData = std::move(read);
         return true;
     }
@@ -274,9 +272,9 @@ void PresetData::CheckPresetDataAgainstFileSystem(const std::string& inPath, Pre
             std::ifstream file(inPath, std::ios::binary);
             if (!file.is_open())
             {
-                PRESET_LOG_LOCATED(CLog::kError, kCheckPresetData,
-                                   "could not reopen preset for save for error checking permissions: ",
-                                   inPath);
+                PRESET_LOG_LOCATED(
+                    CLog::kError, kCheckPresetData,
+                    "could not reopen preset for save for error checking permissions: ", inPath);
                 return;
             }
             LoadFromStream(corrected, file);
@@ -287,8 +285,8 @@ void PresetData::CheckPresetDataAgainstFileSystem(const std::string& inPath, Pre
     }
     catch (const std::exception& error)
     {
-        PRESET_LOG_LOCATED(CLog::kError, kCheckPresetData, "could not repair preset file ",
-                           inPath, " : ", error.what());
+        PRESET_LOG_LOCATED(CLog::kError, kCheckPresetData, "could not repair preset file ", inPath,
+                           " : ", error.what());
     }
 }
 

@@ -54,8 +54,7 @@ std::string ResolvePresetsRootFolder(const std::string& inProgramDataFolder,
     if (root.empty())
     {
         const std::string resourcesParent = GetParentFolder(inResourcesFolder);
-        if (!resourcesParent.empty() &&
-            MakeFolder(resourcesParent + "/" + kFallbackPresetsFolder))
+        if (!resourcesParent.empty() && MakeFolder(resourcesParent + "/" + kFallbackPresetsFolder))
             root = resourcesParent + "/" + kFallbackPresetsFolder;
     }
 

@@ -35,8 +35,7 @@ void LogLibraryError(const char* inWhat, const std::exception& inError)
 }  // namespace
 
 PresetLibraryFiles::PresetLibraryFiles(std::string inPresetsRoot, IPresetLibrary* inLibrary)
-    : mPresetsRoot(std::move(inPresetsRoot))
-    , mLibrary(inLibrary)
+    : mPresetsRoot(std::move(inPresetsRoot)), mLibrary(inLibrary)
 {
 }
 
@@ -260,7 +259,8 @@ PresetImportResult PresetLibraryFiles::Import(const std::string& inArchivePath)
     return result;
 }
 
-bool PresetLibraryFiles::Export(const std::string& inTarget, const std::vector<PresetData>& inPresets)
+bool PresetLibraryFiles::Export(const std::string& inTarget,
+                                const std::vector<PresetData>& inPresets)
 {
     return ExportImpl(inTarget, inPresets);
 }

@@ -46,8 +46,8 @@ inline CLog& PresetLog()
     ::Meridane::JuceMeridaneLib::PresetLog().Log(::Meridane::kLogPreset, (level), __VA_ARGS__)
 
 // A "preset" line with the location prefix; `function` is the qualified name to show.
-#define PRESET_LOG_LOCATED(level, function, ...)                                                \
-    ::Meridane::JuceMeridaneLib::PresetLog().Log(                                               \
-        ::Meridane::kLogPreset, (level),                                                        \
-        ::Meridane::JuceMeridaneLib::PresetLogLocation{__FILE__, __LINE__, (function)},         \
+#define PRESET_LOG_LOCATED(level, function, ...)                                        \
+    ::Meridane::JuceMeridaneLib::PresetLog().Log(                                       \
+        ::Meridane::kLogPreset, (level),                                                \
+        ::Meridane::JuceMeridaneLib::PresetLogLocation{__FILE__, __LINE__, (function)}, \
         __VA_ARGS__)

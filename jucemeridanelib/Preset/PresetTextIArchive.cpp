@@ -50,10 +50,9 @@ void PresetTextIArchive::load(std::string& outText)
         outText.resize(done + chunk);
         is.read(&outText[done], static_cast<std::streamsize>(chunk));
         if (static_cast<std::size_t>(is.gcount()) != chunk)
-            throw std::runtime_error("Preset archive: a text of " + std::to_string(size) +
-                                     " bytes ends after " +
-                                     std::to_string(done + static_cast<std::size_t>(is.gcount())) +
-                                     " bytes");
+            throw std::runtime_error(
+                "Preset archive: a text of " + std::to_string(size) + " bytes ends after " +
+                std::to_string(done + static_cast<std::size_t>(is.gcount())) + " bytes");
     }
 }
 

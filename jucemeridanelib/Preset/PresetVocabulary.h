@@ -26,8 +26,9 @@ inline const std::string kAllTypes = "ALL TYPES";
 inline const std::string kFilter = "FILTER";
 // Values of the preset loader's "mode" attribute. Any other text (for example "Single" or
 // "ALL") is not in the map; the loader then takes mode 2.
-inline const std::map<std::string, int> kPresetLoaderModes = {
-    {"single", 0}, {"multi", 1}, {"all", 2}};
+inline const std::map<std::string, int> kPresetLoaderModes = {{"single", 0},
+                                                              {"multi", 1},
+                                                              {"all", 2}};
 // The mark shown after the name of a modified current preset.
 inline const std::string kModifiedMark = "*";
 // Name given to a single preset turned into a multi preset.
@@ -73,17 +74,18 @@ inline const std::string kPresetDragType = "PresetBrowser_drag_type";
 inline const std::string kRowPresetDrag = "ROW_PRESET_DRAG";
 // Characteristics put into the database when the browser controller is created, in order.
 inline const std::vector<std::string> kDefaultCharacteristics = {
-    "Acid",    "Aggressive", "Ambient", "Bizarre", "Bright", "Complex",
-    "Dark",    "Digital",    "Ensemble", "Funky",  "Hard",   "Long",
-    "Noise",   "Quiet",      "Short",   "Simple",  "Soft",   "Soundtrack"};
+    "Acid",  "Aggressive", "Ambient",  "Bizarre", "Bright", "Complex",
+    "Dark",  "Digital",    "Ensemble", "Funky",   "Hard",   "Long",
+    "Noise", "Quiet",      "Short",    "Simple",  "Soft",   "Soundtrack"};
 
 // ---- Factory content
 
 // The preset types of the factory pack, in the order a type list shows them. "Init" is the
 // start-up sound's own type.
-inline const std::vector<std::string> kFactoryPresetTypes = {
-    "Init",    "Bass",     "Lead",     "Pad",    "Keys",   "Brass",
-    "Strings", "Pluck",    "Arpeggio", "Sequence", "Effect", "Texture"};
+inline const std::vector<std::string> kFactoryPresetTypes = {"Init",     "Bass",   "Lead",
+                                                             "Pad",      "Keys",   "Brass",
+                                                             "Strings",  "Pluck",  "Arpeggio",
+                                                             "Sequence", "Effect", "Texture"};
 
 }  // namespace JuceMeridaneLib
 }  // namespace Meridane

@@ -99,7 +99,8 @@ SafeWriteResult ReplaceFileSafely(const std::string& inPath, const ContentWriter
     SyncToDisk(temporaryPath, false);
 
     if (Hook() && !Hook()(temporaryPath))
-        return SafeWriteResult{SafeWriteStage::kInterrupted, "interrupted after the temporary file"};
+        return SafeWriteResult{SafeWriteStage::kInterrupted,
+                               "interrupted after the temporary file"};
 
     {
         std::ifstream file(temporaryPath, std::ios::binary);

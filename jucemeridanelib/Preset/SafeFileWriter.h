@@ -20,14 +20,14 @@ namespace JuceMeridaneLib {
 
 enum class SafeWriteStage
 {
-    kDone,            // the target holds the new content
-    kCannotOpen,      // the temporary file could not be created
-    kWriteFailed,     // the writer threw or the stream failed
-    kCannotReopen,    // the temporary file could not be opened for reading back
-    kVerifyDiffers,   // the verifier found other content
-    kVerifyFailed,    // the verifier threw
-    kInterrupted,     // the test hook stopped the save after the temporary file
-    kCommitFailed,    // the rename over the target failed
+    kDone,           // the target holds the new content
+    kCannotOpen,     // the temporary file could not be created
+    kWriteFailed,    // the writer threw or the stream failed
+    kCannotReopen,   // the temporary file could not be opened for reading back
+    kVerifyDiffers,  // the verifier found other content
+    kVerifyFailed,   // the verifier threw
+    kInterrupted,    // the test hook stopped the save after the temporary file
+    kCommitFailed,   // the rename over the target failed
 };
 
 struct SafeWriteResult

@@ -88,9 +88,10 @@ PresetBrowserModel::PresetBrowserModel(const std::string& databasePath,
                                        PresetBrowserModelOptions options)
     : mDatabase(databasePath, options.mBusyTimeoutMs,
                 options.mSqliteSearch ? *options.mSqliteSearch
-                                      : DefaultSqliteLibrarySearch(databasePath))
-    , mDatabasePath(databasePath)
-    , mClock(options.mClock ? std::move(options.mClock) : std::function<std::int64_t()>(SystemSeconds))
+                                      : DefaultSqliteLibrarySearch(databasePath)),
+      mDatabasePath(databasePath),
+      mClock(options.mClock ? std::move(options.mClock)
+                            : std::function<std::int64_t()>(SystemSeconds))
 {
     BringSchemaUpToDate();
 }
@@ -187,8 +188,7 @@ void PresetBrowserModel::KeepAsideAndCopy(const LibraryTable& table, int version
             count);
         if (count == "0")
             break;
-        aside = std::string(table.mName) + "_v" + std::to_string(version) + "_" +
-                std::to_string(n);
+        aside = std::string(table.mName) + "_v" + std::to_string(version) + "_" + std::to_string(n);
     }
     // Legacy renaming leaves the other tables' references on the library's table name.
     mDatabase.execute("PRAGMA legacy_alter_table = ON");

@@ -118,8 +118,8 @@ public:
     // Deletes the rows of `table` whose key no row of `from` names in `column`, except rows
     // named `keepName` when it is given. Table and column names must be library names;
     // anything else is refused (logged).
-    void CleanOrphans(const std::string& table, const std::string& column,
-                      const std::string& from, const std::string& keepName = {});
+    void CleanOrphans(const std::string& table, const std::string& column, const std::string& from,
+                      const std::string& keepName = {});
     // Packs (except "User"), types and sound designers that no preset uses, and
     // characteristics that no preset carries. `ownTransaction`: in a transaction of its own.
     void CleanAllOrphans(bool ownTransaction);
@@ -185,10 +185,7 @@ private:
 class UpdateClaimGuard
 {
 public:
-    explicit UpdateClaimGuard(PresetBrowserModel& model)
-        : mModel(model)
-    {
-    }
+    explicit UpdateClaimGuard(PresetBrowserModel& model) : mModel(model) {}
     ~UpdateClaimGuard() { mModel.MarkUpdateFinished(); }
     UpdateClaimGuard(const UpdateClaimGuard&) = delete;
     UpdateClaimGuard& operator=(const UpdateClaimGuard&) = delete;

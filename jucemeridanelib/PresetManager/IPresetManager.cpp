@@ -24,7 +24,8 @@ CLog& Log()
 // Number of parts of a multi preset made from a single preset of the row.
 std::size_t PartCount(int32_t inInstrument)
 {
-    const int32_t count = GetInstrumentSlotCount(static_cast<uint32_t>(inInstrument < 0 ? 0 : inInstrument));
+    const int32_t count =
+        GetInstrumentSlotCount(static_cast<uint32_t>(inInstrument < 0 ? 0 : inInstrument));
     return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
 
@@ -263,8 +264,9 @@ void IPresetManager::CreatePresetBrowserController(const std::string& inDatabase
     mFiles.SetLibrary(nullptr);
     mLibrary.reset();
     mPresetBrowserController.reset();
-    mPresetBrowserController = std::make_unique<PresetBrowserController>(
-        inDatabasePath, inInstruments, inMultiInstrument, std::move(inOptions));
+    mPresetBrowserController =
+        std::make_unique<PresetBrowserController>(inDatabasePath, inInstruments, inMultiInstrument,
+                                                  std::move(inOptions));
     mPresetBrowserController->SetSoundDesignMode(IsSoundDesignMode());
     mLibrary = std::make_unique<BrowserPresetLibrary>(*mPresetBrowserController);
     mFiles.SetLibrary(mLibrary.get());
@@ -381,7 +383,7 @@ std::vector<PresetDataId> IPresetManager::GetEditedSlotChildren() const
     {
         const auto index = static_cast<std::size_t>(mCurrentSlot - 1);
         return index < current.slotChildLists.size() ? current.slotChildLists[index]
-                                                      : std::vector<PresetDataId>();
+                                                     : std::vector<PresetDataId>();
     }
     return current.slotChildren;
 }

@@ -50,7 +50,8 @@ void JucePresetManagerMessageListener::handleMessage(const juce::Message& inMess
     }
     catch (...)
     {
-        CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kError, "preset notification failed");
+        CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kError,
+                                             "preset notification failed");
     }
 }
 

@@ -6,7 +6,13 @@ using Meridane::CException;
 
 TEST(CException, TextCarriesMessageFileAndLine)
 {
-    struct Case { const char* message; const char* file; int line; const char* text; };
+    struct Case
+    {
+        const char* message;
+        const char* file;
+        int line;
+        const char* text;
+    };
     const Case cases[] = {
         {"Bad attribute", "Reader", 42, "Bad attribute(Reader::Line 42)"},
         {"", "Reader", 7, "(Reader::Line 7)"},

@@ -1,7 +1,7 @@
 #include "basictools/log/CLogBuffers.h"
 
-#include "basictools/platform/Platform.h"
 #include "LogTestSupport.h"
+#include "basictools/platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +24,19 @@ public:
 };
 
 const std::string kOverrun = " [WRITE] Writing too fast, no time to read ! Msg: ";
-const std::string kTooMany = "WARNING : TOO MANY THREADS ARE WORKING TOGETHER- LOG CAN BE CORRUPTED.\n";
+const std::string kTooMany =
+    "WARNING : TOO MANY THREADS ARE WORKING TOGETHER- LOG CAN BE CORRUPTED.\n";
 
 }  // namespace
 
 TEST(CLogBuffers, FlushPrintsExactlyTheUnreadTextAcrossTheRingEnd)
 {
     const std::string a(6000, 'a'), b(4000, 'b'), c(50, 'c'), d(3000, 'd'), e(2000, 'e');
-    struct Step { std::vector<std::string> writes; std::string flushed; };
+    struct Step
+    {
+        std::vector<std::string> writes;
+        std::string flushed;
+    };
     const Step steps[] = {
         {{a}, a},
         // b ends exactly at the ring's end; c starts again at offset 0.

@@ -1,7 +1,7 @@
 #include "basictools/log/CLog.h"
 
-#include "basictools/platform/Platform.h"
 #include "LogTestSupport.h"
+#include "basictools/platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +38,22 @@ protected:
 
 TEST(CLogLine, FieldsArePaddedOnTheRightAndNeverCut)
 {
-    struct Case { int elapsed; unsigned thread; const char* category; int level; const char* message;
-                  const char* line; };
+    struct Case
+    {
+        int elapsed;
+        unsigned thread;
+        const char* category;
+        int level;
+        const char* message;
+        const char* line;
+    };
     const Case cases[] = {
         {1520, 7344, "gui", 4, "M", "[LOG] 1520   | 7344  | gui             | error  | M\n"},
         {0, 12, "gui", 1, "x", "[LOG] 0      | 12    | gui             | info   | x\n"},
-        {1234567, 1234567, "audio_engine_15", 3, "", "[LOG] 1234567 | 1234567 | audio_engine_15 | warning | \n"},
-        {5, 1, "a_category_too_long", 0, "m", "[LOG] 5      | 1     | a_category_too_long | debug  | m\n"},
+        {1234567, 1234567, "audio_engine_15", 3, "",
+         "[LOG] 1234567 | 1234567 | audio_engine_15 | warning | \n"},
+        {5, 1, "a_category_too_long", 0, "m",
+         "[LOG] 5      | 1     | a_category_too_long | debug  | m\n"},
         {5, 1, "c", 2, "m", "[LOG] 5      | 1     | c               | notice | m\n"},
         {5, 1, "c", 5, "m", "[LOG] 5      | 1     | c               | except | m\n"},
         {5, 1, "c", 6, "m", "[LOG] 5      | 1     | c               | assert | m\n"},
@@ -68,8 +77,9 @@ TEST_F(CLogTest, LogStreamsValuesWithoutSeparatorsIntoOneLine)
 
     const std::string id = std::to_string(Meridane::GetCurrentThreadId());
     const std::string prefix = R"(\[LOG\] \d+ *\| )" + id + " *" + R"(\| gui {13}\| )";
-    const std::regex expected(prefix + R"(error  \| a1b\n)" + prefix + R"(warning \| 1 0\.333333 s -7\n)"
-                              + prefix + R"(warning \| 0x[0-9a-f]+\n)" + prefix + R"(warning \| \n)");
+    const std::regex expected(prefix + R"(error  \| a1b\n)" + prefix +
+                              R"(warning \| 1 0\.333333 s -7\n)" + prefix +
+                              R"(warning \| 0x[0-9a-f]+\n)" + prefix + R"(warning \| \n)");
     EXPECT_TRUE(std::regex_match(capture.Text(), expected)) << capture.Text();
 }
 
@@ -156,9 +166,11 @@ TEST_F(CLogTest, FailedAssertionLogsStopsTheFlushThreadAndThrows)
         EXPECT_STREQ(error.what(), "x > 0");
     }
     const std::string text = capture.Text();
-    EXPECT_NE(text.find("| internal        | error  | assert fail  => x > 0\nat file : Params/ParamValue +42\n"
-                        "out of range CC\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "| internal        | error  | assert fail  => x > 0\nat file : Params/ParamValue +42\n"
+            "out of range CC\n"),
+        std::string::npos)
         << text;
     EXPECT_LT(text.find("assert fail"), text.find("LOG - STOP THREAD asked "));
     EXPECT_NE(text.find("LOG FLUSH DONE "), std::string::npos);

@@ -1,7 +1,7 @@
 #include "basictools/log/CLog.h"
 
-#include "basictools/resources/Resources.h"
 #include "LogTestSupport.h"
+#include "basictools/resources/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -106,13 +106,16 @@ TEST_F(FirstCtorLastDtorTest, WithoutConfigurationTheDefaultsStay)
     CoutCapture capture;
     FirstCtorLastDtor::FirstCtor();
     const std::string text = capture.Text();
-    EXPECT_NE(text.find("| description     | warning | [CONF] File not found on "), std::string::npos) << text;
+    EXPECT_NE(text.find("| description     | warning | [CONF] File not found on "),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find(mConf + "\n"), std::string::npos);
     EXPECT_EQ(text.find("## Config File"), std::string::npos);
     EXPECT_NE(text.find("FirstCtor 1\n"), std::string::npos);
     EXPECT_FALSE(CSingleton<CLog>::GetInstance()->IsEnabled("gui", 2));
     FirstCtorLastDtor::LastDtor("LastDtor Standalone");
-    EXPECT_NE(capture.Text().find("LastDtor Standalone 0\n KILL\nLOG - STOP THREAD asked "), std::string::npos)
+    EXPECT_NE(capture.Text().find("LastDtor Standalone 0\n KILL\nLOG - STOP THREAD asked "),
+              std::string::npos)
         << capture.Text();
 }
 
@@ -121,7 +124,8 @@ TEST_F(FirstCtorLastDtorTest, ReleaseWithoutUserIsReportedAndIgnored)
     CoutCapture capture;
     FirstCtorLastDtor::LastDtor("Last Destructor BaseController");
     EXPECT_EQ(FirstCtorLastDtor::GetId(), 0);
-    EXPECT_NE(capture.Text().find("Last Destructor BaseController 0 : no live log user to release\n"),
+    EXPECT_NE(capture.Text().find(
+                  "Last Destructor BaseController 0 : no live log user to release\n"),
               std::string::npos);
     EXPECT_EQ(capture.Text().find("KILL"), std::string::npos);
 

@@ -43,7 +43,9 @@ TEST_F(LogConfigTest, SettingsGiveThresholdsAndPrintWhatTheyRead)
         {"gui debug\n", {{"gui", 0}}, {"## Category : gui          level : debug\n"}},
         {"DebugAllFlag 1\nmidi error\n", {{"midi", 0}}, {"## DebugAllFlag : 1\n"}},
         {"midi error\nDebugAllFlag 1\n", {{"midi", 4}}, {}},
-        {"midi warning\nmidi debug\n", {{"midi", 3}}, {"## Category : midi         level : debug\n"}},
+        {"midi warning\nmidi debug\n",
+         {{"midi", 3}},
+         {"## Category : midi         level : debug\n"}},
         {"gui Debug\n", {{"gui", 4}}, {"Log level Debug not existing.\n"}},
         {"   // x\n", {{"//", 4}}, {"Log level x not existing.\n"}},
         {"// comment\n\n \t \nbad line here\nsolo\ngui info\n",
@@ -51,9 +53,12 @@ TEST_F(LogConfigTest, SettingsGiveThresholdsAndPrintWhatTheyRead)
          {"## WARNING : this line is ignored as not well-formed bad line here\n",
           "## WARNING : this line is ignored as not well-formed solo\n"}},
         {"\t gui \t notice \r\ndsp except", {{"gui", 2}, {"dsp", 5}}, {}},
-        {"DebugAllFlag x\ndsp info\nDebugAllFlag 99999999999\nfx debug\n", {{"dsp", 1}, {"fx", 0}}, {}},
+        {"DebugAllFlag x\ndsp info\nDebugAllFlag 99999999999\nfx debug\n",
+         {{"dsp", 1}, {"fx", 0}},
+         {}},
         // Only the first 255 characters of a line count; the rest of it is dropped.
-        {std::string(300, 'a') + " debug\ngui info\n", {{"gui", 1}},
+        {std::string(300, 'a') + " debug\ngui info\n",
+         {{"gui", 1}},
          {"## WARNING : this line is ignored as not well-formed " + std::string(255, 'a') + "\n"}},
     };
     for (const Case& c : cases)
@@ -131,7 +136,9 @@ TEST_F(LogConfigTest, BareOutputNameLandsOnTheDesktopWithTheTimeSuffix)
     for (const auto& entry : std::filesystem::directory_iterator(mFolder / "Desktop"))
         names.push_back(entry.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(out\.txt_\d{4}_[A-Z][a-z]{2}_[_\d]\d_\d\d-\d\d-\d\d)")))
+    EXPECT_TRUE(
+        std::regex_match(names[0],
+                         std::regex(R"(out\.txt_\d{4}_[A-Z][a-z]{2}_[_\d]\d_\d\d-\d\d-\d\d)")))
         << names[0];
     EXPECT_NE(ReadFile(mFolder / ("Desktop/" + names[0])).find("#### Log engine destruction."),
               std::string::npos);
@@ -139,7 +146,11 @@ TEST_F(LogConfigTest, BareOutputNameLandsOnTheDesktopWithTheTimeSuffix)
 
 TEST(LogConfig, TimeSuffixComesFromTheCTimeText)
 {
-    struct Case { const char* ctimeText; const char* suffix; };
+    struct Case
+    {
+        const char* ctimeText;
+        const char* suffix;
+    };
     const Case cases[] = {
         {"Fri Jun  3 14:05:09 2016\n", "_2016_Jun__3_14-05-09"},
         {"Mon Dec 25 09:00:00 2023\n", "_2023_Dec_25_09-00-00"},
@@ -150,12 +161,22 @@ TEST(LogConfig, TimeSuffixComesFromTheCTimeText)
 
 TEST_F(LogConfigTest, MissingFilesAndFoldersKeepStandardOutput)
 {
-    struct Case { std::string path; std::string override; std::vector<std::string> printed; };
+    struct Case
+    {
+        std::string path;
+        std::string override;
+        std::vector<std::string> printed;
+    };
     const std::string missingFolder = mFolder / "no/such/folder/out.txt";
     const Case cases[] = {
-        {"", "", {"#### Log conf file empty.\n", "## Final Output File : \n#### Output file not open ()\n"}},
-        {mFolder / "absent.conf", "",
-         {"## Config File : " + (mFolder / "absent.conf") + "\n", "Conf file " + (mFolder / "absent.conf") + " not found.\n"}},
+        {"",
+         "",
+         {"#### Log conf file empty.\n",
+          "## Final Output File : \n#### Output file not open ()\n"}},
+        {mFolder / "absent.conf",
+         "",
+         {"## Config File : " + (mFolder / "absent.conf") + "\n",
+          "Conf file " + (mFolder / "absent.conf") + " not found.\n"}},
         {"", missingFolder, {"#### Output file not open (" + missingFolder + "_"}},
     };
     for (const Case& c : cases)

@@ -23,11 +23,7 @@ namespace TarnixTest {
 class CoutCapture
 {
 public:
-    CoutCapture()
-        : mBuffer(*this)
-        , mPrevious(std::cout.rdbuf(&mBuffer))
-    {
-    }
+    CoutCapture() : mBuffer(*this), mPrevious(std::cout.rdbuf(&mBuffer)) {}
     ~CoutCapture() { std::cout.rdbuf(mPrevious); }
     CoutCapture(const CoutCapture&) = delete;
     CoutCapture& operator=(const CoutCapture&) = delete;
@@ -47,10 +43,7 @@ private:
     class Buffer : public std::streambuf
     {
     public:
-        explicit Buffer(CoutCapture& owner)
-            : mOwner(owner)
-        {
-        }
+        explicit Buffer(CoutCapture& owner) : mOwner(owner) {}
 
     protected:
         int_type overflow(int_type c) override
@@ -109,8 +102,7 @@ private:
 class ScopedEnv
 {
 public:
-    ScopedEnv(const char* name, const std::optional<std::string>& value)
-        : mName(name)
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : mName(name)
     {
         if (const char* old = std::getenv(name))
             mOld = std::string(old);

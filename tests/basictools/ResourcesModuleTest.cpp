@@ -2,8 +2,8 @@
 // temporary folder layout and loaded from there, so everything it derives from its own file
 // (module path, product name, search folders) points into that layout.
 
-#include "basictools/platform/Platform.h"
 #include "LogTestSupport.h"
+#include "basictools/platform/Platform.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,8 @@ public:
     // The folder that holds the file, or "<none>".
     std::string Find(const std::string& name)
     {
-        const char* folder = Call<const char* (*)(const char*, int)>("ProbeFindFile")(name.c_str(), 1);
+        const char* folder =
+            Call<const char* (*)(const char*, int)>("ProbeFindFile")(name.c_str(), 1);
         return folder != nullptr ? std::string(folder) : std::string("<none>");
     }
 
@@ -103,7 +104,8 @@ TEST_F(ResourcesModuleTest, FindFileWalksTheSearchFoldersInOrder)
     const std::string p = mRoot / "plugins/";
     const std::string d = mRoot / "data/Meridane/TarnixProbe/";
     // Where the file is found, in the order of trial, while it is removed from each in turn.
-    const std::string order[] = {resources, b, b + "resources/", p + "resources/", p, "", d, d + "resources/"};
+    const std::string order[] = {resources, b, b + "resources/", p + "resources/", p,
+                                 "",        d, d + "resources/"};
     probe.SetResourcesFolder(resources);
     for (const std::string& folder : order)
         WriteFile((folder.empty() ? mRoot / "cwd/" : folder) + "probe.txt", "x");
@@ -118,10 +120,11 @@ TEST_F(ResourcesModuleTest, FindFileWalksTheSearchFoldersInOrder)
     std::string tried;
     for (std::size_t i = 1; i < std::size(order); ++i)
         tried += order[i] + "probe.txt\n";
-    EXPECT_NE(mCapture.Text().find("| warning | [CONF] File not found on " + tried + "\n"), std::string::npos)
+    EXPECT_NE(mCapture.Text().find("| warning | [CONF] File not found on " + tried + "\n"),
+              std::string::npos)
         << mCapture.Text();
-    EXPECT_EQ(probe.SearchFolders(), b + "\n" + b + "resources/\n" + p + "resources/\n" + p + "\n\n" + d + "\n" + d
-                                         + "resources/\n");
+    EXPECT_EQ(probe.SearchFolders(), b + "\n" + b + "resources/\n" + p + "resources/\n" + p +
+                                         "\n\n" + d + "\n" + d + "resources/\n");
 }
 
 TEST_F(ResourcesModuleTest, BareNameIsTriedFirstWhileNoResourcesFolderIsSet)
@@ -143,7 +146,8 @@ TEST_F(ResourcesModuleTest, BundleResourcesFolderIsSearched)
     EXPECT_EQ(probe.Find("skin.xml"), contents + "/Resources/");
 
     const std::string folders = probe.SearchFolders();
-    EXPECT_NE(folders.find(contents + "/resources/\n" + contents + "/Resources/\n" + contents + "/\n"),
+    EXPECT_NE(folders.find(contents + "/resources/\n" + contents + "/Resources/\n" + contents +
+                           "/\n"),
               std::string::npos)
         << folders;
 }

@@ -18,7 +18,13 @@ using TarnixTest::WriteFile;
 TEST(PathText, FunctionsFollowTheSeparatorRules)
 {
     using Function = std::function<std::string(const std::string&)>;
-    struct Case { const char* name; Function function; const char* in; const char* out; };
+    struct Case
+    {
+        const char* name;
+        Function function;
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
         {"GetParentFolder", Meridane::GetParentFolder, "/a/b//", "/a"},
         {"GetParentFolder", Meridane::GetParentFolder, "/a/b/file.txt", "/a/b"},
@@ -57,25 +63,31 @@ TEST(KnownFolders, OverridesThenXdgThenHome)
         KnownFolder folder;
         std::optional<std::string> override;
         std::optional<std::string> xdgData;
-        const char* userDirs;    // user-dirs.dirs text, or null for no file
-        bool desktopFolder;      // whether $HOME/Desktop exists
+        const char* userDirs;  // user-dirs.dirs text, or null for no file
+        bool desktopFolder;    // whether $HOME/Desktop exists
         std::string expected;
     };
     const Case cases[] = {
-        {KnownFolder::kProgramData, std::string("/x/y//"), std::string("/xdg"), nullptr, false, "/x/y"},
+        {KnownFolder::kProgramData, std::string("/x/y//"), std::string("/xdg"), nullptr, false,
+         "/x/y"},
         {KnownFolder::kProgramData, std::nullopt, std::string("/xdg/"), nullptr, false, "/xdg"},
-        {KnownFolder::kProgramData, std::nullopt, std::string("relative"), nullptr, false, home / ".local/share"},
-        {KnownFolder::kProgramData, std::nullopt, std::nullopt, nullptr, false, home / ".local/share"},
+        {KnownFolder::kProgramData, std::nullopt, std::string("relative"), nullptr, false,
+         home / ".local/share"},
+        {KnownFolder::kProgramData, std::nullopt, std::nullopt, nullptr, false,
+         home / ".local/share"},
         {KnownFolder::kDesktop, std::string("/desk"), std::nullopt, nullptr, true, "/desk"},
-        {KnownFolder::kDesktop, std::nullopt, std::nullopt, "# c\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", true, home / "Bureau"},
-        {KnownFolder::kDesktop, std::nullopt, std::nullopt, "XDG_DESKTOP_DIR=\"$HOME/Gone\"\n", true, home / "Desktop"},
+        {KnownFolder::kDesktop, std::nullopt, std::nullopt,
+         "# c\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\n", true, home / "Bureau"},
+        {KnownFolder::kDesktop, std::nullopt, std::nullopt, "XDG_DESKTOP_DIR=\"$HOME/Gone\"\n",
+         true, home / "Desktop"},
         {KnownFolder::kDesktop, std::nullopt, std::nullopt, nullptr, false, home.Path()},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.expected);
-        const char* overrideName = c.folder == KnownFolder::kProgramData ? Meridane::kProgramDataDirEnv
-                                                                          : Meridane::kDesktopDirEnv;
+        const char* overrideName = c.folder == KnownFolder::kProgramData
+                                       ? Meridane::kProgramDataDirEnv
+                                       : Meridane::kDesktopDirEnv;
         ScopedEnv overrideEnv(overrideName, c.override);
         ScopedEnv xdgEnv("XDG_DATA_HOME", c.xdgData);
         std::filesystem::remove(home / ".config/user-dirs.dirs");
@@ -135,7 +147,8 @@ TEST_F(ResourcesTest, DefaultSearchListIsBuiltOnceAroundTheModule)
     for (const std::string& entry : expected)
         tried += entry + "tarnix-no-such-file.txt\n";
     EXPECT_EQ(CountOf(capture.Text(), "[CONF] File not found on "), 1);
-    EXPECT_NE(capture.Text().find("| warning | [CONF] File not found on " + tried + "\n"), std::string::npos)
+    EXPECT_NE(capture.Text().find("| warning | [CONF] File not found on " + tried + "\n"),
+              std::string::npos)
         << capture.Text();
 }
 
@@ -160,10 +173,15 @@ TEST_F(ResourcesTest, ResourcesFolderEndsWithOneSeparator)
     Resources* resources = CSingleton<Resources>::GetInstance();
     CoutCapture capture;
     EXPECT_EQ(resources->GetResourcesFolder(), "");
-    EXPECT_NE(capture.Text().find("| description     | error  | Resources Folder not yet defined\n"),
+    EXPECT_NE(capture.Text().find(
+                  "| description     | error  | Resources Folder not yet defined\n"),
               std::string::npos);
 
-    struct Case { const char* in; const char* stored; };
+    struct Case
+    {
+        const char* in;
+        const char* stored;
+    };
     const Case cases[] = {{"/res", "/res/"}, {"/res/", "/res/"}, {"", ""}};
     for (const Case& c : cases)
     {
@@ -192,7 +210,12 @@ TEST_F(ResourcesTest, NewResourcesPathGoesFirstOnceAndBecomesTheResourcesFolder)
 
 TEST_F(ResourcesTest, DataFolderPathFindsTheProductFolder)
 {
-    struct Case { const char* path; const char* folder; bool data; };
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        bool data;
+    };
     const Case cases[] = {
         {"/p/Prod/data/resources/", "/p/Prod", true},
         {"/p/Prod/Data/resources/", "/p/Prod/Data", false},

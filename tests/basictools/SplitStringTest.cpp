@@ -7,7 +7,13 @@ using Pieces = std::vector<std::string>;
 
 TEST(SplitString, Table)
 {
-    struct Case { std::string text; std::string separators; bool whole; Pieces expected; };
+    struct Case
+    {
+        std::string text;
+        std::string separators;
+        bool whole;
+        Pieces expected;
+    };
     const Case cases[] = {
         {",a,,b,", ",", true, {"a", "", "b", ""}},
         {",a,,b,", ",", false, {"a", "b"}},

@@ -37,10 +37,10 @@ class FakeProcessor : public IProcessor
 {
 public:
     FakeProcessor(TarnixTest::FakeEngineControl& inControl)
-        : mControl(inControl)
-        , mScript(inControl.mScript)
-        , mRecord(new TarnixTest::FakeProcessorRecord())
-        , mIndex(inControl.mProcessors.size())
+        : mControl(inControl),
+          mScript(inControl.mScript),
+          mRecord(new TarnixTest::FakeProcessorRecord()),
+          mIndex(inControl.mProcessors.size())
     {
         inControl.mProcessors.emplace_back(mRecord);
         inControl.mEvents.push_back("processor " + std::to_string(mIndex));
@@ -104,8 +104,8 @@ public:
         for (int32_t c = 0; c < ioData.mOutputsNb; ++c)
             if (ioData.mOutputs[c] == nullptr)
             {
-                Report("Output channel " + std::to_string(c) + " empty ("
-                       + std::to_string(ioData.mOutputsNb) + " should have been allocated)");
+                Report("Output channel " + std::to_string(c) + " empty (" +
+                       std::to_string(ioData.mOutputsNb) + " should have been allocated)");
                 return false;
             }
         if (mScript.mRecordBlocks)
@@ -114,9 +114,10 @@ public:
             mControl.mOnProcess();
         for (int32_t c = 0; c < ioData.mOutputsNb; ++c)
         {
-            const float* input = mScript.mEchoInputs && c < ioData.mInputsNb && ioData.mInputs != nullptr
-                                     ? ioData.mInputs[c]
-                                     : nullptr;
+            const float* input =
+                mScript.mEchoInputs && c < ioData.mInputsNb && ioData.mInputs != nullptr
+                    ? ioData.mInputs[c]
+                    : nullptr;
             for (int32_t f = 0; f < ioData.mFramesNb; ++f)
                 ioData.mOutputs[c][f] = input != nullptr ? input[f] : mScript.mFixedOutput;
         }
@@ -218,11 +219,11 @@ public:
 
     bool SetParameterData(int32_t inId, const void* inData, uint32_t* inSize) override
     {
-        mRecord->mCalls.push_back("SetParameterData " + std::to_string(inId) + " "
-                                  + std::to_string(*inSize));
+        mRecord->mCalls.push_back("SetParameterData " + std::to_string(inId) + " " +
+                                  std::to_string(*inSize));
         const auto found = mRecord->mDataValues.find(inId);
-        if (found == mRecord->mDataValues.end() || *inSize != found->second.size()
-            || mScript.mRefusedParamIds.count(inId) != 0)
+        if (found == mRecord->mDataValues.end() || *inSize != found->second.size() ||
+            mScript.mRefusedParamIds.count(inId) != 0)
             return false;
         std::memcpy(found->second.data(), inData, *inSize);
         return true;
@@ -241,9 +242,11 @@ public:
 
     bool GetParamInfoByIndex(int32_t inIndex, int32_t* outId, ParamInfo* outInfo) override
     {
-        if (inIndex < 0 || inIndex >= mInfo.mParameterNumber || inIndex == mScript.mFailParamInfoIndex)
+        if (inIndex < 0 || inIndex >= mInfo.mParameterNumber ||
+            inIndex == mScript.mFailParamInfoIndex)
             return false;
-        const TarnixTest::FakeEngineParam& param = mScript.mParams[static_cast<std::size_t>(inIndex)];
+        const TarnixTest::FakeEngineParam& param =
+            mScript.mParams[static_cast<std::size_t>(inIndex)];
         *outId = param.mId;
         Describe(param, *outInfo);
         return true;

@@ -34,11 +34,11 @@ constexpr const char* kFakeEngineControlEnv = "TARNIX_FAKE_ENGINE_CONTROL";
 // One engine parameter.
 struct FakeEngineParam
 {
-    std::string mName;        // empty: reported as "param <id>"
+    std::string mName;  // empty: reported as "param <id>"
     int32_t mId = 0;
-    float mValue = 0.0f;      // initial normalised value
-    int32_t mValuesNb = 0;    // reported in ParamInfo::mValuesNb when not 0
-    uint32_t mDataSize = 0;   // not 0: a data parameter of that many bytes
+    float mValue = 0.0f;     // initial normalised value
+    int32_t mValuesNb = 0;   // reported in ParamInfo::mValuesNb when not 0
+    uint32_t mDataSize = 0;  // not 0: a data parameter of that many bytes
 };
 
 struct FakeEngineScript

@@ -42,11 +42,9 @@ protected:
 class FuzzBuilder : public UIBuilder
 {
 public:
-    explicit FuzzBuilder(SmartComponent* root)
-        : UIBuilder(nullptr, nullptr, root, 0)
-    {
-    }
-    IParameterController* CreateParameterController(unsigned int, SmartComponent*, IViewControlled*) override
+    explicit FuzzBuilder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+    IParameterController* CreateParameterController(unsigned int, SmartComponent*,
+                                                    IViewControlled*) override
     {
         return nullptr;
     }
@@ -76,21 +74,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         std::abort();
     gFolder = pattern;
     gSkinPath = gFolder + "/skin.xml";
-    WriteText(gFolder + "/log.conf", "gui assert\ngui_event assert\ntiming assert\ninit assert\n"
-                                     "description assert\ninternal assert\nparam assert\n");
+    WriteText(gFolder + "/log.conf",
+              "gui assert\ngui_event assert\ntiming assert\ninit assert\n"
+              "description assert\ninternal assert\nparam assert\n");
     CSingleton<CLog>::GetInstance()->LoadConfigFile(gFolder + "/log.conf");
     CSingleton<Resources>::GetInstance()->SetResourcesFolder(gFolder + "/");
 
     WriteText(gFolder + "/panel.xml",
               "<rootnode><constants><double name='PANEL_W' value='40'/></constants>"
               "<predefined-styles><predefined-style title='small' w='5' h='5'/></predefined-styles>"
-              "<components x='0' y='0' w='PANEL_W' h='20'><label title='PanelLabel' predefined-style='small' x='1' y='1'/></components>"
-              "<actions><connect title='pc' src='PanelLabel' signal='MouseUpVoid' dest='PanelLabel' slot='CloseComponentVoid'/></actions>"
+              "<components x='0' y='0' w='PANEL_W' h='20'><label title='PanelLabel' "
+              "predefined-style='small' x='1' y='1'/></components>"
+              "<actions><connect title='pc' src='PanelLabel' signal='MouseUpVoid' "
+              "dest='PanelLabel' slot='CloseComponentVoid'/></actions>"
               "</rootnode>");
     WriteText(gFolder + "/flat.xml",
-              "<rootnode><components><label title='FlatLabel' x='0' y='0' w='5' h='5'/></components></rootnode>");
+              "<rootnode><components><label title='FlatLabel' x='0' y='0' w='5' "
+              "h='5'/></components></rootnode>");
     WriteText(gFolder + "/loop.xml",
-              "<rootnode><components><xmlfile_component title='Again' filename='loop.xml'/></components></rootnode>");
+              "<rootnode><components><xmlfile_component title='Again' "
+              "filename='loop.xml'/></components></rootnode>");
     juce::Image picture(juce::Image::ARGB, 8, 6, true);
     juce::FileOutputStream out(juce::File(gFolder + "/img.png"));
     juce::PNGImageFormat().writeImageToStream(picture, out);

@@ -48,7 +48,7 @@ constexpr int kFrameBudget = 4096;
 constexpr int kStateBudget = 2;
 constexpr int kRateBudget = 1;
 constexpr int kMaxParameterChanges = 8;
-constexpr int32_t kDataIds[] = {COURBE1_RECORDER, COURBE2_RECORDER, COURBE3_RECORDER,
+constexpr int32_t kDataIds[] = {COURBE1_RECORDER, COURBE2_RECORDER,  COURBE3_RECORDER,
                                 COURBE4_RECORDER, COURBE1_REMANENCE, COURBE1_REMANENCE + 3,
                                 TOOLTIP_TEXT,     TOOLTIP_UPDATE};
 constexpr float kRates[] = {44100.0f, 48000.0f, 22050.0f, 96000.0f, 192000.0f, 8000.0f};
@@ -120,9 +120,8 @@ void Render(Rig& rig, int frames, int inputs, float sample, ParameterPacket* cha
 void SetParameterData(Rig& rig, ByteReader& reader)
 {
     const uint8_t which = reader.Byte();
-    const int32_t id = which < 2 * std::size(kDataIds)
-                           ? kDataIds[which % std::size(kDataIds)]
-                           : static_cast<int32_t>(which) * 2 - 200;
+    const int32_t id = which < 2 * std::size(kDataIds) ? kDataIds[which % std::size(kDataIds)]
+                                                       : static_cast<int32_t>(which) * 2 - 200;
     uint32_t size = reader.U16();
     std::vector<uint8_t>& bytes = rig.scratch;
     bytes.assign(size, 0);

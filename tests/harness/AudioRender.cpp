@@ -26,7 +26,8 @@ bool RenderPhrase(HostedPlugin& plugin, int32_t blockSize, int32_t totalFrames,
         for (const PhraseNote& note : notes)
         {
             if (note.mStart >= start && note.mStart < end)
-                events.push_back(HostedPlugin::NoteOn(note.mStart - start, note.mPitch, note.mVelocity));
+                events.push_back(
+                    HostedPlugin::NoteOn(note.mStart - start, note.mPitch, note.mVelocity));
             const int32_t off = note.mStart + note.mLength;
             if (off >= start && off < end)
                 events.push_back(HostedPlugin::NoteOff(off - start, note.mPitch));
@@ -50,7 +51,8 @@ bool WriteWavFile(const std::string& path, const StereoBuffer& buffer, int32_t s
     std::ofstream file(path, std::ios::binary);
     if (!file)
         return false;
-    const uint32_t frames = static_cast<uint32_t>(std::min(buffer.mLeft.size(), buffer.mRight.size()));
+    const uint32_t frames =
+        static_cast<uint32_t>(std::min(buffer.mLeft.size(), buffer.mRight.size()));
     const uint16_t channels = 2;
     const uint16_t bits = 16;
     const uint32_t dataBytes = frames * channels * (bits / 8);

@@ -2,8 +2,8 @@
 
 #include "pluginterfaces/base/funknown.h"
 
-#include <cstring>
 #include <dlfcn.h>
+#include <cstring>
 
 using namespace Steinberg;
 

@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     if (mode == "export" && argc == 3)
     {
         const std::vector<PresetData> presets = {
-            Preset("Warm Pad", "Pads", 0.25f),     Preset("Évasion ☾", "Pads", 0.5f),
+            Preset("Warm Pad", "Pads", 0.25f),        Preset("Évasion ☾", "Pads", 0.5f),
             Preset("Lead: Saw", "Mono Leads", 0.75f), Preset("Warm Pad", "Pads", 1.0f),
             Preset("../escape", "Pads", 0.0f),
         };

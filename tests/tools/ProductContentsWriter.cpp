@@ -53,8 +53,8 @@ const char* const kDontTransmit = "DONT_TRANSMIT_TO_ENGINE";
 // How the engine cuts a stored value into steps.
 enum class Steps
 {
-    kNone,           // continuous
-    kSwitch,         // on from 0.5
+    kNone,    // continuous
+    kSwitch,  // on from 0.5
     kThirds,
     kFifths,
     kSixths,
@@ -74,21 +74,21 @@ enum class Group
 
 struct Design
 {
-    int id = -1;                     // engine parameter id; -1: not an engine parameter
+    int id = -1;  // engine parameter id; -1: not an engine parameter
     Group group = Group::kVst;
-    std::string name;                // empty: the engine's internal name
-    std::string display;             // empty: the engine's display name
+    std::string name;     // empty: the engine's internal name
+    std::string display;  // empty: the engine's display name
     Steps steps = Steps::kNone;
     std::vector<std::string> items;  // item texts of a discrete parameter
     std::string itemList;            // or a shared item list
     std::string unit;
-    std::string curve;               // mapping tag; empty: no mapping attributes
+    std::string curve;  // mapping tag; empty: no mapping attributes
     float curveMin = 0.0f;
     float curveMax = 1.0f;
-    std::string attributes;          // further attributes, written as they are
-    std::string engineName;          // for non-engine parameters: processor_paramname
-    float defaultValue = 0.0f;       // for non-engine float parameters
-    int dataSize = -1;               // >= 0: a data parameter of that many bytes
+    std::string attributes;     // further attributes, written as they are
+    std::string engineName;     // for non-engine parameters: processor_paramname
+    float defaultValue = 0.0f;  // for non-engine float parameters
+    int dataSize = -1;          // >= 0: a data parameter of that many bytes
 };
 
 const std::vector<std::string> kSwitchItems = {"Off", "On"};
@@ -113,19 +113,22 @@ const std::array<MacroDesign, 8> kMacros = {{
 }};
 
 const std::vector<std::string> kRouteDestinations = {
-    "Osc1 Pitch",    "Osc1 Width",       "Osc1 Level",       "Osc2 Pitch",     "Osc2 Width",
-    "Osc2 Level",    "Osc3 Pitch",       "Osc3 Width",       "Osc3 Level",     "Noise Level",
-    "Ext Level",     "Cutoff",           "Emphasis",         "VCF Attack",     "VCF Decay",
-    "VCF Sustain",   "VCF Amount",       "VCA Attack",       "VCA Decay",      "VCA Sustain",
-    "VCA Amount",    "Glide Time",       "Mix Mod Amount",   "Mod Wheel Amount", "VCA Level",
-    "Lfo Rate",      "Lfo Amount",       "Osc1+2 Pitch",     "Osc1+2+3 Pitch", "Osc1+2 Width",
-    "Osc1+2+3 Width", "Osc1+2 Level",    "None",             "Pan",            "Vocal Filter X",
-    "Vocal Filter Y"};
+    "Osc1 Pitch",     "Osc1 Width",   "Osc1 Level",     "Osc2 Pitch",
+    "Osc2 Width",     "Osc2 Level",   "Osc3 Pitch",     "Osc3 Width",
+    "Osc3 Level",     "Noise Level",  "Ext Level",      "Cutoff",
+    "Emphasis",       "VCF Attack",   "VCF Decay",      "VCF Sustain",
+    "VCF Amount",     "VCA Attack",   "VCA Decay",      "VCA Sustain",
+    "VCA Amount",     "Glide Time",   "Mix Mod Amount", "Mod Wheel Amount",
+    "VCA Level",      "Lfo Rate",     "Lfo Amount",     "Osc1+2 Pitch",
+    "Osc1+2+3 Pitch", "Osc1+2 Width", "Osc1+2+3 Width", "Osc1+2 Level",
+    "None",           "Pan",          "Vocal Filter X", "Vocal Filter Y"};
 
-const std::vector<std::string> kRouteSources = {
-    "Osc3",       "VCF Envelope", "VCA Envelope", "Pitch Wheel", "Mod Wheel",    "Aftertouch",
-    "Expression", "Velocity",     "Lfo",          "Keyboard",    "Ext Input",    "VCA Out 2",
-    "None",       "Voice Spread", "Random 1",     "Random 2"};
+const std::vector<std::string> kRouteSources = {"Osc3",        "VCF Envelope", "VCA Envelope",
+                                                "Pitch Wheel", "Mod Wheel",    "Aftertouch",
+                                                "Expression",  "Velocity",     "Lfo",
+                                                "Keyboard",    "Ext Input",    "VCA Out 2",
+                                                "None",        "Voice Spread", "Random 1",
+                                                "Random 2"};
 
 const std::vector<std::string> kLfoWaves = {"Sine",  "Saw Down",   "Saw Up",  "Square",
                                             "Noise", "Random S&H", "Triangle"};
@@ -143,11 +146,20 @@ std::string Escape(const std::string& text)
     {
         switch (c)
         {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -175,12 +187,18 @@ int StepOf(Steps steps, float stored)
 {
     switch (steps)
     {
-    case Steps::kSwitch: return StepRules::IsOn(stored) ? 1 : 0;
-    case Steps::kThirds: return StepRules::Thirds(stored);
-    case Steps::kFifths: return StepRules::Zone(stored, 5);
-    case Steps::kSixths: return StepRules::Sixths(stored);
-    case Steps::kSevenths: return StepRules::Sevenths(stored);
-    case Steps::kChoice: return StepRules::Choice(stored);
+    case Steps::kSwitch:
+        return StepRules::IsOn(stored) ? 1 : 0;
+    case Steps::kThirds:
+        return StepRules::Thirds(stored);
+    case Steps::kFifths:
+        return StepRules::Zone(stored, 5);
+    case Steps::kSixths:
+        return StepRules::Sixths(stored);
+    case Steps::kSevenths:
+        return StepRules::Sevenths(stored);
+    case Steps::kChoice:
+        return StepRules::Choice(stored);
     case Steps::kVoices:
         if (stored < 8.0f)
             return static_cast<int>(stored + 1.0f) - 1;
@@ -193,9 +211,12 @@ int StepOf(Steps steps, float stored)
         program.ResolveLfoWaveExt();
         return StepRules::Sevenths(program.mLfoWaveExt);
     }
-    case Steps::kExactlyOne: return stored == 1.0f ? 1 : 0;
-    case Steps::kWholeOne: return static_cast<int>(stored) == 1 ? 1 : 0;
-    case Steps::kNone: break;
+    case Steps::kExactlyOne:
+        return stored == 1.0f ? 1 : 0;
+    case Steps::kWholeOne:
+        return static_cast<int>(stored) == 1 ? 1 : 0;
+    case Steps::kNone:
+        break;
     }
     return 0;
 }
@@ -209,7 +230,8 @@ std::vector<Design> Designs()
         designs.back().id = id;
         return designs.back();
     };
-    auto curve = [&](int id, const char* tag, float min, float max, const char* unit = "") -> Design& {
+    auto curve = [&](int id, const char* tag, float min, float max,
+                     const char* unit = "") -> Design& {
         Design& d = plain(id);
         d.curve = tag;
         d.curveMin = min;
@@ -300,7 +322,7 @@ std::vector<Design> Designs()
     stepped(P::RANGE_OSC1, Steps::kSixths, ranges);
     stepped(P::RANGE_OSC2, Steps::kSixths, ranges);
     stepped(P::RANGE_OSC3, Steps::kSevenths, {"LowMono", "Low", "32'", "16'", "8'", "4'", "2'"});
-    const std::vector<std::string> waves = {"Triangular", "Saw-Triangular", "Sawtooth",
+    const std::vector<std::string> waves = {"Triangular", "Saw-Triangular",   "Sawtooth",
                                             "Square",     "Wide Rectangular", "Narrow Rectangular"};
     stepped(P::WAVE_OSC1, Steps::kSixths, waves);
     stepped(P::WAVE_OSC2, Steps::kSixths, waves);
@@ -425,8 +447,9 @@ std::vector<Design> Designs()
         macro.name = "Macro" + number;
         macro.display = kMacros[m].display;
         macro.engineName = kDontTransmit;
-        macro.attributes = "mappable=\"1\" mapping_param=\"Macro" + number + "Target1\" amount_param=\"Macro" +
-                           number + "Amount1\" nb_mapping=\"" + std::to_string(kMacroTargets) + "\"";
+        macro.attributes = "mappable=\"1\" mapping_param=\"Macro" + number +
+                           "Target1\" amount_param=\"Macro" + number + "Amount1\" nb_mapping=\"" +
+                           std::to_string(kMacroTargets) + "\"";
     }
 
     // The overload indicator is an output: read-only, so it comes after every automatable one.
@@ -598,9 +621,9 @@ private:
             engineName = hostName;
         }
         const std::string name = !d.name.empty() ? d.name : row->name;
-        std::string display = !d.display.empty() ? d.display
+        std::string display = !d.display.empty()                   ? d.display
                               : row != nullptr && row->displayName ? Trim(row->displayName)
-                                                                    : "";
+                                                                   : "";
         if (display.empty())
             display = name;
 

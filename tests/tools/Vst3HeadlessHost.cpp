@@ -56,8 +56,10 @@ int main(int argc, char** argv)
             return Fail("the plug-in refuses the processing set-up");
         plugin.SetProcessing(true);
         const int beat = sampleRate / 2;
-        const std::vector<PhraseNote> phrase = {
-            {57, 0, beat}, {60, beat, beat}, {64, 2 * beat, beat}, {69, 3 * beat, 4 * beat}};
+        const std::vector<PhraseNote> phrase = {{57, 0, beat},
+                                                {60, beat, beat},
+                                                {64, 2 * beat, beat},
+                                                {69, 3 * beat, 4 * beat}};
         if (!RenderPhrase(plugin, blockSize, 8 * beat, phrase, audio))
             return Fail("a process call failed");
         plugin.Destroy();

@@ -28,7 +28,10 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         return mText;
     }
-    bool Contains(const std::string& fragment) const { return Text().find(fragment) != std::string::npos; }
+    bool Contains(const std::string& fragment) const
+    {
+        return Text().find(fragment) != std::string::npos;
+    }
 
 private:
     mutable std::mutex mMutex;

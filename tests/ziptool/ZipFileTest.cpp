@@ -96,12 +96,11 @@ TEST(ZipFile, WorkedExampleIsByteExact)
 
     const std::string fields = Le(0, 2) + Le(0, 2) + Le(0x6DBD, 2) + Le(0x4A62, 2) +
                                Le(0x352441C2, 4) + Le(3, 4) + Le(3, 4) + Le(7, 2);
-    const std::string expected =
-        Le(0x04034B50, 4) + Le(0, 2) + fields + Le(0, 2) + "a/b.txt" + "abc" +
-        Le(0x02014B50, 4) + Le(0, 2) + Le(0, 2) + fields + Le(0, 2) + Le(0, 2) + Le(0, 2) +
-        Le(0, 2) + Le(0, 4) + Le(0, 4) + "a/b.txt" +
-        Le(0x06054B50, 4) + Le(0, 2) + Le(0, 2) + Le(1, 2) + Le(1, 2) + Le(53, 4) + Le(40, 4) +
-        Le(0, 2);
+    const std::string expected = Le(0x04034B50, 4) + Le(0, 2) + fields + Le(0, 2) + "a/b.txt" +
+                                 "abc" + Le(0x02014B50, 4) + Le(0, 2) + Le(0, 2) + fields +
+                                 Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0, 2) + Le(0, 4) + Le(0, 4) +
+                                 "a/b.txt" + Le(0x06054B50, 4) + Le(0, 2) + Le(0, 2) + Le(1, 2) +
+                                 Le(1, 2) + Le(53, 4) + Le(40, 4) + Le(0, 2);
     const std::string written = Write(zip);
     EXPECT_EQ(written.size(), 115u);
     EXPECT_EQ(written, expected);
@@ -111,9 +110,10 @@ TEST(ZipFile, RoundTripKeepsEveryEntryInOrder)
 {
     ZipFile zip;
     const std::string binary("\0\x01\xFF\r\n\x1A", 6);
-    const std::pair<std::string, std::string> entries[] = {
-        {"zeta", "last by name, first added"}, {"empty", ""}, {"Pack/Preset 1", binary},
-        {"big", std::string(100000, 'q')}};
+    const std::pair<std::string, std::string> entries[] = {{"zeta", "last by name, first added"},
+                                                           {"empty", ""},
+                                                           {"Pack/Preset 1", binary},
+                                                           {"big", std::string(100000, 'q')}};
     for (const auto& [name, bytes] : entries)
         ASSERT_TRUE(Add(zip, name, bytes)) << name;
     EXPECT_FALSE(Add(zip, "empty", "again"));  // duplicate: refused, nothing changes
@@ -155,12 +155,14 @@ TEST(ZipFile, ArchivesReadIntoAFilledOneAreWrittenConsistently)
 
     std::istringstream input(Write(zip));
     const ZipFile read(input);
-    EXPECT_EQ(read.mContents, (std::map<std::string, std::string>{
-                                  {"first", "1"}, {"one", "abc"}, {"two", "hello"}}));
+    EXPECT_EQ(read.mContents, (std::map<std::string, std::string>{{"first", "1"},
+                                                                  {"one", "abc"},
+                                                                  {"two", "hello"}}));
 
     // Reading the same names again is refused and leaves the archive as it was.
     std::istringstream again(TwoEntries());
-    EXPECT_EQ(MessageThrownBy([&] { zip.ReadFromStream(again); }), "duplicate entry one in zip file");
+    EXPECT_EQ(MessageThrownBy([&] { zip.ReadFromStream(again); }),
+              "duplicate entry one in zip file");
     EXPECT_EQ(zip.mDirectory.size(), 3u);
 }
 
@@ -168,7 +170,12 @@ TEST(ZipFile, MalformedArchivesGiveClearErrors)
 {
     const std::string good = TwoEntries();
     ASSERT_EQ(good.size(), 194u);
-    struct Case { const char* what; std::string archive; std::string message; };
+    struct Case
+    {
+        const char* what;
+        std::string archive;
+        std::string message;
+    };
     std::vector<Case> cases;
     auto patched = [&](std::size_t offset, uint32_t value, int size) {
         std::string bytes = good;
@@ -254,7 +261,7 @@ TEST(ZipFile, FailuresToAddOrWriteLeaveTheArchiveUnchanged)
 
     zip.SetLocalTimeSource(nullptr);  // back to the system clock
     ASSERT_TRUE(Add(zip, "a", "x"));
-    zip.mContents.clear();            // a directory entry without bytes
+    zip.mContents.clear();  // a directory entry without bytes
     EXPECT_FALSE(Add(zip, "b", "y"));
     std::ostringstream output;
     EXPECT_EQ(MessageThrownBy([&] { zip.WriteToStream(output); }),
@@ -264,10 +271,15 @@ TEST(ZipFile, FailuresToAddOrWriteLeaveTheArchiveUnchanged)
 
 TEST(ZipFile, SafeEntryNames)
 {
-    struct Case { const char* name; bool safe; };
+    struct Case
+    {
+        const char* name;
+        bool safe;
+    };
     const Case cases[] = {
-        {"Lead 1.prst", true}, {"", false}, {"..", false}, {"a..b", false}, {"a/b", false},
-        {"/etc", false}, {"a\\b", false}, {"C:x", false}, {"bad\nname", false},
+        {"Lead 1.prst", true}, {"", false},    {"..", false},
+        {"a..b", false},       {"a/b", false}, {"/etc", false},
+        {"a\\b", false},       {"C:x", false}, {"bad\nname", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;

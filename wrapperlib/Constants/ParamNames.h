@@ -27,8 +27,9 @@ inline const std::array<std::string, 13> kVst3MidiParamNames = {
 
 // VST3 controller numbers (0-127 MIDI controllers, 128 channel aftertouch, 129 pitch bend) of
 // the parameters of kVst3MidiParamNames, position by position.
-inline constexpr std::array<int32_t, 13> kVst3MidiParamControllers = {
-    129, 128, 64, 66, 67, 11, 1, 123, 120, 124, 125, 126, 127};
+inline constexpr std::array<int32_t, 13> kVst3MidiParamControllers = {129, 128, 64,  66,  67,
+                                                                      11,  1,   123, 120, 124,
+                                                                      125, 126, 127};
 
 inline const std::string kVstProgramChange = "VST_ProgramChange";
 // Base of the 128 internal parameters KeyboardNote1 ... KeyboardNote128 (one per MIDI key).

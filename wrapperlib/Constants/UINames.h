@@ -12,9 +12,9 @@ namespace WrapperLib {
 
 // Indexed by the declarative UI's signal type number; names the types of a refused connection.
 inline const std::array<std::string, 9> kSignalTypeNames = {
-    "e_void_void",   "e_void_int",           "e_void_int_int",
-    "e_void_int_float", "e_void_string",     "e_void_string_string",
-    "e_void_string_int", "e_void_double",    "e_void_double_double"};
+    "e_void_void",       "e_void_int",    "e_void_int_int",
+    "e_void_int_float",  "e_void_string", "e_void_string_string",
+    "e_void_string_int", "e_void_double", "e_void_double_double"};
 
 // Layout macros: numbers the UI builder fills from the geometry it lays out and lets
 // geometry attributes use in place of numbers.
@@ -25,8 +25,9 @@ inline const std::string kMacroPXE = "PXE";
 inline const std::string kMacroPYB = "PYB";
 inline const std::string kMacroPYE = "PYE";
 inline const std::string kMacroFill = "FILL";
-inline const std::array<std::string, 7> kLayoutMacroNames = {
-    kMacroPW, kMacroPH, kMacroPXB, kMacroPXE, kMacroPYB, kMacroPYE, kMacroFill};
+inline const std::array<std::string, 7> kLayoutMacroNames = {kMacroPW,  kMacroPH,  kMacroPXB,
+                                                             kMacroPXE, kMacroPYB, kMacroPYE,
+                                                             kMacroFill};
 
 // Markers inside image file paths, replaced by the current skin and size names.
 inline const std::string kPlaceholderSkin = "__SKIN__";

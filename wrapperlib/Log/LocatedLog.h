@@ -49,8 +49,11 @@ LogWatch<T> MakeLogWatch(const char* inExpression, const T& inValue)
 }  // namespace WrapperLib
 }  // namespace Meridane
 
-#define MERIDANE_LOG_LOCATION \
-    ::Meridane::WrapperLib::LogLocation { __FILE__, __LINE__, __PRETTY_FUNCTION__ }
+#define MERIDANE_LOG_LOCATION                   \
+    ::Meridane::WrapperLib::LogLocation         \
+    {                                           \
+        __FILE__, __LINE__, __PRETTY_FUNCTION__ \
+    }
 
 #define MERIDANE_WATCH(expression) ::Meridane::WrapperLib::MakeLogWatch(#expression, (expression))
 
@@ -59,11 +62,11 @@ LogWatch<T> MakeLogWatch(const char* inExpression, const T& inValue)
                                                                  MERIDANE_LOG_LOCATION, \
                                                                  __VA_ARGS__)
 
-#define MERIDANE_LOG_ASSERT(condition, category, ...)                                            \
-    do                                                                                           \
-    {                                                                                            \
-        if (!(condition))                                                                        \
-            ::Meridane::CSingleton<::Meridane::CLog>::GetInstance()->Log(                        \
-                (category), ::Meridane::CLog::kError, "assert fail  => ", #condition, "\n",      \
-                "at file : ", __FILE__, " +", __LINE__, "\n", __VA_ARGS__);                      \
+#define MERIDANE_LOG_ASSERT(condition, category, ...)                                       \
+    do                                                                                      \
+    {                                                                                       \
+        if (!(condition))                                                                   \
+            ::Meridane::CSingleton<::Meridane::CLog>::GetInstance()->Log(                   \
+                (category), ::Meridane::CLog::kError, "assert fail  => ", #condition, "\n", \
+                "at file : ", __FILE__, " +", __LINE__, "\n", __VA_ARGS__);                 \
     } while (false)

@@ -80,7 +80,8 @@ std::string RequiredValue(const XmlNode& inNode, const std::string& inName, int 
 template <typename F>
 void ForEachChildElement(const XmlNode& inNode, F&& f)
 {
-    for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+    for (const XmlNode* child = inNode.first_node(); child != nullptr;
+         child = child->next_sibling())
         if (child->type() == rapidxml::node_element)
             f(*child);
 }
@@ -123,10 +124,10 @@ ParameterDescriptor MakeMappedDescriptor(const std::string& inName)
     descriptor.mName = inName;
     const int32_t noMapping = -1;
     descriptor.mData.SetData(&noMapping, sizeof(noMapping));
-    descriptor.mFlags = static_cast<uint8_t>(
-        (descriptor.mFlags | ParameterDescriptor::kFlagSavedInState |
-         ParameterDescriptor::kFlagSavedInPreset) &
-        ~ParameterDescriptor::kFlagTransmittedToProcessor);
+    descriptor.mFlags =
+        static_cast<uint8_t>((descriptor.mFlags | ParameterDescriptor::kFlagSavedInState |
+                              ParameterDescriptor::kFlagSavedInPreset) &
+                             ~ParameterDescriptor::kFlagTransmittedToProcessor);
     descriptor.mIsMappingParam = true;
     return descriptor;
 }
@@ -141,7 +142,8 @@ void AppendProcessorValue(ParameterDescriptor& ioDescriptor, int64_t inValue)
 
 void CheckItemRoom(const ParameterDescriptor& inDescriptor, int64_t inMore)
 {
-    if (static_cast<int64_t>(inDescriptor.mDiscreteItems.size()) + inMore > ContentLoader::kMaxItems)
+    if (static_cast<int64_t>(inDescriptor.mDiscreteItems.size()) + inMore >
+        ContentLoader::kMaxItems)
         THROW_CEXCEPTION("Too many items for param " + inDescriptor.mName + " (at most " +
                          std::to_string(ContentLoader::kMaxItems) + ")");
 }
@@ -161,9 +163,12 @@ float FiniteReal(const XmlNode& inNode, const std::string& inName, const std::st
 
 const std::vector<std::string>& ContentLoader::MandatoryInternalParamNames()
 {
-    static const std::vector<std::string> names = {
-        "PluginEnabled", "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment",
-        "MIDI Channel",  "ParamIdMidiAssignmentChanged", "CPU"};
+    static const std::vector<std::string> names = {"PluginEnabled",
+                                                   "MIDI Assign",
+                                                   "CurrentParamIdSelectedForMidiCCAssignment",
+                                                   "MIDI Channel",
+                                                   "ParamIdMidiAssignmentChanged",
+                                                   "CPU"};
     return names;
 }
 
@@ -211,7 +216,8 @@ int ContentLoader::LoadFile()
         ReadVersion(*mRootNode, major, minor, patch);
         instrument.SetVersion(static_cast<uint8_t>(major), static_cast<uint8_t>(minor),
                               static_cast<uint8_t>(patch));
-        const XmlAttribute* generated = FindAttribute(*mRootNode, kXmlAttrInstrumentVersionGenerated);
+        const XmlAttribute* generated =
+            FindAttribute(*mRootNode, kXmlAttrInstrumentVersionGenerated);
         instrument.SetInstrumentVersionGenerated(generated ? AttributeValue(*generated) : "");
 
         if (mInstrumentIndex == 0)
@@ -220,8 +226,8 @@ int ContentLoader::LoadFile()
             const bool isOnlyProcessor = CountChildElements(*mRootNode, kXmlNodeProcessor) == 1;
             for (const XmlNode* processor = FirstChildElement(*mRootNode, kXmlNodeProcessor);
                  processor != nullptr;
-                 processor = processor->next_sibling(kXmlNodeProcessor.c_str(),
-                                                     kXmlNodeProcessor.size()))
+                 processor =
+                     processor->next_sibling(kXmlNodeProcessor.c_str(), kXmlNodeProcessor.size()))
                 ReadProcessors(*processor, isOnlyProcessor);
         }
 
@@ -232,7 +238,8 @@ int ContentLoader::LoadFile()
     {
         mRootNode = nullptr;
         mItemLists.clear();
-        Log().Log(kLogDescription, CLog::kError, "[XML] Error on parse file ", mPath, " : ", e.what());
+        Log().Log(kLogDescription, CLog::kError, "[XML] Error on parse file ", mPath, " : ",
+                  e.what());
         return kLoadFailed;
     }
     catch (...)
@@ -336,8 +343,7 @@ void ContentLoader::ReadParams(InstrumentParamDesc& ioInstrument)
         AddMappedParams(pairs);
         RegisterGroup(pairs, kXmlNodeInternal);
         if (mParamsById.size() > kMaxGroupParams)
-            THROW_CEXCEPTION("Too many internal parameters: " +
-                             std::to_string(mParamsById.size()));
+            THROW_CEXCEPTION("Too many internal parameters: " + std::to_string(mParamsById.size()));
         ioInstrument.ReserveDescriptors(0, static_cast<uint32_t>(mParamsById.size()));
         CheckParamsOrder(ioInstrument, false, names);
     }
@@ -353,8 +359,8 @@ void ContentLoader::RegisterGroup(const ParamPairs& inPairs, const std::string& 
 {
     for (const ParamPair& pair : inPairs)
     {
-        const int32_t key = pair.first == -1 ? static_cast<int32_t>(mParamsById.size())
-                                             : pair.first;
+        const int32_t key =
+            pair.first == -1 ? static_cast<int32_t>(mParamsById.size()) : pair.first;
         if (!mParamsById.emplace(key, pair.second).second)
             THROW_CEXCEPTION("Duplicate " + inGroupName + " param id " + std::to_string(key));
     }
@@ -377,11 +383,10 @@ void ContentLoader::CheckParamsOrder(InstrumentParamDesc& ioInstrument, bool inI
         {
             const bool canAutomate = (descriptor.mVstFlags & ParameterInfo::kCanAutomate) != 0;
             if (canAutomate && nonAutomatableSeen)
-                THROW_CEXCEPTION(
-                    "Parameter " + descriptor.mName +
-                    " can't be automatable because the previous parameter (" +
-                    ioInstrument.GetDescriptor(static_cast<uint32_t>(i - 1)).mName +
-                    ") is non automatable.");
+                THROW_CEXCEPTION("Parameter " + descriptor.mName +
+                                 " can't be automatable because the previous parameter (" +
+                                 ioInstrument.GetDescriptor(static_cast<uint32_t>(i - 1)).mName +
+                                 ") is non automatable.");
             nonAutomatableSeen = nonAutomatableSeen || !canAutomate;
             ioInstrument.AddVstDescriptor(descriptor, false);
         }
@@ -536,9 +541,9 @@ void ContentLoader::InitVSTMeridaneReservedParameterDescriptors(InstrumentParamD
             helper.mResetValue = -1.0f;
             helper.mVstFlags = ParameterInfo::kIsHidden;
             helper.mFlags = static_cast<uint8_t>(
-                helper.mFlags & ~(ParameterDescriptor::kFlagSavedInState |
-                                  ParameterDescriptor::kFlagSavedInPreset |
-                                  ParameterDescriptor::kFlagTransmittedToProcessor));
+                helper.mFlags &
+                ~(ParameterDescriptor::kFlagSavedInState | ParameterDescriptor::kFlagSavedInPreset |
+                  ParameterDescriptor::kFlagTransmittedToProcessor));
             ioInstrument.AddVstDescriptor(helper, true);
         }
 }
@@ -550,8 +555,8 @@ ParamPairs ContentLoader::ReadParamsTags(const XmlNode& inNode, const ItemLists&
                                          int inDepth)
 {
     const std::string nodeName = NodeName(inNode);
-    Log().Log(kLogDescription, CLog::kInfo, "ReadParamsTags ", nodeName, ", inBlockNodeName:",
-              inNamePrefix);
+    Log().Log(kLogDescription, CLog::kInfo, "ReadParamsTags ", nodeName,
+              ", inBlockNodeName:", inNamePrefix);
     ParamPairs pairs;
     ForEachChildElement(inNode, [&](const XmlNode& child) {
         const std::string childName = NodeName(child);
@@ -572,8 +577,8 @@ ParamPairs ContentLoader::ReadParamsTags(const XmlNode& inNode, const ItemLists&
 
 void ContentLoader::ExpandBlock(const XmlNode& inBlock, const ItemLists& inItemLists,
                                 const std::string& inGroupName, const std::string& inNamePrefix,
-                                const std::string& inDisplayPrefix, bool inUnderscore,
-                                int inDepth, ParamPairs& ioPairs)
+                                const std::string& inDisplayPrefix, bool inUnderscore, int inDepth,
+                                ParamPairs& ioPairs)
 {
     const std::string name = RequiredValue(inBlock, kXmlAttrName, __LINE__);
     if (inDepth > kMaxBlockDepth)
@@ -620,7 +625,8 @@ void ContentLoader::ExpandBlock(const XmlNode& inBlock, const ItemLists& inItemL
             if (pair.first == -1)
                 continue;
             const int64_t id = base + pair.first + k * n;
-            if (id < std::numeric_limits<int32_t>::min() || id > std::numeric_limits<int32_t>::max())
+            if (id < std::numeric_limits<int32_t>::min() ||
+                id > std::numeric_limits<int32_t>::max())
                 THROW_CEXCEPTION("Param id out of range in block " + name + " for param " +
                                  pair.second.mName);
             pair.first = static_cast<int32_t>(id);
@@ -662,9 +668,10 @@ ParamPair ContentLoader::ReadParamAttributes(const XmlNode& inNode, const ItemLi
     {
         const XmlAttribute* engineName = FindAttribute(inNode, kXmlAttrProcessorParamName);
         if (engineName == nullptr)
-            THROW_CEXCEPTION("Param " + fullName +
-                             "] A ProcessorParamName is mandatory, with one of the following "
-                             "choice: SAME_AS_VST_NAME, DONT_TRANSMIT_TO_ENGINE, engine param name");
+            THROW_CEXCEPTION(
+                "Param " + fullName +
+                "] A ProcessorParamName is mandatory, with one of the following "
+                "choice: SAME_AS_VST_NAME, DONT_TRANSMIT_TO_ENGINE, engine param name");
         const std::string text = AttributeValue(*engineName);
         if (text == kSameAsVstName)
         {
@@ -710,7 +717,8 @@ ParamPair ContentLoader::ReadParamAttributes(const XmlNode& inNode, const ItemLi
     }
 
     if (const XmlAttribute* singleId = FindAttribute(inNode, kXmlAttrSingleId))
-        descriptor.mSingleId = ParseStrictInt(GetBlockIndex(AttributeValue(*singleId), fullName, -1));
+        descriptor.mSingleId =
+            ParseStrictInt(GetBlockIndex(AttributeValue(*singleId), fullName, -1));
 
     if (isVst)
     {
@@ -811,9 +819,8 @@ ParamPair ContentLoader::ReadParamAttributes(const XmlNode& inNode, const ItemLi
     const XmlAttribute* automatable = FindAttribute(inNode, kXmlAttrAutomatable);
     const XmlAttribute* midiCC = FindAttribute(inNode, kXmlAttrMidiCC);
     const XmlAttribute* programChange = FindAttribute(inNode, kXmlAttrIsProgramChange);
-    const int nbVstFlags = (vstNoFlag != nullptr) + (bypass != nullptr) +
-                           (automatable != nullptr) + (midiCC != nullptr) +
-                           (programChange != nullptr);
+    const int nbVstFlags = (vstNoFlag != nullptr) + (bypass != nullptr) + (automatable != nullptr) +
+                           (midiCC != nullptr) + (programChange != nullptr);
     if (nbVstFlags > 1)
         THROW_CEXCEPTION("Attributes " + kXmlAttrVstNoFlag + ", " + kXmlAttrBypass + ", " +
                          kXmlAttrAutomatable + ", " + kXmlAttrMidiCC + ", and " +
@@ -866,8 +873,8 @@ ParamPair ContentLoader::ReadParamAttributes(const XmlNode& inNode, const ItemLi
 
     // Persistence flags, in this order: a later one overrides an earlier one.
     auto setFlag = [&descriptor](uint8_t inBits, bool inOn) {
-        descriptor.mFlags = static_cast<uint8_t>(inOn ? descriptor.mFlags | inBits
-                                                      : descriptor.mFlags & ~inBits);
+        descriptor.mFlags =
+            static_cast<uint8_t>(inOn ? descriptor.mFlags | inBits : descriptor.mFlags & ~inBits);
     };
     const uint8_t savedBits =
         ParameterDescriptor::kFlagSavedInState | ParameterDescriptor::kFlagSavedInPreset;
@@ -971,9 +978,10 @@ void ContentLoader::ReadDiscreteParamsAttributes(const XmlNode& inNode,
                         " uses a non int discrete value, the items should be mapped to int "
                         "values for the processor";
                     Log().Log(kLogDescription, CLog::kError, message);
-                    throw CException(ioDescriptor.mName + message,
-                                     "Meridane::WrapperLib::ContentLoader::ReadDiscreteParamsAttributes",
-                                     __LINE__);
+                    throw CException(
+                        ioDescriptor.mName + message,
+                        "Meridane::WrapperLib::ContentLoader::ReadDiscreteParamsAttributes",
+                        __LINE__);
                 }
                 if (!(v >= 0.0f && v <= 4294967295.0f))
                     THROW_CEXCEPTION("Processor value " + AttributeValue(*value) +
@@ -1030,8 +1038,8 @@ std::string ContentLoader::GetBlockIndex(const std::string& inValue, const std::
     while (token != std::string::npos)
     {
         const std::size_t nameStart = token + kIdxToken.size();
-        const std::size_t nameEnd =
-            std::min({result.find('_', nameStart), result.find(kIdxToken, nameStart), result.size()});
+        const std::size_t nameEnd = std::min(
+            {result.find('_', nameStart), result.find(kIdxToken, nameStart), result.size()});
         const std::string block = result.substr(nameStart, nameEnd - nameStart);
         if (block.empty())
             THROW_CEXCEPTION("Empty block name in '" + inValue + "' for parameter " + inFullName);
@@ -1047,7 +1055,8 @@ std::string ContentLoader::GetBlockIndex(const std::string& inValue, const std::
             at = inFullName.find(block, at + 1);
         }
         if (at == std::string::npos)
-            THROW_CEXCEPTION("Couldn't find idx in block " + block + " for parameter " + inFullName);
+            THROW_CEXCEPTION("Couldn't find idx in block " + block + " for parameter " +
+                             inFullName);
         std::size_t digitsEnd = at + block.size();
         while (digitsEnd < inFullName.size() &&
                std::isdigit(static_cast<unsigned char>(inFullName[digitsEnd])))

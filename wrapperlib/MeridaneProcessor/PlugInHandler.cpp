@@ -1,8 +1,8 @@
 #include "wrapperlib/MeridaneProcessor/PlugInHandler.h"
 
 #include "basictools/log/CLog.h"
-#include "wrapperlib/Log/LocatedLog.h"
 #include "basictools/platform/SharedLibrary.h"
+#include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/Params/ParameterDescriptor.h"
 
 #include <cstdio>
@@ -16,8 +16,8 @@ namespace Meridane {
 namespace WrapperLib {
 
 using Processor::IProcessorFactory;
-using Processor::ParamInfo;
 using Processor::ParameterPacket;
+using Processor::ParamInfo;
 using Processor::ProcessData;
 
 namespace {
@@ -52,8 +52,8 @@ std::string DumpFileName()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     char buffer[100] = {};
-    if (now != static_cast<std::time_t>(-1) && ::localtime_r(&now, &local) != nullptr
-        && std::strftime(buffer, sizeof(buffer), "%a %b %e %H:%M:%S %Y\n", &local) > 0)
+    if (now != static_cast<std::time_t>(-1) && ::localtime_r(&now, &local) != nullptr &&
+        std::strftime(buffer, sizeof(buffer), "%a %b %e %H:%M:%S %Y\n", &local) > 0)
         text = buffer;
     std::string name;
     for (char c : text)
@@ -105,9 +105,9 @@ void PlugInHandler::DumpData(const void* inData, uint64_t inSize)
         return;
     const char* bytes = static_cast<const char*>(inData);
     const void* zero = std::memchr(bytes, 0, static_cast<std::size_t>(inSize));
-    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(
-                                                     static_cast<const char*>(zero) - bytes)
-                                               : static_cast<std::size_t>(inSize);
+    const std::size_t length =
+        zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes)
+                        : static_cast<std::size_t>(inSize);
     file.write(bytes, static_cast<std::streamsize>(length));
 }
 
@@ -160,8 +160,9 @@ bool PlugInHandler::Initialize()
     }
     if (finalInfo->mParameterNumber == 0)
         Logger().Log(kLogProcess, CLog::kError, "assert fail  => ",
-                     "mProcessor->GetInfo().mParameterNumber!=0", "\n", "at file : ", __FILE__, " +",
-                     __LINE__, "\n", "ERROR : mProcessor->GetInfo().mParameterNumber empty !");
+                     "mProcessor->GetInfo().mParameterNumber!=0", "\n", "at file : ", __FILE__,
+                     " +", __LINE__, "\n",
+                     "ERROR : mProcessor->GetInfo().mParameterNumber empty !");
     mProcessorInfo = *finalInfo;
     mIsInitialized.store(true, std::memory_order_release);
     return true;
@@ -199,8 +200,8 @@ bool PlugInHandler::SetUpProcessing(float& ioSampleRate)
         Logger().Log(kLogInit, CLog::kError, "PlugInHandler : audio engine not yet initialized");
         return false;
     }
-    Logger().Log(kLogInit, CLog::kNotice, "SetUpProcessing to audio engine, samplerate=",
-                 ioSampleRate);
+    Logger().Log(kLogInit, CLog::kNotice,
+                 "SetUpProcessing to audio engine, samplerate=", ioSampleRate);
     return mProcessor->SetUpProcessing(&ioSampleRate);
 }
 
@@ -277,7 +278,8 @@ bool PlugInHandler::ScaleParamValueToIProcessor(const ParameterDescriptor& inDes
         return false;
     }
     const int32_t nb = inParamInfo.mValuesNb != 0 ? inParamInfo.mValuesNb : items;
-    const uint32_t mapped = inDescriptor.mDiscreteProcessorValues[static_cast<std::size_t>(itemIndex)];
+    const uint32_t mapped =
+        inDescriptor.mDiscreteProcessorValues[static_cast<std::size_t>(itemIndex)];
     if (nb <= 0 || mapped >= static_cast<uint32_t>(nb))
     {
         MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "wrong value to map",
@@ -438,7 +440,8 @@ std::unique_ptr<IProcessorFactory> PlugInHandler::LoadProcessorFactory(SharedLib
     }
     catch (const std::exception& exception)
     {
-        log.Log(kLogProcess, CLog::kError, "ERROR : exception caught", MakeLogWatch("what", exception.what()));
+        log.Log(kLogProcess, CLog::kError, "ERROR : exception caught",
+                MakeLogWatch("what", exception.what()));
     }
     catch (...)
     {

@@ -123,8 +123,7 @@ public:
     // (float(nb) * value truncated, at most nb - 1) is searched in mDiscreteProcessorValues
     // (the last matching item wins) and item k reads back as k / (items - 1). 0.0 (logged) when
     // the engine id is not in the table or no item has that integer.
-    float ScaleIProcessorValueToParam(const ParameterDescriptor& inDescriptor,
-                                      float inValue) const;
+    float ScaleIProcessorValueToParam(const ParameterDescriptor& inDescriptor, float inValue) const;
 
     // --- Forwarding (message thread); false without a log when not initialised ----------------
     bool SetParameter(int32_t inEngineId, float inValue);

@@ -1,11 +1,11 @@
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 
 #include "basictools/log/CLog.h"
+#include "basictools/platform/SharedLibrary.h"
 #include "basictools/resources/Resources.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/PlugInHandler.h"
 #include "wrapperlib/MeridaneProcessor/ProcessorDescriptors.h"
-#include "basictools/platform/SharedLibrary.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
 #include "wrapperlib/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/Params/ParamIds.h"
@@ -108,8 +108,8 @@ bool PlugInsManager::LoadPlugIns()
 bool PlugInsManager::LoadPlugIn(int32_t inProcessorId)
 {
     ProcessorDescriptors& descriptors = Descriptors();
-    if (static_cast<uint32_t>(inProcessorId) >= descriptors.GetSize()
-        || static_cast<uint32_t>(inProcessorId) >= mSharedLibraries.size())
+    if (static_cast<uint32_t>(inProcessorId) >= descriptors.GetSize() ||
+        static_cast<uint32_t>(inProcessorId) >= mSharedLibraries.size())
     {
         Logger().Log(kLogProcess, CLog::kError, "invalid processor id");
         return false;
@@ -206,8 +206,8 @@ bool PlugInsManager::CreateProcessorInSlot(int32_t inProcessorId, uint32_t inSlo
     if (!proxy.IsSlotUsed(inSlot))
     {
         // Callers place the instrument first; a slot without one has nothing to bind.
-        Logger().Log(kLogProcess, CLog::kError, "no instrument in slot ", inSlot,
-                     ": the engine ", name, " runs without bound parameters");
+        Logger().Log(kLogProcess, CLog::kError, "no instrument in slot ", inSlot, ": the engine ",
+                     name, " runs without bound parameters");
         return false;
     }
     InstrumentParamDesc* instrument = nullptr;
@@ -223,8 +223,8 @@ bool PlugInsManager::CreateProcessorInSlot(int32_t inProcessorId, uint32_t inSlo
     int32_t loadingEngineId = -1;
     bool loadingBracket = false;
     int32_t presetLoadingId = -1;
-    if (inSlot != 0
-        && mParamsModifier->GetKnownInternalParamId(kKeyPresetLoading, presetLoadingId, inSlot))
+    if (inSlot != 0 &&
+        mParamsModifier->GetKnownInternalParamId(kKeyPresetLoading, presetLoadingId, inSlot))
     {
         const ParameterDescriptor& loadingDesc =
             proxy.GetParameterDescriptor(static_cast<uint32_t>(presetLoadingId));
@@ -271,12 +271,13 @@ float PlugInsManager::GetCurrentFloatValue(int32_t inParamId)
 }
 
 bool PlugInsManager::InitBindingParamId(int32_t inParamId, uint32_t inSlot,
-                                        uint32_t inDescriptorIndex, InstrumentParamDesc& ioInstrument)
+                                        uint32_t inDescriptorIndex,
+                                        InstrumentParamDesc& ioInstrument)
 {
     if (inSlot >= GetNbSlots())
     {
-        Logger().Log(kLogParameters, CLog::kError, "InitBindingParamId: slot id out of range: ",
-                     inSlot);
+        Logger().Log(kLogParameters, CLog::kError,
+                     "InitBindingParamId: slot id out of range: ", inSlot);
         return false;
     }
     PlugInHandler* handler = mPluginSlots[inSlot].get();
@@ -312,16 +313,16 @@ bool PlugInsManager::InitBindingParamId(int32_t inParamId, uint32_t inSlot,
     if (desc.mData.IsFloat())
     {
         Processor::ParameterPacket packet;
-        sent = handler->CreateParameterPacket(desc, GetCurrentFloatValue(inParamId), packet)
-               && handler->SetParameter(packet.mId, packet.mValue);
+        sent = handler->CreateParameterPacket(desc, GetCurrentFloatValue(inParamId), packet) &&
+               handler->SetParameter(packet.mId, packet.mValue);
     }
     else
     {
         int32_t size = 0;
         const void* data = nullptr;
         mParamsModifier->GetInternalValue(inParamId, size, data);
-        sent = data != nullptr && size >= 0
-               && handler->SetParameterData(engineId, data, static_cast<uint32_t>(size));
+        sent = data != nullptr && size >= 0 &&
+               handler->SetParameterData(engineId, data, static_cast<uint32_t>(size));
     }
     if (!sent)
     {
@@ -375,7 +376,8 @@ int32_t PlugInsManager::GetProcessorIdForSlot(uint32_t inSlot) const
 }
 
 bool PlugInsManager::CreateParameterPacket(uint32_t inSlot, const ParameterDescriptor& inDescriptor,
-                                           float inValue, Processor::ParameterPacket& outPacket) const
+                                           float inValue,
+                                           Processor::ParameterPacket& outPacket) const
 {
     if (inSlot >= mPluginSlots.size() || !mPluginSlots[inSlot])
         return false;

@@ -35,7 +35,8 @@ const ProcessorDescriptor& ProcessorDescriptors::GetDescriptor(int32_t inId) con
     return mDescriptors[static_cast<std::size_t>(inId)];
 }
 
-const ProcessorDescriptor& ProcessorDescriptors::GetDescriptorByName(const std::string& inName) const
+const ProcessorDescriptor& ProcessorDescriptors::GetDescriptorByName(
+    const std::string& inName) const
 {
     for (const ProcessorDescriptor& descriptor : mDescriptors)
         if (descriptor.mProcessorInstanceName == inName)

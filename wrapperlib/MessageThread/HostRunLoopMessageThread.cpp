@@ -1,9 +1,9 @@
 #include "wrapperlib/MessageThread/HostRunLoopMessageThread.h"
 
-#include <atomic>
-#include <cstdint>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <atomic>
+#include <cstdint>
 
 using namespace Steinberg;
 

@@ -9,8 +9,7 @@ namespace Meridane {
 namespace WrapperLib {
 
 BaseParameter::BaseParameter(const ParamID& inId, const std::string& inName, bool inDiscrete,
-                             const std::vector<std::string>& inItemNames,
-                             const std::string& inUnit)
+                             const std::vector<std::string>& inItemNames, const std::string& inUnit)
     : mId(inId), mName(inName), mDiscrete(inDiscrete), mItemNames(inItemNames), mUnit(inUnit)
 {
 }
@@ -71,16 +70,14 @@ void BaseParameter::TellListeners(Tell&& inTell)
 
 void BaseParameter::NotifyListeners(int inSender)
 {
-    TellListeners([&](IParamListener& listener) {
-        listener.OnParamChanged(mId, GetValue(), inSender);
-    });
+    TellListeners(
+        [&](IParamListener& listener) { listener.OnParamChanged(mId, GetValue(), inSender); });
 }
 
 void BaseParameter::NotifyListenersWithValue(const ParamValue* inValue, int inSender)
 {
-    TellListeners([&](IParamListener& listener) {
-        listener.OnParamChanged(mId, inValue, inSender);
-    });
+    TellListeners(
+        [&](IParamListener& listener) { listener.OnParamChanged(mId, inValue, inSender); });
 }
 
 void BaseParameter::SetValueAndNotify(const ParamValue* inValue, int inSender)

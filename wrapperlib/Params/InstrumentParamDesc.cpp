@@ -122,8 +122,8 @@ bool InstrumentParamDesc::SetDescriptorPlugInsBinding(uint32_t inDescriptorIndex
         const uint32_t param_index = inDescriptorIndex & ~kInternalParamIdFlag;
         if (param_index >= mInternalParamDescriptors.size())
         {
-            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
-                                 "out of range internal param index ", MERIDANE_WATCH(param_index));
+            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "out of range internal param index ",
+                                 MERIDANE_WATCH(param_index));
             return false;
         }
         descriptor = &mInternalParamDescriptors[param_index];

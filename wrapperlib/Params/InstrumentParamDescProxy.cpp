@@ -105,10 +105,14 @@ InstrumentParamDesc& InstrumentParamDescProxy::InstrumentOrThrow(uint32_t inSlot
     InstrumentParamDesc* instrument = nullptr;
     switch (LookupInstrument(inSlotId, true, instrument))
     {
-    case SlotLookup::kFound: return *instrument;
-    case SlotLookup::kSlotOutOfRange: throw std::out_of_range("out of range slot id");
-    case SlotLookup::kEmptySlot: throw std::out_of_range("empty slot");
-    case SlotLookup::kIndexOutOfRange: break;
+    case SlotLookup::kFound:
+        return *instrument;
+    case SlotLookup::kSlotOutOfRange:
+        throw std::out_of_range("out of range slot id");
+    case SlotLookup::kEmptySlot:
+        throw std::out_of_range("empty slot");
+    case SlotLookup::kIndexOutOfRange:
+        break;
     }
     throw std::out_of_range("invalid vector<T> subscript");
 }
@@ -146,8 +150,8 @@ bool InstrumentParamDescProxy::IsOutOfRange(uint32_t inSlotId, uint32_t inSlotPa
     return false;
 }
 
-bool InstrumentParamDescProxy::MakeParamId(uint32_t inSlotId, uint32_t inSlotParamIdx,
-                                           bool inIsVst, uint32_t& outParamId) const
+bool InstrumentParamDescProxy::MakeParamId(uint32_t inSlotId, uint32_t inSlotParamIdx, bool inIsVst,
+                                           uint32_t& outParamId) const
 {
     if (IsOutOfRange(inSlotId, inSlotParamIdx, inIsVst))
         return false;
@@ -177,14 +181,15 @@ bool InstrumentParamDescProxy::GetSlotIdFromParamId(uint32_t inParamId, uint32_t
     return true;
 }
 
-const ParameterDescriptor& InstrumentParamDescProxy::GetParameterDescriptor(uint32_t inParamId) const
+const ParameterDescriptor& InstrumentParamDescProxy::GetParameterDescriptor(
+    uint32_t inParamId) const
 {
     const SlotParamId parts = SplitSlotParamId(inParamId);
     if (IsOutOfRange(parts.slot, parts.position, !parts.isInternal))
         return mEmptyDescriptor;
-    return GetDescriptorInSlot(parts.slot,
-                               parts.isInternal ? (parts.position | kInternalParamIdFlag)
-                                                : parts.position);
+    return GetDescriptorInSlot(parts.slot, parts.isInternal
+                                               ? (parts.position | kInternalParamIdFlag)
+                                               : parts.position);
 }
 
 const ParameterDescriptor& InstrumentParamDescProxy::GetDescriptorInSlot(
@@ -267,9 +272,10 @@ bool InstrumentParamDescProxy::SetDescriptorPlugInsBinding(uint32_t inParamId,
     if (IsOutOfRange(parts.slot, parts.position, !parts.isInternal))
         return false;
     InstrumentParamDesc& instrument = InstrumentOrThrow(parts.slot);
-    return instrument.SetDescriptorPlugInsBinding(
-        parts.isInternal ? (parts.position | kInternalParamIdFlag) : parts.position,
-        inEngineParamId);
+    return instrument.SetDescriptorPlugInsBinding(parts.isInternal
+                                                      ? (parts.position | kInternalParamIdFlag)
+                                                      : parts.position,
+                                                  inEngineParamId);
 }
 
 bool InstrumentParamDescProxy::GetParamIdFromSlotParamName(const std::string& inText,

@@ -93,7 +93,13 @@ public:
     bool GetParamIdFromSlotParamName(const std::string& inText, uint32_t& outParamId) const;
 
 private:
-    enum class SlotLookup { kFound, kSlotOutOfRange, kEmptySlot, kIndexOutOfRange };
+    enum class SlotLookup
+    {
+        kFound,
+        kSlotOutOfRange,
+        kEmptySlot,
+        kIndexOutOfRange
+    };
 
     // Finds the slot's instrument without throwing; with inLog, failures are logged.
     SlotLookup LookupInstrument(uint32_t inSlotId, bool inLog,

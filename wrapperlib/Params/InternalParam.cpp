@@ -4,8 +4,8 @@ namespace Meridane {
 namespace WrapperLib {
 
 InternalParam::InternalParam(const ParamID& inId, const std::string& inName, bool inDiscrete,
-                             const std::vector<std::string>& inItemNames,
-                             const std::string& inUnit, const ParamValue& inDefaultValue)
+                             const std::vector<std::string>& inItemNames, const std::string& inUnit,
+                             const ParamValue& inDefaultValue)
     : BaseParameter(inId, inName, inDiscrete, inItemNames, inUnit)
 {
     mParamValue = inDefaultValue;

@@ -37,7 +37,8 @@ constexpr int32_t kNbSlotSelects = 3;
 
 }  // namespace
 
-ParamMappingMgr::ParamMappingMgr(IParamManager& ioParamManager, InstrumentParamDescProxy& ioDescProxy)
+ParamMappingMgr::ParamMappingMgr(IParamManager& ioParamManager,
+                                 InstrumentParamDescProxy& ioDescProxy)
     : mParamManager(ioParamManager), mDescProxy(ioDescProxy)
 {
     for (uint32_t slot = 0; slot < kNbSlots; ++slot)
@@ -382,9 +383,10 @@ void ParamMappingMgr::Initialize(IControllerPresetManager* inPresets)
     }
     else if (mMacroNameParams.size() != mMacros.size())
     {
-        Logger().Log(kLogParameters, CLog::kError, "There is ", mMacros.size(),
-                     " macro parameters, but there is ", mMacroNameParams.size(),
-                     " parameters to give the name of these macros. These numbers should be equal.");
+        Logger().Log(
+            kLogParameters, CLog::kError, "There is ", mMacros.size(),
+            " macro parameters, but there is ", mMacroNameParams.size(),
+            " parameters to give the name of these macros. These numbers should be equal.");
         mMacroNameParams.resize(mMacros.size(), -1);
     }
     mMacroNames.assign(mMacros.size(), std::string());
@@ -455,7 +457,8 @@ bool ParamMappingMgr::LoadSlot(uint32_t inSlot, uint32_t inPage)
                 const int32_t owner = FindOwner(inSlot, descriptor.mName, true);
                 if (owner == -1)
                     continue;
-                state.mMappings[mFamilies[mMappables[owner].mFamily].mName].mAmountParams.push_back(id);
+                state.mMappings[mFamilies[mMappables[owner].mFamily].mName].mAmountParams.push_back(
+                    id);
                 ListenTo(id);
             }
         }
@@ -500,7 +503,8 @@ bool ParamMappingMgr::ClearSlot(uint32_t inSlot)
                     continue;
                 int32_t lookup = family->mDestSlot;
                 if (lookup == MappingFamily::kDestCurrentSlot)
-                    lookup = owner->mMappedSlot < 0 ? static_cast<int32_t>(state.mSlot) : owner->mMappedSlot;
+                    lookup = owner->mMappedSlot < 0 ? static_cast<int32_t>(state.mSlot)
+                                                    : owner->mMappedSlot;
                 uint32_t targetSlot = 0;
                 const bool clears =
                     lookup == static_cast<int32_t>(inSlot) ||
@@ -538,10 +542,14 @@ uint32_t ParamMappingMgr::GetCurrentMappingPage(int32_t inPageKind)
 {
     switch (inPageKind)
     {
-    case MappingFamily::kSinglePage: return 0;
-    case MappingFamily::kPerInstrument: return mSlots[mCurrentSlot].mPage;
-    case MappingFamily::kPerSlot: return mCurrentSlot;
-    default: break;
+    case MappingFamily::kSinglePage:
+        return 0;
+    case MappingFamily::kPerInstrument:
+        return mSlots[mCurrentSlot].mPage;
+    case MappingFamily::kPerSlot:
+        return mCurrentSlot;
+    default:
+        break;
     }
     MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "unknown param mapping type", inPageKind);
     throw std::out_of_range("unknown param mapping type" + std::to_string(inPageKind));
@@ -575,7 +583,8 @@ void ParamMappingMgr::LoadCurrentSlot()
                 where = " in instrument " + JuceMeridaneLib::GetInstrumentName(pageIndex);
             else if (family->mPageKind == MappingFamily::kPerSlot)
                 where = " in slot " + std::to_string(pageIndex);
-            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "No mapping for param ", name, where);
+            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "No mapping for param ", name,
+                                 where);
             continue;
         }
         const std::vector<MappingDest>& page = family->mPages[pageIndex];
@@ -592,7 +601,8 @@ void ParamMappingMgr::LoadCurrentSlot()
                 if (!family->mDefaultMapping || j >= page.size())
                 {
                     if (owner != -1)
-                        for (IMappingSelector* selector : std::vector<IMappingSelector*>(mSelectors[owner]))
+                        for (IMappingSelector* selector :
+                             std::vector<IMappingSelector*>(mSelectors[owner]))
                             selector->SetText("-");
                     continue;
                 }
@@ -600,22 +610,24 @@ void ParamMappingMgr::LoadCurrentSlot()
                 if (lookup == MappingFamily::kDestAnySlot)
                 {
                     const MappableInfo* info = FindMappable(owner);
-                    slot = info != nullptr && info->mMappedSlot >= 0 ? info->mMappedSlot
-                                                                     : static_cast<int32_t>(mCurrentSlot);
+                    slot = info != nullptr && info->mMappedSlot >= 0
+                               ? info->mMappedSlot
+                               : static_cast<int32_t>(mCurrentSlot);
                 }
                 const int32_t found = HostParamByName(slot, page[j].mName);
                 if (found == -1)
-                    Logger().Log(kLogParameters, CLog::kError, "ParamMappingMgr: Can't find parameter '",
-                                 page[j].mName, "' in slot ", mCurrentSlot);
+                    Logger().Log(kLogParameters, CLog::kError,
+                                 "ParamMappingMgr: Can't find parameter '", page[j].mName,
+                                 "' in slot ", mCurrentSlot);
                 else if (WriteMappingParam(param, lookup, found))
                     target = found;
             }
             else
             {
                 const std::string targetName = Descriptor(target).mName;
-                const bool listed = std::any_of(page.begin(), page.end(), [&](const MappingDest& dest) {
-                    return dest.mName == targetName;
-                });
+                const bool listed =
+                    std::any_of(page.begin(), page.end(),
+                                [&](const MappingDest& dest) { return dest.mName == targetName; });
                 if (!listed)
                     mapping.mExtraNames.insert(targetName);
             }
@@ -637,8 +649,8 @@ void ParamMappingMgr::LoadCurrentSlot()
 
 void ParamMappingMgr::OnPresetLoaded()
 {
-    const bool multi = mPresetManager != nullptr &&
-                       mPresetManager->GetCurrentPresetMode() == IControllerPresetManager::kPresetModeMulti;
+    const bool multi = mPresetManager != nullptr && mPresetManager->GetCurrentPresetMode() ==
+                                                        IControllerPresetManager::kPresetModeMulti;
     const uint32_t last = multi || !IsSingleOnSlotOne() ? 0 : 1;
     for (uint32_t slot = 0; slot < kNbSlots; ++slot)
     {

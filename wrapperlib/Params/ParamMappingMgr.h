@@ -142,7 +142,8 @@ public:
     bool GetDirectMapped(ParamID inId, ParamID& outTarget) override;
     bool GetMappedAt(int32_t inId, int32_t& outTarget, int32_t inPosition);
     // The targets offered for a mappable in the current slot.
-    std::vector<SelectableParam> GetSelectableParams(const std::string& inMappable, bool inWithPrefix);
+    std::vector<SelectableParam> GetSelectableParams(const std::string& inMappable,
+                                                     bool inWithPrefix);
     std::vector<SelectableParam> GetSelectableParams(int32_t inMappable, bool inWithPrefix);
     // A macro's number (1 for the first macro); a direct control answers for its target.
     bool GetMacroNumber(const std::string& inName, int32_t& outNumber);

@@ -104,11 +104,13 @@ bool ParamMappingMgr::HandleControlParam(ParamID inId, float inValue)
     const int32_t slotSelect = KnownId(kKeyControllerTabSelect1);
     if (slotSelect != -1 && tab != -1 && id >= slotSelect && id < slotSelect + kNbSlotSelects)
     {
-        const bool single = mPresetManager != nullptr &&
-                            mPresetManager->GetCurrentPresetMode() == IControllerPresetManager::kPresetModeSingle;
+        const bool single =
+            mPresetManager != nullptr &&
+            mPresetManager->GetCurrentPresetMode() == IControllerPresetManager::kPresetModeSingle;
         if (mAssignMode || mMacroAssign)
         {
-            Logger().Log(kLogGui, CLog::kNotice, "Cannot process hw event to select slot : mapping in progress");
+            Logger().Log(kLogGui, CLog::kNotice,
+                         "Cannot process hw event to select slot : mapping in progress");
         }
         else if (!single && inValue == 1.0f)
         {
@@ -118,7 +120,8 @@ bool ParamMappingMgr::HandleControlParam(ParamID inId, float inValue)
         }
         else if (single)
         {
-            Logger().Log(kLogGui, CLog::kNotice, "Cannot process hw event to select slot : preset is a single");
+            Logger().Log(kLogGui, CLog::kNotice,
+                         "Cannot process hw event to select slot : preset is a single");
         }
         WriteFloat(tab, FloatValue(tab));
         return true;
@@ -129,7 +132,8 @@ bool ParamMappingMgr::HandleControlParam(ParamID inId, float inValue)
 void ParamMappingMgr::SelectSlotFromTab(float inValue)
 {
     const float scaled = inValue > 0.0f ? inValue * 3.0f : 0.0f;
-    const uint32_t slot = std::min<uint32_t>(static_cast<uint32_t>(std::min(scaled, 3.0f)), kNbSlots - 1);
+    const uint32_t slot =
+        std::min<uint32_t>(static_cast<uint32_t>(std::min(scaled, 3.0f)), kNbSlots - 1);
     const uint32_t previous = mCurrentSlot;
     mCurrentSlot = slot;
     LoadCurrentSlot();
@@ -149,8 +153,8 @@ void ParamMappingMgr::SelectShownMacro()
     const std::size_t count = ItemCount(edited);
     const auto last = static_cast<int64_t>(count) - 1;
     if (last != static_cast<int64_t>(mMacros.size()))
-        Logger().Log(kLogParameters, CLog::kError, "The parameter ", kMacroEditedName, " has ", last,
-                     " macros, but there are actually ", mMacros.size(),
+        Logger().Log(kLogParameters, CLog::kError, "The parameter ", kMacroEditedName, " has ",
+                     last, " macros, but there are actually ", mMacros.size(),
                      " macro parameters defined in the XML.\n[LOG] ## (A macro is a param with "
                      "mappable=\"1\" and nb_mapping=\"X\", X > 1)");
     const std::size_t macro = ListIndex(FloatValue(edited), count);
@@ -203,7 +207,9 @@ int32_t ParamMappingMgr::SelectMappable(ParamID inId, bool inNotify)
             if (macroAssign == -1 || FloatValue(macroAssign) == 0.0f)
                 mSelectedMappable = -1;
             else
-                position = static_cast<int32_t>(ListIndex(FloatValue(macroAssign), ItemCount(macroAssign))) - 1;
+                position = static_cast<int32_t>(
+                               ListIndex(FloatValue(macroAssign), ItemCount(macroAssign))) -
+                           1;
         }
         if (mSelectedMappable != -1)
             target = GetTarget(mSelectedMappable, position);
@@ -229,8 +235,8 @@ void ParamMappingMgr::AssignTo(ParamID inTarget)
         const int32_t shownSlot = allowed == MappingFamily::kDestAnySlot
                                       ? (known ? static_cast<int32_t>(slot) : -1)
                                       : allowed;
-        Logger().Log(kLogGui, CLog::kWarning, "Cannot assign parameter ", selected, " to parameter ",
-                     target, " on slot ", shownSlot);
+        Logger().Log(kLogGui, CLog::kWarning, "Cannot assign parameter ", selected,
+                     " to parameter ", target, " on slot ", shownSlot);
     }
     else
     {
@@ -240,7 +246,9 @@ void ParamMappingMgr::AssignTo(ParamID inTarget)
             const int32_t macroAssign = KnownId(kKeyMacroAssignIndex);
             if (macroAssign == -1 || FloatValue(macroAssign) == 0.0f)
                 return;
-            position = static_cast<int32_t>(ListIndex(FloatValue(macroAssign), ItemCount(macroAssign))) - 1;
+            position =
+                static_cast<int32_t>(ListIndex(FloatValue(macroAssign), ItemCount(macroAssign))) -
+                1;
         }
         SetMapping(selected, target, position);
     }
@@ -328,8 +336,8 @@ bool ParamMappingMgr::SetMappingByName(const std::string& inMappable, const std:
 
 // --- Queries -------------------------------------------------------------------------------------------
 
-bool ParamMappingMgr::GetMappingParams(int32_t inMappable, int32_t inPosition, int32_t& outMappingParam,
-                                       int32_t& outAmountParam)
+bool ParamMappingMgr::GetMappingParams(int32_t inMappable, int32_t inPosition,
+                                       int32_t& outMappingParam, int32_t& outAmountParam)
 {
     const MappableInfo* info = FindMappable(inMappable);
     SlotMapping* mapping = nullptr;
@@ -365,8 +373,8 @@ bool ParamMappingMgr::GetMappedAt(int32_t inId, int32_t& outTarget, int32_t inPo
     return true;
 }
 
-std::vector<ParamMappingMgr::SelectableParam> ParamMappingMgr::GetSelectableParams(const std::string& inMappable,
-                                                                                   bool inWithPrefix)
+std::vector<ParamMappingMgr::SelectableParam> ParamMappingMgr::GetSelectableParams(
+    const std::string& inMappable, bool inWithPrefix)
 {
     const int32_t id = HostParamByName(0, inMappable);
     if (id == -1)
@@ -374,8 +382,8 @@ std::vector<ParamMappingMgr::SelectableParam> ParamMappingMgr::GetSelectablePara
     return GetSelectableParams(id, inWithPrefix);
 }
 
-std::vector<ParamMappingMgr::SelectableParam> ParamMappingMgr::GetSelectableParams(int32_t inMappable,
-                                                                                   bool inWithPrefix)
+std::vector<ParamMappingMgr::SelectableParam> ParamMappingMgr::GetSelectableParams(
+    int32_t inMappable, bool inWithPrefix)
 {
     std::vector<SelectableParam> list;
     const MappableInfo* info = FindMappable(inMappable);
@@ -391,8 +399,9 @@ std::vector<ParamMappingMgr::SelectableParam> ParamMappingMgr::GetSelectablePara
     if (mapping != mSlots[mCurrentSlot].mMappings.end())
         for (const std::string& extra : mapping->second.mExtraNames)
             candidates.push_back({extra, true});
-    const bool hasDash = std::any_of(candidates.begin(), candidates.end(),
-                                     [](const MappingDest& inDest) { return inDest.mName == kNoTarget; });
+    const bool hasDash =
+        std::any_of(candidates.begin(), candidates.end(),
+                    [](const MappingDest& inDest) { return inDest.mName == kNoTarget; });
     if (family.mAllowEmpty && !hasDash)
         candidates.push_back({kNoTarget, true});
 
@@ -455,7 +464,8 @@ int32_t ParamMappingMgr::GetMacroEditedIndex()
     const float value = FloatValue(edited);
     if (!(value > 0.0f))
         return 0;
-    return std::min(static_cast<int32_t>(std::min(value, 1.0f) * kMacroEditedSteps), kMacroEditedLast);
+    return std::min(static_cast<int32_t>(std::min(value, 1.0f) * kMacroEditedSteps),
+                    kMacroEditedLast);
 }
 
 void ParamMappingMgr::SetMacroEdited(int32_t inMacro)

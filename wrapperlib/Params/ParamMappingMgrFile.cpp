@@ -61,8 +61,9 @@ std::string Required(const XmlNode& inNode, const std::string& inName)
 bool OptionalBool(const XmlNode& inNode, const std::string& inName, bool inDefault)
 {
     const XmlAttribute* attribute = Attribute(inNode, inName);
-    return attribute == nullptr ? inDefault
-                                : ParseBoolAttributeValue(AttributeValue(*attribute), NodeName(inNode), inName);
+    return attribute == nullptr
+               ? inDefault
+               : ParseBoolAttributeValue(AttributeValue(*attribute), NodeName(inNode), inName);
 }
 
 bool IsElement(const XmlNode* inNode)
@@ -74,7 +75,8 @@ bool IsElement(const XmlNode* inNode)
 template <class Visit>
 void ForEachChild(const XmlNode& inNode, const std::string* inName, Visit&& inVisit)
 {
-    for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+    for (const XmlNode* child = inNode.first_node(); child != nullptr;
+         child = child->next_sibling())
         if (IsElement(child) && (inName == nullptr || NodeName(*child) == *inName))
             inVisit(*child);
 }
@@ -119,7 +121,8 @@ std::string ParamMappingMgr::StripTrailingDigits(const std::string& inName)
 
 bool ParamMappingMgr::LoadConfig()
 {
-    return LoadConfig(CSingleton<Resources>::GetInstance()->GetResourcesFolder() + kMappingPrefFile);
+    return LoadConfig(CSingleton<Resources>::GetInstance()->GetResourcesFolder() +
+                      kMappingPrefFile);
 }
 
 bool ParamMappingMgr::LoadConfig(const std::string& inPath)
@@ -136,16 +139,16 @@ bool ParamMappingMgr::LoadConfig(const std::string& inPath)
         const XmlNode* root = LoadXmlRootNode(inPath, document, buffer);
         if (root == nullptr)
         {
-            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, " Error on opening mapping XML file : ",
-                                 inPath);
+            MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
+                                 " Error on opening mapping XML file : ", inPath);
             return false;
         }
         return LoadMappedParams(*root, std::string());
     }
     catch (const std::exception& error)
     {
-        Logger().Log(kLogParameters, CLog::kError, "[XML] Error on parse mapping file " + inPath +
-                                                     " : " + error.what());
+        Logger().Log(kLogParameters, CLog::kError,
+                     "[XML] Error on parse mapping file " + inPath + " : " + error.what());
     }
     catch (...)
     {
@@ -156,7 +159,8 @@ bool ParamMappingMgr::LoadConfig(const std::string& inPath)
 
 bool ParamMappingMgr::LoadMappedParams(const XmlNode& inElement, const std::string& inPrefix)
 {
-    for (const XmlNode* child = inElement.first_node(); child != nullptr; child = child->next_sibling())
+    for (const XmlNode* child = inElement.first_node(); child != nullptr;
+         child = child->next_sibling())
     {
         if (!IsElement(child))
             continue;
@@ -186,7 +190,8 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode& inElement, const std::stri
         const bool byInstrument = HasChild(*child, kInstrument);
         const bool bySlot = HasChild(*child, kSlot);
         const bool byDest = HasChild(*child, kDest);
-        if (static_cast<int>(byInstrument) + static_cast<int>(bySlot) + static_cast<int>(byDest) != 1)
+        if (static_cast<int>(byInstrument) + static_cast<int>(bySlot) + static_cast<int>(byDest) !=
+            1)
         {
             MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                                  "mapping file: 'param' node must have either 'instrument' or "
@@ -194,7 +199,8 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode& inElement, const std::stri
             return false;
         }
         if (mFamilies.size() >= kMaxFamilies)
-            throw std::out_of_range("more than " + std::to_string(kMaxFamilies) + " mapping families");
+            throw std::out_of_range("more than " + std::to_string(kMaxFamilies) +
+                                    " mapping families");
 
         MappingFamily family;
         family.mName = fullName;
@@ -233,7 +239,8 @@ bool ParamMappingMgr::LoadMappedParams(const XmlNode& inElement, const std::stri
     return true;
 }
 
-bool ParamMappingMgr::ReadDestList(const XmlNode& inElement, MappingFamily& ioFamily, std::size_t inPage)
+bool ParamMappingMgr::ReadDestList(const XmlNode& inElement, MappingFamily& ioFamily,
+                                   std::size_t inPage)
 {
     std::vector<MappingDest>& page = ioFamily.mPages.at(inPage);
     page.clear();
@@ -249,7 +256,8 @@ bool ParamMappingMgr::ReadDestList(const XmlNode& inElement, MappingFamily& ioFa
 bool ParamMappingMgr::ReadInstrumentPages(const XmlNode& inElement, MappingFamily& ioFamily)
 {
     ioFamily.mPages.assign(JuceMeridaneLib::kInstrumentCount, {});
-    for (const XmlNode* child = inElement.first_node(); child != nullptr; child = child->next_sibling())
+    for (const XmlNode* child = inElement.first_node(); child != nullptr;
+         child = child->next_sibling())
     {
         if (!IsElement(child) || NodeName(*child) != kInstrument)
             continue;
@@ -257,14 +265,15 @@ bool ParamMappingMgr::ReadInstrumentPages(const XmlNode& inElement, MappingFamil
         uint32_t row = 0;
         if (!FindInstrumentRow(name, row))
         {
-            Logger().Log(kLogParameters, CLog::kError, "[XML] Mapping : bad instrument name found : " + name);
+            Logger().Log(kLogParameters, CLog::kError,
+                         "[XML] Mapping : bad instrument name found : " + name);
             return false;
         }
         if (!ReadDestList(*child, ioFamily, row))
         {
-            Logger().Log(kLogParameters, CLog::kError, "[XML] Mapping : instrument " +
-                                                         JuceMeridaneLib::GetInstrumentName(row) +
-                                                         " not found.");
+            Logger().Log(kLogParameters, CLog::kError,
+                         "[XML] Mapping : instrument " + JuceMeridaneLib::GetInstrumentName(row) +
+                             " not found.");
             return false;
         }
     }

@@ -44,8 +44,8 @@ private:
 
 // --- Values ------------------------------------------------------------------------------------------
 
-std::vector<ParamMappingMgr::MappableAndAmount>
-ParamMappingMgr::GetAllMappablesAndAmountsForMapped(int32_t inTarget)
+std::vector<ParamMappingMgr::MappableAndAmount> ParamMappingMgr::GetAllMappablesAndAmountsForMapped(
+    int32_t inTarget)
 {
     std::vector<MappableAndAmount> pairs;
     for (SlotState& state : mSlots)
@@ -54,7 +54,8 @@ ParamMappingMgr::GetAllMappablesAndAmountsForMapped(int32_t inTarget)
             const MappingFamily* family = FindFamily(name);
             if (family == nullptr)
             {
-                MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "Can't find mapping family ", name);
+                MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError, "Can't find mapping family ",
+                                     name);
                 continue;
             }
             const int32_t lookup = family->mDestSlot == MappingFamily::kDestCurrentSlot
@@ -162,7 +163,8 @@ void ParamMappingMgr::WriteTargetValue(int32_t inTarget, float inValue)
 }
 
 void ParamMappingMgr::UpdateDirectControls(int32_t inTarget,
-                                           const std::vector<MappableAndAmount>& inPairs, float inBase)
+                                           const std::vector<MappableAndAmount>& inPairs,
+                                           float inBase)
 {
     for (const auto& [control, amount] : inPairs)
     {
@@ -247,7 +249,8 @@ void ParamMappingMgr::OnMacroNameChanged(std::size_t inPosition, const ParamValu
 
 // --- Names, titles and selectors --------------------------------------------------------------------
 
-void ParamMappingMgr::GetParamName(int32_t inId, std::string& ioName, std::string& ioPrefix, int inDepth)
+void ParamMappingMgr::GetParamName(int32_t inId, std::string& ioName, std::string& ioPrefix,
+                                   int inDepth)
 {
     ioName = Descriptor(inId).mDisplayName;
     const MappableInfo* info = FindMappable(inId);
@@ -258,7 +261,8 @@ void ParamMappingMgr::GetParamName(int32_t inId, std::string& ioName, std::strin
         const auto macro = std::find(mMacros.begin(), mMacros.end(), inId);
         if (macro != mMacros.end())
         {
-            const std::string& name = mMacroNames[static_cast<std::size_t>(macro - mMacros.begin())];
+            const std::string& name =
+                mMacroNames[static_cast<std::size_t>(macro - mMacros.begin())];
             if (!name.empty())
                 ioName = name;
         }
@@ -269,8 +273,9 @@ void ParamMappingMgr::GetParamName(int32_t inId, std::string& ioName, std::strin
         return;
     uint32_t slot = 0;
     if (SlotOf(target, slot))
-        ioPrefix = slot < MappingFamily::kNbPrefixSlots ? mFamilies[info->mFamily].mSlotPrefixes[slot]
-                                                        : std::string();
+        ioPrefix = slot < MappingFamily::kNbPrefixSlots
+                       ? mFamilies[info->mFamily].mSlotPrefixes[slot]
+                       : std::string();
     GetParamName(target, ioName, ioPrefix, inDepth + 1);
 }
 
@@ -289,7 +294,8 @@ void ParamMappingMgr::UpdateParamTitle(int32_t inMappable)
     if (inMappable < 0 ||
         (Descriptor(inMappable).mVstFlags & Steinberg::Vst::ParameterInfo::kCanAutomate) == 0)
         return;
-    mParamManager.SetParamTitle(static_cast<ParamID>(inMappable), GetParamDisplayName(inMappable, true));
+    mParamManager.SetParamTitle(static_cast<ParamID>(inMappable),
+                                GetParamDisplayName(inMappable, true));
 }
 
 void ParamMappingMgr::RegisterSelector(const std::string& inMappable, IMappingSelector* inSelector)
@@ -303,7 +309,8 @@ void ParamMappingMgr::RegisterSelector(const std::string& inMappable, IMappingSe
 void ParamMappingMgr::UnregisterSelector(IMappingSelector* inSelector)
 {
     for (auto& [id, selectors] : mSelectors)
-        selectors.erase(std::remove(selectors.begin(), selectors.end(), inSelector), selectors.end());
+        selectors.erase(std::remove(selectors.begin(), selectors.end(), inSelector),
+                        selectors.end());
 }
 
 void ParamMappingMgr::ClearSelectors()

@@ -65,7 +65,8 @@ bool ParamValue::operator==(const ParamValue& inOther) const
     if (mType == kType_Float)
         return GetFloat() == inOther.GetFloat();
     return mDataByteSize == inOther.mDataByteSize &&
-           (mDataByteSize == 0 || std::memcmp(mData.get(), inOther.mData.get(), mDataByteSize) == 0);
+           (mDataByteSize == 0 ||
+            std::memcmp(mData.get(), inOther.mData.get(), mDataByteSize) == 0);
 }
 
 float ParamValue::GetFloat() const

@@ -16,8 +16,8 @@ std::string ParameterDescriptor::Dump() const
 
 std::map<std::string, int32_t> BuildParamUnitTable()
 {
-    return {{"Hz", 0},        {"%", 1},     {"ms", 2},      {"dB", 3}, {"semitones", 4},
-            {"cents", 5},     {"octaves", 6}, {"s", 7},     {"s-ms", 8}, {"noUnit", 9}};
+    return {{"Hz", 0},    {"%", 1},       {"ms", 2}, {"dB", 3},   {"semitones", 4},
+            {"cents", 5}, {"octaves", 6}, {"s", 7},  {"s-ms", 8}, {"noUnit", 9}};
 }
 
 std::map<int32_t, std::string> BuildParamValueTypeNames()

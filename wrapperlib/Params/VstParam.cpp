@@ -4,6 +4,7 @@
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/Params/ParamSenders.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 #include <string>
 
 namespace Meridane {
@@ -156,13 +156,12 @@ VstParam::VstParam(const ParamID& inId, bool inDiscrete, const std::string& inNa
                    const std::string& inUnit, float inDefaultNormalized, Steinberg::int32 inFlags,
                    const std::vector<std::string>& inItemNames, Steinberg::int32 inUnitId,
                    const MappingTools::Mapping& inMapping)
-    : Steinberg::Vst::Parameter(ToUtf16(inName).c_str(), inId, ToUtf16(inUnit).c_str(),
-                                inDefaultNormalized,
-                                std::max<Steinberg::int32>(
-                                    static_cast<Steinberg::int32>(inItemNames.size()) - 1, 0),
-                                inFlags, inUnitId)
-    , BaseParameter(inId, inName, inDiscrete, inItemNames, inUnit)
-    , mMapping(inMapping)
+    : Steinberg::Vst::Parameter(
+          ToUtf16(inName).c_str(), inId, ToUtf16(inUnit).c_str(), inDefaultNormalized,
+          std::max<Steinberg::int32>(static_cast<Steinberg::int32>(inItemNames.size()) - 1, 0),
+          inFlags, inUnitId),
+      BaseParameter(inId, inName, inDiscrete, inItemNames, inUnit),
+      mMapping(inMapping)
 {
     mParamValue.SetFloat(inDefaultNormalized);
     setNormalized(inDefaultNormalized);
@@ -192,8 +191,8 @@ void VstParam::SetValue(const ParamValue* inValue, int inSender)
     const float value = inValue->GetFloat();
     if (!std::isfinite(value))
     {
-        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "refused value ", value,
-                             " for parameter ", mName);
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "refused value ", value, " for parameter ",
+                             mName);
         return;
     }
     if (inSender == kSenderHostAutomation || inSender == kSenderSavedState)

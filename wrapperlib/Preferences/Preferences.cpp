@@ -45,8 +45,9 @@ constexpr const char* kVendorFolder = "Meridane";
 std::string ValueText(float inValue)
 {
     char text[64];
-    const std::to_chars_result written = std::to_chars(
-        text, text + sizeof(text), static_cast<double>(inValue), std::chars_format::fixed, 6);
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof(text), static_cast<double>(inValue),
+                      std::chars_format::fixed, 6);
     return std::string(text, written.ptr);
 }
 
@@ -84,8 +85,9 @@ std::string DocumentText(const std::vector<Preferences::ParamEntry>& inParams,
         node->append_attribute(document.allocate_attribute(
             kNameAttribute, document.allocate_string(inName.c_str(), inName.size() + 1)));
         const std::string value = ValueText(inValue);
-        node->append_attribute(document.allocate_attribute(
-            kValueAttribute, document.allocate_string(value.c_str(), value.size() + 1)));
+        node->append_attribute(
+            document.allocate_attribute(kValueAttribute,
+                                        document.allocate_string(value.c_str(), value.size() + 1)));
         root->append_node(node);
     };
     for (const Preferences::ParamEntry& entry : inParams)
@@ -245,7 +247,8 @@ std::string Preferences::PreferencesFilePath(const std::string& inProductName)
     }
     catch (const std::exception& exception)
     {
-        Logger().Log(kLogGui, CLog::kError, "no folder for the preferences file: ", exception.what());
+        Logger().Log(kLogGui, CLog::kError,
+                     "no folder for the preferences file: ", exception.what());
     }
     return std::string();
 }

@@ -129,7 +129,8 @@ void PresetManager::SetPresetLoading(bool inLoading, int inSlot)
     }
     for (int slot = 1; slot <= 2; ++slot)
     {
-        if ((inSlot != 0 && inSlot != slot) || !HasKnown(kKeyPresetLoading, static_cast<uint32_t>(slot)))
+        if ((inSlot != 0 && inSlot != slot) ||
+            !HasKnown(kKeyPresetLoading, static_cast<uint32_t>(slot)))
             continue;
         Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] set param PresetLoading to ",
                   inLoading, " on slot ", slot);
@@ -139,7 +140,8 @@ void PresetManager::SetPresetLoading(bool inLoading, int inSlot)
 
 void PresetManager::SendPresetMode(int inSlot)
 {
-    if (mController == nullptr || inSlot < 0 || !HasKnown(kKeyPresetMode, static_cast<uint32_t>(inSlot)))
+    if (mController == nullptr || inSlot < 0 ||
+        !HasKnown(kKeyPresetMode, static_cast<uint32_t>(inSlot)))
         return;
     const PresetData& current = GetCurrentPreset();
     int32_t mode = current.id.mode;
@@ -158,7 +160,8 @@ void PresetManager::ResetEngineLoading()
     Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] reset param EngineLoading to 0");
     const float zero = 0.0f;
     static_cast<IParametersModifier*>(mController)
-        ->SetInternalValue(id, static_cast<int32_t>(sizeof(zero)), &zero, kSenderEngineLoadingReset);
+        ->SetInternalValue(id, static_cast<int32_t>(sizeof(zero)), &zero,
+                           kSenderEngineLoadingReset);
 }
 
 void PresetManager::RemoveSlot(uint32_t inSlot)
@@ -208,13 +211,15 @@ bool PresetManager::CheckPreloadDone(const PresetData& inPreset, int inSlot)
     }
     else if (mPresetLoading)
     {
-        Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] Preset loading in progress, waiting...");
+        Log().Log(kLogAudioEngine, CLog::kNotice,
+                  "[Controller] Preset loading in progress, waiting...");
         startPreload = false;
     }
     if (!startPreload)
         return false;
 
-    Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] Preload on preset ", inPreset.id.ToString());
+    Log().Log(kLogAudioEngine, CLog::kNotice, "[Controller] Preload on preset ",
+              inPreset.id.ToString());
     mPendingPreset = inPreset;
     mPresetLoading = true;
     mPreloadPending = true;
@@ -281,7 +286,8 @@ void PresetManager::SetPreference(const std::string& inName, float inValue)
 
 // --- State stream -------------------------------------------------------------------------------
 
-bool PresetManager::WritePresetDataToStream(Steinberg::IBStream* ioStream, const PresetData& inPreset,
+bool PresetManager::WritePresetDataToStream(Steinberg::IBStream* ioStream,
+                                            const PresetData& inPreset,
                                             const PresetData::DefaultValueLookup& inDefaults)
 {
     if (ioStream == nullptr)
@@ -290,8 +296,9 @@ bool PresetManager::WritePresetDataToStream(Steinberg::IBStream* ioStream, const
     PresetData::SaveToStream(text, inPreset, inDefaults);
     const std::string bytes = text.str();
     Steinberg::int32 written = 0;
-    const Steinberg::tresult result = ioStream->write(
-        const_cast<char*>(bytes.data()), static_cast<Steinberg::int32>(bytes.size()), &written);
+    const Steinberg::tresult result =
+        ioStream->write(const_cast<char*>(bytes.data()),
+                        static_cast<Steinberg::int32>(bytes.size()), &written);
     if (result != Steinberg::kResultOk || written != static_cast<Steinberg::int32>(bytes.size()))
     {
         Log().Log(kLogPreset, CLog::kError, "error while writing in IBstream");
@@ -311,13 +318,13 @@ void PresetManager::ReadPresetDataFromStream(PresetData& outPreset, Steinberg::I
         inStream->seek(start, Steinberg::IBStream::kIBSeekSet, nullptr) != Steinberg::kResultOk)
         throw std::runtime_error("the state stream cannot tell its length");
     if (end < start || end - start > kMaxStateBytes)
-        throw std::runtime_error("the state stream holds " + std::to_string(end - start) + " bytes");
+        throw std::runtime_error("the state stream holds " + std::to_string(end - start) +
+                                 " bytes");
     std::string bytes(static_cast<std::size_t>(end - start), '\0');
     Steinberg::int32 read = 0;
-    if (!bytes.empty() &&
-        (inStream->read(bytes.data(), static_cast<Steinberg::int32>(bytes.size()), &read) !=
-             Steinberg::kResultOk ||
-         read != static_cast<Steinberg::int32>(bytes.size())))
+    if (!bytes.empty() && (inStream->read(bytes.data(), static_cast<Steinberg::int32>(bytes.size()),
+                                          &read) != Steinberg::kResultOk ||
+                           read != static_cast<Steinberg::int32>(bytes.size())))
     {
         Log().Log(kLogPreset, CLog::kError, "error while reading in IBstream");
         throw std::runtime_error("the state stream gave " + std::to_string(read) + " of " +
@@ -343,7 +350,8 @@ std::string PresetManager::CheckState(const PresetData& inPreset, uint32_t inPro
     return {};
 }
 
-float PresetManager::DefaultValueOf(const IParametersModifier& inModifier, const std::string& inName)
+float PresetManager::DefaultValueOf(const IParametersModifier& inModifier,
+                                    const std::string& inName)
 {
     uint32_t id = 0;
     if (!inModifier.GetParamDescProxy().GetParamIdFromSlotParamName(inName, id))
@@ -372,7 +380,8 @@ void PresetManager::CreatePresetBrowserController(const std::string& inDatabaseP
     }
     catch (const std::exception& exception)
     {
-        Log().Log(kLogPreset, CLog::kError, "the preset browser could not start: ", exception.what());
+        Log().Log(kLogPreset, CLog::kError,
+                  "the preset browser could not start: ", exception.what());
     }
 }
 
@@ -461,7 +470,8 @@ std::string PresetManager::BrowsePreset(int32_t inStep)
 
 IControllerPresetManager::BrowseEntry PresetManager::GetPresetAtOffset(int32_t inStep)
 {
-    const JuceMeridaneLib::FilterBrowseEntry entry = GetPresetBrowserController().BrowseFilters(inStep);
+    const JuceMeridaneLib::FilterBrowseEntry entry =
+        GetPresetBrowserController().BrowseFilters(inStep);
     return BrowseEntry{entry.itemText, entry.displayName};
 }
 

@@ -88,10 +88,9 @@ public:
     // "error while writing in IBstream", when the stream took fewer bytes. Values that are not
     // finite are written as inDefaults gives them (PresetData::SaveToStream). Archive errors
     // propagate.
-    static bool WritePresetDataToStream(Steinberg::IBStream* ioStream,
-                                        const JuceMeridaneLib::PresetData& inPreset,
-                                        const JuceMeridaneLib::PresetData::DefaultValueLookup&
-                                            inDefaults = {});
+    static bool WritePresetDataToStream(
+        Steinberg::IBStream* ioStream, const JuceMeridaneLib::PresetData& inPreset,
+        const JuceMeridaneLib::PresetData::DefaultValueLookup& inDefaults = {});
     // Reads everything from the stream's position to its end as one archive into outPreset,
     // which changes only on success. A null stream, one that cannot tell its length, a state
     // longer than kMaxStateBytes, a short read ("error while reading in IBstream") and an

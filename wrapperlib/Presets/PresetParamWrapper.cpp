@@ -109,7 +109,8 @@ std::string PresetParamWrapper::GetPresetName(int inId) const
     uint32_t slot = 0;
     if (!mModifier.GetParamDescProxy().GetSlotIdFromParamId(Unsigned(inId), slot))
         return std::string();
-    return BuildSlotParamName(static_cast<int32_t>(slot), mModifier.GetParameterDescriptor(inId).mName);
+    return BuildSlotParamName(static_cast<int32_t>(slot),
+                              mModifier.GetParameterDescriptor(inId).mName);
 }
 
 void PresetParamWrapper::StoreParam(PresetData& ioPreset, int inId)
@@ -165,8 +166,9 @@ void PresetParamWrapper::ApplyFloat(const PresetData& inPreset, int inId,
         value = found->second;
         if (!std::isfinite(value))
         {
-            Log().Log(kLogPreset, CLog::kWarning, "Value of ", inName, " is not a number in preset ",
-                      inPreset.id.ToString(), ": its default is applied");
+            Log().Log(kLogPreset, CLog::kWarning, "Value of ", inName,
+                      " is not a number in preset ", inPreset.id.ToString(),
+                      ": its default is applied");
             value = fallback;
         }
     }
@@ -180,8 +182,8 @@ void PresetParamWrapper::ApplyFloat(const PresetData& inPreset, int inId,
     {
         if (value < 0.0f || value > 1.0f)
         {
-            Log().Log(kLogPreset, CLog::kWarning, "Value of ", inName, " out of range in preset: ",
-                      value);
+            Log().Log(kLogPreset, CLog::kWarning, "Value of ", inName,
+                      " out of range in preset: ", value);
             value = std::clamp(value, 0.0f, 1.0f);
         }
         mModifier.SetVstValue(inId, value, mSender);
@@ -211,7 +213,8 @@ void PresetParamWrapper::ApplyData(const PresetData& inPreset, int inId,
         if (found->second.size() != bytes.size())
             Log().Log(kLogPreset, CLog::kError, "Unexpected data size for parameter ", inName,
                       " in preset: ", inPreset.id.name, ", in bank: ", inPreset.id.pack);
-        std::memcpy(bytes.data(), found->second.data(), std::min(bytes.size(), found->second.size()));
+        std::memcpy(bytes.data(), found->second.data(),
+                    std::min(bytes.size(), found->second.size()));
     }
     mModifier.SetInternalValue(inId, size, bytes.data(), mSender);
 }

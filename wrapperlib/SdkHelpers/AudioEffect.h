@@ -24,8 +24,8 @@
 // `process`, as the VST3 interfaces require; `process` runs on the audio thread. Nothing here
 // locks or allocates after the buses are declared.
 
-#include "public.sdk/source/vst/vstcomponent.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "public.sdk/source/vst/vstcomponent.h"
 
 namespace Steinberg {
 namespace Vst {
@@ -70,7 +70,7 @@ public:
 
     OBJ_METHODS(AudioEffect, Component)
     DEFINE_INTERFACES
-        DEF_INTERFACE(IAudioProcessor)
+    DEF_INTERFACE(IAudioProcessor)
     END_DEFINE_INTERFACES(Component)
     REFCOUNT_METHODS(Component)
 

@@ -8,7 +8,7 @@ IMPLEMENT_FUNKNOWN_METHODS(EventList, Steinberg::Vst::IEventList, Steinberg::Vst
 EventList::EventList(int32_t inCapacity)
     : mEvents(inCapacity > 0 ? inCapacity : 0){FUNKNOWN_CTOR}
 
-    EventList::~EventList() = default;
+      EventList::~EventList() = default;
 
 Steinberg::int32 PLUGIN_API EventList::getEventCount()
 {

@@ -11,7 +11,7 @@ IMPLEMENT_FUNKNOWN_METHODS(ParameterChanges, Steinberg::Vst::IParameterChanges,
 ParameterValueQueue::ParameterValueQueue(int32_t inPointCapacity)
     : mPoints(inPointCapacity > 0 ? inPointCapacity : 0){FUNKNOWN_CTOR}
 
-    ParameterValueQueue::~ParameterValueQueue() = default;
+      ParameterValueQueue::~ParameterValueQueue() = default;
 
 Steinberg::tresult PLUGIN_API ParameterValueQueue::getPoint(Steinberg::int32 inIndex,
                                                             Steinberg::int32& outSampleOffset,

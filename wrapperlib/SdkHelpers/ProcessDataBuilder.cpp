@@ -8,13 +8,13 @@ namespace SdkHelpers {
 ProcessDataBuilder::ProcessDataBuilder(int32_t inMaxFrames, int32_t inInputChannels,
                                        int32_t inOutputChannels, int32_t inEventCapacity,
                                        int32_t inQueueCapacity, int32_t inPointCapacity)
-    : mMaxFrames(std::max(inMaxFrames, 0))
-    , mInputBuffers(static_cast<std::size_t>(std::max(inInputChannels, 0)),
-                    std::vector<float>(static_cast<std::size_t>(mMaxFrames)))
-    , mOutputBuffers(static_cast<std::size_t>(std::max(inOutputChannels, 0)),
-                     std::vector<float>(static_cast<std::size_t>(mMaxFrames)))
-    , mEvents(inEventCapacity)
-    , mChanges(inQueueCapacity, inPointCapacity)
+    : mMaxFrames(std::max(inMaxFrames, 0)),
+      mInputBuffers(static_cast<std::size_t>(std::max(inInputChannels, 0)),
+                    std::vector<float>(static_cast<std::size_t>(mMaxFrames))),
+      mOutputBuffers(static_cast<std::size_t>(std::max(inOutputChannels, 0)),
+                     std::vector<float>(static_cast<std::size_t>(mMaxFrames))),
+      mEvents(inEventCapacity),
+      mChanges(inQueueCapacity, inPointCapacity)
 {
     for (auto& buffer : mInputBuffers)
         mInputChannels.push_back(buffer.data());

@@ -85,9 +85,9 @@ constexpr uint32_t kLastHostedInstrument = 19;
 }  // namespace
 
 IParametersModifier::IParametersModifier(uint32_t inNbSlots)
-    : mNbSlots(inNbSlots)
-    , mKnownInternalParamIds(new KnownIds[inNbSlots])
-    , mParamDescProxy(inNbSlots)
+    : mNbSlots(inNbSlots),
+      mKnownInternalParamIds(new KnownIds[inNbSlots]),
+      mParamDescProxy(inNbSlots)
 {
     for (uint32_t slot = 0; slot < mNbSlots; ++slot)
         for (std::atomic<int32_t>& id : mKnownInternalParamIds[slot])
@@ -131,8 +131,9 @@ void IParametersModifier::BuildKnownInternalParamIds(uint32_t inSlot)
         int32_t id = -1;
         uint32_t paramId = 0;
         uint32_t slotOfId = 0;
-        if (used && mParamDescProxy.GetParamIdByName(inSlot, kKnownInternalParamNames[key], paramId)
-            && mParamDescProxy.GetSlotIdFromParamId(paramId, slotOfId) && slotOfId == inSlot)
+        if (used &&
+            mParamDescProxy.GetParamIdByName(inSlot, kKnownInternalParamNames[key], paramId) &&
+            mParamDescProxy.GetSlotIdFromParamId(paramId, slotOfId) && slotOfId == inSlot)
             id = static_cast<int32_t>(paramId);
         ids[key].store(id, std::memory_order_relaxed);
     }
@@ -156,12 +157,18 @@ float IParametersModifier::StateSyncToFloat(int32_t inStep)
 {
     switch (inStep)
     {
-    case 1: return 0.1f;
-    case 2: return 0.2f;
-    case 3: return 0.3f;
-    case 4: return 0.4f;
-    case 5: return 1.0f;
-    default: return 0.0f;
+    case 1:
+        return 0.1f;
+    case 2:
+        return 0.2f;
+    case 3:
+        return 0.3f;
+    case 4:
+        return 0.4f;
+    case 5:
+        return 1.0f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -171,9 +178,8 @@ std::string IParametersModifier::GetHostApplicationName(Steinberg::FUnknown* inC
         return {};
     Steinberg::Vst::IHostApplication* host = nullptr;
     if (inContext->queryInterface(Steinberg::Vst::IHostApplication::iid,
-                                  reinterpret_cast<void**>(&host))
-            != Steinberg::kResultOk
-        || host == nullptr)
+                                  reinterpret_cast<void**>(&host)) != Steinberg::kResultOk ||
+        host == nullptr)
         return {};
     Steinberg::Vst::String128 name = {};
     std::string result;
@@ -209,7 +215,8 @@ void IParametersModifier::DumpStateToFile(const JuceMeridaneLib::PresetData& inP
 bool IParametersModifier::InitPresetPath(const std::string& inName, const std::string& inFolder,
                                          JuceMeridaneLib::PresetData& outPreset)
 {
-    return InitPresetPath(inName, inFolder, outPreset, JuceMeridaneLib::GetCurrentInstrumentIndex());
+    return InitPresetPath(inName, inFolder, outPreset,
+                          JuceMeridaneLib::GetCurrentInstrumentIndex());
 }
 
 bool IParametersModifier::InitPresetPath(const std::string& inName, const std::string& inFolder,
@@ -232,9 +239,8 @@ bool IParametersModifier::InitPresetPath(const std::string& inName, const std::s
     std::ifstream file(path, std::ios::binary);
     JuceMeridaneLib::PresetData preset;
     JuceMeridaneLib::PresetData::LoadFromStream(preset, file);
-    if (inCurrentInstrument == JuceMeridaneLib::kPresetPlayerInstrument
-        && preset.GetInstrumentOnSlot(0)
-               != static_cast<int>(JuceMeridaneLib::kPresetPlayerInstrument))
+    if (inCurrentInstrument == JuceMeridaneLib::kPresetPlayerInstrument &&
+        preset.GetInstrumentOnSlot(0) != static_cast<int>(JuceMeridaneLib::kPresetPlayerInstrument))
         preset.ConvertPresetToCorvaleSlot(1, 0);
     outPreset = std::move(preset);
     return true;
@@ -261,9 +267,9 @@ void IParametersModifier::AddPresetPlayerResourcePaths(uint32_t inCurrentInstrum
     for (uint32_t row = kFirstHostedInstrument; row <= kLastHostedInstrument; ++row)
     {
         const std::string name = JuceMeridaneLib::GetInstrumentFullName(row);
-        const std::string beside = GetParentFolder(productFolder) + separator + name
-                                   + (dataLayout ? separator + "data" : std::string())
-                                   + separator + "resources" + separator;
+        const std::string beside = GetParentFolder(productFolder) + separator + name +
+                                   (dataLayout ? separator + "data" : std::string()) + separator +
+                                   "resources" + separator;
         Log().Log(kLogInit, CLog::kNotice, "Corvale : add new resources path : ", beside);
         resources.AddNewResourcesPath(beside);
         const std::string inside = base + separator + name + separator + "resources" + separator;

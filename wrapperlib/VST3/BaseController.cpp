@@ -85,8 +85,8 @@ BaseController::BaseController(ControllerServices inServices, const std::string&
                                                        MakeInactiveMacroMapping);
     mPreferences = Create<IControllerPreferences>(mServices.mCreatePreferences, *this,
                                                   MakeInactivePreferences);
-    mOutputMidiManager = Create<IControllerOutputMidi>(mServices.mCreateOutputMidi, *this,
-                                                       MakeInactiveOutputMidi);
+    mOutputMidiManager =
+        Create<IControllerOutputMidi>(mServices.mCreateOutputMidi, *this, MakeInactiveOutputMidi);
 
     Logger().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, static_cast<void*>(this));
     FirstCtorLastDtor::FirstCtor();
@@ -265,7 +265,8 @@ std::vector<ParamID> BaseController::GetListenedParamIds() const
 
 void BaseController::LoadHardwareControllers()
 {
-    const std::string path = JuceMeridaneLib::MidiConfigFiles::ControllersFilePath(mResourcesFolder);
+    const std::string path =
+        JuceMeridaneLib::MidiConfigFiles::ControllersFilePath(mResourcesFolder);
     if (!CanOpen(path))
         return;
     LoadMIDIConfigsWithParamNames(path, [this](const std::string& inName) {
@@ -289,8 +290,9 @@ bool BaseController::InitPresetDatabase()
     }
     catch (const std::exception& exception)
     {
-        Logger().Log(kLogInit, CLog::kError, "GUI XML file not readable for database initialization ",
-                     mGUIXML, " : ", exception.what());
+        Logger().Log(kLogInit, CLog::kError,
+                     "GUI XML file not readable for database initialization ", mGUIXML, " : ",
+                     exception.what());
         return false;
     }
     if (root == nullptr)
@@ -304,13 +306,15 @@ bool BaseController::InitPresetDatabase()
     // The library indexes the factory pack like any pack: it is installed under the root first,
     // whichever of processor and controller starts first.
     if (!presetsRoot.empty())
-        JuceMeridaneLib::InstallFactoryPresets(
-            JuceMeridaneLib::GetShippedFactoryPresetsFolder(mResourcesFolder), presetsRoot);
+        JuceMeridaneLib::InstallFactoryPresets(JuceMeridaneLib::GetShippedFactoryPresetsFolder(
+                                                   mResourcesFolder),
+                                               presetsRoot);
     const std::string database = presetsRoot + "/" + kPresetDatabaseFile;
     std::vector<std::string> instruments;
     std::string multiInstrument;
     const XmlNode* element = root->first_node("database");
-    const XmlAttribute* names = element != nullptr ? element->first_attribute("instruments") : nullptr;
+    const XmlAttribute* names =
+        element != nullptr ? element->first_attribute("instruments") : nullptr;
     if (names != nullptr)
         SplitString(AttributeValue(*names), instruments, ",", true);
     else

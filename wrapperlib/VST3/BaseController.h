@@ -161,14 +161,15 @@ public:
     // applied through ApplyMidiControllerHelper.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inTag,
                                                      Steinberg::Vst::ParamValue inValue) override;
-    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inTag) override;
+    Steinberg::Vst::ParamValue PLUGIN_API
+    getParamNormalized(Steinberg::Vst::ParamID inTag) override;
     // The engine's text, else the descriptor's form (ParamValueTexts.h).
     Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID inTag,
                                                         Steinberg::Vst::ParamValue inValue,
                                                         Steinberg::Vst::String128 outText) override;
-    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID inTag,
-                                                        Steinberg::Vst::TChar* inText,
-                                                        Steinberg::Vst::ParamValue& outValue) override;
+    Steinberg::tresult PLUGIN_API
+    getParamValueByString(Steinberg::Vst::ParamID inTag, Steinberg::Vst::TChar* inText,
+                          Steinberg::Vst::ParamValue& outValue) override;
     // The SDK's container throws for an index it does not hold; a host asking past the end
     // gets kInvalidArgument instead.
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 inIndex,
@@ -196,8 +197,7 @@ public:
     // an enabled channel maps to its MIDI CC helper of slot 0.
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
         Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
-        Steinberg::Vst::CtrlNumber inMidiControllerNumber,
-        Steinberg::Vst::ParamID& outId) override;
+        Steinberg::Vst::CtrlNumber inMidiControllerNumber, Steinberg::Vst::ParamID& outId) override;
 
     // --- IParamManager ----------------------------------------------------------------------
     JuceMeridaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return this; }
@@ -272,7 +272,8 @@ public:
     virtual void LearnController(int32_t inCC, int32_t inChannel);
     virtual void ClearUnitsAndProgramLists();
     virtual Steinberg::Vst::ParameterContainer& GetParameterContainer() { return parameters; }
-    virtual void ShowParamMidiAssignDialog(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent);
+    virtual void ShowParamMidiAssignDialog(ParamID inId,
+                                           JuceMeridaneLib::SmartComponent* inComponent);
     virtual void HideParamMidiAssignDialog();
 
     // The parameter selected for MIDI learn ("CurrentParamIdSelectedForMidiCCAssignment": a
@@ -383,7 +384,7 @@ public:
 
     // --- Interfaces -------------------------------------------------------------------------
     DEFINE_INTERFACES
-        DEF_INTERFACE(IMidiMapping)
+    DEF_INTERFACE(IMidiMapping)
     END_DEFINE_INTERFACES(EditControllerEx1)
     REFCOUNT_METHODS(EditControllerEx1)
 
@@ -408,9 +409,9 @@ private:
     void ApplyComponentValues(const JuceMeridaneLib::PresetData& inPreset);
     // A host's state call: the stream read on the caller's thread, inApply carried out on the
     // message thread (waited for); failures logged and answered kResultFalse.
-    Steinberg::tresult ReceiveState(Steinberg::IBStream* inState, const char* inName,
-                                    Steinberg::tresult (BaseController::*inApply)(
-                                        JuceMeridaneLib::PresetData&));
+    Steinberg::tresult ReceiveState(
+        Steinberg::IBStream* inState, const char* inName,
+        Steinberg::tresult (BaseController::*inApply)(JuceMeridaneLib::PresetData&));
     // The host's state calls once the stream is read, on the message thread.
     Steinberg::tresult ApplySetComponentState(JuceMeridaneLib::PresetData& inPreset);
     Steinberg::tresult ApplySetState(JuceMeridaneLib::PresetData& inPreset);

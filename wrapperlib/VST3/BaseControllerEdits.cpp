@@ -148,8 +148,8 @@ bool BaseController::SetParamFromX(int32_t inSender, ParamID inId, const ParamVa
     const bool marks = inSender == kSenderHostAutomation || inSender == kSenderMidiController ||
                        inSender >= kSenderMacroTargets;
     if (marks && (descriptor.mFlags & kStoredFlags) != 0 &&
-        (descriptor.mFlags & ParameterDescriptor::kFlagNotSetModified) == 0 &&
-        !IsPresetLoading() && *param->GetValue() != inValue)
+        (descriptor.mFlags & ParameterDescriptor::kFlagNotSetModified) == 0 && !IsPresetLoading() &&
+        *param->GetValue() != inValue)
         mPresetManager->SetPresetModified(inId, descriptor.mSingleId);
 
     if (inSender == kSenderMidiTakeover)
@@ -226,8 +226,8 @@ bool BaseController::SendValueToProcessor(ParamID inId, const ParameterDescripto
         inValue.GetData(data, size);
         float shown = 0.0f;
         std::memcpy(&shown, data, sizeof(shown));
-        Logger().Log(kLogParameters, CLog::kInfo, "send internal ", inId, " to processor - val = ",
-                     std::to_string(shown));
+        Logger().Log(kLogParameters, CLog::kInfo, "send internal ", inId,
+                     " to processor - val = ", std::to_string(shown));
     }
     else
     {
@@ -241,10 +241,12 @@ bool BaseController::SendValueToProcessor(ParamID inId, const ParameterDescripto
 void BaseController::SelectProgram(float inValue)
 {
     const int32_t index = RoundHalfAway(inValue * 127.0f);
-    Logger().Log(kLogMidi, CLog::kNotice, " Program Change message catch to select a preset ", index);
+    Logger().Log(kLogMidi, CLog::kNotice, " Program Change message catch to select a preset ",
+                 index);
     if (!mPresetManager->HasPresetBrowser())
     {
-        Logger().Log(kLogMidi, CLog::kWarning, "The preset Browser Controller hasn't been created yet");
+        Logger().Log(kLogMidi, CLog::kWarning,
+                     "The preset Browser Controller hasn't been created yet");
         return;
     }
     const std::size_t count = mPresetManager->GetBrowserResultCount();
@@ -260,7 +262,8 @@ void BaseController::SelectProgram(float inValue)
     }
     catch (const std::exception& exception)
     {
-        Logger().Log(kLogMidi, CLog::kError, "program change ", index, " failed: ", exception.what());
+        Logger().Log(kLogMidi, CLog::kError, "program change ", index,
+                     " failed: ", exception.what());
     }
 }
 
@@ -442,7 +445,8 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
             ParamValue reset;
             reset.SetFloat(-1.0f);
             DispatchParamMessage(kParamMessageNotify, kSenderController,
-                                 static_cast<ParamID>(first + channel * kNbControllersPerChannel + cc),
+                                 static_cast<ParamID>(first + channel * kNbControllersPerChannel +
+                                                      cc),
                                  reset);
         }
         if (EditControllerEx1::setParamNormalized(inTag, inValue) != Steinberg::kResultOk)
@@ -463,7 +467,8 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     return Steinberg::kResultFalse;
 }
 
-Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinberg::Vst::ParamID inTag)
+Steinberg::Vst::ParamValue PLUGIN_API
+BaseController::getParamNormalized(Steinberg::Vst::ParamID inTag)
 {
     VstParam* param = GetVstParamById(inTag);
     if (param == nullptr)
@@ -478,11 +483,10 @@ Steinberg::tresult PLUGIN_API BaseController::selectUnit(Steinberg::Vst::UnitID 
     return Steinberg::kResultOk;
 }
 
-Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(Steinberg::Vst::MediaType /*inType*/,
-                                                           Steinberg::Vst::BusDirection /*inDirection*/,
-                                                           Steinberg::int32 /*inBusIndex*/,
-                                                           Steinberg::int32 /*inChannel*/,
-                                                           Steinberg::Vst::UnitID& outUnitId)
+Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(
+    Steinberg::Vst::MediaType /*inType*/, Steinberg::Vst::BusDirection /*inDirection*/,
+    Steinberg::int32 /*inBusIndex*/, Steinberg::int32 /*inChannel*/,
+    Steinberg::Vst::UnitID& outUnitId)
 {
     outUnitId = Steinberg::Vst::kRootUnitId;
     return Steinberg::kResultOk;
@@ -509,10 +513,11 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
                 const std::size_t selected = ItemIndex(value->GetFloat(), items);
                 if (selected != 0 && static_cast<int32_t>(selected) - 1 != inChannel)
                 {
-                    Logger().Log(kLogMidi, CLog::kWarning,
-                                 "Meridane::WrapperLib::BaseController::getMidiControllerAssignment",
-                                 "[", __LINE__, "] MidiChannel not enabled : received = ",
-                                 inChannel, " midichannel activated : ", selected);
+                    Logger().Log(
+                        kLogMidi, CLog::kWarning,
+                        "Meridane::WrapperLib::BaseController::getMidiControllerAssignment", "[",
+                        __LINE__, "] MidiChannel not enabled : received = ", inChannel,
+                        " midichannel activated : ", selected);
                     return Steinberg::kResultFalse;
                 }
             }
@@ -676,8 +681,8 @@ void BaseController::SetLastSelectedParameterId(int32_t inId, bool inUnassign,
     }
     ParamValue value;
     value.SetFloat(static_cast<float>(id));
-    DispatchParamMessage(kParamMessageNotify, kSenderController, kParamIdSelectedForMidiCCAssignment,
-                         value);
+    DispatchParamMessage(kParamMessageNotify, kSenderController,
+                         kParamIdSelectedForMidiCCAssignment, value);
     ShowParamMidiAssignDialog(id, inComponent);
 }
 

@@ -148,16 +148,18 @@ bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, P
     const uint32_t index = inId & ~kInternalParamIdFlag;
     if (descriptor.mName.empty())
     {
-        Logger().Log(kLogDescription, CLog::kError, "BC::paramid descriptor not found - idx = ",
-                     index, " name : ", descriptor.mName);
+        Logger().Log(kLogDescription, CLog::kError,
+                     "BC::paramid descriptor not found - idx = ", index,
+                     " name : ", descriptor.mName);
         return false;
     }
     // The MIDI learn parameter also carries whole configuration lists (reload records).
     const bool anySize = inId == kParamIdMidiAssignmentChanged;
     if ((!anySize && descriptor.mData.GetDataSize() < inSize) || inData == nullptr)
     {
-        Logger().Log(kLogDescription, CLog::kError, "BC::incoherent datasizeof no data - idx = ",
-                     index, " name : ", descriptor.mName);
+        Logger().Log(kLogDescription, CLog::kError,
+                     "BC::incoherent datasizeof no data - idx = ", index,
+                     " name : ", descriptor.mName);
         return false;
     }
     if ((descriptor.mFlags & ParameterDescriptor::kFlagTransmittedToProcessor) == 0)
@@ -168,10 +170,12 @@ bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, P
         return false;
     }
     Steinberg::Vst::HostMessage message;
-    if (!SetBinaryMessage(static_cast<int32_t>(inId), inData, inSize, &message, &mMessageAttributes))
+    if (!SetBinaryMessage(static_cast<int32_t>(inId), inData, inSize, &message,
+                          &mMessageAttributes))
     {
-        Logger().Log(kLogMessage, CLog::kError, "BC::could not convert data to steinberg msg - idx = ",
-                     index, " name : ", descriptor.mName);
+        Logger().Log(kLogMessage, CLog::kError,
+                     "BC::could not convert data to steinberg msg - idx = ", index,
+                     " name : ", descriptor.mName);
         return false;
     }
     if (sendMessage(&message) != Steinberg::kResultOk)

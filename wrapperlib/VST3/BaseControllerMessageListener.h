@@ -55,7 +55,9 @@ public:
 class BaseControllerMessageListener : public juce::MessageListener
 {
 public:
-    explicit BaseControllerMessageListener(BaseController* inController) : mController(inController) {}
+    explicit BaseControllerMessageListener(BaseController* inController) : mController(inController)
+    {
+    }
 
     // Message thread. Messages of another type, and every message once the controller is
     // detached, are ignored.

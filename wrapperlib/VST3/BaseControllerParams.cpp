@@ -44,7 +44,8 @@ std::string ToUtf8(const Steinberg::Vst::TChar* inText)
             static_cast<uint16_t>(inText[i + 1]) >= 0xDC00 &&
             static_cast<uint16_t>(inText[i + 1]) < 0xE000)
         {
-            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint16_t>(inText[i + 1]) - 0xDC00);
+            code =
+                0x10000 + ((code - 0xD800) << 10) + (static_cast<uint16_t>(inText[i + 1]) - 0xDC00);
             ++i;
         }
         else if (code >= 0xD800 && code < 0xE000)
@@ -154,7 +155,8 @@ VstParam* BaseController::GetVstParamById(ParamID inId)
 {
     if (InternalParamIds::IsInternalParam(inId))
     {
-        MERIDANE_LOG_ASSERT(false, kLogInternal, "This id is Not a vst ParamId", MERIDANE_WATCH(inId));
+        MERIDANE_LOG_ASSERT(false, kLogInternal, "This id is Not a vst ParamId",
+                            MERIDANE_WATCH(inId));
         return nullptr;
     }
     return dynamic_cast<VstParam*>(FindParam(inId));
@@ -238,9 +240,10 @@ void BaseController::CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstru
         if (descriptor.mName.empty())
             Logger().Log(kLogInternal, CLog::kError, "descriptor is not initialized",
                          MERIDANE_WATCH(id));
-        internals.push_back(std::make_unique<InternalParam>(
-            id, descriptor.mName, descriptor.mIsDiscrete, descriptor.mDiscreteItems,
-            descriptor.mUnitText, descriptor.mData));
+        internals.push_back(
+            std::make_unique<InternalParam>(id, descriptor.mName, descriptor.mIsDiscrete,
+                                            descriptor.mDiscreteItems, descriptor.mUnitText,
+                                            descriptor.mData));
     }
 
     if (inSlot == 0)
@@ -258,12 +261,12 @@ void BaseController::CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstru
         // Hosts take the default as a normalised value: a description's value outside 0..1
         // (the MIDI CC helpers' -1, "no controller position yet") is shown at the nearest
         // end, for a helper 0, the controller at rest.
-        const float defaultValue = std::clamp(
-            descriptor.mData.IsFloat() ? descriptor.mData.GetFloat() : 0.0f, 0.0f, 1.0f);
-        auto* param = new VstParam(id, descriptor.mIsDiscrete, descriptor.mDisplayName,
-                                   descriptor.mUnitText, defaultValue, descriptor.mVstFlags,
-                                   descriptor.mDiscreteItems, descriptor.mVstUnitId,
-                                   descriptor.mMapping);
+        const float defaultValue =
+            std::clamp(descriptor.mData.IsFloat() ? descriptor.mData.GetFloat() : 0.0f, 0.0f, 1.0f);
+        auto* param =
+            new VstParam(id, descriptor.mIsDiscrete, descriptor.mDisplayName, descriptor.mUnitText,
+                         defaultValue, descriptor.mVstFlags, descriptor.mDiscreteItems,
+                         descriptor.mVstUnitId, descriptor.mMapping);
         if (inSlot == 0)
             parameters.addParameter(param);  // the container takes the reference
         else
@@ -279,7 +282,8 @@ void BaseController::AddUnitsAndProgramList()
 {
     addUnit(new Steinberg::Vst::Unit(STR16("Root"), Steinberg::Vst::kRootUnitId,
                                      Steinberg::Vst::kNoParentUnitId, 0));
-    auto* list = new Steinberg::Vst::ProgramList(STR16("ProgramList"), 0, Steinberg::Vst::kRootUnitId);
+    auto* list =
+        new Steinberg::Vst::ProgramList(STR16("ProgramList"), 0, Steinberg::Vst::kRootUnitId);
     list->addProgram(STR16("ProgramChange"));
     addProgramList(list);
     setProgramName(0, 0, STR16("ProgramChange"));
@@ -393,15 +397,15 @@ Steinberg::tresult PLUGIN_API BaseController::getParamStringByValue(
     }
     catch (const std::exception& exception)
     {
-        Logger().Log(kLogParameters, CLog::kError, "value text of ", inTag, " failed: ",
-                     exception.what());
+        Logger().Log(kLogParameters, CLog::kError, "value text of ", inTag,
+                     " failed: ", exception.what());
     }
     return Steinberg::kResultFalse;
 }
 
-Steinberg::tresult PLUGIN_API BaseController::getParamValueByString(
-    Steinberg::Vst::ParamID inTag, Steinberg::Vst::TChar* inText,
-    Steinberg::Vst::ParamValue& outValue)
+Steinberg::tresult PLUGIN_API
+BaseController::getParamValueByString(Steinberg::Vst::ParamID inTag, Steinberg::Vst::TChar* inText,
+                                      Steinberg::Vst::ParamValue& outValue)
 {
     try
     {
@@ -424,14 +428,14 @@ Steinberg::tresult PLUGIN_API BaseController::getParamValueByString(
     }
     catch (const std::exception& exception)
     {
-        Logger().Log(kLogParameters, CLog::kError, "value of a text for ", inTag, " failed: ",
-                     exception.what());
+        Logger().Log(kLogParameters, CLog::kError, "value of a text for ", inTag,
+                     " failed: ", exception.what());
     }
     return Steinberg::kResultFalse;
 }
 
-Steinberg::tresult PLUGIN_API BaseController::getParameterInfo(Steinberg::int32 inIndex,
-                                                              Steinberg::Vst::ParameterInfo& outInfo)
+Steinberg::tresult PLUGIN_API
+BaseController::getParameterInfo(Steinberg::int32 inIndex, Steinberg::Vst::ParameterInfo& outInfo)
 {
     if (inIndex < 0 || inIndex >= parameters.getParameterCount())
         return Steinberg::kInvalidArgument;
@@ -439,7 +443,7 @@ Steinberg::tresult PLUGIN_API BaseController::getParameterInfo(Steinberg::int32 
 }
 
 Steinberg::tresult PLUGIN_API BaseController::getUnitInfo(Steinberg::int32 inIndex,
-                                                         Steinberg::Vst::UnitInfo& outInfo)
+                                                          Steinberg::Vst::UnitInfo& outInfo)
 {
     if (inIndex < 0 || inIndex >= getUnitCount())
         return Steinberg::kInvalidArgument;

@@ -114,7 +114,8 @@ void BaseController::OnParamChanged(ParamID inId, const ParamValue* inValue, int
             inId < static_cast<ParamID>(firstKey) + kNbKeys)
         {
             if (mNKSHostNotifier != nullptr)
-                mNKSHostNotifier->NotifyHost19(static_cast<int>(inId - static_cast<ParamID>(firstKey)),
+                mNKSHostNotifier->NotifyHost19(static_cast<int>(inId -
+                                                                static_cast<ParamID>(firstKey)),
                                                value > 0.0f);
             return;
         }
@@ -123,8 +124,8 @@ void BaseController::OnParamChanged(ParamID inId, const ParamValue* inValue, int
     }
     catch (const std::exception& exception)
     {
-        Logger().Log(kLogParameters, CLog::kError, "reaction to parameter ", inId, " failed: ",
-                     exception.what());
+        Logger().Log(kLogParameters, CLog::kError, "reaction to parameter ", inId,
+                     " failed: ", exception.what());
     }
     catch (...)
     {
@@ -135,9 +136,9 @@ void BaseController::OnParamChanged(ParamID inId, const ParamValue* inValue, int
 void BaseController::ReactToControl(ParamID inId, float inValue, int inSender)
 {
     uint32_t key = kNbKnownInternalParams;
-    for (uint32_t candidate : {kKeyMidiController, kKeySize, kKeySelectPresetTimeout,
-                               kKeyBrowsePreset, kKeyBrowseFilter, kKeyValidatePreset,
-                               kKeyValidateFilter, kKeySelectMultiFilter, kKeyClearFilters})
+    for (uint32_t candidate :
+         {kKeyMidiController, kKeySize, kKeySelectPresetTimeout, kKeyBrowsePreset, kKeyBrowseFilter,
+          kKeyValidatePreset, kKeyValidateFilter, kKeySelectMultiFilter, kKeyClearFilters})
     {
         int32_t id = -1;
         if (GetKnownInternalParamId(candidate, id, 0) && static_cast<ParamID>(id) == inId)
@@ -174,8 +175,8 @@ void BaseController::ReactToControl(ParamID inId, float inValue, int inSender)
 
 void BaseController::ReactToBrowseControl(uint32_t inKey, ParamID inId, float inValue, int inSender)
 {
-    const bool relative = inKey == kKeySelectPresetTimeout || inKey == kKeyBrowsePreset ||
-                          inKey == kKeyBrowseFilter;
+    const bool relative =
+        inKey == kKeySelectPresetTimeout || inKey == kKeyBrowsePreset || inKey == kKeyBrowseFilter;
     int32_t step = 0;
     if (relative && !BrowseStep(inValue, step))
         return;
@@ -191,7 +192,8 @@ void BaseController::ReactToBrowseControl(uint32_t inKey, ParamID inId, float in
     IControllerPresetManager* presets = mPresetManager.get();
     if (presets == nullptr || !presets->HasPresetBrowser())
     {
-        Logger().Log(kLogMidi, CLog::kWarning, "The preset Browser Controller hasn't been created yet");
+        Logger().Log(kLogMidi, CLog::kWarning,
+                     "The preset Browser Controller hasn't been created yet");
     }
     else if (inKey == kKeySelectPresetTimeout)
     {
@@ -205,9 +207,9 @@ void BaseController::ReactToBrowseControl(uint32_t inKey, ParamID inId, float in
     }
     else if (inKey == kKeyBrowseFilter || inKey == kKeyValidateFilter)
     {
-        const IControllerPresetManager::BrowseEntry entry =
-            inKey == kKeyBrowseFilter ? presets->GetPresetAtOffset(step)
-                                      : presets->GetCurrentBrowseEntry();
+        const IControllerPresetManager::BrowseEntry entry = inKey == kKeyBrowseFilter
+                                                                ? presets->GetPresetAtOffset(step)
+                                                                : presets->GetCurrentBrowseEntry();
         if (!entry.mName.empty())
             ShowHardwareDisplayText(entry.mColumn + ":\n" + entry.mName);
     }
@@ -356,7 +358,8 @@ void BaseController::ColourMidiModeKeys(ParamID inId)
     const int32_t upper = RoundHalfAway(GetParamFloatValue(upperId) * 129.0f) - 1;
     const int32_t zoneStart = std::max(lower, kModeFirstKey);
     Colour(notifier, kModeFirstKey, std::min(zoneStart, kSplitLowerEnd) - 1, kKeyColourChordZone);
-    const int32_t zoneEnd = upper >= kModeFirstKey ? std::min(upper, kSplitUpperEnd) : kModeFirstKey;
+    const int32_t zoneEnd =
+        upper >= kModeFirstKey ? std::min(upper, kSplitUpperEnd) : kModeFirstKey;
     Colour(notifier, zoneStart, zoneEnd - 1, kKeyColourLowerZone);
     Colour(notifier, zoneEnd, kModeLastKey, kKeyColourUpperZone);
 }

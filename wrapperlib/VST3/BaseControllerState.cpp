@@ -77,12 +77,12 @@ std::optional<Result> CallOnMessageThread(const char* inWhere, std::function<Res
         return inCall();
     auto done = std::make_shared<std::promise<Result>>();
     std::future<Result> result = done->get_future();
-    const bool posted = juce::MessageManager::callAsync([done, call = inCall] {
-        done->set_value(call());
-    });
+    const bool posted =
+        juce::MessageManager::callAsync([done, call = inCall] { done->set_value(call()); });
     if (!posted)
     {
-        Logger().Log(kLogState, CLog::kWarning, inWhere, ": the message thread takes no call - run here");
+        Logger().Log(kLogState, CLog::kWarning, inWhere,
+                     ": the message thread takes no call - run here");
         return inCall();
     }
     if (result.wait_for(kMessageThreadWait) != std::future_status::ready)
@@ -140,7 +140,8 @@ bool BaseController::ReadStateStream(IBStream* inState, const char* inWhere, Pre
 {
     if (inState == nullptr)
     {
-        Logger().Log(kLogState, CLog::kNotice, MERIDANE_LOG_LOCATION, " [ ", inWhere, " ] ", "Empty state");
+        Logger().Log(kLogState, CLog::kNotice, MERIDANE_LOG_LOCATION, " [ ", inWhere, " ] ",
+                     "Empty state");
         return false;
     }
     Steinberg::int64 start = 0;
@@ -149,7 +150,8 @@ bool BaseController::ReadStateStream(IBStream* inState, const char* inWhere, Pre
     Steinberg::int32 read = 0;
     if (inState->read(&probe, 1, &read) != kResultOk || read < 1)
     {
-        Logger().Log(kLogState, CLog::kNotice, MERIDANE_LOG_LOCATION, " [ ", inWhere, " ] ", "Size null");
+        Logger().Log(kLogState, CLog::kNotice, MERIDANE_LOG_LOCATION, " [ ", inWhere, " ] ",
+                     "Size null");
         return false;
     }
     inState->seek(start, IBStream::kIBSeekSet, nullptr);
@@ -173,7 +175,8 @@ tresult BaseController::ReceiveState(IBStream* inState, const char* inName,
         Steinberg::IPtr<BaseController> self(this);
         const std::optional<tresult> result =
             CallOnMessageThread<tresult>(inName, [self, preset, inName, inApply] {
-                return Guarded(inName, [&]() -> tresult { return (self.get()->*inApply)(*preset); });
+                return Guarded(inName,
+                               [&]() -> tresult { return (self.get()->*inApply)(*preset); });
             });
         return result.value_or(kResultOk);
     });
@@ -213,7 +216,8 @@ tresult BaseController::ApplySetState(PresetData& preset)
     const std::string host = GetHostApplicationName(hostContext);
     if (host == kAaxWrapperHostName && mSetStateCount == 1)
     {
-        Logger().Log(kLogState, CLog::kNotice, "[SYNCHRO] Controller state already received : IGNORED");
+        Logger().Log(kLogState, CLog::kNotice,
+                     "[SYNCHRO] Controller state already received : IGNORED");
         return kResultOk;
     }
     if (getPeer() == nullptr)
@@ -319,9 +323,12 @@ tresult PLUGIN_API BaseController::getState(IBStream* outState)
         std::optional<PresetData> built =
             CallOnMessageThread<PresetData>(kName, [self] { return self->BuildStatePreset(); });
         const PresetData state = built ? std::move(*built) : BuildStatePreset();
-        const bool written = PresetManager::WritePresetDataToStream(
-            outState, state,
-            [this](const std::string& inName) { return PresetManager::DefaultValueOf(*this, inName); });
+        const bool written =
+            PresetManager::WritePresetDataToStream(outState, state,
+                                                   [this](const std::string& inName) {
+                                                       return PresetManager::DefaultValueOf(*this,
+                                                                                            inName);
+                                                   });
         DumpStateToFile(state, "debug_getStateController.bin");
         return written ? kResultOk : kResultFalse;
     });

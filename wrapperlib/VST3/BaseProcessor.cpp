@@ -62,8 +62,7 @@ bool HasTwoSpeakers(SpeakerArrangement inArrangement)
 
 // --- Construction and destruction -------------------------------------------------------------
 
-BaseProcessor::BaseProcessor()
-    : IParametersModifier(kDefaultNbSlots)
+BaseProcessor::BaseProcessor() : IParametersModifier(kDefaultNbSlots)
 {
     Construct(ModuleProductName());
 }
@@ -78,7 +77,9 @@ void BaseProcessor::Construct(const std::string& inProductName)
 {
     mVstParamValues.reserve(PlugInsManager::kMaxSlots);
     mInternalParamValues.reserve(PlugInsManager::kMaxSlots);
-    mMessageThreadSource = [] { return std::shared_ptr<IMessageThread>(PluginMessageThread::Acquire()); };
+    mMessageThreadSource = [] {
+        return std::shared_ptr<IMessageThread>(PluginMessageThread::Acquire());
+    };
 
     Log().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, this);
     FirstCtorLastDtor::FirstCtor();
@@ -355,8 +356,8 @@ void BaseProcessor::RunTimerTick()
     }
     catch (const std::exception& exception)
     {
-        Log().Log(kLogMessage, CLog::kError, "exception in the processor's timer : ",
-                  exception.what());
+        Log().Log(kLogMessage, CLog::kError,
+                  "exception in the processor's timer : ", exception.what());
     }
     catch (...)
     {
@@ -379,8 +380,9 @@ bool BaseProcessor::LockSlots()
         if (std::chrono::steady_clock::now() >= deadline)
         {
             mSlotGuard.fetch_sub(1);
-            Log().Log(kLogAudioEngine, CLog::kError,
-                      "[Processor] a block is still running: the engine slots are left as they are");
+            Log().Log(
+                kLogAudioEngine, CLog::kError,
+                "[Processor] a block is still running: the engine slots are left as they are");
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -430,11 +432,13 @@ tresult BaseProcessor::SetupProcessing(ProcessSetup& ioSetup)
 {
     // The lines are located at the host's entry point.
     const auto location = [](int inLine) {
-        return LogLocation{__FILE__, inLine, "Meridane::WrapperLib::BaseProcessor::setupProcessing"};
+        return LogLocation{__FILE__, inLine,
+                           "Meridane::WrapperLib::BaseProcessor::setupProcessing"};
     };
     const tresult result = AudioEffect::setupProcessing(ioSetup);
     if (result != kResultOk)
-        Log().Log(kLogInit, CLog::kError, location(__LINE__), "AudioEffect::setupProcessing failed ");
+        Log().Log(kLogInit, CLog::kError, location(__LINE__),
+                  "AudioEffect::setupProcessing failed ");
     if (mPlugInsMixer != nullptr)
     {
         if (LockSlots())

@@ -78,8 +78,9 @@ void BaseProcessor::SetVstValue(int32_t inId, float inValue, int32_t inOrigin)
     if (inId < 0 || !SplitId(inId, index, slot) || slot >= mVstParamValues.size() ||
         index >= mVstParamValues[slot].mCount)
     {
-        Log().Log(kLogParameters, CLog::kError, "BaseProcessor: vst param id does not exist: ",
-                  MakeLogWatch("slot_id", slot), MakeLogWatch("slot_param_idx", index));
+        Log().Log(kLogParameters, CLog::kError,
+                  "BaseProcessor: vst param id does not exist: ", MakeLogWatch("slot_id", slot),
+                  MakeLogWatch("slot_param_idx", index));
         return;
     }
     if (!std::isfinite(inValue))
@@ -96,14 +97,16 @@ void BaseProcessor::SetVstValue(int32_t inId, float inValue, int32_t inOrigin)
         return;
     if (mPlugInsManager == nullptr || mProcessDataManager == nullptr)
     {
-        Log().Log(kLogParameters, CLog::kError, "Processor: could not process vst paramdata (id:",
-                  inId, ") PluginManager or ProcessDataMgr not initialized");
+        Log().Log(kLogParameters, CLog::kError,
+                  "Processor: could not process vst paramdata (id:", inId,
+                  ") PluginManager or ProcessDataMgr not initialized");
         return;
     }
-    if (!mProcessDataManager->PushParamDataFromProcessorNotify(
-            static_cast<uint32_t>(inId), &inValue, sizeof(inValue), mPlugInsManager.get()))
-        Log().Log(kLogParameters, CLog::kError, "Processor: could not process vst paramdata (id:",
-                  inId, ")");
+    if (!mProcessDataManager->PushParamDataFromProcessorNotify(static_cast<uint32_t>(inId),
+                                                               &inValue, sizeof(inValue),
+                                                               mPlugInsManager.get()))
+        Log().Log(kLogParameters, CLog::kError,
+                  "Processor: could not process vst paramdata (id:", inId, ")");
 }
 
 // --- Internal values ----------------------------------------------------------------------------
@@ -174,7 +177,8 @@ bool BaseProcessor::SetInternalValue(int32_t inId, int32_t inSize, const void* i
         MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                              " desc size shorter than param size received ",
                              MakeLogWatch("inByteSize", inSize),
-                             MakeLogWatch("desc.mData.GetDataSize()", descriptor.mData.GetDataSize()),
+                             MakeLogWatch("desc.mData.GetDataSize()",
+                                          descriptor.mData.GetDataSize()),
                              MakeLogWatch("inParamId", inId));
         return false;
     }
@@ -208,12 +212,15 @@ bool BaseProcessor::SetInternalValue(int32_t inId, int32_t inSize, const void* i
         return false;
     if (mPlugInsManager == nullptr || mProcessDataManager == nullptr)
     {
-        Log().Log(kLogParameters, CLog::kError, "Processor: could not process internal paramdata (id:",
-                  inId, ") PluginManager or ProcessDataMgr not initialized");
+        Log().Log(kLogParameters, CLog::kError,
+                  "Processor: could not process internal paramdata (id:", inId,
+                  ") PluginManager or ProcessDataMgr not initialized");
         return false;
     }
-    return mProcessDataManager->PushParamDataFromProcessorNotify(
-        static_cast<uint32_t>(inId), inData, static_cast<uint32_t>(inSize), mPlugInsManager.get());
+    return mProcessDataManager->PushParamDataFromProcessorNotify(static_cast<uint32_t>(inId),
+                                                                 inData,
+                                                                 static_cast<uint32_t>(inSize),
+                                                                 mPlugInsManager.get());
 }
 
 bool BaseProcessor::HandleSpecialInternalValue(int32_t inId, int32_t inSize, const void* inData)
@@ -247,7 +254,8 @@ void BaseProcessor::HandleEngineLoading(float inValue)
 {
     // The count of engines to load; anything that is not a sensible count is none.
     constexpr float kMaxEngines = 1000.0f;
-    const int32_t count = inValue >= 1.0f ? static_cast<int32_t>(std::min(inValue, kMaxEngines)) : 0;
+    const int32_t count =
+        inValue >= 1.0f ? static_cast<int32_t>(std::min(inValue, kMaxEngines)) : 0;
     mNbEnginesToLoad.store(count);
     int32_t presetLoadingId = -1;
     if (count != 0 && GetKnownInternalParamId(kKeyPresetLoading, presetLoadingId, 0))
@@ -255,7 +263,8 @@ void BaseProcessor::HandleEngineLoading(float inValue)
     for (int step = 0; step < kEngineLoadingWaitSteps && mIsProcessing.load(); ++step)
         std::this_thread::sleep_for(std::chrono::milliseconds(kEngineLoadingWaitMs));
     if (mIsProcessing.load())
-        Log().Log(kLogAudioEngine, CLog::kError, "[Processor] STILL PROCESSING - SHOULD NEVER HAPPENED");
+        Log().Log(kLogAudioEngine, CLog::kError,
+                  "[Processor] STILL PROCESSING - SHOULD NEVER HAPPENED");
     Log().Log(kLogAudioEngine, CLog::kNotice,
               "[Processor] receive nb engine to load from controller or RunWorkingThread ", count);
 }
@@ -429,9 +438,9 @@ bool BaseProcessor::SendMessageToController(const void* inData, uint32_t inSize,
 {
     const uint32_t id = static_cast<uint32_t>(inParamId);
     const auto describe = [&] {
-        return std::to_string(id & ~kInternalParamIdFlag) + " internal = " +
-               (InternalParamIds::IsInternalParam(id) ? "1" : "0") + " name : " +
-               GetParameterDescriptor(inParamId).mName;
+        return std::to_string(id & ~kInternalParamIdFlag) +
+               " internal = " + (InternalParamIds::IsInternalParam(id) ? "1" : "0") +
+               " name : " + GetParameterDescriptor(inParamId).mName;
     };
     IPtr<HostMessage> message(new HostMessage, false);
     if (!SetBinaryMessage(inParamId, inData, inSize, message, &mMessageAttributes))
@@ -442,8 +451,8 @@ bool BaseProcessor::SendMessageToController(const void* inData, uint32_t inSize,
     }
     if (sendMessage(message) != kResultOk)
     {
-        Log().Log(kLogMessage, CLog::kError, "BP::could not send message to the controller - idx = ",
-                  describe());
+        Log().Log(kLogMessage, CLog::kError,
+                  "BP::could not send message to the controller - idx = ", describe());
         return false;
     }
     return true;

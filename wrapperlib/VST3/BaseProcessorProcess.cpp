@@ -22,11 +22,7 @@ namespace {
 class ProcessingMark
 {
 public:
-    explicit ProcessingMark(std::atomic<bool>& ioFlag)
-        : mFlag(ioFlag)
-    {
-        mFlag.store(true);
-    }
+    explicit ProcessingMark(std::atomic<bool>& ioFlag) : mFlag(ioFlag) { mFlag.store(true); }
     ~ProcessingMark() { mFlag.store(false); }
     ProcessingMark(const ProcessingMark&) = delete;
     ProcessingMark& operator=(const ProcessingMark&) = delete;
@@ -38,7 +34,8 @@ private:
 void ReportBlockException()
 {
     CLog& logger = *CSingleton<CLog>::GetInstance();
-    logger.Assert(false, "false", __LINE__, __FILE__, kLogInternal, "Unknown error in BaseProcessr process");
+    logger.Assert(false, "false", __LINE__, __FILE__, kLogInternal,
+                  "Unknown error in BaseProcessr process");
 }
 
 }  // namespace

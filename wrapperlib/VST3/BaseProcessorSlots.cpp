@@ -49,8 +49,7 @@ bool BaseProcessor::InitSlotInternalValues(uint32_t inSlot)
             auto values = std::make_unique<std::atomic<float>[]>(count);
             for (uint32_t i = 0; i < count; ++i)
             {
-                const ParamValue& value =
-                    proxy.GetDescriptorInSlot(inSlot, i).mData;
+                const ParamValue& value = proxy.GetDescriptorInSlot(inSlot, i).mData;
                 values[i].store(value.IsFloat() ? value.GetFloat() : 0.0f,
                                 std::memory_order_relaxed);
             }
@@ -80,10 +79,10 @@ bool BaseProcessor::LoadInstrumentOnSlot(int32_t inInstrumentIndex, int32_t inSl
     const auto slot = static_cast<uint32_t>(inSlot);
     const auto index = static_cast<uint32_t>(inInstrumentIndex);
     const std::string name = JuceMeridaneLib::GetInstrumentFullName(index);
-    const int32_t processorId =
-        index == 0
-            ? -1
-            : CSingleton<ProcessorDescriptors>::GetInstance()->GetDescriptorByFullName(name).mProcessorId;
+    const int32_t processorId = index == 0 ? -1
+                                           : CSingleton<ProcessorDescriptors>::GetInstance()
+                                                 ->GetDescriptorByFullName(name)
+                                                 .mProcessorId;
     if (mPlugInsManager != nullptr && slot >= mPlugInsManager->GetNbSlots())
     {
         Log().Log(kLogAudioEngine, CLog::kError, "[Processor] no slot ", slot, " for ", name);
@@ -125,8 +124,9 @@ bool BaseProcessor::LoadInstrumentOnSlot(int32_t inInstrumentIndex, int32_t inSl
         mProcessDataManager->ClearSlotQueues(slot);
     // A description that cannot be read leaves the slot empty, description included, so that
     // no parameter of the former instrument stays without its engine.
-    GetParamDescProxy().SetInstrumentIndexForSlot(
-        slot, index == 0 || !described ? -1 : static_cast<int32_t>(index));
+    GetParamDescProxy().SetInstrumentIndexForSlot(slot, index == 0 || !described
+                                                            ? -1
+                                                            : static_cast<int32_t>(index));
     const bool valuesBuilt = InitSlotInternalValues(slot);
     if (described && valuesBuilt)
         result = mPlugInsManager->CreateProcessorInSlot(processorId, slot);

@@ -42,8 +42,8 @@ tresult PLUGIN_API BaseProcessor::getState(IBStream* ioState)
     }
     catch (...)
     {
-        Log().Log(kLogState, CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
-                  MERIDANE_LOG_LOCATION, "\n");
+        Log().Log(kLogState, CLog::kError, "assert fail  => ", "false", "\n",
+                  "at file : ", MERIDANE_LOG_LOCATION, "\n");
         result = kResultFalse;
     }
     Log().Log(kLogState, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
@@ -70,9 +70,10 @@ tresult BaseProcessor::GetStateUnlocked(IBStream* ioState)
                 index < static_cast<uint32_t>(kNbInstruments) ? static_cast<int32_t>(index) : 0;
         }
     }
-    const bool written = PresetManager::WritePresetDataToStream(
-        ioState, preset,
-        [this](const std::string& inName) { return PresetManager::DefaultValueOf(*this, inName); });
+    const bool written =
+        PresetManager::WritePresetDataToStream(ioState, preset, [this](const std::string& inName) {
+            return PresetManager::DefaultValueOf(*this, inName);
+        });
     DumpStateToFile(preset, "debug_getStateProcessor.bin");
     return written ? kResultOk : kResultFalse;
 }
@@ -90,14 +91,14 @@ tresult PLUGIN_API BaseProcessor::setState(IBStream* inState)
     }
     catch (const std::exception& exception)
     {
-        Log().Log(kLogState, CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
-                  MERIDANE_LOG_LOCATION, "\n", exception.what());
+        Log().Log(kLogState, CLog::kError, "assert fail  => ", "false", "\n",
+                  "at file : ", MERIDANE_LOG_LOCATION, "\n", exception.what());
         result = kResultFalse;
     }
     catch (...)
     {
-        Log().Log(kLogState, CLog::kError, "assert fail  => ", "false", "\n", "at file : ",
-                  MERIDANE_LOG_LOCATION, "\n");
+        Log().Log(kLogState, CLog::kError, "assert fail  => ", "false", "\n",
+                  "at file : ", MERIDANE_LOG_LOCATION, "\n");
         result = kResultFalse;
     }
     if (result == kResultOk)

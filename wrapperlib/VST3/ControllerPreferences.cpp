@@ -11,7 +11,8 @@ namespace Meridane {
 namespace WrapperLib {
 
 ControllerPreferences::ControllerPreferences(BaseController& ioController, std::string inFilePath)
-    : mController(ioController), mPreferences(std::move(inFilePath)),
+    : mController(ioController),
+      mPreferences(std::move(inFilePath)),
       mFileChosen(!mPreferences.GetFilePath().empty())
 {
 }

@@ -94,16 +94,20 @@ std::unique_ptr<IControllerPreferences> MakeInactivePreferences()
 ControllerServices ControllerServices::Default()
 {
     ControllerServices services;
-    services.mCreateMacroMapping = [](BaseController& ioController) -> std::unique_ptr<IControllerMacroMapping> {
+    services.mCreateMacroMapping =
+        [](BaseController& ioController) -> std::unique_ptr<IControllerMacroMapping> {
         return std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());
     };
-    services.mCreateValueTexts = [](BaseController& ioController) -> std::unique_ptr<IParamValueTexts> {
+    services.mCreateValueTexts =
+        [](BaseController& ioController) -> std::unique_ptr<IParamValueTexts> {
         return EngineValueTexts::Open(ioController, 0);
     };
-    services.mCreatePreferences = [](BaseController& ioController) -> std::unique_ptr<IControllerPreferences> {
+    services.mCreatePreferences =
+        [](BaseController& ioController) -> std::unique_ptr<IControllerPreferences> {
         return std::make_unique<ControllerPreferences>(ioController);
     };
-    services.mCreatePresetManager = [](BaseController& ioController) -> std::unique_ptr<IControllerPresetManager> {
+    services.mCreatePresetManager =
+        [](BaseController& ioController) -> std::unique_ptr<IControllerPresetManager> {
         auto presets = std::make_unique<PresetManager>(&ioController, &ioController);
         presets->SetPresetFolder(presets->GetPresetsRootFolder());
         return presets;

@@ -84,8 +84,8 @@ std::unique_ptr<EngineValueTexts> EngineValueTexts::Open(IParametersModifier& in
     }
     catch (const std::exception& exception)
     {
-        Logger().Log(kLogProcess, CLog::kError, "value texts: engine start failed: ",
-                     exception.what());
+        Logger().Log(kLogProcess, CLog::kError,
+                     "value texts: engine start failed: ", exception.what());
     }
     return nullptr;
 }
@@ -102,8 +102,8 @@ bool EngineValueTexts::Start()
     std::string folder;
     if (!CSingleton<Resources>::GetInstance()->FindFile(processor.mProcessorType, folder, true))
     {
-        Logger().Log(kLogProcess, CLog::kError, "value texts: unable to find lib: ",
-                     processor.mProcessorType);
+        Logger().Log(kLogProcess, CLog::kError,
+                     "value texts: unable to find lib: ", processor.mProcessorType);
         return false;
     }
     mLibrary = std::make_unique<SharedLibrary>();
@@ -184,7 +184,8 @@ std::string EngineValueTexts::ReadTooltip()
 
 std::string EngineValueTexts::FormatCurrent(const Entry& inEntry)
 {
-    mHandler->SetParameter(mTooltipUpdateId, static_cast<float>(inEntry.mDescriptor.mEngineParamId));
+    mHandler->SetParameter(mTooltipUpdateId,
+                           static_cast<float>(inEntry.mDescriptor.mEngineParamId));
     return ReadTooltip();
 }
 
@@ -261,8 +262,8 @@ bool EngineValueTexts::GetValueFromText(ParamID inId, const ParameterDescriptor&
 {
     if (!inDescriptor.mDiscreteItems.empty())
         return false;
-    const std::string typed = TrimRight(inText.substr(std::min(inText.find_first_not_of(' '),
-                                                              inText.size())));
+    const std::string typed =
+        TrimRight(inText.substr(std::min(inText.find_first_not_of(' '), inText.size())));
     std::lock_guard<std::mutex> lock(mMutex);
     Entry* entry = FindEntry(inId);
     if (entry == nullptr)

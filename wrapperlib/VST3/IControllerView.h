@@ -24,8 +24,13 @@ class IControllerView
 public:
     virtual ~IControllerView() = default;
 
-    virtual void OnGuiValueChanged(ParamID /*inId*/, JuceMeridaneLib::SmartComponent* /*inComponent*/) {}
-    virtual void OnGuiBeginEdit(ParamID /*inId*/, JuceMeridaneLib::SmartComponent* /*inComponent*/) {}
+    virtual void OnGuiValueChanged(ParamID /*inId*/,
+                                   JuceMeridaneLib::SmartComponent* /*inComponent*/)
+    {
+    }
+    virtual void OnGuiBeginEdit(ParamID /*inId*/, JuceMeridaneLib::SmartComponent* /*inComponent*/)
+    {
+    }
     virtual void OnGuiEndEdit(ParamID /*inId*/, JuceMeridaneLib::SmartComponent* /*inComponent*/) {}
     // Shows the MIDI-assignment dialog of the parameter next to the widget; hides it.
     virtual void ShowParamMidiAssignDialog(ParamID /*inId*/,

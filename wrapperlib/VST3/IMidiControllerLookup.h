@@ -52,10 +52,7 @@ template <typename Table>
 class MidiControllerLookup final : public IMidiControllerLookup
 {
 public:
-    explicit MidiControllerLookup(Table& inTable)
-        : mTable(inTable)
-    {
-    }
+    explicit MidiControllerLookup(Table& inTable) : mTable(inTable) {}
 
     void GetControllerAssignment(int32_t inController, int32_t inChannel, int32_t& outParamId,
                                  float& outMin, float& outMax, bool& outRelative,

@@ -46,8 +46,13 @@ public:
     // sender asks. False when the value was refused or not forwarded where it had to go.
     virtual bool SetParamFromX(int32_t inSender, ParamID inId, const ParamValue& inValue) = 0;
     // Hooks for the editor view: a widget changed, began or ended an edit.
-    virtual void OnGuiValueChanged(ParamID /*inId*/, JuceMeridaneLib::SmartComponent* /*inComponent*/) {}
-    virtual void OnGuiBeginEdit(ParamID /*inId*/, JuceMeridaneLib::SmartComponent* /*inComponent*/) {}
+    virtual void OnGuiValueChanged(ParamID /*inId*/,
+                                   JuceMeridaneLib::SmartComponent* /*inComponent*/)
+    {
+    }
+    virtual void OnGuiBeginEdit(ParamID /*inId*/, JuceMeridaneLib::SmartComponent* /*inComponent*/)
+    {
+    }
     virtual void OnGuiEndEdit(ParamID /*inId*/, JuceMeridaneLib::SmartComponent* /*inComponent*/) {}
     // Renames a host-visible parameter; the host is told when the controller is ready.
     virtual void SetParamTitle(ParamID inId, const std::string& inTitle) = 0;

@@ -3,8 +3,8 @@
 #include "wrapperlib/Params/ParameterDescriptor.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -50,7 +50,8 @@ std::string FormatDescriptorValueText(const ParameterDescriptor& inDescriptor, f
     if (!items.empty())
     {
         const auto count = static_cast<int>(items.size());
-        const int index = std::min(static_cast<int>(static_cast<float>(count) * normalized), count - 1);
+        const int index =
+            std::min(static_cast<int>(static_cast<float>(count) * normalized), count - 1);
         return items[static_cast<std::size_t>(index)];
     }
     const float value = inDescriptor.mMapping.NormalizedToValue(normalized);

@@ -13,26 +13,26 @@
 
 #include "pluginterfaces/base/fplatform.h"
 
-#define MERIDANE_DEFINE_PLUGIN_EXPORTS(createProcessor, createController)                         \
-    namespace {                                                                                 \
-    const ::Meridane::WrapperLib::PluginClassCreators kMeridanePluginCreators{(createProcessor),  \
-                                                                             (createController)}; \
-    }                                                                                           \
-    extern "C" {                                                                                \
-    SMTG_EXPORT_SYMBOL ::Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()               \
-    {                                                                                           \
-        return ::Meridane::WrapperLib::GetPluginFactory(kMeridanePluginCreators);               \
-    }                                                                                           \
-    SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle)                              \
-    {                                                                                           \
+#define MERIDANE_DEFINE_PLUGIN_EXPORTS(createProcessor, createController)                          \
+    namespace {                                                                                    \
+    const ::Meridane::WrapperLib::PluginClassCreators kMeridanePluginCreators{(createProcessor),   \
+                                                                              (createController)}; \
+    }                                                                                              \
+    extern "C" {                                                                                   \
+    SMTG_EXPORT_SYMBOL ::Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()                  \
+    {                                                                                              \
+        return ::Meridane::WrapperLib::GetPluginFactory(kMeridanePluginCreators);                  \
+    }                                                                                              \
+    SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle)                                 \
+    {                                                                                              \
         return ::Steinberg::EnterModule(sharedLibraryHandle, &::Meridane::WrapperLib::InitModule); \
-    }                                                                                           \
-    SMTG_EXPORT_SYMBOL bool ModuleExit()                                                        \
-    {                                                                                           \
-        return ::Steinberg::ExitModule(&::Meridane::WrapperLib::DeinitModule);                  \
-    }                                                                                           \
-    SMTG_EXPORT_SYMBOL ::Vst2::AEffect* VSTPluginMain(::Vst2::audioMasterCallback audioMaster)  \
-    {                                                                                           \
-        return ::Meridane::WrapperLib::VSTPluginMain(audioMaster, kMeridanePluginCreators);     \
-    }                                                                                           \
+    }                                                                                              \
+    SMTG_EXPORT_SYMBOL bool ModuleExit()                                                           \
+    {                                                                                              \
+        return ::Steinberg::ExitModule(&::Meridane::WrapperLib::DeinitModule);                     \
+    }                                                                                              \
+    SMTG_EXPORT_SYMBOL ::Vst2::AEffect* VSTPluginMain(::Vst2::audioMasterCallback audioMaster)     \
+    {                                                                                              \
+        return ::Meridane::WrapperLib::VSTPluginMain(audioMaster, kMeridanePluginCreators);        \
+    }                                                                                              \
     }

@@ -59,8 +59,9 @@ const PFactoryInfo& GetFactoryRecord()
 
 const PClassInfo2& GetProcessorClassRecord()
 {
-    static const PClassInfo2 record = MakeClassRecord(
-        kVst3ProcessorUID, kProcessorClassCategory, kProcessorClassFlags, kProcessorSubCategories);
+    static const PClassInfo2 record =
+        MakeClassRecord(kVst3ProcessorUID, kProcessorClassCategory, kProcessorClassFlags,
+                        kProcessorSubCategories);
     return record;
 }
 

@@ -57,8 +57,7 @@ int32_t FindOwnerSlot(uint32_t inParamSlot, const ParameterDescriptor& inDescrip
 
 }  // namespace
 
-ProcessDataManager::ProcessDataManager()
-    : mQueues(std::make_unique<ProcessDataQueues>())
+ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<ProcessDataQueues>())
 {
     for (auto& slotNotes : mPlayedNotes)
         slotNotes.fill(kNoPlayedNote);
@@ -576,8 +575,8 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t inParamId, co
             std::memcpy(&value, inData, sizeof(value));
             return PushKeyboardNote(static_cast<uint32_t>(id - base), slot, value);
         }
-        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kInfo, "this message is not handled yet for param ",
-                             name);
+        MERIDANE_LOG_LOCATED(kLogInternal, CLog::kInfo,
+                             "this message is not handled yet for param ", name);
         return true;
     }
     if (!sizeFits)

@@ -87,7 +87,8 @@ MidiEventKind ProcessDataManager::ConvertEvent(const Event& inEvent, MidiPacket&
     outPacket.mSampleOffset = inEvent.sampleOffset;
     switch (inEvent.type)
     {
-    case Event::kNoteOnEvent: {
+    case Event::kNoteOnEvent:
+    {
         const auto& note = inEvent.noteOn;
         if (!IsNoteInRange(note.pitch, note.channel))
             return MidiEventKind::kOutOfRange;
@@ -95,7 +96,8 @@ MidiEventKind ProcessDataManager::ConvertEvent(const Event& inEvent, MidiPacket&
                           ToDataByte(note.velocity));
         return MidiEventKind::kNoteOn;
     }
-    case Event::kNoteOffEvent: {
+    case Event::kNoteOffEvent:
+    {
         const auto& note = inEvent.noteOff;
         if (!IsNoteInRange(note.pitch, note.channel))
             return MidiEventKind::kOutOfRange;
@@ -103,7 +105,8 @@ MidiEventKind ProcessDataManager::ConvertEvent(const Event& inEvent, MidiPacket&
                           note.pitch, ToDataByte(note.velocity));
         return MidiEventKind::kNoteOff;
     }
-    case Event::kPolyPressureEvent: {
+    case Event::kPolyPressureEvent:
+    {
         const auto& pressure = inEvent.polyPressure;
         if (!IsNoteInRange(pressure.pitch, pressure.channel))
             return MidiEventKind::kOutOfRange;
@@ -111,17 +114,24 @@ MidiEventKind ProcessDataManager::ConvertEvent(const Event& inEvent, MidiPacket&
                           pressure.pitch, ToDataByte(pressure.pressure));
         return MidiEventKind::kPolyPressure;
     }
-    case Event::kDataEvent: {
+    case Event::kDataEvent:
+    {
         const auto& data = inEvent.data;
         const uint8_t first = data.size > 0 && data.bytes != nullptr ? data.bytes[0] : 0;
         switch (first & 0xF0)
         {
-        case kStatusPolyPressure: return MidiEventKind::kIgnoredPolyAftertouch;
-        case kStatusController: return MidiEventKind::kIgnoredController;
-        case kStatusProgramChange: return MidiEventKind::kProgramChange;
-        case kStatusChannelPressure: return MidiEventKind::kIgnoredChannelAftertouch;
-        case kStatusPitchBend: return MidiEventKind::kIgnoredPitchBend;
-        default: break;
+        case kStatusPolyPressure:
+            return MidiEventKind::kIgnoredPolyAftertouch;
+        case kStatusController:
+            return MidiEventKind::kIgnoredController;
+        case kStatusProgramChange:
+            return MidiEventKind::kProgramChange;
+        case kStatusChannelPressure:
+            return MidiEventKind::kIgnoredChannelAftertouch;
+        case kStatusPitchBend:
+            return MidiEventKind::kIgnoredPitchBend;
+        default:
+            break;
         }
         if ((first & 0xF0) == kStatusSysEx || data.type == Steinberg::Vst::DataEvent::kMidiSysEx)
         {
@@ -132,7 +142,8 @@ MidiEventKind ProcessDataManager::ConvertEvent(const Event& inEvent, MidiPacket&
         }
         return MidiEventKind::kDataNotImplemented;
     }
-    default: return MidiEventKind::kUnhandledType;
+    default:
+        return MidiEventKind::kUnhandledType;
     }
 }
 
@@ -143,8 +154,10 @@ bool ProcessDataManager::SteinbergToMeridaneMIDIPacket(const Event& inEvent, Mid
     case MidiEventKind::kNoteOn:
     case MidiEventKind::kNoteOff:
     case MidiEventKind::kPolyPressure:
-    case MidiEventKind::kSysEx: return true;
-    default: return false;
+    case MidiEventKind::kSysEx:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -178,7 +191,9 @@ void ProcessDataManager::TraceEvent(MidiEventKind inKind, const Event& inEvent,
     case MidiEventKind::kIgnoredPitchBend:
         log.Log(kLogMidi, CLog::kNotice, "Receive Pitchbend event : ignored");
         break;
-    case MidiEventKind::kSysEx: log.Log(kLogMidi, CLog::kNotice, "Receive Sysex Data"); break;
+    case MidiEventKind::kSysEx:
+        log.Log(kLogMidi, CLog::kNotice, "Receive Sysex Data");
+        break;
     case MidiEventKind::kDataNotImplemented:
         log.Log(kLogMidi, CLog::kNotice, kConvertFunctionName, __LINE__,
                 "send data event not implemented");
@@ -189,7 +204,8 @@ void ProcessDataManager::TraceEvent(MidiEventKind inKind, const Event& inEvent,
                              inEvent.type);
         break;
     case MidiEventKind::kPolyPressure:
-    case MidiEventKind::kOutOfRange: break;
+    case MidiEventKind::kOutOfRange:
+        break;
     }
 }
 
@@ -250,8 +266,9 @@ void ProcessDataManager::TakeEvents(Steinberg::Vst::IEventList& inEvents,
             {
                 const uint8_t program = event.data.size > 1 ? event.data.bytes[1] : 0;
                 modifier.SetVstValue(programId, -1.0f, kParamOriginEngine);
-                AddParameterPacketOnOutputQueue(
-                    ParameterPacket{programId, 0, program * kMidiValueToNormalised}, 0);
+                AddParameterPacketOnOutputQueue(ParameterPacket{programId, 0,
+                                                                program * kMidiValueToNormalised},
+                                                0);
             }
             continue;
         }
@@ -409,9 +426,10 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t inSlot, Processor::Pro
     }
     else
     {
-        SetChannelMessage(
-            packet, static_cast<uint8_t>((isNoteOn ? kStatusNoteOn : kStatusNoteOff) | channel),
-            target, velocity);
+        SetChannelMessage(packet,
+                          static_cast<uint8_t>((isNoteOn ? kStatusNoteOn : kStatusNoteOff) |
+                                               channel),
+                          target, velocity);
         packet.mSampleOffset = 0;
     }
     AppendMidi(ioRecord, inSlot, packet);

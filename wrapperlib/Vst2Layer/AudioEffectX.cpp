@@ -4,8 +4,7 @@
 
 namespace Vst2 {
 
-AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, int32_t numPrograms,
-                           int32_t numParams)
+AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, int32_t numPrograms, int32_t numParams)
     : mAudioMaster(audioMaster)
 {
     std::memset(&mRecord, 0, sizeof(mRecord));
@@ -123,7 +122,8 @@ void AudioEffectX::process(float** inputs, float** outputs, int32_t frames)
     float* inputSlices[kMaxChannels];
     for (int32_t c = 0; c < channels; ++c)
         scratchPointers[c] = scratch[c];
-    const int32_t inputChannels = mRecord.numInputs > kMaxChannels ? kMaxChannels : mRecord.numInputs;
+    const int32_t inputChannels =
+        mRecord.numInputs > kMaxChannels ? kMaxChannels : mRecord.numInputs;
     for (int32_t start = 0; start < frames; start += kSlice)
     {
         const int32_t count = frames - start < kSlice ? frames - start : kSlice;
@@ -142,79 +142,114 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
     char* text = static_cast<char*>(ptr);
     switch (opcode)
     {
-        case effOpen: open(); return 0;
-        case effClose:
-            close();
-            delete this;
-            return 1;
-        case effSetProgram: setProgram(static_cast<int32_t>(value)); return 0;
-        case effGetProgram: return getProgram();
-        case effSetProgramName:
-            if (text != nullptr)
-                setProgramName(text);
+    case effOpen:
+        open();
+        return 0;
+    case effClose:
+        close();
+        delete this;
+        return 1;
+    case effSetProgram:
+        setProgram(static_cast<int32_t>(value));
+        return 0;
+    case effGetProgram:
+        return getProgram();
+    case effSetProgramName:
+        if (text != nullptr)
+            setProgramName(text);
+        return 0;
+    case effGetProgramName:
+        if (text != nullptr)
+            getProgramName(text);
+        return 0;
+    case effGetParamLabel:
+        if (text != nullptr)
+            getParameterLabel(index, text);
+        return 0;
+    case effGetParamDisplay:
+        if (text != nullptr)
+            getParameterDisplay(index, text);
+        return 0;
+    case effGetParamName:
+        if (text != nullptr)
+            getParameterName(index, text);
+        return 0;
+    case effSetSampleRate:
+        setSampleRate(opt);
+        return 0;
+    case effSetBlockSize:
+        setBlockSize(static_cast<int32_t>(value));
+        return 0;
+    case effMainsChanged:
+        if (value != 0)
+            resume();
+        else
+            suspend();
+        return 0;
+    case effEditGetRect:
+        if (ptr == nullptr)
             return 0;
-        case effGetProgramName:
-            if (text != nullptr)
-                getProgramName(text);
+        return getEditorRect(static_cast<ERect**>(ptr)) ? 1 : 0;
+    case effEditOpen:
+        return openEditor(ptr) ? 1 : 0;
+    case effEditClose:
+        closeEditor();
+        return 0;
+    case effEditIdle:
+        idleEditor();
+        return 0;
+    case effGetChunk:
+        if (ptr == nullptr)
             return 0;
-        case effGetParamLabel:
-            if (text != nullptr)
-                getParameterLabel(index, text);
+        return getChunk(static_cast<void**>(ptr), index != 0);
+    case effSetChunk:
+        if (ptr == nullptr || value <= 0 || value > INT32_MAX)
             return 0;
-        case effGetParamDisplay:
-            if (text != nullptr)
-                getParameterDisplay(index, text);
-            return 0;
-        case effGetParamName:
-            if (text != nullptr)
-                getParameterName(index, text);
-            return 0;
-        case effSetSampleRate: setSampleRate(opt); return 0;
-        case effSetBlockSize: setBlockSize(static_cast<int32_t>(value)); return 0;
-        case effMainsChanged:
-            if (value != 0)
-                resume();
-            else
-                suspend();
-            return 0;
-        case effEditGetRect:
-            if (ptr == nullptr)
-                return 0;
-            return getEditorRect(static_cast<ERect**>(ptr)) ? 1 : 0;
-        case effEditOpen: return openEditor(ptr) ? 1 : 0;
-        case effEditClose: closeEditor(); return 0;
-        case effEditIdle: idleEditor(); return 0;
-        case effGetChunk:
-            if (ptr == nullptr)
-                return 0;
-            return getChunk(static_cast<void**>(ptr), index != 0);
-        case effSetChunk:
-            if (ptr == nullptr || value <= 0 || value > INT32_MAX)
-                return 0;
-            return setChunk(ptr, static_cast<int32_t>(value), index != 0);
-        case effProcessEvents:
-            return ptr != nullptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
-        case effCanBeAutomated: return canParameterBeAutomated(index) ? 1 : 0;
-        case effString2Parameter: return string2parameter(index, text) ? 1 : 0;
-        case effGetProgramNameIndexed:
-            return text != nullptr && getProgramNameIndexed(static_cast<int32_t>(value), index, text) ? 1 : 0;
-        case effGetPlugCategory: return getPlugCategory();
-        case effSetBypass: return setBypass(value != 0) ? 1 : 0;
-        case effGetEffectName: return text != nullptr && getEffectName(text) ? 1 : 0;
-        case effGetVendorString: return text != nullptr && getVendorString(text) ? 1 : 0;
-        case effGetProductString: return text != nullptr && getProductString(text) ? 1 : 0;
-        case effGetVendorVersion: return getVendorVersion();
-        case effVendorSpecific: return vendorSpecific(index, value, ptr, opt);
-        case effCanDo: return text != nullptr ? canDo(text) : kCanDoDontKnow;
-        case effGetTailSize: return getTailSize();
-        case effGetVstVersion: return kVstVersion;
-        case effStartProcess: startProcess(); return 0;
-        case effStopProcess: stopProcess(); return 0;
-        case effSetProcessPrecision:
-            return setProcessPrecision(static_cast<int32_t>(value)) ? 1 : 0;
-        case effGetNumMidiInputChannels: return getNumMidiInputChannels();
-        case effGetNumMidiOutputChannels: return getNumMidiOutputChannels();
-        default: return 0;
+        return setChunk(ptr, static_cast<int32_t>(value), index != 0);
+    case effProcessEvents:
+        return ptr != nullptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
+    case effCanBeAutomated:
+        return canParameterBeAutomated(index) ? 1 : 0;
+    case effString2Parameter:
+        return string2parameter(index, text) ? 1 : 0;
+    case effGetProgramNameIndexed:
+        return text != nullptr && getProgramNameIndexed(static_cast<int32_t>(value), index, text)
+                   ? 1
+                   : 0;
+    case effGetPlugCategory:
+        return getPlugCategory();
+    case effSetBypass:
+        return setBypass(value != 0) ? 1 : 0;
+    case effGetEffectName:
+        return text != nullptr && getEffectName(text) ? 1 : 0;
+    case effGetVendorString:
+        return text != nullptr && getVendorString(text) ? 1 : 0;
+    case effGetProductString:
+        return text != nullptr && getProductString(text) ? 1 : 0;
+    case effGetVendorVersion:
+        return getVendorVersion();
+    case effVendorSpecific:
+        return vendorSpecific(index, value, ptr, opt);
+    case effCanDo:
+        return text != nullptr ? canDo(text) : kCanDoDontKnow;
+    case effGetTailSize:
+        return getTailSize();
+    case effGetVstVersion:
+        return kVstVersion;
+    case effStartProcess:
+        startProcess();
+        return 0;
+    case effStopProcess:
+        stopProcess();
+        return 0;
+    case effSetProcessPrecision:
+        return setProcessPrecision(static_cast<int32_t>(value)) ? 1 : 0;
+    case effGetNumMidiInputChannels:
+        return getNumMidiInputChannels();
+    case effGetNumMidiOutputChannels:
+        return getNumMidiOutputChannels();
+    default:
+        return 0;
     }
 }
 

@@ -81,7 +81,10 @@ public:
     virtual void resume() {}
     virtual void startProcess() {}
     virtual void stopProcess() {}
-    virtual bool setProcessPrecision(int32_t precision) { return precision == kVstProcessPrecision32; }
+    virtual bool setProcessPrecision(int32_t precision)
+    {
+        return precision == kVstProcessPrecision32;
+    }
 
     virtual void processReplacing(float** /*inputs*/, float** /*outputs*/, int32_t /*frames*/) {}
     // Accumulating process of old hosts: the default renders through processReplacing and adds
@@ -109,7 +112,11 @@ public:
     }
 
     // The state as one block owned by the effect until the next call; its size, 0 on failure.
-    virtual int32_t getChunk(void** data, bool /*isPreset*/) { *data = nullptr; return 0; }
+    virtual int32_t getChunk(void** data, bool /*isPreset*/)
+    {
+        *data = nullptr;
+        return 0;
+    }
     virtual int32_t setChunk(void* /*data*/, int32_t /*size*/, bool /*isPreset*/) { return 0; }
 
     virtual bool getEffectName(char* /*name*/) { return false; }
@@ -128,14 +135,18 @@ public:
     virtual int32_t getNumMidiOutputChannels() { return 0; }
     virtual bool setBypass(bool /*on*/) { return false; }
 
-    virtual bool getEditorRect(ERect** rect) { *rect = nullptr; return false; }
+    virtual bool getEditorRect(ERect** rect)
+    {
+        *rect = nullptr;
+        return false;
+    }
     virtual bool openEditor(void* /*parent*/) { return false; }
     virtual void closeEditor() {}
     virtual void idleEditor() {}
 
 private:
-    static intptr_t DispatcherEntry(AEffect* effect, int32_t opcode, int32_t index,
-                                    intptr_t value, void* ptr, float opt);
+    static intptr_t DispatcherEntry(AEffect* effect, int32_t opcode, int32_t index, intptr_t value,
+                                    void* ptr, float opt);
     static void ProcessEntry(AEffect* effect, float** inputs, float** outputs, int32_t frames);
     static void ProcessReplacingEntry(AEffect* effect, float** inputs, float** outputs,
                                       int32_t frames);

@@ -26,34 +26,34 @@ struct Vst2EffectRecord
                                         intptr_t value, void* ptr, float opt);
     using ProcessProc = void (*)(Vst2EffectRecord* effect, float** inputs, float** outputs,
                                  int32_t sampleFrames);
-    using ProcessDoubleProc = void (*)(Vst2EffectRecord* effect, double** inputs,
-                                       double** outputs, int32_t sampleFrames);
+    using ProcessDoubleProc = void (*)(Vst2EffectRecord* effect, double** inputs, double** outputs,
+                                       int32_t sampleFrames);
     using SetParameterProc = void (*)(Vst2EffectRecord* effect, int32_t index, float value);
     using GetParameterProc = float (*)(Vst2EffectRecord* effect, int32_t index);
 
-    int32_t magic;                 // kEffectMagic
-    DispatcherProc dispatcher;     // every opcode of Vst2::AEffectOpcodes
-    ProcessProc process;           // accumulating process (old hosts)
+    int32_t magic;              // kEffectMagic
+    DispatcherProc dispatcher;  // every opcode of Vst2::AEffectOpcodes
+    ProcessProc process;        // accumulating process (old hosts)
     SetParameterProc setParameter;
     GetParameterProc getParameter;
     int32_t numPrograms;
     int32_t numParams;
-    int32_t numInputs;             // audio input channels
-    int32_t numOutputs;            // audio output channels
-    int32_t flags;                 // Vst2::VstAEffectFlags
-    intptr_t resvd1;               // reserved for the host, 0
-    intptr_t resvd2;               // reserved for the host, 0
-    int32_t initialDelay;          // latency in samples
-    int32_t realQualities;         // unused, 0
-    int32_t offQualities;          // unused, 0
-    float ioRatio;                 // unused, 1
-    void* object;                  // the plug-in's effect object
-    void* user;                    // free for the host
-    int32_t uniqueID;              // the four-character plug-in id
-    int32_t version;               // the plug-in's version
+    int32_t numInputs;      // audio input channels
+    int32_t numOutputs;     // audio output channels
+    int32_t flags;          // Vst2::VstAEffectFlags
+    intptr_t resvd1;        // reserved for the host, 0
+    intptr_t resvd2;        // reserved for the host, 0
+    int32_t initialDelay;   // latency in samples
+    int32_t realQualities;  // unused, 0
+    int32_t offQualities;   // unused, 0
+    float ioRatio;          // unused, 1
+    void* object;           // the plug-in's effect object
+    void* user;             // free for the host
+    int32_t uniqueID;       // the four-character plug-in id
+    int32_t version;        // the plug-in's version
     ProcessProc processReplacing;
     ProcessDoubleProc processDoubleReplacing;
-    char future[56];               // reserved, 0
+    char future[56];  // reserved, 0
 };
 
 }  // namespace Meridane
@@ -188,21 +188,21 @@ enum VstEventTypes : int32_t
 struct VstEvent
 {
     int32_t type;
-    int32_t byteSize;      // of the record after these two fields
-    int32_t deltaFrames;   // offset in the coming block
+    int32_t byteSize;     // of the record after these two fields
+    int32_t deltaFrames;  // offset in the coming block
     int32_t flags;
     char data[16];
 };
 
 struct VstMidiEvent
 {
-    int32_t type;          // kVstMidiType
+    int32_t type;  // kVstMidiType
     int32_t byteSize;
     int32_t deltaFrames;
     int32_t flags;
     int32_t noteLength;
     int32_t noteOffset;
-    char midiData[4];      // status, data 1, data 2, 0
+    char midiData[4];  // status, data 1, data 2, 0
     char detune;
     char noteOffVelocity;
     char reserved1;

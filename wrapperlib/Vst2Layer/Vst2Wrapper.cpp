@@ -7,11 +7,11 @@
 #include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -227,7 +227,8 @@ void Vst2Wrapper::ReadFactoryRecords(IPluginFactory* factory)
         else
         {
             PClassInfo info;
-            if (factory->getClassInfo(i, &info) != kResultOk || FUID::fromTUID(info.cid) != componentId)
+            if (factory->getClassInfo(i, &info) != kResultOk ||
+                FUID::fromTUID(info.cid) != componentId)
                 continue;
             mEffectName.assign(info.name, strnlen(info.name, sizeof(info.name)));
         }
@@ -290,8 +291,10 @@ void Vst2Wrapper::SetUpParameters()
     mPendingSlot.assign(static_cast<size_t>(count), -1);
     mMidi.assign(static_cast<size_t>(kMaxMidiMessages), MidiMessage{0, {0, 0, 0}});
     const int32 queues = std::max<int32>(count, 1);
-    mInputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues, kMaxPointsPerParameter);
-    mOutputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues, kMaxPointsPerParameter);
+    mInputChanges =
+        std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues, kMaxPointsPerParameter);
+    mOutputChanges =
+        std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues, kMaxPointsPerParameter);
 }
 
 void Vst2Wrapper::SetUpMidiMapping()
@@ -457,42 +460,43 @@ void Vst2Wrapper::AddMidiToSlice(int32_t sliceStart, int32_t sliceFrames)
         double controllerValue = 0.0;
         switch (status)
         {
-            case 0x90:
-                if (data2 > 0)
-                {
-                    event.type = Event::kNoteOnEvent;
-                    event.noteOn = {channel, static_cast<int16>(data1),
-                                    0.0f,    static_cast<float>(data2) / 127.0f,
-                                    0,       -1};
-                    mInputEvents.addEvent(event);
-                    break;
-                }
-                [[fallthrough]];
-            case 0x80:
-                event.type = Event::kNoteOffEvent;
-                event.noteOff = {channel, static_cast<int16>(data1),
-                                 static_cast<float>(data2) / 127.0f, -1, 0.0f};
+        case 0x90:
+            if (data2 > 0)
+            {
+                event.type = Event::kNoteOnEvent;
+                event.noteOn = {channel, static_cast<int16>(data1),
+                                0.0f,    static_cast<float>(data2) / 127.0f,
+                                0,       -1};
                 mInputEvents.addEvent(event);
                 break;
-            case 0xA0:
-                event.type = Event::kPolyPressureEvent;
-                event.polyPressure = {channel, static_cast<int16>(data1),
-                                      static_cast<float>(data2) / 127.0f, -1};
-                mInputEvents.addEvent(event);
-                break;
-            case 0xB0:
-                controller = data1;
-                controllerValue = data2 / 127.0;
-                break;
-            case 0xD0:
-                controller = kAfterTouch;
-                controllerValue = data1 / 127.0;
-                break;
-            case 0xE0:
-                controller = kPitchBend;
-                controllerValue = ((data2 << 7) | data1) / 16383.0;
-                break;
-            default: break;
+            }
+            [[fallthrough]];
+        case 0x80:
+            event.type = Event::kNoteOffEvent;
+            event.noteOff = {channel, static_cast<int16>(data1), static_cast<float>(data2) / 127.0f,
+                             -1, 0.0f};
+            mInputEvents.addEvent(event);
+            break;
+        case 0xA0:
+            event.type = Event::kPolyPressureEvent;
+            event.polyPressure = {channel, static_cast<int16>(data1),
+                                  static_cast<float>(data2) / 127.0f, -1};
+            mInputEvents.addEvent(event);
+            break;
+        case 0xB0:
+            controller = data1;
+            controllerValue = data2 / 127.0;
+            break;
+        case 0xD0:
+            controller = kAfterTouch;
+            controllerValue = data1 / 127.0;
+            break;
+        case 0xE0:
+            controller = kPitchBend;
+            controllerValue = ((data2 << 7) | data1) / 16383.0;
+            break;
+        default:
+            break;
         }
         if (controller < 0)
             continue;
@@ -512,9 +516,8 @@ void Vst2Wrapper::FillProcessContext()
     mContext = ProcessContext();
     mContext.sampleRate = mSampleRate;
     mContext.projectTimeSamples = nextPosition;
-    const VstTimeInfo* time =
-        getTimeInfo(kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid |
-                    kVstCyclePosValid);
+    const VstTimeInfo* time = getTimeInfo(kVstPpqPosValid | kVstTempoValid | kVstBarsValid |
+                                          kVstTimeSigValid | kVstCyclePosValid);
     if (time == nullptr)
         return;
     mContext.projectTimeSamples = static_cast<TSamples>(time->samplePos);
@@ -670,7 +673,8 @@ float Vst2Wrapper::getParameter(int32_t index)
 {
     if (!IsParameterIndex(index))
         return 0.0f;
-    return static_cast<float>(mController->getParamNormalized(mParameterIds[static_cast<size_t>(index)]));
+    return static_cast<float>(
+        mController->getParamNormalized(mParameterIds[static_cast<size_t>(index)]));
 }
 
 bool Vst2Wrapper::IsParameterIndex(int32_t index) const
@@ -722,8 +726,8 @@ bool Vst2Wrapper::string2parameter(int32_t index, const char* text)
     String128 wide = {};
     Utf8ToString128(text, wide, 128);
     ParamValue value = 0.0;
-    if (mController->getParamValueByString(mParameterIds[static_cast<size_t>(index)], wide, value) !=
-        kResultOk)
+    if (mController->getParamValueByString(mParameterIds[static_cast<size_t>(index)], wide,
+                                           value) != kResultOk)
         return false;
     setParameter(index, static_cast<float>(value));
     return true;

@@ -16,7 +16,8 @@ namespace {
 struct Tables
 {
     Tables()
-        : program(std::make_unique<ProgramRecord>()), formant(*program),
+        : program(std::make_unique<ProgramRecord>()),
+          formant(*program),
           texts(*program, params, formant)
     {
         program->LoadDefaults();

@@ -26,8 +26,7 @@ std::unique_ptr<TarnixProcessor> MakeProcessor()
 
 // Process at `frames` frames per call with `voices` voices sounding, at `sampleRate` and with
 // the lane width `laneWidth` (kAutomatic: the widest).
-void ProcessBlocks(benchmark::State& state, int frames, int voices, float sampleRate,
-                   int laneWidth)
+void ProcessBlocks(benchmark::State& state, int frames, int voices, float sampleRate, int laneWidth)
 {
     auto processor = MakeProcessor();
     processor->SetUpProcessing(&sampleRate);
@@ -55,8 +54,9 @@ void ProcessBlocks(benchmark::State& state, int frames, int voices, float sample
         processor->Process(data);
         benchmark::DoNotOptimize(left.data());
     }
-    state.counters["realtime_factor"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * frames / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * frames / sampleRate,
+                           benchmark::Counter::kIsRate);
     processor->Terminate();
 }
 

@@ -8,13 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 using namespace Meridane::JuceMeridaneLib;
 
@@ -27,10 +27,7 @@ constexpr int kFillerActions = 256;
 class CountingPort : public IMidiOutputPort
 {
 public:
-    explicit CountingPort(std::shared_ptr<uint64_t> bytes)
-        : mBytes(std::move(bytes))
-    {
-    }
+    explicit CountingPort(std::shared_ptr<uint64_t> bytes) : mBytes(std::move(bytes)) {}
     void SendMessageNow(const uint8_t* data, std::size_t size) override
     {
         benchmark::DoNotOptimize(data);
@@ -82,12 +79,16 @@ std::string Description()
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
            "<defaultcontroller name=\"None\"/>\n"
            "<controller name=\"Bench\" midiname=\"Bench Out\">\n"
-           "<actions type=\"set_value\" version=\"2\"><param param=\"Cutoff\" itemid=\"5\"/></actions>\n"
+           "<actions type=\"set_value\" version=\"2\"><param param=\"Cutoff\" "
+           "itemid=\"5\"/></actions>\n"
            "<actions type=\"set_led\" version=\"2\"><param param=\"Wave\">"
            "<item itemid=\"1\"/><item itemid=\"2\"/><item itemid=\"3\"/><item itemid=\"4\"/>"
-           "<item itemid=\"5\"/><item itemid=\"6\"/><item itemid=\"7\"/><item itemid=\"8\"/></param></actions>\n"
+           "<item itemid=\"5\"/><item itemid=\"6\"/><item itemid=\"7\"/><item "
+           "itemid=\"8\"/></param></actions>\n"
            "<actions type=\"lcd\" version=\"2\" param=\"Display\"/>\n"
-           "<actions type=\"set_value\" version=\"1\">" + fillers + "<param param=\"Last\" itemid=\"9\"/></actions>\n"
+           "<actions type=\"set_value\" version=\"1\">" +
+           fillers +
+           "<param param=\"Last\" itemid=\"9\"/></actions>\n"
            "</controller>\n</rootnode>\n";
 }
 
@@ -118,9 +119,7 @@ const std::string& DescriptionPath()
 
 struct Setup
 {
-    Setup()
-        : mDevices(std::make_shared<OneDevice>())
-        , mManager(mDevices)
+    Setup() : mDevices(std::make_shared<OneDevice>()), mManager(mDevices)
     {
         mManager.LoadMIDIControllers(DescriptionPath(), &mNames);
         mManager.SetCurrentController("Bench");
@@ -133,8 +132,10 @@ struct Setup
 void Report(benchmark::State& state, const Setup& setup)
 {
     state.counters["ns_per_change"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["bytes_per_change"] = static_cast<double>(*setup.mDevices->mBytes) / static_cast<double>(state.iterations());
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bytes_per_change"] =
+        static_cast<double>(*setup.mDevices->mBytes) / static_cast<double>(state.iterations());
 }
 
 void ChangeParam(benchmark::State& state, uint32_t id, int sender)
@@ -151,19 +152,31 @@ void ChangeParam(benchmark::State& state, uint32_t id, int sender)
 }
 
 // One knob value: one 12-byte message.
-void BM_SetValueSingleItem(benchmark::State& state) { ChangeParam(state, 1, kFromWidget); }
+void BM_SetValueSingleItem(benchmark::State& state)
+{
+    ChangeParam(state, 1, kFromWidget);
+}
 BENCHMARK(BM_SetValueSingleItem);
 
 // A choice shown on 8 LEDs: 9 messages.
-void BM_SetLedListOfEight(benchmark::State& state) { ChangeParam(state, 2, kFromWidget); }
+void BM_SetLedListOfEight(benchmark::State& state)
+{
+    ChangeParam(state, 2, kFromWidget);
+}
 BENCHMARK(BM_SetLedListOfEight);
 
 // A protocol-1 value whose action stands behind 256 others of the same controller.
-void BM_SetValueBehind256Actions(benchmark::State& state) { ChangeParam(state, 4, kFromWidget); }
+void BM_SetValueBehind256Actions(benchmark::State& state)
+{
+    ChangeParam(state, 4, kFromWidget);
+}
 BENCHMARK(BM_SetValueBehind256Actions);
 
 // A host change: dropped before any lookup.
-void BM_HostChangeDropped(benchmark::State& state) { ChangeParam(state, 1, 0); }
+void BM_HostChangeDropped(benchmark::State& state)
+{
+    ChangeParam(state, 1, 0);
+}
 BENCHMARK(BM_HostChangeDropped);
 
 // A two-line display text.
@@ -173,7 +186,8 @@ void BM_DisplayText(benchmark::State& state)
     *setup.mDevices->mBytes = 0;
     const std::string text = "Preset:\nWarm Analog Pad";
     for (auto _ : state)
-        setup.mManager.OnParamChanged(3, ControllerParamValue::FromData(text.data(), text.size()), kFromWidget);
+        setup.mManager.OnParamChanged(3, ControllerParamValue::FromData(text.data(), text.size()),
+                                      kFromWidget);
     Report(state, setup);
 }
 BENCHMARK(BM_DisplayText);

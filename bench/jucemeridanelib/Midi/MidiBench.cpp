@@ -70,7 +70,8 @@ void BM_LookupAndTakeover(benchmark::State& state)
         midi = midi > 0.99f ? 0.0f : midi + 0.01f;
     }
     state.counters["ns_per_change"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LookupAndTakeover);
 
@@ -89,17 +90,19 @@ void BM_HelperBurst2080(benchmark::State& state)
             int paramId, takeover;
             float min, max;
             bool relative;
-            manager->GetControllerAssignment(cc, channel, paramId, min, max, relative, takeover, true);
+            manager->GetControllerAssignment(cc, channel, paramId, min, max, relative, takeover,
+                                             true);
             float value = 0.0f;
-            const bool apply =
-                manager->ShapeControllerValue(cc, channel, midi, min, max, relative, takeover, 0.5f, value);
+            const bool apply = manager->ShapeControllerValue(cc, channel, midi, min, max, relative,
+                                                             takeover, 0.5f, value);
             benchmark::DoNotOptimize(apply);
             benchmark::DoNotOptimize(value);
         }
     }
     state.SetItemsProcessed(state.iterations() * kSlots);
-    state.counters["ns_per_change"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSlots,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_change"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kSlots,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_HelperBurst2080)->Unit(benchmark::kMicrosecond);
 
@@ -114,14 +117,16 @@ void BM_AssignmentChangeBurst2080(benchmark::State& state)
         for (int slot = 0; slot < kSlots; ++slot)
         {
             uint8_t bytes[MidiAssignmentChange::kSize];
-            MidiAssignmentChange(round * 4096 + slot, slot % kPerChannel, slot / kPerChannel, slot % 2 == 0)
+            MidiAssignmentChange(round * 4096 + slot, slot % kPerChannel, slot / kPerChannel,
+                                 slot % 2 == 0)
                 .ToBytes(bytes);
             benchmark::DoNotOptimize(manager->ApplyAssignmentData(bytes, sizeof(bytes)));
         }
     }
     state.SetItemsProcessed(state.iterations() * kSlots);
-    state.counters["ns_per_change"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSlots,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_change"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kSlots,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_AssignmentChangeBurst2080)->Unit(benchmark::kMillisecond);
 

@@ -31,8 +31,8 @@ std::string Attribute(const XmlNode& node, const char* name)
 bool BuildFullPreset(PresetData& outPreset)
 {
     const char* root = std::getenv("TARNIX_SOURCE_DIR");
-    const std::string path = std::string(root != nullptr ? root : TARNIX_SOURCE_DIR) +
-                             "/resources/Tarnix3.xml";
+    const std::string path =
+        std::string(root != nullptr ? root : TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml";
     XmlDocument document;
     std::string buffer;
     const XmlNode* contents = LoadXmlRootNode(path, document, buffer);

@@ -41,7 +41,8 @@ PresetData MakePreset(const std::string& name)
         preset.values["Param" + std::to_string(i)] = static_cast<float>(seed >> 8) / 16777216.0f;
     }
     for (int i = 0; i < kDataParams; ++i)
-        preset.dataParams["Data" + std::to_string(i)] = std::string(64, static_cast<char>('a' + i % 26));
+        preset.dataParams["Data" + std::to_string(i)] =
+            std::string(64, static_cast<char>('a' + i % 26));
     return preset;
 }
 

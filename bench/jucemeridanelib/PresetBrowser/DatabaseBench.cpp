@@ -32,10 +32,7 @@ protected:
 class SilentCout
 {
 public:
-    SilentCout()
-        : mPrevious(std::cout.rdbuf(&mNull))
-    {
-    }
+    SilentCout() : mPrevious(std::cout.rdbuf(&mNull)) {}
     ~SilentCout() { std::cout.rdbuf(mPrevious); }
 
 private:
@@ -100,10 +97,11 @@ void BM_PresetRowsInTransactionsOf31(benchmark::State& state)
     {
         DatabaseTransaction transaction = database.BeginTransaction();
         for (int i = 0; i < 31; ++i, ++row)
-            database.execute("INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, "
-                             "pack, file_path, time_last_save) VALUES (?1, 1, 1, 1, 1, ?2, ?3)",
-                             {"Preset " + std::to_string(row),
-                              "/presets/Tarnix3/Pack/Preset " + std::to_string(row), row});
+            database.execute(
+                "INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, "
+                "pack, file_path, time_last_save) VALUES (?1, 1, 1, 1, 1, ?2, ?3)",
+                {"Preset " + std::to_string(row),
+                 "/presets/Tarnix3/Pack/Preset " + std::to_string(row), row});
         transaction.Commit();
     }
     state.SetItemsProcessed(state.iterations() * 31);
@@ -132,10 +130,11 @@ void BM_OpenLibraryOf10000Presets(benchmark::State& state)
         Database& database = model.GetDatabase();
         DatabaseTransaction transaction = database.BeginTransaction();
         for (int row = 0; row < 10000; ++row)
-            database.execute("INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, "
-                             "pack, file_path, time_last_save) VALUES (?1, 1, 1, 1, 1, ?2, '0')",
-                             {"Preset " + std::to_string(row),
-                              "/presets/Tarnix3/Pack/Preset " + std::to_string(row)});
+            database.execute(
+                "INSERT INTO Preset_Id (name, type, instrument_key, sound_designer, "
+                "pack, file_path, time_last_save) VALUES (?1, 1, 1, 1, 1, ?2, '0')",
+                {"Preset " + std::to_string(row),
+                 "/presets/Tarnix3/Pack/Preset " + std::to_string(row)});
         transaction.Commit();
     }
     for (auto _ : state)

@@ -38,10 +38,7 @@ protected:
 class SilentCout
 {
 public:
-    SilentCout()
-        : mPrevious(std::cout.rdbuf(&mNull))
-    {
-    }
+    SilentCout() : mPrevious(std::cout.rdbuf(&mNull)) {}
     ~SilentCout() { std::cout.rdbuf(mPrevious); }
 
 private:
@@ -91,9 +88,10 @@ private:
 
 std::unique_ptr<PresetBrowserController> OpenLibrary(bool update)
 {
-    return std::make_unique<PresetBrowserController>(
-        GeneratedPresets::Get().Database(), std::vector<std::string>{"Tarnix"}, "Tarnix",
-        TarnixTest::ControllerOptions(nullptr, update, false));
+    return std::make_unique<PresetBrowserController>(GeneratedPresets::Get().Database(),
+                                                     std::vector<std::string>{"Tarnix"}, "Tarnix",
+                                                     TarnixTest::ControllerOptions(nullptr, update,
+                                                                                   false));
 }
 
 void BM_IndexFromScratch(benchmark::State& state)
@@ -190,15 +188,15 @@ struct SearchCase
 };
 
 const SearchCase kSearches[] = {
-    {{}, {}, {}, {}, "", false, kSortName},                          // 0 everything
-    {{"Pack 1"}, {}, {}, {}, "", false, kSortName},                  // 1 factory pack
-    {{"Shared"}, {"Shared"}, {}, {}, "", false, kSortName},          // 2 both origins
-    {{}, {}, {"Pad", "Lead"}, {}, "", false, kSortName},             // 3 two types
-    {{}, {}, {}, {"Soft", "Long"}, "", false, kSortName},            // 4 all of two
-    {{}, {}, {}, {}, "", true, kSortName},                           // 5 favourites
-    {{}, {}, {}, {}, "12", false, kSortName},                        // 6 search
-    {{}, {}, {}, {}, "it's 50%_", false, kSortName},                 // 7 quote and wildcards
-    {{}, {}, {}, {}, "", false, kSortType},                          // 8 by type
+    {{}, {}, {}, {}, "", false, kSortName},                  // 0 everything
+    {{"Pack 1"}, {}, {}, {}, "", false, kSortName},          // 1 factory pack
+    {{"Shared"}, {"Shared"}, {}, {}, "", false, kSortName},  // 2 both origins
+    {{}, {}, {"Pad", "Lead"}, {}, "", false, kSortName},     // 3 two types
+    {{}, {}, {}, {"Soft", "Long"}, "", false, kSortName},    // 4 all of two
+    {{}, {}, {}, {}, "", true, kSortName},                   // 5 favourites
+    {{}, {}, {}, {}, "12", false, kSortName},                // 6 search
+    {{}, {}, {}, {}, "it's 50%_", false, kSortName},         // 7 quote and wildcards
+    {{}, {}, {}, {}, "", false, kSortType},                  // 8 by type
     {{"Pack 1"}, {"Pack 3"}, {"Bass", "Lead"}, {"Bright"}, "1", false, kSortBank},  // 9 all
 };
 
@@ -231,28 +229,28 @@ void BM_StandAloneLookUps(benchmark::State& state)
     for (auto _ : state)
         switch (state.range(0))
         {
-            case 0:
-                benchmark::DoNotOptimize(queries.GetFilteredPresets(kAnyMode, 3).size());
-                break;
-            case 1:
-                benchmark::DoNotOptimize(
-                    queries.GetPresetsByType(kAnyMode, "Pack 2", kOriginFactory, "", 3).size());
-                break;
-            case 2:
-                benchmark::DoNotOptimize(queries.GetTypesOfPacks(kAnyMode, "", kOriginAll, 3));
-                break;
-            case 3:
-                benchmark::DoNotOptimize(queries.GetPacks(kOriginUser, kAnyMode, 3));
-                break;
-            case 4:
-                benchmark::DoNotOptimize(controller.GetPresetFilePath(id));
-                break;
-            case 5:
-                benchmark::DoNotOptimize(controller.GetPresetRow(4242));
-                break;
-            default:
-                benchmark::DoNotOptimize(controller.GetPresetCounts());
-                break;
+        case 0:
+            benchmark::DoNotOptimize(queries.GetFilteredPresets(kAnyMode, 3).size());
+            break;
+        case 1:
+            benchmark::DoNotOptimize(
+                queries.GetPresetsByType(kAnyMode, "Pack 2", kOriginFactory, "", 3).size());
+            break;
+        case 2:
+            benchmark::DoNotOptimize(queries.GetTypesOfPacks(kAnyMode, "", kOriginAll, 3));
+            break;
+        case 3:
+            benchmark::DoNotOptimize(queries.GetPacks(kOriginUser, kAnyMode, 3));
+            break;
+        case 4:
+            benchmark::DoNotOptimize(controller.GetPresetFilePath(id));
+            break;
+        case 5:
+            benchmark::DoNotOptimize(controller.GetPresetRow(4242));
+            break;
+        default:
+            benchmark::DoNotOptimize(controller.GetPresetCounts());
+            break;
         }
 }
 // 0 filtered presets, 1 presets by type, 2 types of packs, 3 packs, 4 file path, 5 preset row,

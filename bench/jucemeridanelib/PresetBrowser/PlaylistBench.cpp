@@ -36,10 +36,7 @@ protected:
 class SilentCout
 {
 public:
-    SilentCout()
-        : mPrevious(std::cout.rdbuf(&mNull))
-    {
-    }
+    SilentCout() : mPrevious(std::cout.rdbuf(&mNull)) {}
     ~SilentCout() { std::cout.rdbuf(mPrevious); }
 
 private:
@@ -73,8 +70,9 @@ private:
         mLocation = {mFolder + "/User/" + kPlaylistFileName, "", root};
         auto options = TarnixTest::ControllerOptions(nullptr, true, false);
         options.playlistFile = mLocation;
-        mController = std::make_unique<PresetBrowserController>(
-            root + "/db.db3", std::vector<std::string>{"Tarnix"}, "Tarnix", std::move(options));
+        mController = std::make_unique<PresetBrowserController>(root + "/db.db3",
+                                                                std::vector<std::string>{"Tarnix"},
+                                                                "Tarnix", std::move(options));
         PresetPlaylists& rows = mController->GetPlaylistRows();
         for (int idx = 0; idx < kMaxPlaylistCount; ++idx)
         {

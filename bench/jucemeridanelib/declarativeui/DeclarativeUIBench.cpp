@@ -27,7 +27,11 @@ public:
 class Target : public Slots
 {
 public:
-    Target() { RegisterSlot<void(int, float)>("SetValue", e_void_int_float, [this](int, float v) { mValue += v; }); }
+    Target()
+    {
+        RegisterSlot<void(int, float)>("SetValue", e_void_int_float,
+                                       [this](int, float v) { mValue += v; });
+    }
     float mValue = 0.0f;
 };
 

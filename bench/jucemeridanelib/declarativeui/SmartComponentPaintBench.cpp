@@ -38,7 +38,8 @@ std::unique_ptr<SmartComponent> MakePage()
         page->addAndMakeVisible(label);
         label->setBounds((i % kColumns) * kCellWidth + 2, (i / kColumns) * kCellHeight + 2,
                          kCellWidth - 4, kCellHeight - 4);
-        label->SetBackgroundColour(juce::Colour(0xFF304050u).withRotatedHue(static_cast<float>(i) / 500.0f));
+        label->SetBackgroundColour(
+            juce::Colour(0xFF304050u).withRotatedHue(static_cast<float>(i) / 500.0f));
         label->SetRoundedCorners(ADrawable::kAllCorners);
         label->SetRoundedCornersSize(4.0f);
         label->SetBorder(true);
@@ -92,6 +93,10 @@ void Paint500ComponentsFromSnapshot(benchmark::State& state)
 {
     PaintFrames(state, true);
 }
-BENCHMARK(Paint500ComponentsFromSnapshot)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Paint500ComponentsFromSnapshot)
+    ->ArgName("scale")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -41,11 +41,9 @@ void InitialiseJuce()
 class BenchBuilder : public UIBuilder
 {
 public:
-    explicit BenchBuilder(SmartComponent* root)
-        : UIBuilder(nullptr, nullptr, root, 0)
-    {
-    }
-    IParameterController* CreateParameterController(unsigned int, SmartComponent*, IViewControlled*) override
+    explicit BenchBuilder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+    IParameterController* CreateParameterController(unsigned int, SmartComponent*,
+                                                    IViewControlled*) override
     {
         return nullptr;
     }
@@ -77,20 +75,24 @@ std::string SyntheticSkin()
         xml << "  <label title=\"Panel_" << p << "\" x=\"" << (p % 5) * 800 << "+C_001*0\" y=\""
             << (p / 5) * 1000 << "\" w=\"780\" h=\"980\">\n"
             << "    <array title=\"rows" << p << "\">\n"
-            << "      <replace src=\"" << alias << "\" from=\"0\" to=\"" << kRowsPerArray - 1 << "\"/>\n"
-            << "      <components><label title=\"Row_" << p << "_" << alias << "\" predefined-style=\"row\" x=\"2+C_002\""
+            << "      <replace src=\"" << alias << "\" from=\"0\" to=\"" << kRowsPerArray - 1
+            << "\"/>\n"
+            << "      <components><label title=\"Row_" << p << "_" << alias
+            << "\" predefined-style=\"row\" x=\"2+C_002\""
             << " y=\"" << alias << "*9\" w=\"PW/2-C_003\"/></components>\n"
             << "    </array>\n";
         for (int l = 0; l < kLabelsPerPanel; ++l)
-            xml << "    <label title=\"Label_" << p << "_" << l << "\" x=\"PW/2+" << Numbered("C_", (p * kLabelsPerPanel + l) % kNumberConstants)
-                << "*0\" y=\"" << l * 20 << "\" w=\"FILL-2\" h=\"18\" tooltip=\"S_002\"/>\n";
+            xml << "    <label title=\"Label_" << p << "_" << l << "\" x=\"PW/2+"
+                << Numbered("C_", (p * kLabelsPerPanel + l) % kNumberConstants) << "*0\" y=\""
+                << l * 20 << "\" w=\"FILL-2\" h=\"18\" tooltip=\"S_002\"/>\n";
         xml << "  </label>\n";
     }
     xml << "</components>\n<actions>\n";
     for (int c = 0; c < kConnects; ++c)
     {
         const int panel = c % kPanels;
-        xml << "  <connect title=\"c" << c << "\" src=\"Row_" << panel << "_" << (c / kPanels) << "\" signal=\"MouseDownVoid\""
+        xml << "  <connect title=\"c" << c << "\" src=\"Row_" << panel << "_" << (c / kPanels)
+            << "\" signal=\"MouseDownVoid\""
             << " dest=\"Panel_" << panel << "\" slot=\"OpenComponentVoid\"/>\n";
     }
     xml << "</actions>\n</rootnode>\n";
@@ -100,8 +102,9 @@ std::string SyntheticSkin()
 void BuildSyntheticSkin(benchmark::State& state)
 {
     InitialiseJuce();
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("tarnix-bench-skin-" + std::to_string(::getpid()) + ".xml")).string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tarnix-bench-skin-" + std::to_string(::getpid()) + ".xml"))
+                                 .string();
     std::ofstream(path) << SyntheticSkin();
     std::size_t components = 0;
     // The first build of the process also pays for fonts, colours and the look and feel.
@@ -111,7 +114,9 @@ void BuildSyntheticSkin(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         SmartComponent root("Root");
         BenchBuilder(&root).BuildUI(path, "", false);
-        firstBuildMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        firstBuildMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
     }
     for (auto _ : state)
     {

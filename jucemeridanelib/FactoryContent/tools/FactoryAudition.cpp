@@ -154,14 +154,15 @@ int main(int argc, char** argv)
                 }
             }
             const FactoryRenderStats& row = stats[i];
-            std::printf("%-22s %-9s peak %6.1f dBFS  rms %6.1f dBFS  dc %.4f  %s  "
-                        "centroid %5.0f Hz  nearest %-22s %5.1f dB\n",
-                        pack.mPresets[i].mName.c_str(), pack.mPresets[i].mType.c_str(),
-                        static_cast<double>(row.mPeakDb), static_cast<double>(row.mRmsDb),
-                        static_cast<double>(row.mDc), row.mFinite ? "finite" : "NOT FINITE",
-                        static_cast<double>(centroids[i]),
-                        nearestIndex == i ? "-" : pack.mPresets[nearestIndex].mName.c_str(),
-                        nearestIndex == i ? 0.0 : static_cast<double>(nearest));
+            std::printf(
+                "%-22s %-9s peak %6.1f dBFS  rms %6.1f dBFS  dc %.4f  %s  "
+                "centroid %5.0f Hz  nearest %-22s %5.1f dB\n",
+                pack.mPresets[i].mName.c_str(), pack.mPresets[i].mType.c_str(),
+                static_cast<double>(row.mPeakDb), static_cast<double>(row.mRmsDb),
+                static_cast<double>(row.mDc), row.mFinite ? "finite" : "NOT FINITE",
+                static_cast<double>(centroids[i]),
+                nearestIndex == i ? "-" : pack.mPresets[nearestIndex].mName.c_str(),
+                nearestIndex == i ? 0.0 : static_cast<double>(nearest));
         }
         return 0;
     }

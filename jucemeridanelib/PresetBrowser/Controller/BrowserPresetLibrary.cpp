@@ -20,9 +20,8 @@ bool BrowserPresetLibrary::PackExists(const std::string& inPack)
     return mController.PackExists(inPack);
 }
 
-void BrowserPresetLibrary::AddPresetFromId(const PresetDataId& inId,
-                                           const std::string& inFilePath, int64_t inTime,
-                                           bool inOwnTransaction)
+void BrowserPresetLibrary::AddPresetFromId(const PresetDataId& inId, const std::string& inFilePath,
+                                           int64_t inTime, bool inOwnTransaction)
 {
     mController.AddPresetFromId(inId, inFilePath, inTime, inOwnTransaction);
 }

@@ -21,10 +21,7 @@ class PresetBrowserController;
 class BrowserPresetLibrary : public IPresetLibrary
 {
 public:
-    explicit BrowserPresetLibrary(PresetBrowserController& controller)
-        : mController(controller)
-    {
-    }
+    explicit BrowserPresetLibrary(PresetBrowserController& controller) : mController(controller) {}
 
     std::string GetPresetFilePath(const PresetDataId& inId) override;
     bool GetPresetFilePathByName(const std::string& inName) override;

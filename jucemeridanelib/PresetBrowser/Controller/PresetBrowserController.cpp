@@ -44,21 +44,22 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
                                                  const std::vector<std::string>& instrumentNames,
                                                  const std::string& multiInstrumentName,
                                                  PresetBrowserControllerOptions options)
-    : mModel(databasePath, std::move(options.model))
-    , mFiles(options.files ? options.files : std::make_shared<StreamPresetFileAccess>())
-    , mProductInstrument(options.productInstrument >= 0
+    : mModel(databasePath, std::move(options.model)),
+      mFiles(options.files ? options.files : std::make_shared<StreamPresetFileAccess>()),
+      mProductInstrument(options.productInstrument >= 0
                              ? options.productInstrument
-                             : static_cast<int>(GetCurrentInstrumentIndex()))
-    , mRows(mModel.GetDatabase(), *mFiles, mModel.GetDatabaseFolder(), [this] { return mModel.Now(); })
-    , mQueries(mModel.GetDatabase(), [this] { return mModel.Now(); })
-    , mPlaylistRows(mModel.GetDatabase(), mProductInstrument)
-    , mOwnPlaylistFile(options.playlists == nullptr && options.playlistFile
+                             : static_cast<int>(GetCurrentInstrumentIndex())),
+      mRows(mModel.GetDatabase(), *mFiles, mModel.GetDatabaseFolder(),
+            [this] { return mModel.Now(); }),
+      mQueries(mModel.GetDatabase(), [this] { return mModel.Now(); }),
+      mPlaylistRows(mModel.GetDatabase(), mProductInstrument),
+      mOwnPlaylistFile(options.playlists == nullptr && options.playlistFile
                            ? std::make_unique<PlaylistFile>(*options.playlistFile, mPlaylistRows)
-                           : nullptr)
-    , mPlaylistFile(options.playlists != nullptr ? options.playlists : mOwnPlaylistFile.get())
-    , mUpdate(mModel, mRows, *mFiles, {mStopUpdateRequested, mUpdateRefreshRequested},
-              mProductInstrument, mPlaylistFile)
-    , mTimers(options.timers ? std::move(options.timers) : std::make_unique<ManualBrowserTimers>())
+                           : nullptr),
+      mPlaylistFile(options.playlists != nullptr ? options.playlists : mOwnPlaylistFile.get()),
+      mUpdate(mModel, mRows, *mFiles, {mStopUpdateRequested, mUpdateRefreshRequested},
+              mProductInstrument, mPlaylistFile),
+      mTimers(options.timers ? std::move(options.timers) : std::make_unique<ManualBrowserTimers>())
 {
     mTimers->SetCallback([this](int timerId) { timerCallback(timerId); });
     mModel.AddInstruments(instrumentNames, multiInstrumentName);
@@ -136,8 +137,7 @@ void PresetBrowserController::DecideUpdate(bool asynchronous)
     mTimers->StartTimer(kUpdateTimer, kUpdatePollMs);
 }
 
-PresetLibraryUpdateStats PresetBrowserController::RunUpdate(bool synchronous,
-                                                            bool skipOtherFolders)
+PresetLibraryUpdateStats PresetBrowserController::RunUpdate(bool synchronous, bool skipOtherFolders)
 {
     PresetLibraryUpdateStats stats;
     try
@@ -193,8 +193,7 @@ void PresetBrowserController::timerCallback(int timerId)
     }
     catch (...)
     {
-        Log()->Log(kLogDatabase, CLog::kError, "Preset browser timer ", timerId,
-                   ": unknown error");
+        Log()->Log(kLogDatabase, CLog::kError, "Preset browser timer ", timerId, ": unknown error");
     }
 }
 
@@ -323,21 +322,21 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     mFilterState = {searchText,       favoritesOnly,        sortColumn, sortDescending,
                     secondSortColumn, secondSortDescending, 0};
     mModel.ClearBrowseCursor();
-    RunPresetSearch(mModel.GetDatabase(), GetQueryLists(), mModel.GetInstrumentKeys(),
-                    mFilterState, mModel.GetResults());
+    RunPresetSearch(mModel.GetDatabase(), GetQueryLists(), mModel.GetInstrumentKeys(), mFilterState,
+                    mModel.GetResults());
 }
 
 void PresetBrowserController::RefreshSearch()
 {
     const PresetFilterState state = mFilterState;
-    filterPresetList(state.searchText, state.favoritesOnly, state.sortColumn,
-                     state.sortDescending, state.secondSortColumn, state.secondSortDescending);
+    filterPresetList(state.searchText, state.favoritesOnly, state.sortColumn, state.sortDescending,
+                     state.secondSortColumn, state.secondSortDescending);
 }
 
 void PresetBrowserController::InitResults()
 {
-    mModel.GetResults().reserve(static_cast<std::size_t>(std::max<std::int64_t>(0, GetPresetCounts())) +
-                                5);
+    mModel.GetResults().reserve(
+        static_cast<std::size_t>(std::max<std::int64_t>(0, GetPresetCounts())) + 5);
     filterPresetList("", false, kSortName, false, kSortNone, false);
 }
 
@@ -487,11 +486,14 @@ void PresetBrowserController::FillFilterList(IPresetFilterList& list, const SqlC
 
 void PresetBrowserController::ReloadFilterLists(bool refillResults)
 {
-    const SqlClause clause = JoinConditions(BuildFilterConditions(
-        mModel.GetDatabase(), {}, mModel.GetInstrumentKeys(), "", false, true));
-    const std::pair<IPresetFilterList*, const char*> lists[] = {
-        {mFactoryPacks, "p"}, {mUserPacks, "p"},   {mTypes, "t"},
-        {mCharacteristics, "c"}, {mInstruments, "i"}};
+    const SqlClause clause =
+        JoinConditions(BuildFilterConditions(mModel.GetDatabase(), {}, mModel.GetInstrumentKeys(),
+                                             "", false, true));
+    const std::pair<IPresetFilterList*, const char*> lists[] = {{mFactoryPacks, "p"},
+                                                                {mUserPacks, "p"},
+                                                                {mTypes, "t"},
+                                                                {mCharacteristics, "c"},
+                                                                {mInstruments, "i"}};
     for (const auto& [list, alias] : lists)
         if (list != nullptr)
             FillFilterList(*list, list->BuildItemQuery(clause, alias));
@@ -547,8 +549,8 @@ std::string PresetBrowserController::BrowsePreset(int step)
     int start = mModel.GetBrowseCursor();
     if (start < 0)
         start = std::max(0, FindResultIndex(mModel.GetCurrentPreset(), mModel.GetCurrentIndex()));
-    const int target = static_cast<int>(((static_cast<long long>(start) + step) % count + count) %
-                                        count);
+    const int target =
+        static_cast<int>(((static_cast<long long>(start) + step) % count + count) % count);
     const std::string name = mModel.SetBrowseCursor(target);
     if (mBrowser != nullptr)
         mBrowser->SetHighlightedRow(target);
@@ -798,11 +800,10 @@ std::vector<PlaylistItem> PresetBrowserController::GetPlaylistContent(int idx)
     return mPlaylistRows.GetPlaylistContent(idx);
 }
 
-void PresetBrowserController::ReorderPlaylists(const std::string& name, int previousIdx,
-                                               int newIdx)
+void PresetBrowserController::ReorderPlaylists(const std::string& name, int previousIdx, int newIdx)
 {
-    Log()->Log(kLogPreset, CLog::kInfo, "Move playlist ", name, " from ", previousIdx,
-               " to ", newIdx);
+    Log()->Log(kLogPreset, CLog::kInfo, "Move playlist ", name, " from ", previousIdx, " to ",
+               newIdx);
     mPlaylistRows.MovePlaylist(previousIdx, newIdx);
     SavePlaylistFileIfIdle();
 }
@@ -829,9 +830,8 @@ std::int64_t PresetBrowserController::AddPresetFromId(const PresetDataId& id,
     return mRows.AddPresetFromId(id, filePath, time, ownTransaction);
 }
 
-std::int64_t PresetBrowserController::AddPreset(const PresetDataId& id,
-                                                const std::string& filePath, std::int64_t time,
-                                                bool ownTransaction)
+std::int64_t PresetBrowserController::AddPreset(const PresetDataId& id, const std::string& filePath,
+                                                std::int64_t time, bool ownTransaction)
 {
     return mRows.AddPreset(id, filePath, time, ownTransaction);
 }

@@ -34,8 +34,7 @@ class PreparedStatement
 {
 public:
     PreparedStatement(const SqliteLibrary& library, sqlite3_stmt* statement)
-        : mLibrary(library)
-        , mStatement(statement)
+        : mLibrary(library), mStatement(statement)
     {
     }
     ~PreparedStatement() { mLibrary.finalize(mStatement); }
@@ -71,11 +70,11 @@ struct StatementRun
 {
     StatementRun(const SqliteLibrary& library, sqlite3* handle, const SqlParams& params,
                  RowCallback callback, void* context)
-        : mLibrary(library)
-        , mHandle(handle)
-        , mParams(params)
-        , mCallback(callback)
-        , mContext(context)
+        : mLibrary(library),
+          mHandle(handle),
+          mParams(params),
+          mCallback(callback),
+          mContext(context)
     {
     }
 
@@ -95,8 +94,8 @@ struct StatementRun
         int attempts = 0;
         sqlite3_stmt* statement = nullptr;
         const char* next = end;
-        int result = mLibrary.prepare_v2(mHandle, cursor, static_cast<int>(end - cursor),
-                                         &statement, &next);
+        int result =
+            mLibrary.prepare_v2(mHandle, cursor, static_cast<int>(end - cursor), &statement, &next);
         while (result == SQLITE_BUSY && attempts < Database::kBusyRetries)
         {
             Pause(attempts);
@@ -124,8 +123,8 @@ struct StatementRun
         }
         for (int index = 1; index <= wanted; ++index)
         {
-            const int result = BindValue(mLibrary, statement, index,
-                                         mParams[static_cast<std::size_t>(index - 1)]);
+            const int result =
+                BindValue(mLibrary, statement, index, mParams[static_cast<std::size_t>(index - 1)]);
             if (result != kSqliteOk)
                 return Failed(result);
         }
@@ -209,8 +208,7 @@ Database::Database(const std::string& path, int busyTimeoutMs)
 }
 
 Database::Database(const std::string& path, int busyTimeoutMs, const SqliteLibrarySearch& search)
-    : mPath(path)
-    , mBusyTimeoutMs(busyTimeoutMs)
+    : mPath(path), mBusyTimeoutMs(busyTimeoutMs)
 {
     mSharedSQLite = SqliteLibrary::Load(search);
     if (!mSharedSQLite)
@@ -280,8 +278,7 @@ void Database::openDatabase(const std::string& path, int busyTimeoutMs)
     mSharedSQLite->busy_timeout(mHandle, busyTimeoutMs);
 
     std::string mode;
-    if (ExecuteForValue("PRAGMA journal_mode", mode) == kSqliteOk && mode != "wal" &&
-        mode != "WAL")
+    if (ExecuteForValue("PRAGMA journal_mode", mode) == kSqliteOk && mode != "wal" && mode != "WAL")
         execute("PRAGMA journal_mode=WAL");
 }
 
@@ -401,8 +398,8 @@ bool Database::IsCorrupted()
     }
     if (report.size() == 1 && report.front() == "ok")
         return false;
-    Log()->Log(kLogDatabase, CLog::kError, "The database ", mPath, " is corrupted: ",
-               report.front(), report.size() > 1 ? " ..." : "");
+    Log()->Log(kLogDatabase, CLog::kError, "The database ", mPath,
+               " is corrupted: ", report.front(), report.size() > 1 ? " ..." : "");
     return true;
 }
 
@@ -503,8 +500,8 @@ bool Database::MoveAsideLocked()
         fs::rename(from, backup + suffix, error);
         if (error)
         {
-            Log()->Log(kLogDatabase, CLog::kError, "Cannot move ", from, " aside: ",
-                       error.message(), "; the database is kept as it is");
+            Log()->Log(kLogDatabase, CLog::kError, "Cannot move ", from,
+                       " aside: ", error.message(), "; the database is kept as it is");
             for (const std::string& done : moved)
             {
                 std::error_code ignored;
@@ -526,9 +523,9 @@ void Database::Checkpoint(bool full)
         return;
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     if (mHandle != nullptr)
-        mSharedSQLite->wal_checkpoint_v2(
-            mHandle, nullptr, full ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_PASSIVE, nullptr,
-            nullptr);
+        mSharedSQLite->wal_checkpoint_v2(mHandle, nullptr,
+                                         full ? SQLITE_CHECKPOINT_FULL : SQLITE_CHECKPOINT_PASSIVE,
+                                         nullptr, nullptr);
 }
 
 void Database::SetBusyTimeout(int milliseconds)
@@ -588,8 +585,7 @@ std::string SavepointName(int level)
 }  // namespace
 
 DatabaseTransaction::DatabaseTransaction(Database& database)
-    : mDatabase(&database)
-    , mLock(database.mMutex)
+    : mDatabase(&database), mLock(database.mMutex)
 {
     if (!database.mLoaded)
     {
@@ -608,11 +604,11 @@ DatabaseTransaction::DatabaseTransaction(Database& database)
 }
 
 DatabaseTransaction::DatabaseTransaction(DatabaseTransaction&& other) noexcept
-    : mDatabase(other.mDatabase)
-    , mLock(std::move(other.mLock))
-    , mLevel(other.mLevel)
-    , mActive(other.mActive)
-    , mBeginResult(other.mBeginResult)
+    : mDatabase(other.mDatabase),
+      mLock(std::move(other.mLock)),
+      mLevel(other.mLevel),
+      mActive(other.mActive),
+      mBeginResult(other.mBeginResult)
 {
     other.mActive = false;
     other.mDatabase = nullptr;
@@ -627,8 +623,8 @@ int DatabaseTransaction::Commit()
 {
     if (!mActive)
         return mBeginResult;
-    const int result = mDatabase->execute(mLevel == 1 ? std::string("COMMIT")
-                                                      : "RELEASE SAVEPOINT " + SavepointName(mLevel));
+    const int result = mDatabase->execute(
+        mLevel == 1 ? std::string("COMMIT") : "RELEASE SAVEPOINT " + SavepointName(mLevel));
     if (result == kSqliteOk)
     {
         mActive = false;
@@ -647,7 +643,8 @@ void DatabaseTransaction::Rollback()
         const std::string name = SavepointName(mLevel);
         database.execute("ROLLBACK TO SAVEPOINT " + name + "; RELEASE SAVEPOINT " + name);
     }
-    else if (database.mHandle != nullptr && database.mSharedSQLite->get_autocommit(database.mHandle) == 0)
+    else if (database.mHandle != nullptr &&
+             database.mSharedSQLite->get_autocommit(database.mHandle) == 0)
     {
         // SQLite ends a transaction by itself after some errors; only a live one is rolled back.
         database.execute("ROLLBACK");

@@ -76,9 +76,7 @@ constexpr int kSqliteNotADatabase = 26;
 class DatabaseError : public std::runtime_error
 {
 public:
-    DatabaseError(const std::string& message, int code)
-        : std::runtime_error(message)
-        , mCode(code)
+    DatabaseError(const std::string& message, int code) : std::runtime_error(message), mCode(code)
     {
     }
     int GetCode() const { return mCode; }
@@ -101,31 +99,16 @@ public:
 
     SqlValue() = default;
     SqlValue(std::nullptr_t) {}
-    SqlValue(bool value)
-        : mKind(Kind::kInteger)
-        , mInteger(value ? 1 : 0)
-    {
-    }
+    SqlValue(bool value) : mKind(Kind::kInteger), mInteger(value ? 1 : 0) {}
     template <typename T,
               typename = std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>>
-    SqlValue(T value)
-        : mKind(Kind::kInteger)
-        , mInteger(static_cast<long long>(value))
+    SqlValue(T value) : mKind(Kind::kInteger), mInteger(static_cast<long long>(value))
     {
     }
-    SqlValue(double value)
-        : mKind(Kind::kReal)
-        , mReal(value)
-    {
-    }
-    SqlValue(std::string value)
-        : mKind(Kind::kText)
-        , mText(std::move(value))
-    {
-    }
+    SqlValue(double value) : mKind(Kind::kReal), mReal(value) {}
+    SqlValue(std::string value) : mKind(Kind::kText), mText(std::move(value)) {}
     SqlValue(const char* value)
-        : mKind(value != nullptr ? Kind::kText : Kind::kNull)
-        , mText(value != nullptr ? value : "")
+        : mKind(value != nullptr ? Kind::kText : Kind::kNull), mText(value != nullptr ? value : "")
     {
     }
 

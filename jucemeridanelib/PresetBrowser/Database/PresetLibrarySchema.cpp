@@ -116,8 +116,7 @@ bool IsUpdateClaimLive(const std::string& value, std::uint64_t timestamp, std::i
 {
     if (value.empty() || value == "0")
         return false;
-    if (timestamp > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) ||
-        now < 0)
+    if (timestamp > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) || now < 0)
         return false;
     const std::int64_t age = now - static_cast<std::int64_t>(timestamp);
     return age <= kUpdateLockSeconds && age >= -kUpdateLockSeconds;

@@ -37,8 +37,7 @@ SqliteLibrarySearch DefaultSqliteLibrarySearch(const std::string& databasePath)
 {
     const std::string tail = std::string("/x64/") + kSqliteLibraryFileName;
     SqliteLibrarySearch search;
-    search.mCandidates.push_back(
-        {"resPath", GetParentFolder(databasePath) + "/../Shared" + tail});
+    search.mCandidates.push_back({"resPath", GetParentFolder(databasePath) + "/../Shared" + tail});
     search.mCandidates.push_back(
         {"devPath",
          CSingleton<Resources>::GetInstance()->GetResourcesFolder() + "../Shared" + tail});
@@ -67,23 +66,22 @@ std::shared_ptr<const SqliteLibrary> SqliteLibrary::Load(const SqliteLibrarySear
             log->Log(kLogDatabase, CLog::kError, "assert fail  => ",
                      "loadLibrarySuccess = mSharedSQLite.LoadLibrary(", chosen->mLabel,
                      ".c_str(), false)", "\n", "at file : ", "PresetBrowser/Database", " +",
-                     __LINE__, "\n", "Failed to load sqlite dynamic library from ",
-                     chosen->mPath, " (", library->mModule.GetErrorText(), ")");
+                     __LINE__, "\n", "Failed to load sqlite dynamic library from ", chosen->mPath,
+                     " (", library->mModule.GetErrorText(), ")");
             return nullptr;
         }
         library->mPath = chosen->mPath;
     }
     else
     {
-        if (search.mSystemLibrary.empty() ||
-            !library->mModule.LoadLibrary(search.mSystemLibrary))
+        if (search.mSystemLibrary.empty() || !library->mModule.LoadLibrary(search.mSystemLibrary))
         {
             std::string places;
             for (const auto& candidate : search.mCandidates)
                 places += (places.empty() ? "" : "  ; ") + candidate.mPath;
             if (!search.mSystemLibrary.empty())
-                places += "  ; " + search.mSystemLibrary + " (" +
-                          library->mModule.GetErrorText() + ")";
+                places +=
+                    "  ; " + search.mSystemLibrary + " (" + library->mModule.GetErrorText() + ")";
             log->Log(kLogDatabase, CLog::kError, "Failed to find sqlite dynamic library", places);
             return nullptr;
         }

@@ -45,10 +45,11 @@ PresetFilterListModel::PresetFilterListModel(PresetFilterListDefinition definiti
              (mDefinition.filterColumn.empty() ||
               IsLibraryColumn(mDefinition.table, mDefinition.filterColumn));
     if (!mValid)
-        CSingleton<CLog>::GetInstance()->Log(
-            kLogDatabase, CLog::kError, "Filter list ", mDefinition.displayName,
-            " refused: table '", mDefinition.table, "', column '", mDefinition.column,
-            "', filter column '", mDefinition.filterColumn, "' are not library names");
+        CSingleton<CLog>::GetInstance()->Log(kLogDatabase, CLog::kError, "Filter list ",
+                                             mDefinition.displayName, " refused: table '",
+                                             mDefinition.table, "', column '", mDefinition.column,
+                                             "', filter column '", mDefinition.filterColumn,
+                                             "' are not library names");
 }
 
 SqlClause PresetFilterListModel::GetFilterClause(Database& database,
@@ -64,11 +65,14 @@ SqlClause PresetFilterListModel::GetFilterClause(Database& database,
         // Presets that carry every selected characteristic.
         const auto count = static_cast<long long>(names.size());
         values.emplace_back(count);
-        return SqlClause("pi.key_id IN (SELECT pc0.preset_key FROM Preset_Characteristics pc0 "
-                         "JOIN Characteristics c0 ON pc0.characteristic_key = c0.key_id WHERE "
-                         "c0.name IN (" + SqlPlaceholders(names.size()) + ") GROUP BY "
-                         "pc0.preset_key HAVING COUNT(DISTINCT c0.key_id) = ?)",
-                         std::move(values));
+        return SqlClause(
+            "pi.key_id IN (SELECT pc0.preset_key FROM Preset_Characteristics pc0 "
+            "JOIN Characteristics c0 ON pc0.characteristic_key = c0.key_id WHERE "
+            "c0.name IN (" +
+                SqlPlaceholders(names.size()) +
+                ") GROUP BY "
+                "pc0.preset_key HAVING COUNT(DISTINCT c0.key_id) = ?)",
+            std::move(values));
     }
 
     std::string keyQuery = "SELECT key_id FROM `" + mDefinition.table + "` WHERE name IN (" +
@@ -103,12 +107,15 @@ SqlClause PresetFilterListModel::BuildItemQuery(const SqlClause& clause,
         return {};
     if (mDefinition.characteristics)
     {
-        SqlClause query("SELECT DISTINCT " + alias +
-                        ".name FROM (SELECT pi.name AS pName, pi.key_id AS pKey FROM Preset_Id pi ");
+        SqlClause query(
+            "SELECT DISTINCT " + alias +
+            ".name FROM (SELECT pi.name AS pName, pi.key_id AS pKey FROM Preset_Id pi ");
         query.Append(clause);
-        query.Append(") AS res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key JOIN "
-                     "Characteristics " + alias + " ON pc.characteristic_key = " + alias +
-                     ".key_id ORDER BY LOWER(" + alias + ".name) ASC");
+        query.Append(
+            ") AS res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key JOIN "
+            "Characteristics " +
+            alias + " ON pc.characteristic_key = " + alias + ".key_id ORDER BY LOWER(" + alias +
+            ".name) ASC");
         return query;
     }
     SqlClause query("SELECT DISTINCT " + alias + ".name FROM Preset_Id pi ");

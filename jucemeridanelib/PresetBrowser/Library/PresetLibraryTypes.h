@@ -91,9 +91,7 @@ struct SqlClause
 
     SqlClause() = default;
     SqlClause(std::string inText, SqlParams inParams = {}, bool inHasCondition = false)
-        : text(std::move(inText))
-        , params(std::move(inParams))
-        , hasCondition(inHasCondition)
+        : text(std::move(inText)), params(std::move(inParams)), hasCondition(inHasCondition)
     {
     }
 

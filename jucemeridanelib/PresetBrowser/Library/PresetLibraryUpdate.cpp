@@ -12,8 +12,8 @@
 #include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -151,12 +151,12 @@ struct LookupSets
 PresetLibraryUpdate::PresetLibraryUpdate(PresetBrowserModel& model, PresetRows& rows,
                                          IPresetFileAccess& files, Flags flags,
                                          int productInstrument, IPlaylistFileSync* playlists)
-    : mModel(model)
-    , mRows(rows)
-    , mFiles(files)
-    , mFlags(flags)
-    , mProductInstrument(productInstrument)
-    , mPlaylists(playlists)
+    : mModel(model),
+      mRows(rows),
+      mFiles(files),
+      mFlags(flags),
+      mProductInstrument(productInstrument),
+      mPlaylists(playlists)
 {
 }
 

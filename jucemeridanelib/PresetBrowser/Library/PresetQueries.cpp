@@ -135,13 +135,20 @@ std::string GetSortExpression(int code)
 {
     switch (code)
     {
-        case kSortName: return "LOWER(pi.name)";
-        case kSortType: return "LOWER(t.name)";
-        case kSortDesigner: return "LOWER(sd.name)";
-        case kSortFavorite: return "pi.favorite";
-        case kSortInstrument: return "LOWER(i.name)";
-        case kSortBank: return "LOWER(p.name)";
-        default: return {};
+    case kSortName:
+        return "LOWER(pi.name)";
+    case kSortType:
+        return "LOWER(t.name)";
+    case kSortDesigner:
+        return "LOWER(sd.name)";
+    case kSortFavorite:
+        return "pi.favorite";
+    case kSortInstrument:
+        return "LOWER(i.name)";
+    case kSortBank:
+        return "LOWER(p.name)";
+    default:
+        return {};
     }
 }
 
@@ -159,8 +166,7 @@ std::string BuildOrderByClause(int firstCode, bool firstDescending, int secondCo
     if (first.empty())
         return {};
     std::string clause = " ORDER BY " + first;
-    const std::string second =
-        AppendSortDirection(GetSortExpression(secondCode), secondDescending);
+    const std::string second = AppendSortDirection(GetSortExpression(secondCode), secondDescending);
     if (!second.empty())
         clause += ", " + second;
     return clause + ", pi.key_id ASC";
@@ -185,18 +191,15 @@ PresetFilterConditions BuildFilterConditions(Database& database, const PresetFil
         conditions.types = clauseOf(lists.types, " OR ");
         conditions.instruments = clauseOf(lists.instruments, " OR ");
         if (!factoryPacks.IsEmpty() && !userPacks.IsEmpty())
-            conditions.packs = SqlClause("( ")
-                                   .Append(factoryPacks)
-                                   .Append(" OR ")
-                                   .Append(userPacks)
-                                   .Append(" )");
+            conditions.packs =
+                SqlClause("( ").Append(factoryPacks).Append(" OR ").Append(userPacks).Append(" )");
         else
             conditions.packs = factoryPacks.IsEmpty() ? userPacks : factoryPacks;
     }
     if (conditions.instruments.IsEmpty() && !instrumentKeys.empty())
-        conditions.instruments = SqlClause(
-            "(pi.instrument_key IN (" + SqlPlaceholders(instrumentKeys.size()) + "))",
-            KeyParams(instrumentKeys));
+        conditions.instruments =
+            SqlClause("(pi.instrument_key IN (" + SqlPlaceholders(instrumentKeys.size()) + "))",
+                      KeyParams(instrumentKeys));
     if (favoritesOnly)
         conditions.favorites = SqlClause("(pi.favorite = 1)");
     if (!searchText.empty())
@@ -233,8 +236,9 @@ int RunPresetSearch(Database& database, const PresetFilterLists& lists,
                     const std::vector<std::string>& instrumentKeys, const PresetFilterState& state,
                     std::vector<PresetResultEntry>& results)
 {
-    const PresetFilterConditions conditions = BuildFilterConditions(
-        database, lists, instrumentKeys, state.searchText, state.favoritesOnly, false);
+    const PresetFilterConditions conditions =
+        BuildFilterConditions(database, lists, instrumentKeys, state.searchText,
+                              state.favoritesOnly, false);
 
     SqlClause statement(kBrowserSelect);
     statement.Append(JoinConditions(conditions));
@@ -260,8 +264,7 @@ int RunPresetSearch(Database& database, const PresetFilterLists& lists,
 // --- Stand-alone look-ups ----------------------------------------------------------------------
 
 PresetQueries::PresetQueries(Database& database, std::function<std::int64_t()> clock)
-    : mDatabase(database)
-    , mClock(std::move(clock))
+    : mDatabase(database), mClock(std::move(clock))
 {
 }
 
@@ -305,8 +308,9 @@ std::vector<PresetDataId> PresetQueries::GetPresetsByType(int mode, const std::s
 std::vector<std::string> PresetQueries::GetTypesOfPacks(int mode, const std::string& pack,
                                                         PresetOrigin origin, int instrument)
 {
-    SqlClause statement("SELECT DISTINCT(t.name) FROM Types t INNER JOIN Preset_Id pi ON pi.type "
-                        "= t.key_id INNER JOIN Packs p ON pi.pack = p.key_id ");
+    SqlClause statement(
+        "SELECT DISTINCT(t.name) FROM Types t INNER JOIN Preset_Id pi ON pi.type "
+        "= t.key_id INNER JOIN Packs p ON pi.pack = p.key_id ");
     if (instrument != kAllInstruments)
         statement.Append(kInstrumentsJoin);
     AddPackAndOrigin(statement, pack, origin);
@@ -326,7 +330,8 @@ std::vector<std::string> PresetQueries::GetDistinctNames(const char* table, int 
         statement.Append(kInstrumentsJoin);
     AddModeAndInstrument(statement, mode, instrument);
     if (filterColumn != nullptr && filterValue)
-        statement.AddCondition(SqlClause(std::string("t.") + filterColumn + " = ?", {*filterValue}));
+        statement.AddCondition(
+            SqlClause(std::string("t.") + filterColumn + " = ?", {*filterValue}));
     statement.Append(" ORDER BY LOWER(t.name) ASC");
     return ReadNames(mDatabase, statement);
 }
@@ -366,9 +371,10 @@ bool PresetQueries::GetPresetFilePathByName(const std::string& name, std::option
 {
     std::string found;
     if (factory)
-        mDatabase.ExecuteForValue("SELECT pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON "
-                                  "p.key_id = pi.pack WHERE pi.name = ? AND p.factory = ? LIMIT 1",
-                                  {name, *factory ? 1 : 0}, found);
+        mDatabase.ExecuteForValue(
+            "SELECT pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON "
+            "p.key_id = pi.pack WHERE pi.name = ? AND p.factory = ? LIMIT 1",
+            {name, *factory ? 1 : 0}, found);
     else
         mDatabase.ExecuteForValue("SELECT file_path FROM Preset_Id WHERE name = ? LIMIT 1", {name},
                                   found);
@@ -413,7 +419,8 @@ std::int64_t PresetQueries::GetPresetCounts(const std::vector<std::string>& inst
 
 std::vector<std::string> PresetQueries::GetCharacteristicNames()
 {
-    return ReadNames(mDatabase, SqlClause("SELECT name FROM Characteristics ORDER BY LOWER(name) ASC"));
+    return ReadNames(mDatabase,
+                     SqlClause("SELECT name FROM Characteristics ORDER BY LOWER(name) ASC"));
 }
 
 std::vector<std::string> PresetQueries::GetCharacteristicsOfKeys(
@@ -421,9 +428,10 @@ std::vector<std::string> PresetQueries::GetCharacteristicsOfKeys(
 {
     if (keys.empty())
         return {};
-    SqlClause statement("SELECT name FROM Characteristics WHERE key_id IN (SELECT "
-                        "characteristic_key FROM Preset_Characteristics WHERE preset_key IN (" +
-                        SqlPlaceholders(keys.size()) + ")) ORDER BY LOWER(name) ASC");
+    SqlClause statement(
+        "SELECT name FROM Characteristics WHERE key_id IN (SELECT "
+        "characteristic_key FROM Preset_Characteristics WHERE preset_key IN (" +
+        SqlPlaceholders(keys.size()) + ")) ORDER BY LOWER(name) ASC");
     for (const std::int64_t key : keys)
         statement.params.emplace_back(key);
     return ReadNames(mDatabase, statement);

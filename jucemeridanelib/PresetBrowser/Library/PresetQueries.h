@@ -127,8 +127,8 @@ public:
                                                PresetOrigin origin, const std::string& type,
                                                int instrument);
     // The types of the presets of a pack (empty: any), origin, mode and instrument.
-    std::vector<std::string> GetTypesOfPacks(int mode, const std::string& pack,
-                                             PresetOrigin origin, int instrument);
+    std::vector<std::string> GetTypesOfPacks(int mode, const std::string& pack, PresetOrigin origin,
+                                             int instrument);
     // Pack or type names in use by presets of a mode and instrument.
     std::vector<std::string> GetPacks(PresetOrigin origin, int mode, int instrument);
     std::vector<std::string> GetTypes(int mode, int instrument);

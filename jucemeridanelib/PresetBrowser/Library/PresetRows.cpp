@@ -63,10 +63,10 @@ std::string JoinPath(const std::string& folder, const std::string& name)
 
 PresetRows::PresetRows(Database& database, IPresetFileAccess& files, std::string presetsRoot,
                        std::function<std::int64_t()> clock)
-    : mDatabase(database)
-    , mFiles(files)
-    , mPresetsRoot(NormalizePresetPath(presetsRoot))
-    , mClock(std::move(clock))
+    : mDatabase(database),
+      mFiles(files),
+      mPresetsRoot(NormalizePresetPath(presetsRoot)),
+      mClock(std::move(clock))
 {
 }
 
@@ -231,8 +231,8 @@ std::int64_t PresetRows::AddPresetFromId(const PresetDataId& id, const std::stri
     const std::int64_t packKey = GetOrCreatePackKey(id.pack, id.factory);
     const std::int64_t soundDesignerKey = GetOrCreateSoundDesignerKey(id.soundDesigner);
     const std::int64_t typeKey = GetOrCreateTypeKey(id.type);
-    const std::int64_t key = InsertPresetRow(id, typeKey, id.instrument, soundDesignerKey,
-                                             packKey, filePath, time);
+    const std::int64_t key =
+        InsertPresetRow(id, typeKey, id.instrument, soundDesignerKey, packKey, filePath, time);
     InsertCharacteristics(id.characteristics);
     if (key != 0)
         linkPresetToCharacteristics(id.characteristics, key, false);
@@ -258,8 +258,8 @@ std::int64_t PresetRows::AddPreset(const PresetDataId& id, const std::string& fi
     std::int64_t typeKey = FindTypeKey(id.type);
     if (typeKey == 0)
         typeKey = GetOrCreateTypeKey(id.type);
-    const std::int64_t key = InsertPresetRow(id, typeKey, id.instrument, soundDesignerKey,
-                                             packKey, filePath, time);
+    const std::int64_t key =
+        InsertPresetRow(id, typeKey, id.instrument, soundDesignerKey, packKey, filePath, time);
     if (key != 0)
         linkPresetToCharacteristics(id.characteristics, key, false);
     if (transaction)
@@ -349,9 +349,11 @@ bool PresetRows::linkPresetToCharacteristics(const std::vector<std::string>& nam
     SqlParams params{key};
     for (const std::string& characteristic : keys)
         params.emplace_back(ParseKey(characteristic));
-    mDatabase.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ? AND "
-                      "characteristic_key NOT IN (" + SqlPlaceholders(keys.size()) + ")",
-                      params);
+    mDatabase.execute(
+        "DELETE FROM Preset_Characteristics WHERE preset_key = ? AND "
+        "characteristic_key NOT IN (" +
+            SqlPlaceholders(keys.size()) + ")",
+        params);
     std::string insert =
         "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES ";
     SqlParams pairs;
@@ -376,8 +378,7 @@ void PresetRows::SetPresetColumn(const std::vector<std::int64_t>& keys, const st
         return;
     if (!IsLibraryColumn("Preset_Id", column) || column == "key_id")
     {
-        Log()->Log(kLogDatabase, CLog::kError, "SetPresetColumn refused for column '", column,
-                   "'");
+        Log()->Log(kLogDatabase, CLog::kError, "SetPresetColumn refused for column '", column, "'");
         return;
     }
     for (std::size_t begin = 0; begin < keys.size(); begin += kRowsPerStatement)

@@ -109,8 +109,8 @@ bool ReadRecords(const std::string& path, std::vector<PlaylistRecord>& records, 
             {
                 const XmlAttribute& slot = Required(*item, kIdxAttribute);
                 const XmlAttribute& itemPath = Required(*item, kPathAttribute);
-                record.items.push_back({ParseLenientInt(AttributeValue(slot)),
-                                        AttributeValue(itemPath)});
+                record.items.push_back(
+                    {ParseLenientInt(AttributeValue(slot)), AttributeValue(itemPath)});
                 if (firstOnly)
                     break;
             }
@@ -276,8 +276,7 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
     {
         if (location.userFile.empty())
         {
-            Log()->Log(kLogGui, CLog::kError,
-                       " No playlist file: the user data folder is unknown");
+            Log()->Log(kLogGui, CLog::kError, " No playlist file: the user data folder is unknown");
             return {};
         }
         std::error_code error;
@@ -287,8 +286,8 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
             fs::create_directories(fs::u8path(folder), error);
             if (error)
             {
-                Log()->Log(kLogGui, CLog::kError, " Cannot create the playlist folder ",
-                           folder, " : ", error.message());
+                Log()->Log(kLogGui, CLog::kError, " Cannot create the playlist folder ", folder,
+                           " : ", error.message());
                 return {};
             }
         }
@@ -308,8 +307,8 @@ std::string InitPlaylistFile(const PlaylistFileLocation& location)
             }
             else
                 Log()->Log(kLogGui, CLog::kError, " The factory playlist file ",
-                           location.factoryFile, " cannot be read, no user playlist file made: ",
-                           failure.message);
+                           location.factoryFile,
+                           " cannot be read, no user playlist file made: ", failure.message);
         }
 
         std::vector<PlaylistRecord> records;
@@ -340,8 +339,7 @@ std::string InitPlaylistFile()
 // --- PlaylistFile ------------------------------------------------------------------------------
 
 PlaylistFile::PlaylistFile(PlaylistFileLocation location, PresetPlaylists& playlists)
-    : mLocation(std::move(location))
-    , mPlaylists(playlists)
+    : mLocation(std::move(location)), mPlaylists(playlists)
 {
 }
 
@@ -371,15 +369,16 @@ bool PlaylistFile::Save()
             while (next != filled.end() && next->first < playlist.idx)
                 ++next;
             for (auto slot = next; slot != filled.end() && slot->first == playlist.idx; ++slot)
-                record.items.push_back({slot->second.idx, StoredPlaylistPath(root, slot->second.path)});
+                record.items.push_back(
+                    {slot->second.idx, StoredPlaylistPath(root, slot->second.path)});
             records.push_back(std::move(record));
         }
         return WritePlaylistFile(mLocation.userFile, records);
     }
     catch (const std::exception& error)
     {
-        Log()->Log(kLogGui, CLog::kError, "[XML] Error on write playlist file ",
-                   mLocation.userFile, " : ", error.what());
+        Log()->Log(kLogGui, CLog::kError, "[XML] Error on write playlist file ", mLocation.userFile,
+                   " : ", error.what());
     }
     return false;
 }
@@ -395,8 +394,8 @@ void PlaylistFile::CleaningPlaylistDB(const std::vector<PlaylistRecord>& records
                          [&](const PlaylistRecord& r) { return r.idx == playlist.idx; });
         if (record == records.end())
         {
-            Log()->Log(kLogPreset, CLog::kError, "[Playlist Cleaning] Playlist ",
-                       playlist.name, " [idx:", playlist.idx, "] on db not found on file : Delete");
+            Log()->Log(kLogPreset, CLog::kError, "[Playlist Cleaning] Playlist ", playlist.name,
+                       " [idx:", playlist.idx, "] on db not found on file : Delete");
             mPlaylists.DeletePlaylist(playlist.idx);
             continue;
         }

@@ -79,8 +79,7 @@ int ReadItem(void* context, int columnCount, char** values, char**)
 }  // namespace
 
 PresetPlaylists::PresetPlaylists(Database& database, int instrument)
-    : mDatabase(database)
-    , mInstrument(instrument)
+    : mDatabase(database), mInstrument(instrument)
 {
 }
 
@@ -141,9 +140,10 @@ void PresetPlaylists::FillSlot(std::int64_t playlistKey, int slot,
         mDatabase.execute("UPDATE Preset_Playlists SET preset_key = ? WHERE key_id = ?",
                           {presetKey ? *presetKey : -1, *slotKey});
     else if (presetKey)
-        mDatabase.execute("INSERT OR IGNORE INTO Preset_Playlists (preset_key, playlist_key, idx) "
-                          "VALUES (?, ?, ?)",
-                          {*presetKey, playlistKey, slot});
+        mDatabase.execute(
+            "INSERT OR IGNORE INTO Preset_Playlists (preset_key, playlist_key, idx) "
+            "VALUES (?, ?, ?)",
+            {*presetKey, playlistKey, slot});
 }
 
 void PresetPlaylists::AddPresetToPlaylist(const std::string& path, int playlistIdx, int slot)
@@ -248,9 +248,8 @@ bool PresetPlaylists::MovePlaylist(int previousIdx, int newIdx)
 {
     if (!IsPlaylistIdx(newIdx))
     {
-        Log()->Log(kLogPreset, CLog::kError, "Playlist ", previousIdx,
-                   " not moved: index ", newIdx, " is not between 0 and ",
-                   kMaxPlaylistCount - 1);
+        Log()->Log(kLogPreset, CLog::kError, "Playlist ", previousIdx, " not moved: index ", newIdx,
+                   " is not between 0 and ", kMaxPlaylistCount - 1);
         return false;
     }
     DatabaseTransaction transaction = mDatabase.BeginTransaction();
@@ -274,9 +273,10 @@ bool PresetPlaylists::MovePlaylist(int previousIdx, int newIdx)
 std::vector<PlaylistInfo> PresetPlaylists::GetPlaylists()
 {
     std::vector<PlaylistInfo> playlists;
-    mDatabase.execute("SELECT idx, name, factory FROM Playlists WHERE instrument_id = ? ORDER BY "
-                      "idx ASC, key_id ASC",
-                      {mInstrument}, &ReadInfo, &playlists);
+    mDatabase.execute(
+        "SELECT idx, name, factory FROM Playlists WHERE instrument_id = ? ORDER BY "
+        "idx ASC, key_id ASC",
+        {mInstrument}, &ReadInfo, &playlists);
     return playlists;
 }
 

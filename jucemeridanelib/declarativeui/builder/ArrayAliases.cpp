@@ -111,15 +111,16 @@ void ExpandReplace(XmlNode* replace, XmlNode* unit, const UIBuilderContext& cont
         const XmlAttribute* name = Attribute(replace, NumberedName("src", k));
         if (name == nullptr)
             break;
-        SecondaryAlias alias =
-            ReadSecondary(AttributeValue(*name), Attribute(replace, NumberedName("from", k)), context);
+        SecondaryAlias alias = ReadSecondary(AttributeValue(*name),
+                                             Attribute(replace, NumberedName("from", k)), context);
         if (alias.mKind != kAliasDecimal && alias.mStart + (end - start) > 'z' - 'a')
             THROW_CEXCEPTION("Can't use letters in array node because it would go after Z.");
         secondaries.push_back(std::move(alias));
     }
 
     std::vector<XmlNode*> items;
-    for (XmlNode* item = replace->first_node("item"); item != nullptr; item = item->next_sibling("item"))
+    for (XmlNode* item = replace->first_node("item"); item != nullptr;
+         item = item->next_sibling("item"))
         items.push_back(item);
 
     if (start <= end)
@@ -141,8 +142,8 @@ void ExpandReplace(XmlNode* replace, XmlNode* unit, const UIBuilderContext& cont
 
         if (items.empty())
         {
-            LogNotice("[XML] Array - Duplicate node - No item - Add one duplicate. Src = ", mainName,
-                      " Dest = ", i);
+            LogNotice("[XML] Array - Duplicate node - No item - Add one duplicate. Src = ",
+                      mainName, " Dest = ", i);
             entries.push_back({aliases, unit});
             continue;
         }
@@ -152,7 +153,8 @@ void ExpandReplace(XmlNode* replace, XmlNode* unit, const UIBuilderContext& cont
             CheckRequiredAttribute(itemSrc, __FILE__, __LINE__, "src");
             const XmlAttribute* itemDest = item->first_attribute("dest");
             CheckRequiredAttribute(itemDest, __FILE__, __LINE__, "dest");
-            aliases[AttributeValue(*itemSrc)] = ReplaceStringConstants(AttributeValue(*itemDest), aliases);
+            aliases[AttributeValue(*itemSrc)] =
+                ReplaceStringConstants(AttributeValue(*itemDest), aliases);
             for (int k = 2;; ++k)
             {
                 const XmlAttribute* srcK = Attribute(item, NumberedName("src", k));
@@ -161,7 +163,8 @@ void ExpandReplace(XmlNode* replace, XmlNode* unit, const UIBuilderContext& cont
                 const std::string destName = NumberedName("dest", k);
                 const XmlAttribute* destK = Attribute(item, destName);
                 CheckRequiredAttribute(destK, __FILE__, __LINE__, destName);
-                aliases[AttributeValue(*srcK)] = ReplaceStringConstants(AttributeValue(*destK), aliases);
+                aliases[AttributeValue(*srcK)] =
+                    ReplaceStringConstants(AttributeValue(*destK), aliases);
             }
             LogNotice("[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",
                       AttributeValue(*itemSrc), " Dest = ", AttributeValue(*itemDest));
@@ -176,13 +179,17 @@ std::string IndexToString(long long index, int kind)
 {
     switch (kind)
     {
-    case kAliasLowerLetter: return std::string(1, static_cast<char>('a' + index));
-    case kAliasUpperLetter: return std::string(1, static_cast<char>('A' + index));
-    default: return std::to_string(index);
+    case kAliasLowerLetter:
+        return std::string(1, static_cast<char>('a' + index));
+    case kAliasUpperLetter:
+        return std::string(1, static_cast<char>('A' + index));
+    default:
+        return std::to_string(index);
     }
 }
 
-std::vector<AliasMapEntry> ReplaceNodeGetListOfAliasMap(XmlNode* array, const UIBuilderContext& context)
+std::vector<AliasMapEntry> ReplaceNodeGetListOfAliasMap(XmlNode* array,
+                                                        const UIBuilderContext& context)
 {
     const XmlAttribute* title = array->first_attribute("title");
     const std::string arrayTitle = title != nullptr ? AttributeValue(*title) : std::string();

@@ -45,21 +45,25 @@ std::string KnownInstrumentFolder(const std::string& instrumentName)
 
 UIBuilder::UIBuilder(PresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
                      SmartComponent* rootComponent, int slotIndex)
-    : mRootComponent(rootComponent)
-    , mPresetManager(presetManager)
-    , mMidiAssignmentManager(midiAssignmentManager)
+    : mRootComponent(rootComponent),
+      mPresetManager(presetManager),
+      mMidiAssignmentManager(midiAssignmentManager)
 {
     mContext.mSlotIndex = slotIndex;
     mContext.mRootComponent = rootComponent;
     mContext.mParamControllerGenerator = this;
     ResetMacros();
-    mContext.mParamIdFromName = [this](const std::string& title, const std::string& name, bool& internal) {
+    mContext.mParamIdFromName = [this](const std::string& title, const std::string& name,
+                                       bool& internal) {
         return GetParamIdFromName(title, name, internal);
     };
     mContext.mStrictParamNames = (mOptions & kOptionStrictParamNames) != 0;
     if (mMidiAssignmentManager != nullptr &&
-        !mMidiAssignmentManager->CheckMidiConfigDimensions(kMidiChannels, kMidiControllersPerChannel))
-        THROW_CEXCEPTION("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
+        !mMidiAssignmentManager->CheckMidiConfigDimensions(kMidiChannels,
+                                                           kMidiControllersPerChannel))
+        THROW_CEXCEPTION(
+            "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 "
+            "side");
     RegisterBuiltInElements();
     SetViewComponent(rootComponent);
 }
@@ -145,9 +149,10 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& slotInstrume
         catch (const rapidxml::parse_error& error)
         {
             if (std::string(error.what()) == "expected element name")
-                DUI_LOG_LOCATED(kLogGui, CLog::kError,
-                                " Error parsing the XML document, you might have too many closing brackets ",
-                                path);
+                DUI_LOG_LOCATED(
+                    kLogGui, CLog::kError,
+                    " Error parsing the XML document, you might have too many closing brackets ",
+                    path);
             throw;
         }
         if (root == nullptr)
@@ -159,7 +164,8 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& slotInstrume
     }
     catch (const std::exception& error)
     {
-        DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Error on parse file ", path, " : ", error.what());
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Error on parse file ", path, " : ",
+                        error.what());
         result = false;
     }
     catch (...)
@@ -210,7 +216,8 @@ bool UIBuilder::BuildFromRoot(XmlNode* root)
 
     Log().Log(kLogTiming, CLog::kNotice, "[Images] Loading time : ",
               CSingleton<MeridaneImageManager>::GetInstance()->GetTotalLoadingTime(), " ms.");
-    Log().Log(kLogTiming, CLog::kNotice, "[XML] Parse file OK. (", mComponents.size(), " Components)");
+    Log().Log(kLogTiming, CLog::kNotice, "[XML] Parse file OK. (", mComponents.size(),
+              " Components)");
     return result;
 }
 
@@ -245,8 +252,8 @@ void UIBuilder::AddResourceFolders(const std::string& path, const std::string& s
     const std::string instrumentFolder = KnownInstrumentFolder(slotInstrumentName);
     if (instrumentFolder.empty())
     {
-        DUI_LOG_LOCATED(kLogGui, CLog::kError, "[BuildUI Slot] Unknown instrument ", slotInstrumentName,
-                        ": its resource folders are not searched");
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "[BuildUI Slot] Unknown instrument ",
+                        slotInstrumentName, ": its resource folders are not searched");
         return;
     }
     // The slot's description lies three folders below the preset player's folder F.
@@ -257,7 +264,8 @@ void UIBuilder::AddResourceFolders(const std::string& path, const std::string& s
     const std::string instrumentPath =
         dataFolder ? GetParentFolder(productFolder) + "/" + instrumentFolder + "/data/resources"
                    : GetParentFolder(productFolder) + "/" + slotInstrumentName + "/resources";
-    Log().Log(kLogInit, CLog::kNotice, "[BuildUI Slot] Corvale : instrument_resources_path : ", instrumentPath);
+    Log().Log(kLogInit, CLog::kNotice,
+              "[BuildUI Slot] Corvale : instrument_resources_path : ", instrumentPath);
     resources.AddNewResourcesPath(instrumentPath);
     resources.AddNewResourcesPath(folder + "/" + slotInstrumentName + "/resources");
 }

@@ -96,8 +96,9 @@ public:
         bool mReadsOwnChildren = false;
     };
     // Creates the object of an action element; null registers the title without an object.
-    using ActionFactory = std::function<ISmartComponentListener*(XmlNode* node, const std::string& title,
-                                                                 UIBuilder& builder)>;
+    using ActionFactory =
+        std::function<ISmartComponentListener*(XmlNode* node, const std::string& title,
+                                               UIBuilder& builder)>;
     struct ActionElement
     {
         ActionFactory mCreate;
@@ -152,7 +153,8 @@ public:
     // The component an action attribute names (string constants substituted): null when the
     // attribute is absent and not required; throws "Attribute (" + name + ") required not
     // defined" or "Widget (" + text + ") not found on node " + element.
-    SmartComponent* GetComponentFromAttribute(const XmlAttribute* attribute, const std::string& attributeName,
+    SmartComponent* GetComponentFromAttribute(const XmlAttribute* attribute,
+                                              const std::string& attributeName,
                                               const std::string& elementName, bool required);
 
     // ---- Lookups ------------------------------------------------------------------------------
@@ -214,7 +216,8 @@ private:
     // Adds a new component to `parent`, reads its common attributes from `attributesNode`,
     // registers it with the parent and by name. Once added, the parent owns it even when this
     // throws.
-    void AttachComponent(SmartComponent* component, SmartComponent* parent, XmlNode* attributesNode);
+    void AttachComponent(SmartComponent* component, SmartComponent* parent,
+                         XmlNode* attributesNode);
     // An "xmlfile_component" element: the included file's components under `parent` (inside a
     // component of their own when its "components" element has attributes), then its actions.
     void IncludeFile(XmlNode* node, const std::string& title, SmartComponent* parent, int depth);

@@ -42,9 +42,10 @@ bool UIBuilder::BuildActionsNode(XmlNode* node)
         }
         const XmlAttribute* titleAttribute = child->first_attribute("title");
         CheckRequiredAttribute(titleAttribute, __FILE__, __LINE__, "title");
-        const std::string title = ReplaceStringConstants(AttributeValue(*titleAttribute), mContext.mStringConstants);
-        CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "[XML] Add actions ", element, " (",
-                                             title, ")");
+        const std::string title =
+            ReplaceStringConstants(AttributeValue(*titleAttribute), mContext.mStringConstants);
+        CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "[XML] Add actions ", element,
+                                             " (", title, ")");
 
         std::unique_ptr<ISmartComponentListener> action;
         bool isLayout = false;
@@ -66,7 +67,8 @@ bool UIBuilder::BuildActionsNode(XmlNode* node)
             }
             else
             {
-                DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Actions - Node not existing ", element);
+                DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Actions - Node not existing ",
+                                element);
                 result = false;
             }
         }
@@ -78,7 +80,8 @@ bool UIBuilder::BuildActionsNode(XmlNode* node)
     return result;
 }
 
-void UIBuilder::RegisterAction(const std::string& title, std::unique_ptr<ISmartComponentListener> action)
+void UIBuilder::RegisterAction(const std::string& title,
+                               std::unique_ptr<ISmartComponentListener> action)
 {
     // A refused action is deleted with `action`.
     if (mComponents.count(title) != 0)
@@ -112,7 +115,8 @@ SmartComponent* UIBuilder::GetComponentFromAttribute(const XmlAttribute* attribu
             CheckRequiredAttribute(attribute, __FILE__, __LINE__, attributeName);
         return nullptr;
     }
-    const std::string name = ReplaceStringConstants(AttributeValue(*attribute), mContext.mStringConstants);
+    const std::string name =
+        ReplaceStringConstants(AttributeValue(*attribute), mContext.mStringConstants);
     SmartComponent* component = GetComponent(name);
     if (component == nullptr)
         THROW_CEXCEPTION("Widget (" + name + ") not found on node " + elementName);
@@ -161,11 +165,12 @@ bool UIBuilder::BuildConnectAction(XmlNode* node, Signals* source)
     const std::string slot = text(slotAttribute);
     const std::string dest = text(destAttribute);
     const XmlAttribute* subnameAttribute = node->first_attribute("subname");
-    const int subname = subnameAttribute != nullptr ? ParseLenientInt(AttributeValue(*subnameAttribute)) : 0;
+    const int subname =
+        subnameAttribute != nullptr ? ParseLenientInt(AttributeValue(*subnameAttribute)) : 0;
 
     auto failure = [&](const std::string& destination) {
-        return "Cannot connect signal " + signal + " from component  (" + src + ") to slot " + slot +
-               " for component (" + destination + ")";
+        return "Cannot connect signal " + signal + " from component  (" + src + ") to slot " +
+               slot + " for component (" + destination + ")";
     };
 
     const bool everyone = dest == "*";
@@ -221,7 +226,8 @@ bool UIBuilder::BuildMultiConnectAction(XmlNode* node)
         const std::string element = NodeName(child);
         const XmlAttribute* name = child->first_attribute("name");
         if (name == nullptr || (element != "src" && element != "dest"))
-            THROW_CEXCEPTION("[multi_connect] Unknown node " + element + ", or missing name attribute");
+            THROW_CEXCEPTION("[multi_connect] Unknown node " + element +
+                             ", or missing name attribute");
         (element == "src" ? sources : destinations).push_back(text(name));
     }
     if (sources.empty() || destinations.empty())
@@ -231,7 +237,8 @@ bool UIBuilder::BuildMultiConnectAction(XmlNode* node)
     {
         Signals* source = FindSignals(sourceName);
         if (source == nullptr)
-            THROW_CEXCEPTION("[multi_connect] Connector src (" + sourceName + ") not found on component or listener");
+            THROW_CEXCEPTION("[multi_connect] Connector src (" + sourceName +
+                             ") not found on component or listener");
         for (const std::string& destinationName : destinations)
         {
             Slots* destination = FindSlots(destinationName);
@@ -239,8 +246,9 @@ bool UIBuilder::BuildMultiConnectAction(XmlNode* node)
                 THROW_CEXCEPTION("[multi_connect] Component dest (" + destinationName +
                                  ") not found on component or listener");
             if (!SignalConnector(source, destination).Connect(signal, slot))
-                THROW_CEXCEPTION("[multi_connect] Cannot connect signal " + signal + " from component  (" +
-                                 sourceName + ") to slot " + slot + " for component (" + destinationName + ")");
+                THROW_CEXCEPTION("[multi_connect] Cannot connect signal " + signal +
+                                 " from component  (" + sourceName + ") to slot " + slot +
+                                 " for component (" + destinationName + ")");
         }
     }
     return true;

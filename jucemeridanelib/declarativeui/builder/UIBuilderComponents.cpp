@@ -50,10 +50,7 @@ bool ReadWholeNumber(const std::string& text, double& value)
 class IncludeGuard
 {
 public:
-    explicit IncludeGuard(std::vector<std::string>& chain)
-        : mChain(chain)
-    {
-    }
+    explicit IncludeGuard(std::vector<std::string>& chain) : mChain(chain) {}
     ~IncludeGuard() { mChain.pop_back(); }
     IncludeGuard(const IncludeGuard&) = delete;
     IncludeGuard& operator=(const IncludeGuard&) = delete;
@@ -85,11 +82,13 @@ void UIBuilder::BuildComponentElement(XmlNode* node, SmartComponent* parent, int
 {
     const XmlAttribute* titleAttribute = node->first_attribute("title");
     CheckRequiredAttribute(titleAttribute, __FILE__, __LINE__, "title");
-    const std::string title = ReplaceStringConstants(AttributeValue(*titleAttribute), mContext.mStringConstants);
+    const std::string title =
+        ReplaceStringConstants(AttributeValue(*titleAttribute), mContext.mStringConstants);
     const std::string elementName = NodeName(node);
     const std::string indent(static_cast<std::size_t>(4 * depth), ' ');
-    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "[XML] ", indent, "(", depth, ") Add node ",
-                                         count, ":", elementName, ", attribute = ", title);
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "[XML] ", indent, "(", depth,
+                                         ") Add node ", count, ":", elementName,
+                                         ", attribute = ", title);
 
     if (elementName == "xmlfile_component")
     {
@@ -111,8 +110,8 @@ void UIBuilder::BuildComponentElement(XmlNode* node, SmartComponent* parent, int
     {
         component = CreateCustomComponent(node, title);
         if (component == nullptr)
-            THROW_CEXCEPTION("[XML] " + indent + "(" + std::to_string(depth) + ") Node not existing " +
-                             elementName + " title = " + title);
+            THROW_CEXCEPTION("[XML] " + indent + "(" + std::to_string(depth) +
+                             ") Node not existing " + elementName + " title = " + title);
     }
     AttachComponent(component, parent, node);
     if (buildChildren)
@@ -120,12 +119,14 @@ void UIBuilder::BuildComponentElement(XmlNode* node, SmartComponent* parent, int
     component->UpdateAfterChildrenLoading();
 }
 
-void UIBuilder::AttachComponent(SmartComponent* component, SmartComponent* parent, XmlNode* attributesNode)
+void UIBuilder::AttachComponent(SmartComponent* component, SmartComponent* parent,
+                                XmlNode* attributesNode)
 {
     if (++mBuiltComponents > kMaxComponents)
     {
         delete component;
-        THROW_CEXCEPTION("The description holds more than " + std::to_string(kMaxComponents) + " components");
+        THROW_CEXCEPTION("The description holds more than " + std::to_string(kMaxComponents) +
+                         " components");
     }
     parent->addAndMakeVisible(component, -1);
     try
@@ -152,7 +153,8 @@ void UIBuilder::AttachComponent(SmartComponent* component, SmartComponent* paren
 void UIBuilder::BuildArrayNode(XmlNode* array, SmartComponent* parent, int depth)
 {
     const XmlAttribute* title = array->first_attribute("title");
-    const CTiming timing("Build Array " + (title != nullptr ? AttributeValue(*title) : std::string()) +
+    const CTiming timing("Build Array " +
+                         (title != nullptr ? AttributeValue(*title) : std::string()) +
                          " - parent : " + parent->GetComponentName());
     for (const AliasMapEntry& entry : ReplaceNodeGetListOfAliasMap(array, mContext))
     {
@@ -171,12 +173,14 @@ void UIBuilder::BuildArrayNode(XmlNode* array, SmartComponent* parent, int depth
     }
 }
 
-void UIBuilder::IncludeFile(XmlNode* node, const std::string& title, SmartComponent* parent, int depth)
+void UIBuilder::IncludeFile(XmlNode* node, const std::string& title, SmartComponent* parent,
+                            int depth)
 {
     const XmlAttribute* fileName = node->first_attribute("filename");
     CheckRequiredAttribute(fileName, __FILE__, __LINE__, "filename");
     std::string folder;
-    const bool found = CSingleton<Resources>::GetInstance()->FindFile(AttributeValue(*fileName), folder, true);
+    const bool found =
+        CSingleton<Resources>::GetInstance()->FindFile(AttributeValue(*fileName), folder, true);
     const std::string path = found ? folder + AttributeValue(*fileName) : std::string();
     CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kInfo, "Read xmlfilecomponent ", path);
     if (!found)

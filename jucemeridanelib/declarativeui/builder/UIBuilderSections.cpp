@@ -37,11 +37,14 @@ template <typename Map>
 void CheckContainment(const Map& constants, const std::string& name)
 {
     for (const auto& constant : constants)
-        if (constant.first.find(name) != std::string::npos || name.find(constant.first) != std::string::npos)
-            THROW_CEXCEPTION("Constants already existing in map (substring or extrastring) : " + name);
+        if (constant.first.find(name) != std::string::npos ||
+            name.find(constant.first) != std::string::npos)
+            THROW_CEXCEPTION("Constants already existing in map (substring or extrastring) : " +
+                             name);
 }
 
-const XmlAttribute* RequiredAttribute(const XmlNode* node, const char* name, const char* file, int line)
+const XmlAttribute* RequiredAttribute(const XmlNode* node, const char* name, const char* file,
+                                      int line)
 {
     const XmlAttribute* attribute = node->first_attribute(name);
     CheckRequiredAttribute(attribute, file, line, name);
@@ -61,7 +64,8 @@ void UIBuilder::ResetMacros()
 
 bool UIBuilder::BuildConstantsAndMacrosNode(XmlNode* node, bool resetMacros)
 {
-    const CTiming timing("Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildConstantsAndMacrosNode");
+    const CTiming timing(
+        "Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildConstantsAndMacrosNode");
     if (resetMacros)
         ResetMacros();
     if (node == nullptr)
@@ -70,7 +74,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(XmlNode* node, bool resetMacros)
     {
         if (!IsElement(child))
             continue;
-        const std::string name = AttributeValue(*RequiredAttribute(child, "name", __FILE__, __LINE__));
+        const std::string name =
+            AttributeValue(*RequiredAttribute(child, "name", __FILE__, __LINE__));
         if (name.empty() || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'))
             THROW_CEXCEPTION("Constants can't begin with a '-' or a number: " + name);
         const std::string element = NodeName(child);
@@ -91,8 +96,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(XmlNode* node, bool resetMacros)
                 else
                     mContext.mSkin = ParameterDisplayText(child, name, nullptr);
                 CSingleton<MeridaneImageManager>::GetInstance()->SetSkinName(mContext.mSkin);
-                CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "[XML] Set Current skin to ",
-                                                     mContext.mSkin);
+                CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice,
+                                                     "[XML] Set Current skin to ", mContext.mSkin);
             }
             else if (name == kSizeConstant)
             {
@@ -116,7 +121,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(XmlNode* node, bool resetMacros)
     return true;
 }
 
-std::string UIBuilder::ParameterDisplayText(XmlNode* element, const std::string& title, int* paramId)
+std::string UIBuilder::ParameterDisplayText(XmlNode* element, const std::string& title,
+                                            int* paramId)
 {
     const int id = GetParametersAttributes(element, title, mContext).mId;
     if (paramId != nullptr)
@@ -124,7 +130,8 @@ std::string UIBuilder::ParameterDisplayText(XmlNode* element, const std::string&
     const std::unique_ptr<IParameterController> controller(
         CreateParameterController(static_cast<unsigned int>(id), nullptr, nullptr));
     if (!controller)
-        THROW_CEXCEPTION("No parameter controller for parameter " + std::to_string(id) + " of " + title);
+        THROW_CEXCEPTION("No parameter controller for parameter " + std::to_string(id) + " of " +
+                         title);
     return controller->GetDisplayText();
 }
 
@@ -161,7 +168,8 @@ bool UIBuilder::BuildResolutionsNode(XmlNode* node)
     if (mContext.mSizeParamId != -1)
     {
         const std::unique_ptr<IParameterController> controller(
-            CreateParameterController(static_cast<unsigned int>(mContext.mSizeParamId), nullptr, nullptr));
+            CreateParameterController(static_cast<unsigned int>(mContext.mSizeParamId), nullptr,
+                                      nullptr));
         if (!controller)
             THROW_CEXCEPTION("No parameter controller for the size parameter " +
                              std::to_string(mContext.mSizeParamId));
@@ -171,8 +179,8 @@ bool UIBuilder::BuildResolutionsNode(XmlNode* node)
             THROW_CEXCEPTION(prefix + "The number of resolutions is not the same.");
         for (std::size_t i = 0; i < items.size(); ++i)
             if (items[i] != resolutions[i].mName)
-                THROW_CEXCEPTION(prefix + "Got \"" + items[i] + "\" in param, \"" + resolutions[i].mName +
-                                 "\" in resolution node.");
+                THROW_CEXCEPTION(prefix + "Got \"" + items[i] + "\" in param, \"" +
+                                 resolutions[i].mName + "\" in resolution node.");
     }
     return true;
 }
@@ -189,8 +197,8 @@ bool UIBuilder::BuildPredefinedStylesNode(XmlNode* node)
         if (!IsElement(child))
             continue;
         if (NodeName(child) != "predefined-style")
-            THROW_CEXCEPTION(std::string("predefined-styles") + "\t" + "- Node not existing" + "\t" +
-                             NodeName(child));
+            THROW_CEXCEPTION(std::string("predefined-styles") + "\t" + "- Node not existing" +
+                             "\t" + NodeName(child));
         AddPredefinedStyle(child);
     }
     mContext.mPredefinedStyles = mPredefinedStyles;
@@ -199,9 +207,11 @@ bool UIBuilder::BuildPredefinedStylesNode(XmlNode* node)
 
 void UIBuilder::AddPredefinedStyle(XmlNode* style)
 {
-    const std::string title = AttributeValue(*RequiredAttribute(style, "title", __FILE__, __LINE__));
+    const std::string title =
+        AttributeValue(*RequiredAttribute(style, "title", __FILE__, __LINE__));
     if (mPredefinedStyles.count(title) != 0)
-        THROW_CEXCEPTION("Style" + std::string("\t") + title + " already found" + "\t" + "in predefined styles");
+        THROW_CEXCEPTION("Style" + std::string("\t") + title + " already found" + "\t" +
+                         "in predefined styles");
     mPredefinedStyles[title] = style;
 }
 
@@ -210,7 +220,8 @@ void UIBuilder::AddPredefinedStyle(XmlNode* style)
 
 bool UIBuilder::BuildSharedComponentsNode(XmlNode* node)
 {
-    const CTiming timing("Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildSharedComponentsNode");
+    const CTiming timing(
+        "Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildSharedComponentsNode");
     if (node != nullptr)
     {
         for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())

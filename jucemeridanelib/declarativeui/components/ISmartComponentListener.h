@@ -25,14 +25,12 @@ class SmartComponent;
 class ISmartComponentListener
 {
 public:
-    explicit ISmartComponentListener(std::string name)
-        : mListenerName(std::move(name))
-    {
-    }
+    explicit ISmartComponentListener(std::string name) : mListenerName(std::move(name)) {}
     virtual ~ISmartComponentListener() = default;
 
     // A click: on mouse up, or on mouse down for components that click on press.
-    virtual void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) = 0;
+    virtual void onSmartComponentClicked(SmartComponent* component,
+                                         const juce::MouseEvent& event) = 0;
     virtual void onSmartComponentDoubleClicked(SmartComponent*, const juce::MouseEvent&) {}
     virtual void onSmartComponentMouseEnter(SmartComponent*, const juce::MouseEvent&) {}
     virtual void onSmartComponentMouseExit(SmartComponent*, const juce::MouseEvent&) {}
@@ -51,7 +49,10 @@ public:
     virtual void onSmartComponentMoved(SmartComponent*) {}
     // Asked before a visibility change; false vetoes it (the listener then calls setVisible
     // again later, for example once an animation has played).
-    virtual bool onSmartComponentVisibilityChanging(SmartComponent*, bool /*requested*/) { return true; }
+    virtual bool onSmartComponentVisibilityChanging(SmartComponent*, bool /*requested*/)
+    {
+        return true;
+    }
     virtual void onSmartComponentVisibilityChanged(SmartComponent*, bool /*showing*/) {}
     virtual void onSmartComponentDeleted(SmartComponent*) {}
     // Called by the builder once every component and action of the description exists.

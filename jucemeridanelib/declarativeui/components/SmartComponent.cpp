@@ -4,8 +4,8 @@
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 
-#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
+#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 
@@ -17,10 +17,10 @@ namespace JuceMeridaneLib {
 namespace DeclarativeUI {
 
 SmartComponent::SmartComponent(const std::string& name)
-    : juce::Component(Utf8ToJuceString(name))
-    , ADrawable(name)
-    , mForegroundColour(kNoColour)
-    , mHoverColour(CSingleton<AColour>::GetInstance()->GetColour("sc-hover"))
+    : juce::Component(Utf8ToJuceString(name)),
+      ADrawable(name),
+      mForegroundColour(kNoColour),
+      mHoverColour(CSingleton<AColour>::GetInstance()->GetColour("sc-hover"))
 {
     setRepaintsOnMouseActivity(false);
     RegisterSignalsAndSlots();
@@ -41,7 +41,8 @@ void SmartComponent::RegisterSignalsAndSlots()
     using TextSlot = void(const std::string&);
     using VoidSlot = void();
     using IntSlot = void(int);
-    RegisterSlot<TextSlot>("SetSkin", e_void_string, [this](const std::string& skin) { SetSkin(skin); });
+    RegisterSlot<TextSlot>("SetSkin", e_void_string,
+                           [this](const std::string& skin) { SetSkin(skin); });
     RegisterSlot<VoidSlot>("UpdateOnColorChanged", e_void_void, [this] { UpdateOnColorChanged(); });
     RegisterSlot<TextSlot>("SetText", e_void_string, [this](const std::string& text) {
         SetText(text);
@@ -63,9 +64,12 @@ void SmartComponent::RegisterSignalsAndSlots()
                            [this](const std::string& text) { OpenComponent(text); });
     RegisterSlot<TextSlot>("CloseComponent", e_void_string,
                            [this](const std::string& text) { CloseComponent(text); });
-    RegisterSlot<VoidSlot>("OpenComponentVoid", e_void_void, [this] { OpenComponent(std::string()); });
-    RegisterSlot<VoidSlot>("CloseComponentVoid", e_void_void, [this] { CloseComponent(std::string()); });
-    RegisterSlot<VoidSlot>("OpenOrCloseVoid", e_void_void, [this] { CloseOrOpen(isVisible() ? 1 : 0); });
+    RegisterSlot<VoidSlot>("OpenComponentVoid", e_void_void,
+                           [this] { OpenComponent(std::string()); });
+    RegisterSlot<VoidSlot>("CloseComponentVoid", e_void_void,
+                           [this] { CloseComponent(std::string()); });
+    RegisterSlot<VoidSlot>("OpenOrCloseVoid", e_void_void,
+                           [this] { CloseOrOpen(isVisible() ? 1 : 0); });
     RegisterSlot<IntSlot>("OpenOrClose", e_void_int, [this](int value) { OpenOrClose(value); });
     RegisterSlot<IntSlot>("CloseOrOpen", e_void_int, [this](int value) { CloseOrOpen(value); });
     RegisterSlot<IntSlot>("SetHeight", e_void_int, [this](int value) { SetHeight(value); });
@@ -82,7 +86,8 @@ void SmartComponent::RegisterSignalsAndSlots()
         mouseDown(event);
     });
     RegisterSlot<IntSlot>("SetEnabled", e_void_int, [this](int value) { setEnabled(value > 0); });
-    RegisterSlot<IntSlot>("SetDisabled", e_void_int, [this](int value) { setEnabled(1 - value > 0); });
+    RegisterSlot<IntSlot>("SetDisabled", e_void_int,
+                          [this](int value) { setEnabled(1 - value > 0); });
 }
 
 SmartComponent::~SmartComponent()
@@ -98,7 +103,8 @@ SmartComponent::~SmartComponent()
     SignalVoidInt* const intSignals[] = {&mComponentDraggedY, &mWidthChanged, &mHeightChanged};
     for (SignalVoidInt* signal : intSignals)
         signal->disconnect_all_slots();
-    SignalVoidVoid* const voidSignals[] = {&mIsNotVisible, &mIsVisible, &mMouseUpVoid, &mMouseDownVoid};
+    SignalVoidVoid* const voidSignals[] = {&mIsNotVisible, &mIsVisible, &mMouseUpVoid,
+                                           &mMouseDownVoid};
     for (SignalVoidVoid* signal : voidSignals)
         signal->disconnect_all_slots();
     mMouseDownSignal.disconnect_all_slots();
@@ -131,7 +137,8 @@ void SmartComponent::AddChildComponentEntry(SmartComponent* child)
 {
     if (child == nullptr)
     {
-        DUI_LOG_LOCATED(kLogGui, CLog::kError, "null child given to component ", GetComponentName());
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "null child given to component ",
+                        GetComponentName());
         return;
     }
     for (const ChildEntry& entry : mChildren)
@@ -267,7 +274,8 @@ void SmartComponent::setVisible(bool shouldBeVisible)
     mVisible = shouldBeVisible;
     bool allowed = true;
     if (!NotifyListeners([&](ISmartComponentListener* listener) {
-            allowed = listener->onSmartComponentVisibilityChanging(this, shouldBeVisible) && allowed;
+            allowed =
+                listener->onSmartComponentVisibilityChanging(this, shouldBeVisible) && allowed;
         }))
         return;
     if (!allowed)
@@ -292,12 +300,14 @@ void SmartComponent::NotifyVisibilityChanged(bool showing)
 void SmartComponent::resized()
 {
     ResizeChildren();
-    NotifyListeners([this](ISmartComponentListener* listener) { listener->onSmartComponentResized(this); });
+    NotifyListeners(
+        [this](ISmartComponentListener* listener) { listener->onSmartComponentResized(this); });
 }
 
 void SmartComponent::moved()
 {
-    NotifyListeners([this](ISmartComponentListener* listener) { listener->onSmartComponentMoved(this); });
+    NotifyListeners(
+        [this](ISmartComponentListener* listener) { listener->onSmartComponentMoved(this); });
 }
 
 void SmartComponent::ResizeChildren()
@@ -317,8 +327,10 @@ void SmartComponent::ResizeChildren()
                 continue;
             ComputeFractions(entry, w, h);
         }
-        child->setBounds(static_cast<int>(w * entry.mRelX + 0.5), static_cast<int>(h * entry.mRelY + 0.5),
-                         static_cast<int>(w * entry.mRelW + 0.5), static_cast<int>(h * entry.mRelH + 0.5));
+        child->setBounds(static_cast<int>(w * entry.mRelX + 0.5),
+                         static_cast<int>(h * entry.mRelY + 0.5),
+                         static_cast<int>(w * entry.mRelW + 0.5),
+                         static_cast<int>(h * entry.mRelH + 0.5));
     }
     UpdateDrawablesSize();
     mHeightChanged(height);
@@ -403,7 +415,8 @@ void SmartComponent::PaintComponent(juce::Graphics& g)
         return;
     }
     const bool mouseOver = isMouseOver(false);
-    PaintBackground(g, isMouseButtonDown(false), mouseOver && isEnabled() ? mHoverColour : kNoColour);
+    PaintBackground(g, isMouseButtonDown(false),
+                    mouseOver && isEnabled() ? mHoverColour : kNoColour);
     PaintBackgroundImage(g, mouseOver);
     PaintBorder(g);
     if ((mOptions & kOptionDebugDisplay) != 0 && getName() == kRootWindowName)
@@ -527,7 +540,9 @@ void SmartComponent::RenderOpenGL()
             if (IOpenGLCalls* calls = mOpenGLContext->mCalls)
             {
                 calls->ClearColour(0.0f, 0.0f, 0.0f, 1.0f);
-                calls->SetViewport(dx, ownerScreen.y + owner->getHeight() - childScreen.y - child->getHeight(),
+                calls->SetViewport(dx,
+                                   ownerScreen.y + owner->getHeight() - childScreen.y -
+                                       child->getHeight(),
                                    child->getWidth(), child->getHeight());
             }
         }

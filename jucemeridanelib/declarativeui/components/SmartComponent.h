@@ -242,7 +242,10 @@ public:
     // Each listener is kept once.
     void AddListener(ISmartComponentListener* listener);
     void RemoveListener(ISmartComponentListener* listener);
-    bool HasListener(ISmartComponentListener* listener) const { return mListeners.count(listener) != 0; }
+    bool HasListener(ISmartComponentListener* listener) const
+    {
+        return mListeners.count(listener) != 0;
+    }
 
     // ---- Drawables, snapshot, buffer --------------------------------------------------------
     // Takes ownership; painted after the text, in the order added.

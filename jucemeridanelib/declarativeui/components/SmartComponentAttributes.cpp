@@ -72,7 +72,8 @@ bool BackgroundImageSize(SmartComponent& component, double& width, double& heigh
     const std::string path = component.GetBackgroundImagePath();
     if (MeridaneImageManager::IsSvg(path))
     {
-        const juce::Drawable* drawing = CSingleton<MeridaneImageManager>::GetInstance()->GetDrawable(path);
+        const juce::Drawable* drawing =
+            CSingleton<MeridaneImageManager>::GetInstance()->GetDrawable(path);
         if (drawing == nullptr)
             return false;
         const juce::Rectangle<float> bounds = drawing->getDrawableBounds();
@@ -101,13 +102,13 @@ void CheckBounds(const SmartComponent& component, double x, double y, double w, 
     if (y < 0)
         THROW_CEXCEPTION("Position Y is negative for component " + name);
     if (x + w > parent->getWidth())
-        THROW_CEXCEPTION("Horizontal Bounds Failure: " + name + " (x:" + SixDecimals(x) + ",w:" +
-                         SixDecimals(w) + ")" + " Parent : " + parentName + " (w:" +
-                         std::to_string(parent->getWidth()) + ")" + "\n");
+        THROW_CEXCEPTION("Horizontal Bounds Failure: " + name + " (x:" + SixDecimals(x) +
+                         ",w:" + SixDecimals(w) + ")" + " Parent : " + parentName +
+                         " (w:" + std::to_string(parent->getWidth()) + ")" + "\n");
     if (y + h > parent->getHeight())
-        THROW_CEXCEPTION("Vertical Bounds Failure: " + name + " (y:" + SixDecimals(y) + ",h:" +
-                         SixDecimals(h) + ")" + " Parent : " + parentName + " (h:" +
-                         std::to_string(parent->getHeight()) + ")" + "\n");
+        THROW_CEXCEPTION("Vertical Bounds Failure: " + name + " (y:" + SixDecimals(y) +
+                         ",h:" + SixDecimals(h) + ")" + " Parent : " + parentName +
+                         " (h:" + std::to_string(parent->getHeight()) + ")" + "\n");
 }
 
 void ReadGraphics(XmlNode* graphics, SmartComponent& component, const UIBuilderContext& context)
@@ -118,7 +119,8 @@ void ReadGraphics(XmlNode* graphics, SmartComponent& component, const UIBuilderC
             continue;
         const XmlAttribute* titleAttribute = child->first_attribute("title");
         CheckRequiredAttribute(titleAttribute, __FILE__, __LINE__, "title");
-        const std::string title = ReplaceStringConstants(AttributeValue(*titleAttribute), context.mStringConstants);
+        const std::string title =
+            ReplaceStringConstants(AttributeValue(*titleAttribute), context.mStringConstants);
         const std::string kind(child->name(), child->name_size());
         if (kind == "drawable")
         {
@@ -148,8 +150,7 @@ constexpr const char* const kMacros[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE",
 class MacroScope
 {
 public:
-    explicit MacroScope(std::map<std::string, double>& constants)
-        : mConstants(constants)
+    explicit MacroScope(std::map<std::string, double>& constants) : mConstants(constants)
     {
         for (std::size_t i = 0; i < std::size(kMacros); ++i)
         {
@@ -303,7 +304,8 @@ void SmartComponent::ReadSmartComponentAttribute(XmlNode* node, SmartComponent* 
         if (!GetBoolAttribute(intercept, r.mNodeName))
         {
             const XmlAttribute* children = r.Find("allow-click-on-children");
-            c.setInterceptsMouseClicks(false, children != nullptr && GetBoolAttribute(children, r.mNodeName));
+            c.setInterceptsMouseClicks(false, children != nullptr &&
+                                                  GetBoolAttribute(children, r.mNodeName));
         }
     }
     if (const XmlAttribute* hover = r.Find(kBackgroundHoverImage))

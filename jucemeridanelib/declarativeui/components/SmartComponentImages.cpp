@@ -3,8 +3,8 @@
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 
-#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
+#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 
 namespace Meridane {
@@ -165,7 +165,8 @@ bool SmartComponent::AddImageStrip(const std::string& name, const std::string& t
     }
     Images().ReloadImageStrip(path);
     // Numbered frame files, or one picture of stacked frames cut in memory.
-    if (!Images().GetStripImage(path, frameCount).isValid() && !Images().SliceImageStrip(path, frameCount))
+    if (!Images().GetStripImage(path, frameCount).isValid() &&
+        !Images().SliceImageStrip(path, frameCount))
         return false;
     mImageEntries.push_back({name, path});
     return true;

@@ -62,10 +62,12 @@ void SmartComponent::mouseDown(const juce::MouseEvent& event)
             return;
         if (!mUrl.empty())
             GetUrlLauncher().Launch(mUrl);
-        if (mClickOnMouseDown &&
-            !NotifyListeners([&](ISmartComponentListener* l) { l->onSmartComponentClicked(this, event); }))
+        if (mClickOnMouseDown && !NotifyListeners([&](ISmartComponentListener* l) {
+                l->onSmartComponentClicked(this, event);
+            }))
             return;
-        NotifyListeners([&](ISmartComponentListener* l) { l->onSmartComponentMouseDown(this, event); });
+        NotifyListeners(
+            [&](ISmartComponentListener* l) { l->onSmartComponentMouseDown(this, event); });
     });
 }
 
@@ -79,10 +81,12 @@ void SmartComponent::mouseUp(const juce::MouseEvent& event)
         LogMouseEvent(CLog::kInfo, "Up", event);
         if (!isEnabled())
             return;
-        if (!mClickOnMouseDown &&
-            !NotifyListeners([&](ISmartComponentListener* l) { l->onSmartComponentClicked(this, event); }))
+        if (!mClickOnMouseDown && !NotifyListeners([&](ISmartComponentListener* l) {
+                l->onSmartComponentClicked(this, event);
+            }))
             return;
-        NotifyListeners([&](ISmartComponentListener* l) { l->onSmartComponentMouseUp(this, event); });
+        NotifyListeners(
+            [&](ISmartComponentListener* l) { l->onSmartComponentMouseUp(this, event); });
     });
 }
 
@@ -90,8 +94,9 @@ void SmartComponent::mouseDrag(const juce::MouseEvent& event)
 {
     GuardMouseEvent("Drag", [&] {
         LogMouseEvent(CLog::kInfo, "Drag", event);
-        if (isEnabled() &&
-            !NotifyListeners([&](ISmartComponentListener* l) { l->onSmartComponentMouseDrag(this, event); }))
+        if (isEnabled() && !NotifyListeners([&](ISmartComponentListener* l) {
+                l->onSmartComponentMouseDrag(this, event);
+            }))
             return;
         mComponentDraggedY(event.y);
     });
@@ -101,8 +106,9 @@ void SmartComponent::mouseMove(const juce::MouseEvent& event)
 {
     GuardMouseEvent("Move", [&] {
         LogMouseEvent(CLog::kInfo, "Move", event);
-        if (isEnabled() &&
-            !NotifyListeners([&](ISmartComponentListener* l) { l->onSmartComponentMouseMove(this, event); }))
+        if (isEnabled() && !NotifyListeners([&](ISmartComponentListener* l) {
+                l->onSmartComponentMouseMove(this, event);
+            }))
             return;
         // The debug display shows what the mouse is over in the top-level window's title.
         if ((mOptions & kOptionDebugDisplay) != 0)
@@ -115,7 +121,8 @@ void SmartComponent::mouseEnter(const juce::MouseEvent& event)
 {
     GuardMouseEvent("Enter", [&] {
         LogMouseEvent(CLog::kInfo, "Enter", event);
-        NotifyListeners([&](ISmartComponentListener* l) { l->onSmartComponentMouseEnter(this, event); });
+        NotifyListeners(
+            [&](ISmartComponentListener* l) { l->onSmartComponentMouseEnter(this, event); });
     });
 }
 
@@ -123,7 +130,8 @@ void SmartComponent::mouseExit(const juce::MouseEvent& event)
 {
     GuardMouseEvent("Exit", [&] {
         LogMouseEvent(CLog::kInfo, "Exit", event);
-        NotifyListeners([&](ISmartComponentListener* l) { l->onSmartComponentMouseExit(this, event); });
+        NotifyListeners(
+            [&](ISmartComponentListener* l) { l->onSmartComponentMouseExit(this, event); });
     });
 }
 
@@ -131,7 +139,8 @@ void SmartComponent::mouseDoubleClick(const juce::MouseEvent& event)
 {
     GuardMouseEvent("Double Click", [&] {
         LogMouseEvent(CLog::kInfo, "Double Click", event);
-        NotifyListeners([&](ISmartComponentListener* l) { l->onSmartComponentDoubleClicked(this, event); });
+        NotifyListeners(
+            [&](ISmartComponentListener* l) { l->onSmartComponentDoubleClicked(this, event); });
     });
 }
 

@@ -61,9 +61,9 @@ float FiniteOrZero(float value)
 }  // namespace
 
 ADrawable::ADrawable(std::string name)
-    : IDrawable(std::move(name))
-    , mFont(kDefaultFontHeight)
-    , mTextColour(CSingleton<AColour>::GetInstance()->GetColour("sc-default-text"))
+    : IDrawable(std::move(name)),
+      mFont(kDefaultFontHeight),
+      mTextColour(CSingleton<AColour>::GetInstance()->GetColour("sc-default-text"))
 {
 }
 
@@ -137,7 +137,8 @@ void ADrawable::Paint(juce::Graphics& g)
 void ADrawable::ReloadSkin(const std::string& skinName)
 {
     if (!mTextColourStyle.empty())
-        SetTextColour(CSingleton<AColour>::GetInstance()->GetFontStyleColour(skinName, mTextColourStyle));
+        SetTextColour(
+            CSingleton<AColour>::GetInstance()->GetFontStyleColour(skinName, mTextColourStyle));
 }
 
 void ADrawable::SetTextColour(juce::Colour colour)
@@ -194,7 +195,8 @@ float ADrawable::GetRoundedCornersSize() const
 
 float ADrawable::CornerRadius() const
 {
-    return (GetBoundsWidth() > 0 && mRelW > 0.0f) ? DrawingWidth() * mCornerSizeRatio : mCornerSizeRatio;
+    return (GetBoundsWidth() > 0 && mRelW > 0.0f) ? DrawingWidth() * mCornerSizeRatio
+                                                  : mCornerSizeRatio;
 }
 
 void ADrawable::SetTextColourStyle(const std::string& style, const std::string& skinName)
@@ -283,14 +285,29 @@ int ADrawable::GetCornerFromAttribute(const std::string& text, const std::string
     {
         switch (c)
         {
-            case 't': case 'T': flags |= kCornerTop; break;
-            case 'b': case 'B': flags |= kCornerBottom; break;
-            case 'l': case 'L': flags |= kCornerLeft; break;
-            case 'r': case 'R': flags |= kCornerRight; break;
-            case 'a': case 'A': flags |= kAllCorners; break;
-            default:
-                DUI_THROW_AT_FUNCTION("Unknown Corner flag '" + std::string(1, c) + "' for drawable " +
-                                      elementName + ": " + Quoted(text));
+        case 't':
+        case 'T':
+            flags |= kCornerTop;
+            break;
+        case 'b':
+        case 'B':
+            flags |= kCornerBottom;
+            break;
+        case 'l':
+        case 'L':
+            flags |= kCornerLeft;
+            break;
+        case 'r':
+        case 'R':
+            flags |= kCornerRight;
+            break;
+        case 'a':
+        case 'A':
+            flags |= kAllCorners;
+            break;
+        default:
+            DUI_THROW_AT_FUNCTION("Unknown Corner flag '" + std::string(1, c) + "' for drawable " +
+                                  elementName + ": " + Quoted(text));
         }
     }
     return flags;
@@ -312,23 +329,40 @@ juce::Justification ADrawable::GetJustificationFromAttribute(const std::string& 
     {
         switch (c)
         {
-            case 'l': case 'L': flags |= juce::Justification::left, ++horizontal; break;
-            case 'r': case 'R': flags |= juce::Justification::right, ++horizontal; break;
-            case 'j': case 'J': flags |= juce::Justification::horizontallyJustified, ++horizontal; break;
-            case 't': case 'T': flags |= juce::Justification::top, ++vertical; break;
-            case 'b': case 'B': flags |= juce::Justification::bottom, ++vertical; break;
-            case 'c': case 'C': break;
-            default:
-                DUI_THROW_AT_FUNCTION("Unknown justification flag '" + std::string(1, c) +
-                                      "' for drawable " + drawableName + ": " + Quoted(text));
+        case 'l':
+        case 'L':
+            flags |= juce::Justification::left, ++horizontal;
+            break;
+        case 'r':
+        case 'R':
+            flags |= juce::Justification::right, ++horizontal;
+            break;
+        case 'j':
+        case 'J':
+            flags |= juce::Justification::horizontallyJustified, ++horizontal;
+            break;
+        case 't':
+        case 'T':
+            flags |= juce::Justification::top, ++vertical;
+            break;
+        case 'b':
+        case 'B':
+            flags |= juce::Justification::bottom, ++vertical;
+            break;
+        case 'c':
+        case 'C':
+            break;
+        default:
+            DUI_THROW_AT_FUNCTION("Unknown justification flag '" + std::string(1, c) +
+                                  "' for drawable " + drawableName + ": " + Quoted(text));
         }
     }
     if (horizontal > 1)
         DUI_THROW_AT_FUNCTION("2 horizontal flags in justification type for drawable " +
                               drawableName + ": " + Quoted(text));
     if (vertical > 1)
-        DUI_THROW_AT_FUNCTION("2 vertical flags in justification type for drawable " + drawableName +
-                              ": " + Quoted(text));
+        DUI_THROW_AT_FUNCTION("2 vertical flags in justification type for drawable " +
+                              drawableName + ": " + Quoted(text));
     if (horizontal == 0)
         flags |= juce::Justification::horizontallyCentred;
     if (vertical == 0)
@@ -340,7 +374,8 @@ juce::Justification ADrawable::GetJustificationFromAttribute(const std::string& 
 // Attribute reader
 
 void ADrawable::GetDrawableAttribute(const XmlNode* element,
-                                     const DeclarativeUI::UIBuilderContext& context, bool ownDrawable)
+                                     const DeclarativeUI::UIBuilderContext& context,
+                                     bool ownDrawable)
 {
     CheckParentBounds();
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyle(
@@ -383,7 +418,8 @@ void ADrawable::ReadTextAttributes(const XmlNode* element, const XmlNode* style,
 {
     if (const XmlAttribute* text = GetAttribute("text", element, style))
     {
-        mText = DeclarativeUI::ReplaceStringConstants(AttributeValue(*text), context.mStringConstants);
+        mText =
+            DeclarativeUI::ReplaceStringConstants(AttributeValue(*text), context.mStringConstants);
         mJustification = kCentred;
     }
     if (GetAttribute("uppercase", element, style) != nullptr)
@@ -415,7 +451,8 @@ void ADrawable::ReadFontAttributes(const XmlNode* element, const XmlNode* style,
     const std::string elementName(element->name(), element->name_size());
     if (const XmlAttribute* font = GetAttribute("font", element, style))
         SetFont(CSingleton<AFont>::GetInstance()->GetFont(
-            DeclarativeUI::ReplaceStringConstants(AttributeValue(*font), context.mStringConstants)));
+            DeclarativeUI::ReplaceStringConstants(AttributeValue(*font),
+                                                  context.mStringConstants)));
     juce::Font working = GetFont();
     if (const XmlAttribute* size = GetAttribute("fontsize", element, style))
         working = working.withHeight(static_cast<float>(Evaluate(AttributeValue(*size), context)));
@@ -428,11 +465,11 @@ void ADrawable::ReadFontAttributes(const XmlNode* element, const XmlNode* style,
             for (const juce::String& name : styles)
                 available = available || name.equalsIgnoreCase("bold");
             if (!available)
-                DUI_THROW_AT_FUNCTION("Component: " + mName +
-                                      ", bold type not available for the following font : " +
-                                      working.getTypefaceName().toStdString() +
-                                      juce::Font::getDefaultStyle().toStdString() + " Available: [" +
-                                      styles.joinIntoString(", ").toStdString() + "]");
+                DUI_THROW_AT_FUNCTION(
+                    "Component: " + mName + ", bold type not available for the following font : " +
+                    working.getTypefaceName().toStdString() +
+                    juce::Font::getDefaultStyle().toStdString() + " Available: [" +
+                    styles.joinIntoString(", ").toStdString() + "]");
             working = working.boldened();
         }
     }

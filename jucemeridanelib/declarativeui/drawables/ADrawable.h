@@ -68,8 +68,8 @@ public:
     // `ownDrawable` the drawing area is the whole size (the element's x, y, w and h are the
     // component's bounds); otherwise "x", "y", "w", "h" are expressions within the owner,
     // defaulting to the whole size. Needs a size first (CheckParentBounds).
-    void GetDrawableAttribute(const XmlNode* element, const DeclarativeUI::UIBuilderContext& context,
-                              bool ownDrawable);
+    void GetDrawableAttribute(const XmlNode* element,
+                              const DeclarativeUI::UIBuilderContext& context, bool ownDrawable);
 
     // "rounded-corners": a number (1 gives all corners, any other number none) or one or two of
     // the letters t, b, l, r, a (any case). Throws "Bad corner flag for drawable " ... or

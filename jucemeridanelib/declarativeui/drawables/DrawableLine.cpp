@@ -14,10 +14,7 @@ using DeclarativeUI::UIBuilderUtils::Evaluate;
 using DeclarativeUI::UIBuilderUtils::EvaluateInt;
 using DeclarativeUI::UIBuilderUtils::GetAttribute;
 
-DrawableLine::DrawableLine(std::string name)
-    : IDrawable(std::move(name))
-{
-}
+DrawableLine::DrawableLine(std::string name) : IDrawable(std::move(name)) {}
 
 void DrawableLine::GetDrawableLineAttribute(const XmlNode* element,
                                             const DeclarativeUI::UIBuilderContext& context)

@@ -32,7 +32,8 @@ public:
     // "arrow-length" (integers), on the element or its "predefined-style". Needs a size first.
     // Throws the missing-size, missing-attribute, style, expression and colour errors; nothing
     // of the line is stored when one of the four points fails.
-    void GetDrawableLineAttribute(const XmlNode* element, const DeclarativeUI::UIBuilderContext& context);
+    void GetDrawableLineAttribute(const XmlNode* element,
+                                  const DeclarativeUI::UIBuilderContext& context);
 
     // The end points in pixels of the current size (note the order x1, x2, y1, y2). Throws
     // "Parent Bounds should be defined before parsing the line" while the size is 0.

@@ -7,19 +7,14 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-IDrawable::IDrawable(std::string name)
-    : mName(std::move(name))
-{
-}
+IDrawable::IDrawable(std::string name) : mName(std::move(name)) {}
 
 void IDrawable::SetSize(int w, int h)
 {
     mBounds = juce::Rectangle<int>(0, 0, w, h);
 }
 
-void IDrawable::ReloadSkin(const std::string&)
-{
-}
+void IDrawable::ReloadSkin(const std::string&) {}
 
 void IDrawable::CheckParentBounds() const
 {

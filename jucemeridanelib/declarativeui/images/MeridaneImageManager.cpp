@@ -331,7 +331,8 @@ unsigned LittleEndian16(const unsigned char* bytes)
 
 std::uint32_t BigEndian32(const unsigned char* bytes)
 {
-    return (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
+    return (static_cast<std::uint32_t>(bytes[0]) << 24) |
+           (static_cast<std::uint32_t>(bytes[1]) << 16) |
            (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
 }
 
@@ -356,7 +357,8 @@ bool ReadJpegSize(std::ifstream& file, std::uint64_t fileSize, const unsigned ch
         if (next + segment.size() > fileSize)
             return false;
         file.seekg(static_cast<std::streamoff>(next));
-        if (!file.read(reinterpret_cast<char*>(segment.data()), segment.size()) || segment[0] != 0xFF)
+        if (!file.read(reinterpret_cast<char*>(segment.data()), segment.size()) ||
+            segment[0] != 0xFF)
             return false;
         position = next;
     }

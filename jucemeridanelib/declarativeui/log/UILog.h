@@ -35,11 +35,14 @@ std::string QualifiedFunctionName(const char* prettyFunction);
 }  // namespace JuceMeridaneLib
 }  // namespace Meridane
 
-#define DUI_LOG_LOCATION \
-    ::Meridane::JuceMeridaneLib::DeclarativeUI::LogLocation { __FILE__, __LINE__, __PRETTY_FUNCTION__ }
+#define DUI_LOG_LOCATION                                    \
+    ::Meridane::JuceMeridaneLib::DeclarativeUI::LogLocation \
+    {                                                       \
+        __FILE__, __LINE__, __PRETTY_FUNCTION__             \
+    }
 
-#define DUI_LOG_LOCATED(category, level, ...)                                             \
-    ::Meridane::CSingleton<::Meridane::CLog>::GetInstance()->Log((category), (level),     \
+#define DUI_LOG_LOCATED(category, level, ...)                                         \
+    ::Meridane::CSingleton<::Meridane::CLog>::GetInstance()->Log((category), (level), \
                                                                  DUI_LOG_LOCATION, __VA_ARGS__)
 
 #define DUI_THROW_AT_FUNCTION(message)                                                         \

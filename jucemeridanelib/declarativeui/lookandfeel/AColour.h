@@ -70,7 +70,8 @@ public:
 
     // The colour of a style in a skin. Throws "This skin doesn't exist" for a skin that was not
     // read (or holds no style) and "This font style doesn't exist" for a style it lacks.
-    juce::Colour GetFontStyleColour(const std::string& skinName, const std::string& styleName) const;
+    juce::Colour GetFontStyleColour(const std::string& skinName,
+                                    const std::string& styleName) const;
 
 private:
     friend class CSingleton<AColour>;

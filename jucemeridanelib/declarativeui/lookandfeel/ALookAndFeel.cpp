@@ -26,7 +26,7 @@ ALookAndFeel::ALookAndFeel()
     setUsingNativeAlertWindows(true);
     InitColours();
     mConstants = {
-        {kComboRoundedCorner, 5.0f},   {kComboTwoTriangles, 0.0f},    {kComboTextPadding, 2.0f},
+        {kComboRoundedCorner, 5.0f},     {kComboTwoTriangles, 0.0f},    {kComboTextPadding, 2.0f},
         {kScrollbarRoundedCorner, 0.0f}, {kScrollbarThumbIndent, 2.0f},
     };
     mDefaultFont = GetDefaultFont();
@@ -44,7 +44,8 @@ float ALookAndFeel::GetConstant(const std::string& name) const
     return constant == mConstants.end() ? 0.0f : constant->second;
 }
 
-bool ALookAndFeel::InitFromXML(const XmlNode* element, const DeclarativeUI::StringConstants& constants)
+bool ALookAndFeel::InitFromXML(const XmlNode* element,
+                               const DeclarativeUI::StringConstants& constants)
 {
     if (element != nullptr)
     {
@@ -114,7 +115,8 @@ juce::Font ALookAndFeel::GetDefaultFont()
 {
     try
     {
-        return CSingleton<AFont>::GetInstance()->GetFont(kDefaultFontFile)
+        return CSingleton<AFont>::GetInstance()
+            ->GetFont(kDefaultFontFile)
             .withPointHeight(kDefaultFontPointHeight);
     }
     catch (const CException& e)
@@ -190,10 +192,18 @@ void ALookAndFeel::drawScrollbarButton(juce::Graphics& g, juce::ScrollBar& scrol
     juce::Path triangle;
     switch (buttonDirection)
     {
-    case 0: triangle.addTriangle(0.5f * w, 0.2f * h, 0.1f * w, 0.7f * h, 0.9f * w, 0.7f * h); break;
-    case 1: triangle.addTriangle(0.8f * w, 0.5f * h, 0.3f * w, 0.1f * h, 0.3f * w, 0.9f * h); break;
-    case 2: triangle.addTriangle(0.5f * w, 0.8f * h, 0.1f * w, 0.3f * h, 0.9f * w, 0.3f * h); break;
-    default: triangle.addTriangle(0.2f * w, 0.5f * h, 0.7f * w, 0.1f * h, 0.7f * w, 0.9f * h); break;
+    case 0:
+        triangle.addTriangle(0.5f * w, 0.2f * h, 0.1f * w, 0.7f * h, 0.9f * w, 0.7f * h);
+        break;
+    case 1:
+        triangle.addTriangle(0.8f * w, 0.5f * h, 0.3f * w, 0.1f * h, 0.3f * w, 0.9f * h);
+        break;
+    case 2:
+        triangle.addTriangle(0.5f * w, 0.8f * h, 0.1f * w, 0.3f * h, 0.9f * w, 0.3f * h);
+        break;
+    default:
+        triangle.addTriangle(0.2f * w, 0.5f * h, 0.7f * w, 0.1f * h, 0.7f * w, 0.9f * h);
+        break;
     }
     juce::Colour colour = scrollbar.findColour(juce::ScrollBar::thumbColourId);
     if (isButtonDown)
@@ -215,10 +225,12 @@ void ALookAndFeel::drawScrollbar(juce::Graphics& g, juce::ScrollBar& scrollbar, 
     juce::Rectangle<float> thumb;
     if (isScrollbarVertical)
         thumb = {static_cast<float>(x) + inset, static_cast<float>(thumbStartPosition) + inset,
-                 static_cast<float>(width) - 2.0f * inset, static_cast<float>(thumbSize) - 2.0f * inset};
+                 static_cast<float>(width) - 2.0f * inset,
+                 static_cast<float>(thumbSize) - 2.0f * inset};
     else
         thumb = {static_cast<float>(thumbStartPosition) + inset, static_cast<float>(y) + inset,
-                 static_cast<float>(thumbSize) - 2.0f * inset, static_cast<float>(height) - 2.0f * inset};
+                 static_cast<float>(thumbSize) - 2.0f * inset,
+                 static_cast<float>(height) - 2.0f * inset};
     g.setColour(scrollbar.findColour(juce::ScrollBar::thumbColourId));
     g.fillRoundedRectangle(thumb, corner);
 }
@@ -438,15 +450,15 @@ void ALookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
     font.setHeight(static_cast<float>(area.getHeight()) / 2.0f);
     g.setFont(font);
 
-    const auto iconArea = r.removeFromLeft(r.getHeight() * 5 / 4)
-                              .reduced(r.getHeight() / 4)
-                              .toFloat();
+    const auto iconArea =
+        r.removeFromLeft(r.getHeight() * 5 / 4).reduced(r.getHeight() / 4).toFloat();
     if (icon != nullptr)
     {
         const std::unique_ptr<juce::Drawable> copy = icon->createCopy();
         copy->replaceColour(juce::Colours::black, colour);
         copy->drawWithin(g, iconArea,
-                         juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                         juce::RectanglePlacement::centred |
+                             juce::RectanglePlacement::onlyReduceInSize,
                          1.0f);
     }
     else if (isTicked)
@@ -556,8 +568,8 @@ void ALookAndFeel::drawCornerResizer(juce::Graphics& g, int w, int h, bool, bool
     }
 }
 
-void ALookAndFeel::drawResizableWindowBorder(juce::Graphics&, int, int, const juce::BorderSize<int>&,
-                                             juce::ResizableWindow&)
+void ALookAndFeel::drawResizableWindowBorder(juce::Graphics&, int, int,
+                                             const juce::BorderSize<int>&, juce::ResizableWindow&)
 {
 }
 
@@ -584,8 +596,10 @@ void ALookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce
         textW = titleSpaceW - iconW - titleSpaceX;
     }
     g.setFont(font);
-    g.setColour(Named(window.isActiveWindow() ? "window-title-text" : "window-title-text-inactive"));
-    g.drawText(window.getName(), textX, (h - 15) / 2, textW, 15, juce::Justification::centred, true);
+    g.setColour(
+        Named(window.isActiveWindow() ? "window-title-text" : "window-title-text-inactive"));
+    g.drawText(window.getName(), textX, (h - 15) / 2, textW, 15, juce::Justification::centred,
+               true);
 }
 
 juce::Button* ALookAndFeel::createDocumentWindowButton(int buttonType)
@@ -598,8 +612,7 @@ juce::Button* ALookAndFeel::createDocumentWindowButton(int buttonType)
         return image != nullptr ? *image : juce::Image();
     };
     auto* button = new juce::ImageButton("Close");
-    button->setImages(true, true, true,
-                      imageOf(MeridaneImageManager::kCrossButtonInactive), 1.0f,
+    button->setImages(true, true, true, imageOf(MeridaneImageManager::kCrossButtonInactive), 1.0f,
                       juce::Colours::transparentBlack,
                       imageOf(MeridaneImageManager::kCrossButtonHover), 1.0f,
                       juce::Colours::transparentBlack,

@@ -61,7 +61,8 @@ public:
 
     // Reads a `lookandfeel` element (null: only InitColours) with the description's string
     // constants; true unless it throws.
-    virtual bool InitFromXML(const XmlNode* element, const DeclarativeUI::StringConstants& constants);
+    virtual bool InitFromXML(const XmlNode* element,
+                             const DeclarativeUI::StringConstants& constants);
     virtual juce::Font GetIconFont();
     // A new default font each call.
     virtual juce::Font GetDefaultFont();

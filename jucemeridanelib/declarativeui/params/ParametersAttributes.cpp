@@ -20,10 +20,12 @@ constexpr const char* kParamIdx = "PARAM_IDX";
 }  // namespace
 
 ParametersAttributes GetParamAttribute(const XmlNode* element, const std::string& title,
-                                       const XmlAttribute* attribute, const UIBuilderContext& context)
+                                       const XmlAttribute* attribute,
+                                       const UIBuilderContext& context)
 {
-    const XmlNode* style = UIBuilderUtils::GetPredefinedStyle(
-        element->first_attribute("predefined-style"), context.mPredefinedStyles);
+    const XmlNode* style =
+        UIBuilderUtils::GetPredefinedStyle(element->first_attribute("predefined-style"),
+                                           context.mPredefinedStyles);
     ParametersAttributes result;
     if (attribute == nullptr)
         THROW_CEXCEPTION("No parameter attribute for node " + title);
@@ -71,12 +73,14 @@ void ReadMultiParam(XmlNode* element, const XmlAttribute* multiParam, const std:
         copy.mConstants[kParamMax] = ParseLenientInt(AttributeValue(*max));
     const auto min = copy.mConstants.find(kParamMin);
     if (min == copy.mConstants.end())
-        THROW_CEXCEPTION(std::string(kParamMin) + " need to be defined as double when using multi-param");
+        THROW_CEXCEPTION(std::string(kParamMin) +
+                         " need to be defined as double when using multi-param");
     const auto max = copy.mConstants.find(kParamMax);
     if (max == copy.mConstants.end())
         THROW_CEXCEPTION(std::string(kParamMax) + " need to be defined when using multi-param");
     if (copy.mStringConstants.count(kParamIdx) == 0)
-        THROW_CEXCEPTION(std::string(kParamIdx) + " need to be defined as string when using multi-param");
+        THROW_CEXCEPTION(std::string(kParamIdx) +
+                         " need to be defined as string when using multi-param");
 
     const long long first = UIBuilderUtils::TruncateToInt(min->second, kParamMin);
     const long long last = UIBuilderUtils::TruncateToInt(max->second, kParamMax);

@@ -46,7 +46,8 @@ struct ParametersAttributes
 // "param-tooltip". Throws "No parameter attribute for node " + title without attribute, and
 // "Param id not found " + name for an unknown name when the context's names are strict.
 ParametersAttributes GetParamAttribute(const XmlNode* element, const std::string& title,
-                                       const XmlAttribute* attribute, const UIBuilderContext& context);
+                                       const XmlAttribute* attribute,
+                                       const UIBuilderContext& context);
 
 // Every parameter attribute of the element. Throws the errors of GetParamAttribute, of the
 // "multi-param" constants and "No parameter passed to component: " + title when the element

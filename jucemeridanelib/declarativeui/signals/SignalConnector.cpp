@@ -7,8 +7,7 @@ namespace JuceMeridaneLib {
 namespace DeclarativeUI {
 
 SignalConnector::SignalConnector(Signals* source, Slots* destination)
-    : mSource(source)
-    , mDestination(destination)
+    : mSource(source), mDestination(destination)
 {
 }
 
@@ -45,13 +44,15 @@ bool SignalConnector::ConnectAs(const SignalSlotInfo& signalInfo, const SignalSl
     auto* signal = boost::any_cast<typename Traits::Signal*>(signalInfo.mHolder);
     if (signal == nullptr)
     {
-        DUI_LOG_LOCATED(kLogInternal, CLog::kError, "any_cast<boost::signals2::signal<??? *> failed ");
+        DUI_LOG_LOCATED(kLogInternal, CLog::kError,
+                        "any_cast<boost::signals2::signal<??? *> failed ");
         return false;
     }
     typename Traits::Slot slot = boost::any_cast<typename Traits::Slot>(slotInfo.mHolder);
     if (!slot)
     {
-        DUI_LOG_LOCATED(kLogInternal, CLog::kError, "any_cast<boost::signals2::slot<??? *> failed ");
+        DUI_LOG_LOCATED(kLogInternal, CLog::kError,
+                        "any_cast<boost::signals2::slot<??? *> failed ");
         return false;
     }
     ConnectionKey key{mSource, signalInfo.mName, mDestination, slotInfo.mName};
@@ -61,7 +62,8 @@ bool SignalConnector::ConnectAs(const SignalSlotInfo& signalInfo, const SignalSl
         return false;
     }
     boost::signals2::connection connection =
-        signal->connect(typename Traits::Signal::slot_type(std::move(slot)), boost::signals2::at_back);
+        signal->connect(typename Traits::Signal::slot_type(std::move(slot)),
+                        boost::signals2::at_back);
     mSource->mConnections.emplace(std::move(key), connection);
     mDestination->AddIncomingConnection(connection);
     return true;
@@ -75,15 +77,24 @@ bool SignalConnector::Connect(const std::string& signalName, const std::string& 
         return false;
     switch (signalInfo.mType)
     {
-    case e_void_void: return ConnectAs<e_void_void>(signalInfo, slotInfo);
-    case e_void_int: return ConnectAs<e_void_int>(signalInfo, slotInfo);
-    case e_void_int_int: return ConnectAs<e_void_int_int>(signalInfo, slotInfo);
-    case e_void_int_float: return ConnectAs<e_void_int_float>(signalInfo, slotInfo);
-    case e_void_string: return ConnectAs<e_void_string>(signalInfo, slotInfo);
-    case e_void_string_string: return ConnectAs<e_void_string_string>(signalInfo, slotInfo);
-    case e_void_string_int: return ConnectAs<e_void_string_int>(signalInfo, slotInfo);
-    case e_void_double: return ConnectAs<e_void_double>(signalInfo, slotInfo);
-    case e_void_double_double: return ConnectAs<e_void_double_double>(signalInfo, slotInfo);
+    case e_void_void:
+        return ConnectAs<e_void_void>(signalInfo, slotInfo);
+    case e_void_int:
+        return ConnectAs<e_void_int>(signalInfo, slotInfo);
+    case e_void_int_int:
+        return ConnectAs<e_void_int_int>(signalInfo, slotInfo);
+    case e_void_int_float:
+        return ConnectAs<e_void_int_float>(signalInfo, slotInfo);
+    case e_void_string:
+        return ConnectAs<e_void_string>(signalInfo, slotInfo);
+    case e_void_string_string:
+        return ConnectAs<e_void_string_string>(signalInfo, slotInfo);
+    case e_void_string_int:
+        return ConnectAs<e_void_string_int>(signalInfo, slotInfo);
+    case e_void_double:
+        return ConnectAs<e_void_double>(signalInfo, slotInfo);
+    case e_void_double_double:
+        return ConnectAs<e_void_double_double>(signalInfo, slotInfo);
     default:
         DUI_LOG_LOCATED(kLogDescription, CLog::kError, "This signal type does not exist");
         return false;

@@ -18,15 +18,15 @@ namespace DeclarativeUI {
 
 enum SignalType
 {
-    e_void_void = 0,             // ()
-    e_void_int = 1,              // (int)
-    e_void_int_int = 2,          // (int, int)
-    e_void_int_float = 3,        // (int, float)
-    e_void_string = 4,           // (const std::string&)
-    e_void_string_string = 5,    // (const std::string&, const std::string&)
-    e_void_string_int = 6,       // (const std::string&, int)
-    e_void_double = 7,           // (double)
-    e_void_double_double = 8,    // (double, double)
+    e_void_void = 0,           // ()
+    e_void_int = 1,            // (int)
+    e_void_int_int = 2,        // (int, int)
+    e_void_int_float = 3,      // (int, float)
+    e_void_string = 4,         // (const std::string&)
+    e_void_string_string = 5,  // (const std::string&, const std::string&)
+    e_void_string_int = 6,     // (const std::string&, int)
+    e_void_double = 7,         // (double)
+    e_void_double_double = 8,  // (double, double)
 };
 
 constexpr int kNbSignalTypes = 9;
@@ -40,13 +40,13 @@ std::string SignalTypeName(int type);
 template <int Type>
 struct SignalTraits;
 
-#define DUI_SIGNAL_TRAITS(type, ...)                            \
-    template <>                                                 \
-    struct SignalTraits<type>                                   \
-    {                                                           \
-        using Signature = void(__VA_ARGS__);                    \
-        using Signal = boost::signals2::signal<Signature>;      \
-        using Slot = std::function<Signature>;                  \
+#define DUI_SIGNAL_TRAITS(type, ...)                       \
+    template <>                                            \
+    struct SignalTraits<type>                              \
+    {                                                      \
+        using Signature = void(__VA_ARGS__);               \
+        using Signal = boost::signals2::signal<Signature>; \
+        using Slot = std::function<Signature>;             \
     };
 
 DUI_SIGNAL_TRAITS(e_void_void, void)

@@ -12,9 +12,9 @@ namespace JuceMeridaneLib {
 namespace DeclarativeUI {
 
 const char* const kSignalTypeNames[kNbSignalTypes] = {
-    "e_void_void",          "e_void_int",         "e_void_int_int",
-    "e_void_int_float",     "e_void_string",      "e_void_string_string",
-    "e_void_string_int",    "e_void_double",      "e_void_double_double",
+    "e_void_void",       "e_void_int",    "e_void_int_int",
+    "e_void_int_float",  "e_void_string", "e_void_string_string",
+    "e_void_string_int", "e_void_double", "e_void_double_double",
 };
 
 std::string SignalTypeName(int type)
@@ -92,7 +92,8 @@ bool Signals::DisconnectConnection(const ConnectionKey& key)
         mConnections.erase(record);
         return true;
     }
-    return SignalConnector(key.mSource, key.mDestination).Disconnect(key.mSignalName, key.mSlotName);
+    return SignalConnector(key.mSource, key.mDestination)
+        .Disconnect(key.mSignalName, key.mSlotName);
 }
 
 Slots::~Slots()
@@ -112,7 +113,9 @@ void Slots::AddIncomingConnection(const boost::signals2::connection& connection)
     // Forget the handles of ended connections before the list would grow.
     if (mIncoming.size() == mIncoming.capacity())
         mIncoming.erase(std::remove_if(mIncoming.begin(), mIncoming.end(),
-                                       [](const boost::signals2::connection& c) { return !c.connected(); }),
+                                       [](const boost::signals2::connection& c) {
+                                           return !c.connected();
+                                       }),
                         mIncoming.end());
     mIncoming.push_back(connection);
 }

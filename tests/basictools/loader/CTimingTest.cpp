@@ -51,7 +51,9 @@ TEST_F(CTimingTest, LogsNameElapsedAndUnitWhenItsScopeEnds)
     {
     }
     const std::string text = out.Text();
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\| timing +\| notice \| Load : \d+ ms\n)"))) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\| Params Vst : Read : \d+ micros\n)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\| timing +\| notice \| Load : \d+ ms\n)")))
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(\| Params Vst : Read : \d+ micros\n)")))
+        << text;
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(\| Unwound : \d+ ms\n)"))) << text;
 }

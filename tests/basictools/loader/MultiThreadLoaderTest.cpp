@@ -83,11 +83,19 @@ TEST_F(MultiThreadLoaderTest, APathIsReadOnceAndLaterLoadsReturnOne)
 
 TEST_F(MultiThreadLoaderTest, AFailedLoadStaysFailed)
 {
-    struct Case { const char* name; std::function<int(const std::string&)> body; std::string line; };
+    struct Case
+    {
+        const char* name;
+        std::function<int(const std::string&)> body;
+        std::string line;
+    };
     const Case cases[] = {
         {"exception.xml",
-         [](const std::string&) -> int { throw Meridane::CException("Node not enabled x", "Reader", 7); },
-         "[XML] Error on parse file " + Path("exception.xml") + " : Node not enabled x(Reader::Line 7)"},
+         [](const std::string&) -> int {
+             throw Meridane::CException("Node not enabled x", "Reader", 7);
+         },
+         "[XML] Error on parse file " + Path("exception.xml") +
+             " : Node not enabled x(Reader::Line 7)"},
         {"other.xml", [](const std::string&) -> int { throw 42; },
          "[XML] Error on parse file " + Path("other.xml") + "\n"},
         {"result.xml", [](const std::string&) { return 3; }, ""},
@@ -101,7 +109,8 @@ TEST_F(MultiThreadLoaderTest, AFailedLoadStaysFailed)
         EXPECT_NE(out.Text().find(c.line), std::string::npos) << c.name << "\n" << out.Text();
         EXPECT_EQ(loader.Load(Path(c.name)), 3) << c.name;
         EXPECT_EQ(mCalls, callsBefore + 1) << c.name;
-        EXPECT_EQ(CountOf(out.Text(), "File failed to load before, not read again " + Path(c.name)), 1);
+        EXPECT_EQ(CountOf(out.Text(), "File failed to load before, not read again " + Path(c.name)),
+                  1);
     }
 }
 

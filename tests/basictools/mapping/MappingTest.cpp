@@ -25,17 +25,22 @@ TEST(Mapping, ConversionsClampAndScale)
     const Mapping linear(-10.0f, 30.0f, GetPotardMapping("linear"));
     const Mapping squared(0.0f, 100.0f, GetPotardMapping("X(2)"));
     const Mapping reversed(1.0f, 0.0f, GetPotardMapping("linear"));
-    struct Case { const Mapping* mapping; float position; float value; };
+    struct Case
+    {
+        const Mapping* mapping;
+        float position;
+        float value;
+    };
     const Case toValue[] = {
-        {&linear, 0.25f, 0.0f}, {&linear, -1.0f, -10.0f}, {&linear, 2.0f, 30.0f},
-        {&linear, kNan, -10.0f}, {&squared, 0.5f, 25.0f}, {&reversed, 0.25f, 0.75f},
+        {&linear, 0.25f, 0.0f},  {&linear, -1.0f, -10.0f}, {&linear, 2.0f, 30.0f},
+        {&linear, kNan, -10.0f}, {&squared, 0.5f, 25.0f},  {&reversed, 0.25f, 0.75f},
     };
     for (const Case& c : toValue)
         EXPECT_FLOAT_EQ(c.mapping->NormalizedToValue(c.position), c.value) << c.position;
 
     const Case toPosition[] = {
-        {&linear, 0.25f, 0.0f}, {&linear, 0.0f, -50.0f}, {&linear, 1.0f, 99.0f},
-        {&linear, 0.0f, kNan}, {&squared, 0.5f, 25.0f}, {&squared, 1.0f, 400.0f},
+        {&linear, 0.25f, 0.0f},    {&linear, 0.0f, -50.0f}, {&linear, 1.0f, 99.0f},
+        {&linear, 0.0f, kNan},     {&squared, 0.5f, 25.0f}, {&squared, 1.0f, 400.0f},
         {&reversed, 0.25f, 0.75f}, {&reversed, 0.0f, 3.0f},
     };
     for (const Case& c : toPosition)
@@ -46,7 +51,8 @@ TEST(Mapping, EqualBoundsGiveThePositionOfZero)
 {
     const Mapping flat(10.0f, 10.0f, GetPotardMapping("InvX(2)"));
     for (float value : {-5.0f, 10.0f, 99.0f})
-        EXPECT_FLOAT_EQ(flat.ValueToNormalized(value), GetPotardMapping("InvX(2)")->InverseMap(0.0f));
+        EXPECT_FLOAT_EQ(flat.ValueToNormalized(value),
+                        GetPotardMapping("InvX(2)")->InverseMap(0.0f));
 }
 
 TEST(Mapping, AbsoluteCurveIsNotScaled)
@@ -70,7 +76,13 @@ TEST(Mapping, ValueText)
     Mapping fixed;
     fixed.mPrecision = 0;
     fixed.mFinePrecision = 2;
-    struct Case { const Mapping* mapping; float value; bool fine; const char* text; };
+    struct Case
+    {
+        const Mapping* mapping;
+        float value;
+        bool fine;
+        const char* text;
+    };
     const Case cases[] = {
         {&automatic, 0.0f, false, "0.00"},
         {&automatic, 0.5f, false, "0.500"},
@@ -81,8 +93,8 @@ TEST(Mapping, ValueText)
         {&automatic, 0.0004f, false, "0.000"},
         {&fixed, 41.37f, false, "41"},
         {&fixed, 41.37f, true, "41.37"},
-        {&fixed, -0.001f, true, "0.00"},   // no negative zero
-        {&fixed, 2.5f, false, "3"},        // halves away from zero
+        {&fixed, -0.001f, true, "0.00"},  // no negative zero
+        {&fixed, 2.5f, false, "3"},       // halves away from zero
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.mapping->GetValueText(c.value, c.fine), c.text) << c.value;

@@ -1,6 +1,6 @@
+#include "basictools/ExceptionMessage.h"
 #include "basictools/mapping/MappingTools.h"
 #include "basictools/mapping/StravenPotardMapping.h"
-#include "basictools/ExceptionMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,13 @@ using Meridane::Straven::StravenPotardMapping;
 
 namespace {
 
-const std::string kCurveList = " - Expected: Type(Order,Center), where order is a float and type "
-                               "can be X,InvX,Exp,BipolarExp,BipolarX";
-const std::string kTableList = " - Expected: StravenTable(table), where table can be Strv50Herz, "
-                               "StrvDecayAdjust, StrvHarmonic, Strv100_0, Strv25_000Semitones or "
-                               "Strv30_000";
+const std::string kCurveList =
+    " - Expected: Type(Order,Center), where order is a float and type "
+    "can be X,InvX,Exp,BipolarExp,BipolarX";
+const std::string kTableList =
+    " - Expected: StravenTable(table), where table can be Strv50Herz, "
+    "StrvDecayAdjust, StrvHarmonic, Strv100_0, Strv25_000Semitones or "
+    "Strv30_000";
 
 const std::string kNotFinite = " - the curve must stay finite over the whole knob range";
 
@@ -28,7 +30,11 @@ std::string FactoryError(const std::string& tag)
 
 TEST(MappingTools, NameAndParametersOfATag)
 {
-    struct Case { std::string tag, name; float order, center; };
+    struct Case
+    {
+        std::string tag, name;
+        float order, center;
+    };
     const Case cases[] = {
         {"linear", "linear", 1.0f, 0.5f},
         {"Exp", "Exp", 1.0f, 0.5f},
@@ -36,8 +42,8 @@ TEST(MappingTools, NameAndParametersOfATag)
         {"Exp( 4 )", "Exp", 4.0f, 0.5f},
         {"BipolarVariableCenterInvPow(2)", "BipolarVariableCenterInvPow", 2.0f, 0.5f},
         {"BipolarVariableCenterInvPow(2,0.3)", "BipolarVariableCenterInvPow", 2.0f, 0.3f},
-        {"X(1.5abc)", "X", 1.5f, 0.5f},        // trailing text after a number is ignored
-        {"A(B(3)", "A(B", 3.0f, 0.5f},         // the last "(" splits
+        {"X(1.5abc)", "X", 1.5f, 0.5f},  // trailing text after a number is ignored
+        {"A(B(3)", "A(B", 3.0f, 0.5f},   // the last "(" splits
     };
     for (const Case& c : cases)
     {
@@ -71,7 +77,10 @@ TEST(MappingTools, CacheIsKeyedByTheExactTagText)
 
 TEST(MappingTools, BadTagsThrowTheirMessages)
 {
-    struct Case { std::string tag, message; };
+    struct Case
+    {
+        std::string tag, message;
+    };
     const Case cases[] = {
         {"Foo", "Potard Mapping not found Foo"},
         {"x", "Potard Mapping not found x"},
@@ -81,17 +90,22 @@ TEST(MappingTools, BadTagsThrowTheirMessages)
         {"Exp(1e99)", "Not well formed mapping tag Exp(1e99)" + kCurveList},
         {"StravenTable", "Not well formed mapping tag StravenTable" + kTableList},
         {"StravenTable(Strv7)", "Not well formed mapping tag StravenTable(Strv7)" + kTableList},
-        {"StravenTable(Strv50Herz", "Not well formed mapping tag StravenTable(Strv50Herz" + kTableList},
+        {"StravenTable(Strv50Herz",
+         "Not well formed mapping tag StravenTable(Strv50Herz" + kTableList},
         // Degenerate curves would give non-finite values; they are refused.
         {"Exp(0)", "Not well formed mapping tag Exp(0) - the factor must be a non-zero number"},
-        {"BipolarExp(0)", "Not well formed mapping tag BipolarExp(0) - the factor must be a non-zero number"},
+        {"BipolarExp(0)",
+         "Not well formed mapping tag BipolarExp(0) - the factor must be a non-zero number"},
         {"X(0)", "Not well formed mapping tag X(0) - the order must be a positive number"},
         {"InvX(-2)", "Not well formed mapping tag InvX(-2) - the order must be a positive number"},
-        {"BipolarX(nan)", "Not well formed mapping tag BipolarX(nan) - the order must be a positive number"},
+        {"BipolarX(nan)",
+         "Not well formed mapping tag BipolarX(nan) - the order must be a positive number"},
         {"BipolarVariableCenterInvPow(2,1)",
-         "Not well formed mapping tag BipolarVariableCenterInvPow(2,1) - the center must lie strictly between 0 and 1"},
+         "Not well formed mapping tag BipolarVariableCenterInvPow(2,1) - the center must lie "
+         "strictly between 0 and 1"},
         {"BipolarVariableCenterInvPow(2,0)",
-         "Not well formed mapping tag BipolarVariableCenterInvPow(2,0) - the center must lie strictly between 0 and 1"},
+         "Not well formed mapping tag BipolarVariableCenterInvPow(2,0) - the center must lie "
+         "strictly between 0 and 1"},
         // Factors whose exponential overflows single precision somewhere on the knob.
         {"Exp(89)", "Not well formed mapping tag Exp(89)" + kNotFinite},
         {"Exp(1e30)", "Not well formed mapping tag Exp(1e30)" + kNotFinite},
@@ -110,12 +124,16 @@ TEST(MappingTools, BadTagsThrowTheirMessages)
 
 TEST(MappingTools, StravenTableNames)
 {
-    struct Case { std::string tag; int index; };
+    struct Case
+    {
+        std::string tag;
+        int index;
+    };
     const Case cases[] = {
-        {"StravenTable(Strv50Herz)", 0}, {"StravenTable(StrvDecayAdjust)", 1},
-        {"StravenTable(StrvHarmonic)", 2}, {"StravenTable(Strv100_0)", 3},
+        {"StravenTable(Strv50Herz)", 0},          {"StravenTable(StrvDecayAdjust)", 1},
+        {"StravenTable(StrvHarmonic)", 2},        {"StravenTable(Strv100_0)", 3},
         {"StravenTable(Strv25_000Semitones)", 4}, {"StravenTable(Strv30_000)", 5},
-        {"StravenTable(Strv1000_5)", 6}, {"StravenTable(strv50herz)", 7},
+        {"StravenTable(Strv1000_5)", 6},          {"StravenTable(strv50herz)", 7},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StravenPotardMapping::ParseTag(c.tag), c.index) << c.tag;

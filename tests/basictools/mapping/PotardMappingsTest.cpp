@@ -44,8 +44,8 @@ TEST(PotardMappings, FormulaCurvesMapTheirPoints)
         {"BipolarX(3)", 0.75f, 0.5625f},
         {"BipolarX(3)", 0.25f, 0.4375f},
         {"BipolarVariableCenterInvPow(2,0.3)", 0.3f, 0.3f},
-        {"BipolarVariableCenterInvPow(2,0.3)", 0.15f, 0.075f},      // c (x/c)^p
-        {"BipolarVariableCenterInvPow(2,0.3)", 0.65f, 0.825f},      // c + (1-c)(1-(1-u)^p)
+        {"BipolarVariableCenterInvPow(2,0.3)", 0.15f, 0.075f},  // c (x/c)^p
+        {"BipolarVariableCenterInvPow(2,0.3)", 0.65f, 0.825f},  // c + (1-c)(1-(1-u)^p)
         {"PotA", 0.0f, 0.0f},
         {"PotA", 0.5f, 0.1f},
         {"PotA", 1.0f, 1.0f},
@@ -100,10 +100,22 @@ TEST(PotardMappings, StravenTablesFollowTheirBreakpoints)
 TEST(PotardMappings, InverseUndoesMapOnEveryCurve)
 {
     const char* tags[] = {
-        "linear", "X(2.5)", "InvX(3)", "Exp(4)", "Exp(-2)", "BipolarExp(3)", "BipolarX(2)",
-        "BipolarVariableCenterInvPow(2,0.3)", "BipolarVariableCenterInvPow(0.5,0.8)", "PotA",
-        "EnveloppeTime", "MixerTime", "StravenTable(Strv50Herz)", "StravenTable(StrvHarmonic)",
-        "StravenTable(Strv30_000)", "StravenTable(Strv1000_5)",
+        "linear",
+        "X(2.5)",
+        "InvX(3)",
+        "Exp(4)",
+        "Exp(-2)",
+        "BipolarExp(3)",
+        "BipolarX(2)",
+        "BipolarVariableCenterInvPow(2,0.3)",
+        "BipolarVariableCenterInvPow(0.5,0.8)",
+        "PotA",
+        "EnveloppeTime",
+        "MixerTime",
+        "StravenTable(Strv50Herz)",
+        "StravenTable(StrvHarmonic)",
+        "StravenTable(Strv30_000)",
+        "StravenTable(Strv1000_5)",
     };
     for (const char* tag : tags)
     {
@@ -130,14 +142,18 @@ TEST(PotardMappings, BipolarCurvesAreOddSymmetric)
 TEST(StravenTableArithmetic, InverseSearchHandlesEdges)
 {
     const float table[] = {0, 1, 2, 4, 8};
-    struct Case { float y; float expected; };
+    struct Case
+    {
+        float y;
+        float expected;
+    };
     const Case cases[] = {
-        {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {0.0f, 0.0f},
-        {0.25f, 0.5f},        // exactly entry 2
-        {0.125f, 0.25f},      // exactly entry 1
-        {0.75f, 0.875f},      // 6 lies halfway between entries 3 and 4
-        {0.0625f, 0.125f},    // halfway in the first cell
-        {1.0f, 1.0f}, {2.0f, 1.0f},
+        {-1.0f, 0.0f},     {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {0.0f, 0.0f},      {0.25f, 0.5f},  // exactly entry 2
+        {0.125f, 0.25f},                   // exactly entry 1
+        {0.75f, 0.875f},                   // 6 lies halfway between entries 3 and 4
+        {0.0625f, 0.125f},                 // halfway in the first cell
+        {1.0f, 1.0f},      {2.0f, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Meridane::Straven::InverseInterpolateTable(c.y, table, 4.0f), c.expected, 1e-6f)

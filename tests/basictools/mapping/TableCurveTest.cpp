@@ -37,14 +37,16 @@ TEST(TableCurve, InverseUndoesMapOnIncreasingTables)
             const float y = TableCurveMap(x, table->data(), n);
             ASSERT_GE(y, 0.0f);
             ASSERT_LE(y, 1.0f);
-            EXPECT_NEAR(TableCurveInverseMap(y, table->data(), n), x, 2e-4f) << "n " << n << " x " << x;
+            EXPECT_NEAR(TableCurveInverseMap(y, table->data(), n), x, 2e-4f)
+                << "n " << n << " x " << x;
         }
     }
     // The named knob tables, through their curves (which scale to the table's range).
     for (const char* name : {"Strv50Herz", "StrvDecayAdjust", "StrvHarmonic", "Strv100_0",
                              "Strv25_000Semitones", "Strv30_000", "Strv1000_5"})
     {
-        const auto* curve = Meridane::MappingTools::GetPotardMapping(std::string("StravenTable(") + name + ")");
+        const auto* curve =
+            Meridane::MappingTools::GetPotardMapping(std::string("StravenTable(") + name + ")");
         for (int k = 0; k <= 200; ++k)
         {
             const float x = static_cast<float>(k) / 200.0f;
@@ -56,11 +58,16 @@ TEST(TableCurve, InverseUndoesMapOnIncreasingTables)
 TEST(TableCurve, EndsPointsAndBadInput)
 {
     const float table[] = {0, 1, 2, 4, 8};
-    struct Case { float in; float map; float inverse; };
+    struct Case
+    {
+        float in;
+        float map;
+        float inverse;
+    };
     const Case cases[] = {
-        {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {kNaN, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f}, {5.0f, 1.0f, 1.0f},
-        {0.25f, 0.125f, 0.5f},    // an exact point: its own position
-        {0.875f, 0.75f, 0.9375f},    // 7 lies three quarters into the last cell
+        {-1.0f, 0.0f, 0.0f},      {0.0f, 0.0f, 0.0f},    {kNaN, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f},
+        {5.0f, 1.0f, 1.0f},       {0.25f, 0.125f, 0.5f},  // an exact point: its own position
+        {0.875f, 0.75f, 0.9375f},  // 7 lies three quarters into the last cell
     };
     for (const Case& c : cases)
     {
@@ -95,6 +102,7 @@ TEST(TableCurve, NonIntegerLengthsStayInsideTheTable)
             EXPECT_NEAR(back, x, 1e-5f) << x;
         }
     }
-    EXPECT_FLOAT_EQ(TableCurveMap(0.95f, table, n), 1.0f) << "beyond the last point the curve holds 1";
+    EXPECT_FLOAT_EQ(TableCurveMap(0.95f, table, n), 1.0f)
+        << "beyond the last point the curve holds 1";
     EXPECT_FLOAT_EQ(TableCurveMap(0.5f, table, n), 2.25f / 4.0f);
 }

@@ -42,8 +42,9 @@ protected:
 
 TEST_F(XmlFile, RootNodeIsFoundAndLineBreaksInsideTagsAreKept)
 {
-    const std::string path =
-        Write("a.xml", "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<other/>\n<rootnode>\n  <param\nname=\"x\"\r\n/>\n</rootnode>\n");
+    const std::string path = Write("a.xml",
+                                   "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<other/>\n<rootnode>\n  "
+                                   "<param\nname=\"x\"\r\n/>\n</rootnode>\n");
     XmlNode* root = LoadXmlRootNode(path, mDocument, mBuffer);
     ASSERT_NE(root, nullptr);
     XmlNode* param = root->first_node("param");
@@ -55,7 +56,8 @@ TEST_F(XmlFile, RootNodeIsFoundAndLineBreaksInsideTagsAreKept)
 TEST_F(XmlFile, MissingFileOtherRootEmptyFileAndParseError)
 {
     EXPECT_EQ(LoadXmlRootNode((mFolder / "none.xml").string(), mDocument, mBuffer), nullptr);
-    EXPECT_EQ(LoadXmlRootNode(Write("b.xml", "<top><rootnode/></top>"), mDocument, mBuffer), nullptr);
+    EXPECT_EQ(LoadXmlRootNode(Write("b.xml", "<top><rootnode/></top>"), mDocument, mBuffer),
+              nullptr);
 
     std::string buffer;
     XmlDocument document;
@@ -72,7 +74,8 @@ TEST_F(XmlFile, MissingFileOtherRootEmptyFileAndParseError)
     {
         std::string b;
         XmlDocument d;
-        EXPECT_THROW(LoadXmlRootNode(Write("d.xml", broken), d, b), rapidxml::parse_error) << broken;
+        EXPECT_THROW(LoadXmlRootNode(Write("d.xml", broken), d, b), rapidxml::parse_error)
+            << broken;
     }
 }
 
@@ -84,11 +87,14 @@ TEST_F(XmlFile, BooleanAndRequiredAttributes)
               "on=\"ON\" off=\"OFF\" half=\"HALF\" two=\"TWO\"/>"),
         mDocument, mBuffer);
     ASSERT_NE(root, nullptr);
-    const std::map<std::string, double> constants{{"ON", 0.6}, {"OFF", -0.4}, {"HALF", 0.5},
+    const std::map<std::string, double> constants{{"ON", 0.6},
+                                                  {"OFF", -0.4},
+                                                  {"HALF", 0.5},
                                                   {"TWO", 2}};
     auto attr = [&](const char* name) { return root->first_attribute(name); };
     auto invalid = [](const char* name) {
-        return std::string("Invalid argument for attribute ") + name + " in node knob: required 0 or 1";
+        return std::string("Invalid argument for attribute ") + name +
+               " in node knob: required 0 or 1";
     };
 
     EXPECT_FALSE(GetBoolAttribute(attr("zero"), "knob"));
@@ -101,7 +107,7 @@ TEST_F(XmlFile, BooleanAndRequiredAttributes)
     EXPECT_TRUE(GetMappedAttributeValue(attr("one"), "knob", constants));
     EXPECT_TRUE(GetMappedAttributeValue(attr("on"), "knob", constants));
     EXPECT_FALSE(GetMappedAttributeValue(attr("off"), "knob", constants));
-    EXPECT_TRUE(GetMappedAttributeValue(attr("half"), "knob", constants));   // halves away from 0
+    EXPECT_TRUE(GetMappedAttributeValue(attr("half"), "knob", constants));  // halves away from 0
     EXPECT_EQ(MessageThrownBy([&] { GetMappedAttributeValue(attr("two"), "knob", constants); }),
               invalid("two"));
     EXPECT_EQ(MessageThrownBy([&] { GetMappedAttributeValue(attr("word"), "knob", constants); }),
@@ -117,6 +123,7 @@ TEST_F(XmlFile, BooleanAndRequiredAttributes)
     }
     catch (const std::exception& e)
     {
-        EXPECT_STREQ(e.what(), "Attribute (min-val) required not defined(widgets/ParamLabel::Line 80)");
+        EXPECT_STREQ(e.what(),
+                     "Attribute (min-val) required not defined(widgets/ParamLabel::Line 80)");
     }
 }

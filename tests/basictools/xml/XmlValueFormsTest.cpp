@@ -21,9 +21,16 @@ TEST(XmlValueForms, LenientNumbersNeverFail)
     {
         const char* text;
         int value;
-    } ints[] = {{"12", 12},        {"  -7x", -7},  {"+3.9", 3},           {"", 0},
-                {"abc", 0},        {"-", 0},       {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
-                {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}};
+    } ints[] = {{"12", 12},
+                {"  -7x", -7},
+                {"+3.9", 3},
+                {"", 0},
+                {"abc", 0},
+                {"-", 0},
+                {"99999999999", INT_MAX},
+                {"-99999999999", INT_MIN},
+                {"2147483647", INT_MAX},
+                {"-2147483648", INT_MIN}};
     for (const auto& c : ints)
         EXPECT_EQ(ParseLenientInt(c.text), c.value) << c.text;
 
@@ -31,8 +38,8 @@ TEST(XmlValueForms, LenientNumbersNeverFail)
     {
         const char* text;
         float value;
-    } reals[] = {{"0.25", 0.25f}, {" +2.5x", 2.5f},  {"-1e-2", -0.01f}, {"junk", 0.0f},
-                 {"", 0.0f},      {"1e-400", 0.0f},  {"1e300", HUGE_VALF}, {"-1e999", -HUGE_VALF}};
+    } reals[] = {{"0.25", 0.25f}, {" +2.5x", 2.5f}, {"-1e-2", -0.01f},    {"junk", 0.0f},
+                 {"", 0.0f},      {"1e-400", 0.0f}, {"1e300", HUGE_VALF}, {"-1e999", -HUGE_VALF}};
     for (const auto& c : reals)
         EXPECT_EQ(ParseLenientReal(c.text), c.value) << c.text;
     EXPECT_TRUE(std::isnan(ParseLenientReal("nan")));
@@ -82,17 +89,18 @@ TEST(XmlValueForms, Version)
         int patch = -1;
         const std::string error =
             MessageThrownBy([&] { ReadVersion(*document.first_node(), major, minor, patch); });
-        const std::string result = error == "no exception"
-                                       ? std::to_string(major) + "." + std::to_string(minor) +
-                                             "." + std::to_string(patch)
-                                       : error;
+        const std::string result =
+            error == "no exception"
+                ? std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch)
+                : error;
         EXPECT_EQ(result, c.expected) << c.element;
     }
 }
 
 TEST(XmlNesting, DeepDocumentsAreRefusedBeforeTheParserRecursesIntoThem)
 {
-    const std::string path = ::testing::TempDir() + "xml_nesting_" + std::to_string(::getpid()) + ".xml";
+    const std::string path =
+        ::testing::TempDir() + "xml_nesting_" + std::to_string(::getpid()) + ".xml";
     auto nested = [](int levels, const std::string& inner) {
         std::string text;
         for (int i = 0; i < levels; ++i)

@@ -10,7 +10,6 @@ using namespace TarnixTest;
 
 namespace {
 
-
 struct ArpRig : EngineRig
 {
     // A step period shorter than one block: one step per block.

@@ -13,8 +13,8 @@ namespace {
 
 struct Step
 {
-    int note;  // > 0 note-on, < 0 note-off of -note
-    std::vector<int> notes;  // expected voice notes of voices 0..count-1 (< 0: released)
+    int note;                  // > 0 note-on, < 0 note-off of -note
+    std::vector<int> notes;    // expected voice notes of voices 0..count-1 (< 0: released)
     std::vector<int> newGate;  // voices that got a new gate in this step
 };
 
@@ -234,8 +234,8 @@ TEST(VoiceAllocationTest, PolyChordGlidesFromTheChordsFirstNote)
     rig.NoteOn(67);
     rig.Run();
     EXPECT_NEAR(rig.engine->GetVoice(2).mGlidedNote, 48.0f + 2 * step, 1e-3f);  // C from 48
-    EXPECT_NEAR(rig.engine->GetVoice(3).mGlidedNote, 60.0f + step, 1e-3f);  // E from C
-    EXPECT_NEAR(rig.engine->GetVoice(4).mGlidedNote, 60.0f + step, 1e-3f);  // G from C
+    EXPECT_NEAR(rig.engine->GetVoice(3).mGlidedNote, 60.0f + step, 1e-3f);      // E from C
+    EXPECT_NEAR(rig.engine->GetVoice(4).mGlidedNote, 60.0f + step, 1e-3f);      // G from C
 
     // Glide off (or 0 ms): the pitch jumps.
     rig.SetGlide(0.0f);

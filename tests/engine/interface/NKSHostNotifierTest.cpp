@@ -127,7 +127,8 @@ namespace {
 
 constexpr int32_t Index(int32_t tag, int32_t subOpcode)
 {
-    return static_cast<int32_t>((static_cast<uint32_t>(tag) << 16) | static_cast<uint32_t>(subOpcode));
+    return static_cast<int32_t>((static_cast<uint32_t>(tag) << 16) |
+                                static_cast<uint32_t>(subOpcode));
 }
 constexpr int32_t kNI = 0x4E49;
 constexpr int32_t kNi = 0x4E69;
@@ -144,14 +145,20 @@ TEST_F(NKSHostNotifierTest, TheHostsValueQueriesAreAnsweredFromTheTables)
         std::vector<uint8_t> written;  // little-endian bytes at ptr
     };
     const ValueCase values[] = {
-        {12, {3, 0, 0, 0}}, {13, {0, 0, 0, 0}}, {28, {1}}, {29, {1}}, {32, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {12, {3, 0, 0, 0}},
+        {13, {0, 0, 0, 0}},
+        {28, {1}},
+        {29, {1}},
+        {32, {1, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const ValueCase& c : values)
     {
         uint8_t buffer[16];
         std::memset(buffer, 0xAA, sizeof(buffer));
-        EXPECT_EQ(notifier.HandleVendorSpecific(Index(kNI, c.subOpcode), 0, buffer), 1) << c.subOpcode;
-        EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + c.written.size()), c.written) << c.subOpcode;
+        EXPECT_EQ(notifier.HandleVendorSpecific(Index(kNI, c.subOpcode), 0, buffer), 1)
+            << c.subOpcode;
+        EXPECT_EQ(std::vector<uint8_t>(buffer, buffer + c.written.size()), c.written)
+            << c.subOpcode;
         EXPECT_EQ(buffer[c.written.size()], 0xAA) << c.subOpcode << ": nothing written beyond";
         EXPECT_EQ(notifier.HandleVendorSpecific(Index(kNI, c.subOpcode), 0, nullptr), 0);
     }
@@ -176,8 +183,8 @@ TEST_F(NKSHostNotifierTest, TheHostsValueQueriesAreAnsweredFromTheTables)
     }
 
     uint8_t buffer[16] = {};
-    const int32_t unanswered[] = {Index(kNi, 29), Index(kNI, 22), Index(kNI, 99),
-                                  Index(0x4B49, 12), Index(0, 0), Index(kni, 99)};
+    const int32_t unanswered[] = {Index(kNi, 29),    Index(kNI, 22), Index(kNI, 99),
+                                  Index(0x4B49, 12), Index(0, 0),    Index(kni, 99)};
     for (int32_t index : unanswered)
         EXPECT_EQ(notifier.HandleVendorSpecific(index, 4, buffer), 0) << std::hex << index;
 }

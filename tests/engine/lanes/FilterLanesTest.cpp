@@ -104,8 +104,7 @@ private:
             if (v % 4 == 2)
                 filter->Connect(VoiceFilter::kInputCutoffRoute, in.sampleCutoff.Get(), v, 0);
             if (v % 3 == 1)
-                filter->Connect(VoiceFilter::kInputResonanceRoute, in.sampleResonance.Get(), v,
-                                8);
+                filter->Connect(VoiceFilter::kInputResonanceRoute, in.sampleResonance.Get(), v, 8);
 
             VoiceFilterCommand command;
             command.mVoice = v;
@@ -155,14 +154,22 @@ bool Playing(int voice, int block)
 {
     switch (block % 8)
     {
-    case 0: return true;
-    case 1: return false;
-    case 2: return voice == 5;
-    case 3: return voice == 5 || voice == 30;
-    case 4: return voice < 3;
-    case 5: return voice % 2 == 1;
-    case 6: return voice < 17;
-    default: return (voice * 7 + block) % 5 != 0;
+    case 0:
+        return true;
+    case 1:
+        return false;
+    case 2:
+        return voice == 5;
+    case 3:
+        return voice == 5 || voice == 30;
+    case 4:
+        return voice < 3;
+    case 5:
+        return voice % 2 == 1;
+    case 6:
+        return voice < 17;
+    default:
+        return (voice * 7 + block) % 5 != 0;
     }
 }
 
@@ -199,9 +206,8 @@ TEST(FilterLanes, CurvesMatchTheScalarOnesOnEveryBoundaryAndAcrossTheirRange)
     for (int w = 1; w < widths.mCount; ++w)
     {
         std::vector<float> saturated(x.size()), ratio(x.size()), correction(x.size());
-        ASSERT_TRUE(Lanes::EvaluateFilterCurves(widths.mWidth[w], x.data(), count,
-                                                saturated.data(), ratio.data(),
-                                                correction.data()));
+        ASSERT_TRUE(Lanes::EvaluateFilterCurves(widths.mWidth[w], x.data(), count, saturated.data(),
+                                                ratio.data(), correction.data()));
         for (int i = 0; i < count; ++i)
         {
             ASSERT_EQ(Bits(VoiceFilter::Saturate(x[i])), Bits(saturated[i]))
@@ -212,8 +218,8 @@ TEST(FilterLanes, CurvesMatchTheScalarOnesOnEveryBoundaryAndAcrossTheirRange)
                 << "CutoffCorrection(" << x[i] << ") at " << widths.mWidth[w];
         }
     }
-    EXPECT_FALSE(Lanes::EvaluateFilterCurves(Lanes::kScalar, x.data(), count, nullptr, nullptr,
-                                             nullptr));
+    EXPECT_FALSE(
+        Lanes::EvaluateFilterCurves(Lanes::kScalar, x.data(), count, nullptr, nullptr, nullptr));
 }
 
 TEST(FilterLanes, EveryWidthMatchesTheScalarPathBitForBit)

@@ -52,7 +52,7 @@ TEST(LaneWidth, VoicesAreCutIntoOneOrTwoVectorsOrTheScalarPath)
         int group;
     };
     const Case cases[] = {
-        {1, 16, 1},   // a single voice stays on the scalar path
+        {1, 16, 1},                  // a single voice stays on the scalar path
         {2, 16, 2},   {16, 16, 16},  // one vector
         {17, 16, 17}, {32, 16, 32},  // two interleaved vectors
         {33, 16, 32}, {9, 4, 8},     // at most two vectors per group
@@ -109,10 +109,16 @@ TEST(LaneWidth, TheEnvironmentVariableForcesAWidth)
         const char* value;
         int width;
     };
-    const Case cases[] = {{"8", 8},       {"1", Lanes::kScalar},   {"scalar", Lanes::kScalar},
-                          {"16", 16},     {"auto", Lanes::kAutomatic}, {"", Lanes::kAutomatic},
-                          {"wide", Lanes::kAutomatic}, {"64", Lanes::kAutomatic},
-                          {"8x", Lanes::kAutomatic}, {"-4", Lanes::kAutomatic}};
+    const Case cases[] = {{"8", 8},
+                          {"1", Lanes::kScalar},
+                          {"scalar", Lanes::kScalar},
+                          {"16", 16},
+                          {"auto", Lanes::kAutomatic},
+                          {"", Lanes::kAutomatic},
+                          {"wide", Lanes::kAutomatic},
+                          {"64", Lanes::kAutomatic},
+                          {"8x", Lanes::kAutomatic},
+                          {"-4", Lanes::kAutomatic}};
     for (const Case& c : cases)
     {
         variable.Set(c.value);

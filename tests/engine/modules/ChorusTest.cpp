@@ -93,7 +93,7 @@ TEST(ChorusOscillator, ExpFactorIsFourToTheDepthTimesTheSine)
         float factor;
     };
     const Case cases[] = {
-        {2048, 1.0f, 0.0f, 1.0f}, {2048, 1.0f, 1.0f, 4.0f},   {2048, 1.0f, 0.5f, 2.0f},
+        {2048, 1.0f, 0.0f, 1.0f},   {2048, 1.0f, 1.0f, 4.0f},  {2048, 1.0f, 0.5f, 2.0f},
         {6144, -1.0f, 1.0f, 0.25f}, {6144, -1.0f, 0.0f, 1.0f}, {8192, 0.0f, 1.0f, 1.0f},
     };
     int stepped = 0;
@@ -131,8 +131,9 @@ TEST(Chorus, ImpulseShowsInvertedTapsAtTheirComputedDelays)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, " << c.extraTaps << " extra taps, depth "
-                                        << c.depth << ", spread " << c.spreadDepth);
+        SCOPED_TRACE(testing::Message()
+                     << c.sampleRate << " Hz, " << c.extraTaps << " extra taps, depth " << c.depth
+                     << ", spread " << c.spreadDepth);
         auto rig = MakeRig(c.sampleRate);
         ChorusCommand& command = rig->command;
         command.mExtraTaps = c.extraTaps;

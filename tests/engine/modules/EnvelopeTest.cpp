@@ -97,11 +97,11 @@ TEST(Envelope, StagesGlideWithTheirTimeConstants)
         bool rateChangeAfterSettings = false;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 0, 0.3, 3.5, 3.5},          // floors: 0.3 ms attack, 3.5 ms decay
+        {0.0f, 1.0f, 0, 0.3, 3.5, 3.5},           // floors: 0.3 ms attack, 3.5 ms decay
         {10.0f, 1000.0f, 0, 10.0, 1000.0, 50.0},  // short release: a tenth, at most 50 ms
         {10.0f, 100.0f, 0, 10.0, 100.0, 10.0},
-        {10.0f, 20.0f, 0, 10.0, 20.0, 3.5},       // and at least 3.5 ms
-        {10.0f, 100.0f, 1, 10.0, 100.0, 100.0},   // release switch on: the decay time
+        {10.0f, 20.0f, 0, 10.0, 20.0, 3.5},             // and at least 3.5 ms
+        {10.0f, 100.0f, 1, 10.0, 100.0, 100.0},         // release switch on: the decay time
         {10.0f, 1000.0f, 0, 10.0, 1000.0, 50.0, true},  // a rate change keeps every time
     };
     for (const Case& c : cases)
@@ -221,8 +221,10 @@ TEST(Envelope, SustainFollowsItsLevelWithinThreePointFiveMilliseconds)
         float route;
         double expected;
     };
-    const Case cases[] = {{0.8f, false, 0.0f, 0.8}, {0.2f, false, 0.0f, 0.2},
-                          {0.5f, true, 0.5f, 0.75}, {0.5f, true, -1.0f, 0.0},
+    const Case cases[] = {{0.8f, false, 0.0f, 0.8},
+                          {0.2f, false, 0.0f, 0.2},
+                          {0.5f, true, 0.5f, 0.75},
+                          {0.5f, true, -1.0f, 0.0},
                           {0.5f, true, 0.0f, 0.5}};  // a route sum of 0 is no modulation
     for (const Case& c : cases)
     {
@@ -310,7 +312,8 @@ TEST(Envelope, AmountAndAttackRoutesScaleThePeakAndStretchTheAttack)
         ASSERT_GT(rig.RunUntil(Envelope::kStageSustain), 0);
         const std::vector<float>& s = rig.Samples();
         EXPECT_NEAR(*std::max_element(s.begin(), s.end()), c.peak, 1e-6) << c.input << " " << c.sum;
-        EXPECT_NEAR(TimeConstantMs(0.0, s[kBlockSize], 1.05 * c.peak), c.attackMs, c.attackMs * 0.005);
+        EXPECT_NEAR(TimeConstantMs(0.0, s[kBlockSize], 1.05 * c.peak), c.attackMs,
+                    c.attackMs * 0.005);
     }
 }
 

@@ -70,14 +70,14 @@ TEST(FormantFilter, ResponsePeaksAtTheBlendedFormants)
     {
         const char* name;
         float listenerX, listenerY;
-        float modulationX;       // per active voice, pushes the listener along X
-        bool farCorner;          // A in the corner under the listener, the others opposite
+        float modulationX;  // per active voice, pushes the listener along X
+        bool farCorner;     // A in the corner under the listener, the others opposite
     };
     const Case cases[] = {
-        {"on A", 0.5f, 0.1f, 0.0f, false},       {"on E", 0.7f, 0.3f, 0.0f, false},
-        {"on I", 0.6f, 0.7f, 0.0f, false},       {"on O", 0.4f, 0.7f, 0.0f, false},
-        {"on U", 0.3f, 0.3f, 0.0f, false},       {"between A and E", 0.6f, 0.2f, 0.0f, false},
-        {"centre", 0.5f, 0.5f, 0.0f, false},     {"pushed right", 0.3f, 0.3f, 0.5f, false},
+        {"on A", 0.5f, 0.1f, 0.0f, false},      {"on E", 0.7f, 0.3f, 0.0f, false},
+        {"on I", 0.6f, 0.7f, 0.0f, false},      {"on O", 0.4f, 0.7f, 0.0f, false},
+        {"on U", 0.3f, 0.3f, 0.0f, false},      {"between A and E", 0.6f, 0.2f, 0.0f, false},
+        {"centre", 0.5f, 0.5f, 0.0f, false},    {"pushed right", 0.3f, 0.3f, 0.5f, false},
         {"far corner", 1.0f, 1.0f, 0.0f, true},
     };
     const float fs = 44100.0f;

@@ -92,15 +92,17 @@ TEST(Lfo, EveryWaveformHasItsPeriodAndRange)
         float low, high;
         double eventSeconds;  // time between successive events
         Event event;
-        int direction;        // sign of the ramp's slow steps, 0 when not a ramp
+        int direction;  // sign of the ramp's slow steps, 0 when not a ramp
     };
     const double period = 0.5;
     const Case cases[] = {
         {Lfo::kWaveSine, -1.0f, 1.0f, period, [](float p, float c) { return p < 0 && c >= 0; }, 0},
-        {Lfo::kWaveSquare, 0.0f, 1.0f, period, [](float p, float c) { return p == 0 && c == 1; }, 0},
+        {Lfo::kWaveSquare, 0.0f, 1.0f, period, [](float p, float c) { return p == 0 && c == 1; },
+         0},
         {Lfo::kWaveSawUp, -1.0f, 1.0f, period, [](float p, float c) { return c < p - 1.0f; }, 1},
         {Lfo::kWaveSawDown, -1.0f, 1.0f, period, [](float p, float c) { return c > p + 1.0f; }, -1},
-        {Lfo::kWaveTriangle, -1.0f, 1.0f, period, [](float p, float c) { return p < 0 && c >= 0; }, 0},
+        {Lfo::kWaveTriangle, -1.0f, 1.0f, period, [](float p, float c) { return p < 0 && c >= 0; },
+         0},
         {Lfo::kWaveNoise, 0.0f, 1.0f, kBlockSeconds, [](float p, float c) { return p != c; }, 0},
         {Lfo::kWaveSampleAndHold, 0.0f, 1.0f, period, [](float p, float c) { return p != c; }, 0},
     };
@@ -134,7 +136,8 @@ TEST(Lfo, EveryWaveformHasItsPeriodAndRange)
         EXPECT_GT(*high, c.high - reach) << c.waveform;
         if (c.waveform == Lfo::kWaveSquare)
         {
-            EXPECT_TRUE(std::all_of(v.begin(), v.end(), [](float x) { return x == 0.0f || x == 1.0f; }));
+            EXPECT_TRUE(
+                std::all_of(v.begin(), v.end(), [](float x) { return x == 0.0f || x == 1.0f; }));
         }
         if (c.direction != 0)
         {
@@ -153,9 +156,9 @@ TEST(Lfo, FreeAndTempoSyncedRates)
         double hz;
     };
     const Case cases[] = {
-        {0.1f, 0, 120.0f, 1.0f, 0.1},  // one cycle every 10 s
-        {3.0f, 1, 120.0f, 2.0f, 4.0},  // two steps per beat at 120 BPM
-        {3.0f, 1, 120.0f, -2.0f, 1.0}, // two beats per step
+        {0.1f, 0, 120.0f, 1.0f, 0.1},   // one cycle every 10 s
+        {3.0f, 1, 120.0f, 2.0f, 4.0},   // two steps per beat at 120 BPM
+        {3.0f, 1, 120.0f, -2.0f, 1.0},  // two beats per step
         {3.0f, 1, 90.0f, 1.0f, 1.5},
     };
     for (const Case& c : cases)
@@ -175,10 +178,10 @@ TEST(Lfo, RateModulationIsAveragedOverHeldVoices)
         double factor;
     };
     const Case cases[] = {
-        {1.0f, 0.0f, false, false, 256.0},          // nobody held: the sum is not divided
+        {1.0f, 0.0f, false, false, 256.0},  // nobody held: the sum is not divided
         {-1.0f, 0.0f, false, false, 1.0 / 256.0},
-        {1.0f, 0.0f, true, true, 16.0},             // averaged over two held voices
-        {0.5f, 0.5f, true, false, 256.0},           // one held voice, both routes summed
+        {1.0f, 0.0f, true, true, 16.0},    // averaged over two held voices
+        {0.5f, 0.5f, true, false, 256.0},  // one held voice, both routes summed
     };
     for (const Case& c : cases)
     {

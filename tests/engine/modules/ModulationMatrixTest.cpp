@@ -13,7 +13,7 @@ struct MatrixRig
     float controlBuffer[kSignalBufferSize] = {};
     float audioBuffer[kSignalBufferSize] = {};
     ModulationSignal control;  // one value per block
-    ModulationSignal audio;  // a full block
+    ModulationSignal audio;    // a full block
 
     MatrixRig()
     {

@@ -98,7 +98,8 @@ TEST(MotionRecorderCurve, SpeedSetsTheTimeToPlayTheWholeCurve)
     {
         float x, ratio, seconds;
     };
-    for (const Case& c : {Case{0.5f, 1.0f, 16.0f}, Case{1.0f, 8.0f, 2.0f}, Case{0.0f, 0.125f, 128.0f}})
+    for (const Case& c :
+         {Case{0.5f, 1.0f, 16.0f}, Case{1.0f, 8.0f, 2.0f}, Case{0.0f, 0.125f, 128.0f}})
     {
         auto rig = MakeRig();
         rig->curve.SetSpeed(c.x);
@@ -132,7 +133,8 @@ TEST(MotionRecorderCurve, PlaysBetweenItsBoundsLoopingOrHolding)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "loop " << c.loop << " from " << c.start << " to " << c.stop);
+        SCOPED_TRACE(testing::Message()
+                     << "loop " << c.loop << " from " << c.start << " to " << c.stop);
         auto rig = MakeRig();
         rig->curve.SetLoop(c.loop);
         rig->curve.SetBound(0, c.start);
@@ -158,7 +160,8 @@ TEST(MotionRecorderCurve, PlaysBetweenItsBoundsLoopingOrHolding)
             const int i = std::min(static_cast<int>(position), kPoints - 1);
             const float f = position - static_cast<int>(position);
             const float expected =
-                ((1.0f - f) * rig->data[i] + f * rig->data[std::min(i + 1, kPoints - 1)]) * c.amount;
+                ((1.0f - f) * rig->data[i] + f * rig->data[std::min(i + 1, kPoints - 1)]) *
+                c.amount;
             ASSERT_NEAR(rig->output[5]->mData[0], expected, 1e-3) << "block " << b;
         }
         EXPECT_GE(lowest, start - 1e-3);
@@ -183,8 +186,8 @@ TEST(MotionRecorderCurve, QuantisingHoldsEachValueForWholeSteps)
         float steps;
         int pointsPerStep;  // at the fixed tempo 120
     };
-    for (const Case& c : {Case{16, 3}, Case{12, 4}, Case{8, 6}, Case{6, 8}, Case{4, 12}, Case{3, 16},
-                          Case{2, 24}})
+    for (const Case& c :
+         {Case{16, 3}, Case{12, 4}, Case{8, 6}, Case{6, 8}, Case{4, 12}, Case{3, 16}, Case{2, 24}})
     {
         auto rig = MakeRig();
         rig->curve.SetQuantize(c.steps);
@@ -208,7 +211,7 @@ TEST(MotionRecorderCurve, RecordsTheClaimedParameterUntilTheGateCloses)
 {
     auto rig = MakeRig();
     for (float& x : rig->data)
-        x = 0.25f;  // an earlier take
+        x = 0.25f;            // an earlier take
     rig->gates[0].mGate = 1;  // played for a while: voice 0 stands at point 7
     rig->Block(300);
     rig->gates[0].mGate = 0;
@@ -368,7 +371,11 @@ TEST(MotionRecorderCurve, RecordedPointsStayWithinTheirRange)
     rig->Block();
 
     // 2.4 points per 100 blocks: 1e9 covers points 0..4, NaN 5..7, -1e9 the rest.
-    const struct { int from, to; float point; } spans[] = {{0, 4, 0.5f}, {5, kPoints - 1, -0.5f}};
+    const struct
+    {
+        int from, to;
+        float point;
+    } spans[] = {{0, 4, 0.5f}, {5, kPoints - 1, -0.5f}};
     for (const auto& span : spans)
         for (int p = span.from; p <= span.to; ++p)
             ASSERT_EQ(rig->data[p], span.point) << "point " << p;

@@ -69,7 +69,8 @@ TEST(NoiseGenerator, VoiceVIsVoiceZeroDelayedByVSamples)
         for (size_t n = 100; n < voices[0].size(); ++n)
             ASSERT_EQ(voices[v][n], voices[0][n - v]) << "voice " << v << " sample " << n;
     // Every voice also sees its own history in front of the block.
-    EXPECT_EQ(rig.mSignals[5]->mData[-kHistory], voices[0][voices[0].size() - kBlockSize - 5 - kHistory]);
+    EXPECT_EQ(rig.mSignals[5]->mData[-kHistory],
+              voices[0][voices[0].size() - kBlockSize - 5 - kHistory]);
 }
 
 TEST(NoiseGenerator, RunsRepeatAndPausesDoNotAdvanceTheSequence)

@@ -44,8 +44,8 @@ TEST_P(OscillatorStepTables, HaveTheShapeOfABandLimitedUnitStep)
     const float* end = t.mData + t.mLength;
 
     EXPECT_LT(std::fabs(t.mData[0]), 1e-6f);
-    const int crossing = static_cast<int>(
-        std::find_if(begin, end, [](float v) { return v >= 0.5f; }) - begin);
+    const int crossing =
+        static_cast<int>(std::find_if(begin, end, [](float v) { return v >= 0.5f; }) - begin);
     EXPECT_NEAR(crossing, c.crossing, 0.05 * c.factor);  // within 1/20 of a sample
     EXPECT_NEAR(*std::min_element(begin, end), c.lowest, c.rippleTolerance);
     EXPECT_NEAR(*std::max_element(begin, end), c.highest, c.rippleTolerance);
@@ -77,11 +77,11 @@ TEST(OscillatorStepTables, SelectionFollowsTheRateBands)
 TEST(OscillatorStepTables, SampledAtWholeOutputSamplesMatchTheReferenceStep)
 {
     // The 44.1 kHz step at every 512th entry, as the oscillator's output samples see it.
-    const float reference[32] = {0,       -0.0006f, 0.0002f, 0.0001f, -0.0004f, 0.0013f, -0.0025f,
+    const float reference[32] = {0,       -0.0006f, 0.0002f, 0.0001f,  -0.0004f, 0.0013f, -0.0025f,
                                  0.0035f, -0.0044f, 0.0043f, -0.0024f, -0.0015f, 0.0087f, -0.0204f,
-                                 0.0391f, -0.0787f, 0.3575f, 1.0329f, 0.9921f, 0.9979f, 1.0106f,
-                                 0.9904f, 1.0113f, 0.9932f, 1.0067f, 0.9983f, 1.0026f, 1.0012f,
-                                 1.0007f, 1.0018f, 1.0007f, 1.0018f};
+                                 0.0391f, -0.0787f, 0.3575f, 1.0329f,  0.9921f,  0.9979f, 1.0106f,
+                                 0.9904f, 1.0113f,  0.9932f, 1.0067f,  0.9983f,  1.0026f, 1.0012f,
+                                 1.0007f, 1.0018f,  1.0007f, 1.0018f};
     const OscillatorStepTable& t = OscillatorStepTableForRate(44100.0f);
     for (int k = 0; k < 32; ++k)
         EXPECT_NEAR(t.mData[k * 512], reference[k], 0.02f) << "sample " << k;

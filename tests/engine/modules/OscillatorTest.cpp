@@ -195,9 +195,9 @@ TEST(Oscillator, PulseMeanFollowsWidthAndPolarity)
         double mean;  // high level * w + low level * (1 - w)
     };
     const Case cases[] = {
-        {0, 0.5f, 0.0},  {0, 0.1f, -0.4}, {0, 0.8f, 0.3},
-        {0, 0.0f, -0.48},  // the pulse width is limited to [0.02, 0.98]
-        {1, 0.25f, -0.75},  // levels 0 and -1
+        {0, 0.5f, 0.0},    {0, 0.1f, -0.4},
+        {0, 0.8f, 0.3},    {0, 0.0f, -0.48},  // the pulse width is limited to [0.02, 0.98]
+        {1, 0.25f, -0.75},                    // levels 0 and -1
     };
     for (const Case& c : cases)
     {
@@ -329,7 +329,8 @@ TEST(Oscillator, EveryStartAfterSilenceBeginsAtAFreshPhase)
     const std::vector<float> first = rig.Render(4);
     rig.mCommand.mState = kVoiceIdle;
     const std::vector<float> silent = rig.Render(2);
-    EXPECT_TRUE(std::all_of(silent.end() - kBlockSize, silent.end(), [](float v) { return v == 0; }));
+    EXPECT_TRUE(
+        std::all_of(silent.end() - kBlockSize, silent.end(), [](float v) { return v == 0; }));
     rig.mCommand.mState = kVoicePlaying;
     const std::vector<float> second = rig.Render(4);
     EXPECT_GT(std::fabs(first[0] - second[0]) + std::fabs(first[50] - second[50]), 0.01f);
@@ -375,8 +376,8 @@ TEST(Oscillator, WidthChangeWaitsForTheNextPeriod)
     });
     ASSERT_NE(current, periods.end());
     ASSERT_LT(current + 3, periods.end());
-    EXPECT_NEAR(current->second, 50.0, 1.0);       // the running period keeps its width
-    EXPECT_LT((current + 1)->second, 45.0);        // the next one takes the new width
+    EXPECT_NEAR(current->second, 50.0, 1.0);        // the running period keeps its width
+    EXPECT_LT((current + 1)->second, 45.0);         // the next one takes the new width
     EXPECT_NEAR((current + 3)->second, 20.0, 1.0);  // ... once the smoothing has settled
 }
 
@@ -391,9 +392,11 @@ TEST(Oscillator, SemitoneRatioInterpolatesAndExtrapolatesTheTable)
         float tolerance;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 1e-7f},          {12.0f, 2.0f, 1e-6f},
-        {-0.5f, 0.97027f, 1e-5f},     // extrapolated from the segment above, not 2^(-0.5/12)
-        {130.0f, 1598.7f, 0.5f},      {-130.0f, 0.000396f, 2e-6f},
+        {0.0f, 1.0f, 1e-7f},
+        {12.0f, 2.0f, 1e-6f},
+        {-0.5f, 0.97027f, 1e-5f},  // extrapolated from the segment above, not 2^(-0.5/12)
+        {130.0f, 1598.7f, 0.5f},
+        {-130.0f, 0.000396f, 2e-6f},
         {std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f},
     };
     for (const Case& c : cases)
@@ -439,7 +442,8 @@ TEST(Oscillator, ConsumersAndInputs)
         osc->HandleCommand(command, Oscillator::kCommandVoice);
         osc->Process();
     }
-    EXPECT_TRUE(std::any_of(audio->mData, audio->mData + kBlockSize, [](float v) { return v != 0; }));
+    EXPECT_TRUE(
+        std::any_of(audio->mData, audio->mData + kBlockSize, [](float v) { return v != 0; }));
     EXPECT_GE(Oscillator::SyncPositions(*sync)[0], 0);
     osc->ReleaseSource(Oscillator::kOutputAudio, 0);
     osc->ReleaseSource(Oscillator::kOutputSync, 0);

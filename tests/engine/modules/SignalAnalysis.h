@@ -15,8 +15,8 @@ inline std::vector<double> PowerSpectrum(const std::vector<float>& x, size_t siz
     for (size_t n = 0; n < size; ++n)
     {
         const double p = 2.0 * M_PI * static_cast<double>(n) / static_cast<double>(size);
-        const double w = 0.35875 - 0.48829 * std::cos(p) + 0.14128 * std::cos(2 * p) -
-                         0.01168 * std::cos(3 * p);
+        const double w =
+            0.35875 - 0.48829 * std::cos(p) + 0.14128 * std::cos(2 * p) - 0.01168 * std::cos(3 * p);
         a[n] = x[n] * w;
     }
     for (size_t i = 1, j = 0; i < size; ++i)

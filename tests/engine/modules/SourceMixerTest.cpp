@@ -69,7 +69,7 @@ TEST_F(SourceMixerTest, ChainedRowsSumIntoTheRowThatStartsTheirChain)
         inputs[row].Fill(0.01f * static_cast<float>(row + 1));
         Feed(row, inputs[row], 1.0f);
     }
-    TestSignal lfoLike(1, 0.25f);    // one value per block
+    TestSignal lfoLike(1, 0.25f);  // one value per block
     TestSignal wheelLike(1, 0.5f);
     Feed(5, lfoLike, 1.0f);
     Feed(6, wheelLike, 2.0f);
@@ -122,12 +122,12 @@ TEST_F(SourceMixerTest, LevelRoutesScaleByTenToTheTwiceTheirSum)
         double gain;
     };
     const Case cases[] = {
-        {0.0f, 0.0f, 1.0},                       // connected but silent routes
-        {0.3f, 0.2f, 10.0},                      // routes add
+        {0.0f, 0.0f, 1.0},   // connected but silent routes
+        {0.3f, 0.2f, 10.0},  // routes add
         {-0.5f, 0.0f, 0.1},
         {1.1f, 0.0f, std::pow(10.0, 2.2)},
-        {1.5f, 0.5f, std::pow(10.0, 2.2)},      // limited to 1.1
-        {-2.0f, 0.0f, std::pow(10.0, -2.2)},    // limited to -1.1
+        {1.5f, 0.5f, std::pow(10.0, 2.2)},    // limited to 1.1
+        {-2.0f, 0.0f, std::pow(10.0, -2.2)},  // limited to -1.1
     };
     for (const Case& c : cases)
     {
@@ -156,8 +156,8 @@ TEST_F(SourceMixerTest, OnlyRowFourRaisesTheOverloadFlagAndStaysWithinFour)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {4, 0.95f, 1, 0.95f}, {4, 0.5f, 0, 0.5f},  {4, -3.0f, 0, -3.0f}, {4, -5.0f, 0, -4.0f},
-        {4, 5.0f, 1, 4.0f},   {4, nan, 1, 0.0f},   {3, 5.0f, 0, 5.0f},   {0, 0.95f, 0, 0.95f},
+        {4, 0.95f, 1, 0.95f}, {4, 0.5f, 0, 0.5f}, {4, -3.0f, 0, -3.0f}, {4, -5.0f, 0, -4.0f},
+        {4, 5.0f, 1, 4.0f},   {4, nan, 1, 0.0f},  {3, 5.0f, 0, 5.0f},   {0, 0.95f, 0, 0.95f},
     };
     for (const Case& c : cases)
     {
@@ -226,8 +226,10 @@ TEST(SoftClipper, SmallSignalsPassAtAboutPointEightAndLargeOnesSettleNearOnePoin
         float input, expectedRatio, tolerance;
     };
     // Small: two Chebyshev filters 1 dB down at DC (0.891^2). Large: pi/2 x 0.891.
-    const Case cases[] = {{0.001f, 0.7943f, 0.002f}, {-0.01f, 0.7943f, 0.003f},
-                          {100.0f, 1.395f / 100.0f, 0.0002f}, {-1000.0f, 1.40f / 1000.0f, 0.00002f}};
+    const Case cases[] = {{0.001f, 0.7943f, 0.002f},
+                          {-0.01f, 0.7943f, 0.003f},
+                          {100.0f, 1.395f / 100.0f, 0.0002f},
+                          {-1000.0f, 1.40f / 1000.0f, 0.00002f}};
     for (const Case& c : cases)
     {
         auto clipper = std::make_unique<SoftClipper>();

@@ -71,10 +71,10 @@ TEST(StereoDelay, TimeAndFeedbackTargetsFollowTheCommand)
     };
     const Case cases[] = {
         {0, 120.0f, 1.0f, 350.0f, 0.5f, 350.0f, 0.5f},
-        {1, 120.0f, 0.5f, 350.0f, 1.0f, 250.0f, 0.99f},       // half a beat; feedback limited
+        {1, 120.0f, 0.5f, 350.0f, 1.0f, 250.0f, 0.99f},         // half a beat; feedback limited
         {1, 120.0f, -3.0f, 350.0f, 0.2f, 500.0f / 3.0f, 0.2f},  // a beat over three
-        {1, 60.0f, 20.0f, 350.0f, 0.2f, 5000.0f, 0.2f},        // twenty beats: at most 5 s
-        {1, 0.0f, 2.0f, 300.0f, 0.2f, 300.0f, 0.2f},           // no tempo: the free time
+        {1, 60.0f, 20.0f, 350.0f, 0.2f, 5000.0f, 0.2f},         // twenty beats: at most 5 s
+        {1, 0.0f, 2.0f, 300.0f, 0.2f, 300.0f, 0.2f},            // no tempo: the free time
         {0, 120.0f, 1.0f, 9000.0f, -2.0f, 5000.0f, -0.99f},
         {0, 120.0f, 1.0f, nan, nan, 5000.0f, 0.0f},
         {0, 120.0f, 1.0f, -10.0f, 0.2f, 0.0f, 0.2f},
@@ -108,7 +108,7 @@ TEST(StereoDelay, EchoesRepeatAtTheirTimeWithTheFeedbackRatio)
     };
     const Case cases[] = {
         {10.0f, 23.0f, 0.5f, 0.8f, 1.0f, true, 442, 1015},
-        {10.0f, 10.0f, 0.9f, 0.0f, 0.5f, false, 442, 442},  // nothing enters on the right
+        {10.0f, 10.0f, 0.9f, 0.0f, 0.5f, false, 442, 442},      // nothing enters on the right
         {5000.0f, 1.0f, 0.99f, 0.0f, 1.0f, false, 220500, 45},  // the longest time is 5 s
     };
     for (const Case& c : cases)
@@ -144,8 +144,9 @@ TEST(StereoDelay, EchoesRepeatAtTheirTimeWithTheFeedbackRatio)
             double elsewhere = 0.0;
             for (int t = 1; t < static_cast<int>(y.size()); ++t)
             {
-                auto hit = std::find_if(echo.begin(), echo.end(),
-                                        [t](const std::pair<int, float>& e) { return e.first == t; });
+                auto hit =
+                    std::find_if(echo.begin(), echo.end(),
+                                 [t](const std::pair<int, float>& e) { return e.first == t; });
                 if (hit != echo.end())
                     EXPECT_NEAR(y[t], hit->second, 1e-5) << side << " echo at " << t;
                 else
@@ -172,7 +173,7 @@ TEST(StereoDelay, TimeChangeCrossfadesFromTheOldTapToTheNew)
     ASSERT_EQ(rig.delay.GetCrossfade(), 1.0f);
 
     rig.Side(StereoDelay::kSetLeft, 10.0f, 0.0f);
-    const int oldLag = static_cast<int>(5.0f * 44.1f) + 1;   // whole samples, read before push
+    const int oldLag = static_cast<int>(5.0f * 44.1f) + 1;  // whole samples, read before push
     const int newLag = static_cast<int>(10.0f * 44.1f) + 1;
     const double c = 1.0 - std::exp(-1.0 / (3.0 * 44.1f));
     double expected = 0.0;

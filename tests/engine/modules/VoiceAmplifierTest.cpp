@@ -112,7 +112,8 @@ TEST(VoiceAmplifier, OutputGainFadesInFiveMillisecondsToExactlyZero)
     const double perBlock = std::exp(-200.0 * kBlockSize / 44100.0);
     for (int block : {0, 1, 4, 20})
     {
-        const std::vector<float> one(out.begin() + block * kBlockSize, out.begin() + (block + 1) * kBlockSize);
+        const std::vector<float> one(out.begin() + block * kBlockSize,
+                                     out.begin() + (block + 1) * kBlockSize);
         EXPECT_NEAR(Testing::PeakOf(one, 0) / before, std::pow(perBlock, block + 1), 1e-4) << block;
     }
     for (size_t n = 150 * kBlockSize; n < out.size(); ++n)
@@ -133,13 +134,13 @@ TEST(VoiceAmplifier, EnvelopeAndLevelRoutesSetTheAmplitude)
         double factor;  // of the envelope
     };
     const Case cases[] = {
-        {0.5f, false, 0.0f, 2.0},                       // no route: twice the envelope
-        {1.5f, false, 0.0f, 2.0 / 1.5},                 // envelope limited to 1
-        {-0.5f, false, 0.0f, 0.0},                      // and to 0
-        {0.5f, true, 0.0f, 1.000125},                   // a silent route: about once
-        {0.5f, true, 1.0f, 5.472136},                   // sqrt(20) + 1
+        {0.5f, false, 0.0f, 2.0},                                    // no route: twice the envelope
+        {1.5f, false, 0.0f, 2.0 / 1.5},                              // envelope limited to 1
+        {-0.5f, false, 0.0f, 0.0},                                   // and to 0
+        {0.5f, true, 0.0f, 1.000125},                                // a silent route: about once
+        {0.5f, true, 1.0f, 5.472136},                                // sqrt(20) + 1
         {0.5f, true, 2.0f, 1.1 * (4.472136 - 0.000125) + 1.000125},  // limited to 1.1
-        {0.5f, true, -1.0f, 0.0},                       // never negative
+        {0.5f, true, -1.0f, 0.0},                                    // never negative
     };
     for (const Case& c : cases)
     {
@@ -148,7 +149,9 @@ TEST(VoiceAmplifier, EnvelopeAndLevelRoutesSetTheAmplitude)
         rig.Amplifier().Connect(VoiceAmplifier::kInputEnvelope, envelope.Get(), kVoice, 8);
         if (c.routed)
         {
-            EXPECT_EQ(rig.Amplifier().Connect(VoiceAmplifier::kInputLevelRoute, route.Get(), kVoice, 30), 0);
+            EXPECT_EQ(rig.Amplifier().Connect(VoiceAmplifier::kInputLevelRoute, route.Get(), kVoice,
+                                              30),
+                      0);
         }
         const float peak = Testing::PeakOf(rig.RunNyquist(200), 199 * kBlockSize);
         const double expected = c.envelope * c.factor * 2.0 * kPole / (1.0 + kPole);
@@ -171,9 +174,11 @@ TEST(VoiceAmplifier, SoftClipKeepsQuietSignalsAndLimitsLoudOnes)
         clipped.Send(VoiceAmplifier::kCommandSoftClip, 0.0f, 1);
         SineWriter a(200.0, 44100.0, c.amplitude), b(200.0, 44100.0, c.amplitude);
         const float cleanPeak =
-            Testing::PeakOf(clean.Run(300, [&](float* x) { a.Write(x, kBlockSize); }), 200 * kBlockSize);
+            Testing::PeakOf(clean.Run(300, [&](float* x) { a.Write(x, kBlockSize); }),
+                            200 * kBlockSize);
         const float clippedPeak =
-            Testing::PeakOf(clipped.Run(300, [&](float* x) { b.Write(x, kBlockSize); }), 200 * kBlockSize);
+            Testing::PeakOf(clipped.Run(300, [&](float* x) { b.Write(x, kBlockSize); }),
+                            200 * kBlockSize);
         EXPECT_NEAR(cleanPeak, 2.0f * c.amplitude, 0.01f * c.amplitude);
         EXPECT_GT(clippedPeak / cleanPeak, c.low) << c.amplitude;
         EXPECT_LT(clippedPeak / cleanPeak, c.high) << c.amplitude;

@@ -125,8 +125,8 @@ TEST(VoiceFilter, EveryCutoffControlMovesTheCutoffInSemitones)
         Control control;
         float semitones;
     };
-    const Case cases[] = {{CutoffInHz, 12.0f}, {BlockRoute, 12.0f}, {BlockRoute, -12.0f},
-                          {SampleRoute, 12.0f}, {Envelope, 12.0f},  {Wheel, 12.0f}};
+    const Case cases[] = {{CutoffInHz, 12.0f},  {BlockRoute, 12.0f}, {BlockRoute, -12.0f},
+                          {SampleRoute, 12.0f}, {Envelope, 12.0f},   {Wheel, 12.0f}};
     const double base = FilterRig(44100.0f, 400.0f).SineGain(4000.0);
     for (const Case& c : cases)
     {
@@ -142,7 +142,9 @@ TEST(VoiceFilter, EveryCutoffControlMovesTheCutoffInSemitones)
         case BlockRoute:
         case SampleRoute:
             control.Fill(c.semitones / 108.0f);
-            EXPECT_EQ(rig.Filter().Connect(VoiceFilter::kInputCutoffRoute, control.Get(), kVoice, 18), 0);
+            EXPECT_EQ(rig.Filter().Connect(VoiceFilter::kInputCutoffRoute, control.Get(), kVoice,
+                                           18),
+                      0);
             break;
         case Envelope:
             control.Fill(c.semitones / 108.0f);
@@ -166,7 +168,8 @@ TEST(VoiceFilter, EveryCutoffControlMovesTheCutoffInSemitones)
 TEST(VoiceFilter, SelfOscillatesNearTheCutoffAtHighEmphasis)
 {
     FilterRig rig(44100.0f, 1000.0f, 5.0f);
-    const std::vector<float> out = rig.Run(2000, [](float* b) { std::fill(b, b + kBlockSize, 0.0f); });
+    const std::vector<float> out =
+        rig.Run(2000, [](float* b) { std::fill(b, b + kBlockSize, 0.0f); });
     const size_t from = out.size() / 2;
     int crossings = 0;
     for (size_t i = from + 1; i < out.size(); ++i)
@@ -178,7 +181,8 @@ TEST(VoiceFilter, SelfOscillatesNearTheCutoffAtHighEmphasis)
     // A rate change clears the ringing at once; without emphasis no noise reaches the input.
     rig.Filter().SetSampleRate(44100.0f);
     rig.SetCutoff(1000.0f, 0.0f);
-    const std::vector<float> silent = rig.Run(10, [](float* b) { std::fill(b, b + kBlockSize, 0.0f); });
+    const std::vector<float> silent =
+        rig.Run(10, [](float* b) { std::fill(b, b + kBlockSize, 0.0f); });
     for (float x : silent)
         ASSERT_EQ(x, 0.0f);
 }
@@ -190,8 +194,8 @@ TEST(VoiceFilter, CutoffIsConfinedBetweenTwentyHertzAndAnEighthOfTheFilterRate)
         float sampleRate, cutoff, semitones, equivalentCutoff;
     };
     const Case cases[] = {
-        {44100.0f, 1000.0f, 200.0f, 22050.0f},  {44100.0f, 30000.0f, 0.0f, 22050.0f},
-        {96000.0f, 1000.0f, 130.0f, 24000.0f},  {44100.0f, 1000.0f, -200.0f, 20.0f},
+        {44100.0f, 1000.0f, 200.0f, 22050.0f}, {44100.0f, 30000.0f, 0.0f, 22050.0f},
+        {96000.0f, 1000.0f, 130.0f, 24000.0f}, {44100.0f, 1000.0f, -200.0f, 20.0f},
         {44100.0f, 5.0f, 0.0f, 20.0f},
     };
     for (const Case& c : cases)
@@ -207,7 +211,8 @@ TEST(VoiceFilter, CutoffIsConfinedBetweenTwentyHertzAndAnEighthOfTheFilterRate)
         TestSignal route(1, c.semitones / 108.0f);
         clamped.Filter().Connect(VoiceFilter::kInputCutoffRoute, route.Get(), kVoice, 18);
         auto noiseCopy = noise;
-        EXPECT_EQ(clamped.Run(20, noise), reference.Run(20, noiseCopy)) << c.cutoff << " " << c.semitones;
+        EXPECT_EQ(clamped.Run(20, noise), reference.Run(20, noiseCopy))
+            << c.cutoff << " " << c.semitones;
     }
 }
 
@@ -236,7 +241,8 @@ TEST(VoiceFilter, RendersOnlyForConsumersAndSilencesStoppedVoicesOnce)
     // Six route slots per voice and input; unknown inputs are refused.
     TestSignal route(1);
     for (int key = 0; key < kInputSlots; ++key)
-        EXPECT_EQ(rig.Filter().Connect(VoiceFilter::kInputResonanceRoute, route.Get(), kVoice, key), 0);
+        EXPECT_EQ(rig.Filter().Connect(VoiceFilter::kInputResonanceRoute, route.Get(), kVoice, key),
+                  0);
     EXPECT_EQ(rig.Filter().Connect(VoiceFilter::kInputResonanceRoute, route.Get(), kVoice, 40), 1);
     rig.Filter().Disconnect(VoiceFilter::kInputResonanceRoute, kVoice, 3);
     EXPECT_EQ(rig.Filter().Connect(VoiceFilter::kInputResonanceRoute, route.Get(), kVoice, 40), 0);

@@ -25,9 +25,10 @@ TEST(AudioThread, ProcessAllocatesNothing)
             changes.push_back({id, (id * 7) % 64, static_cast<float>(id % 10) / 9.0f});
     std::vector<MidiPacket> notes;
     for (int n = 0; n < 40; ++n)
-        notes.push_back({{static_cast<uint8_t>(n % 3 == 2 ? 0x80 : 0x90),
-                          static_cast<uint8_t>(40 + n), 100, 0},
-                         n * 3, 3});
+        notes.push_back(
+            {{static_cast<uint8_t>(n % 3 == 2 ? 0x80 : 0x90), static_cast<uint8_t>(40 + n), 100, 0},
+             n * 3,
+             3});
     std::vector<float> curve(384, 0.5f);
     ParamData curveData{ParamIds::COURBE2_RECORDER, curve.size() * sizeof(float), curve.data()};
     std::vector<float> left(512), right(512);

@@ -65,7 +65,10 @@ public:
         *data = mProgram;
         *size = sizeof(mProgram);
     }
-    void ApplyProgram() override { mEvents.push_back({"apply", mProgram[0], mProgram[99], mBlocks}); }
+    void ApplyProgram() override
+    {
+        mEvents.push_back({"apply", mProgram[0], mProgram[99], mBlocks});
+    }
     void NoteOnOff(int32_t note, int32_t velocity, int32_t) override
     {
         mEvents.push_back({"note", note, velocity, mBlocks});
@@ -176,8 +179,8 @@ TEST_F(BlockProcessorTest, BlocksRunFlushingDenormalsAndGiveTheThreadItsModeBack
 {
     const unsigned original = DenormalGuard::GetMode();
     // A host mode of its own: rounding toward zero, denormals kept.
-    const unsigned hostMode = (original | 0x6000u) & ~(DenormalGuard::kFlushToZero |
-                                                      DenormalGuard::kDenormalsAreZero);
+    const unsigned hostMode =
+        (original | 0x6000u) & ~(DenormalGuard::kFlushToZero | DenormalGuard::kDenormalsAreZero);
     _mm_setcsr(hostMode);
     HostCall call(88);
     const bool result = mProcessor.Process(call.data);
@@ -201,11 +204,11 @@ TEST_F(BlockProcessorTest, MidiReachesNotesAndPressure)
     };
     const Case cases[] = {
         {{0x90, 60, 100}, "note", 60, 100},
-        {{0x92, 61, 0}, "note", 61, 0},       // note-on with velocity 0 is a note-off
-        {{0x80, 62, 40}, "note", 62, 0},      // note-off ignores its release velocity
+        {{0x92, 61, 0}, "note", 61, 0},          // note-on with velocity 0 is a note-off
+        {{0x80, 62, 40}, "note", 62, 0},         // note-off ignores its release velocity
         {{0xA0, 63, 0xFF}, "pressure", 63, -1},  // pressure read as a signed byte
-        {{0xB0, 7, 100}, nullptr, 0, 0},      // controllers are ignored
-        {{0xF0, 1, 2}, nullptr, 0, 0},        // so is system exclusive
+        {{0xB0, 7, 100}, nullptr, 0, 0},         // controllers are ignored
+        {{0xF0, 1, 2}, nullptr, 0, 0},           // so is system exclusive
     };
     for (const Case& c : cases)
     {

@@ -85,7 +85,7 @@ TEST(ProgramRecord, FactoryProgramByteForByteAndUntouchedBytesKept)
     EXPECT_EQ(0.5f, FloatAt(record->Bytes(), 428));
     EXPECT_EQ(-1.0f, FloatAt(record->Bytes(), 2360));  // COURBE1_START
     EXPECT_EQ(-1.0f, record->mLfoWaveExt);
-    EXPECT_EQ(0xAB, record->Bytes()[7200]);           // PRESET_LOADING left alone
+    EXPECT_EQ(0xAB, record->Bytes()[7200]);  // PRESET_LOADING left alone
 }
 
 TEST(ProgramRecord, ResolveLfoWaveExtOnlyWhenUnset)
@@ -159,12 +159,14 @@ TEST(ProgramRecord, CharacteristicsTextOfTheFactoryProgram)
 {
     auto record = FactoryRecord();
     record->ComputeCharacteristics();
-    EXPECT_EQ("5.000000e-01, 5.000000e-01, 4.000000e-01, 9.000000e-01, 3.000000e-01, "
-              "1.000000e-01",
-              record->GetCharacteristicsText(1.0f));
-    EXPECT_EQ("1.000000e+00, 1.000000e+00, 8.000000e-01, 1.800000e+00, 6.000000e-01, "
-              "2.000000e-01",
-              record->GetCharacteristicsText(2.0f));
+    EXPECT_EQ(
+        "5.000000e-01, 5.000000e-01, 4.000000e-01, 9.000000e-01, 3.000000e-01, "
+        "1.000000e-01",
+        record->GetCharacteristicsText(1.0f));
+    EXPECT_EQ(
+        "1.000000e+00, 1.000000e+00, 8.000000e-01, 1.800000e+00, 6.000000e-01, "
+        "2.000000e-01",
+        record->GetCharacteristicsText(2.0f));
     EXPECT_STREQ("SALong, SABrilliant, SANoisy, SAFast, SAWaveform, SAEnsemble",
                  ProgramRecord::GetCharacteristicNames());
     EXPECT_EQ("", ProgramRecord::FormatValueList({}));
@@ -179,8 +181,8 @@ TEST(ProgramRecord, CharacteristicsFollowTheSound)
     record->mLevelOsc2 = 0.2f;      // oscillator 2 inactive
     record->mLevelOsc3 = 0.2f;      // only oscillator 1 active
     record->mRoutes[0] = {29.0f, 0.0f, 0.2f};
-    record->mRoutes[7] = {1.0f, 3.0f, 0.2f};    // oscillator 1 modulated by 0.4 in all
-    record->mRoutes[8] = {30.0f, 0.0f, 5.0f};   // route 9 is not a parameter route
+    record->mRoutes[7] = {1.0f, 3.0f, 0.2f};   // oscillator 1 modulated by 0.4 in all
+    record->mRoutes[8] = {30.0f, 0.0f, 5.0f};  // route 9 is not a parameter route
     record->mOnChorus = 1.0f;
     record->mArpPlay = 1.0f;
     record->mSyncDelai = 1.0f;

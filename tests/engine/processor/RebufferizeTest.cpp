@@ -47,7 +47,8 @@ struct Rig
             call, blockData, blockOutput, position,
             [this](ProcessData& block) {
                 blockChanges.emplace_back(block.mParamChangesIn.mData,
-                                          block.mParamChangesIn.mData + block.mParamChangesIn.mCount);
+                                          block.mParamChangesIn.mData +
+                                              block.mParamChangesIn.mCount);
                 blockMidi.emplace_back(block.mMidiInputs.mData,
                                        block.mMidiInputs.mData + block.mMidiInputs.mCount);
                 for (int k = 0; k < kBlock; ++k)
@@ -186,8 +187,9 @@ TEST(Rebufferize, FailingOrThrowingBlocksEndTheCallAndDiscardTheirEvents)
         const char* text;
     };
     for (const Case& c : {Case{0, ""}, Case{1, "engine broke"},
-                          Case{2, "Uknown error occured in call to process function callback "
-                                  "from Rebufferize, in Utilities"}})
+                          Case{2,
+                               "Uknown error occured in call to process function callback "
+                               "from Rebufferize, in Utilities"}})
     {
         SCOPED_TRACE(c.behaviour);
         Rig rig;
@@ -205,9 +207,9 @@ TEST(Rebufferize, FailingOrThrowingBlocksEndTheCallAndDiscardTheirEvents)
         };
         if (c.behaviour == 0)
         {
-            EXPECT_FALSE((Rebufferize<2, 2, kBlock>(host.data, rig.blockData, rig.blockOutput,
-                                                    rig.position, callback, kCapacity,
-                                                    rig.dropped)));
+            EXPECT_FALSE(
+                (Rebufferize<2, 2, kBlock>(host.data, rig.blockData, rig.blockOutput, rig.position,
+                                           callback, kCapacity, rig.dropped)));
         }
         else
         {

@@ -69,8 +69,11 @@ class Performer
 {
 public:
     Performer(float sampleRate, int laneWidth)
-        : mProcessor(std::make_unique<TarnixProcessor>()), mSampleRate(sampleRate),
-          mLeft(kFramesPerCall), mRight(kFramesPerCall), mInLeft(kFramesPerCall),
+        : mProcessor(std::make_unique<TarnixProcessor>()),
+          mSampleRate(sampleRate),
+          mLeft(kFramesPerCall),
+          mRight(kFramesPerCall),
+          mInLeft(kFramesPerCall),
           mInRight(kFramesPerCall)
     {
         EXPECT_TRUE(mProcessor->Init(nullptr));
@@ -415,11 +418,11 @@ TEST(RenderHash, FactoryProgramAndPerformanceSoundAsRecorded)
             const uint64_t plain = PlainRender(recorded.mSampleRate, width);
             const uint64_t performance = PerformanceRender(recorded.mSampleRate, width);
             EXPECT_EQ(recorded.mPlain, plain)
-                << "factory program, " << width << " lanes at " << recorded.mSampleRate
-                << " Hz: 0x" << std::hex << plain;
+                << "factory program, " << width << " lanes at " << recorded.mSampleRate << " Hz: 0x"
+                << std::hex << plain;
             EXPECT_EQ(recorded.mPerformance, performance)
-                << "performance, " << width << " lanes at " << recorded.mSampleRate
-                << " Hz: 0x" << std::hex << performance;
+                << "performance, " << width << " lanes at " << recorded.mSampleRate << " Hz: 0x"
+                << std::hex << performance;
         }
     }
 }

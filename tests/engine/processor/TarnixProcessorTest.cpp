@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -138,16 +138,11 @@ TEST_F(TarnixProcessorTest, StoresValuesWithinTheirRowsRange)
         float stored;
     };
     const Case cases[] = {
-        {CUT_OFF, 0.25f, true, 0.25f},
-        {CUT_OFF, 1.5f, true, 1.0f},
-        {CUT_OFF, -2.0f, true, 0.0f},
-        {CUT_OFF, nan, true, 0.0f},
-        {NBR_VOIES, 2.0f, true, 9.0f},
-        {NBR_VOIES, nan, true, 0.0f},
-        {COURBE1_START, 0.5f, true, 0.0f},
-        {COURBE1_START, nan, true, -1.0f},
-        {112, 0.5f, false, 0.0f},
-        {5000, 0.5f, false, 0.0f},
+        {CUT_OFF, 0.25f, true, 0.25f},     {CUT_OFF, 1.5f, true, 1.0f},
+        {CUT_OFF, -2.0f, true, 0.0f},      {CUT_OFF, nan, true, 0.0f},
+        {NBR_VOIES, 2.0f, true, 9.0f},     {NBR_VOIES, nan, true, 0.0f},
+        {COURBE1_START, 0.5f, true, 0.0f}, {COURBE1_START, nan, true, -1.0f},
+        {112, 0.5f, false, 0.0f},          {5000, 0.5f, false, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -183,7 +178,7 @@ TEST_F(TarnixProcessorTest, VoiceModeSetsTheEngineVoiceCount)
 TEST_F(TarnixProcessorTest, ModulationRoutesFollowTheGate)
 {
     constexpr int kRouteSource = TarnixEngine::Source::kMatrixRoute1;
-    constexpr int kCutoff = TarnixEngine::Destination::kFilterCutoff;        // choice 11
+    constexpr int kCutoff = TarnixEngine::Destination::kFilterCutoff;       // choice 11
     constexpr int kEmphasis = TarnixEngine::Destination::kFilterResonance;  // choice 12
     SetStored(TRAPPE_MODUL, 0.0f);
     SetStored(MODULATION01_OUTPUT, 11.0f);
@@ -446,7 +441,8 @@ TEST(TarnixProcessorFaults, EngineVoiceResetsAreReportedOnTerminate)
 
     EXPECT_TRUE(processor.Terminate());
     ASSERT_EQ(handler.mLines.size(), 1u);
-    EXPECT_EQ(handler.mLines[0].rfind("Engine output was not finite: ", 0), 0u) << handler.mLines[0];
+    EXPECT_EQ(handler.mLines[0].rfind("Engine output was not finite: ", 0), 0u)
+        << handler.mLines[0];
     float rate = 48000.0f;
     processor.SetUpProcessing(&rate);  // nothing new to report
     EXPECT_EQ(handler.mLines.size(), 1u);

@@ -181,9 +181,8 @@ TEST(ValueCurves, SemitoneOffsetsRoundHalvesAwayFromZero)
         float x;
         int normal, wide;
     };
-    const Case cases[] = {{0.0f, -12, -48}, {0.25f, -6, -24}, {0.48f, 0, -2},
-                          {0.5f, 0, 0},     {0.52f, 0, 2},    {1.0f, 12, 48},
-                          {0.5625f, 2, 6},  {0.4375f, -2, -6}};
+    const Case cases[] = {{0.0f, -12, -48}, {0.25f, -6, -24}, {0.48f, 0, -2},  {0.5f, 0, 0},
+                          {0.52f, 0, 2},    {1.0f, 12, 48},   {0.5625f, 2, 6}, {0.4375f, -2, -6}};
     for (const Case& c : cases)
     {
         EXPECT_EQ(c.normal, ValueCurves::SemitoneOffset(c.x)) << c.x;
@@ -202,18 +201,12 @@ TEST(ValueCurves, RangeSelectors)
         const char* name;
     };
     const Case cases[] = {
-        {false, 0.0f, 0.5f, 0, 0, 0, "Low"},
-        {false, 1.0f / 6.0f, 1.0f, 1, 0, 12, "32'"},
-        {false, 0.4f, 0.0f, 2, 0, -12, "16'"},
-        {false, 0.5f, 0.5f, 3, 0, 0, "8'"},
-        {false, 0.7f, 0.5f, 4, 0, 0, "4'"},
-        {false, 1.0f, 0.5f, 5, 0, 0, "2'"},
-        {true, 0.0f, 1.0f, 0, 1, 48, "LowMono"},
-        {true, 0.2f, 0.0f, 0, 0, -48, "Low"},
-        {true, 2.0f / 7.0f, 1.0f, 1, 0, 12, "32'"},
-        {true, 0.5f, 0.5f, 2, 0, 0, "16'"},
-        {true, 0.6f, 0.5f, 3, 0, 0, "8'"},
-        {true, 0.8f, 0.5f, 4, 0, 0, "4'"},
+        {false, 0.0f, 0.5f, 0, 0, 0, "Low"},        {false, 1.0f / 6.0f, 1.0f, 1, 0, 12, "32'"},
+        {false, 0.4f, 0.0f, 2, 0, -12, "16'"},      {false, 0.5f, 0.5f, 3, 0, 0, "8'"},
+        {false, 0.7f, 0.5f, 4, 0, 0, "4'"},         {false, 1.0f, 0.5f, 5, 0, 0, "2'"},
+        {true, 0.0f, 1.0f, 0, 1, 48, "LowMono"},    {true, 0.2f, 0.0f, 0, 0, -48, "Low"},
+        {true, 2.0f / 7.0f, 1.0f, 1, 0, 12, "32'"}, {true, 0.5f, 0.5f, 2, 0, 0, "16'"},
+        {true, 0.6f, 0.5f, 3, 0, 0, "8'"},          {true, 0.8f, 0.5f, 4, 0, 0, "4'"},
         {true, 1.0f, 0.5f, 5, 0, 0, "2'"},
     };
     for (const Case& c : cases)
@@ -293,16 +286,16 @@ TEST(ValueCurves, WaveSelectorsResetTheWidthOnlyWhenLeavingTheZone)
         float width;  // after the call, from 0.3
     };
     const Case cases[] = {
-        {false, 0.3f, 0.45f, true, 0.5f},     // into the saw zone
-        {false, 0.45f, 0.4f, true, 0.3f},     // same zone
-        {false, 0.55f, 0.1f, true, 0.48f},    // square to triangular
-        {false, 0.55f, 0.1f, false, 0.3f},    // no permission
-        {false, 0.55f, 0.6f, true, 0.3f},     // within the square zone
-        {false, 0.8f, 0.9f, true, 0.17f},     // into the last zone from below
-        {false, 1.5f, 0.9f, true, 0.3f},      // the last zone has no upper bound
-        {false, -0.1f, 0.05f, true, 0.48f},   // below the first zone
-        {true, 0.05f, 0.2f, true, 0.0f},      // inverted saw
-        {true, 0.2f, 0.4f, true, 0.0f},       // sawtooth of oscillator 3
+        {false, 0.3f, 0.45f, true, 0.5f},    // into the saw zone
+        {false, 0.45f, 0.4f, true, 0.3f},    // same zone
+        {false, 0.55f, 0.1f, true, 0.48f},   // square to triangular
+        {false, 0.55f, 0.1f, false, 0.3f},   // no permission
+        {false, 0.55f, 0.6f, true, 0.3f},    // within the square zone
+        {false, 0.8f, 0.9f, true, 0.17f},    // into the last zone from below
+        {false, 1.5f, 0.9f, true, 0.3f},     // the last zone has no upper bound
+        {false, -0.1f, 0.05f, true, 0.48f},  // below the first zone
+        {true, 0.05f, 0.2f, true, 0.0f},     // inverted saw
+        {true, 0.2f, 0.4f, true, 0.0f},      // sawtooth of oscillator 3
         {true, 0.4f, 0.75f, true, 0.29f},
     };
     for (const Case& c : cases)

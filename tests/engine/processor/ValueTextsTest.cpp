@@ -195,12 +195,31 @@ TEST_F(ValueTextsTest, OscillatorTuneAndWaveTexts)
 
 TEST_F(ValueTextsTest, ParametersWithoutATextLeaveItEmpty)
 {
-    for (int id : {FOOT_WHEEL_CONTROL, FORMANT_LISTENER_X, FORMANT_LISTENER_Y, TYPE_CHORUS,
-                   MODE_ZONE, NBR_VOIES, FORMANT_A_X, FORMANT_U_Y, AFTERTOUCH_CONTROL,
-                   PRESET_LOADING, COURBE1_REMANENCE, HOLD_CONTROL, MODULATION01_OUTPUT,
-                   MODULATION08_INPUT, COURBE1_RECORDER, COURBE1_DEST, COURBE1_START,
-                   COURBE2_RIGHT, COURBE1_READ, COURBE4_WRITE, TOOLTIP_TEXT, TOOLTIP_UPDATE, 112,
-                   300, -5})
+    for (int id : {FOOT_WHEEL_CONTROL,
+                   FORMANT_LISTENER_X,
+                   FORMANT_LISTENER_Y,
+                   TYPE_CHORUS,
+                   MODE_ZONE,
+                   NBR_VOIES,
+                   FORMANT_A_X,
+                   FORMANT_U_Y,
+                   AFTERTOUCH_CONTROL,
+                   PRESET_LOADING,
+                   COURBE1_REMANENCE,
+                   HOLD_CONTROL,
+                   MODULATION01_OUTPUT,
+                   MODULATION08_INPUT,
+                   COURBE1_RECORDER,
+                   COURBE1_DEST,
+                   COURBE1_START,
+                   COURBE2_RIGHT,
+                   COURBE1_READ,
+                   COURBE4_WRITE,
+                   TOOLTIP_TEXT,
+                   TOOLTIP_UPDATE,
+                   112,
+                   300,
+                   -5})
     {
         EXPECT_EQ("", Text(id)) << id;
     }
@@ -209,9 +228,11 @@ TEST_F(ValueTextsTest, ParametersWithoutATextLeaveItEmpty)
 TEST_F(ValueTextsTest, DivisionTextsAndQuantizeSteps)
 {
     char text[ValueTexts::kTextSize];
-    const std::pair<float, const char*> divisions[] = {
-        {1.0f, "Tempo"},      {2.0f, "Tempo*2.0"},  {1.5f, "Tempo*1.5"},
-        {-2.5f, "Tempo/2.5"}, {-8.0f, "Tempo/8.0"}};
+    const std::pair<float, const char*> divisions[] = {{1.0f, "Tempo"},
+                                                       {2.0f, "Tempo*2.0"},
+                                                       {1.5f, "Tempo*1.5"},
+                                                       {-2.5f, "Tempo/2.5"},
+                                                       {-8.0f, "Tempo/8.0"}};
     for (const auto& d : divisions)
     {
         ValueTexts::FormatDivisionText(d.first, text);

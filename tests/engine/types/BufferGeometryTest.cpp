@@ -21,9 +21,9 @@ TEST(BufferGeometry, ResolvesCommandSizesDefaultsAndMendsBadValues)
     };
     for (const Case& c : cases)
     {
-        const BufferGeometry g = BufferGeometry::Resolve(c.mFromCommand, c.mVoices, c.mFrames,
-                                                         c.mHistory, c.mDefaultVoices,
-                                                         c.mMinimumHistory);
+        const BufferGeometry g =
+            BufferGeometry::Resolve(c.mFromCommand, c.mVoices, c.mFrames, c.mHistory,
+                                    c.mDefaultVoices, c.mMinimumHistory);
         EXPECT_EQ(g.mVoiceCount, c.mExpectVoices);
         EXPECT_EQ(g.mBlockFrames, c.mExpectFrames);
         EXPECT_EQ(g.mHistory, c.mExpectHistory);

@@ -93,8 +93,9 @@ TEST(FactoryContentTest, TheFactoryPlaylistStartsWithInitAndListsThePackInOrder)
     const FactoryPackSource& pack = ShippedPack();
     Meridane::XmlDocument document;
     std::string buffer;
-    const Meridane::XmlNode* root = Meridane::LoadXmlRootNode(
-        BuildResourcesFolder() + "/" + kFactoryPlaylistFile, document, buffer);
+    const Meridane::XmlNode* root =
+        Meridane::LoadXmlRootNode(BuildResourcesFolder() + "/" + kFactoryPlaylistFile, document,
+                                  buffer);
     ASSERT_NE(root, nullptr);
     const Meridane::XmlNode* playlist = root->first_node("playlist");
     ASSERT_NE(playlist, nullptr);
@@ -198,8 +199,9 @@ TEST(FactoryContentTest, WheelExpressionAndSustainTakeTheReservedRoute)
     MidiConfigManager manager;
     ASSERT_TRUE(
         manager.LoadMIDIConfigsFromFile(BuildResourcesFolder() + "/" + kFactoryMidiConfigFile));
-    const std::map<int, std::string> reserved = {
-        {1, "VST3_CtrlModWheel"}, {11, "VST3_CtrlExpression"}, {64, "VST3_CtrlSustainOnOff"}};
+    const std::map<int, std::string> reserved = {{1, "VST3_CtrlModWheel"},
+                                                 {11, "VST3_CtrlExpression"},
+                                                 {64, "VST3_CtrlSustainOnOff"}};
     for (const auto& [controller, name] : reserved)
     {
         SCOPED_TRACE(name);

@@ -47,14 +47,16 @@ TEST(FactoryLibraryIndexTest, TheLibraryIndexesTheFactoryPackWithItsTypesAndChar
     const FactoryPackSource& pack = ShippedPack();
     EXPECT_EQ(TarnixTest::QueryValue(database, "SELECT COUNT(*) FROM Preset_Id"),
               std::to_string(pack.mPresets.size()));
-    EXPECT_EQ(TarnixTest::QueryColumn(database, "SELECT name || '/' || factory FROM Packs WHERE "
-                                                "key_id IN (SELECT pack FROM Preset_Id)"),
+    EXPECT_EQ(TarnixTest::QueryColumn(database,
+                                      "SELECT name || '/' || factory FROM Packs WHERE "
+                                      "key_id IN (SELECT pack FROM Preset_Id)"),
               std::vector<std::string>{pack.mPackName + "/1"});
     for (const FactoryPresetSource& preset : pack.mPresets)
     {
         SCOPED_TRACE(preset.mName);
-        const std::string key = TarnixTest::QueryValue(
-            database, "SELECT key_id FROM Preset_Id WHERE name = ?", {preset.mName});
+        const std::string key =
+            TarnixTest::QueryValue(database, "SELECT key_id FROM Preset_Id WHERE name = ?",
+                                   {preset.mName});
         ASSERT_FALSE(key.empty());
         const SqlParams row = {std::stoll(key)};
         EXPECT_EQ(TarnixTest::QueryValue(database,
@@ -67,8 +69,9 @@ TEST(FactoryLibraryIndexTest, TheLibraryIndexesTheFactoryPackWithItsTypesAndChar
                                          "ON sd.key_id = pi.sound_designer WHERE pi.key_id = ?",
                                          row),
                   preset.mSoundDesigner);
-        EXPECT_EQ(TarnixTest::QueryValue(
-                      database, "SELECT instrument_key FROM Preset_Id WHERE key_id = ?", row),
+        EXPECT_EQ(TarnixTest::QueryValue(database,
+                                         "SELECT instrument_key FROM Preset_Id WHERE key_id = ?",
+                                         row),
                   std::to_string(kTarnixInstrument));
         std::vector<std::string> characteristics = TarnixTest::QueryColumn(
             database,

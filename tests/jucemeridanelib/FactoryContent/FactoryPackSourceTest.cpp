@@ -51,9 +51,9 @@ std::string ErrorOf(const TempFolder& folder, const std::string& presets)
 TEST(FactoryPackSourceTest, ReadsAPresetWithItsDefaults)
 {
     TempFolder folder;
-    const std::vector<FactoryPresetSource> presets = ReadPresets(
-        folder, Preset("\"values\": {\"CUT_OFF\": 0.25, \"WAVE_OSC1\": \"Sawtooth\"}, "
-                       "\"audition\": {\"notes\": [36, 43], \"seconds\": 2}"));
+    const std::vector<FactoryPresetSource> presets =
+        ReadPresets(folder, Preset("\"values\": {\"CUT_OFF\": 0.25, \"WAVE_OSC1\": \"Sawtooth\"}, "
+                                   "\"audition\": {\"notes\": [36, 43], \"seconds\": 2}"));
     ASSERT_EQ(presets.size(), 1u);
     const FactoryPresetSource& preset = presets[0];
     EXPECT_EQ(preset.mName, "P");
@@ -136,7 +136,7 @@ TEST(FactoryPackSourceTest, StepsRepeatToTheEndOfTheCurveAndRampsJoinTheirBreakp
 
     const FactoryCurve& ramp = preset.mCurves[1];
     EXPECT_EQ(ramp.mIndex, 4);
-    EXPECT_FLOAT_EQ(ramp.mPoints[0], -0.5f);   // before the first breakpoint: its value
+    EXPECT_FLOAT_EQ(ramp.mPoints[0], -0.5f);  // before the first breakpoint: its value
     EXPECT_FLOAT_EQ(ramp.mPoints[10], -0.5f);
     EXPECT_FLOAT_EQ(ramp.mPoints[15], 0.0f);
     EXPECT_FLOAT_EQ(ramp.mPoints[20], 0.5f);

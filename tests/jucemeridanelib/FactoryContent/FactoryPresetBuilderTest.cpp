@@ -58,13 +58,13 @@ std::string BuildError(const std::vector<FactoryValue>& inValues)
 
 TEST(FactoryPresetBuilderTest, ItemsTakeTheValueThePluginStoresForThemAndKnobsTheirPosition)
 {
-    const PresetData preset = BuildFactoryPreset(
-        TestPreset({{"WAVE_OSC1", "Sawtooth"},      // item 2 of 6
-                    {"NBR_VOIES", "8"},             // item 7 of 10
-                    {"RANGE_OSC3", "LowMono"},      // item 0 of 7
-                    {"ARP_MODE", "Increasing"},     // item 4 of 5
-                    {"CUT_OFF", "0.25"}}),
-        TestPack(), ProductTable());
+    const PresetData preset =
+        BuildFactoryPreset(TestPreset({{"WAVE_OSC1", "Sawtooth"},   // item 2 of 6
+                                       {"NBR_VOIES", "8"},          // item 7 of 10
+                                       {"RANGE_OSC3", "LowMono"},   // item 0 of 7
+                                       {"ARP_MODE", "Increasing"},  // item 4 of 5
+                                       {"CUT_OFF", "0.25"}}),
+                           TestPack(), ProductTable());
     EXPECT_FLOAT_EQ(preset.values.at("WAVE_OSC1"), 2.0f / 5.0f);
     EXPECT_FLOAT_EQ(preset.values.at("NBR_VOIES"), 7.0f / 9.0f);
     EXPECT_FLOAT_EQ(preset.values.at("RANGE_OSC3"), 0.0f);
@@ -147,11 +147,10 @@ TEST(FactoryPresetBuilderTest, ListsTheValuesASourceSetsToTheirDefault)
 {
     const FactoryParamTable::Param* cutoff = ProductTable().Find("CUT_OFF");
     ASSERT_NE(cutoff, nullptr);
-    const FactoryPresetSource preset =
-        TestPreset({{"CUT_OFF", std::to_string(cutoff->mDefault)},
-                    {"WAVE_OSC1", "Square"},  // the default wave
-                    {"WAVE_OSC2", "Sawtooth"},
-                    {"NOT_A_PARAMETER", "1"}});
+    const FactoryPresetSource preset = TestPreset({{"CUT_OFF", std::to_string(cutoff->mDefault)},
+                                                   {"WAVE_OSC1", "Square"},  // the default wave
+                                                   {"WAVE_OSC2", "Sawtooth"},
+                                                   {"NOT_A_PARAMETER", "1"}});
     EXPECT_EQ(ListValuesAtDefault(preset, ProductTable()),
               (std::vector<std::string>{"CUT_OFF", "WAVE_OSC1"}));
 }

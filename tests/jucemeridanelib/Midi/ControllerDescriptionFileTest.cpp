@@ -54,8 +54,8 @@ std::string ReadError(const std::string& body)
 
 std::string Controller(const std::string& actions)
 {
-    return "<defaultcontroller name=\"None\"/>\n<controller name=\"K\" midiname=\"K Out\">\n" + actions +
-           "</controller>\n";
+    return "<defaultcontroller name=\"None\"/>\n<controller name=\"K\" midiname=\"K Out\">\n" +
+           actions + "</controller>\n";
 }
 
 std::string Repeated(const std::string& piece, std::size_t count)
@@ -96,7 +96,8 @@ TEST(ControllerDescriptionFile, ReadsControllersActionsAndItems)
     EXPECT_EQ(controllers[0].mMidiName, "");
     EXPECT_TRUE(controllers[0].mParamActions.empty());
     EXPECT_EQ(controllers[2].mName, "Pads");
-    EXPECT_EQ(controllers[2].mInputName, "Pads Out") << "the input name defaults to the output name";
+    EXPECT_EQ(controllers[2].mInputName, "Pads Out")
+        << "the input name defaults to the output name";
 
     const MidiControllerDesc& keys = controllers[1];
     EXPECT_EQ(keys.mMidiName, "Keys Out");
@@ -142,83 +143,108 @@ TEST(ControllerDescriptionFile, BrokenDescriptionsThrowTheirReason)
         const char* mError;
     };
     const Case cases[] = {
-        {"no default", "<controller name=\"K\" midiname=\"K\"/>", "Node (defaultcontroller) required not defined "},
+        {"no default", "<controller name=\"K\" midiname=\"K\"/>",
+         "Node (defaultcontroller) required not defined "},
         {"default without name", "<defaultcontroller/>", "Attribute (name) required not defined"},
         {"controller without name", "<defaultcontroller name=\"N\"/><controller midiname=\"K\"/>",
          "Attribute (name) required not defined"},
         {"controller without midiname", "<defaultcontroller name=\"N\"/><controller name=\"K\"/>",
          "Attribute (midiname) required not defined"},
-        {"actions without type", Controller("<actions version=\"2\"/>"), "Attribute (type) required not defined"},
+        {"actions without type", Controller("<actions version=\"2\"/>"),
+         "Attribute (type) required not defined"},
         {"unknown type", Controller("<actions type=\"set_fader\" version=\"2\"/>"),
          "K: Unknown midi message type 'set_fader'"},
         {"type is case-sensitive", Controller("<actions type=\"LCD\" version=\"2\"/>"),
          "K: Unknown midi message type 'LCD'"},
         {"lcd with param child",
-         Controller("<actions type=\"lcd\" version=\"2\" param=\"Display\"><param param=\"Mono\" itemid=\"1\"/></actions>"),
+         Controller("<actions type=\"lcd\" version=\"2\" param=\"Display\"><param param=\"Mono\" "
+                    "itemid=\"1\"/></actions>"),
          "K: LCD node can't have child nodes."},
         {"lcd with init child",
-         Controller("<actions type=\"lcd\" version=\"2\" param=\"Display\"><init itemid=\"1\"/></actions>"),
+         Controller("<actions type=\"lcd\" version=\"2\" param=\"Display\"><init "
+                    "itemid=\"1\"/></actions>"),
          "K: LCD node can't have child nodes."},
-        {"no version", Controller("<actions type=\"set_led\"/>"), "Attribute (version) required not defined"},
+        {"no version", Controller("<actions type=\"set_led\"/>"),
+         "Attribute (version) required not defined"},
         {"version no number", Controller("<actions type=\"set_led\" version=\"two\"/>"),
          "K: Bad version for action node: 'two'"},
         {"version negative", Controller("<actions type=\"set_led\" version=\"-1\"/>"),
          "K: Bad version for action node: '-1'"},
         {"version beyond int", Controller("<actions type=\"set_led\" version=\"2147483648\"/>"),
          "K: Bad version for action node: '2147483648'"},
-        {"unknown param", Controller(value + "<param param=\"Nope\" itemid=\"1\"/></actions>"), "K: Unknown param: Nope"},
+        {"unknown param", Controller(value + "<param param=\"Nope\" itemid=\"1\"/></actions>"),
+         "K: Unknown param: Nope"},
         {"param without name", Controller(value + "<param itemid=\"1\"/></actions>"),
          "Attribute (param) required not defined"},
         {"lcd without param", Controller("<actions type=\"lcd\" version=\"2\"/>"),
          "Attribute (param) required not defined"},
-        {"onvalue no number", Controller(value + "<param param=\"Mono\" itemid=\"1\" onvalue=\"abc\"/></actions>"),
+        {"onvalue no number",
+         Controller(value + "<param param=\"Mono\" itemid=\"1\" onvalue=\"abc\"/></actions>"),
          "K: Bad onvalue: abc"},
-        {"onvalue beyond int", Controller(value + "<param param=\"Mono\" itemid=\"1\" onvalue=\"99999999999\"/></actions>"),
+        {"onvalue beyond int",
+         Controller(value +
+                    "<param param=\"Mono\" itemid=\"1\" onvalue=\"99999999999\"/></actions>"),
          "K: Bad onvalue: 99999999999"},
-        {"onvalue 128", Controller(value + "<param param=\"Mono\" itemid=\"1\" onvalue=\"128\"/></actions>"),
+        {"onvalue 128",
+         Controller(value + "<param param=\"Mono\" itemid=\"1\" onvalue=\"128\"/></actions>"),
          "K: onvalue must be between 0 and 127."},
         {"onvalue 0x80", Controller(value + "<init itemid=\"1\" onvalue=\"0x80\"/></actions>"),
          "K: onvalue must be between 0 and 127."},
         {"onvalue negative", Controller(value + "<init itemid=\"1\" onvalue=\"-1\"/></actions>"),
          "K: onvalue must be between 0 and 127."},
         {"transmitfromcc not 0 or 1",
-         Controller(value + "<param param=\"Mono\" itemid=\"1\" transmitfromcc=\"yes\"/></actions>"),
+         Controller(value +
+                    "<param param=\"Mono\" itemid=\"1\" transmitfromcc=\"yes\"/></actions>"),
          "Invalid argument for attribute transmitfromcc in node param: required 0 or 1"},
-        {"param with both", Controller(value + "<param param=\"Mono\" itemid=\"1\"><item itemid=\"2\"/></param></actions>"),
+        {"param with both",
+         Controller(value +
+                    "<param param=\"Mono\" itemid=\"1\"><item itemid=\"2\"/></param></actions>"),
          "K: action on param Mono: can't have an itemid attribute and a list of items'"},
-        {"init with both", Controller(value + "<init itemid=\"1\"><item itemid=\"2\"/></init></actions>"),
+        {"init with both",
+         Controller(value + "<init itemid=\"1\"><item itemid=\"2\"/></init></actions>"),
          "K: action on init : can't have an itemid attribute and a list of items'"},
         {"lcd with both",
-         Controller("<actions type=\"lcd\" version=\"2\" param=\"Display\" itemid=\"1\"><item itemid=\"2\"/></actions>"),
+         Controller("<actions type=\"lcd\" version=\"2\" param=\"Display\" itemid=\"1\"><item "
+                    "itemid=\"2\"/></actions>"),
          "K: action on init : can't have an itemid attribute and a list of items'"},
         {"param with neither", Controller(value + "<param param=\"Mono\"/></actions>"),
          "K: action on param Mono: must have either an itemid attribute or a list of items'"},
         {"init with neither", Controller(value + "<init/></actions>"),
          "K: action on init : must have either an itemid attribute or a list of items'"},
-        {"itemid no number", Controller(value + "<param param=\"Mono\" itemid=\"x\"/></actions>"), "K: Bad itemid: x"},
-        {"item negative", Controller(value + "<init><item itemid=\"-3\"/></init></actions>"), "K: Bad itemid: -3"},
+        {"itemid no number", Controller(value + "<param param=\"Mono\" itemid=\"x\"/></actions>"),
+         "K: Bad itemid: x"},
+        {"item negative", Controller(value + "<init><item itemid=\"-3\"/></init></actions>"),
+         "K: Bad itemid: -3"},
         {"item without itemid", Controller(value + "<init><item/></init></actions>"),
          "Attribute (itemid) required not defined"},
         // Item ids are written into the messages as data bytes.
-        {"itemid beyond a data byte", Controller(value + "<param param=\"Mono\" itemid=\"128\"/></actions>"),
+        {"itemid beyond a data byte",
+         Controller(value + "<param param=\"Mono\" itemid=\"128\"/></actions>"),
          "K: itemid must be between 0 and 127: 128"},
-        {"item beyond a data byte", Controller(value + "<init><item itemid=\"200\"/></init></actions>"),
+        {"item beyond a data byte",
+         Controller(value + "<init><item itemid=\"200\"/></init></actions>"),
          "K: itemid must be between 0 and 127: 200"},
         {"too many items",
          Controller(value + "<init>" + Repeated("<item itemid=\"1\"/>", 129) + "</init></actions>"),
          "K: too many items in an action (at most 128)"},
-        {"too many actions", Controller(value + Repeated("<init itemid=\"1\"/>", 4097) + "</actions>"),
+        {"too many actions",
+         Controller(value + Repeated("<init itemid=\"1\"/>", 4097) + "</actions>"),
          "K: too many actions (at most 4096)"},
         {"too many controllers",
-         "<defaultcontroller name=\"N\"/>" + Repeated("<controller name=\"C\" midiname=\"C\"/>", 257),
+         "<defaultcontroller name=\"N\"/>" +
+             Repeated("<controller name=\"C\" midiname=\"C\"/>", 257),
          "Too many controller descriptions (at most 256)"},
     };
     for (const Case& c : cases)
         EXPECT_THAT(ReadError(c.mBody), HasSubstr(c.mError)) << c.mName;
 
     // The limits themselves are allowed.
-    EXPECT_EQ(ReadError(Controller(value + "<init>" + Repeated("<item itemid=\"127\"/>", 128) + "</init></actions>")), "");
-    EXPECT_EQ(ReadError("<defaultcontroller name=\"N\"/>" + Repeated("<controller name=\"C\" midiname=\"C\"/>", 256)), "");
+    EXPECT_EQ(ReadError(Controller(value + "<init>" + Repeated("<item itemid=\"127\"/>", 128) +
+                                   "</init></actions>")),
+              "");
+    EXPECT_EQ(ReadError("<defaultcontroller name=\"N\"/>" +
+                        Repeated("<controller name=\"C\" midiname=\"C\"/>", 256)),
+              "");
 }
 
 TEST(ControllerDescriptionFile, UnreadableFilesAreRefusedWholeAndSendNothing)
@@ -244,15 +270,19 @@ TEST(ControllerDescriptionFile, UnreadableFilesAreRefusedWholeAndSendNothing)
         {"missing file", folder / "missing.xml", "", " Error on opening XML file : "},
         {"no rootnode", folder / "other.xml", "<other/>", " Error on opening XML file : "},
         {"empty file", folder / "empty.xml", "", "invalid string position"},
-        {"malformed", folder / "bad.xml", "<rootnode><defaultcontroller name=\"x\"></rootnode>", "Controller description refused"},
+        {"malformed", folder / "bad.xml", "<rootnode><defaultcontroller name=\"x\"></rootnode>",
+         "Controller description refused"},
         {"too large", tooLarge, "", "Controller description file too large"},
         {"description error", folder / "error.xml",
-         ControllersFile("<defaultcontroller name=\"None\"/><controller name=\"Pads\" midiname=\"Pads Out\">"
-                         "<actions type=\"set_value\" version=\"2\"><param param=\"Nope\" itemid=\"1\"/></actions>"
-                         "</controller>"),
+         ControllersFile(
+             "<defaultcontroller name=\"None\"/><controller name=\"Pads\" midiname=\"Pads Out\">"
+             "<actions type=\"set_value\" version=\"2\"><param param=\"Nope\" "
+             "itemid=\"1\"/></actions>"
+             "</controller>"),
          "Pads: Unknown param: Nope"},
     };
-    auto devices = std::make_shared<RecordingMidiOutputDevices>(std::vector<std::string>{"Keys Out", "Pads Out"});
+    auto devices = std::make_shared<RecordingMidiOutputDevices>(
+        std::vector<std::string>{"Keys Out", "Pads Out"});
     FakeControllerParams params = Params();
     for (const Case& c : cases)
     {
@@ -268,7 +298,8 @@ TEST(ControllerDescriptionFile, UnreadableFilesAreRefusedWholeAndSendNothing)
             EXPECT_FALSE(fresh.LoadMIDIControllers(c.mPath, &params)) << c.mName;
             EXPECT_THAT(fresh.GetLastLoadError(), HasSubstr(c.mError)) << c.mName;
             EXPECT_TRUE(log.Contains(fresh.GetLastLoadError())) << c.mName;
-            EXPECT_THAT(log.Text(), HasSubstr("OutputMidiManager::LoadMIDIControllers ] ")) << c.mName;
+            EXPECT_THAT(log.Text(), HasSubstr("OutputMidiManager::LoadMIDIControllers ] "))
+                << c.mName;
             EXPECT_TRUE(fresh.GetControllers().empty()) << c.mName;
             EXPECT_EQ(fresh.FindConnectedController(), "") << c.mName;
         }
@@ -280,7 +311,8 @@ TEST(ControllerDescriptionFile, UnreadableFilesAreRefusedWholeAndSendNothing)
         running.SetCurrentController("Keys");
         devices->Clear();
         EXPECT_FALSE(running.LoadMIDIControllers(c.mPath, &params)) << c.mName;
-        EXPECT_TRUE(devices->Record().mEvents.empty()) << c.mName << ": no port closed, no message sent";
+        EXPECT_TRUE(devices->Record().mEvents.empty())
+            << c.mName << ": no port closed, no message sent";
         EXPECT_EQ(running.GetCurrentControllerName(), "Keys") << c.mName;
         ASSERT_EQ(running.GetControllers().size(), 2u) << c.mName;
         params.Change(10, 1.0f, 9);

@@ -51,8 +51,7 @@ public:
         std::vector<std::string> mSent;
     };
 
-    explicit RecordingMidiOutputDevices(std::vector<std::string> names)
-        : mNames(std::move(names))
+    explicit RecordingMidiOutputDevices(std::vector<std::string> names) : mNames(std::move(names))
     {
     }
 
@@ -60,7 +59,8 @@ public:
 
     std::unique_ptr<IMidiOutputPort> OpenOutputDevice(std::size_t index) override
     {
-        if (index >= mNames.size() || std::count(mRefused.begin(), mRefused.end(), mNames[index]) > 0)
+        if (index >= mNames.size() ||
+            std::count(mRefused.begin(), mRefused.end(), mNames[index]) > 0)
             return nullptr;
         mJournal->mEvents.push_back("open " + mNames[index]);
         return std::make_unique<Port>(mNames[index], mJournal);
@@ -81,8 +81,7 @@ private:
     {
     public:
         Port(std::string name, std::shared_ptr<Journal> journal)
-            : mName(std::move(name))
-            , mJournal(std::move(journal))
+            : mName(std::move(name)), mJournal(std::move(journal))
         {
         }
         ~Port() override { mJournal->mEvents.push_back("close " + mName); }
@@ -108,8 +107,7 @@ private:
 class FakeControllerParams : public IControllerOutputParams
 {
 public:
-    explicit FakeControllerParams(std::map<std::string, uint32_t> names)
-        : mNames(std::move(names))
+    explicit FakeControllerParams(std::map<std::string, uint32_t> names) : mNames(std::move(names))
     {
     }
 
@@ -141,7 +139,9 @@ public:
     void ChangeText(uint32_t paramId, const std::string& text, int sender)
     {
         for (IControllerParamListener* listener : mListeners[paramId])
-            listener->OnParamChanged(paramId, ControllerParamValue::FromData(text.data(), text.size()), sender);
+            listener->OnParamChanged(paramId,
+                                     ControllerParamValue::FromData(text.data(), text.size()),
+                                     sender);
     }
 
     std::vector<std::string> mCalls;

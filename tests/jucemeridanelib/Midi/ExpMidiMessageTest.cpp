@@ -122,26 +122,33 @@ TEST(ExpMidiMessage, DisplayTextCopiesAtMostSixteenSevenBitCharactersPerLine)
     };
     const Case cases[] = {
         {"cut at 16", "ABCDEFGHIJKLMNOPQRS", "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50"},
-        {"80 ends the line like 00", std::string("AB\x80" "CD"), "41 42"},
+        {"80 ends the line like 00",
+         std::string("AB\x80"
+                     "CD"),
+         "41 42"},
         {"00 ends the line", std::string("AB\0CD", 5), "41 42"},
         {"high bit dropped", "\xC1\xE2", "41 62"},
         {"empty", "", ""},
     };
     for (const Case& c : cases)
     {
-        const std::string lineHex = std::string(c.mLineHex).empty() ? "" : std::string(c.mLineHex) + " ";
+        const std::string lineHex =
+            std::string(c.mLineHex).empty() ? "" : std::string(c.mLineHex) + " ";
         EXPECT_EQ(Hex(ExpMidiMessage49::MakeDisplayText(c.mLine, "Z")),
                   "f0 00 3d 5a 7f 42 04 00 60 01 " + lineHex + "00 02 5a 00 f7")
             << c.mName;
     }
 
-    const SysExMessage longest = ExpMidiMessage49::MakeDisplayText(std::string(40, 'x'), std::string(40, 'y'));
+    const SysExMessage longest =
+        ExpMidiMessage49::MakeDisplayText(std::string(40, 'x'), std::string(40, 'y'));
     EXPECT_EQ(longest.GetRawDataSize(), ControllerSysEx::kLongestMessage);
 
     // The text form leaves out a line that is not given.
-    EXPECT_EQ(Hex(ExpMidiMessage49::MakeTextForm(0x60, std::nullopt, std::string_view("A"), 0, 0x7F)),
+    EXPECT_EQ(Hex(ExpMidiMessage49::MakeTextForm(0x60, std::nullopt, std::string_view("A"), 0,
+                                                 0x7F)),
               "f0 00 3d 5a 7f 42 04 00 60 02 41 00 f7");
-    EXPECT_EQ(Hex(ExpMidiMessage49::MakeTextForm(0x61, std::string_view("A"), std::nullopt, 2, 0x7F)),
+    EXPECT_EQ(Hex(ExpMidiMessage49::MakeTextForm(0x61, std::string_view("A"), std::nullopt, 2,
+                                                 0x7F)),
               "f0 00 3d 5a 7f 42 04 02 61 01 41 00 f7");
 }
 
@@ -149,7 +156,8 @@ TEST(ExpMidiMessage, Protocol1QuestionsReadCommandSubCommandAndArguments)
 {
     const ExpMidiMessage32 value(ExpMidiMessage32::MakeSetValue(5, 6));
     EXPECT_FALSE(value.IsValueRequest());
-    const ExpMidiMessage32 valueReply(Raw({0xF0, 0x00, 0x3D, 0x5A, 0x02, 0x02, 0x02, 0x05, 0x06, 0x07, 0x08, 0xF7}));
+    const ExpMidiMessage32 valueReply(
+        Raw({0xF0, 0x00, 0x3D, 0x5A, 0x02, 0x02, 0x02, 0x05, 0x06, 0x07, 0x08, 0xF7}));
     EXPECT_TRUE(valueReply.IsValueReply());
     EXPECT_EQ(valueReply.GetValueItem(), 5);
     EXPECT_EQ(valueReply.GetValueValue(), 6);
@@ -170,11 +178,14 @@ TEST(ExpMidiMessage, Protocol1QuestionsReadCommandSubCommandAndArguments)
     const ExpMidiMessage32 cmd04Reply(Raw({0xF0, 0x00, 0x3D, 0x5A, 0x02, 0x04, 0x02, 0x22, 0xF7}));
     EXPECT_TRUE(cmd04Reply.IsCmd04Reply());
     EXPECT_EQ(cmd04Reply.GetCmd04Value(), 0x22);
-    const ExpMidiMessage32 cmd09On(Raw({0xF0, 0x00, 0x3D, 0x5A, 0x02, 0x09, 0x02, 0x02, 0x7F, 0xF7}));
+    const ExpMidiMessage32 cmd09On(
+        Raw({0xF0, 0x00, 0x3D, 0x5A, 0x02, 0x09, 0x02, 0x02, 0x7F, 0xF7}));
     EXPECT_TRUE(cmd09On.IsCmd09Reply());
     EXPECT_TRUE(cmd09On.IsCmd09On());
-    EXPECT_FALSE(ExpMidiMessage32(Raw({0xF0, 0x00, 0x3D, 0x5A, 0x02, 0x09, 0x02, 0x02, 0x01, 0xF7})).IsCmd09On());
-    const ExpMidiMessage32 ledReply(Raw({0xF0, 0x00, 0x3D, 0x5A, 0x02, 0x08, 0x02, 0x0A, 0x7F, 0xF7}));
+    EXPECT_FALSE(ExpMidiMessage32(Raw({0xF0, 0x00, 0x3D, 0x5A, 0x02, 0x09, 0x02, 0x02, 0x01, 0xF7}))
+                     .IsCmd09On());
+    const ExpMidiMessage32 ledReply(
+        Raw({0xF0, 0x00, 0x3D, 0x5A, 0x02, 0x08, 0x02, 0x0A, 0x7F, 0xF7}));
     EXPECT_TRUE(ledReply.IsLedReply());
     EXPECT_EQ(ledReply.GetLedItem(), 0x0A);
     EXPECT_EQ(ledReply.GetLedValue(), 0x7F);
@@ -221,11 +232,14 @@ TEST(ExpMidiMessage, Protocol2QuestionsReadOperationGroupItemAndValue)
     EXPECT_TRUE(ExpMidiMessage49(ExpMidiMessage49::MakeGroup41Set(1, 2)).IsGroup41Reply());
     for (int group : {1, 6})
     {
-        EXPECT_TRUE(ExpMidiMessage49(ExpMidiMessage49::MakeRequest(group, 1)).IsGroup1To6Request()) << group;
-        EXPECT_TRUE(ExpMidiMessage49(ExpMidiMessage49::MakeSet(group, 1, 2)).IsGroup1To6Reply()) << group;
+        EXPECT_TRUE(ExpMidiMessage49(ExpMidiMessage49::MakeRequest(group, 1)).IsGroup1To6Request())
+            << group;
+        EXPECT_TRUE(ExpMidiMessage49(ExpMidiMessage49::MakeSet(group, 1, 2)).IsGroup1To6Reply())
+            << group;
     }
     for (int group : {0, 7})
-        EXPECT_FALSE(ExpMidiMessage49(ExpMidiMessage49::MakeRequest(group, 1)).IsGroup1To6Request()) << group;
+        EXPECT_FALSE(ExpMidiMessage49(ExpMidiMessage49::MakeRequest(group, 1)).IsGroup1To6Request())
+            << group;
 
     // The LED questions read group 00, as the value questions do.
     EXPECT_TRUE(ExpMidiMessage49(ExpMidiMessage49::MakeValueRequest(4)).IsLedRequest());
@@ -247,9 +261,11 @@ TEST(ExpMidiMessage, MessagesOfOtherMakersOrNotSysExAnswerNothing)
     EXPECT_TRUE(ExpMidiMessage32(ExpMidiMessage32::MakeSetValue(1, 2)).IsMakerSysEx());
     EXPECT_TRUE(ExpMidiMessage49(ExpMidiMessage49::MakeSetValue(1, 2)).IsMakerSysEx());
     EXPECT_TRUE(ExpMidiMessage49(ExpMidiMessage49::MakeDisplayText("A", "B")).IsMakerSysEx());
-    EXPECT_FALSE(ExpMidiMessage49(Raw({0xF0, 0x00, 0x20, 0x29, 0x02, 0x42, 0x02, 0x00, 0x00, 0x05, 0x7F, 0xF7}))
+    EXPECT_FALSE(ExpMidiMessage49(
+                     Raw({0xF0, 0x00, 0x20, 0x29, 0x02, 0x42, 0x02, 0x00, 0x00, 0x05, 0x7F, 0xF7}))
                      .IsMakerSysEx());
-    EXPECT_FALSE(ExpMidiMessage32(Raw({0xF0, 0x00, 0x3D, 0x5A, 0x01, 0x02, 0x02, 0xF7})).IsMakerSysEx());
+    EXPECT_FALSE(
+        ExpMidiMessage32(Raw({0xF0, 0x00, 0x3D, 0x5A, 0x01, 0x02, 0x02, 0xF7})).IsMakerSysEx());
 
     // A note-on is no System Exclusive message: size 0, nothing matches, too-short values.
     const std::vector<uint8_t> noteOn = {0x90, 0x3C, 0x64};
@@ -265,7 +281,8 @@ TEST(ExpMidiMessage, MessagesOfOtherMakersOrNotSysExAnswerNothing)
     EXPECT_TRUE(note49.GetItemValuePairs().empty());
 
     // The size counts only the bytes between F0 and F7; nothing is read beyond them.
-    const ExpMidiMessage49 cut(Raw({0xF0, 0x00, 0x3D, 0x5A, 0x7F, 0x42, 0x02, 0x00, 0x00, 0x05, 0xF7, 0x7F}));
+    const ExpMidiMessage49 cut(
+        Raw({0xF0, 0x00, 0x3D, 0x5A, 0x7F, 0x42, 0x02, 0x00, 0x00, 0x05, 0xF7, 0x7F}));
     EXPECT_EQ(cut.GetSysExDataSize(), 9u);
     EXPECT_EQ(cut.GetValueValue(), 0);
     const ExpMidiMessage32 empty(nullptr, 0);

@@ -15,18 +15,24 @@ using namespace Meridane::JuceMeridaneLib;
 
 TEST(MidiAssignmentConfig, SlotIndexIsControllerPlusChannelTimes130)
 {
-    struct Case { int cc; int channel; int index; };
+    struct Case
+    {
+        int cc;
+        int channel;
+        int index;
+    };
     const Case cases[] = {
-        {0, 0, 0}, {129, 15, 2079}, {0, 1, 130},
-        {128, 0, 128},  // aftertouch on MIDI channel 1
-        {129, 2, 389},  // pitch bend on MIDI channel 3
+        {0, 0, 0},     {129, 15, 2079}, {0, 1, 130}, {128, 0, 128},  // aftertouch on MIDI channel 1
+        {129, 2, 389},                                               // pitch bend on MIDI channel 3
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MidiAssignmentConfig::GetControllerIndex(c.cc, c.channel), c.index) << c.cc << "/" << c.channel;
+        EXPECT_EQ(MidiAssignmentConfig::GetControllerIndex(c.cc, c.channel), c.index)
+            << c.cc << "/" << c.channel;
     const std::pair<int, int> outOfRange[] = {{130, 0}, {0, 16}, {-1, -1}, {-1, 0}};
     for (const auto& [cc, channel] : outOfRange)
     {
-        EXPECT_THROW(MidiAssignmentConfig::GetControllerIndex(cc, channel), std::logic_error) << cc << "/" << channel;
+        EXPECT_THROW(MidiAssignmentConfig::GetControllerIndex(cc, channel), std::logic_error)
+            << cc << "/" << channel;
         EXPECT_FALSE(MidiAssignmentConfig::IsValidSlot(cc, channel));
     }
 }
@@ -36,8 +42,8 @@ TEST(MidiAssignmentConfig, NewConfigurationIsAllZeroAndAssigningKeepsTakeover)
     auto config = std::make_unique<MidiAssignmentConfig>();
     EXPECT_EQ(config->GetName(), "");
     for (const MidiAssignment& slot : config->mAssignments)
-        ASSERT_TRUE(!slot.mAssigned && slot.mParamId == 0 && slot.mRelative == 0 && slot.mMin == 0 &&
-                    slot.mMax == 0 && slot.mTakeover == 0);
+        ASSERT_TRUE(!slot.mAssigned && slot.mParamId == 0 && slot.mRelative == 0 &&
+                    slot.mMin == 0 && slot.mMax == 0 && slot.mTakeover == 0);
 
     MidiAssignment& slot = config->mAssignments[MidiAssignmentConfig::GetControllerIndex(7, 3)];
     slot.mTakeover = kTakeoverScale;
@@ -56,10 +62,18 @@ TEST(MidiAssignmentConfig, NewConfigurationIsAllZeroAndAssigningKeepsTakeover)
 
 TEST(MidiAssignmentConfig, RangeEndsAreStoredInSevenBitSteps)
 {
-    struct Case { float value; int32_t stored; };
+    struct Case
+    {
+        float value;
+        int32_t stored;
+    };
     const Case cases[] = {
-        {0.0f, 0}, {1.0f, 127}, {0.5f, 64},  // 63.5 rounds away from zero
-        {64.0f / 127.0f, 64}, {-0.5f, 0}, {3.0f, 127},
+        {0.0f, 0},
+        {1.0f, 127},
+        {0.5f, 64},  // 63.5 rounds away from zero
+        {64.0f / 127.0f, 64},
+        {-0.5f, 0},
+        {3.0f, 127},
         {std::numeric_limits<float>::quiet_NaN(), 0},
     };
     for (const Case& c : cases)

@@ -27,7 +27,10 @@ constexpr int kProbeSlot = kProbeCc + kProbeChannel * kPerChannel;
 constexpr int kIdStride = 4096;
 constexpr int kLearned = 4095;
 
-int Id(int generation, int slot) { return generation * kIdStride + slot; }
+int Id(int generation, int slot)
+{
+    return generation * kIdStride + slot;
+}
 
 // The fields a configuration of a given generation gives every slot it assigns.
 MidiAssignment SlotOf(int generation, int slot)
@@ -49,12 +52,14 @@ bool Whole(int slot, int paramId, float min, float max, bool relative, int takeo
         return true;
     const int generation = paramId / kIdStride;
     if (paramId % kIdStride == kLearned)
-        return slot == kProbeSlot && min == 0.0f && max == 1.0f && !relative && takeover >= 0 && takeover <= 2;
+        return slot == kProbeSlot && min == 0.0f && max == 1.0f && !relative && takeover >= 0 &&
+               takeover <= 2;
     if (paramId % kIdStride != slot)
         return false;
     const MidiAssignment expected = SlotOf(generation, slot);
-    return std::lround(min * 127.0f) == expected.mMin && std::lround(max * 127.0f) == expected.mMax &&
-           relative == (expected.mRelative == 1) && takeover == expected.mTakeover;
+    return std::lround(min * 127.0f) == expected.mMin &&
+           std::lround(max * 127.0f) == expected.mMax && relative == (expected.mRelative == 1) &&
+           takeover == expected.mTakeover;
 }
 
 std::string ImportFile(int generation)
@@ -65,9 +70,9 @@ std::string ImportFile(int generation)
         const MidiAssignment a = SlotOf(generation, slot);
         body += "<assignment controller=\"" + std::to_string(slot % kPerChannel) + "\" channel=\"" +
                 std::to_string(slot / kPerChannel) + "\" paramid=\"" + std::to_string(a.mParamId) +
-                "\" min=\"" + std::to_string(a.mMin / 127.0) + "\" max=\"" + std::to_string(a.mMax / 127.0) +
-                "\" isrelative=\"" + std::to_string(a.mRelative) + "\" takeover=\"" +
-                TakeoverModeKeyword(a.mTakeover) + "\"/>\n";
+                "\" min=\"" + std::to_string(a.mMin / 127.0) + "\" max=\"" +
+                std::to_string(a.mMax / 127.0) + "\" isrelative=\"" + std::to_string(a.mRelative) +
+                "\" takeover=\"" + TakeoverModeKeyword(a.mTakeover) + "\"/>\n";
     }
     body += "</midiconfig>\n<defaultmidiconfig name=\"i" + std::to_string(generation) + "\"/>\n";
     return TarnixTest::MidiFile(body);
@@ -102,7 +107,8 @@ TEST(MidiConcurrency, AudioSideSeesWholePublishedConfigurationsAndAllocatesNothi
             int paramId = 0, takeover = 0;
             float min = 0, max = 0;
             bool relative = false;
-            manager.GetControllerAssignment(kProbeCc, kProbeChannel, paramId, min, max, relative, takeover, true);
+            manager.GetControllerAssignment(kProbeCc, kProbeChannel, paramId, min, max, relative,
+                                            takeover, true);
             if (!Whole(kProbeSlot, paramId, min, max, relative, takeover))
                 ++audio.torn;
             if (seen > 0 && paramId / kIdStride < seen)
@@ -111,12 +117,14 @@ TEST(MidiConcurrency, AudioSideSeesWholePublishedConfigurationsAndAllocatesNothi
             slot = (slot + 37) % kSlots;
             const int cc = slot % kPerChannel;
             const int channel = slot / kPerChannel;
-            manager.GetControllerAssignment(cc, channel, paramId, min, max, relative, takeover, true);
+            manager.GetControllerAssignment(cc, channel, paramId, min, max, relative, takeover,
+                                            true);
             if (!Whole(slot, paramId, min, max, relative, takeover))
                 ++audio.torn;
             midi = midi > 0.99f ? 0.0f : midi + 0.013f;
             float value = param;
-            if (manager.ShapeControllerValue(cc, channel, midi, min, max, relative, 1 + slot % 3, param, value))
+            if (manager.ShapeControllerValue(cc, channel, midi, min, max, relative, 1 + slot % 3,
+                                             param, value))
                 param = value;
             if (!(param >= 0.0f && param <= 1.0f))
                 ++audio.badTakeover;
@@ -150,7 +158,8 @@ TEST(MidiConcurrency, AudioSideSeesWholePublishedConfigurationsAndAllocatesNothi
             break;
         }
         case 1:
-            ASSERT_TRUE(manager.SetMIDICCAssigned(Id(generation, kLearned), kProbeCc, kProbeChannel));
+            ASSERT_TRUE(
+                manager.SetMIDICCAssigned(Id(generation, kLearned), kProbeCc, kProbeChannel));
             ++learns;
             break;
         default:

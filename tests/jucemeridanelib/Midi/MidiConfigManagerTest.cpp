@@ -26,7 +26,8 @@ struct Lookup
 Lookup LookUp(const MidiConfigManager& manager, int cc, int channel, bool useDefault = true)
 {
     Lookup l{};
-    manager.GetControllerAssignment(cc, channel, l.paramId, l.min, l.max, l.relative, l.takeover, useDefault);
+    manager.GetControllerAssignment(cc, channel, l.paramId, l.min, l.max, l.relative, l.takeover,
+                                    useDefault);
     return l;
 }
 
@@ -37,8 +38,9 @@ void ExpectSameSlots(const MidiAssignmentConfig& a, const MidiAssignmentConfig& 
     {
         const MidiAssignment& x = a.mAssignments[i];
         const MidiAssignment& y = b.mAssignments[i];
-        ASSERT_TRUE(x.mAssigned == y.mAssigned && x.mParamId == y.mParamId && x.mRelative == y.mRelative &&
-                    x.mMin == y.mMin && x.mMax == y.mMax && x.mTakeover == y.mTakeover)
+        ASSERT_TRUE(x.mAssigned == y.mAssigned && x.mParamId == y.mParamId &&
+                    x.mRelative == y.mRelative && x.mMin == y.mMin && x.mMax == y.mMax &&
+                    x.mTakeover == y.mTakeover)
             << a.GetName() << " slot " << i;
     }
 }
@@ -87,12 +89,17 @@ TEST(MidiConfigManager, StoreReplacesWholeConfigurationsByName)
 
 TEST(MidiConfigManager, DeletingTheCurrentConfigurationSelectsTheNextOrNone)
 {
-    struct Case { const char* deleted; const char* current; const char* expected; };
+    struct Case
+    {
+        const char* deleted;
+        const char* current;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"B", "B", "C"},      // the next one moves into its place
-        {"A", "B", "B"},      // another one: the selection stays
-        {"C", "C", ""},       // the last one: nothing is current any more
-        {"X", "B", "B"},      // unknown: nothing happens
+        {"B", "B", "C"},  // the next one moves into its place
+        {"A", "B", "B"},  // another one: the selection stays
+        {"C", "C", ""},   // the last one: nothing is current any more
+        {"X", "B", "B"},  // unknown: nothing happens
     };
     for (const Case& c : cases)
     {
@@ -146,7 +153,8 @@ TEST(MidiConfigManager, LearningAndReleasingEditTheCurrentConfiguration)
     ASSERT_TRUE(manager.SetMIDICCAssigned(77, -1, -1));
     EXPECT_EQ(LookUp(manager, 9, 0).paramId, -1);
     EXPECT_EQ(LookUp(manager, 5, 2).paramId, 77);
-    EXPECT_EQ(manager.GetCurrentConfig().mAssignments[9].mMax, 127) << "a release keeps the other fields";
+    EXPECT_EQ(manager.GetCurrentConfig().mAssignments[9].mMax, 127)
+        << "a release keeps the other fields";
     ASSERT_TRUE(manager.SetMIDICCAssigned(77, -1, -1));
     EXPECT_FALSE(manager.SetMIDICCAssigned(77, -1, -1)) << "nothing left to release";
     EXPECT_EQ(manager.FindControllerForParam(77, cc, channel), -1);
@@ -189,14 +197,19 @@ TEST(MidiConfigManager, LookupsFallBackToTheDefaultConfiguration)
     manager.StoreConfig("Mine", *user);
     manager.SetCurrentConfig("Mine");
 
-    struct Case { int cc; bool useDefault; Lookup expected; };
+    struct Case
+    {
+        int cc;
+        bool useDefault;
+        Lookup expected;
+    };
     const Case cases[] = {
-        {2, true, {700, 0.0f, 1.0f, false, kTakeoverHook}},        // the user's own
+        {2, true, {700, 0.0f, 1.0f, false, kTakeoverHook}},            // the user's own
         {1, true, {500, 32.0f / 127.0f, 1.0f, true, kTakeoverScale}},  // the default's
-        {3, true, {-1, 0.0f, 0.0f, false, kTakeoverNone}},          // -1 falls through
+        {3, true, {-1, 0.0f, 0.0f, false, kTakeoverNone}},             // -1 falls through
         {4, true, {-1, 5.0f / 127.0f, 6.0f / 127.0f, false, kTakeoverNone}},
         {1, false, {-1, 0.0f, 1.0f, false, kTakeoverNone}},
-        {130, true, {-1, 0.0f, 1.0f, false, kTakeoverNone}},        // out of range: nothing
+        {130, true, {-1, 0.0f, 1.0f, false, kTakeoverNone}},  // out of range: nothing
     };
     for (const Case& c : cases)
     {
@@ -235,11 +248,13 @@ TEST(MidiConfigManager, TheProcessorsCopyFollowsTheControllersThroughRecords)
         if (controller.SetMIDICCAssigned(paramId, -1, -1))
             Forward({paramId, -1, -1, false}, processor);
         if (controller.SetMIDICCAssigned(paramId, cc, channel))
-            Forward({paramId, cc, channel, controller.IsControllerRelative(cc, channel)}, processor);
+            Forward({paramId, cc, channel, controller.IsControllerRelative(cc, channel)},
+                    processor);
     };
     auto setRelative = [&](bool relative, int cc, int channel) {
         controller.SetControllerRelative(relative, cc, channel);
-        Forward({controller.GetCurrentConfig().GetAssignedParamId(cc, channel), cc, channel, relative},
+        Forward({controller.GetCurrentConfig().GetAssignedParamId(cc, channel), cc, channel,
+                 relative},
                 processor);
     };
 
@@ -262,7 +277,8 @@ TEST(MidiConfigManager, TheProcessorsCopyFollowsTheControllersThroughRecords)
     controller.StoreConfig(copy->GetName(), *copy);
     EXPECT_EQ(controller.mNotices, noticesBefore + 1);
     const std::string record = controller.BuildReloadRecord();
-    EXPECT_EQ(processor.ApplyAssignmentData(record.data(), record.size()), MidiAssignmentDataResult::kApplied);
+    EXPECT_EQ(processor.ApplyAssignmentData(record.data(), record.size()),
+              MidiAssignmentDataResult::kApplied);
     setRelative(true, 21, 1);
     setRelative(true, 50, 0);  // an unassigned slot
 
@@ -319,14 +335,14 @@ TEST(MidiConfigManager, ReloadRecordsCarrySwitchesDeletesAndEveryField)
     untouched.StoreConfig("Keep", *MakeConfig("Keep"));
     untouched.SetCurrentConfig("Keep");
     std::vector<std::string> damaged;
-    damaged.push_back(record.substr(0, record.size() - 1));                 // truncated
-    damaged.push_back(record + "x");                                        // trailing byte
-    damaged.push_back(std::string(1, 'Y') + record.substr(1));              // signature
+    damaged.push_back(record.substr(0, record.size() - 1));     // truncated
+    damaged.push_back(record + "x");                            // trailing byte
+    damaged.push_back(std::string(1, 'Y') + record.substr(1));  // signature
     std::string badCount = record;
-    badCount[8] = '\x7F';                                                   // too many configurations
+    badCount[8] = '\x7F';  // too many configurations
     damaged.push_back(badCount);
     std::string badIndex = record;
-    const std::size_t firstSlot = 8 + 4 + 4 + 3 + 128 + 4;                  // after "Two" and its slot count
+    const std::size_t firstSlot = 8 + 4 + 4 + 3 + 128 + 4;  // after "Two" and its slot count
     badIndex[firstSlot] = '\xFF';
     badIndex[firstSlot + 1] = '\xFF';
     damaged.push_back(badIndex);
@@ -334,7 +350,8 @@ TEST(MidiConfigManager, ReloadRecordsCarrySwitchesDeletesAndEveryField)
     for (const std::string& bad : damaged)
     {
         EXPECT_FALSE(untouched.ApplyReloadRecord(bad.data(), bad.size()));
-        EXPECT_EQ(untouched.ApplyAssignmentData(bad.data(), bad.size()), MidiAssignmentDataResult::kRefused);
+        EXPECT_EQ(untouched.ApplyAssignmentData(bad.data(), bad.size()),
+                  MidiAssignmentDataResult::kRefused);
     }
     EXPECT_FALSE(untouched.ApplyReloadRecord(nullptr, 0));
     EXPECT_TRUE(log.Contains("MIDI configuration reload record refused"));
@@ -351,9 +368,11 @@ TEST(MidiConfigManager, AssignmentDataOfAnyOtherSizeIsRefusedWithALog)
     uint8_t bytes[32] = {};
     std::memcpy(bytes, record, sizeof(record));
     for (std::size_t size : {0u, 8u, 15u, 17u, 32u})
-        EXPECT_EQ(processor.ApplyAssignmentData(bytes, size), MidiAssignmentDataResult::kRefused) << size;
+        EXPECT_EQ(processor.ApplyAssignmentData(bytes, size), MidiAssignmentDataResult::kRefused)
+            << size;
     EXPECT_EQ(processor.ApplyAssignmentData(nullptr, 16), MidiAssignmentDataResult::kRefused);
-    EXPECT_TRUE(log.Contains("ParamIdMidiAssignmentChanged data value size is wrong: 15 bytes, expected 16"));
+    EXPECT_TRUE(log.Contains(
+        "ParamIdMidiAssignmentChanged data value size is wrong: 15 bytes, expected 16"));
     EXPECT_EQ(LookUp(processor, 1, 0).paramId, -1);
 
     uint8_t outOfRange[16];
@@ -361,7 +380,8 @@ TEST(MidiConfigManager, AssignmentDataOfAnyOtherSizeIsRefusedWithALog)
     EXPECT_EQ(processor.ApplyAssignmentData(outOfRange, 16), MidiAssignmentDataResult::kRefused);
     MidiAssignmentChange(5, 3, 16, false).ToBytes(outOfRange);
     EXPECT_EQ(processor.ApplyAssignmentData(outOfRange, 16), MidiAssignmentDataResult::kRefused);
-    EXPECT_TRUE(log.Contains("ParamIdMidiAssignmentChanged record out of range: controller 3 channel 16"));
+    EXPECT_TRUE(
+        log.Contains("ParamIdMidiAssignmentChanged record out of range: controller 3 channel 16"));
 
     EXPECT_EQ(processor.ApplyAssignmentData(bytes, 16), MidiAssignmentDataResult::kApplied);
     EXPECT_EQ(LookUp(processor, 1, 0).paramId, 5);

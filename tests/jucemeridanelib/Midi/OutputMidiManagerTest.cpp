@@ -129,11 +129,20 @@ protected:
 
     TempFolder mFolder;
     std::string mPath = mFolder / "controllers.prefmidi.xml";
-    std::shared_ptr<RecordingMidiOutputDevices> mDevices = std::make_shared<RecordingMidiOutputDevices>(
-        std::vector<std::string>{"Keys 32 MIDI", "Through", "Keys 49 MIDI Out"});
-    FakeControllerParams mParams{{{"Cutoff", kCutoff}, {"Resonance", kResonance}, {"Wave", kWave}, {"Mono", kMono},
-                                  {"LfoShape", kLfoShape}, {"Arp", kArp}, {"Poly", kPoly}, {"Display", kDisplay},
-                                  {"Drive", kDrive}, {"Glide", kGlide}, {"Spare", kSpare}}};
+    std::shared_ptr<RecordingMidiOutputDevices> mDevices =
+        std::make_shared<RecordingMidiOutputDevices>(
+            std::vector<std::string>{"Keys 32 MIDI", "Through", "Keys 49 MIDI Out"});
+    FakeControllerParams mParams{{{"Cutoff", kCutoff},
+                                  {"Resonance", kResonance},
+                                  {"Wave", kWave},
+                                  {"Mono", kMono},
+                                  {"LfoShape", kLfoShape},
+                                  {"Arp", kArp},
+                                  {"Poly", kPoly},
+                                  {"Display", kDisplay},
+                                  {"Drive", kDrive},
+                                  {"Glide", kGlide},
+                                  {"Spare", kSpare}}};
     OutputMidiManager mManager{mDevices};
 };
 
@@ -162,9 +171,11 @@ TEST_F(OutputMidiManagerTest, OpeningAControllerSendsItsInitActions)
     EXPECT_EQ(mManager.GetCurrentControllerName(), "Keys49");
     EXPECT_EQ(mManager.GetCurrentControllerMidiName(), "Keys 49 MIDI In");
     // set_value init: the on-value; set_led list init: all off, then the last item on.
-    EXPECT_THAT(Events(), ElementsAre("open Keys 49 MIDI Out", "Keys 49 MIDI Out: " + P2("00 14 03"),
-                                      "Keys 49 MIDI Out: " + P2("10 1e 00"), "Keys 49 MIDI Out: " + P2("10 1f 00"),
-                                      "Keys 49 MIDI Out: " + P2("10 1f 7f")));
+    EXPECT_THAT(Events(),
+                ElementsAre("open Keys 49 MIDI Out", "Keys 49 MIDI Out: " + P2("00 14 03"),
+                            "Keys 49 MIDI Out: " + P2("10 1e 00"),
+                            "Keys 49 MIDI Out: " + P2("10 1f 00"),
+                            "Keys 49 MIDI Out: " + P2("10 1f 7f")));
 
     // The same controller again: closed, reopened, init sent again.
     mDevices->Clear();
@@ -181,7 +192,8 @@ TEST_F(OutputMidiManagerTest, OpeningAControllerSendsItsInitActions)
     EXPECT_TRUE(mManager.SelectController("Keys 32 MIDI"));
     EXPECT_EQ(mManager.GetCurrentControllerName(), "Keys32");
     EXPECT_EQ(mManager.GetCurrentControllerMidiName(), "Keys 32 MIDI");
-    EXPECT_THAT(Events(), ElementsAre("close Keys 49 MIDI Out", "open Keys 32 MIDI", "Keys 32 MIDI: " + P1("08 03 01 7f")));
+    EXPECT_THAT(Events(), ElementsAre("close Keys 49 MIDI Out", "open Keys 32 MIDI",
+                                      "Keys 32 MIDI: " + P1("08 03 01 7f")));
 
     // An unknown name: the empty description, no port.
     mDevices->Clear();
@@ -204,7 +216,9 @@ TEST_F(OutputMidiManagerTest, SetValueSendsTheScaledValueOrTheOnValue)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::string zeros[] = {P2("00 01 00"), P2("00 02 00"), P2("00 03 00"), P2("00 04 00")};
     const Case cases[] = {
-        {kCutoff, 1.0f, {P2("00 05 7f")}},  // 1.0 gives 127, not 128; only the first Cutoff action runs
+        {kCutoff,
+         1.0f,
+         {P2("00 05 7f")}},  // 1.0 gives 127, not 128; only the first Cutoff action runs
         {kCutoff, 0.5f, {P2("00 05 40")}},
         {kCutoff, 0.0f, {P2("00 05 00")}},
         {kCutoff, 0.999f, {P2("00 05 7f")}},
@@ -225,7 +239,8 @@ TEST_F(OutputMidiManagerTest, SetValueSendsTheScaledValueOrTheOnValue)
         {kWave, 1e30f, {zeros[0], zeros[1], zeros[2], zeros[3], P2("00 04 7f")}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SentFor(c.mParam, c.mValue), c.mSent) << "param " << c.mParam << " value " << c.mValue;
+        EXPECT_EQ(SentFor(c.mParam, c.mValue), c.mSent)
+            << "param " << c.mParam << " value " << c.mValue;
 
     mManager.SetCurrentController("Keys32");
     EXPECT_THAT(SentFor(kCutoff, 0.5f), ElementsAre(P1("02 03 05 40")));
@@ -252,7 +267,8 @@ TEST_F(OutputMidiManagerTest, LedsSwitchAboveHalfAndColoursGoToEveryListedItem)
         {kPoly, 0.0f, {P2("11 0e 7f"), P2("11 0f 7f")}},  // the value plays no part
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SentFor(c.mParam, c.mValue), c.mSent) << "param " << c.mParam << " value " << c.mValue;
+        EXPECT_EQ(SentFor(c.mParam, c.mValue), c.mSent)
+            << "param " << c.mParam << " value " << c.mValue;
 }
 
 TEST_F(OutputMidiManagerTest, DisplayTextsFillTwoLinesOfSixteen)
@@ -268,12 +284,18 @@ TEST_F(OutputMidiManagerTest, DisplayTextsFillTwoLinesOfSixteen)
     };
     const Case cases[] = {
         {"two lines", "ABC\nDEF", {head + "41 42 43 00 02 44 45 46 " + blanks13 + " 00 f7"}},
-        {"twenty characters", "ABCDEFGHIJKLMNOPQRST",
-         {head + "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 00 02 51 52 53 54 20 20 20 20 20 20 20 20 20 20 20 20 00 f7"}},
-        {"sixteen then newline", "ABCDEFGHIJKLMNOP\nQ",
-         {head + "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 00 02 51 20 20 20 20 20 20 20 20 20 20 20 20 20 20 20 00 f7"}},
+        {"twenty characters",
+         "ABCDEFGHIJKLMNOPQRST",
+         {head + "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 00 02 51 52 53 54 20 20 20 20 20 "
+                 "20 20 20 20 20 20 20 00 f7"}},
+        {"sixteen then newline",
+         "ABCDEFGHIJKLMNOP\nQ",
+         {head + "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 00 02 51 20 20 20 20 20 20 20 20 "
+                 "20 20 20 20 20 20 20 00 f7"}},
         {"empty first line", "\n", {head + "00 02 20 20 20 " + blanks13 + " 00 f7"}},
-        {"only a third line is dropped", "A\nB\nC", {head + "41 00 02 42 " + blanks13 + " 20 20 00 f7"}},
+        {"only a third line is dropped",
+         "A\nB\nC",
+         {head + "41 00 02 42 " + blanks13 + " 20 20 00 f7"}},
         {"both lines start with zero", std::string("\0\n\0", 3), {}},
         {"empty text", "", {}},
     };
@@ -307,7 +329,8 @@ TEST_F(OutputMidiManagerTest, OnlyChangesFromOutsideTheHostPathAreSent)
         {kCutoff + 100, kFromWidget, false},  // no action follows it
     };
     for (const Case& c : cases)
-        EXPECT_EQ(!SentFor(c.mParam, 0.5f, c.mSender).empty(), c.mSent) << "param " << c.mParam << " sender " << c.mSender;
+        EXPECT_EQ(!SentFor(c.mParam, 0.5f, c.mSender).empty(), c.mSent)
+            << "param " << c.mParam << " sender " << c.mSender;
 }
 
 TEST_F(OutputMidiManagerTest, ActionsThatCannotRunAreLoggedPerChangeAndSendNothing)
@@ -316,7 +339,8 @@ TEST_F(OutputMidiManagerTest, ActionsThatCannotRunAreLoggedPerChangeAndSendNothi
     LogCapture log;
     EXPECT_TRUE(SentFor(kDrive, 1.0f).empty());
     EXPECT_TRUE(SentFor(kDrive, 0.0f).empty());
-    EXPECT_EQ(TarnixTest::CountOf(log.Text(), "OutputMidiManager: Unknown protocol version '3'"), 2);
+    EXPECT_EQ(TarnixTest::CountOf(log.Text(), "OutputMidiManager: Unknown protocol version '3'"),
+              2);
     EXPECT_TRUE(SentFor(kGlide, 1.0f).empty());
     EXPECT_TRUE(log.Contains("OutputMidiManager: No action set_led_color for protocol version 1"));
     EXPECT_THAT(log.Text(), HasSubstr("| midi "));
@@ -326,7 +350,8 @@ TEST_F(OutputMidiManagerTest, WithoutAPortNothingIsSentOrLogged)
 {
     ScopedLogConfig debug("midi debug\n");
     // The default entry, a description whose device is absent or fails to open, the empty one.
-    auto refusing = std::make_shared<RecordingMidiOutputDevices>(std::vector<std::string>{"Keys 49 MIDI Out"});
+    auto refusing =
+        std::make_shared<RecordingMidiOutputDevices>(std::vector<std::string>{"Keys 49 MIDI Out"});
     refusing->Refuse("Keys 49 MIDI Out");
     FakeControllerParams params({{"Cutoff", kCutoff}, {"Mono", kMono}});
     OutputMidiManager manager(refusing);
@@ -367,8 +392,9 @@ TEST_F(OutputMidiManagerTest, SentMessagesAndActionsAreLoggedAtDebugLevel)
 
 TEST_F(OutputMidiManagerTest, ListensOncePerParameterOfAnyDescription)
 {
-    EXPECT_THAT(mParams.mCalls, ElementsAre("add 10", "add 11", "add 12", "add 13", "add 14", "add 15", "add 16",
-                                            "add 17", "add 18", "add 19", "add 20"));
+    EXPECT_THAT(mParams.mCalls,
+                ElementsAre("add 10", "add 11", "add 12", "add 13", "add 14", "add 15", "add 16",
+                            "add 17", "add 18", "add 19", "add 20"));
     mParams.mCalls.clear();
     mManager.UnregisterParamListeners(&mParams);
     EXPECT_EQ(mParams.mCalls.size(), 11u);

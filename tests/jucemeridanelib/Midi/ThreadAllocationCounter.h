@@ -5,4 +5,4 @@
 namespace TarnixTest {
 // Allocations made so far by the calling thread.
 long ThreadAllocationCount();
-}
+}  // namespace TarnixTest

@@ -35,8 +35,8 @@ void PrintTo(const FactoryInstallReport& report, std::ostream* out)
 
 namespace {
 
-constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write |
-                                fs::perms::others_write;
+constexpr fs::perms kAnyWrite =
+    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
 FactoryInstallReport Report(int installed, int updated, int upToDate, int kept, int skipped)
 {
@@ -151,8 +151,8 @@ TEST_F(FactoryPresetInstallTest, AnOlderCopyIsUpdatedAndTheUsersFilesAreKept)
         };
     };
     const Case cases[] = {
-        {"an older installed copy", installedCopy(hours(48)), hours(1), Report(0, 1, 0, 0, 0),
-         true, true},
+        {"an older installed copy", installedCopy(hours(48)), hours(1), Report(0, 1, 0, 0, 0), true,
+         true},
         {"a newer installed copy (an older bundle)", installedCopy(hours(1)), hours(48),
          Report(0, 0, 1, 0, 0), false, true},
         {"an older copy of the same bytes (a bundle copied anew)", installedCopy(hours(48), 0.75f),

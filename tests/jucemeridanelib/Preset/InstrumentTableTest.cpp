@@ -19,9 +19,14 @@ TEST(InstrumentTable, RowsWithARole)
         bool standard;
     };
     const Row rows[] = {
-        {0, "", 0, false},           {1, "Corvale 2", 2, false}, {3, "Tarnix V3", 0, true},
-        {4, "Brisant V", 0, true},   {10, "Verrine V", 0, false}, {13, "Duodecim V", 12, true},
-        {19, "Test Plugin", 0, false}, {20, "", 0, false},
+        {0, "", 0, false},
+        {1, "Corvale 2", 2, false},
+        {3, "Tarnix V3", 0, true},
+        {4, "Brisant V", 0, true},
+        {10, "Verrine V", 0, false},
+        {13, "Duodecim V", 12, true},
+        {19, "Test Plugin", 0, false},
+        {20, "", 0, false},
     };
     for (const Row& row : rows)
     {

@@ -81,26 +81,29 @@ TEST(PresetArchiveCorrupt, EachDamageGivesAnErrorAndKeepsTheTarget)
         {"signature length negative", Replaced(example, "22 serialization", "-1 s"), nullptr},
         {"name length huge", Replaced(example, "4 Init", "999999999999 Init"), "bytes ends after"},
         {"name length past the end", Replaced(example, "4 Init", "200 Init"), "bytes ends after"},
-        {"characteristics count huge", Replaced(example, "7 Unknown 0 0 0 0", "7 Unknown 0 0 " + huge + " 0"),
-         nullptr},
+        {"characteristics count huge",
+         Replaced(example, "7 Unknown 0 0 0 0", "7 Unknown 0 0 " + huge + " 0"), nullptr},
         {"slot children count huge", Replaced(example, "0 0 0 3 ", "0 0 " + huge + " 3 "), nullptr},
-        {"slot lists count huge", Replaced(example, "3 0 0 0 0 0 0 1", "3 0 0 " + huge + " 0 0 0 1"),
-         nullptr},
-        {"values count huge", Replaced(example, "0 0 1 0 0 0 6 Cutoff", "0 0 " + huge + " 0 0 0 6 Cutoff"),
-         nullptr},
-        {"values count one too many", Replaced(example, "0 0 1 0 0 0 6 Cutoff", "0 0 2 0 0 0 6 Cutoff"),
-         nullptr},
-        {"values count negative", Replaced(example, "0 0 1 0 0 0 6 Cutoff", "0 0 -1 0 0 0 6 Cutoff"),
-         nullptr},
+        {"slot lists count huge",
+         Replaced(example, "3 0 0 0 0 0 0 1", "3 0 0 " + huge + " 0 0 0 1"), nullptr},
+        {"values count huge",
+         Replaced(example, "0 0 1 0 0 0 6 Cutoff", "0 0 " + huge + " 0 0 0 6 Cutoff"), nullptr},
+        {"values count one too many",
+         Replaced(example, "0 0 1 0 0 0 6 Cutoff", "0 0 2 0 0 0 6 Cutoff"), nullptr},
+        {"values count negative",
+         Replaced(example, "0 0 1 0 0 0 6 Cutoff", "0 0 -1 0 0 0 6 Cutoff"), nullptr},
         {"data count huge", Replaced(example, "0.5 0 0 0 0", "0.5 0 0 " + huge + " 0"), nullptr},
         {"count is not a number", Replaced(example, "0 0 1 0 0 0 6 Cutoff", "0 0 x 0 0 0 6 Cutoff"),
          nullptr},
         {"instrument is not a number", Replaced(example, "4 User 2 ", "4 User two "), nullptr},
-        {"instrument beyond 32 bits", Replaced(example, "4 User 2 ", "4 User 99999999999 "), nullptr},
-        {"save time beyond 64 bits", Replaced(example, "1500000000", "99999999999999999999"), nullptr},
+        {"instrument beyond 32 bits", Replaced(example, "4 User 2 ", "4 User 99999999999 "),
+         nullptr},
+        {"save time beyond 64 bits", Replaced(example, "1500000000", "99999999999999999999"),
+         nullptr},
         {"bool of 2", Replaced(v2, "Long 1 1 ", "Long 2 1 "), nullptr},
         {"flag above 255", Replaced(v2, "3.0.1.42 1 2 3 ", "3.0.1.42 300 2 3 "), "flag0 is 300"},
-        {"value NaN", Replaced(example, "Cutoff 0.5", "Cutoff nan"), "malformed token near byte 140"},
+        {"value NaN", Replaced(example, "Cutoff 0.5", "Cutoff nan"),
+         "malformed token near byte 140"},
         {"value -NaN", Replaced(example, "Cutoff 0.5", "Cutoff -nan"), nullptr},
         {"value infinite", Replaced(example, "Cutoff 0.5", "Cutoff inf"), nullptr},
         {"value beyond float", Replaced(example, "Cutoff 0.5", "Cutoff 1e39"), nullptr},
@@ -149,8 +152,8 @@ TEST(PresetArchiveCorrupt, EveryTruncationFails)
 {
     // Cutting an archive anywhere before its last token fails; without only the final line
     // feed it still reads.
-    for (const char* fixture : {"archive-worked-example.txt", "archive-v0.txt", "archive-v2.txt",
-                                "archive-v3.txt"})
+    for (const char* fixture :
+         {"archive-worked-example.txt", "archive-v0.txt", "archive-v2.txt", "archive-v3.txt"})
     {
         const std::string text = ReadPresetFixture(fixture);
         for (std::size_t length = 0; length + 1 < text.size(); ++length)

@@ -15,7 +15,8 @@ namespace TarnixTest {
 
 inline std::string ReadPresetFixture(const std::string& name)
 {
-    std::ifstream file(std::string(TARNIX_SOURCE_DIR) + "/tests/jucemeridanelib/Preset/fixtures/" + name,
+    std::ifstream file(std::string(TARNIX_SOURCE_DIR) + "/tests/jucemeridanelib/Preset/fixtures/" +
+                           name,
                        std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }

@@ -46,7 +46,7 @@ PresetData ExpectedVersion0()
     data.id.type = "Keys";
     data.id.factory = true;
     data.id.pack = "Factory";  // from the factory flag
-    data.id.flag0 = 8;          // written flag1, flag0, flag2
+    data.id.flag0 = 8;         // written flag1, flag0, flag2
     data.id.flag1 = 7;
     data.id.flag2 = 9;
     data.id.mode = 1;  // 5 stored
@@ -144,10 +144,8 @@ TEST(PresetArchiveVersions, EveryVersionReadsFromItsFixtureIntoAReusedRecord)
         PresetData expected;
     };
     const Row rows[] = {
-        {"archive-v0.txt", ExpectedVersion0()},
-        {"archive-v1.txt", ExpectedVersion1()},
-        {"archive-v2.txt", ExpectedVersion2()},
-        {"archive-v3.txt", ExpectedVersion3()},
+        {"archive-v0.txt", ExpectedVersion0()},          {"archive-v1.txt", ExpectedVersion1()},
+        {"archive-v2.txt", ExpectedVersion2()},          {"archive-v3.txt", ExpectedVersion3()},
         {"archive-worked-example.txt", WorkedExample()},
     };
     for (const Row& row : rows)
@@ -184,8 +182,8 @@ TEST(PresetArchiveVersions, VersionZeroModeAndDataParameterRules)
         const char* mode;
         int32_t expected;
     };
-    for (const ModeRow& row : {ModeRow{"0", 0}, ModeRow{"1", 1}, ModeRow{"2", 1},
-                               ModeRow{"5", 1}, ModeRow{"-1", -1}})
+    for (const ModeRow& row :
+         {ModeRow{"0", 0}, ModeRow{"1", 1}, ModeRow{"2", 1}, ModeRow{"5", 1}, ModeRow{"-1", -1}})
     {
         std::string text = base;
         text.replace(text.find(head), head.size(), std::string(" 7 8 9 ") + row.mode + " 0 ");
@@ -204,19 +202,21 @@ TEST(PresetArchiveVersions, VersionZeroModeAndDataParameterRules)
         float value;
     };
     const TextRow texts[] = {
-        {"0.75", true, 0.75f},      {"12abc", true, 12.0f},    {"  -3.5e1x", true, -35.0f},
-        {"+.5", true, 0.5f},        {"abc", false, 0.0f},      {"", false, 0.0f},
-        {"1e39", false, 0.0f},      {"nan", false, 0.0f},      {"inf", false, 0.0f},
+        {"0.75", true, 0.75f}, {"12abc", true, 12.0f}, {"  -3.5e1x", true, -35.0f},
+        {"+.5", true, 0.5f},   {"abc", false, 0.0f},   {"", false, 0.0f},
+        {"1e39", false, 0.0f}, {"nan", false, 0.0f},   {"inf", false, 0.0f},
         {"0,5", true, 0.0f},  // the C rule stops at the comma
     };
     const std::string data = "3 abc";
     for (const TextRow& row : texts)
     {
         std::string text = base;
-        text.replace(text.find(data), data.size(), std::to_string(row.text.size()) + " " + row.text);
+        text.replace(text.find(data), data.size(),
+                     std::to_string(row.text.size()) + " " + row.text);
         const PresetData read = ReadArchiveText(text);
         EXPECT_EQ(read.values.count("Name"), row.movesToValues ? 1u : 0u) << "'" << row.text << "'";
-        EXPECT_EQ(read.dataParams.count("Name"), row.movesToValues ? 0u : 1u) << "'" << row.text << "'";
+        EXPECT_EQ(read.dataParams.count("Name"), row.movesToValues ? 0u : 1u)
+            << "'" << row.text << "'";
         if (row.movesToValues)
             EXPECT_EQ(read.values.at("Name"), row.value) << "'" << row.text << "'";
         else

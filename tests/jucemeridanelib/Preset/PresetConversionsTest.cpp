@@ -48,7 +48,8 @@ PresetData Multi()
     return multi;
 }
 
-std::map<std::string, float> Values(std::initializer_list<std::pair<const std::string, float>> values)
+std::map<std::string, float> Values(
+    std::initializer_list<std::pair<const std::string, float>> values)
 {
     return std::map<std::string, float>(values);
 }
@@ -155,12 +156,17 @@ TEST(PresetConversions, RefusalsLeaveThePresetUntouched)
         {"to slot 0", Single, [](PresetData& p) { return p.ConvertPresetToCorvaleSlot(0, 2); }},
         {"to slot 3", Single, [](PresetData& p) { return p.ConvertPresetToCorvaleSlot(3, 2); }},
         {"to slot -1", Single, [](PresetData& p) { return p.ConvertPresetToCorvaleSlot(-1, 2); }},
-        {"single of slot 0", Multi, [](PresetData& p) { return p.ConvertCorvaleSlotToPluginSingle(0); }},
-        {"single of slot 3", Multi, [](PresetData& p) { return p.ConvertCorvaleSlotToPluginSingle(3); }},
-        {"single of slot -1", Multi, [](PresetData& p) { return p.ConvertCorvaleSlotToPluginSingle(-1); }},
-        {"single of a non-player", Single, [](PresetData& p) { return p.ConvertCorvaleSlotToPluginSingle(1); }},
+        {"single of slot 0", Multi,
+         [](PresetData& p) { return p.ConvertCorvaleSlotToPluginSingle(0); }},
+        {"single of slot 3", Multi,
+         [](PresetData& p) { return p.ConvertCorvaleSlotToPluginSingle(3); }},
+        {"single of slot -1", Multi,
+         [](PresetData& p) { return p.ConvertCorvaleSlotToPluginSingle(-1); }},
+        {"single of a non-player", Single,
+         [](PresetData& p) { return p.ConvertCorvaleSlotToPluginSingle(1); }},
         {"same part", Multi, [](PresetData& p) { return p.ConvertPresetChildXToChildY(1, 1); }},
-        {"negative part", Multi, [](PresetData& p) { return p.ConvertPresetChildXToChildY(-2, 0); }},
+        {"negative part", Multi,
+         [](PresetData& p) { return p.ConvertPresetChildXToChildY(-2, 0); }},
         {"remove slot 0", Multi, [](PresetData& p) { return p.RemoveSlot(0); }},
         {"remove slot -1", Multi, [](PresetData& p) { return p.RemoveSlot(-1); }},
         {"remove from a non-player", Single, [](PresetData& p) { return p.RemoveSlot(1); }},
@@ -185,15 +191,15 @@ TEST(PresetConversions, PrefixesAndSuffixes)
 {
     EXPECT_EQ(MakeSlotParamPrefix(0), "");
     EXPECT_EQ(MakeSlotParamPrefix(2), "_Slot2_");
-    const std::pair<int, const char*> prefixes[] = {
-        {1, "_Slot3_"}, {4, "Patch3_"}, {7, "PROG3_"}, {13, "Voice3_"}, {3, ""}, {0, ""}};
+    const std::pair<int, const char*> prefixes[] = {{1, "_Slot3_"},  {4, "Patch3_"}, {7, "PROG3_"},
+                                                    {13, "Voice3_"}, {3, ""},        {0, ""}};
     for (const auto& [row, prefix] : prefixes)
         EXPECT_EQ(MakeChildParamPrefix(3, row), prefix) << row;
 
     const std::pair<const char*, const char*> names[] = {
-        {"Pad_12", "Pad"},     {"Pad_x", "Pad_x"},   {"Pad", "Pad"},
-        {"Pad_", "Pad_"},      {"A_B_3", "A_B"},     {"Pad_ 7", "Pad"},
-        {"Pad_-2", "Pad"},     {"Pad_3rd", "Pad"},   {"Pad_99999999999", "Pad_99999999999"},
+        {"Pad_12", "Pad"}, {"Pad_x", "Pad_x"}, {"Pad", "Pad"},
+        {"Pad_", "Pad_"},  {"A_B_3", "A_B"},   {"Pad_ 7", "Pad"},
+        {"Pad_-2", "Pad"}, {"Pad_3rd", "Pad"}, {"Pad_99999999999", "Pad_99999999999"},
         {"_5", ""},
     };
     for (const auto& [name, stripped] : names)

@@ -55,10 +55,15 @@ TEST(PresetData, EqualityTableAndItsLogLine)
          nullptr},
         {"value off by 0.0001", [](PresetData& d) { d.values["Cutoff"] = 0.5001f; }, false,
          "Preset are different Cutoff : 0.5001 =/= Cutoff : 0.5"},
-        {"NaN value", [](PresetData& d) { d.values["Cutoff"] = std::numeric_limits<float>::quiet_NaN(); },
-         false, "Preset are different Cutoff : nan =/= Cutoff : 0.5"},
+        {"NaN value",
+         [](PresetData& d) { d.values["Cutoff"] = std::numeric_limits<float>::quiet_NaN(); }, false,
+         "Preset are different Cutoff : nan =/= Cutoff : 0.5"},
         {"one value more", [](PresetData& d) { d.values["Drive"] = 0.0f; }, false, nullptr},
-        {"renamed value", [](PresetData& d) { d.values.erase("Resonance"); d.values["Reso"] = 0.25f; },
+        {"renamed value",
+         [](PresetData& d) {
+             d.values.erase("Resonance");
+             d.values["Reso"] = 0.25f;
+         },
          false, "Preset are different Reso : 0.25 =/= Resonance : 0.25"},
         {"identity field", [](PresetData& d) { d.id.flag2 = 1; }, false, nullptr},
         {"characteristics", [](PresetData& d) { d.id.characteristics = {"Dark"}; }, false, nullptr},
@@ -106,7 +111,8 @@ TEST(PresetData, OneLineDescription)
     data.id.pack = "Basics";
     data.id.instrument = 3;
     data.id.type = "Lead";
-    EXPECT_EQ(data.ToString(), "p : Init sd : Ann pk : Basics i : Tarnix t : Lead m : Single c : [] (User)");
+    EXPECT_EQ(data.ToString(),
+              "p : Init sd : Ann pk : Basics i : Tarnix t : Lead m : Single c : [] (User)");
 
     data.id.mode = 2;
     data.id.factory = true;

@@ -108,7 +108,8 @@ TEST_F(PresetExchangeTest, ExportReplacesAnExistingTargetOnlyWhenComplete)
         EXPECT_FALSE(ExportImpl(target, {SamplePreset("Lead", "Mono")}));
     }
     EXPECT_EQ(ReadBytes(target), "previous export");
-    EXPECT_TRUE(log.Contains("This file is already existing, delete it before exporting: " + target));
+    EXPECT_TRUE(
+        log.Contains("This file is already existing, delete it before exporting: " + target));
 
     ASSERT_TRUE(ExportImpl(target, {SamplePreset("Lead", "Mono")}));
     EXPECT_EQ(ReadZip(target).mContents.size(), 1u);
@@ -144,7 +145,8 @@ TEST_F(PresetExchangeTest, ImportStoresEverythingInOnePackAsUserPresets)
     EXPECT_EQ(Names(result.imported), (std::vector<std::string>{"A/x", "A/y"}));
     for (const PresetData& preset : result.imported)
         EXPECT_FALSE(preset.id.factory);
-    EXPECT_EQ(FilesUnder(mRoot), (std::vector<std::string>{"Tarnix V3/User/A/x", "Tarnix V3/User/A/y"}));
+    EXPECT_EQ(FilesUnder(mRoot),
+              (std::vector<std::string>{"Tarnix V3/User/A/x", "Tarnix V3/User/A/y"}));
     ASSERT_EQ(library.mAdded.size(), 2u);
     EXPECT_EQ(library.mAdded[0].second, mTarnix + "/User/A/x");
     EXPECT_EQ(library.mLastTime, 0);
@@ -180,7 +182,8 @@ TEST_F(PresetExchangeTest, ImportMakesThePackAndTheNamesUnique)
 
 TEST_F(PresetExchangeTest, AnExportReimportsWithUniqueNamesBesideTheOriginals)
 {
-    const std::vector<PresetData> presets = {SamplePreset("Lead", "Mono"), SamplePreset("Bass", "Mono")};
+    const std::vector<PresetData> presets = {SamplePreset("Lead", "Mono"),
+                                             SamplePreset("Bass", "Mono")};
     for (const PresetData& preset : presets)
         ASSERT_TRUE(preset.SaveToFile(mTarnix));
     const std::string archive = mTemp / "out.zip";
@@ -203,8 +206,9 @@ TEST_F(PresetExchangeTest, APresetThatCannotBeSavedIsReportedAndTheOthersAreSave
     WriteBytes(GetInstrumentPresetsFolder(mRoot, 2) + "/User/A", "a file where the pack goes");
     PresetLibraryFiles files(mRoot);
     const std::string archive = mTemp / "in.zip";
-    WriteBytes(archive, ZipBytes({{"A/x", ArchiveText(SamplePreset("x", "A"))},
-                                  {"A/y", ArchiveText(WithInstrument(SamplePreset("y", "A"), 2))}}));
+    WriteBytes(archive,
+               ZipBytes({{"A/x", ArchiveText(SamplePreset("x", "A"))},
+                         {"A/y", ArchiveText(WithInstrument(SamplePreset("y", "A"), 2))}}));
     const PresetImportResult result = files.Import(archive);
     EXPECT_EQ(Names(result.imported), std::vector<std::string>{"A/x"});
     ASSERT_EQ(result.problems.size(), 1u);
@@ -236,8 +240,8 @@ TEST_F(PresetExchangeTest, HostileArchivesImportNothingOutsideTheRoot)
         {"absolute entry name", ZipBytes({{"/tmp/evil", evil}}), 0, "entry /tmp/evil"},
         {"backslash entry name", ZipBytes({{"P\\..\\..\\evil", evil}}), 0, "entry P\\..\\..\\evil"},
         {"control character in the entry name", ZipBytes({{"P/ev\nil", evil}}), 0, "entry P/ev"},
-        {"traversal preset name", ZipBytes({{"P/x", ArchiveText(SamplePreset("../../evil", "P"))}}), 0,
-         "its name or pack is not a valid file name"},
+        {"traversal preset name", ZipBytes({{"P/x", ArchiveText(SamplePreset("../../evil", "P"))}}),
+         0, "its name or pack is not a valid file name"},
         {"traversal pack", ZipBytes({{"P/x", ArchiveText(SamplePreset("evil", "../../.."))}}), 0,
          "its name or pack is not a valid file name"},
         {"absolute pack", ZipBytes({{"P/x", ArchiveText(SamplePreset("evil", "/tmp"))}}), 0,
@@ -251,10 +255,11 @@ TEST_F(PresetExchangeTest, HostileArchivesImportNothingOutsideTheRoot)
                    {"P/c", ArchiveText(WithInstrument(SamplePreset("c", "P"), 0))}}),
          0, "unknown instrument 99"},
         {"duplicate entry names", duplicates, 0, "could not read"},
-        {"bad archive inside", ZipBytes({{"P/a", good}, {"P/b", "22 serialization::archive 10 0 3 x"}}),
-         0, "entry P/b"},
-        {"archive of a version too high", ZipBytes({{"P/a", "22 serialization::archive 10 0 4 0 3"}}),
-         0, "PresetData version 4 is too high"},
+        {"bad archive inside",
+         ZipBytes({{"P/a", good}, {"P/b", "22 serialization::archive 10 0 3 x"}}), 0, "entry P/b"},
+        {"archive of a version too high",
+         ZipBytes({{"P/a", "22 serialization::archive 10 0 4 0 3"}}), 0,
+         "PresetData version 4 is too high"},
         {"truncated zip", validZip.substr(0, validZip.size() - 30), 0, "could not read"},
         {"not a zip", "just some text", 0, "no presets in"},
     };

@@ -116,7 +116,8 @@ TEST_F(PresetFilesTest, NamesThatCouldLeaveTheFolderAreRefused)
     EXPECT_TRUE(log.Contains("can not save a preset that has no pack nor preset name : "));
 
     // Names that only look odd are files like any other.
-    for (const std::string& name : std::vector<std::string>{"Wait...", "Pad: Warm", "Évasion ☾", std::string(250, 'y')})
+    for (const std::string& name :
+         std::vector<std::string>{"Wait...", "Pad: Warm", "Évasion ☾", std::string(250, 'y')})
         EXPECT_TRUE(SamplePreset(name, "Odd").SaveToFile(mTarnix)) << name;
     EXPECT_FALSE(SamplePreset("Pad", "Pack").SaveToFile(std::string()));
 }
@@ -259,7 +260,8 @@ TEST_F(PresetFilesTest, UnreadableFilesFailAndLeaveTheTargetAlone)
     const PresetData kept = SamplePreset("Kept", "Live");
     PresetData target = kept;
     EXPECT_FALSE(PresetData::ReadPresetFile(UserFile("Live", "Missing"), target, true));
-    EXPECT_TRUE(log.Contains("Could not read preset. File not found: " + UserFile("Live", "Missing")));
+    EXPECT_TRUE(
+        log.Contains("Could not read preset. File not found: " + UserFile("Live", "Missing")));
 
     const std::string text = ArchiveText(SamplePreset("Cut", "Live"));
     WriteBytes(UserFile("Live", "Cut"), text.substr(0, text.size() / 2));

@@ -66,13 +66,14 @@ TEST(PresetFolders, InstrumentFolders)
 
 TEST(PresetFolders, SafeNames)
 {
-    for (const std::string& name : std::vector<std::string>{"Pad", "Wait...", "..Pad", "a b", "Pad: Warm", "Ünïcode ♪",
-                                   std::string(250, 'x')})
+    for (const std::string& name :
+         std::vector<std::string>{"Pad", "Wait...", "..Pad", "a b", "Pad: Warm", "Ünïcode ♪",
+                                  std::string(250, 'x')})
         EXPECT_TRUE(IsSafePresetName(name)) << name;
-    for (const std::string& name : {std::string(), std::string("."), std::string(".."),
-                                   std::string("a/b"), std::string("/"), std::string("a\\b"),
-                                   std::string("a\0b", 3), std::string("a\x1F"),
-                                   std::string("a\x7F"), std::string(251, 'x')})
+    for (const std::string& name :
+         {std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string("/"),
+          std::string("a\\b"), std::string("a\0b", 3), std::string("a\x1F"), std::string("a\x7F"),
+          std::string(251, 'x')})
         EXPECT_FALSE(IsSafePresetName(name)) << name;
 }
 

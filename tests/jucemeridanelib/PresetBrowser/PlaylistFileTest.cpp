@@ -143,15 +143,17 @@ TEST_F(PlaylistFileTest, ParsingReadsWhatItCanAndReportsTheFirstError)
         std::string logged;
     };
     const Case cases[] = {
-        {"a playlist without name", Xml("<playlist idx=\"0\" name=\"A\" factory=\"0\"/>\n"
-                                        "<playlist idx=\"1\" factory=\"0\"/>\n"),
+        {"a playlist without name",
+         Xml("<playlist idx=\"0\" name=\"A\" factory=\"0\"/>\n"
+             "<playlist idx=\"1\" factory=\"0\"/>\n"),
          false, 1, "Attribute (name) required not defined"},
         {"a playlist without idx", Xml("<playlist name=\"A\" factory=\"0\"/>\n"), false, 0,
          "Attribute (idx) required not defined"},
-        {"a factory flag other than 0 or 1", Xml("<playlist idx=\"0\" name=\"A\" factory=\"yes\"/>\n"),
-         false, 0, "required 0 or 1"},
-        {"an item without path", Xml("<playlist idx=\"0\" name=\"A\" factory=\"0\"><item idx=\"0\"/>"
-                                     "</playlist>\n"),
+        {"a factory flag other than 0 or 1",
+         Xml("<playlist idx=\"0\" name=\"A\" factory=\"yes\"/>\n"), false, 0, "required 0 or 1"},
+        {"an item without path",
+         Xml("<playlist idx=\"0\" name=\"A\" factory=\"0\"><item idx=\"0\"/>"
+             "</playlist>\n"),
          false, 0, "Attribute (path) required not defined"},
         {"another document element", "<playlists><playlist idx=\"0\" name=\"A\"/></playlists>",
          false, 0, "Error on opening playlist XML file"},
@@ -201,7 +203,8 @@ TEST_F(PlaylistFileTest, ItemPathsAreRelativeToTheRootAtASeparatorBoundary)
     const Case cases[] = {
         {root + "/Tarnix V3/User/P/Pad", "Tarnix V3/User/P/Pad"},
         {root + "2/Tarnix V3/User/P/Pad", root + "2/Tarnix V3/User/P/Pad"},  // a sibling folder
-        {NormalizePresetPath(mFolder / "elsewhere/Lead"), NormalizePresetPath(mFolder / "elsewhere/Lead")},
+        {NormalizePresetPath(mFolder / "elsewhere/Lead"),
+         NormalizePresetPath(mFolder / "elsewhere/Lead")},
         {root, root},
     };
     for (const Case& c : cases)
@@ -244,9 +247,10 @@ TEST_F(PlaylistFileTest, SavingWritesTheFilledSlotsAndLoadingReadsThemBack)
     std::vector<std::pair<int, std::string>> items;
     for (const PlaylistItem& item : records[0].items)
         items.emplace_back(item.idx, item.path);
-    EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{
-                         {0, "Tarnix V3/User/Pack/Pad"}, {5, outside}, {7, sibling},
-                         {8, "Tarnix V3/User/Pack/Pad"}}));
+    EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{0, "Tarnix V3/User/Pack/Pad"},
+                                                               {5, outside},
+                                                               {7, sibling},
+                                                               {8, "Tarnix V3/User/Pack/Pad"}}));
     EXPECT_TRUE(records[1].items.empty());
     EXPECT_TRUE(records[1].factory);
 
@@ -268,7 +272,8 @@ TEST_F(PlaylistFileTest, SavingWritesTheFilledSlotsAndLoadingReadsThemBack)
 
 TEST_F(PlaylistFileTest, AFileThatDoesNotParseIsNeverReplaced)
 {
-    const std::string damaged = Xml("<playlist idx=\"0\" name=\"Hand edited\" factory=\"maybe\"/>\n");
+    const std::string damaged =
+        Xml("<playlist idx=\"0\" name=\"Hand edited\" factory=\"maybe\"/>\n");
     WriteFile(Location().userFile, damaged);
     LogCapture log;
     auto controller = OpenWithFile();
@@ -326,15 +331,19 @@ TEST_F(PlaylistFileTest, CleaningRemovesWhatTheFileNoLongerHas)
         idx.push_back(playlist.idx);
     EXPECT_EQ(idx, (std::vector<int>{0, 2, 3}));
     EXPECT_EQ(Filled(*controller, 3), (std::map<int, std::string>{{0, b}}));
-    EXPECT_TRUE(log.Contains("[Playlist Cleaning] Playlist Gone [idx:1] on db not found on file : Delete"));
-    EXPECT_TRUE(log.Contains("[Playlist Cleaning] Preset " + b + " [playlist idx:0] on db not found on file : Delete"));
-    EXPECT_TRUE(log.Contains("[Playlist Cleaning] Preset " + c + " [playlist idx:0] on db not found filesystem : Delete"));
+    EXPECT_TRUE(
+        log.Contains("[Playlist Cleaning] Playlist Gone [idx:1] on db not found on file : Delete"));
+    EXPECT_TRUE(log.Contains("[Playlist Cleaning] Preset " + b +
+                             " [playlist idx:0] on db not found on file : Delete"));
+    EXPECT_TRUE(log.Contains("[Playlist Cleaning] Preset " + c +
+                             " [playlist idx:0] on db not found filesystem : Delete"));
 
     // Loading then brings "Gone" back at its new idx; C's missing file is skipped.
     file.LoadFromFileIntoDatabase();
     EXPECT_EQ(Filled(*controller, 5), (std::map<int, std::string>{{3, b}}));
     EXPECT_EQ(Filled(*controller, 0), (std::map<int, std::string>{{0, a}}));
-    EXPECT_TRUE(log.Contains("[Playlist] Preset " + c + " not found on filesystem for playlist Keep"));
+    EXPECT_TRUE(
+        log.Contains("[Playlist] Preset " + c + " not found on filesystem for playlist Keep"));
 }
 
 TEST_F(PlaylistFileTest, LoadingRefusesOutOfRangeNumbersAndEmptiesSlotsOfUnknownPresets)
@@ -347,9 +356,14 @@ TEST_F(PlaylistFileTest, LoadingRefusesOutOfRangeNumbersAndEmptiesSlotsOfUnknown
     // Slot 6 has lost its row: an unknown preset makes none, a known one does.
     controller->GetModel().GetDatabase().execute("DELETE FROM Preset_Playlists WHERE idx = 6");
     const std::vector<PlaylistRecord> records = {
-        {"Live", 0, false, {{3, "Tarnix V3/User/Pack/Unlisted"}, {200, "Tarnix V3/User/Pack/A"},
-                            {1, "\\Tarnix V3\\User\\Pack\\A"},
-                            {6, "Tarnix V3/User/Pack/Unlisted"}, {6, "Tarnix V3/User/Pack/A"}}},
+        {"Live",
+         0,
+         false,
+         {{3, "Tarnix V3/User/Pack/Unlisted"},
+          {200, "Tarnix V3/User/Pack/A"},
+          {1, "\\Tarnix V3\\User\\Pack\\A"},
+          {6, "Tarnix V3/User/Pack/Unlisted"},
+          {6, "Tarnix V3/User/Pack/A"}}},
         {"Far", 400, false, {{0, "Tarnix V3/User/Pack/A"}}},
         {"", 7, false, {}},
     };
@@ -370,9 +384,8 @@ TEST_F(PlaylistFileTest, LoadingRefusesOutOfRangeNumbersAndEmptiesSlotsOfUnknown
 TEST_F(PlaylistFileTest, TheUpdateLoadsThePlaylistFileIntoANewLibrary)
 {
     const std::string warm = NormalizePresetPath(WritePreset(mRoot, MakeId("Warm", "Pads", true)));
-    WriteFile(Location().factoryFile,
-              Xml("<playlist idx=\"0\" name=\"Start\"><item idx=\"0\" "
-                  "path=\"Tarnix V3/Factory/Pads/Warm\"/></playlist>\n"));
+    WriteFile(Location().factoryFile, Xml("<playlist idx=\"0\" name=\"Start\"><item idx=\"0\" "
+                                          "path=\"Tarnix V3/Factory/Pads/Warm\"/></playlist>\n"));
     ASSERT_EQ(InitPlaylistFile(Location()), "Tarnix V3/Factory/Pads/Warm");
 
     auto controller = OpenWithFile(true);

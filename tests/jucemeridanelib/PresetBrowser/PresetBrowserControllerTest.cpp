@@ -21,9 +21,9 @@ protected:
     {
         mController = OpenQuiet();
         for (int i = 0; i < 10; ++i)
-            mKeys.push_back(mController->AddPresetFromId(
-                MakeId("P" + std::to_string(i), "Pack", false), mRoot + "/x/P" + std::to_string(i),
-                mNow, true));
+            mKeys.push_back(
+                mController->AddPresetFromId(MakeId("P" + std::to_string(i), "Pack", false),
+                                             mRoot + "/x/P" + std::to_string(i), mNow, true));
         mController->InitResults();
     }
 
@@ -35,14 +35,14 @@ TEST_F(PresetBrowserControllerTest, TheBrowseCursorWrapsAroundTheResultsEitherWa
 {
     struct Case
     {
-        int start;  // cursor before the step; -1 for none
+        int start;    // cursor before the step; -1 for none
         int current;  // current preset's index; -1 for none
         int step;
         int expected;
     };
     const Case cases[] = {
-        {8, -1, 3, 1},    {1, -1, -25, 6}, {-1, -1, 1, 1}, {-1, 4, 1, 5},
-        {-1, 4, -5, 9},   {0, -1, 0, 0},   {9, -1, 1, 0},
+        {8, -1, 3, 1},  {1, -1, -25, 6}, {-1, -1, 1, 1}, {-1, 4, 1, 5},
+        {-1, 4, -5, 9}, {0, -1, 0, 0},   {9, -1, 1, 0},
     };
     for (const Case& test : cases)
     {
@@ -69,8 +69,8 @@ TEST_F(PresetBrowserControllerTest, DelayedBrowsingAppliesOnlyTheLastStep)
 {
     FakeBrowserView view;
     mController->RegisterBrowser(&view);
-    auto& timers = static_cast<Meridane::JuceMeridaneLib::ManualBrowserTimers&>(
-        mController->GetTimers());
+    auto& timers =
+        static_cast<Meridane::JuceMeridaneLib::ManualBrowserTimers&>(mController->GetTimers());
     mController->BrowsePresetDelayed(1);
     mController->BrowsePresetDelayed(1);
     mController->BrowsePresetDelayed(1);
@@ -181,10 +181,11 @@ TEST_F(FilterBrowsingTest, FilteringByTheCurrentInstrumentNeedsItToMatch)
 TEST_F(PresetBrowserControllerTest, BanksArePlaylistsAndProgramsTheirSlots)
 {
     auto& database = mController->GetModel().GetDatabase();
-    database.execute("INSERT INTO Playlists (key_id, name, idx, instrument_id) VALUES (1, 'Zero', "
-                     "0, 3), (2, 'One', 1, 3); INSERT INTO Preset_Playlists (preset_key, "
-                     "playlist_key, idx) VALUES (?, 1, 0), (?, 2, 0), (?, 2, 1)",
-                     {mKeys[0], mKeys[4], mKeys[5]});
+    database.execute(
+        "INSERT INTO Playlists (key_id, name, idx, instrument_id) VALUES (1, 'Zero', "
+        "0, 3), (2, 'One', 1, 3); INSERT INTO Preset_Playlists (preset_key, "
+        "playlist_key, idx) VALUES (?, 1, 0), (?, 2, 0), (?, 2, 1)",
+        {mKeys[0], mKeys[4], mKeys[5]});
 
     // Without the editor the results still switch.
     mController->SelectBank(1);
@@ -196,8 +197,9 @@ TEST_F(PresetBrowserControllerTest, BanksArePlaylistsAndProgramsTheirSlots)
     EXPECT_EQ(mController->GetModel().GetCurrentPreset().name, "P5");
 
     // The bank already shown is read again.
-    database.execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 2, 2)",
-                     {mKeys[6]});
+    database.execute(
+        "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 2, 2)",
+        {mKeys[6]});
     mController->SelectBank(1);
     EXPECT_EQ(ResultNames(*mController), (Names{"P4", "P5", "P6"}));
 

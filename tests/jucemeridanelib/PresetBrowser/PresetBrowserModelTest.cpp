@@ -24,15 +24,16 @@ using TarnixTest::SystemSqlite;
 namespace {
 
 const std::vector<std::string> kAllTables = {
-    "Characteristics", "Instruments", "Packs", "Playlists", "Preset_Characteristics",
-    "Preset_Id", "Preset_Playlists", "Sound_Designers", "Status", "Types",
+    "Characteristics", "Instruments",      "Packs",           "Playlists", "Preset_Characteristics",
+    "Preset_Id",       "Preset_Playlists", "Sound_Designers", "Status",    "Types",
 };
 
 // Models on one file with a clock the test sets.
 class PresetBrowserModelTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<PresetBrowserModel> MakeModel(const SqliteLibrarySearch& search = SystemSqlite())
+    std::unique_ptr<PresetBrowserModel> MakeModel(
+        const SqliteLibrarySearch& search = SystemSqlite())
     {
         PresetBrowserModelOptions options;
         options.mSqliteSearch = search;
@@ -42,8 +43,9 @@ protected:
 
     std::vector<std::string> Tables(Database& database)
     {
-        return QueryColumn(database, "SELECT name FROM sqlite_master WHERE type = 'table' "
-                                     "ORDER BY name");
+        return QueryColumn(database,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' "
+                           "ORDER BY name");
     }
 
     std::string Claim(PresetBrowserModel& model)
@@ -82,13 +84,14 @@ TEST_F(PresetBrowserModelTest, ANewLibraryGetsEveryTableAtTheCurrentVersionInWal
     EXPECT_EQ(model->GetDatabaseFolder(), mFolder / "Presets");
 
     // The stored schema is the library's shared text, tabs included.
-    EXPECT_EQ(QueryValue(database, "SELECT sql FROM sqlite_master WHERE name = 'Preset_Id'"),
-              "CREATE TABLE `Preset_Id` ( `key_id` INTEGER, `name`\tTEXT NOT NULL, `type`\tINTEGER "
-              "NOT NULL, `instrument_key` INTEGER NOT NULL, `sound_designer` INTEGER NOT NULL, "
-              "`rating` REAL NOT NULL DEFAULT 0.0, `pack`\tINTEGER NOT NULL, `comment` TEXT NOT NULL "
-              "DEFAULT '', `file_path` TEXT UNIQUE NOT NULL, `time_last_save` TEXT NOT NULL, "
-              "`favorite`\tINTEGER DEFAULT 0, `mode`\tINTEGER DEFAULT 0, PRIMARY KEY(key_id), "
-              "FOREIGN KEY(`instrument_key`) REFERENCES Instruments ( key_id ) )");
+    EXPECT_EQ(
+        QueryValue(database, "SELECT sql FROM sqlite_master WHERE name = 'Preset_Id'"),
+        "CREATE TABLE `Preset_Id` ( `key_id` INTEGER, `name`\tTEXT NOT NULL, `type`\tINTEGER "
+        "NOT NULL, `instrument_key` INTEGER NOT NULL, `sound_designer` INTEGER NOT NULL, "
+        "`rating` REAL NOT NULL DEFAULT 0.0, `pack`\tINTEGER NOT NULL, `comment` TEXT NOT NULL "
+        "DEFAULT '', `file_path` TEXT UNIQUE NOT NULL, `time_last_save` TEXT NOT NULL, "
+        "`favorite`\tINTEGER DEFAULT 0, `mode`\tINTEGER DEFAULT 0, PRIMARY KEY(key_id), "
+        "FOREIGN KEY(`instrument_key`) REFERENCES Instruments ( key_id ) )");
 }
 
 TEST_F(PresetBrowserModelTest, OlderAndPartialLibrariesAreBroughtUpToDateWithoutLosingRows)
@@ -105,15 +108,17 @@ TEST_F(PresetBrowserModelTest, OlderAndPartialLibrariesAreBroughtUpToDateWithout
          "CREATE TABLE Preset_Id (key_id INTEGER PRIMARY KEY, name TEXT NOT NULL, type INTEGER "
          "NOT NULL, instrument_key INTEGER NOT NULL, sound_designer INTEGER NOT NULL, pack "
          "INTEGER NOT NULL, file_path TEXT UNIQUE NOT NULL);"
-         "INSERT INTO Preset_Id VALUES (7, 'It''s', 1, 2, 3, 4, '/p/a'), (9, 'b', 1, 2, 3, 4, '/p/b');"
+         "INSERT INTO Preset_Id VALUES (7, 'It''s', 1, 2, 3, 4, '/p/a'), (9, 'b', 1, 2, 3, 4, "
+         "'/p/b');"
          "CREATE TABLE Packs (key_id INTEGER PRIMARY KEY, name TEXT NOT NULL);"
          "INSERT INTO Packs VALUES (4, 'Factory');"
          "PRAGMA user_version = 5",
          8,
          [](Database& database) {
-             EXPECT_EQ(QueryColumn(database, "SELECT key_id || ':' || name || ':' || file_path || "
-                                             "':' || favorite || mode || rating || ':' || comment "
-                                             "|| ':' || time_last_save FROM Preset_Id"),
+             EXPECT_EQ(QueryColumn(database,
+                                   "SELECT key_id || ':' || name || ':' || file_path || "
+                                   "':' || favorite || mode || rating || ':' || comment "
+                                   "|| ':' || time_last_save FROM Preset_Id"),
                        (std::vector<std::string>{"7:It's:/p/a:000.0::0", "9:b:/p/b:000.0::0"}));
              // Packs lacked the factory column of its unique pair: rebuilt, rows copied.
              EXPECT_EQ(QueryValue(database, "SELECT key_id || name || factory FROM Packs"),
@@ -143,8 +148,9 @@ TEST_F(PresetBrowserModelTest, OlderAndPartialLibrariesAreBroughtUpToDateWithout
              EXPECT_EQ(QueryValue(database, "SELECT COUNT(*) FROM Preset_Id"), "0");
              EXPECT_EQ(database.execute("SELECT file_path, mode FROM Preset_Id"), 0);
              // The other tables still refer to the library's table, not to the old one.
-             EXPECT_NE(QueryValue(database, "SELECT sql FROM sqlite_master WHERE name = "
-                                            "'Preset_Characteristics'")
+             EXPECT_NE(QueryValue(database,
+                                  "SELECT sql FROM sqlite_master WHERE name = "
+                                  "'Preset_Characteristics'")
                            .find("REFERENCES Preset_Id(key_id)"),
                        std::string::npos);
          }},
@@ -164,8 +170,9 @@ TEST_F(PresetBrowserModelTest, OlderAndPartialLibrariesAreBroughtUpToDateWithout
          "NOT NULL); CREATE TABLE Future (x); PRAGMA user_version = 9",
          9,
          [](Database& database) {
-             EXPECT_EQ(QueryValue(database, "SELECT COUNT(*) FROM sqlite_master WHERE name IN "
-                                            "('Future', 'Types')"),
+             EXPECT_EQ(QueryValue(database,
+                                  "SELECT COUNT(*) FROM sqlite_master WHERE name IN "
+                                  "('Future', 'Types')"),
                        "2");
          }},
     };
@@ -369,18 +376,19 @@ TEST_F(PresetBrowserModelTest, OrphanCleanUpRemovesUnusedLookupRowsButKeepsTheUs
 {
     auto model = MakeModel();
     Database& database = model->GetDatabase();
-    ASSERT_EQ(database.execute(
-                  "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Used', 1), (2, 'Empty', 0),"
-                  " (3, 'User', 0), (4, 'O''Brien', 1);"
-                  "INSERT INTO Types (key_id, name) VALUES (1, 'Pad'), (2, 'Unused');"
-                  "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann'), (2, 'Nobody');"
-                  "INSERT INTO Characteristics (key_id, name) VALUES (1, 'Warm'), (2, 'Cold');"
-                  "INSERT INTO Preset_Id (key_id, name, type, instrument_key, sound_designer, "
-                  "pack, file_path, time_last_save) VALUES (1, 'p', 1, 1, 1, 1, '/p', '0'),"
-                  " (2, 'q', 1, 1, 1, 4, '/q', '0');"
-                  "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1);"
-                  "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (2, NULL)"),
-              0);
+    ASSERT_EQ(
+        database.execute(
+            "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Used', 1), (2, 'Empty', 0),"
+            " (3, 'User', 0), (4, 'O''Brien', 1);"
+            "INSERT INTO Types (key_id, name) VALUES (1, 'Pad'), (2, 'Unused');"
+            "INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann'), (2, 'Nobody');"
+            "INSERT INTO Characteristics (key_id, name) VALUES (1, 'Warm'), (2, 'Cold');"
+            "INSERT INTO Preset_Id (key_id, name, type, instrument_key, sound_designer, "
+            "pack, file_path, time_last_save) VALUES (1, 'p', 1, 1, 1, 1, '/p', '0'),"
+            " (2, 'q', 1, 1, 1, 4, '/q', '0');"
+            "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1);"
+            "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (2, NULL)"),
+        0);
     model->CleanAllOrphans(true);
     EXPECT_EQ(QueryColumn(database, "SELECT name FROM Packs ORDER BY key_id"),
               (std::vector<std::string>{"Used", "User", "O'Brien"}));

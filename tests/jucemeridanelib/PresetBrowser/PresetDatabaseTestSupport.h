@@ -48,8 +48,7 @@ inline std::vector<std::string> QueryColumn(Meridane::JuceMeridaneLib::Database&
     return rows;
 }
 
-inline std::string QueryValue(Meridane::JuceMeridaneLib::Database& database,
-                              const std::string& sql,
+inline std::string QueryValue(Meridane::JuceMeridaneLib::Database& database, const std::string& sql,
                               const Meridane::JuceMeridaneLib::SqlParams& params = {})
 {
     std::string value;

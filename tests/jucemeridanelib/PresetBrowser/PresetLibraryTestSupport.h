@@ -103,8 +103,9 @@ class PresetLibraryFixture : public ::testing::Test
 protected:
     std::unique_ptr<PresetBrowserController> Open(PresetBrowserControllerOptions options)
     {
-        return std::make_unique<PresetBrowserController>(
-            mDatabasePath, std::vector<std::string>{"Tarnix"}, "Tarnix", std::move(options));
+        return std::make_unique<PresetBrowserController>(mDatabasePath,
+                                                         std::vector<std::string>{"Tarnix"},
+                                                         "Tarnix", std::move(options));
     }
     // A controller that does not update, with the counting file access.
     std::unique_ptr<PresetBrowserController> OpenQuiet()

@@ -22,7 +22,8 @@ protected:
     // another instrument, and files the update must pass over.
     void WriteTree()
     {
-        mInit = WritePreset(mRoot, MakeId("Init", "Pack A", true, "Bass", "Ada", {"Dark", "Bright"}));
+        mInit =
+            WritePreset(mRoot, MakeId("Init", "Pack A", true, "Bass", "Ada", {"Dark", "Bright"}));
         mPad = WritePreset(mRoot, MakeId("Pad 1", "Pack A", true, "Pad", "Bo", {"Soft"}));
         WritePreset(mRoot, MakeId("Mine", "Pack A", false, "Lead", ""));
         PresetDataId wobble = MakeId("Wobble", "My Pack", false, "Bass", "Cy");
@@ -30,7 +31,8 @@ protected:
         mWobble = WritePreset(mRoot, wobble);
         mOther = WritePreset(mRoot, MakeId("Other", "Ost", true, "Keys", "Di", {}, kOstralRow));
         // Hidden, at the wrong depth, not a preset.
-        WritePresetAt(mRoot + "/Tarnix V3/User/My Pack/.hidden", MakeId("Hidden", "My Pack", false));
+        WritePresetAt(mRoot + "/Tarnix V3/User/My Pack/.hidden",
+                      MakeId("Hidden", "My Pack", false));
         WritePresetAt(mRoot + "/Tarnix V3/Factory/Stray", MakeId("Stray", "Factory", true));
         WriteFile(mRoot + "/Tarnix V3/User/My Pack/notes.txt", "not a preset");
     }
@@ -51,12 +53,14 @@ TEST_F(LibraryUpdateTest, AGeneratedTreeIsIndexedWithItsLookupRows)
     EXPECT_EQ(Column(c, "SELECT key_id FROM Instruments ORDER BY key_id"),
               (std::vector<std::string>{"2", "3"}));
     // A preset without an author gets its file name.
-    EXPECT_EQ(Value(c, "SELECT sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
-                       "pi.sound_designer WHERE pi.name = 'Mine'"),
+    EXPECT_EQ(Value(c,
+                    "SELECT sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
+                    "pi.sound_designer WHERE pi.name = 'Mine'"),
               "Mine");
-    EXPECT_EQ(Column(c, "SELECT c.name FROM Characteristics c JOIN Preset_Characteristics pc ON "
-                        "pc.characteristic_key = c.key_id JOIN Preset_Id pi ON pi.key_id = "
-                        "pc.preset_key WHERE pi.name = 'Init' ORDER BY c.name"),
+    EXPECT_EQ(Column(c,
+                     "SELECT c.name FROM Characteristics c JOIN Preset_Characteristics pc ON "
+                     "pc.characteristic_key = c.key_id JOIN Preset_Id pi ON pi.key_id = "
+                     "pc.preset_key WHERE pi.name = 'Init' ORDER BY c.name"),
               (std::vector<std::string>{"Bright", "Dark"}));
     EXPECT_EQ(Value(c, "SELECT favorite FROM Preset_Id WHERE name = 'Wobble'"), "1");
     EXPECT_EQ(Value(c, "SELECT file_path FROM Preset_Id WHERE name = 'Init'"),
@@ -95,16 +99,22 @@ TEST_F(LibraryUpdateTest, TheNextUpdateReflectsDeletedRenamedAndChangedFiles)
     EXPECT_EQ(Column(c, "SELECT name FROM Preset_Id ORDER BY name"),
               (std::vector<std::string>{"Init", "Mine", "Other", "Wobble 2"}))
         << "another product's vanished preset is left to that product";
-    EXPECT_EQ(Value(c, "SELECT t.name || '/' || pi.key_id FROM Preset_Id pi JOIN Types t ON "
-                       "t.key_id = pi.type WHERE pi.name = 'Init'"),
+    EXPECT_EQ(Value(c,
+                    "SELECT t.name || '/' || pi.key_id FROM Preset_Id pi JOIN Types t ON "
+                    "t.key_id = pi.type WHERE pi.name = 'Init'"),
               "Lead/" + initKey);
-    EXPECT_EQ(Column(c, "SELECT characteristic_key FROM Preset_Characteristics WHERE "
-                        "preset_key = ?", {std::stoll(initKey)}).size(), 1u);
+    EXPECT_EQ(Column(c,
+                     "SELECT characteristic_key FROM Preset_Characteristics WHERE "
+                     "preset_key = ?",
+                     {std::stoll(initKey)})
+                  .size(),
+              1u);
     EXPECT_GT(std::stoll(Value(c, "SELECT key_id FROM Preset_Id WHERE name = 'Wobble 2'")),
               std::stoll(highestKey));
     // The vanished preset's links and playlist slot.
     EXPECT_EQ(Value(c, "SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key = ?",
-                    {std::stoll(padKey)}), "0");
+                    {std::stoll(padKey)}),
+              "0");
     EXPECT_EQ(Value(c, "SELECT preset_key FROM Preset_Playlists"), "-1");
     // Lookup rows nobody uses any more.
     EXPECT_EQ(Value(c, "SELECT COUNT(*) FROM Types WHERE name = 'Pad'"), "0");
@@ -150,8 +160,7 @@ TEST_F(LibraryUpdateTest, TheUpdateIsLeftToAnInstanceWithAFreshClaim)
         bool updates;
     };
     const Case cases[] = {
-        {nullptr, 0, true}, {"1", 60, false}, {"1", 120, false},
-        {"1", 121, true},   {"0", 10, true},
+        {nullptr, 0, true}, {"1", 60, false}, {"1", 120, false}, {"1", 121, true}, {"0", 10, true},
     };
     for (const Case& test : cases)
     {

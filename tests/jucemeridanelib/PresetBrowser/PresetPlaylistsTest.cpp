@@ -4,10 +4,10 @@
 #include "wrapperlib/LogCapture.h"
 
 #include <condition_variable>
-#include <future>
-#include <thread>
 #include <filesystem>
+#include <future>
 #include <mutex>
+#include <thread>
 
 using Meridane::JuceMeridaneLib::IPlaylistFileSync;
 using Meridane::JuceMeridaneLib::ManualBrowserTimers;
@@ -168,7 +168,8 @@ TEST_F(PresetPlaylistsTest, SlotsAreFilledAndEmptiedOneByOne)
     EXPECT_EQ(mController->GetResults()[1].id.name, "");
 
     // One reference per playlist, however many slots hold the preset.
-    const std::vector<PlaylistReference> holding = mController->GetPlaylistsOfPreset(mPaths["Alpha"]);
+    const std::vector<PlaylistReference> holding =
+        mController->GetPlaylistsOfPreset(mPaths["Alpha"]);
     ASSERT_EQ(holding.size(), 1u);
     EXPECT_EQ(holding[0].name, "Live");
     EXPECT_TRUE(mController->GetPlaylistsOfPreset("").empty());
@@ -247,7 +248,8 @@ TEST_F(PresetPlaylistsTest, PlaylistsSharingANameAreKeptApart)
     std::vector<std::pair<int, std::string>> order;
     for (const PlaylistInfo& playlist : mController->GetPlaylists())
         order.emplace_back(playlist.idx, playlist.name);
-    EXPECT_EQ(order, (std::vector<std::pair<int, std::string>>{{1, "Live"}, {2, "Solo"}, {6, "Live"}}));
+    EXPECT_EQ(order,
+              (std::vector<std::pair<int, std::string>>{{1, "Live"}, {2, "Solo"}, {6, "Live"}}));
     EXPECT_EQ(Filled(6), (std::map<int, std::string>{{0, "Beta"}}));
 
     // Never onto an idx in use, nor out of range, nor from an idx without a playlist.
@@ -279,7 +281,8 @@ TEST_F(PresetPlaylistsTest, EachProductHasItsOwnPlaylistsInTheSharedLibrary)
     EXPECT_FALSE(mController->GetPlaylists()[0].factory);
 
     // The same name and idx in both products: two references.
-    const std::vector<PlaylistReference> holding = mController->GetPlaylistsOfPreset(mPaths["Alpha"]);
+    const std::vector<PlaylistReference> holding =
+        mController->GetPlaylistsOfPreset(mPaths["Alpha"]);
     ASSERT_EQ(holding.size(), 2u);
     EXPECT_EQ(holding[0].instrument, kOstralRow);
     EXPECT_EQ(holding[1].instrument, kTarnixRow);
@@ -392,10 +395,7 @@ private:
 class SignallingTimers : public ManualBrowserTimers
 {
 public:
-    explicit SignallingTimers(std::promise<void>& stopped)
-        : mStopped(stopped)
-    {
-    }
+    explicit SignallingTimers(std::promise<void>& stopped) : mStopped(stopped) {}
     void StopTimer(int timerId) override
     {
         ManualBrowserTimers::StopTimer(timerId);

@@ -65,8 +65,10 @@ TEST_F(PresetRowsTest, AReAddedPresetKeepsItsKeyPlaylistSlotsAndCharacteristics)
     EXPECT_EQ(Value(*mController, "SELECT COUNT(*) FROM Preset_Id"), "1");
     EXPECT_EQ(Value(*mController, "SELECT preset_key FROM Preset_Playlists"), std::to_string(key));
     EXPECT_EQ(Links(key), "Dark,Soft");
-    EXPECT_EQ(Value(*mController, "SELECT t.name FROM Preset_Id pi JOIN Types t ON t.key_id = "
-                                  "pi.type WHERE pi.key_id = ?", {key}),
+    EXPECT_EQ(Value(*mController,
+                    "SELECT t.name FROM Preset_Id pi JOIN Types t ON t.key_id = "
+                    "pi.type WHERE pi.key_id = ?",
+                    {key}),
               "Lead");
 }
 
@@ -105,9 +107,9 @@ TEST_F(PresetRowsTest, ADeletionThatCannotRemoveTheFileChangesNothing)
 {
     LogCapture log;
     // A folder in the file's place cannot be removed as a file.
-    const std::int64_t blocked = mController->AddPresetFromId(
-        MakeId("Blocked", "Pack", false, "Bass", "Ada", {"Dark"}), mRoot + "/Tarnix V3/User/Pack/Blocked",
-        mNow, true);
+    const std::int64_t blocked =
+        mController->AddPresetFromId(MakeId("Blocked", "Pack", false, "Bass", "Ada", {"Dark"}),
+                                     mRoot + "/Tarnix V3/User/Pack/Blocked", mNow, true);
     WriteFile(mRoot + "/Tarnix V3/User/Pack/Blocked/inside", "x");
     AddToPlaylist(blocked, 1, 0);
     EXPECT_FALSE(mController->DeletePresetByKey(blocked));
@@ -233,8 +235,10 @@ TEST_F(PresetRowsTest, AnEditRenamesAndMovesTheFileAndKeepsTheKey)
     EXPECT_EQ(Row(key, "name"), "New Name");
     EXPECT_EQ(Row(key, "file_path"), NormalizePresetPath(target));
     EXPECT_EQ(Row(key, "comment"), "moved");
-    EXPECT_EQ(Value(*mController, "SELECT p.name || '/' || p.factory FROM Preset_Id pi JOIN Packs "
-                                  "p ON p.key_id = pi.pack WHERE pi.key_id = ?", {key}),
+    EXPECT_EQ(Value(*mController,
+                    "SELECT p.name || '/' || p.factory FROM Preset_Id pi JOIN Packs "
+                    "p ON p.key_id = pi.pack WHERE pi.key_id = ?",
+                    {key}),
               "Other Pack/0");
     EXPECT_EQ(NormalizePresetPath(mController->GetModel().GetCurrentPresetPath()),
               NormalizePresetPath(target))
@@ -285,8 +289,9 @@ TEST_F(PresetRowsTest, AnEditOfSeveralPresetsLeavesTheirDifferingFieldsAlone)
     record.type = "Pad";
     record.favorite = true;
     EXPECT_EQ(mController->ApplyEditToSelection(record, {first, second}, false), 2);
-    const std::string designers = "SELECT sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON "
-                                  "sd.key_id = pi.sound_designer WHERE pi.key_id = ?";
+    const std::string designers =
+        "SELECT sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON "
+        "sd.key_id = pi.sound_designer WHERE pi.key_id = ?";
     EXPECT_EQ(Value(*mController, designers, {first}), "Ada");
     EXPECT_EQ(Value(*mController, designers, {second}), "Bo");
     EXPECT_EQ(ReadPresetFile(mPaths["Two"]).id.type, "Pad");

@@ -23,8 +23,8 @@ namespace TarnixTest {
 using Meridane::JuceMeridaneLib::PresetData;
 using Meridane::JuceMeridaneLib::PresetDataId;
 
-constexpr int kTarnixRow = 3;   // this product
-constexpr int kOstralRow = 2;   // another instrument of the maker
+constexpr int kTarnixRow = 3;  // this product
+constexpr int kOstralRow = 2;  // another instrument of the maker
 
 // A preset of the product with the given identity fields.
 inline PresetDataId MakeId(const std::string& name, const std::string& pack, bool factory,
@@ -102,10 +102,10 @@ inline std::vector<std::string> GenerateLibrary(const std::string& root, int cou
     {
         const bool factory = i % 3 != 0;
         const int pack = i % 8;
-        PresetDataId id = MakeId("Preset " + std::to_string(i),
-                                 pack == 7 ? "Shared" : "Pack " + std::to_string(pack), factory,
-                                 kTypes[i % 6], kDesigners[i % 5], {},
-                                 i % 10 == 9 ? kOstralRow : kTarnixRow);
+        PresetDataId id =
+            MakeId("Preset " + std::to_string(i),
+                   pack == 7 ? "Shared" : "Pack " + std::to_string(pack), factory, kTypes[i % 6],
+                   kDesigners[i % 5], {}, i % 10 == 9 ? kOstralRow : kTarnixRow);
         for (int c = 0; c < i % 4; ++c)
             id.characteristics.push_back(kCharacteristics[(i + c * 3) % 8]);
         id.favorite = i % 5 == 0;

@@ -28,7 +28,8 @@ TEST(StreamPresetFileAccessTest, TheIdentityFollowsTheFileAndAFactorySidecar)
 
     id.favorite = true;
     ASSERT_TRUE(files.WriteFavoriteSidecar(path, id));
-    const std::string sidecar = folder / "Presets/FactoryEdit/Tarnix V3/Factory/Real Pack/Real Name.info";
+    const std::string sidecar =
+        folder / "Presets/FactoryEdit/Tarnix V3/Factory/Real Pack/Real Name.info";
     ASSERT_TRUE(std::filesystem::exists(sidecar));
     PresetDataId again;
     ASSERT_TRUE(files.ReadPresetId(path, again));
@@ -66,10 +67,17 @@ TEST(StreamPresetFileAccessTest, NamesThatMayBecomePathElements)
 {
     StreamPresetFileAccess files;
     const std::pair<std::string, bool> cases[] = {
-        {"Fat Bass", true},     {"Bob's (old) [v2]", true}, {"Ünïcode", true},
-        {"", false},            {".", false},               {"..", false},
-        {"a/b", false},         {"a\\b", false},            {std::string("a\nb"), false},
-        {std::string(250, 'x'), true}, {std::string(251, 'x'), false},
+        {"Fat Bass", true},
+        {"Bob's (old) [v2]", true},
+        {"Ünïcode", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b", false},
+        {"a\\b", false},
+        {std::string("a\nb"), false},
+        {std::string(250, 'x'), true},
+        {std::string(251, 'x'), false},
     };
     for (const auto& [name, safe] : cases)
         EXPECT_EQ(files.IsSafeName(name), safe) << name;

@@ -143,13 +143,15 @@ constexpr int32_t kPlayer = static_cast<int32_t>(JML::kPresetPlayerInstrument);
 
 TEST_F(IPresetManagerTest, LoadPresetOnSlotReplacesOrTakesOverOneSlot)
 {
-    PresetData multi = Preset("Duo", "Pack", kPlayer, PresetDataId::kModeMulti, {{"_Slot2_Cut", 0.5f}});
+    PresetData multi =
+        Preset("Duo", "Pack", kPlayer, PresetDataId::kModeMulti, {{"_Slot2_Cut", 0.5f}});
     multi.slotChildren = {Preset("Left", "P", 5, 0).id, Preset("Right", "P", 6, 0).id};
     multi.slotChildLists = {{}, {Preset("Inner", "P", 7, 0).id}};
 
     // A single preset on slot 0: it becomes the current one, the per-slot lists follow its
     // children, the modified mark goes.
-    PresetData single = Preset("Lead", "Pack", kTarnix, PresetDataId::kModeSingle, {{"Cut", 0.25f}});
+    PresetData single =
+        Preset("Lead", "Pack", kTarnix, PresetDataId::kModeSingle, {{"Cut", 0.25f}});
     single.slotChildren = {Preset("Child", "P", 5, 0).id};
     mManager.SetModified(true);
     mManager.LoadPresetOnSlot(single, 0);
@@ -182,7 +184,8 @@ TEST_F(IPresetManagerTest, LoadAppliesNamedPresetsOnlyAndMissingValuesTakeDefaul
 {
     mManager.mWrapper->mParams = {{1, {"Cut", -1, 0.9f, 0.5f}}, {2, {"Res", -1, 0.9f, 0.1f}}};
     mManager.AddListener(&mListener);
-    for (const PresetData& nameless : {Preset("", "Pack", kTarnix, 0), Preset("Lead", "", kTarnix, 0)})
+    for (const PresetData& nameless :
+         {Preset("", "Pack", kTarnix, 0), Preset("Lead", "", kTarnix, 0)})
     {
         EXPECT_FALSE(mManager.Load(nameless, 0));
         EXPECT_EQ(mManager.mWrapper->mApplied, 0);
@@ -202,7 +205,9 @@ TEST_F(IPresetManagerTest, LoadAppliesNamedPresetsOnlyAndMissingValuesTakeDefaul
     }
     catch (const Meridane::CException& exception)
     {
-        EXPECT_EQ(std::string(exception.what()).rfind("You need to define a mPresetParamWrapper to use this function ", 0), 0u);
+        EXPECT_EQ(std::string(exception.what())
+                      .rfind("You need to define a mPresetParamWrapper to use this function ", 0),
+                  0u);
     }
 }
 
@@ -251,7 +256,8 @@ TEST_F(IPresetManagerTest, SavingWritesAUserPresetAndRefusesNamesThatLeaveTheFol
     ASSERT_TRUE(std::filesystem::is_regular_file(file));
     PresetData saved;
     ASSERT_TRUE(PresetData::ReadPresetFile(file, saved, false));
-    EXPECT_FALSE(saved.id.factory) << "outside sound-design mode every saved preset is a user preset";
+    EXPECT_FALSE(saved.id.factory)
+        << "outside sound-design mode every saved preset is a user preset";
     EXPECT_FLOAT_EQ(saved.values.at("Cut"), 0.75f);
     EXPECT_EQ(mManager.GetCurrentPreset().id.name, "Bright");
 
@@ -283,8 +289,9 @@ TEST_F(IPresetManagerTest, NotificationsOfEveryKindReachListenersOnTheMessageThr
 
     // Asked from another thread: posted, then handled by the message loop, in order.
     std::thread other([this] {
-        for (const int kind : {IPresetManager::kNotifyPresetSelected, IPresetManager::kNotifyPresetLoaded,
-                               IPresetManager::kNotifyPresetListChanged, 9})
+        for (const int kind :
+             {IPresetManager::kNotifyPresetSelected, IPresetManager::kNotifyPresetLoaded,
+              IPresetManager::kNotifyPresetListChanged, 9})
             mManager.PostNotification(kind);
     });
     other.join();

@@ -73,11 +73,14 @@ protected:
         static juce::int64 time = juce::Time::currentTimeMillis();
         time += 1000;
         // Hover tests read the pointer's real position: move it there too.
-        juce::Desktop::setMousePosition(mRoot->localPointToGlobal(juce::Point<int>(static_cast<int>(x), static_cast<int>(y))));
-        mRoot->getPeer()->handleMouseEvent(
-            juce::MouseInputSource::InputSourceType::mouse, {x, y},
-            buttonDown ? juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        juce::Desktop::setMousePosition(
+            mRoot->localPointToGlobal(juce::Point<int>(static_cast<int>(x), static_cast<int>(y))));
+        mRoot->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y},
+                                           buttonDown ? juce::ModifierKeys(
+                                                            juce::ModifierKeys::leftButtonModifier)
+                                                      : juce::ModifierKeys(),
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, time);
     }
 
     TarnixTest::TempFolder mFolder;
@@ -94,8 +97,10 @@ TEST_F(SmartComponentWindowTest, HoverPaintingAndClicksFromTheWindow)
     plain->SetBackgroundColour(kPlain);
     plain->SetHoverColour(kHover);
     SmartComponent* pictured = AddChild(*mRoot, "pictured", {200, 20, 60, 40});
-    ASSERT_TRUE(TarnixTest::WritePng(mFolder / "off.png", TarnixTest::Filled(6, 4, juce::Colours::red)));
-    ASSERT_TRUE(TarnixTest::WritePng(mFolder / "on.png", TarnixTest::Filled(6, 4, juce::Colours::green)));
+    ASSERT_TRUE(
+        TarnixTest::WritePng(mFolder / "off.png", TarnixTest::Filled(6, 4, juce::Colours::red)));
+    ASSERT_TRUE(
+        TarnixTest::WritePng(mFolder / "on.png", TarnixTest::Filled(6, 4, juce::Colours::green)));
     ASSERT_TRUE(pictured->SetBackgroundImage("off.png"));
     ASSERT_TRUE(pictured->SetBackgroundHoverImage("on.png"));
     Show();
@@ -112,14 +117,16 @@ TEST_F(SmartComponentWindowTest, HoverPaintingAndClicksFromTheWindow)
 
     Mouse(50, 40, true);
     Mouse(50, 40, false);
-    EXPECT_EQ((Journal{"enter:plain", "move:plain", "down:plain", "clicked:plain", "up:plain"}), mJournal);
+    EXPECT_EQ((Journal{"enter:plain", "move:plain", "down:plain", "clicked:plain", "up:plain"}),
+              mJournal);
 
     // The release comes to the pressed component even outside it, and still clicks.
     mJournal.clear();
     Mouse(50, 40, true);
     Mouse(150, 200, true);
     Mouse(150, 200, false);
-    EXPECT_EQ((Journal{"down:plain", "drag:plain", "clicked:plain", "up:plain", "exit:plain"}), mJournal);
+    EXPECT_EQ((Journal{"down:plain", "drag:plain", "clicked:plain", "up:plain", "exit:plain"}),
+              mJournal);
 
     EXPECT_EQ(juce::Colours::red, PaintComponent(*pictured).getPixelAt(30, 20));
     Mouse(230, 40, false);
@@ -152,8 +159,8 @@ TEST_F(SmartComponentWindowTest, OpenGLViewportsOfRenderedChildren)
 
     Show();
     mRoot->RenderOpenGL();
-    EXPECT_EQ((Journal{"clear 0 0 0 1", "viewport 50 160 100 80", "clear 0 0 0 1", "viewport 5 275 20 20",
-                       "clear 0 0 0 1", "viewport 0 290 10 10"}),
+    EXPECT_EQ((Journal{"clear 0 0 0 1", "viewport 50 160 100 80", "clear 0 0 0 1",
+                       "viewport 5 275 20 20", "clear 0 0 0 1", "viewport 0 290 10 10"}),
               calls.mCalls);
 
     // Without a context record nothing is set and nothing recurses.

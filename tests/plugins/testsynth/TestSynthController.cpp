@@ -80,7 +80,8 @@ tresult PLUGIN_API TestSynthController::setState(IBStream* state)
     return kResultOk;
 }
 
-tresult PLUGIN_API TestSynthController::getMidiControllerAssignment(int32 busIndex, int16 /*channel*/,
+tresult PLUGIN_API TestSynthController::getMidiControllerAssignment(int32 busIndex,
+                                                                    int16 /*channel*/,
                                                                     CtrlNumber midiControllerNumber,
                                                                     ParamID& id)
 {

@@ -5,8 +5,8 @@
 
 #include "wrapperlib/Vst2Layer/INKSHostNotifierReceiver.h"
 
-#include "public.sdk/source/vst/vsteditcontroller.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
 
 namespace TarnixTest {
 
@@ -38,7 +38,7 @@ public:
 
     OBJ_METHODS(TestSynthController, EditController)
     DEFINE_INTERFACES
-        DEF_INTERFACE(IMidiMapping)
+    DEF_INTERFACE(IMidiMapping)
     END_DEFINE_INTERFACES(EditController)
     REFCOUNT_METHODS(EditController)
 

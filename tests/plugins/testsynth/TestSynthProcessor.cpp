@@ -55,7 +55,8 @@ tresult PLUGIN_API TestSynthProcessor::initialize(FUnknown* context)
 }
 
 tresult PLUGIN_API TestSynthProcessor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                                          SpeakerArrangement* outputs, int32 numOuts)
+                                                          SpeakerArrangement* outputs,
+                                                          int32 numOuts)
 {
     if (numIns != 0 || numOuts != 1 || outputs[0] != SpeakerArr::kStereo)
         return kResultFalse;
@@ -79,7 +80,8 @@ void TestSynthProcessor::ApplyParameterChanges(IParameterChanges* changes)
     for (int32 i = 0; i < changes->getParameterCount(); ++i)
     {
         IParamValueQueue* queue = changes->getParameterData(i);
-        if (queue == nullptr || queue->getParameterId() != kLevelParamId || queue->getPointCount() < 1)
+        if (queue == nullptr || queue->getParameterId() != kLevelParamId ||
+            queue->getPointCount() < 1)
             continue;
         int32 offset = 0;
         ParamValue value = 0.0;

@@ -12,10 +12,14 @@ TEST(PluginClassIds, FourCharWordPutsTheFirstLetterInTheTopByte)
 
 TEST(PluginClassIds, IdsAreBuiltFromTheirFourWords)
 {
-    struct Row { const Steinberg::FUID& id; uint32_t words[4]; };
+    struct Row
+    {
+        const Steinberg::FUID& id;
+        uint32_t words[4];
+    };
     const Row rows[] = {
-        {kVst3ProcessorUID, {0x4D657269u /*Meri*/, 0x514C554Du /*QLUM*/, 0x54525833u /*TRX3*/,
-                             0x50726F63u /*Proc*/}},
+        {kVst3ProcessorUID,
+         {0x4D657269u /*Meri*/, 0x514C554Du /*QLUM*/, 0x54525833u /*TRX3*/, 0x50726F63u /*Proc*/}},
         {kVst3ControllerUID, {0x4D657269u, 0x514C554Du, 0x54525833u, 0x4374726Cu /*Ctrl*/}},
     };
     for (const Row& row : rows)

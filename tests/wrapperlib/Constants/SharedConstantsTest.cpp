@@ -29,14 +29,18 @@ void ExpectTable(const std::array<std::string, N>& actual, const std::vector<std
 
 TEST(SharedConstants, MidiControllerParamsPairNameAndControllerByPosition)
 {
-    struct Row { const char* name; int32_t controller; };
+    struct Row
+    {
+        const char* name;
+        int32_t controller;
+    };
     const Row rows[] = {
-        {"VST3_PitchBend", 129},           {"VST3_AfterTouch", 128},
-        {"VST3_CtrlSustainOnOff", 64},     {"VST3_CtrlSustenutoOnOff", 66},
-        {"VST3_CtrlSoftPedalOnOff", 67},   {"VST3_CtrlExpression", 11},
-        {"VST3_CtrlModWheel", 1},          {"VST3_CtrlAllNotesOff", 123},
-        {"VST3_CtrlAllSoundsOff", 120},    {"VST3_CtrlOmniModeOff", 124},
-        {"VST3_CtrlOmniModeOn", 125},      {"VST3_CtrlPolyModeOnOff", 126},
+        {"VST3_PitchBend", 129},         {"VST3_AfterTouch", 128},
+        {"VST3_CtrlSustainOnOff", 64},   {"VST3_CtrlSustenutoOnOff", 66},
+        {"VST3_CtrlSoftPedalOnOff", 67}, {"VST3_CtrlExpression", 11},
+        {"VST3_CtrlModWheel", 1},        {"VST3_CtrlAllNotesOff", 123},
+        {"VST3_CtrlAllSoundsOff", 120},  {"VST3_CtrlOmniModeOff", 124},
+        {"VST3_CtrlOmniModeOn", 125},    {"VST3_CtrlPolyModeOnOff", 126},
         {"VST3_CtrlPolyModeOn", 127},
     };
     ASSERT_EQ(kVst3MidiParamNames.size(), std::size(rows));
@@ -50,43 +54,106 @@ TEST(SharedConstants, MidiControllerParamsPairNameAndControllerByPosition)
 
 TEST(SharedConstants, KnownInternalParamKeys)
 {
-    ExpectTable(kKnownInternalParamNames,
-                {"KeyboardNote1", "NoteColor1", "SlotChoice1", "ControllerTabSelect1",
-                 "PresetLoading", "BuildNumber", "PresetMode", "EngineLoading",
-                 "StateSynchronisation", "Size", "MapAssignModeOn", "MapControllerTab",
-                 "MIDI Controller", "Macro Edited", "MacroAssignIndex",
-                 "CurrentMapAssignTargetParamId", "FirstPlayableNote", "Select Preset Timeout",
-                 "Browse Preset", "Validate Preset", "Browse Filter", "Validate Filter",
-                 "Hardware Display", "Select Multi Filter", "Clear Filters", "Split Mode",
-                 "Split Point", "Bass On/Off", "Grey Keys", "Lower Split", "Upper Split",
-                 "MIDI Mode", "Slot1_LowNote", "Slot1_HighNote", "Slot1_MidiChannel",
-                 "Slot1_Transpose", "Slot1_TransposeOctave", "Slot2_LowNote", "Slot2_HighNote",
-                 "Slot2_MidiChannel", "Slot2_Transpose", "Slot2_TransposeOctave"});
+    ExpectTable(kKnownInternalParamNames, {"KeyboardNote1",
+                                           "NoteColor1",
+                                           "SlotChoice1",
+                                           "ControllerTabSelect1",
+                                           "PresetLoading",
+                                           "BuildNumber",
+                                           "PresetMode",
+                                           "EngineLoading",
+                                           "StateSynchronisation",
+                                           "Size",
+                                           "MapAssignModeOn",
+                                           "MapControllerTab",
+                                           "MIDI Controller",
+                                           "Macro Edited",
+                                           "MacroAssignIndex",
+                                           "CurrentMapAssignTargetParamId",
+                                           "FirstPlayableNote",
+                                           "Select Preset Timeout",
+                                           "Browse Preset",
+                                           "Validate Preset",
+                                           "Browse Filter",
+                                           "Validate Filter",
+                                           "Hardware Display",
+                                           "Select Multi Filter",
+                                           "Clear Filters",
+                                           "Split Mode",
+                                           "Split Point",
+                                           "Bass On/Off",
+                                           "Grey Keys",
+                                           "Lower Split",
+                                           "Upper Split",
+                                           "MIDI Mode",
+                                           "Slot1_LowNote",
+                                           "Slot1_HighNote",
+                                           "Slot1_MidiChannel",
+                                           "Slot1_Transpose",
+                                           "Slot1_TransposeOctave",
+                                           "Slot2_LowNote",
+                                           "Slot2_HighNote",
+                                           "Slot2_MidiChannel",
+                                           "Slot2_Transpose",
+                                           "Slot2_TransposeOctave"});
 }
 
 TEST(SharedConstants, PositionalUiAndFrameworkTables)
 {
-    ExpectTable(kSignalTypeNames,
-                {"e_void_void", "e_void_int", "e_void_int_int", "e_void_int_float",
-                 "e_void_string", "e_void_string_string", "e_void_string_int", "e_void_double",
-                 "e_void_double_double"});
+    ExpectTable(kSignalTypeNames, {"e_void_void", "e_void_int", "e_void_int_int",
+                                   "e_void_int_float", "e_void_string", "e_void_string_string",
+                                   "e_void_string_int", "e_void_double", "e_void_double_double"});
     ExpectTable(kLayoutMacroNames, {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"});
     ExpectTable(kOutputMidiActionNames, {"set_value", "set_led", "set_led_color", "lcd"});
-    ExpectTable(kParamAttributeNames,
-                {"paramid", "name", "display_name", "processor_instance", "processor_paramname",
-                 "unit", "resetable", "resetvalnorm", "defaultvalnorm", "default_item",
-                 "midiassignable", "mappable", "mapping_param", "amount_param", "nb_mapping",
-                 "mapped_slot", "map_assignable", "is_mapping_param", "is_mapping_amount_param",
-                 "is_macro_name_param", "ignoreonload", "resetonload", "notsetmodified",
-                 "sendatendloading", "singleid", "enginelistener", "datasize", "vstunitid",
-                 "vstnoflag", "bypass", "automatable", "midicc", "isprogramchange", "mapping",
-                 "mapping-min", "mapping-max", "savedinstate", "savedinpreset",
-                 "savedinpreffile", "transmittedtoprocessor"});
+    ExpectTable(kParamAttributeNames, {"paramid",
+                                       "name",
+                                       "display_name",
+                                       "processor_instance",
+                                       "processor_paramname",
+                                       "unit",
+                                       "resetable",
+                                       "resetvalnorm",
+                                       "defaultvalnorm",
+                                       "default_item",
+                                       "midiassignable",
+                                       "mappable",
+                                       "mapping_param",
+                                       "amount_param",
+                                       "nb_mapping",
+                                       "mapped_slot",
+                                       "map_assignable",
+                                       "is_mapping_param",
+                                       "is_mapping_amount_param",
+                                       "is_macro_name_param",
+                                       "ignoreonload",
+                                       "resetonload",
+                                       "notsetmodified",
+                                       "sendatendloading",
+                                       "singleid",
+                                       "enginelistener",
+                                       "datasize",
+                                       "vstunitid",
+                                       "vstnoflag",
+                                       "bypass",
+                                       "automatable",
+                                       "midicc",
+                                       "isprogramchange",
+                                       "mapping",
+                                       "mapping-min",
+                                       "mapping-max",
+                                       "savedinstate",
+                                       "savedinpreset",
+                                       "savedinpreffile",
+                                       "transmittedtoprocessor"});
 }
 
 TEST(SharedConstants, NamedTexts)
 {
-    struct Row { std::string constant; const char* value; };
+    struct Row
+    {
+        std::string constant;
+        const char* value;
+    };
     const Row rows[] = {
         {kVstProgramChange, "VST_ProgramChange"},
         {kKeyboardNote, "KeyboardNote"},

@@ -28,7 +28,8 @@ using Steinberg::Vst::ParameterInfo;
 
 namespace {
 
-const std::string kFixtures = std::string(TARNIX_SOURCE_DIR) + "/tests/wrapperlib/fixtures/contents/";
+const std::string kFixtures =
+    std::string(TARNIX_SOURCE_DIR) + "/tests/wrapperlib/fixtures/contents/";
 
 std::string ReadText(const std::string& path)
 {
@@ -50,16 +51,18 @@ std::string Param(const std::string& name, const std::string& id, const std::str
 const std::string kProcessor =
     "<processor instance=\"Engine\" libname=\"engine\" libpath=\"x86\" libpath64=\"x64\"/>";
 
-std::string Mandatory(const std::string& cpuName = "CPU", const std::string& channelItems =
-                                                              "<item text=\"All\"/><item from=\"1\" to=\"16\"/>",
-                      const std::string& assignmentExtra = "datasize=\"16\" notsetmodified=\"1\"")
+std::string Mandatory(
+    const std::string& cpuName = "CPU",
+    const std::string& channelItems = "<item text=\"All\"/><item from=\"1\" to=\"16\"/>",
+    const std::string& assignmentExtra = "datasize=\"16\" notsetmodified=\"1\"")
 {
-    const std::string dont = "processor_instance=\"Engine\" processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"";
+    const std::string dont =
+        "processor_instance=\"Engine\" processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"";
     return "<param name=\"PluginEnabled\" paramid=\"0\" " + dont + "/>" +
            "<param name=\"MIDI Assign\" paramid=\"1\" " + dont + "/>" +
-           "<param name=\"CurrentParamIdSelectedForMidiCCAssignment\" paramid=\"2\" " + dont + "/>" +
-           "<param name=\"MIDI Channel\" paramid=\"3\" " + dont + ">" + channelItems + "</param>" +
-           "<param name=\"ParamIdMidiAssignmentChanged\" paramid=\"4\" " + dont + " " +
+           "<param name=\"CurrentParamIdSelectedForMidiCCAssignment\" paramid=\"2\" " + dont +
+           "/>" + "<param name=\"MIDI Channel\" paramid=\"3\" " + dont + ">" + channelItems +
+           "</param>" + "<param name=\"ParamIdMidiAssignmentChanged\" paramid=\"4\" " + dont + " " +
            assignmentExtra + "/>" + "<param name=\"" + cpuName + "\" paramid=\"5\" " + dont + "/>";
 }
 
@@ -173,8 +176,8 @@ TEST_F(ContentLoaderTest, DocumentCountsWithTheAddedParameters)
     EXPECT_EQ(lastMapped.mName, "__HW_Mapped__19");
     EXPECT_EQ(Instrument(0).GetDescriptor(6 | kInternalParamIdFlag).mName, "__Mapped__0");
     EXPECT_TRUE(lastMapped.mIsMappingParam);
-    EXPECT_EQ(lastMapped.mFlags, ParameterDescriptor::kFlagSavedInState |
-                                     ParameterDescriptor::kFlagSavedInPreset);
+    EXPECT_EQ(lastMapped.mFlags,
+              ParameterDescriptor::kFlagSavedInState | ParameterDescriptor::kFlagSavedInPreset);
     const void* data = nullptr;
     int32_t size = 0;
     lastMapped.mData.GetData(data, size);
@@ -218,7 +221,8 @@ TEST_F(ContentLoaderTest, BlocksItemsAndAttributes)
         {"FilterEnvAttack", 17, "Envelope2 Attack", "FilterEnv_ATK"},
         {"Next", 18, "Next", "NEXT"},
         {"KeyboardNote1", 9 | kInternalParamIdFlag, "KeyboardNote1", "DONT_TRANSMIT_TO_ENGINE"},
-        {"KeyboardNote128", 136 | kInternalParamIdFlag, "KeyboardNote128", "DONT_TRANSMIT_TO_ENGINE"},
+        {"KeyboardNote128", 136 | kInternalParamIdFlag, "KeyboardNote128",
+         "DONT_TRANSMIT_TO_ENGINE"},
     };
     for (const auto& c : names)
     {
@@ -247,9 +251,11 @@ TEST_F(ContentLoaderTest, BlocksItemsAndAttributes)
         {"Osc3_Wave", {"Saw", "Square", "Tri"}, {0, 1, 2}, 1.0f},
         {"Mode", {"A", "B", "C"}, {0, 10, 2}, 0.0f},
         {"Chan", {"Chan1", "Chan2", "Chan3", "Three"}, {5, 6, 7, 3}, 1.0f},
-        {"MIDI Channel", {"All", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
-                          "13", "14", "15", "16"},
-         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 0.0f},
+        {"MIDI Channel",
+         {"All", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15",
+          "16"},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         0.0f},
     };
     for (const auto& c : items)
     {
@@ -273,7 +279,8 @@ TEST_F(ContentLoaderTest, BlocksItemsAndAttributes)
     EXPECT_EQ(cutoff.mMapping.mPotardMapping->GetTag(), "Exp(2)");
     EXPECT_FLOAT_EQ(cutoff.mData.GetFloat(), 0.25f);
     EXPECT_FLOAT_EQ(cutoff.mResetValue, 0.25f);
-    EXPECT_EQ(ByName("Flags").mFlags, 0x4D);  // saved in state, pref file, transmitted, not-set-modified
+    EXPECT_EQ(ByName("Flags").mFlags,
+              0x4D);  // saved in state, pref file, transmitted, not-set-modified
     EXPECT_FLOAT_EQ(ByName("CurrentParamIdSelectedForMidiCCAssignment").mData.GetFloat(), -1.0f);
 
     // Host flags; the reserved controller name is bound and loses its flags.
@@ -310,7 +317,8 @@ TEST_F(ContentLoaderTest, BlocksItemsAndAttributes)
 TEST_F(ContentLoaderTest, ProcessorElements)
 {
     ASSERT_EQ(LoadPath(kFixtures + "minimal.xml"), 0);
-    const ProcessorDescriptor& one = CSingleton<ProcessorDescriptors>::GetInstance()->GetDescriptor(0);
+    const ProcessorDescriptor& one =
+        CSingleton<ProcessorDescriptors>::GetInstance()->GetDescriptor(0);
     EXPECT_EQ(one.mProcessorInstanceName, "Engine");
     EXPECT_EQ(one.mProcessorType, Processor::ComposeEngineLibraryFileText("x64", "engine"));
     EXPECT_TRUE(one.mIsMain);  // the only processor is the main one
@@ -398,13 +406,16 @@ TEST_F(ContentLoaderTest, MalformedDocumentsFailWithTheirError)
         {Document(Param("A", "0", "datasize=\"4\"")), "Param Data not allowed in vst params A"},
         {Document(Param("A", "0"), Mandatory() + Param("X", "6", "midiassignable=\"0\"")),
          "An internal parameter cannot be midiassignable : X"},
-        {Document(Param("A", "0", "mappable=\"0\"")), "Attribute (mapping_param) required not defined"},
+        {Document(Param("A", "0", "mappable=\"0\"")),
+         "Attribute (mapping_param) required not defined"},
         {Document(Param("A", "0", "is_mapping_param=\"1\" is_mapping_amount_param=\"1\"")),
          "Param A can't have is_mapping_param and is_mapping_amount_param at the same time."},
         {Document(Param("A", "0", "is_macro_name_param=\"0\"")),
-         "Parameter with is_macro_name_param must be a data parameter. (requires attribute datasize)"},
+         "Parameter with is_macro_name_param must be a data parameter. (requires attribute "
+         "datasize)"},
         {Document(Param("A", "0", "mapping=\"Wobble\"")), "Potard Mapping not found Wobble"},
-        {Document(Param("A", "0", "mapping=\"X(2)\"")), "Attribute (mapping-min) required not defined"},
+        {Document(Param("A", "0", "mapping=\"X(2)\"")),
+         "Attribute (mapping-min) required not defined"},
         {Document(Param("A", "0", "vstnoflag=\"1\" bypass=\"1\"")),
          "Attributes vstnoflag, bypass, automatable, midicc, and isprogramchange are exclusive."},
         {Document(Param("A", "0", "automatable=\"1\"")), "Useless parameters CanAutomate"},
@@ -424,16 +435,20 @@ TEST_F(ContentLoaderTest, MalformedDocumentsFailWithTheirError)
         {Document(Param("A", "0") + Param("B", "1", "automatable=\"0\"") + Param("C", "2")),
          "Parameter C can't be automatable because the previous parameter (B) is non automatable."},
         // Items.
-        {Document(Param("A", "0", "", "<item text=\"" + tooLong + "\"/>")), "Item too long " + tooLong},
+        {Document(Param("A", "0", "", "<item text=\"" + tooLong + "\"/>")),
+         "Item too long " + tooLong},
         {Document(Param("A", "0", "", "<item text=\"a\" processorvalue=\"2.5\"/>")),
          "Aitem uses a non int discrete value, the items should be mapped to int values for the "
          "processor"},
-        {Document(Param("A", "0", "",
-                        "<item text=\"a\"/><item text=\"b\" processorvalue=\"3\"/><item text=\"c\"/>")),
+        {Document(
+             Param("A", "0", "",
+                   "<item text=\"a\"/><item text=\"b\" processorvalue=\"3\"/><item text=\"c\"/>")),
          "Attribute (processorvalue) required not defined"},
-        {Document(Param("A", "0", "", "<item_list name=\"Nope\"/>")), "Item List Nope not existing"},
+        {Document(Param("A", "0", "", "<item_list name=\"Nope\"/>")),
+         "Item List Nope not existing"},
         {Document(Param("A", "0", "", "<item text=\"a\"/><choice/>")), "Node not enabled choice"},
-        {Document(Param("A", "0", "", "<item from=\"1\"/>")), "Attribute (to) required not defined"},
+        {Document(Param("A", "0", "", "<item from=\"1\"/>")),
+         "Attribute (to) required not defined"},
         {Document("<block name=\"Osc\" paramid=\"0\" nbblock=\"1\">" +
                   Param("W", "0", "singleid=\"IDX_\"") + "</block>"),
          "Empty block name in 'IDX_' for parameter Osc_W"},
@@ -461,7 +476,8 @@ TEST_F(ContentLoaderTest, MalformedDocumentsFailWithTheirError)
                   "</block>"),
          "Invalid nbblock 1000000 for block B"},
         {Document("<block name=\"B\" paramid=\"0\" nbblock=\"100\"><block name=\"C\" paramid=\"0\" "
-                  "nbblock=\"1000\">" + Param("A", "0") + "</block></block>"),
+                  "nbblock=\"1000\">" +
+                  Param("A", "0") + "</block></block>"),
          "Too many parameters in vst (at most 60000)"},
         {Document(deep), "Blocks nested deeper than 64 levels at block B"},
         {Document("<block name=\"B\" paramid=\"2147483647\" nbblock=\"2\">" + Param("A", "0") +
@@ -536,7 +552,8 @@ TEST_F(ContentLoaderTest, MandatoryInternalParametersAreChecked)
     } cases[] = {
         {Param("PluginEnabled", "0"),
          "[XML] Internal Params Mandatory (2147483649) shoud be MIDI Assign but is __Mapped__0"},
-        {Mandatory("Load"), "[XML] Internal Params Mandatory (2147483653) shoud be CPU but is Load"},
+        {Mandatory("Load"),
+         "[XML] Internal Params Mandatory (2147483653) shoud be CPU but is Load"},
         {Mandatory("CPU", "<item from=\"1\" to=\"16\"/>"),
          "[XML] Internal Params Mandatory kMidiChannel support only a list of 17 channel [All, 1, "
          "..., 16]"},
@@ -545,7 +562,8 @@ TEST_F(ContentLoaderTest, MandatoryInternalParametersAreChecked)
          "notsetmodified=1"},
         {Mandatory("CPU", "<item text=\"All\"/><item from=\"1\" to=\"16\"/>",
                    "datasize=\"8\" notsetmodified=\"1\""),
-         "[XML] Internal Params Mandatory kParamIdMidiAssignmentChanged should have a datasize of 16"},
+         "[XML] Internal Params Mandatory kParamIdMidiAssignmentChanged should have a datasize of "
+         "16"},
         {Mandatory() + keyboard,
          "[XML] One parameter KeyboardNote is defined - 128 need to be defined to handle the "
          "keyboard gui automatically"},
@@ -556,7 +574,8 @@ TEST_F(ContentLoaderTest, MandatoryInternalParametersAreChecked)
         const std::string path = Write(Document(Param("A", "0"), c.internal));
         EXPECT_EQ(LoadPath(path), 3) << c.log;
         EXPECT_TRUE(mLog.Contains(c.log)) << c.log;
-        EXPECT_TRUE(mLog.Contains("[XML] CheckInternalMeridaneMandatoryParameterDescriptors failed, exit." + path))
+        EXPECT_TRUE(mLog.Contains(
+            "[XML] CheckInternalMeridaneMandatoryParameterDescriptors failed, exit." + path))
             << c.log;
     }
 }
@@ -578,13 +597,14 @@ TEST(ContentLoaderBlockIndex, TokensAreReplacedByTheBlockNumbers)
         {"A_IDX_", "Osc2_Wave", 0, "Empty block name in 'A_IDX_' for parameter Osc2_Wave"},
         {"IDX_Lfo", "Osc2_Wave", 0, "Couldn't find idx in block Lfo for parameter Osc2_Wave"},
         {"IDX_Wave", "Osc2_Wave", 0, "Bad block index for parameter Osc2_Wave: "},
-        {"IDX_Osc", "Osc99999999999_W", 0, "Bad block index for parameter Osc99999999999_W: 99999999999"},
+        {"IDX_Osc", "Osc99999999999_W", 0,
+         "Bad block index for parameter Osc99999999999_W: 99999999999"},
     };
     for (const auto& c : cases)
     {
         std::string result;
-        const std::string error =
-            MessageThrownBy([&] { result = ContentLoader::GetBlockIndex(c.value, c.fullName, c.offset); });
+        const std::string error = MessageThrownBy(
+            [&] { result = ContentLoader::GetBlockIndex(c.value, c.fullName, c.offset); });
         EXPECT_EQ(error == "no exception" ? result : error, c.expected) << c.value;
     }
 }

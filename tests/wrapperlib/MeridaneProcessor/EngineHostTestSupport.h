@@ -67,8 +67,8 @@ inline Meridane::WrapperLib::ParameterDescriptor EngineParam(const std::string& 
 }
 
 // A discrete descriptor: one item per engine integer.
-inline Meridane::WrapperLib::ParameterDescriptor DiscreteParam(const std::vector<uint32_t>& inValues,
-                                                               int32_t inEngineId = -1)
+inline Meridane::WrapperLib::ParameterDescriptor DiscreteParam(
+    const std::vector<uint32_t>& inValues, int32_t inEngineId = -1)
 {
     Meridane::WrapperLib::ParameterDescriptor descriptor;
     descriptor.mName = "Discrete";
@@ -85,7 +85,8 @@ protected:
     EngineHostTest()
     {
         ResetLists();
-        Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(mResources.Path());
+        Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(
+            mResources.Path());
     }
     ~EngineHostTest() override
     {
@@ -132,7 +133,8 @@ protected:
 
     Meridane::WrapperLib::InstrumentParamDesc& Instrument(uint32_t inIndex)
     {
-        auto* array = Meridane::CSingleton<Meridane::WrapperLib::InstrumentParamDescArray>::GetInstance();
+        auto* array =
+            Meridane::CSingleton<Meridane::WrapperLib::InstrumentParamDescArray>::GetInstance();
         array->Grow(inIndex + 1);
         return array->At(inIndex);
     }

@@ -6,19 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
+using Meridane::SharedLibrary;
 using Meridane::Processor::IProcessorFactory;
 using Meridane::Processor::ParameterPacket;
 using Meridane::Processor::ProcessData;
 using Meridane::WrapperLib::ParameterDescriptor;
 using Meridane::WrapperLib::PlugInHandler;
-using Meridane::SharedLibrary;
 using TarnixTest::DiscreteParam;
 using TarnixTest::FakeEngineParam;
 using TarnixTest::LogCapture;
@@ -32,8 +32,8 @@ protected:
     PlugInHandlerTest()
     {
         mControl.mScript.mParams = {
-            {"Cutoff", 3, 0.25f},          {"Four", 10, 0.0f, 0},   {"Five", 11, 0.0f, 5},
-            {"Three", 12, 0.0f, 3},        {"Cutoff", 4, 0.75f},    {"", 20, 0.0f},
+            {"Cutoff", 3, 0.25f},     {"Four", 10, 0.0f, 0}, {"Five", 11, 0.0f, 5},
+            {"Three", 12, 0.0f, 3},   {"Cutoff", 4, 0.75f},  {"", 20, 0.0f},
             {"Blob", 30, 0.0f, 0, 8},
         };
     }
@@ -97,16 +97,23 @@ TEST_F(PlugInHandlerTest, LoadProcessorFactoryLogsTheFactoryTexts)
     LogCapture log;
     std::unique_ptr<IProcessorFactory> factory = LoadFactory();
     ASSERT_NE(factory, nullptr);
-    for (const char* line : {"Loading PlugIn ", "Loaded.", "Factory Create Ptr found.", "Factory loaded",
-                             " -- Version : 1.2.3", " -- Vendor  : Meridane Test",
-                             " -- Name    : Tarnix Fake"})
+    for (const char* line :
+         {"Loading PlugIn ", "Loaded.", "Factory Create Ptr found.", "Factory loaded",
+          " -- Version : 1.2.3", " -- Vendor  : Meridane Test", " -- Name    : Tarnix Fake"})
         EXPECT_TRUE(log.Contains(line)) << line;
     EXPECT_EQ(PlugInHandler::GetFactoryTexts(*factory).mProductName, "Tarnix Fake");
 }
 
 TEST_F(PlugInHandlerTest, LoadProcessorFactoryFailuresGiveNull)
 {
-    struct Case { const char* what; std::string path; bool factoryNull; bool staysLoaded; const char* log; };
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        bool factoryNull;
+        bool staysLoaded;
+        const char* log;
+    };
     const Case cases[] = {
         {"missing file", mResources / "libnothing.so", false, false, "Library not found - Path = "},
         {"no export", TARNIX_LIBRARY_WITHOUT_FACTORY, false, true, "ERROR : "},
@@ -137,9 +144,14 @@ TEST_F(PlugInHandlerTest, InitializeReadsTheEngineParameterTable)
     EXPECT_EQ(handler->GetInfo().mInputsNb, 2);
     EXPECT_EQ(mControl.LastProcessor()->mHandler, handler.get());
 
-    struct Case { const char* name; int32_t id; };
+    struct Case
+    {
+        const char* name;
+        int32_t id;
+    };
     // A later duplicate name wins; an unnamed engine parameter is known by the engine's text.
-    for (const Case& c : {Case{"Cutoff", 4}, Case{"Five", 11}, Case{"param 20", 20}, Case{"Blob", 30}})
+    for (const Case& c :
+         {Case{"Cutoff", 4}, Case{"Five", 11}, Case{"param 20", 20}, Case{"Blob", 30}})
     {
         int32_t id = -1;
         EXPECT_TRUE(handler->GetProcessorParamId(c.name, id)) << c.name;
@@ -152,8 +164,16 @@ TEST_F(PlugInHandlerTest, InitializeReadsTheEngineParameterTable)
 
 TEST_F(PlugInHandlerTest, InitializeFailures)
 {
-    struct Case { const char* what; bool noProcessor; bool refuseInit; int32_t failIndex; bool noParams;
-                  bool result; const char* log; };
+    struct Case
+    {
+        const char* what;
+        bool noProcessor;
+        bool refuseInit;
+        int32_t failIndex;
+        bool noParams;
+        bool result;
+        const char* log;
+    };
     const Case cases[] = {
         {"no processor", true, false, -1, false, false, "Processor has not been initialized"},
         {"init refused", false, true, -1, false, false, "Processor init failed"},
@@ -262,8 +282,13 @@ TEST_F(PlugInHandlerTest, EngineLogLevelsMapToLogLevels)
 {
     auto handler = MakeHandler(false);
     TarnixTest::ScopedLogConfig config("external notice\n");
-    struct Case { int32_t engineLevel; const char* level; };
-    for (const Case& c : {Case{1, "| warning"}, Case{2, "| error"}, Case{0, "| notice"}, Case{7, "| notice"}})
+    struct Case
+    {
+        int32_t engineLevel;
+        const char* level;
+    };
+    for (const Case& c :
+         {Case{1, "| warning"}, Case{2, "| error"}, Case{0, "| notice"}, Case{7, "| notice"}})
     {
         LogCapture log;
         handler->Log("engine says hello", c.engineLevel);
@@ -278,7 +303,11 @@ TEST_F(PlugInHandlerTest, DumpDataWritesTheBlockUpToItsFirstZeroByte)
     auto handler = MakeHandler(false);
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(mResources.Path());
-    struct Case { std::string bytes; std::string written; };
+    struct Case
+    {
+        std::string bytes;
+        std::string written;
+    };
     for (const Case& c : {Case{std::string("abc\0def", 7), "abc"}, Case{"whole", "whole"}})
     {
         for (const auto& entry : std::filesystem::directory_iterator(mResources.Path()))
@@ -304,7 +333,11 @@ TEST_F(PlugInHandlerTest, DumpDataWritesTheBlockUpToItsFirstZeroByte)
 TEST_F(PlugInHandlerTest, DiscreteValuesScaleBothWays)
 {
     auto handler = MakeHandler();
-    enum Direction { kToEngine, kToPlugIn };
+    enum Direction
+    {
+        kToEngine,
+        kToPlugIn
+    };
     struct Case
     {
         const char* what;
@@ -370,7 +403,8 @@ TEST_F(PlugInHandlerTest, PacketsNeedAnInitialisedHandlerAndAKnownEngineId)
         LogCapture log;
         EXPECT_FALSE(handler->CreateParameterPacket(descriptor, 0.5f, packet));
         EXPECT_TRUE(log.Contains(" The Pluginhandler is not initialized PlugInHandler.cpp:"));
-        EXPECT_TRUE(log.Contains("[ Meridane::WrapperLib::PlugInHandler::CreateParameterPacket ] "));
+        EXPECT_TRUE(
+            log.Contains("[ Meridane::WrapperLib::PlugInHandler::CreateParameterPacket ] "));
     }
     ASSERT_TRUE(handler->Initialize());
     descriptor.mEngineParamId = 99;

@@ -38,7 +38,7 @@ protected:
     PlugInsManagerTest()
     {
         mControl.mScript.mProductName = "FakeEngine";
-        mControl.mScript.mParams = {{"Cutoff", kCutoffId}, {"Mode", kModeId},
+        mControl.mScript.mParams = {{"Cutoff", kCutoffId},   {"Mode", kModeId},
                                     {"Loading", kLoadingId}, {"Blob", kBlobId, 0.0f, 0, 4},
                                     {"Ignored", kIgnoredId}, {"Level", kLevelId}};
     }
@@ -77,10 +77,14 @@ protected:
     void SetValues(uint32_t slot)
     {
         const uint32_t base = slot * Meridane::WrapperLib::kSlotParamIdStride;
-        mModifier.mVstValues = {{base + 0, 0.3f}, {base + 1, 0.9f}, {base + 4, 0.4f}, {base + 5, 0.6f}};
+        mModifier.mVstValues = {{base + 0, 0.3f},
+                                {base + 1, 0.9f},
+                                {base + 4, 0.4f},
+                                {base + 5, 0.6f}};
         mModifier.SetInternalFloat((base + 0) | kInternalParamIdFlag, 0.0f);
         const uint8_t blob[4] = {7, 7, 7, 7};
-        mModifier.SetInternalValue(static_cast<int32_t>((base + 1) | kInternalParamIdFlag), 4, blob, 0);
+        mModifier.SetInternalValue(static_cast<int32_t>((base + 1) | kInternalParamIdFlag), 4, blob,
+                                   0);
     }
 
     TestParamsModifier mModifier;
@@ -110,15 +114,20 @@ TEST_F(PlugInsManagerTest, LoadsTheMainEngineIntoSlotZeroAndBindsEveryDescriptor
 
     EXPECT_TRUE(log.Contains(" -- Name    : FakeEngine"));
     EXPECT_TRUE(log.Contains(kBindingOk)) << log.Text();
-    EXPECT_TRUE(log.Contains("the parameter Unnamed did not provide processor_paramname informations "
-                             "and can't be connected"));
+    EXPECT_TRUE(
+        log.Contains("the parameter Unnamed did not provide processor_paramname informations "
+                     "and can't be connected"));
 
     // Bound descriptors know their engine id; the others keep -1.
-    struct Bound { uint32_t index; int32_t engineId; };
-    for (const Bound& b : {Bound{0, kCutoffId}, Bound{1, kModeId}, Bound{2, -1}, Bound{3, -1},
-                           Bound{4, kIgnoredId}, Bound{5, kLevelId},
-                           Bound{0 | kInternalParamIdFlag, kLoadingId},
-                           Bound{1 | kInternalParamIdFlag, kBlobId}})
+    struct Bound
+    {
+        uint32_t index;
+        int32_t engineId;
+    };
+    for (const Bound& b :
+         {Bound{0, kCutoffId}, Bound{1, kModeId}, Bound{2, -1}, Bound{3, -1}, Bound{4, kIgnoredId},
+          Bound{5, kLevelId}, Bound{0 | kInternalParamIdFlag, kLoadingId},
+          Bound{1 | kInternalParamIdFlag, kBlobId}})
         EXPECT_EQ(instrument.GetDescriptor(b.index).mEngineParamId, b.engineId) << b.index;
     EXPECT_EQ(instrument.GetEngineListenerParams(), std::set<int32_t>{5});
 
@@ -138,7 +147,11 @@ TEST_F(PlugInsManagerTest, LoadsTheMainEngineIntoSlotZeroAndBindsEveryDescriptor
 TEST_F(PlugInsManagerTest, SlotCountFollowsTheDescriptorCount)
 {
     DescribeInstrument(0, 0);
-    struct Case { int descriptors; uint32_t slots; };
+    struct Case
+    {
+        int descriptors;
+        uint32_t slots;
+    };
     for (const Case& c : {Case{0, 3}, Case{1, 1}, Case{2, 3}})
     {
         SCOPED_TRACE(c.descriptors);
@@ -175,10 +188,14 @@ TEST_F(PlugInsManagerTest, SlotNumbersAreChecked)
         EXPECT_TRUE(log.Text().empty());
     }
     ASSERT_TRUE(manager.CheckProcessorDescriptors(&mModifier));
-    struct Case { uint32_t slot; const char* log; };
-    for (const Case& c : {Case{3, "invalid processor slot id:3"},
-                          Case{7, "invalid processor slot id:7"},
-                          Case{1, "invalid processor slot id:1 (mSlotIdToProcessorIdCache Size:1)"}})
+    struct Case
+    {
+        uint32_t slot;
+        const char* log;
+    };
+    for (const Case& c :
+         {Case{3, "invalid processor slot id:3"}, Case{7, "invalid processor slot id:7"},
+          Case{1, "invalid processor slot id:1 (mSlotIdToProcessorIdCache Size:1)"}})
     {
         LogCapture log;
         EXPECT_FALSE(manager.CreateProcessorInSlot(0, c.slot));
@@ -192,9 +209,11 @@ TEST_F(PlugInsManagerTest, SlotNumbersAreChecked)
 TEST_F(PlugInsManagerTest, LibraryFailuresAreLoggedAndTheOthersStillLoad)
 {
     DescribeInstrument(0, 2);
-    auto* descriptors = Meridane::CSingleton<Meridane::WrapperLib::ProcessorDescriptors>::GetInstance();
+    auto* descriptors =
+        Meridane::CSingleton<Meridane::WrapperLib::ProcessorDescriptors>::GetInstance();
     descriptors->AddDescriptor("x86_64-linux/libabsent.so", "Absent", true);
-    descriptors->AddDescriptor(InstallLibrary("x86_64-linux", "noFactory", TARNIX_LIBRARY_WITHOUT_FACTORY),
+    descriptors->AddDescriptor(InstallLibrary("x86_64-linux", "noFactory",
+                                              TARNIX_LIBRARY_WITHOUT_FACTORY),
                                "NoFactory", false);
     AddFakeEngine(true);
     ScopedLogConfig config("process notice\n");
@@ -204,9 +223,11 @@ TEST_F(PlugInsManagerTest, LibraryFailuresAreLoggedAndTheOthersStillLoad)
     ASSERT_TRUE(manager.CheckProcessorDescriptors(&mModifier));
     EXPECT_TRUE(manager.LoadPlugIns());
     EXPECT_TRUE(log.Contains("unable to find lib: x86_64-linux/libabsent.so"));
-    EXPECT_TRUE(log.Contains("could not load the engine \n[LOG] ## processor_name.c_str() = Absent"
-                             "\n[LOG] ## libPath.c_str() = x86_64-linux/libabsent.so"));
-    EXPECT_TRUE(log.Contains("Loading PlugIn " + mResources.Path() + "/x86_64-linux/libnoFactory.so..."));
+    EXPECT_TRUE(
+        log.Contains("could not load the engine \n[LOG] ## processor_name.c_str() = Absent"
+                     "\n[LOG] ## libPath.c_str() = x86_64-linux/libabsent.so"));
+    EXPECT_TRUE(
+        log.Contains("Loading PlugIn " + mResources.Path() + "/x86_64-linux/libnoFactory.so..."));
     EXPECT_TRUE(log.Contains("processor_name.c_str() = NoFactory"));
     EXPECT_EQ(manager.GetProcessorIdForSlot(0), 2);
     ASSERT_NE(manager.GetPlugInHandler(0), nullptr);
@@ -295,7 +316,8 @@ TEST_F(PlugInsManagerTest, BindingFailuresAreReportedWhileTheRestIsStillBound)
     ASSERT_TRUE(manager.CheckProcessorDescriptors(&mModifier));
     ASSERT_TRUE(manager.LoadPlugIns());
     EXPECT_TRUE(log.Contains(kBindingFailed));
-    EXPECT_TRUE(log.Contains("param NoSuchParam not found in the engine FakeEngine. Meaning VST not recognized"));
+    EXPECT_TRUE(log.Contains(
+        "param NoSuchParam not found in the engine FakeEngine. Meaning VST not recognized"));
     EXPECT_TRUE(log.Contains("set parameter failed for param Level param id 5"));
     EXPECT_TRUE(log.Contains("wrong value to map"));
     EXPECT_TRUE(log.Contains("set parameter failed for param BadMode param id 7"));
@@ -331,8 +353,9 @@ TEST_F(PlugInsManagerTest, RefusedEngineAndRateAreReportedPerSlot)
     EXPECT_FALSE(manager.SetUpProcessing(&rate));
     EXPECT_FLOAT_EQ(manager.GetSampleRate(), 48000.0f);
     EXPECT_TRUE(mControl.Processor(0)->Saw("SetUpProcessing 48000"));
-    EXPECT_TRUE(log.Contains("error when setting processor::setup on plug in handler FakeEngine"
-                             "PlugInsManager.cpp:"));
+    EXPECT_TRUE(
+        log.Contains("error when setting processor::setup on plug in handler FakeEngine"
+                     "PlugInsManager.cpp:"));
     EXPECT_TRUE(log.Contains("[ Meridane::WrapperLib::PlugInsManager::SetUpProcessing ]"));
 
     // With every slot accepting the rate, the result is true.

@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
+using Meridane::Processor::MidiPacket;
+using Meridane::Processor::ParameterPacket;
 using Meridane::SdkHelpers::ProcessDataBuilder;
 using Meridane::WrapperLib::kCpuParamId;
 using Meridane::WrapperLib::PlugInsManager;
 using Meridane::WrapperLib::PlugInsMixer;
 using Meridane::WrapperLib::ProcessDataManager;
-using Meridane::Processor::MidiPacket;
-using Meridane::Processor::ParameterPacket;
 using TarnixTest::ExchangeTest;
 using TarnixTest::LogCapture;
 using TarnixTest::ScopedLogConfig;

@@ -59,7 +59,12 @@ TEST_F(ProcessorDescriptorsTest, LookupsReturnTheFirstMatchOrTheLoggedEmptyDescr
     EXPECT_TRUE(List().HasDescriptor("Other"));
     EXPECT_FALSE(List().HasDescriptor("other"));
 
-    struct Case { const char* what; std::function<const ProcessorDescriptor&()> lookup; const char* log; };
+    struct Case
+    {
+        const char* what;
+        std::function<const ProcessorDescriptor&()> lookup;
+        const char* log;
+    };
     const Case cases[] = {
         {"id -1", [&]() -> const ProcessorDescriptor& { return List().GetDescriptor(-1); },
          "parameter not found"},
@@ -67,7 +72,8 @@ TEST_F(ProcessorDescriptorsTest, LookupsReturnTheFirstMatchOrTheLoggedEmptyDescr
          "parameter not found"},
         {"name", [&]() -> const ProcessorDescriptor& { return List().GetDescriptorByName("main"); },
          "ProcessorDescriptors: processor not found: main"},
-        {"full name", [&]() -> const ProcessorDescriptor& { return List().GetDescriptorByFullName("Tarnix 4"); },
+        {"full name",
+         [&]() -> const ProcessorDescriptor& { return List().GetDescriptorByFullName("Tarnix 4"); },
          "The processor fullname has not been found in any libpath xml tags for Tarnix 4"},
     };
     for (const Case& c : cases)
@@ -95,7 +101,12 @@ TEST_F(ProcessorDescriptorsTest, DumpWritesOneLinePerDescriptor)
 TEST(EngineLibraryName, ComposesFolderPrefixNameAndExtension)
 {
     using Meridane::Processor::ComposeEngineLibraryFileText;
-    struct Case { const char* libPath64; const char* libName; const char* expected; };
+    struct Case
+    {
+        const char* libPath64;
+        const char* libName;
+        const char* expected;
+    };
     const Case cases[] = {
         {"x86_64-linux", "tarnixProcessor", "x86_64-linux/libtarnixProcessor.so"},
         {"engines\\x64", "synth", "engines/x64/libsynth.so"},

@@ -29,13 +29,13 @@
 
 using namespace Meridane;
 using namespace Meridane::WrapperLib;
-using Steinberg::Vst::ParameterInfo;
 using Meridane::Processor::ParamDescriptorMap;
 using Meridane::Processor::ProgramRecord;
+using Steinberg::Vst::ParameterInfo;
 namespace Ids = Meridane::Processor::ParamIds;
 using TarnixTest::Rule;
-using TarnixTest::SteppedParameters;
 using TarnixTest::StepOf;
+using TarnixTest::SteppedParameters;
 using TarnixTest::Steps;
 
 namespace {
@@ -49,8 +49,9 @@ protected:
         CSingleton<ProcessorDescriptors>::DestroyInstance();
         // Paths load once per process: each test reads its own copy of the shipped file.
         static int counter = 0;
-        mCopy = std::filesystem::path(::testing::TempDir()) /
-                ("Tarnix3_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".xml");
+        mCopy =
+            std::filesystem::path(::testing::TempDir()) /
+            ("Tarnix3_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) + ".xml");
         std::filesystem::copy_file(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml", mCopy,
                                    std::filesystem::copy_options::overwrite_existing);
         ContentLoader loader(0);
@@ -139,7 +140,8 @@ TEST_F(ProductContentsTest, OneEngineLibraryAndEveryEngineParameterBoundOnce)
     for (const auto& [name, engineId] : engine)
     {
         uint32_t index = 0;
-        ASSERT_TRUE(instrument.GetParamIdFromEngineId(static_cast<uint32_t>(engineId), index)) << name;
+        ASSERT_TRUE(instrument.GetParamIdFromEngineId(static_cast<uint32_t>(engineId), index))
+            << name;
         EXPECT_EQ(instrument.GetDescriptor(index).mProcessorParamName, name);
         EXPECT_EQ(instrument.GetDescriptor(index).mEngineParamId, engineId);
     }
@@ -200,7 +202,8 @@ TEST_F(ProductContentsTest, DiscreteItemsLandInTheEngineStepsAndDefaultsFollowTh
         {
             // Plug-in value of item k -> item index -> processor value -> engine value -> step.
             const float pluginValue = static_cast<float>(k) / static_cast<float>(count - 1);
-            const int item = std::min(static_cast<int>(static_cast<float>(count) * pluginValue), count - 1);
+            const int item =
+                std::min(static_cast<int>(static_cast<float>(count) * pluginValue), count - 1);
             EXPECT_EQ(item, k) << hostName;
             const uint32_t mapped = d.mDiscreteProcessorValues[item];
             ASSERT_LT(mapped, static_cast<uint32_t>(count)) << hostName;
@@ -210,7 +213,8 @@ TEST_F(ProductContentsTest, DiscreteItemsLandInTheEngineStepsAndDefaultsFollowTh
         }
         // The default item is the factory program's step.
         const float value = d.mData.GetFloat();
-        const int defaultItem = std::min(static_cast<int>(static_cast<float>(count) * value), count - 1);
+        const int defaultItem =
+            std::min(static_cast<int>(static_cast<float>(count) * value), count - 1);
         EXPECT_EQ(defaultItem, StepOf(rule, Factory(id))) << hostName;
         EXPECT_EQ(d.mResetValue, value) << hostName;
     }
@@ -223,9 +227,9 @@ TEST_F(ProductContentsTest, ReservedControllersAndWellKnownInternalParameters)
     {
         int controller;
         const char* engineName;
-    } controllers[] = {{129, "PITCH_WHEEL_CONTROL"}, {128, "AFTERTOUCH_CONTROL"},
-                       {64, "HOLD_CONTROL"},         {11, "FOOT_WHEEL_CONTROL"},
-                       {1, "MODULATION_WHEEL_CONTROL"}, {123, "ALL_NOTES_OFF"}};
+    } controllers[] = {
+        {129, "PITCH_WHEEL_CONTROL"}, {128, "AFTERTOUCH_CONTROL"},     {64, "HOLD_CONTROL"},
+        {11, "FOOT_WHEEL_CONTROL"},   {1, "MODULATION_WHEEL_CONTROL"}, {123, "ALL_NOTES_OFF"}};
     for (const auto& c : controllers)
     {
         uint32_t position = 0;
@@ -244,7 +248,8 @@ TEST_F(ProductContentsTest, ReservedControllersAndWellKnownInternalParameters)
         uint32_t index = 0;
         ASSERT_TRUE(Instrument().GetParamIndexByName(name, index)) << name;
         EXPECT_NE(index & kInternalParamIdFlag, 0u) << name;
-        EXPECT_FALSE(Instrument().GetDescriptor(index).mFlags & ParameterDescriptor::kFlagSavedInState)
+        EXPECT_FALSE(Instrument().GetDescriptor(index).mFlags &
+                     ParameterDescriptor::kFlagSavedInState)
             << name;
     }
     uint32_t presetLoading = 0;

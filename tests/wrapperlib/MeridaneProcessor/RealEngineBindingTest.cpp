@@ -122,9 +122,10 @@ TEST_F(RealEngineBindingTest, LoadsTheEngineIntoSlotZeroAndBindsEachEngineParame
     EXPECT_TRUE(handler->IsInitialized());
     EXPECT_EQ(handler->GetName(), "Tarnix");
     EXPECT_EQ(handler->GetInfo().mParameterNumber, static_cast<int32_t>(kEngineParameters));
-    const std::vector<std::string> lines = {
-        "Loading PlugIn " + mResources.Path() + "/" + mLibraryFileText + "...",
-        " -- Version : ?.?.?", " -- Vendor  : Meridane", " -- Name    : Tarnix", kBindingOk};
+    const std::vector<std::string> lines = {"Loading PlugIn " + mResources.Path() + "/" +
+                                                mLibraryFileText + "...",
+                                            " -- Version : ?.?.?", " -- Vendor  : Meridane",
+                                            " -- Name    : Tarnix", kBindingOk};
     for (const std::string& line : lines)
         EXPECT_TRUE(log.Contains(line)) << line << "\n" << log.Text();
     EXPECT_FALSE(log.Contains("FAILED"));

@@ -17,8 +17,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-using Meridane::Processor::IProcessorFactory;
 using Meridane::SharedLibrary;
+using Meridane::Processor::IProcessorFactory;
 
 TEST(SharedLibrary, LoadsFindsExportsAndReleases)
 {

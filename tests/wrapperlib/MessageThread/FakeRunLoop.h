@@ -86,10 +86,12 @@ public:
 
 private:
     template <typename Handler, typename Value>
-    static Steinberg::tresult Remove(std::vector<std::pair<Handler*, Value>>& list, Handler* handler)
+    static Steinberg::tresult Remove(std::vector<std::pair<Handler*, Value>>& list,
+                                     Handler* handler)
     {
-        const auto found = std::find_if(list.begin(), list.end(),
-                                        [handler](const auto& entry) { return entry.first == handler; });
+        const auto found = std::find_if(list.begin(), list.end(), [handler](const auto& entry) {
+            return entry.first == handler;
+        });
         if (found == list.end())
             return Steinberg::kResultFalse;
         found->first->release();

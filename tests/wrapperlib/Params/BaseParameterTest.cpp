@@ -88,7 +88,8 @@ TEST(BaseParameter, ListenersAreToldInOrderAndRemovedOnce)
     calls.clear();
     const ParamValue quarter = Float(0.25f);
     param.NotifyListenersWithValue(&quarter, kSenderMidiTakeover);
-    EXPECT_EQ(calls, (std::vector<Call>{{"b", kInternalId, 0.25f, 6}, {"a", kInternalId, 0.25f, 6}}));
+    EXPECT_EQ(calls,
+              (std::vector<Call>{{"b", kInternalId, 0.25f, 6}, {"a", kInternalId, 0.25f, 6}}));
     EXPECT_EQ(param.GetValue()->GetFloat(), 0.5f);
 
     EXPECT_TRUE(param.RemoveListener(&a));
@@ -121,7 +122,8 @@ TEST(BaseParameter, ListenersChangingTheListDuringANotification)
 
     calls.clear();
     param.NotifyListeners(kSenderController);
-    EXPECT_EQ(calls, (std::vector<Call>{{"c", kInternalId, 0.0f, 2}, {"late", kInternalId, 0.0f, 2}}));
+    EXPECT_EQ(calls,
+              (std::vector<Call>{{"c", kInternalId, 0.0f, 2}, {"late", kInternalId, 0.0f, 2}}));
 }
 
 TEST(BaseParameter, InternalParamKeepsDataAndFloatsAsGiven)

@@ -74,8 +74,14 @@ TEST_F(InstrumentParamDescProxyTest, NewProxyMapsSlotZeroOnly)
     DestroyArray();
     InstrumentParamDescProxy fresh(3);
     EXPECT_EQ(Array().GetSize(), 1u);
-    struct Row { uint32_t slot; int32_t index; bool used; };
-    for (const Row& row : {Row{0, 0, true}, Row{1, -1, false}, Row{2, -1, false}, Row{3, -1, false}})
+    struct Row
+    {
+        uint32_t slot;
+        int32_t index;
+        bool used;
+    };
+    for (const Row& row :
+         {Row{0, 0, true}, Row{1, -1, false}, Row{2, -1, false}, Row{3, -1, false}})
     {
         EXPECT_EQ(fresh.GetDescriptorIndexForSlot(row.slot), row.index) << row.slot;
         EXPECT_EQ(fresh.IsSlotUsed(row.slot), row.used) << row.slot;
@@ -84,17 +90,24 @@ TEST_F(InstrumentParamDescProxyTest, NewProxyMapsSlotZeroOnly)
 
 TEST_F(InstrumentParamDescProxyTest, DescriptorsBySlotQualifiedId)
 {
-    struct Row { uint32_t id; const char* name; uint32_t slot; uint32_t position; bool valid; };
+    struct Row
+    {
+        uint32_t id;
+        const char* name;
+        uint32_t slot;
+        uint32_t position;
+        bool valid;
+    };
     const Row rows[] = {
         {0, "Cutoff", 0, 0, true},
         {2, "VST3_PitchBend", 0, 2, true},
         {0x80000001u, "NoteColor1", 0, 1, true},
         {60000, "Drive", 1, 0, true},
         {0x80000000u | 60001, "Size", 1, 1, true},
-        {3, "", 0, 3, false},                      // beyond slot 0's VST list
-        {0x80000000u | 60002, "", 1, 2, false},    // beyond slot 1's internal list
-        {120000, "", 2, 0, false},                 // empty slot
-        {180000, "", 3, 0, false},                 // no slot 3
+        {3, "", 0, 3, false},                    // beyond slot 0's VST list
+        {0x80000000u | 60002, "", 1, 2, false},  // beyond slot 1's internal list
+        {120000, "", 2, 0, false},               // empty slot
+        {180000, "", 3, 0, false},               // no slot 3
     };
     for (const Row& row : rows)
     {
@@ -131,16 +144,18 @@ TEST_F(InstrumentParamDescProxyTest, SlotFailuresAreLogged)
     {
         LogCapture log;
         EXPECT_TRUE(proxy->GetParameterDescriptor(120000).mName.empty());
-        EXPECT_TRUE(log.Contains("[ Meridane::WrapperLib::InstrumentParamDescProxy::"
-                                 "GetInstrumentParamDesc ] slot 2 is not mapped to an "
-                                 "InstrumentParamDesc"))
+        EXPECT_TRUE(
+            log.Contains("[ Meridane::WrapperLib::InstrumentParamDescProxy::"
+                         "GetInstrumentParamDesc ] slot 2 is not mapped to an "
+                         "InstrumentParamDesc"))
             << log.Text();
     }
     {
         LogCapture log;
         EXPECT_TRUE(proxy->GetParameterDescriptor(3).mName.empty());
-        EXPECT_TRUE(log.Contains("InstrumentParamDescProxy: out of range vst param index "
-                                 "\n[LOG] ## inSlotParamIdx = 3\n[LOG] ## inSlotId = 0"))
+        EXPECT_TRUE(
+            log.Contains("InstrumentParamDescProxy: out of range vst param index "
+                         "\n[LOG] ## inSlotParamIdx = 3\n[LOG] ## inSlotId = 0"))
             << log.Text();
     }
     {
@@ -162,7 +177,11 @@ TEST_F(InstrumentParamDescProxyTest, SlotInstrumentThrowsOnlyForBadSlots)
     EXPECT_EQ(&proxy->GetInstrumentParamDesc(1), &Array().At(1));
 
     ASSERT_TRUE(proxy->SetInstrumentIndexForSlot(2, 9));  // beyond the array
-    struct Row { uint32_t slot; const char* what; };
+    struct Row
+    {
+        uint32_t slot;
+        const char* what;
+    };
     for (const Row& row : {Row{3, "out of range slot id"}, Row{2, "invalid vector<T> subscript"}})
     {
         LogCapture log;
@@ -184,15 +203,18 @@ TEST_F(InstrumentParamDescProxyTest, SlotInstrumentThrowsOnlyForBadSlots)
 
 TEST_F(InstrumentParamDescProxyTest, LookupsByNameEngineIdAndReservedController)
 {
-    struct NameRow { const char* text; bool found; uint32_t id; };
+    struct NameRow
+    {
+        const char* text;
+        bool found;
+        uint32_t id;
+    };
     const NameRow names[] = {
-        {"Resonance", true, 1},
-        {"NoteColor1", true, 0x80000001u},
-        {"_Slot1_Cutoff", true, 60001},
-        {"_Slot1_Size", true, 0x80000000u | 60001},
-        {"_Slot1_Resonance", false, 0},   // not in slot 1's instrument
-        {"_Slot2_Cutoff", false, 0},      // empty slot
-        {"_SlotX_Cutoff", false, 0},      // looked up whole in slot 0
+        {"Resonance", true, 1},         {"NoteColor1", true, 0x80000001u},
+        {"_Slot1_Cutoff", true, 60001}, {"_Slot1_Size", true, 0x80000000u | 60001},
+        {"_Slot1_Resonance", false, 0},  // not in slot 1's instrument
+        {"_Slot2_Cutoff", false, 0},     // empty slot
+        {"_SlotX_Cutoff", false, 0},     // looked up whole in slot 0
         {"_Slot1Cutoff", false, 0},
     };
     for (const NameRow& row : names)

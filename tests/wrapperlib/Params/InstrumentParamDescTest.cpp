@@ -33,14 +33,16 @@ TEST(InstrumentParamDesc, LookupsByNameAndIndex)
     EXPECT_EQ(instrument.GetNbVstParams(), 3u);
     EXPECT_EQ(instrument.GetNbInternalParams(), 2u);
 
-    struct Row { const char* name; bool found; uint32_t index; };
+    struct Row
+    {
+        const char* name;
+        bool found;
+        uint32_t index;
+    };
     const Row rows[] = {
-        {"Cutoff", true, 0},
-        {"Resonance", true, 2},
-        {"KeyboardNote1", true, 0x80000000u},
+        {"Cutoff", true, 0},        {"Resonance", true, 2}, {"KeyboardNote1", true, 0x80000000u},
         {"Dup", true, 0x80000001u},  // the later descriptor of a name wins
-        {"cutoff", false, 0},
-        {"", false, 0},
+        {"cutoff", false, 0},       {"", false, 0},
     };
     for (const Row& row : rows)
     {
@@ -61,7 +63,12 @@ TEST(InstrumentParamDesc, OutOfRangeDescriptorsAreEmptyAndLogged)
     InstrumentParamDesc instrument;
     instrument.AddVstDescriptor(Named("Cutoff"), false);
 
-    struct Row { uint32_t index; const char* message; const char* watched; };
+    struct Row
+    {
+        uint32_t index;
+        const char* message;
+        const char* watched;
+    };
     const Row rows[] = {
         {0x80000000u, "out of range internal param idx ", "param_idx = 0"},
         {1, "out of range vst param id ", "inId = 1"},
@@ -90,7 +97,12 @@ TEST(InstrumentParamDesc, EngineBinding)
     EXPECT_EQ(instrument.GetDescriptor(0).mEngineParamId, 100);
     EXPECT_EQ(instrument.GetDescriptor(0x80000000u).mEngineParamId, 200);
 
-    struct Row { uint32_t engineId; bool found; uint32_t index; };
+    struct Row
+    {
+        uint32_t engineId;
+        bool found;
+        uint32_t index;
+    };
     for (const Row& row : {Row{100, true, 1}, Row{200, true, 0x80000000u}, Row{300, false, 0}})
     {
         uint32_t index = 0;
@@ -128,8 +140,9 @@ TEST(InstrumentParamDesc, ReservedMidiControllers)
     TarnixTest::ScopedLogConfig config("midi info\n");
     LogCapture log;
     EXPECT_EQ(instrument.GetVstReservedParam(1, position), 1);
-    EXPECT_TRUE(log.Contains("BaseController::getMidiControllerAssignment : VST reserved not "
-                             "defined in parameter for steinberg id1"))
+    EXPECT_TRUE(
+        log.Contains("BaseController::getMidiControllerAssignment : VST reserved not "
+                     "defined in parameter for steinberg id1"))
         << log.Text();
 }
 
@@ -145,14 +158,27 @@ TEST(InstrumentParamDesc, MidiCCHelperRange)
     instrument.AddVstDescriptor(Named("CC_0_1"), true);
     EXPECT_EQ(instrument.GetFirstMIDICCHelperVstIndex(), 2u);
 
-    struct Row { uint32_t n; int32_t position; };
+    struct Row
+    {
+        uint32_t n;
+        int32_t position;
+    };
     for (const Row& row : {Row{0, 1}, Row{1, 2}, Row{2, 3}, Row{2080, 2081}})
         EXPECT_EQ(instrument.GetMIDICCHelperVstIndex(row.n), row.position) << row.n;
 
-    struct RangeRow { uint32_t first; uint32_t position; bool helper; };
+    struct RangeRow
+    {
+        uint32_t first;
+        uint32_t position;
+        bool helper;
+    };
     const RangeRow ranges[] = {
-        {2, 1, false}, {2, 2, true}, {2, 2081, true}, {2, 2082, false},
-        {0xFFFFFFFFu, 0xFFFFFFFFu, true}, {0xFFFFFFFFu, 5, false},
+        {2, 1, false},
+        {2, 2, true},
+        {2, 2081, true},
+        {2, 2082, false},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, true},
+        {0xFFFFFFFFu, 5, false},
     };
     for (const RangeRow& row : ranges)
         EXPECT_EQ(IsMIDICCHelperIndex(row.first, row.position), row.helper)

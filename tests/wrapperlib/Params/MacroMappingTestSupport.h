@@ -50,8 +50,14 @@ public:
     {
     }
     int32_t GetCurrentPresetMode() override { return mMode; }
-    void AddPresetListener(IControllerPresetListener* inListener) override { mListeners.insert(inListener); }
-    void RemovePresetListener(IControllerPresetListener* inListener) override { mListeners.erase(inListener); }
+    void AddPresetListener(IControllerPresetListener* inListener) override
+    {
+        mListeners.insert(inListener);
+    }
+    void RemovePresetListener(IControllerPresetListener* inListener) override
+    {
+        mListeners.erase(inListener);
+    }
 
     int32_t mMode = IControllerPresetManager::kNoPresetMode;
     std::set<IControllerPresetListener*>& mListeners;
@@ -99,7 +105,8 @@ protected:
             return std::unique_ptr<IControllerPresetManager>(std::move(made));
         };
         services.mCreateMacroMapping = [this](BaseController& ioController) {
-            auto made = std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());
+            auto made =
+                std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());
             mMgr = made.get();
             return std::unique_ptr<IControllerMacroMapping>(std::move(made));
         };
@@ -118,7 +125,10 @@ protected:
         return id;
     }
     // A float parameter's value, host or internal.
-    float Value(const std::string& inName) const { return mController->GetParamFloatValue(Id(inName)); }
+    float Value(const std::string& inName) const
+    {
+        return mController->GetParamFloatValue(Id(inName));
+    }
     // A mapping parameter's stored integer.
     int32_t Stored(const std::string& inName) const
     {
@@ -132,7 +142,8 @@ protected:
     }
     bool Set(const std::string& inName, float inValue, int32_t inSender = 0)
     {
-        return mController->SetParamFromX(inSender, static_cast<ParamID>(Id(inName)), Float(inValue));
+        return mController->SetParamFromX(inSender, static_cast<ParamID>(Id(inName)),
+                                          Float(inValue));
     }
     void SetName(const std::string& inName, const std::string& inText)
     {

@@ -61,7 +61,7 @@ TEST_F(MacroAssignTest, MacroAssignMapsThePositionOfTheEditedMacro)
 {
     auto controller = Make();
     ASSERT_TRUE(Set("MapAssignModeOn", 1.0f, 10));
-    ASSERT_TRUE(Set("Macro Edited", 0.5f, 10));  // item 1 of 3: the first macro
+    ASSERT_TRUE(Set("Macro Edited", 0.5f, 10));      // item 1 of 3: the first macro
     ASSERT_TRUE(Set("MacroAssignIndex", 1.0f, 10));  // item 2 of 3: position 1
     EXPECT_TRUE(mMgr->IsMacroAssign());
     EXPECT_FALSE(mMgr->IsAssignMode()) << "one assignment mode at a time";
@@ -118,8 +118,8 @@ TEST_F(MacroAssignTest, AMacroWithoutPositionIsNotAssigned)
     ASSERT_TRUE(controller->GetParamDescProxy().GetParamIdByName(1, "Tone", tone));
     mMgr->AssignTo(tone);
     EXPECT_EQ(Stored("KnobTarget"), 2);
-    EXPECT_TRUE(log.Contains("Cannot assign parameter " + std::to_string(Id("Knob")) + " to parameter " +
-                             std::to_string(tone) + " on slot 0"))
+    EXPECT_TRUE(log.Contains("Cannot assign parameter " + std::to_string(Id("Knob")) +
+                             " to parameter " + std::to_string(tone) + " on slot 0"))
         << log.Text();
     Terminate(controller);
 }

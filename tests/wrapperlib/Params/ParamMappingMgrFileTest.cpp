@@ -28,8 +28,14 @@ namespace {
 class NoParams : public Meridane::WrapperLib::IParamManager
 {
 public:
-    Meridane::JuceMeridaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return nullptr; }
-    void SetLastSelectedParameterId(int32_t, bool, Meridane::JuceMeridaneLib::SmartComponent*) override {}
+    Meridane::JuceMeridaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() override
+    {
+        return nullptr;
+    }
+    void SetLastSelectedParameterId(int32_t, bool,
+                                    Meridane::JuceMeridaneLib::SmartComponent*) override
+    {
+    }
     void BeginEdit(int32_t, ParamID) override {}
     void EndEdit(int32_t, ParamID) override {}
     bool SetParamFromX(int32_t, ParamID, const ParamValue&) override { return false; }
@@ -45,7 +51,8 @@ class MappingFileTest : public ::testing::Test
 protected:
     MappingFileTest() : mProxy(3), mMgr(mParams, mProxy)
     {
-        Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(mFolder.Path());
+        Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(
+            mFolder.Path());
     }
     ~MappingFileTest() override { Meridane::CSingleton<Meridane::Resources>::DestroyInstance(); }
 
@@ -84,8 +91,8 @@ TEST_F(MappingFileTest, BlocksRepeatTheirChildrenUnderNumberedPrefixes)
   <comment name="skipped"/>
   <param name="Top" dest_slot="current"><dest name="a"/></param>
 </rootnode>)"));
-    EXPECT_EQ(Names(), (std::vector<std::string>{"M1_D", "M2_D", "N_E", "O1_P1_Q", "O1_P2_Q", "O2_P1_Q",
-                                                 "O2_P2_Q", "R", "Top"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"M1_D", "M2_D", "N_E", "O1_P1_Q", "O1_P2_Q",
+                                                 "O2_P1_Q", "O2_P2_Q", "R", "Top"}));
     const std::vector<int32_t> destSlots = {0, 0, -2, -1, -1, -1, -1, 2, -1};
     for (std::size_t i = 0; i < destSlots.size(); ++i)
         EXPECT_EQ(mMgr.GetFamilies()[i].mDestSlot, destSlots[i]) << Names()[i];
@@ -148,32 +155,44 @@ TEST_F(MappingFileTest, RefusalsAreLoggedAndKeepWhatWasRead)
         std::string element;
         std::string logged;
     } cases[] = {
-        {"two kinds", R"(<param name="X" dest_slot="0"><instrument name="Tarnix"><dest name="a"/></instrument><dest name="b"/></param>)",
-         "mapping file: 'param' node must have either 'instrument' or 'slot' or 'default_param_name' as children"},
+        {"two kinds",
+         R"(<param name="X" dest_slot="0"><instrument name="Tarnix"><dest name="a"/></instrument><dest name="b"/></param>)",
+         "mapping file: 'param' node must have either 'instrument' or 'slot' or "
+         "'default_param_name' as children"},
         {"no kind", R"(<param name="X" dest_slot="0"/>)", "'param' node must have either"},
-        {"bad instrument", R"(<param name="X" dest_slot="0"><instrument name="Nope"><dest name="a"/></instrument></param>)",
+        {"bad instrument",
+         R"(<param name="X" dest_slot="0"><instrument name="Nope"><dest name="a"/></instrument></param>)",
          "[XML] Mapping : bad instrument name found : Nope"},
         {"empty instrument", R"(<param name="X" dest_slot="0"><instrument name="Tarnix"/></param>)",
          "[XML] Mapping : instrument Tarnix not found."},
-        {"empty slot", R"(<param name="X" dest_slot="0"><slot id="0"><dest name="a"/></slot><slot id="1"/></param>)", ""},
+        {"empty slot",
+         R"(<param name="X" dest_slot="0"><slot id="0"><dest name="a"/></slot><slot id="1"/></param>)",
+         ""},
         {"no name", R"(<param dest_slot="0"><dest name="a"/></param>)",
          " : Attribute (name) required not defined"},
         {"no dest name", R"(<param name="X" dest_slot="0"><dest/></param>)",
          " : Attribute (name) required not defined"},
         {"no dest slot", R"(<param name="X"><dest name="a"/></param>)",
          " : Attribute (dest_slot) required not defined"},
-        {"no nbblock", R"(<block name="B"><param name="X" dest_slot="0"><dest name="a"/></param></block>)",
+        {"no nbblock",
+         R"(<block name="B"><param name="X" dest_slot="0"><dest name="a"/></param></block>)",
          " : Attribute (nbblock) required not defined"},
-        {"bad boolean", R"(<param name="X" dest_slot="0" allow_empty="yes"><dest name="a"/></param>)",
+        {"bad boolean",
+         R"(<param name="X" dest_slot="0" allow_empty="yes"><dest name="a"/></param>)",
          " : Invalid argument for attribute allow_empty in node param: required 0 or 1"},
-        {"bad selectable", R"(<param name="X" dest_slot="0"><dest name="a" selectable="true"/></param>)",
+        {"bad selectable",
+         R"(<param name="X" dest_slot="0"><dest name="a" selectable="true"/></param>)",
          " : Invalid argument for attribute selectable in node dest: required 0 or 1"},
-        {"bad nbblock", R"(<block name="B" nbblock="two"><param name="X" dest_slot="0"><dest name="a"/></param></block>)",
+        {"bad nbblock",
+         R"(<block name="B" nbblock="two"><param name="X" dest_slot="0"><dest name="a"/></param></block>)",
          " : invalid stoul argument"},
-        {"bad dest slot", R"(<param name="X" dest_slot="some"><dest name="a"/></param>)", " : invalid stoi argument"},
-        {"huge nbblock", R"(<block name="B" nbblock="4000000000"><param name="X" dest_slot="0"><dest name="a"/></param></block>)",
+        {"bad dest slot", R"(<param name="X" dest_slot="some"><dest name="a"/></param>)",
+         " : invalid stoi argument"},
+        {"huge nbblock",
+         R"(<block name="B" nbblock="4000000000"><param name="X" dest_slot="0"><dest name="a"/></param></block>)",
          " : nbblock 4000000000 beyond 1024"},
-        {"huge slot id", R"(<param name="X" dest_slot="0"><slot id="4000000000"><dest name="a"/></slot></param>)",
+        {"huge slot id",
+         R"(<param name="X" dest_slot="0"><slot id="4000000000"><dest name="a"/></slot></param>)",
          " : slot id 4000000000 beyond 63"},
     };
     for (const auto& c : cases)
@@ -203,7 +222,8 @@ TEST_F(MappingFileTest, AMissingEmptyOrRootlessFileIsLogged)
     {
         TarnixTest::LogCapture log;
         EXPECT_FALSE(mMgr.LoadConfig());
-        EXPECT_TRUE(log.Contains(" Cannot open file : " + mFolder.Path() + "//mapping.pref.xml")) << log.Text();
+        EXPECT_TRUE(log.Contains(" Cannot open file : " + mFolder.Path() + "//mapping.pref.xml"))
+            << log.Text();
         EXPECT_TRUE(log.Contains(" Error on opening mapping XML file : ")) << log.Text();
         EXPECT_TRUE(log.Contains("ParamMappingMgr::LoadConfig ]")) << log.Text();
     }
@@ -216,7 +236,8 @@ TEST_F(MappingFileTest, AMissingEmptyOrRootlessFileIsLogged)
     }
     {
         TarnixTest::LogCapture log;
-        EXPECT_FALSE(Load("<other><param name=\"X\" dest_slot=\"0\"><dest name=\"a\"/></param></other>"));
+        EXPECT_FALSE(
+            Load("<other><param name=\"X\" dest_slot=\"0\"><dest name=\"a\"/></param></other>"));
         EXPECT_TRUE(log.Contains(" Error on opening mapping XML file : ")) << log.Text();
         EXPECT_FALSE(log.Contains(" Cannot open file : "));
     }
@@ -225,9 +246,13 @@ TEST_F(MappingFileTest, AMissingEmptyOrRootlessFileIsLogged)
 
 TEST(MappingNames, StripTrailingDigits)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Cutoff12", "Cutoff"}, {"Macro1Target1", "Macro1Target"}, {"123", "123"},
-        {"", ""}, {"A1B2", "A1B"}, {"Plain", "Plain"}, {"__Mapped__0", "__Mapped__"}};
+    const std::pair<const char*, const char*> cases[] = {{"Cutoff12", "Cutoff"},
+                                                         {"Macro1Target1", "Macro1Target"},
+                                                         {"123", "123"},
+                                                         {"", ""},
+                                                         {"A1B2", "A1B"},
+                                                         {"Plain", "Plain"},
+                                                         {"__Mapped__0", "__Mapped__"}};
     for (const auto& [name, stem] : cases)
         EXPECT_EQ(ParamMappingMgr::StripTrailingDigits(name), stem) << name;
 }

@@ -16,7 +16,8 @@ namespace {
 
 bool HostSaw(const FakeComponentHandler& inHandler, const std::string& inCall)
 {
-    return std::find(inHandler.mCalls.begin(), inHandler.mCalls.end(), inCall) != inHandler.mCalls.end();
+    return std::find(inHandler.mCalls.begin(), inHandler.mCalls.end(), inCall) !=
+           inHandler.mCalls.end();
 }
 
 }  // namespace
@@ -26,7 +27,8 @@ TEST_F(MacroMappingTest, StartsWithTheDefaultTargetsOfTheDescription)
     auto controller = Make();
     ASSERT_NE(mMgr, nullptr);
     EXPECT_EQ(mMgr->GetMacros(), (std::vector<int32_t>{Id("MacroA"), Id("MacroB")}));
-    EXPECT_EQ(mMgr->GetMacroNameParams(), (std::vector<int32_t>{Id("MacroAName"), Id("MacroBName")}));
+    EXPECT_EQ(mMgr->GetMacroNameParams(),
+              (std::vector<int32_t>{Id("MacroAName"), Id("MacroBName")}));
     EXPECT_TRUE(mMgr->IsMappable(Id("Knob")));
     // Mapping parameters hold the target's index in its slot.
     EXPECT_EQ(Stored("MacroATarget1"), 0);
@@ -49,7 +51,7 @@ TEST_F(MacroMappingTest, AMacroMovesItsTargetFromTheBaseValueByItsDepth)
         float amount;
         float macro;
         float cutoff;
-    } cases[] = {{1.0f, 1.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, {0.5f, 1.0f, 0.3f},
+    } cases[] = {{1.0f, 1.0f, 1.0f},  {0.0f, 1.0f, 0.0f},  {0.5f, 1.0f, 0.3f},
                  {0.75f, 0.4f, 0.5f}, {0.25f, 0.2f, 0.2f}, {1.0f, 0.0f, 0.3f}};
     auto controller = Make();
     for (const auto& c : cases)
@@ -160,14 +162,16 @@ TEST_F(MacroMappingTest, TheHostTitleFollowsTheMacroName)
     SetName("MacroAName", "Wobble");
     EXPECT_EQ(mMgr->GetMacroNames()[0], "Wobble");
     EXPECT_EQ(controller->GetVstParamById(static_cast<ParamID>(Id("MacroA")))->GetName(), "Wobble");
-    EXPECT_TRUE(HostSaw(mHandler, "restart " + std::to_string(Steinberg::Vst::kParamTitlesChanged)));
+    EXPECT_TRUE(
+        HostSaw(mHandler, "restart " + std::to_string(Steinberg::Vst::kParamTitlesChanged)));
     EXPECT_EQ(macroView.mText, "Wobble");
     EXPECT_EQ(knobView.mText, "Wobble") << "a direct control of the macro shows its name";
     EXPECT_EQ(mMgr->GetParamDisplayName(Id("Knob"), false), "Wobble");
     EXPECT_EQ(mMgr->GetParamDisplayName(Id("Knob"), true), "K:Wobble");
 
     SetName("MacroAName", "");
-    EXPECT_EQ(controller->GetVstParamById(static_cast<ParamID>(Id("MacroA")))->GetName(), "Macro A");
+    EXPECT_EQ(controller->GetVstParamById(static_cast<ParamID>(Id("MacroA")))->GetName(),
+              "Macro A");
     EXPECT_EQ(macroView.mText, "Macro A");
     mMgr->UnregisterSelector(&macroView);
     mMgr->UnregisterSelector(&knobView);
@@ -226,7 +230,8 @@ TEST_F(MacroMappingTest, ANewTargetTakesTheMacroAndTheOldOneLosesIt)
     EXPECT_NEAR(Value("Drive"), 0.5f, 1e-6f);
     EXPECT_EQ(Stored("MacroATarget1"), 2);
 
-    EXPECT_FALSE(mMgr->SetMappingByName("MacroA", "-", 0, 0)) << "no such parameter, mapping cleared";
+    EXPECT_FALSE(mMgr->SetMappingByName("MacroA", "-", 0, 0))
+        << "no such parameter, mapping cleared";
     EXPECT_EQ(Stored("MacroATarget1"), -1);
     EXPECT_NEAR(Value("Drive"), 0.0f, 1e-6f);
     Terminate(controller);
@@ -304,7 +309,8 @@ TEST_F(MacroMappingTest, APresetLoadReloadsMappingsAndBases)
     ParamValue toResonance;
     const int32_t index = 1;
     toResonance.SetData(&index, sizeof(index));
-    ASSERT_TRUE(controller->SetParamFromX(4, static_cast<ParamID>(Id("MacroBTarget2")), toResonance));
+    ASSERT_TRUE(
+        controller->SetParamFromX(4, static_cast<ParamID>(Id("MacroBTarget2")), toResonance));
     ASSERT_TRUE(Set("Cutoff", 0.9f, 4));
     mModes->mMode = IControllerPresetManager::kPresetModeSingle;
     mMgr->OnPresetLoaded();
@@ -313,7 +319,8 @@ TEST_F(MacroMappingTest, APresetLoadReloadsMappingsAndBases)
     float base = -1.0f;
     ASSERT_TRUE(mMgr->GetBaseValue(Id("Cutoff"), base));
     EXPECT_NEAR(base, 0.0f, 1e-6f) << "0.9 - 1.0, clamped";
-    EXPECT_EQ(mMgr->GetCurrentSlot(), 0u) << "no instrument in slot 1: a single preset stays in slot 0";
+    EXPECT_EQ(mMgr->GetCurrentSlot(), 0u)
+        << "no instrument in slot 1: a single preset stays in slot 0";
     ASSERT_TRUE(Set("MacroB", 0.5f));
     EXPECT_NEAR(Value("Cutoff"), 0.5f, 1e-6f);
     Terminate(controller);
@@ -350,7 +357,8 @@ TEST_F(MacroMappingTest, AMissingFamilyLeavesTheMacroItsNumber)
     ScopedLogConfig config("parameters error\n");
     LogCapture log;
     auto controller = Make();
-    EXPECT_TRUE(log.Contains("Couldn't find parameter MacroBTarget in the list of mapped parameters."))
+    EXPECT_TRUE(
+        log.Contains("Couldn't find parameter MacroBTarget in the list of mapped parameters."))
         << log.Text();
     EXPECT_FALSE(mMgr->IsMappable(Id("MacroB")));
     int32_t number = 0;

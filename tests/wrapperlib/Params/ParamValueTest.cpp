@@ -104,7 +104,12 @@ TEST(ParamValue, Equality)
     half.SetFloat(0.5f);
     ParamValue otherHalf;
     otherHalf.SetFloat(0.5f);
-    struct Row { ParamValue a; ParamValue b; bool equal; };
+    struct Row
+    {
+        ParamValue a;
+        ParamValue b;
+        bool equal;
+    };
     const Row rows[] = {
         {half, otherHalf, true},
         {half, ParamValue(), false},
@@ -129,7 +134,11 @@ TEST(ParamValue, SetStoreRule)
     std::vector<unsigned char> padded12(bytes.begin(), bytes.begin() + 12);
     padded12.resize(16, 0);
 
-    enum Start { kFloatHalf, kData16 };
+    enum Start
+    {
+        kFloatHalf,
+        kData16
+    };
     struct Row
     {
         const char* what;
@@ -145,22 +154,70 @@ TEST(ParamValue, SetStoreRule)
     };
     const Row rows[] = {
         {"float, 4 bytes", kFloatHalf, &newFloat, 1, 4, true, 1, 0.125f, {}, {}},
-        {"float, 8 bytes refused whole", kFloatHalf, bytes.data(), 1, 8, false, 1, 0.5f, {},
+        {"float, 8 bytes refused whole",
+         kFloatHalf,
+         bytes.data(),
+         1,
+         8,
+         false,
+         1,
+         0.5f,
+         {},
          {"datasize should be 4"}},
-        {"float, 2 bytes refused", kFloatHalf, bytes.data(), 1, 2, false, 1, 0.5f, {},
+        {"float, 2 bytes refused",
+         kFloatHalf,
+         bytes.data(),
+         1,
+         2,
+         false,
+         1,
+         0.5f,
+         {},
          {"datasize should be 4"}},
         {"null data", kFloatHalf, nullptr, 1, 4, false, 1, 0.5f, {}, {}},
-        {"data into a float", kFloatHalf, bytes.data(), 0, 4, false, 1, 0.5f, {},
+        {"data into a float",
+         kFloatHalf,
+         bytes.data(),
+         0,
+         4,
+         false,
+         1,
+         0.5f,
+         {},
          {"param value : data copied but buffer not initialized "}},
         {"unknown type", kFloatHalf, &newFloat, 7, 4, false, 1, 0.5f, {}, {"\n[LOG] ## mType = 1"}},
         {"short write zero-pads", kData16, bytes.data(), 0, 12, true, 0, 0.0f, padded12, {}},
-        {"exact write", kData16, bytes.data(), 0, 16, true, 0, 0.0f,
-         std::vector<unsigned char>(bytes.begin(), bytes.begin() + 16), {}},
-        {"block never grows", kData16, bytes.data(), 0, 20, false, 0, 0.0f, old16,
+        {"exact write",
+         kData16,
+         bytes.data(),
+         0,
+         16,
+         true,
+         0,
+         0.0f,
+         std::vector<unsigned char>(bytes.begin(), bytes.begin() + 16),
+         {}},
+        {"block never grows",
+         kData16,
+         bytes.data(),
+         0,
+         20,
+         false,
+         0,
+         0.0f,
+         old16,
          {"param value : data copied is bigger than the buffer size ",
           "\n[LOG] ## mDataByteSize = 16", "\n[LOG] ## inDataSize = 20"}},
         {"null data into a block", kData16, nullptr, 0, 4, false, 0, 0.0f, old16, {}},
-        {"unknown type on data", kData16, bytes.data(), -1, 4, false, 0, 0.0f, old16,
+        {"unknown type on data",
+         kData16,
+         bytes.data(),
+         -1,
+         4,
+         false,
+         0,
+         0.0f,
+         old16,
          {"\n[LOG] ## mType = 0"}},
         {"float into a data value", kData16, &newFloat, 1, 4, true, 1, 0.125f, {}, {}},
     };
@@ -175,7 +232,8 @@ TEST(ParamValue, SetStoreRule)
         LogCapture log;
         EXPECT_EQ(value.Set(row.data, row.type, row.size), row.result) << row.what;
         for (const char* fragment : row.logs)
-            EXPECT_TRUE(log.Contains(fragment)) << row.what << ": " << fragment << "\n" << log.Text();
+            EXPECT_TRUE(log.Contains(fragment)) << row.what << ": " << fragment << "\n"
+                                                << log.Text();
         if (row.logs.empty())
         {
             EXPECT_EQ(log.Text(), "") << row.what;

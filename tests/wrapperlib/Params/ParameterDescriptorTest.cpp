@@ -47,9 +47,10 @@ TEST(ParameterDescriptor, CopyDuplicatesTheDefaultBlockAndSharesTheCurve)
 
 TEST(ParameterDescriptor, UnitAndValueTypeTables)
 {
-    const std::map<std::string, int32_t> units = {
-        {"Hz", 0}, {"%", 1}, {"ms", 2}, {"dB", 3}, {"semitones", 4},
-        {"cents", 5}, {"octaves", 6}, {"s", 7}, {"s-ms", 8}, {"noUnit", 9}};
+    const std::map<std::string, int32_t> units = {{"Hz", 0},      {"%", 1},         {"ms", 2},
+                                                  {"dB", 3},      {"semitones", 4}, {"cents", 5},
+                                                  {"octaves", 6}, {"s", 7},         {"s-ms", 8},
+                                                  {"noUnit", 9}};
     EXPECT_EQ(sParamUnitTable, units);
     const std::map<int32_t, std::string> types = {{1, "float"}, {0, "data"}};
     EXPECT_EQ(sParamValueTypeNames, types);

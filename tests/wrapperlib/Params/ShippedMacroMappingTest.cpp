@@ -39,7 +39,8 @@ protected:
                                        mResources + "/" + file,
                                        std::filesystem::copy_options::overwrite_existing);
         const std::string library =
-            mResources + "/" + Engine::ComposeEngineLibraryFileText("x86_64-linux", "tarnixProcessor");
+            mResources + "/" +
+            Engine::ComposeEngineLibraryFileText("x86_64-linux", "tarnixProcessor");
         std::filesystem::create_directories(std::filesystem::path(library).parent_path());
         std::filesystem::copy_file(TARNIX_PROCESSOR_LIBRARY, library,
                                    std::filesystem::copy_options::overwrite_existing);
@@ -49,7 +50,8 @@ protected:
     {
         ControllerServices services = FakeServices();
         services.mCreateMacroMapping = [this](BaseController& ioController) {
-            auto made = std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());
+            auto made =
+                std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());
             mMappings = made.get();
             return std::unique_ptr<IControllerMacroMapping>(std::move(made));
         };
@@ -110,9 +112,9 @@ TEST_F(ShippedMacroMappingTest, LoadsAndEveryTargetNamesARealParameter)
     TarnixTest::LogCapture log;
     auto controller = MakeProduct();
     ASSERT_NE(mMappings, nullptr);
-    for (const char* failure : {"[XML] Error", "Error on opening", "Couldn't find parameter",
-                                "Can't find parameter", "Can't set mapping", "macro parameters, but",
-                                "Can't find mapping family"})
+    for (const char* failure :
+         {"[XML] Error", "Error on opening", "Couldn't find parameter", "Can't find parameter",
+          "Can't set mapping", "macro parameters, but", "Can't find mapping family"})
         EXPECT_FALSE(log.Contains(failure)) << failure << "\n" << log.Text();
 
     ParamMappingMgr fresh(*controller, controller->GetParamDescProxy());
@@ -127,10 +129,13 @@ TEST_F(ShippedMacroMappingTest, LoadsAndEveryTargetNamesARealParameter)
         {
             const int32_t id = controller->GetSlot0ParamIdByName(dest.mName);
             EXPECT_GE(id, 0) << family.mName << ": " << dest.mName;
-            EXPECT_EQ(id & static_cast<int32_t>(Meridane::WrapperLib::kInternalParamIdFlag), 0) << dest.mName;
-            EXPECT_TRUE(names.insert(dest.mName).second) << family.mName << " lists " << dest.mName << " twice";
+            EXPECT_EQ(id & static_cast<int32_t>(Meridane::WrapperLib::kInternalParamIdFlag), 0)
+                << dest.mName;
+            EXPECT_TRUE(names.insert(dest.mName).second)
+                << family.mName << " lists " << dest.mName << " twice";
         }
-        EXPECT_GE(family.mPages[0].size(), static_cast<std::size_t>(kTargetsPerMacro)) << family.mName;
+        EXPECT_GE(family.mPages[0].size(), static_cast<std::size_t>(kTargetsPerMacro))
+            << family.mName;
     }
     EXPECT_EQ(mMappings->GetFamilies()[kMacroCount].mName, "__Mapped__");
     EXPECT_EQ(mMappings->GetFamilies()[kMacroCount + 1].mName, "__HW_Mapped__");
@@ -145,8 +150,10 @@ TEST_F(ShippedMacroMappingTest, LoadsAndEveryTargetNamesARealParameter)
         for (int n = 0; n < kTargetsPerMacro; ++n)
         {
             int32_t target = -1;
-            ASSERT_TRUE(mMappings->GetMappedAt(macro, target, n)) << "macro " << m + 1 << " target " << n;
-            EXPECT_EQ(target, controller->GetSlot0ParamIdByName(page[static_cast<std::size_t>(n)].mName));
+            ASSERT_TRUE(mMappings->GetMappedAt(macro, target, n))
+                << "macro " << m + 1 << " target " << n;
+            EXPECT_EQ(target,
+                      controller->GetSlot0ParamIdByName(page[static_cast<std::size_t>(n)].mName));
         }
         // The host title is the macro's shown name.
         EXPECT_EQ(controller->GetVstParamById(static_cast<ParamID>(macro))->GetName(),
@@ -170,7 +177,8 @@ TEST_F(ShippedMacroMappingTest, EachMacroChangesTheSoundOfAHeldNote)
 
     for (int m = 0; m < kMacroCount; ++m)
     {
-        const auto macro = static_cast<ParamID>(mMappings->GetMacros()[static_cast<std::size_t>(m)]);
+        const auto macro =
+            static_cast<ParamID>(mMappings->GetMacros()[static_cast<std::size_t>(m)]);
         SCOPED_TRACE(controller->GetParameterDescriptor(static_cast<int32_t>(macro)).mDisplayName);
         std::vector<std::pair<ParamID, float>> before;
         for (int n = 0; n < kTargetsPerMacro; ++n)
@@ -183,7 +191,8 @@ TEST_F(ShippedMacroMappingTest, EachMacroChangesTheSoundOfAHeldNote)
         ASSERT_TRUE(controller->SetParamFromX(0, macro, TarnixTest::Float(1.0f)));
         bool moved = false;
         for (const auto& [target, value] : before)
-            moved = moved || controller->GetVstParameterValue(static_cast<int32_t>(target)) != value;
+            moved =
+                moved || controller->GetVstParameterValue(static_cast<int32_t>(target)) != value;
         EXPECT_TRUE(moved) << "some target moves";
 
         const std::vector<float> full = RenderHeldNote(*controller);
@@ -197,7 +206,8 @@ TEST_F(ShippedMacroMappingTest, EachMacroChangesTheSoundOfAHeldNote)
         // Back at rest, every target is where it was.
         ASSERT_TRUE(controller->SetParamFromX(0, macro, TarnixTest::Float(0.0f)));
         for (const auto& [target, value] : before)
-            EXPECT_NEAR(controller->GetVstParameterValue(static_cast<int32_t>(target)), value, 1e-6f);
+            EXPECT_NEAR(controller->GetVstParameterValue(static_cast<int32_t>(target)), value,
+                        1e-6f);
     }
     EXPECT_EQ(RenderHeldNote(*controller), rest);
     Terminate(controller);
@@ -211,7 +221,8 @@ TEST_F(ShippedMacroMappingTest, TheUserAssignsAndNamesAMacro)
     ASSERT_NE(mMappings, nullptr);
     auto id = [&](const char* inName) { return controller->GetSlot0ParamIdByName(inName); };
     auto set = [&](const char* inName, float inValue) {
-        return controller->SetParamFromX(10, static_cast<ParamID>(id(inName)), TarnixTest::Float(inValue));
+        return controller->SetParamFromX(10, static_cast<ParamID>(id(inName)),
+                                         TarnixTest::Float(inValue));
     };
     ASSERT_TRUE(set("Macro Edited", 0.125f));
     ASSERT_TRUE(set("MacroAssignIndex", 0.4f));  // item 2 of 5: the second target
@@ -225,11 +236,14 @@ TEST_F(ShippedMacroMappingTest, TheUserAssignsAndNamesAMacro)
     ASSERT_TRUE(mMappings->GetMappedAt(id("Macro1"), target, 1));
     EXPECT_EQ(target, id("LFO_RATE"));
     const float rate = controller->GetVstParameterValue(id("LFO_RATE"));
-    ASSERT_TRUE(controller->SetParamFromX(0, static_cast<ParamID>(id("Macro1")), TarnixTest::Float(0.5f)));
-    EXPECT_NEAR(controller->GetVstParameterValue(id("LFO_RATE")), rate + (0.7f - 0.5f) * 2.0f * 0.5f, 1e-6f);
+    ASSERT_TRUE(
+        controller->SetParamFromX(0, static_cast<ParamID>(id("Macro1")), TarnixTest::Float(0.5f)));
+    EXPECT_NEAR(controller->GetVstParameterValue(id("LFO_RATE")),
+                rate + (0.7f - 0.5f) * 2.0f * 0.5f, 1e-6f);
 
     std::vector<uint8_t> name = {'A', 'i', 'r', 0};
-    ASSERT_TRUE(controller->SetParamFromX(2, static_cast<ParamID>(id("Macro1Name")), TarnixTest::Data(name)));
+    ASSERT_TRUE(controller->SetParamFromX(2, static_cast<ParamID>(id("Macro1Name")),
+                                          TarnixTest::Data(name)));
     EXPECT_EQ(controller->GetVstParamById(static_cast<ParamID>(id("Macro1")))->GetName(), "Air");
     Terminate(controller);
 }

@@ -7,7 +7,13 @@ using namespace Meridane::WrapperLib;
 
 TEST(SlotParamIds, ComposeAndSplit)
 {
-    struct Row { uint32_t slot; uint32_t position; bool internal; uint32_t id; };
+    struct Row
+    {
+        uint32_t slot;
+        uint32_t position;
+        bool internal;
+        uint32_t id;
+    };
     const Row rows[] = {
         {0, 0, false, 0},
         {0, 7, false, 7},
@@ -35,18 +41,23 @@ TEST(SlotParamNames, BuildAndSplit)
     EXPECT_EQ(BuildSlotParamName(0, "Cutoff"), "Cutoff");
     EXPECT_EQ(BuildSlotParamName(12, "Cutoff"), "_Slot12_Cutoff");
 
-    struct Row { const char* text; uint32_t slot; const char* name; };
+    struct Row
+    {
+        const char* text;
+        uint32_t slot;
+        const char* name;
+    };
     const Row rows[] = {
         {"_Slot2_Cutoff", 2, "Cutoff"},
         {"_Slot0_Cutoff", 0, "Cutoff"},
         {"_Slot1_", 1, ""},
         {"_Slot1__x", 1, "_x"},
         {"Cutoff", 0, "Cutoff"},
-        {"_Slot_Cutoff", 0, "_Slot_Cutoff"},           // no digits
-        {"_Slot2Cutoff", 0, "_Slot2Cutoff"},           // digits not followed by "_"
-        {"_Slot2", 0, "_Slot2"},                       // text ends after the digits
+        {"_Slot_Cutoff", 0, "_Slot_Cutoff"},              // no digits
+        {"_Slot2Cutoff", 0, "_Slot2Cutoff"},              // digits not followed by "_"
+        {"_Slot2", 0, "_Slot2"},                          // text ends after the digits
         {"_Slot99999999999_X", 0, "_Slot99999999999_X"},  // number too large
-        {"_slot2_Cutoff", 0, "_slot2_Cutoff"},         // the prefix is case-sensitive
+        {"_slot2_Cutoff", 0, "_slot2_Cutoff"},            // the prefix is case-sensitive
     };
     for (const Row& row : rows)
     {

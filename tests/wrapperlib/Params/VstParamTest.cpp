@@ -9,8 +9,8 @@
 #include "basictools/mapping/MappingTools.h"
 #include "wrapperlib/LogCapture.h"
 
-#include <pluginterfaces/base/smartpointer.h>
 #include <gtest/gtest.h>
+#include <pluginterfaces/base/smartpointer.h>
 
 #include <cmath>
 #include <limits>
@@ -34,14 +34,14 @@ std::u16string TextOf(const String128 text)
 
 IPtr<VstParam> Discrete(const std::vector<std::string>& items, float defaultValue = 0.0f)
 {
-    return owned(new VstParam(7, true, "Wave", "", defaultValue, ParameterInfo::kCanAutomate,
-                              items, 3, Mapping()));
+    return owned(new VstParam(7, true, "Wave", "", defaultValue, ParameterInfo::kCanAutomate, items,
+                              3, Mapping()));
 }
 
 IPtr<VstParam> Continuous(float min, float max, const std::string& name = "Cutoff")
 {
-    return owned(new VstParam(60001, false, name, "Hz", 0.25f, ParameterInfo::kCanAutomate, {},
-                              0, Mapping(min, max, GetPotardMapping(kMappingLinear))));
+    return owned(new VstParam(60001, false, name, "Hz", 0.25f, ParameterInfo::kCanAutomate, {}, 0,
+                              Mapping(min, max, GetPotardMapping(kMappingLinear))));
 }
 
 bool FromString(const VstParam& param, const std::u16string& text, double& normalized)
@@ -60,9 +60,10 @@ ParamValue Float(float value)
 
 TEST(VstParam, ConstructorFillsTheSdkParameter)
 {
-    const IPtr<VstParam> param = owned(new VstParam(
-        60005, true, "Filter Type", "", 1.5f, ParameterInfo::kCanAutomate | ParameterInfo::kIsList,
-        {"Low", "Band", "High"}, 4, Mapping()));
+    const IPtr<VstParam> param =
+        owned(new VstParam(60005, true, "Filter Type", "", 1.5f,
+                           ParameterInfo::kCanAutomate | ParameterInfo::kIsList,
+                           {"Low", "Band", "High"}, 4, Mapping()));
     const ParameterInfo& info = param->getInfo();
     EXPECT_EQ(info.id, 60005u);
     EXPECT_EQ(TextOf(info.title), u"Filter Type");
@@ -100,9 +101,9 @@ TEST(VstParam, DiscreteConversions)
         double normalized;
         double plain;
     };
-    for (const PlainRow& row : {PlainRow{1.0, 3}, PlainRow{0.5, 2}, PlainRow{0.74, 2},
-                                PlainRow{0.0, 0}, PlainRow{0.2499, 0}, PlainRow{1.5, 3},
-                                PlainRow{-0.5, 0}, PlainRow{std::nan(""), 0}})
+    for (const PlainRow& row :
+         {PlainRow{1.0, 3}, PlainRow{0.5, 2}, PlainRow{0.74, 2}, PlainRow{0.0, 0},
+          PlainRow{0.2499, 0}, PlainRow{1.5, 3}, PlainRow{-0.5, 0}, PlainRow{std::nan(""), 0}})
         EXPECT_EQ(param->toPlain(row.normalized), row.plain) << row.normalized;
     EXPECT_EQ(param->toNormalized(3), 1.0);
     EXPECT_EQ(param->toNormalized(2.9), 2.0f / 3.0f);
@@ -127,11 +128,16 @@ TEST(VstParam, DiscreteConversions)
         double normalized;
     };
     const TextRow rows[] = {
-        {u"Square", true, 1.0f / 3.0f},   {u"S\u00e4gezahn", true, 2.0f / 3.0f},
-        {u"3", true, 1.0},                {u"2abc", true, 2.0f / 3.0f},
-        {u" 1", true, 1.0f / 3.0f},       {u"4", false, 0},
-        {u"-1", false, 0},                {u"", false, 0},
-        {u"square", false, 0},            {u"Sagezahn", false, 0},
+        {u"Square", true, 1.0f / 3.0f},
+        {u"S\u00e4gezahn", true, 2.0f / 3.0f},
+        {u"3", true, 1.0},
+        {u"2abc", true, 2.0f / 3.0f},
+        {u" 1", true, 1.0f / 3.0f},
+        {u"4", false, 0},
+        {u"-1", false, 0},
+        {u"", false, 0},
+        {u"square", false, 0},
+        {u"Sagezahn", false, 0},
         {u"99999999999999999999", false, 0},
     };
     for (const TextRow& row : rows)
@@ -180,10 +186,9 @@ TEST(VstParam, ContinuousConversions)
         double normalized;
     };
     const TextRow rows[] = {
-        {u"2.5", true, 0.25},  {u"2,5", true, 0.25},    {u" 5 Hz", true, 0.5},
-        {u"about 7", true, 0.7}, {u"abc", false, 0},     {u"", false, 0},
-        {u"inf", false, 0},    {u"nan", false, 0},      {u"1e400", false, 0},
-        {u"20", true, 1.0},  // held at the range's end by the mapping
+        {u"2.5", true, 0.25}, {u"2,5", true, 0.25}, {u" 5 Hz", true, 0.5}, {u"about 7", true, 0.7},
+        {u"abc", false, 0},   {u"", false, 0},      {u"inf", false, 0},    {u"nan", false, 0},
+        {u"1e400", false, 0}, {u"20", true, 1.0},  // held at the range's end by the mapping
     };
     for (const TextRow& row : rows)
     {
@@ -206,8 +211,8 @@ TEST(VstParam, SendersStoreValuesTheirWay)
         double stored;
     };
     const Row rows[] = {
-        {kSenderHostAutomation, 1.5f, 1.5},  {kSenderSavedState, -0.5f, -0.5},
-        {kSenderController, 1.5f, 1.0},      {kSenderPresetLoading, -0.5f, 0.0},
+        {kSenderHostAutomation, 1.5f, 1.5},      {kSenderSavedState, -0.5f, -0.5},
+        {kSenderController, 1.5f, 1.0},          {kSenderPresetLoading, -0.5f, 0.0},
         {kSenderFirstListenerToken, 0.3f, 0.3f},
     };
     for (const Row& row : rows)
@@ -222,7 +227,10 @@ TEST(VstParam, SendersStoreValuesTheirWay)
     // Listeners see what was stored; a value that is not finite is refused.
     struct Listener : IParamListener
     {
-        void OnParamChanged(ParamID, const ParamValue* value, int) override { seen.push_back(value->GetFloat()); }
+        void OnParamChanged(ParamID, const ParamValue* value, int) override
+        {
+            seen.push_back(value->GetFloat());
+        }
         std::vector<float> seen;
     } listener;
     const IPtr<VstParam> param = Continuous(0.0f, 1.0f);

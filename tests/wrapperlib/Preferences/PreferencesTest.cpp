@@ -86,16 +86,19 @@ TEST_F(PreferencesTest, FilesAreReadAsWrittenByHandAndBadOnesAreReported)
     const Case cases[] = {
         {nullptr, false, 0, 0, " Error on opening preferences XML file : "},
         {"", false, 0, 0, "[XML] Error on parse preferences file "},
-        {"<rootnode><param name=\"A\" value=\"0.1\"/>", false, 0, 0, "[XML] Error on parse preferences file "},
+        {"<rootnode><param name=\"A\" value=\"0.1\"/>", false, 0, 0,
+         "[XML] Error on parse preferences file "},
         {"<other/>", false, 0, 0, " Error on opening preferences XML file : "},
         // Two entries of one name are both kept; unknown elements are skipped.
         {"<rootnode><param name=\"A\" value=\"0.1\"/><param name=\"A\" value=\"0.2\"/>"
          "<note name=\"x\" value=\"1\"/><gui name=\"g\" value=\"3\"/></rootnode>",
          true, 2, 1, ""},
         // A setting without value stops the read; what came before stays.
-        {"<rootnode><param name=\"A\" value=\"0.1\"/><gui name=\"g\"/><gui name=\"h\" value=\"1\"/></rootnode>",
+        {"<rootnode><param name=\"A\" value=\"0.1\"/><gui name=\"g\"/><gui name=\"h\" "
+         "value=\"1\"/></rootnode>",
          false, 1, 0, "Attribute (value) required not defined"},
-        {"<rootnode><gui value=\"1\"/></rootnode>", false, 0, 0, "Attribute (name) required not defined"},
+        {"<rootnode><gui value=\"1\"/></rootnode>", false, 0, 0,
+         "Attribute (name) required not defined"},
         // Values that are no number: atof reads 0; not-a-number and infinities are left out.
         {"<rootnode><param name=\"A\" value=\"abc\"/><param name=\"B\" value=\"nan\"/>"
          "<gui name=\"C\" value=\"inf\"/></rootnode>",
@@ -117,7 +120,9 @@ TEST_F(PreferencesTest, FilesAreReadAsWrittenByHandAndBadOnesAreReported)
     }
 
     // The first of two entries of one name is the one an update changes.
-    WriteText(mPath, "<rootnode><param name=\"A\" value=\"0.1\"/><param name=\"A\" value=\"0.2\"/></rootnode>");
+    WriteText(
+        mPath,
+        "<rootnode><param name=\"A\" value=\"0.1\"/><param name=\"A\" value=\"0.2\"/></rootnode>");
     Preferences preferences(mPath);
     ASSERT_TRUE(preferences.Load());
     preferences.SetParamValue("A", 0.9f);
@@ -140,7 +145,8 @@ TEST_F(PreferencesTest, NumbersIgnoreTheLocaleAndNonNumbersAreRefused)
     Preferences read(mPath);
     ASSERT_TRUE(read.Load());
     std::setlocale(LC_NUMERIC, restore.c_str());
-    EXPECT_NE(ReadText(mPath).find("value=\"0.500000\""), std::string::npos) << "comma locale: " << comma;
+    EXPECT_NE(ReadText(mPath).find("value=\"0.500000\""), std::string::npos)
+        << "comma locale: " << comma;
     ASSERT_EQ(read.GetParamValues().size(), 1u);
     EXPECT_EQ(read.GetParamValues()[0].mValue, 0.5f);
     EXPECT_TRUE(read.GetGuiValues().empty());

@@ -22,7 +22,8 @@ class PresetParamWrapperTest : public ControllerTest
 {
 protected:
     PresetParamWrapperTest()
-        : mController(MakeReadyController()), mPresets(mController.get(), nullptr),
+        : mController(MakeReadyController()),
+          mPresets(mController.get(), nullptr),
           mWrapper(mPresets.GetWrapper())
     {
     }
@@ -57,7 +58,8 @@ TEST_F(PresetParamWrapperTest, FiltersSelectInternalParametersFirstAndNothingWhe
     EXPECT_NE(firstVst, ids.begin());
     for (const int id : ids)
         EXPECT_NE(mController->GetParameterDescriptor(id).mFlags &
-                      Meridane::WrapperLib::ParameterDescriptor::kFlagSavedInState, 0);
+                      Meridane::WrapperLib::ParameterDescriptor::kFlagSavedInState,
+                  0);
     // "Local" is saved in the state but not sent to the processor: not in the processor's mask.
     mWrapper.SetFilter(PresetParamWrapper::kProcessorStateFilter);
     const std::vector<int> processor = mWrapper.GetParamIds(0);
@@ -87,7 +89,8 @@ TEST_F(PresetParamWrapperTest, EachKindOfEntryIsAppliedSafely)
         float mExpected;
         const char* mLog;
     };
-    auto preset = [](std::map<std::string, float> inValues, std::map<std::string, std::string> inData) {
+    auto preset = [](std::map<std::string, float> inValues,
+                     std::map<std::string, std::string> inData) {
         PresetData made;
         made.id.name = "Case";
         made.id.pack = "Pack";
@@ -137,7 +140,8 @@ TEST_F(PresetParamWrapperTest, EachKindOfEntryIsAppliedSafely)
         LogCapture log;
         mWrapper.ApplyParam(preset({}, c.mData), static_cast<int>(Id("Curve")));
         EXPECT_EQ(Curve(), c.mExpected) << c.mWhat;
-        EXPECT_EQ(log.Contains("Unexpected data size for parameter Curve in preset: Case, in bank: Pack"),
+        EXPECT_EQ(log.Contains(
+                      "Unexpected data size for parameter Curve in preset: Case, in bank: Pack"),
                   c.mSizeWarning)
             << c.mWhat;
     }

@@ -21,8 +21,8 @@ int gLiveObjects = 0;
 class PlainObject : public IPluginBase
 {
 public:
-    PlainObject() { FUNKNOWN_CTOR ++gLiveObjects; }
-    virtual ~PlainObject() { FUNKNOWN_DTOR --gLiveObjects; }
+    PlainObject() { FUNKNOWN_CTOR++ gLiveObjects; }
+    virtual ~PlainObject() { FUNKNOWN_DTOR-- gLiveObjects; }
     tresult PLUGIN_API initialize(FUnknown*) override { return kResultOk; }
     tresult PLUGIN_API terminate() override { return kResultOk; }
     DECLARE_FUNKNOWN_METHODS
@@ -62,13 +62,15 @@ class PluginFactoryTest : public ::testing::Test
 {
 protected:
     PluginFactoryTest()
-        : mFactory(new CPluginFactory(PFactoryInfo("Maker", "https://maker.example",
-                                                   "mailto:a@maker.example", PFactoryInfo::kUnicode)))
+        : mFactory(
+              new CPluginFactory(PFactoryInfo("Maker", "https://maker.example",
+                                              "mailto:a@maker.example", PFactoryInfo::kUnicode)))
     {
         gLiveObjects = 0;
         EXPECT_TRUE(mFactory->registerClass(Record(kFirstId, "First"), &CreatePlain));
         int context = 0;
-        EXPECT_TRUE(mFactory->registerClass(Record(kSecondId, "Second"), &CreateWithContext, &context));
+        EXPECT_TRUE(
+            mFactory->registerClass(Record(kSecondId, "Second"), &CreateWithContext, &context));
         mContext = &context;
         EXPECT_TRUE(mFactory->registerClass(Record(kNullId, "Null"), &CreateNothing));
     }
@@ -161,17 +163,20 @@ TEST_F(PluginFactoryTest, CreatesByClassAndInterfaceAndReleasesWhatItCannotHandO
         EXPECT_EQ(object, nullptr) << c.what;
         EXPECT_EQ(gLiveObjects, 0) << c.what << ": nothing is left alive";
     }
-    EXPECT_EQ(mFactory->createInstance(nullptr, reinterpret_cast<FIDString>(IPluginBase::iid.toTUID()), &object),
+    EXPECT_EQ(mFactory->createInstance(nullptr,
+                                       reinterpret_cast<FIDString>(IPluginBase::iid.toTUID()),
+                                       &object),
               kInvalidArgument);
     EXPECT_EQ(mFactory->createInstance(reinterpret_cast<FIDString>(kFirstId.toTUID()),
-                                       reinterpret_cast<FIDString>(IPluginBase::iid.toTUID()), nullptr),
+                                       reinterpret_cast<FIDString>(IPluginBase::iid.toTUID()),
+                                       nullptr),
               kInvalidArgument);
 }
 
 TEST_F(PluginFactoryTest, AnswersItsThreeInterfacesAndHoldsTheHostContext)
 {
-    for (const FUID* iid : {&FUnknown::iid, &IPluginFactory::iid, &IPluginFactory2::iid,
-                            &IPluginFactory3::iid})
+    for (const FUID* iid :
+         {&FUnknown::iid, &IPluginFactory::iid, &IPluginFactory2::iid, &IPluginFactory3::iid})
     {
         void* object = nullptr;
         ASSERT_EQ(mFactory->queryInterface(iid->toTUID(), &object), kResultOk);

@@ -32,12 +32,17 @@ TEST(String128Text, ConvertsBothWaysAndReplacesWhatIsBroken)
 
     const char16_t loneHigh[] = {u'a', 0xD800, u'b', 0};
     const char16_t loneLow[] = {0xDC00, 0};
-    EXPECT_EQ(String128ToUtf8(reinterpret_cast<const TChar*>(loneHigh)), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(String128ToUtf8(reinterpret_cast<const TChar*>(loneHigh)),
+              "a\xef\xbf\xbd"
+              "b");
     EXPECT_EQ(String128ToUtf8(reinterpret_cast<const TChar*>(loneLow)), "\xef\xbf\xbd");
     EXPECT_EQ(String128ToUtf8(nullptr), "");
 
     String128 out = {};
-    Utf8ToString128("a\xff" "b\xc3", out);
+    Utf8ToString128(
+        "a\xff"
+        "b\xc3",
+        out);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out)), u"a\uFFFDb\uFFFD");
 }
 

@@ -63,14 +63,16 @@ TEST_F(IParametersModifierTest, KnownInternalIdsFollowTheSlotDescriptions)
 
     for (uint32_t slot = 0; slot < 3; ++slot)
         modifier.BuildKnownInternalParamIds(slot);
-    ASSERT_TRUE(modifier.GetKnownInternalParamId(Meridane::WrapperLib::kKeyStateSynchronisation, id, 0));
+    ASSERT_TRUE(
+        modifier.GetKnownInternalParamId(Meridane::WrapperLib::kKeyStateSynchronisation, id, 0));
     EXPECT_EQ(id, static_cast<int32_t>(2 | kInternalParamIdFlag));
     EXPECT_LT(id, 0);
     ASSERT_TRUE(modifier.GetKnownInternalParamId(Meridane::WrapperLib::kKeyKeyboardNote1, id, 0));
     EXPECT_EQ(id, static_cast<int32_t>(1 | kInternalParamIdFlag));
     EXPECT_FALSE(modifier.GetKnownInternalParamId(Meridane::WrapperLib::kKeyPresetLoading, id, 0));
     EXPECT_EQ(id, -1);
-    EXPECT_FALSE(modifier.GetKnownInternalParamId(Meridane::WrapperLib::kKeyStateSynchronisation, id, 1));
+    EXPECT_FALSE(
+        modifier.GetKnownInternalParamId(Meridane::WrapperLib::kKeyStateSynchronisation, id, 1));
 
     // Out of the table: false, the output untouched.
     id = 12345;
@@ -97,9 +99,14 @@ TEST_F(IParametersModifierTest, FloatValuesOfEitherKind)
     modifier.SetInternalFloat(1 | kInternalParamIdFlag, 0.75f);
     const uint8_t blob[6] = {};
     modifier.SetInternalValue(static_cast<int32_t>(0 | kInternalParamIdFlag), 6, blob, 0);
-    struct Case { uint32_t id; float value; };
-    for (const Case& c : {Case{1, 0.25f}, Case{0, -1.0f}, Case{1 | kInternalParamIdFlag, 0.75f},
-                          Case{0 | kInternalParamIdFlag, -1.0f}, Case{9 | kInternalParamIdFlag, -1.0f}})
+    struct Case
+    {
+        uint32_t id;
+        float value;
+    };
+    for (const Case& c :
+         {Case{1, 0.25f}, Case{0, -1.0f}, Case{1 | kInternalParamIdFlag, 0.75f},
+          Case{0 | kInternalParamIdFlag, -1.0f}, Case{9 | kInternalParamIdFlag, -1.0f}})
         EXPECT_FLOAT_EQ(modifier.GetParamFloatValue(static_cast<int32_t>(c.id)), c.value) << c.id;
     EXPECT_EQ(modifier.GetParameterDescriptor(static_cast<int32_t>(2 | kInternalParamIdFlag)).mName,
               "StateSynchronisation");
@@ -107,7 +114,11 @@ TEST_F(IParametersModifierTest, FloatValuesOfEitherKind)
 
 TEST(IParametersModifierStateSync, StepsHaveFixedValues)
 {
-    struct Case { int32_t step; float value; };
+    struct Case
+    {
+        int32_t step;
+        float value;
+    };
     for (const Case& c : {Case{0, 0.0f}, Case{1, 0.1f}, Case{2, 0.2f}, Case{3, 0.3f}, Case{4, 0.4f},
                           Case{5, 1.0f}, Case{6, 0.0f}, Case{-1, 0.0f}})
         EXPECT_EQ(IParametersModifier::StateSyncToFloat(c.step), c.value) << c.step;
@@ -162,7 +173,13 @@ private:
 TEST(IParametersModifierHost, NameOfTheHostApplication)
 {
     EXPECT_EQ(IParametersModifier::GetHostApplicationName(nullptr), "");
-    struct Case { bool offersHost; std::u16string name; Steinberg::tresult result; std::string expected; };
+    struct Case
+    {
+        bool offersHost;
+        std::u16string name;
+        Steinberg::tresult result;
+        std::string expected;
+    };
     const Case cases[] = {
         {true, u"Tarnix Host \u00e9\u20ac\U0001F3B9", Steinberg::kResultOk,
          "Tarnix Host \xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB9"},

@@ -110,8 +110,9 @@ TEST_F(ModifierServicesTest, MissingOrDamagedInitialPresetLeavesThePresetAlone)
     for (const std::string& name : {std::string(), std::string("Nowhere")})
     {
         EXPECT_FALSE(IParametersModifier::InitPresetPath(name, missing, preset, 3));
-        EXPECT_TRUE(log.Contains("Load preset failed [File not found] \n[LOG] ## initPresetPath = " +
-                                 name + "\n[LOG] ## path = " + missing + "/" + name))
+        EXPECT_TRUE(
+            log.Contains("Load preset failed [File not found] \n[LOG] ## initPresetPath = " + name +
+                         "\n[LOG] ## path = " + missing + "/" + name))
             << log.Text();
     }
     // A file that is not a preset archive is the caller's to report.
@@ -154,9 +155,8 @@ TEST_F(ModifierServicesTest, PresetPlayerFindsTheResourcesOfEveryHostedInstrumen
     ASSERT_FALSE(folders.empty());
     EXPECT_EQ(folders.front(), product + "/data/resources/");
     const std::string name = Meridane::JuceMeridaneLib::GetInstrumentFullName(2);
-    for (const std::string& expected :
-         {mResources.Path() + "/" + name + "/data/resources/",
-          product + "/data/resources/" + name + "/resources/"})
+    for (const std::string& expected : {mResources.Path() + "/" + name + "/data/resources/",
+                                        product + "/data/resources/" + name + "/resources/"})
         EXPECT_NE(std::find(folders.begin(), folders.end(), expected), folders.end()) << expected;
     // Rows 0 and 1 are not hosted; 18 rows, two folders each, plus the resources folder.
     EXPECT_EQ(folders.size(), before.size() + 18 * 2 + 1);

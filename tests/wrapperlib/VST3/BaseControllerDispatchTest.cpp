@@ -49,7 +49,8 @@ TEST_F(BaseControllerDispatchTest, ChangesFromAnotherThreadApplyOnTheMessageThre
     {
         EXPECT_EQ(listener.mChanges[static_cast<std::size_t>(i)].mValue.GetFloat(),
                   static_cast<float>(i + 1) / 20.0f);
-        EXPECT_EQ(listener.mChanges[static_cast<std::size_t>(i)].mThread, std::this_thread::get_id());
+        EXPECT_EQ(listener.mChanges[static_cast<std::size_t>(i)].mThread,
+                  std::this_thread::get_id());
     }
     EXPECT_EQ(listener.mChanges.back().mId, local);
     EXPECT_EQ(mController->GetVstParameterValue(static_cast<int32_t>(drive)), 1.0f);

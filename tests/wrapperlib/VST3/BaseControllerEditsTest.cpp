@@ -74,9 +74,8 @@ TEST_F(BaseControllerEditsTest, EachSenderMarksAndForwardsAsItsRoleSays)
         bool mMarksModified;
     };
     const Case cases[] = {
-        {0, false, true},  {1, true, false},  {2, true, false}, {3, false, false},
-        {4, true, false},  {5, false, true},  {7, true, true},  {8, true, true},
-        {12, true, true},  {-1, false, false},
+        {0, false, true}, {1, true, false}, {2, true, false}, {3, false, false}, {4, true, false},
+        {5, false, true}, {7, true, true},  {8, true, true},  {12, true, true},  {-1, false, false},
     };
     const ParamID drive = Id("Drive");
     float value = 0.0f;
@@ -97,7 +96,7 @@ TEST_F(BaseControllerEditsTest, ModifiedMarkNeedsARealChangeOutsidePresetLoading
     const ParamID drive = Id("Drive");
     mController->SetParamFromX(8, drive, Float(Value("Drive")));  // same value
     mPresets->mLoading = true;
-    mController->SetParamFromX(8, drive, Float(0.9f));            // a preset is loading
+    mController->SetParamFromX(8, drive, Float(0.9f));  // a preset is loading
     mPresets->mLoading = false;
     mController->SetParamFromX(8, Id("VST3_CtrlModWheel"), Float(0.9f));  // notsetmodified
     EXPECT_TRUE(mPresets->mModified.empty());
@@ -169,8 +168,8 @@ TEST_F(BaseControllerEditsTest, PreferenceBackedValuesAreSavedExceptDuringPreset
 
 TEST_F(BaseControllerEditsTest, ProgramChangeSelectsAPresetWithinTheBrowserList)
 {
-    const ParamID programChange = static_cast<ParamID>(
-        mController->GetInstrumentParamDesc(0).GetMIDICCHelperVstIndex(0));
+    const ParamID programChange =
+        static_cast<ParamID>(mController->GetInstrumentParamDesc(0).GetMIDICCHelperVstIndex(0));
     struct Case
     {
         float mValue;
@@ -180,12 +179,11 @@ TEST_F(BaseControllerEditsTest, ProgramChangeSelectsAPresetWithinTheBrowserList)
         std::vector<std::size_t> mValidated;
     };
     const Case cases[] = {
-        {0.5f, 100, true, false, {64}},  // 63.5 rounds away from zero
-        {0.0f, 100, true, false, {0}},
-        {1.0f, 100, true, false, {}},    // 127 is past the list
-        {0.5f, 0, true, false, {}},      // an empty list
-        {0.5f, 100, false, false, {}},   // no browser yet
-        {0.5f, 100, true, true, {}},     // the browser refuses: logged, not thrown
+        {0.5f, 100, true, false, {64}},                                // 63.5 rounds away from zero
+        {0.0f, 100, true, false, {0}},  {1.0f, 100, true, false, {}},  // 127 is past the list
+        {0.5f, 0, true, false, {}},                                    // an empty list
+        {0.5f, 100, false, false, {}},                                 // no browser yet
+        {0.5f, 100, true, true, {}},  // the browser refuses: logged, not thrown
     };
     for (const Case& c : cases)
     {
@@ -229,8 +227,8 @@ TEST_F(BaseControllerEditsTest, InternalValuesFromOutsideAreCheckedBeforeTheyApp
     const int32_t curve = static_cast<int32_t>(Id("Curve"));
     const int32_t local = static_cast<int32_t>(Id("Local"));
     const uint8_t bytes[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    EXPECT_FALSE(mController->SetInternalValue(curve, 9, bytes, 2));   // longer than described
-    EXPECT_FALSE(mController->SetInternalValue(local, 2, bytes, 2));   // a float needs 4 bytes
+    EXPECT_FALSE(mController->SetInternalValue(curve, 9, bytes, 2));  // longer than described
+    EXPECT_FALSE(mController->SetInternalValue(local, 2, bytes, 2));  // a float needs 4 bytes
     EXPECT_FALSE(mController->SetInternalValue(local, -1, bytes, 2));
     EXPECT_FALSE(mController->SetInternalValue(0x7FFFFFF0, 4, bytes, 2));
     const float half = 0.5f;

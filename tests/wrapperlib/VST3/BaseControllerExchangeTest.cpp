@@ -166,7 +166,8 @@ TEST_F(BaseControllerExchangeTest, MidiConfigurationChangesReachTheProcessorWhol
     ASSERT_FALSE(mPeer.mReceived.empty());
     const auto& record = mPeer.mReceived.back();
     EXPECT_EQ(record.mId, 0x80000004u);
-    ASSERT_GE(record.mBytes.size(), sizeof(Meridane::JuceMeridaneLib::MidiConfigManager::kReloadSignature));
+    ASSERT_GE(record.mBytes.size(),
+              sizeof(Meridane::JuceMeridaneLib::MidiConfigManager::kReloadSignature));
     EXPECT_EQ(std::memcmp(record.mBytes.data(),
                           Meridane::JuceMeridaneLib::MidiConfigManager::kReloadSignature, 8),
               0);

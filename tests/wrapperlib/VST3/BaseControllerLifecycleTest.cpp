@@ -71,8 +71,8 @@ TEST_F(BaseControllerLifecycleTest, InitializeBuildsSlot0AndBecomesReady)
     EXPECT_EQ(controller->GetPresetManager(), nullptr);
     // The user's MIDI learn configurations are saved under the user's data folder, where the
     // processor reads them too; nothing goes beside the resources folder.
-    EXPECT_TRUE(
-        std::filesystem::exists(mFolder / "data/Meridane/wrapperlib_tests/tmp/plugin.prefmidi.xml"));
+    EXPECT_TRUE(std::filesystem::exists(mFolder /
+                                        "data/Meridane/wrapperlib_tests/tmp/plugin.prefmidi.xml"));
     EXPECT_FALSE(std::filesystem::exists(mFolder / "tmp/plugin.prefmidi.xml"));
 }
 
@@ -103,8 +103,11 @@ TEST_F(BaseControllerLifecycleTest, PresetDatabaseFollowsTheGuiDescription)
         bool mCreated;
     };
     const Case cases[] = {
-        {"<rootnode><database instruments=\"Tarnix,Ostral\" multi-instrument=\"Multi\"/></rootnode>",
-         {"Tarnix", "Ostral"}, "Multi", true},
+        {"<rootnode><database instruments=\"Tarnix,Ostral\" "
+         "multi-instrument=\"Multi\"/></rootnode>",
+         {"Tarnix", "Ostral"},
+         "Multi",
+         true},
         {"<rootnode><other/></rootnode>", {"Tarnix"}, "", true},
         {"<rootnode><database/></rootnode>", {"Tarnix"}, "", true},
         {"<rootnode><database", {}, "", false},  // unreadable
@@ -213,7 +216,8 @@ TEST_F(BaseControllerLifecycleTest, FactoryCreatesAnEditController)
     ASSERT_NE(mapping, nullptr);
     mapping->release();
     Steinberg::Vst::IUnitInfo* units = nullptr;
-    EXPECT_EQ(made->queryInterface(Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**>(&units)),
+    EXPECT_EQ(made->queryInterface(Steinberg::Vst::IUnitInfo::iid,
+                                   reinterpret_cast<void**>(&units)),
               Steinberg::kResultOk);
     ASSERT_NE(units, nullptr);
     units->release();

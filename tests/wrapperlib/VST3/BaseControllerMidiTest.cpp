@@ -47,13 +47,17 @@ protected:
 
     ParamID Id(const std::string& inName) { return IdOf(*mController, inName); }
     int32_t IntId(const std::string& inName) { return static_cast<int32_t>(Id(inName)); }
-    float Value(const std::string& inName) { return mController->GetParamFloatValue(IntId(inName)); }
+    float Value(const std::string& inName)
+    {
+        return mController->GetParamFloatValue(IntId(inName));
+    }
 
     // The host moves the helper of controller inCC on channel inChannel.
     Steinberg::tresult Move(int32_t inCC, int32_t inChannel, double inValue)
     {
-        return mController->setParamNormalized(
-            static_cast<ParamID>(mFirst + inChannel * 130 + inCC), inValue);
+        return mController->setParamNormalized(static_cast<ParamID>(mFirst + inChannel * 130 +
+                                                                    inCC),
+                                               inValue);
     }
     void StartLearning(const std::string& inName)
     {
@@ -65,7 +69,8 @@ protected:
     void Shape(int inCC, int inChannel, float inMin, float inMax, bool inRelative, int inTakeover)
     {
         auto config = std::make_unique<MidiAssignmentConfig>(mController->GetCurrentConfig());
-        auto& slot = config->mAssignments[MidiAssignmentConfig::GetControllerIndex(inCC, inChannel)];
+        auto& slot =
+            config->mAssignments[MidiAssignmentConfig::GetControllerIndex(inCC, inChannel)];
         slot.mMin = Meridane::JuceMeridaneLib::ToStoredRangeValue(inMin);
         slot.mMax = Meridane::JuceMeridaneLib::ToStoredRangeValue(inMax);
         slot.mRelative = inRelative ? 1 : 0;
@@ -186,7 +191,8 @@ TEST_F(BaseControllerMidiTest, ASelectionThatNamesNoParameterLearnsNothing)
     for (const float selected : {3e9f, -3e9f, -5.0f, 1e6f, std::nanf("")})
     {
         SCOPED_TRACE(selected);
-        mController->SetParamFromX(2, Id("CurrentParamIdSelectedForMidiCCAssignment"), Float(selected));
+        mController->SetParamFromX(2, Id("CurrentParamIdSelectedForMidiCCAssignment"),
+                                   Float(selected));
         ASSERT_EQ(Move(25, 0, 0.5), Steinberg::kResultOk);
         EXPECT_EQ(mController->GetAssignedParamId(25, 0), -1);
     }
@@ -232,15 +238,44 @@ TEST_F(BaseControllerMidiTest, RangeRelativeStepsAndTakeoverShapeTheValue)
     const float quarter = 32.0f / 127.0f;  // stored range ends are 7-bit steps
     const float threeQuarters = 96.0f / 127.0f;
     const Case cases[] = {
-        {"range", quarter, threeQuarters, false, kTakeoverNone, 0.0f,
-         {{0.0f, quarter}, {1.0f, threeQuarters}, {0.5f, quarter + 0.5f * (threeQuarters - quarter)}}},
-        {"relative", 0.0f, 1.0f, true, kTakeoverNone, 0.5f,
-         {{centre, 0.5f}, {74.0f / 127.0f, 0.5f + 10.0f / 127.0f}, {0.0f, 0.5f + 10.0f / 127.0f - centre}}},
-        {"relative within range", quarter, threeQuarters, true, kTakeoverNone, 0.7f,
+        {"range",
+         quarter,
+         threeQuarters,
+         false,
+         kTakeoverNone,
+         0.0f,
+         {{0.0f, quarter},
+          {1.0f, threeQuarters},
+          {0.5f, quarter + 0.5f * (threeQuarters - quarter)}}},
+        {"relative",
+         0.0f,
+         1.0f,
+         true,
+         kTakeoverNone,
+         0.5f,
+         {{centre, 0.5f},
+          {74.0f / 127.0f, 0.5f + 10.0f / 127.0f},
+          {0.0f, 0.5f + 10.0f / 127.0f - centre}}},
+        {"relative within range",
+         quarter,
+         threeQuarters,
+         true,
+         kTakeoverNone,
+         0.7f,
          {{1.0f, threeQuarters}}},
-        {"hook", 0.0f, 1.0f, false, kTakeoverHook, 0.2f,
+        {"hook",
+         0.0f,
+         1.0f,
+         false,
+         kTakeoverHook,
+         0.2f,
          {{0.8f, -1.0f}, {0.1f, 0.1f}, {0.5f, 0.5f}}},
-        {"legacy relative", 0.0f, 1.0f, false, kTakeoverLegacyRelative, 0.0f,
+        {"legacy relative",
+         0.0f,
+         1.0f,
+         false,
+         kTakeoverLegacyRelative,
+         0.0f,
          {{0.5f, centre}, {1.0f / 128.0f, 65.0f / 127.0f}, {127.0f / 128.0f, 1.0f / 127.0f}}},
     };
     const ParamID drive = Id("Drive");
@@ -353,9 +388,11 @@ class ProductMidiTest : public ControllerTest
 protected:
     ProductMidiTest()
     {
-        for (const std::string& file : {std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml",
-                                        std::string(TARNIX_BUILD_RESOURCES_DIR) + "/plugin.prefmidi.xml"})
-            std::filesystem::copy_file(file, mResources + "/" + std::filesystem::path(file).filename().string());
+        for (const std::string& file :
+             {std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml",
+              std::string(TARNIX_BUILD_RESOURCES_DIR) + "/plugin.prefmidi.xml"})
+            std::filesystem::copy_file(file, mResources + "/" +
+                                                 std::filesystem::path(file).filename().string());
     }
     ~ProductMidiTest() override
     {
@@ -384,7 +421,8 @@ TEST_F(ProductMidiTest, TheFactoryConfigurationMovesTheCutoffAndLearningOverride
     };
 
     // CC 74 of channel 1 moves the cutoff, on the controller as on the processor.
-    ASSERT_EQ(mController->setParamNormalized(static_cast<ParamID>(first + 74), 0.25), Steinberg::kResultOk);
+    ASSERT_EQ(mController->setParamNormalized(static_cast<ParamID>(first + 74), 0.25),
+              Steinberg::kResultOk);
     EXPECT_EQ(mController->GetParamFloatValue(cutoff), 0.25f);
     EXPECT_EQ(target(processor, 74), cutoff);
 
@@ -392,7 +430,8 @@ TEST_F(ProductMidiTest, TheFactoryConfigurationMovesTheCutoffAndLearningOverride
     // controller until now) no longer drives it.
     mController->SetParamFromX(2, IdOf(*mController, "MIDI Assign"), Float(1.0f));
     mController->SetLastSelectedParameterId(emphasis, false, nullptr);
-    ASSERT_EQ(mController->setParamNormalized(static_cast<ParamID>(first + 74), 0.75), Steinberg::kResultOk);
+    ASSERT_EQ(mController->setParamNormalized(static_cast<ParamID>(first + 74), 0.75),
+              Steinberg::kResultOk);
     processor.Follow(mPeer);
     EXPECT_EQ(mController->GetParamFloatValue(emphasis), 0.75f);
     EXPECT_EQ(mController->GetParamFloatValue(cutoff), 0.25f);

@@ -45,7 +45,8 @@ public:
                 continue;
             }
             if (count > 0)
-                runs += (runs.empty() ? "" : " ") + std::to_string(current) + "x" + std::to_string(count);
+                runs += (runs.empty() ? "" : " ") + std::to_string(current) + "x" +
+                        std::to_string(count);
             current = colour;
             count = 1;
         }
@@ -87,7 +88,7 @@ std::string Param(int inId, const std::string& inName, const std::string& inMore
     return "    <param paramid=\"" + std::to_string(inId) + "\" name=\"" + inName +
            "\" processor_instance=\"Engine\" processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\" "
            "transmittedtoprocessor=\"0\" " +
-           (inMore.empty() ? std::string("defaultvalnorm=\"0\"/>\n") : inMore) ;
+           (inMore.empty() ? std::string("defaultvalnorm=\"0\"/>\n") : inMore);
 }
 
 // A product with the keyboard and browse parameters; WithModes adds "FirstPlayableNote" and the
@@ -98,11 +99,13 @@ protected:
     void Start(bool inWithModes)
     {
         std::string internal = Params(14, "KeyboardNote", 128) + Params(142, "NoteColor", 128);
-        internal += Param(270, "Size", "default_item=\"0\">\n<item text=\"Small\"/><item text=\"Large\"/></param>\n");
-        const char* const names[] = {"Select Preset Timeout", "Browse Preset", "Validate Preset",
-                                     "Browse Filter", "Validate Filter", "Select Multi Filter",
-                                     "Clear Filters", "Split Mode", "Split Point", "Bass On/Off",
-                                     "Grey Keys"};
+        internal +=
+            Param(270, "Size",
+                  "default_item=\"0\">\n<item text=\"Small\"/><item text=\"Large\"/></param>\n");
+        const char* const names[] = {
+            "Select Preset Timeout", "Browse Preset",       "Validate Preset", "Browse Filter",
+            "Validate Filter",       "Select Multi Filter", "Clear Filters",   "Split Mode",
+            "Split Point",           "Bass On/Off",         "Grey Keys"};
         int id = 271;
         for (const char* name : names)
             internal += Param(id++, name);
@@ -115,7 +118,8 @@ protected:
                 internal += Param(id++, name);
         }
         mBrowserResults = 3;
-        mController = MakeController(InstallProductWith(inWithModes ? "Modes" : "Keys", "", internal));
+        mController =
+            MakeController(InstallProductWith(inWithModes ? "Modes" : "Keys", "", internal));
         // As the VST2 entry hands its notifier over: to any controller that takes one.
         auto* receiver =
             dynamic_cast<Meridane::WrapperLib::INKSHostNotifierReceiver*>(mController.get());
@@ -204,11 +208,11 @@ TEST_F(BaseControllerReactionsTest, HardwareBrowseControlsDriveTheBrowserAndCome
         {"Validate Filter", 1.0f, 8, {"current"}, "Type:\nBass", 1.0f},
         {"Select Multi Filter", 1.0f, 5, {"multi 1"}, "", 1.0f},
         {"Select Multi Filter", 0.0f, 5, {"multi 0"}, "", 0.0f},
-        {"Select Multi Filter", 1.0f, 8, {}, "", 1.0f},   // the user interface: not here
+        {"Select Multi Filter", 1.0f, 8, {}, "", 1.0f},  // the user interface: not here
         {"Clear Filters", 1.0f, 5, {"clear"}, "", 1.0f},
         {"Clear Filters", 1.0f, 8, {}, "", 1.0f},
         {"Clear Filters", 0.2f, 5, {}, "", 0.2f},
-        {"Browse Preset", 0.9f, 6, {}, "", 0.3f},          // a takeover position never reacts
+        {"Browse Preset", 0.9f, 6, {}, "", 0.3f},  // a takeover position never reacts
     };
     mPresets->mBrowsedName = "Pad";
     mPresets->mEntry = {"Type", "Bass"};
@@ -238,14 +242,16 @@ TEST_F(BaseControllerReactionsTest, HardwareBrowseControlsDriveTheBrowserAndCome
     EXPECT_FLOAT_EQ(Value("Browse Preset"), centre);
 }
 
-TEST_F(BaseControllerReactionsTest, TheHardwareDisplayGetsTextsCutToItsSizeWithoutSplittingACharacter)
+TEST_F(BaseControllerReactionsTest,
+       TheHardwareDisplayGetsTextsCutToItsSizeWithoutSplittingACharacter)
 {
     mController->ShowHardwareDisplayText("Preset:\nA");
     EXPECT_EQ(DisplayText(), "Preset:\nA");
     EXPECT_EQ(mDisplay.mChanges.back().mSender, 2);
     mController->ShowHardwareDisplayText("Preset:\nAbcdefgh");
     EXPECT_EQ(DisplayText(), "Preset:\nAbcd");
-    mController->ShowHardwareDisplayText("Preset:\nAbc\xC3\xA9");  // the accent would end at byte 13
+    mController->ShowHardwareDisplayText(
+        "Preset:\nAbc\xC3\xA9");  // the accent would end at byte 13
     EXPECT_EQ(DisplayText(), "Preset:\nAbc");
 }
 

@@ -18,10 +18,14 @@ protected:
     ParamID SlotId(uint32_t inSlot, const std::string& inName)
     {
         uint32_t id = 0;
-        EXPECT_TRUE(mController->GetParamDescProxy().GetParamIdByName(inSlot, inName, id)) << inName;
+        EXPECT_TRUE(mController->GetParamDescProxy().GetParamIdByName(inSlot, inName, id))
+            << inName;
         return id;
     }
-    float ValueOf(ParamID inId) { return mController->GetParamFloatValue(static_cast<int32_t>(inId)); }
+    float ValueOf(ParamID inId)
+    {
+        return mController->GetParamFloatValue(static_cast<int32_t>(inId));
+    }
 
     Steinberg::IPtr<BaseController> mController;
 };

@@ -50,8 +50,8 @@ TEST_F(BaseControllerStandaloneTest, ChosenInputSelectsTheMatchingController)
     // The application chose it: nothing is asked back.
     EXPECT_TRUE(mHost.mRequests.empty());
 
-    Notify("Alpha Port");   // already current
-    Notify("Gamma Port");   // no such controller
+    Notify("Alpha Port");  // already current
+    Notify("Gamma Port");  // no such controller
     Notify("");
     Notify(nullptr);
     Notify("Beta Port", 7);  // another kind

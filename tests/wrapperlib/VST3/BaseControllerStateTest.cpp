@@ -15,8 +15,8 @@
 #include <public.sdk/source/common/memorystream.h>
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
-#include <sstream>
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 using Meridane::JuceMeridaneLib::PresetData;
@@ -84,7 +84,8 @@ protected:
     {
         std::string copy = inBytes;
         Steinberg::MemoryStream stream(copy.data(), static_cast<Steinberg::TSize>(copy.size()));
-        return inComponent ? inController.setComponentState(&stream) : inController.setState(&stream);
+        return inComponent ? inController.setComponentState(&stream)
+                           : inController.setState(&stream);
     }
     static std::vector<uint8_t> Bytes(BaseController& inController, ParamID inId)
     {
@@ -98,7 +99,8 @@ protected:
     {
         return inController.GetParamFloatValue(static_cast<int32_t>(IdOf(inController, inName)));
     }
-    static Steinberg::tresult FromProcessor(BaseController& inController, ParamID inId, float inValue)
+    static Steinberg::tresult FromProcessor(BaseController& inController, ParamID inId,
+                                            float inValue)
     {
         Steinberg::Vst::HostMessage message;
         EXPECT_TRUE(Meridane::WrapperLib::SetBinaryMessage(static_cast<int32_t>(inId), &inValue,
@@ -127,7 +129,8 @@ protected:
     {
         EXPECT_FLOAT_EQ(Value(inController, "Gain"), inGain);
         EXPECT_FLOAT_EQ(Value(inController, "Local"), inLocal);
-        EXPECT_EQ(Bytes(inController, IdOf(inController, "Curve")), std::vector<uint8_t>(8, inCurve));
+        EXPECT_EQ(Bytes(inController, IdOf(inController, "Curve")),
+                  std::vector<uint8_t>(8, inCurve));
     }
 
     // The playlist's first entry, as the processor's start-up finds it too.
@@ -199,7 +202,8 @@ TEST_F(BaseControllerStateTest, ValuesMissingFromAStateTakeTheirDefaults)
     Steinberg::IPtr<BaseController> controller = Make();
     SetSound(*controller, 0.8f, 0.375f, 7, 2);
     PresetData empty;
-    empty.id.instrument = static_cast<int32_t>(Meridane::JuceMeridaneLib::GetCurrentInstrumentIndex());
+    empty.id.instrument =
+        static_cast<int32_t>(Meridane::JuceMeridaneLib::GetCurrentInstrumentIndex());
     std::ostringstream text;
     PresetData::SaveToStream(text, empty);
     ASSERT_EQ(LoadState(*controller, text.str()), Steinberg::kResultOk);
@@ -289,8 +293,8 @@ TEST_F(BaseControllerStateTest, DamagedStatesAreRefusedEmptyOnesAccepted)
     std::ostringstream otherText;
     PresetData::SaveToStream(otherText, other);
 
-    for (const std::string& bytes : {good.substr(0, good.size() / 2),
-                                     std::string("not a preset archive\n"), otherText.str()})
+    for (const std::string& bytes :
+         {good.substr(0, good.size() / 2), std::string("not a preset archive\n"), otherText.str()})
     {
         EXPECT_EQ(LoadState(*controller, bytes), Steinberg::kResultFalse);
         EXPECT_EQ(LoadState(*controller, bytes, true), Steinberg::kResultFalse);
@@ -370,7 +374,8 @@ TEST_F(BaseControllerStateTest, TheControllerStartsWithThePlaylistsFirstPreset)
     PresetData startup;
     startup.id.name = "Opening";
     startup.id.pack = "Factory Pack";
-    startup.id.instrument = static_cast<int32_t>(Meridane::JuceMeridaneLib::GetCurrentInstrumentIndex());
+    startup.id.instrument =
+        static_cast<int32_t>(Meridane::JuceMeridaneLib::GetCurrentInstrumentIndex());
     startup.values = {{"Gain", 0.8f}, {"Local", 0.375f}};
     startup.dataParams = {{"Curve", std::string(8, '\x07')}};
     const std::string relative = "Fixture/Factory/Factory Pack/Opening";
@@ -402,7 +407,8 @@ TEST_F(BaseControllerStateTest, StatesAreDumpedOnlyWhenTheStateCategoryDebugs)
     LoadState(*controller, state);
     LoadState(*controller, state);
     LoadState(*controller, state, true);
-    for (const char* name : {"debug_getStateController.bin", "debug_setStateController1.bin",
-                             "debug_setStateController2.bin", "debug_setComponentStateController.bin"})
+    for (const char* name :
+         {"debug_getStateController.bin", "debug_setStateController1.bin",
+          "debug_setStateController2.bin", "debug_setComponentStateController.bin"})
         EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
 }

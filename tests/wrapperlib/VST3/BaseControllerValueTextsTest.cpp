@@ -71,7 +71,8 @@ protected:
     {
         Meridane::WrapperLib::ControllerServices services = FakeServices();
         if (inWithEngine)
-            services.mCreateValueTexts = Meridane::WrapperLib::ControllerServices::Default().mCreateValueTexts;
+            services.mCreateValueTexts =
+                Meridane::WrapperLib::ControllerServices::Default().mCreateValueTexts;
         mController = Steinberg::owned(new BaseController(services, "Tarnix3"));
         ASSERT_EQ(mController->initialize(mHost), Steinberg::kResultOk);
     }
@@ -133,9 +134,10 @@ TEST_F(ProductValueTextsTest, HostTextsAreTheEnginesAndReadBack)
               mController->GetParameterDescriptor(static_cast<int32_t>(Id("SYNC_DELAI")))
                   .mDiscreteItems.back());
 
-    const char* const names[] = {"VOLUME",   "PORTAMENTO", "TUNE",       "SPEED_CHORUS",
-                                 "DRY_WET_DELAI", "SPEED_DELAI_LEFT", "CUT_OFF", "EMPHASIS",
-                                 "TEMPS_ATTAQUE_VCF", "FINE_OSC2",  "ACCORD_OSC2", "SYNC_DELAI",
+    const char* const names[] = {"VOLUME",       "PORTAMENTO",    "TUNE",
+                                 "SPEED_CHORUS", "DRY_WET_DELAI", "SPEED_DELAI_LEFT",
+                                 "CUT_OFF",      "EMPHASIS",      "TEMPS_ATTAQUE_VCF",
+                                 "FINE_OSC2",    "ACCORD_OSC2",   "SYNC_DELAI",
                                  "WAVE_OSC1"};
     for (const char* name : names)
         for (double value : {0.0, 0.2, 0.5, 0.77, 1.0})
@@ -191,7 +193,8 @@ TEST_F(FixtureValueTextsTest, WithoutEngineTheDescriptionsFormsAreShown)
     Steinberg::Vst::String128 text = {};
     EXPECT_EQ(mController->getParamStringByValue(Id("Curve"), 0.5, text), Steinberg::kResultFalse);
     EXPECT_EQ(mController->getParamStringByValue(0x7FFFFFF0u, 0.5, text), Steinberg::kResultFalse);
-    EXPECT_EQ(mController->getParamValueByString(Id("Drive"), nullptr, value), Steinberg::kResultFalse);
+    EXPECT_EQ(mController->getParamValueByString(Id("Drive"), nullptr, value),
+              Steinberg::kResultFalse);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include <fstream>
 #include <mutex>
 
-using Meridane::WrapperLib::BaseProcessor;
 using Meridane::JuceMeridaneLib::PresetData;
+using Meridane::WrapperLib::BaseProcessor;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using TarnixTest::LogCapture;
@@ -30,18 +30,20 @@ std::vector<std::string> BusNames(BaseProcessor& inProcessor)
 {
     // In the order the processor declares them: audio output, event input, audio input.
     std::vector<std::string> names;
-    const std::pair<MediaType, BusDirection> lists[] = {
-        {kAudio, kOutput}, {kEvent, kInput}, {kAudio, kInput}, {kEvent, kOutput}};
+    const std::pair<MediaType, BusDirection> lists[] = {{kAudio, kOutput},
+                                                        {kEvent, kInput},
+                                                        {kAudio, kInput},
+                                                        {kEvent, kOutput}};
     for (const auto& [type, direction] : lists)
-            for (int32 i = 0; i < inProcessor.getBusCount(type, direction); ++i)
-            {
-                BusInfo info = {};
-                inProcessor.getBusInfo(type, direction, i, info);
-                std::string name;
-                for (const char16* c = info.name; *c != 0; ++c)
-                    name += static_cast<char>(*c);
-                names.push_back(name);
-            }
+        for (int32 i = 0; i < inProcessor.getBusCount(type, direction); ++i)
+        {
+            BusInfo info = {};
+            inProcessor.getBusInfo(type, direction, i, info);
+            std::string name;
+            for (const char16* c = info.name; *c != 0; ++c)
+                name += static_cast<char>(*c);
+            names.push_back(name);
+        }
     return names;
 }
 
@@ -62,7 +64,8 @@ TEST_F(BaseProcessorLifecycleTest, InitializeBuildsTheEngineHostAndDeclaresTheBu
     EXPECT_EQ(processor.GetPlugInsManager()->GetProcessorIdForSlot(0), 0);
     EXPECT_TRUE(processor.GetProcessDataManager()->IsSetUp());
     // The engine reports two input channels: the input bus comes after the others.
-    EXPECT_EQ(BusNames(processor), (std::vector<std::string>{"Stereo Out", "Midi In", "Stereo In"}));
+    EXPECT_EQ(BusNames(processor),
+              (std::vector<std::string>{"Stereo Out", "Midi In", "Stereo In"}));
     EXPECT_TRUE(Heard());
 
     EXPECT_EQ(processor.terminate(), kResultOk);
@@ -93,8 +96,9 @@ TEST_F(BaseProcessorLifecycleTest, MissingDescriptionIsReportedAndInitializeFail
     LogCapture log;
     BaseProcessor& processor = Make("Nothing");
     EXPECT_TRUE(log.Contains("assert fail  => fileStatus")) << log.Text();
-    EXPECT_TRUE(log.Contains("[XML] File not found, unlock and exit.\n[LOG] ## filename = Nothing.xml"
-                             "\n[LOG] ## mParamXML = "));
+    EXPECT_TRUE(
+        log.Contains("[XML] File not found, unlock and exit.\n[LOG] ## filename = Nothing.xml"
+                     "\n[LOG] ## mParamXML = "));
     EXPECT_TRUE(log.Contains("[LOG] ## filename_gui = Nothing_gui.xml\n[LOG] ## mGUIXML = "));
     EXPECT_EQ(processor.GetParamXmlPath(), "");
     EXPECT_EQ(processor.initialize(&mHostContext), kResultFalse);
@@ -150,9 +154,8 @@ TEST_F(BaseProcessorLifecycleTest, SimpleAudioQueries)
 TEST_F(BaseProcessorLifecycleTest, MidiConfigurationsOfTheResourcesAndOfTheUserAreRead)
 {
     auto configs = [](const std::string& inCurrent, int32_t inParamId) {
-        return "<rootnode><defaultmidiconfig name=\"" + inCurrent +
-               "\"/><midiconfig name=\"" + inCurrent +
-               "\"><assignment controller=\"7\" channel=\"0\" paramid=\"" +
+        return "<rootnode><defaultmidiconfig name=\"" + inCurrent + "\"/><midiconfig name=\"" +
+               inCurrent + "\"><assignment controller=\"7\" channel=\"0\" paramid=\"" +
                std::to_string(inParamId) + "\"/></midiconfig></rootnode>";
     };
     TarnixTest::WriteFile(mResources / "plugin.prefmidi.xml", configs("Factory", 0));
@@ -216,7 +219,8 @@ TEST_F(BaseProcessorLifecycleTest, InitialPresetIsAppliedAndADamagedOneIsSkipped
     // A damaged file must not stop the instance: it starts with its defaults.
     TarnixTest::WriteFile(root + "/Tarnix V3/User/Mine/Bright", "22 serialization::archive 17 0 3");
     EXPECT_EQ(processor.initialize(&mHostContext), kResultOk);
-    EXPECT_TRUE(log.Contains("[Processor] The initial preset Tarnix V3/User/Mine/Bright cannot be read"))
+    EXPECT_TRUE(
+        log.Contains("[Processor] The initial preset Tarnix V3/User/Mine/Bright cannot be read"))
         << log.Text();
     EXPECT_FLOAT_EQ(processor.GetVstParameterValue(static_cast<int32_t>(Id("Cutoff"))), 0.25f);
     EXPECT_TRUE(Heard());
@@ -240,9 +244,10 @@ TEST_F(BaseProcessorLifecycleTest, TheMessageThreadRunsTheTickUntilTerminate)
 {
     Describe(false);
     BaseProcessor& processor = Make();
-    processor.SetMessageThreadSource(
-        [] { return std::shared_ptr<Meridane::WrapperLib::IMessageThread>(
-                 Meridane::WrapperLib::PluginMessageThread::Acquire()); });
+    processor.SetMessageThreadSource([] {
+        return std::shared_ptr<Meridane::WrapperLib::IMessageThread>(
+            Meridane::WrapperLib::PluginMessageThread::Acquire());
+    });
     std::mutex mutex;
     std::condition_variable told;
     int messages = 0;

@@ -171,12 +171,16 @@ TEST_F(BaseProcessorParamsTest, InstrumentChoicesLoadTheirRowIntoTheExtraSlots)
         const char* notice;
     };
     const Case cases[] = {
-        {Id("SlotChoice1"), 1.0f, "[Processor] Loading Params and Engine on slot 1 instrument id = Test Plugin"},
+        {Id("SlotChoice1"), 1.0f,
+         "[Processor] Loading Params and Engine on slot 1 instrument id = Test Plugin"},
         {Id("SlotChoice1"), 0.99f, "[Processor] Test Plugin already loaded on slot 1"},
-        {Id("SlotChoice2"), 1.0f, "[Processor] Loading Params and Engine on slot 2 instrument id = Test Plugin"},
+        {Id("SlotChoice2"), 1.0f,
+         "[Processor] Loading Params and Engine on slot 2 instrument id = Test Plugin"},
         // Rows without an engine of this product, and values below the table's first row.
-        {Id("SlotChoice1"), 0.5f, "[Processor] Loading Params and Engine on slot 1 instrument id = Verrine V"},
-        {Id("SlotChoice2"), -0.5f, "[Processor] Loading Params and Engine on slot 2 instrument id = \n"},
+        {Id("SlotChoice1"), 0.5f,
+         "[Processor] Loading Params and Engine on slot 1 instrument id = Verrine V"},
+        {Id("SlotChoice2"), -0.5f,
+         "[Processor] Loading Params and Engine on slot 2 instrument id = \n"},
         {Id("SlotChoice2"), -3.0e9f, "[Processor]  already loaded on slot 2"},
     };
     for (const Case& c : cases)
@@ -249,7 +253,8 @@ TEST_F(BaseProcessorParamsTest, MidiAssignmentRecordsChangeTheLearnTable)
     Meridane::JuceMeridaneLib::MidiConfigManager controllerTable;
     controllerTable.SetMIDICCAssigned(static_cast<int>(Id("Mode")), 20, 0);
     const std::string reload = controllerTable.BuildReloadRecord();
-    EXPECT_EQ(Send(kMidiAssignmentChangedParamId, reload.data(), static_cast<uint32_t>(reload.size())),
+    EXPECT_EQ(Send(kMidiAssignmentChangedParamId, reload.data(),
+                   static_cast<uint32_t>(reload.size())),
               kResultOk);
     EXPECT_EQ(assignment(20, 0).first, static_cast<int>(Id("Mode")));
     EXPECT_EQ(assignment(74, 2).first, -1);
@@ -303,6 +308,7 @@ TEST_F(BaseProcessorParamsTest, EngineValuesGoToTheControllerWhenTheyChange)
     LogCapture log;
     const float value = 0.5f;
     EXPECT_FALSE(processor.SendMessageToController(&value, 4, static_cast<int32_t>(cutoff)));
-    EXPECT_TRUE(log.Contains("BP::could not send message to the controller - idx = 0 internal = 0 "
-                             "name : Cutoff"));
+    EXPECT_TRUE(
+        log.Contains("BP::could not send message to the controller - idx = 0 internal = 0 "
+                     "name : Cutoff"));
 }

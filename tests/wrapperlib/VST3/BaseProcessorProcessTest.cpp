@@ -166,7 +166,8 @@ TEST_F(BaseProcessorProcessTest, SlotsChangeOnlyBetweenBlocks)
     audio.join();
     loader.join();
     EXPECT_TRUE(loaded.load());
-    EXPECT_EQ(processor.GetParamDescProxy().GetDescriptorIndexForSlot(1), TarnixTest::kTestInstrument);
+    EXPECT_EQ(processor.GetParamDescProxy().GetDescriptorIndexForSlot(1),
+              TarnixTest::kTestInstrument);
     EXPECT_EQ(processor.GetPlugInsManager()->GetProcessorIdForSlot(1), 1);
     mControl.mOnProcess = nullptr;
     EXPECT_TRUE(Heard());

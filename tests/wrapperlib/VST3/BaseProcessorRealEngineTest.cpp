@@ -5,11 +5,11 @@
 
 #include "wrapperlib/VST3/ProcessorRig.h"
 
+#include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/Preset/PresetData.h"
 #include "tests/engine/core/AllocationCounter.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
-#include "jucemeridanelib/Preset/InstrumentTable.h"
-#include "jucemeridanelib/Preset/PresetData.h"
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/Presets/PresetParamWrapper.h"
 
@@ -56,7 +56,8 @@ double MeasurePitch(const std::vector<float>& inSignal)
         if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
         {
             const double denominator = r[lag - 1] - 2.0 * r[lag] + r[lag + 1];
-            const double shift = denominator != 0.0 ? 0.5 * (r[lag - 1] - r[lag + 1]) / denominator : 0.0;
+            const double shift =
+                denominator != 0.0 ? 0.5 * (r[lag - 1] - r[lag + 1]) / denominator : 0.0;
             return kRate / (static_cast<double>(lag) + shift);
         }
     return 0.0;
@@ -266,21 +267,25 @@ TEST_F(BaseProcessorRealEngineTest, AUserPresetBringsBackEveryValueAndTheSameNot
         const int32_t helpers = mProcessor->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
         for (uint32_t i = 0; i < instrument.GetNbVstParams(); ++i)
             if ((helpers < 0 || i < static_cast<uint32_t>(helpers)) &&
-                (instrument.GetDescriptor(i).mFlags & ParameterDescriptor::kFlagSavedInPreset) != 0 &&
-                (instrument.GetDescriptor(i).mFlags & ParameterDescriptor::kFlagNotSetModified) == 0)
+                (instrument.GetDescriptor(i).mFlags & ParameterDescriptor::kFlagSavedInPreset) !=
+                    0 &&
+                (instrument.GetDescriptor(i).mFlags & ParameterDescriptor::kFlagNotSetModified) ==
+                    0)
                 ids.push_back(ComposeSlotParamId(0, i, false));
         return ids;
     };
     // Parameters that restart the voices or the oscillators whenever they change: any second
     // change, even back to the same value, gives the next note another start. The other
     // instance leaves them to the preset.
-    const std::set<std::string> restarting = {"DETUNE_VOIES", "WAVE_OSC1", "WAVE_OSC2", "MODE_ZONE",
-                                              "MODE_LEGATO", "POLY_ON", "UNISSON_ON", "NBR_VOIES"};
+    const std::set<std::string> restarting = {"DETUNE_VOIES", "WAVE_OSC1",   "WAVE_OSC2",
+                                              "MODE_ZONE",    "MODE_LEGATO", "POLY_ON",
+                                              "UNISSON_ON",   "NBR_VOIES"};
     auto setSound = [this, &restarting](const std::vector<uint32_t>& inIds, uint32_t inSeed,
                                         bool inAll) {
         for (std::size_t i = 0; i < inIds.size(); ++i)
-            if (inAll || restarting.count(mProcessor->GetParameterDescriptor(
-                             static_cast<int32_t>(inIds[i])).mName) == 0)
+            if (inAll ||
+                restarting.count(
+                    mProcessor->GetParameterDescriptor(static_cast<int32_t>(inIds[i])).mName) == 0)
                 SendFloat(inIds[i], static_cast<float>((i * 37 + inSeed) % 101) / 100.0f);
     };
     auto values = [this](const std::vector<uint32_t>& inIds) {
@@ -323,7 +328,8 @@ TEST_F(BaseProcessorRealEngineTest, AUserPresetBringsBackEveryValueAndTheSameNot
     PresetData named;
     named.id.name = "Mine";
     named.id.pack = "My Sounds";
-    named.id.instrument = static_cast<int32_t>(Meridane::JuceMeridaneLib::GetCurrentInstrumentIndex());
+    named.id.instrument =
+        static_cast<int32_t>(Meridane::JuceMeridaneLib::GetCurrentInstrumentIndex());
     {
         PresetManager presets(mProcessor, nullptr);
         presets.SetPresetFolder(folder);
@@ -338,11 +344,11 @@ TEST_F(BaseProcessorRealEngineTest, AUserPresetBringsBackEveryValueAndTheSameNot
     setSound(ids, 53, false);
     ASSERT_NE(values(ids), sound);
     PresetData loaded;
-    ASSERT_TRUE(PresetData::ReadPresetFile(
-        named.id.GetFilePath(folder + "/" +
-                             Meridane::JuceMeridaneLib::GetInstrumentFullName(
-                                 static_cast<uint32_t>(named.id.instrument))),
-        loaded, true));
+    ASSERT_TRUE(PresetData::ReadPresetFile(named.id.GetFilePath(
+                                               folder + "/" +
+                                               Meridane::JuceMeridaneLib::GetInstrumentFullName(
+                                                   static_cast<uint32_t>(named.id.instrument))),
+                                           loaded, true));
     {
         PresetManager presets(mProcessor, nullptr);
         ASSERT_TRUE(presets.Load(loaded, 0));

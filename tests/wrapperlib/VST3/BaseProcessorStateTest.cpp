@@ -140,7 +140,8 @@ TEST_F(BaseProcessorStateTest, CorruptStatesAreRefusedAndTheSoundIsKept)
         ExpectSound(0.125f, 1.0f, 9, 0.875f);
         EXPECT_TRUE(Heard()) << c.what;
         EXPECT_TRUE(log.Contains("assert fail  => false") || log.Contains("State refused: "))
-            << c.what << "\n" << log.Text();
+            << c.what << "\n"
+            << log.Text();
     }
 
     // No stream or an empty one changes nothing and is no failure.
@@ -220,7 +221,8 @@ TEST_F(BaseProcessorStateTest, HandshakeTimesOutWhenNoControllerAnswers)
     mProcessor->SetStateSyncTimeout(std::chrono::milliseconds(0));
     LogCapture log;
     mProcessor->RunTimerTick();
-    EXPECT_TRUE(log.Contains("[SYNCHRO] No answer from the controller - the processor plays its state"));
+    EXPECT_TRUE(
+        log.Contains("[SYNCHRO] No answer from the controller - the processor plays its state"));
     EXPECT_EQ(mProcessor->GetStateSyncStep(), kStateSyncDone);
     EXPECT_TRUE(Heard());
 

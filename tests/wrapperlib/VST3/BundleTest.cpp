@@ -2,9 +2,9 @@
 // library where the contents description's processor element says), its dynamic symbol table
 // (the four entry points and nothing else), and its VST2 entry driven by a fake VST2 host
 // after a plain dlopen, as VST2 hosts load plug-ins.
+#include "../Vst2Layer/FakeVst2Host.h"
 #include "ElfDynamicSymbols.h"
 #include "Vst3Bundle.h"
-#include "../Vst2Layer/FakeVst2Host.h"
 
 #include "engine/interface/EngineLibraryName.h"
 
@@ -40,7 +40,8 @@ TEST(Vst3BundleLayout, LibraryResourcesAndEngineWhereTheyBelong)
 {
     EXPECT_EQ(fs::path(kBundle).filename(), "Tarnix3.vst3");
     EXPECT_TRUE(fs::is_regular_file(kBundle + "/Contents/x86_64-linux/Tarnix3.so"));
-    EXPECT_EQ(Vst3Bundle::LibraryPathOf(kBundle + "/"), kBundle + "/Contents/x86_64-linux/Tarnix3.so");
+    EXPECT_EQ(Vst3Bundle::LibraryPathOf(kBundle + "/"),
+              kBundle + "/Contents/x86_64-linux/Tarnix3.so");
 
     // Every resource file is there, with the same contents.
     const fs::path resources = fs::path(TARNIX_SOURCE_DIR) / "resources";
@@ -48,7 +49,8 @@ TEST(Vst3BundleLayout, LibraryResourcesAndEngineWhereTheyBelong)
     {
         if (!entry.is_regular_file())
             continue;
-        const fs::path copy = fs::path(kBundle) / "Contents/Resources" / fs::relative(entry.path(), resources);
+        const fs::path copy =
+            fs::path(kBundle) / "Contents/Resources" / fs::relative(entry.path(), resources);
         ASSERT_TRUE(fs::is_regular_file(copy)) << copy;
         EXPECT_EQ(ReadFile(copy.string()), ReadFile(entry.path().string())) << copy;
     }
@@ -62,8 +64,9 @@ TEST(Vst3BundleLayout, LibraryResourcesAndEngineWhereTheyBelong)
     const std::string text = element.str();
     ASSERT_TRUE(std::regex_search(text, libname, std::regex("libname=\"([^\"]*)\"")));
     ASSERT_TRUE(std::regex_search(text, libpath64, std::regex("libpath64=\"([^\"]*)\"")));
-    const fs::path engine = fs::path(kBundle) / "Contents/Resources" /
-                            Meridane::Processor::ComposeEngineLibraryFileText(libpath64[1], libname[1]);
+    const fs::path engine =
+        fs::path(kBundle) / "Contents/Resources" /
+        Meridane::Processor::ComposeEngineLibraryFileText(libpath64[1], libname[1]);
     EXPECT_TRUE(fs::is_regular_file(engine)) << engine;
 }
 
@@ -87,7 +90,8 @@ TEST(Vst3BundleLayout, AVst2HostLoadsTheEntryPlaysANoteAndRestoresAChunk)
         FakeVst2Host host;
         Vst2::AEffect* effect = main(&FakeVst2Host::Callback);
         ASSERT_NE(effect, nullptr);
-        auto dispatch = [effect](int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+        auto dispatch = [effect](int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                 float opt) {
             return effect->dispatcher(effect, opcode, index, value, ptr, opt);
         };
         char name[64] = {};
@@ -135,7 +139,8 @@ TEST(Vst3BundleLayout, AVst2HostLoadsTheEntryPlaysANoteAndRestoresAChunk)
 
 TEST(Vst3BundleLayout, ACopiedBundleLoadsFromItsNewPlace)
 {
-    const fs::path folder = fs::temp_directory_path() / ("tarnix-bundle-" + std::to_string(::getpid()));
+    const fs::path folder =
+        fs::temp_directory_path() / ("tarnix-bundle-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path copy = folder / "Tarnix3.vst3";

@@ -33,7 +33,8 @@ protected:
             "processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\" defaultvalnorm=\"0.125\" "
             "savedinpreffile=\"1\"/>\n"
             "    <param paramid=\"15\" name=\"Recent\" processor_instance=\"Engine\" "
-            "processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\" datasize=\"4\" savedinpreffile=\"1\"/>\n");
+            "processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\" datasize=\"4\" "
+            "savedinpreffile=\"1\"/>\n");
     }
     ~ControllerPreferencesTest() override
     {
@@ -140,7 +141,8 @@ TEST_F(ControllerPreferencesTest, ThePluginsFileIsTheProductsInTheUsersDataFolde
     Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(mResources);
 
     Meridane::WrapperLib::ControllerServices services = FakeServices();
-    services.mCreatePreferences = Meridane::WrapperLib::ControllerServices::Default().mCreatePreferences;
+    services.mCreatePreferences =
+        Meridane::WrapperLib::ControllerServices::Default().mCreatePreferences;
     mController = Steinberg::owned(new BaseController(services, "Prefs"));
     ASSERT_EQ(mController->initialize(mHost), Steinberg::kResultOk);
     mController->SetPreference("Zoom", 1.5f);

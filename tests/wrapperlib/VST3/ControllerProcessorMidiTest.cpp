@@ -23,8 +23,9 @@ protected:
     {
         Start();
         // The controller's collaborators are the stand-ins; this thread is its message thread.
-        mController = Steinberg::owned(
-            new BaseController(Meridane::WrapperLib::ControllerServices(), TarnixTest::kTestProduct));
+        mController =
+            Steinberg::owned(new BaseController(Meridane::WrapperLib::ControllerServices(),
+                                                TarnixTest::kTestProduct));
         EXPECT_EQ(mController->initialize(&mHostContext), Steinberg::kResultOk);
         mController->connect(mProcessor);
         mProcessor->connect(mController);
@@ -50,12 +51,19 @@ protected:
     {
         return static_cast<ParamID>(mFirst + inChannel * 130 + inCC);
     }
-    float OnController(ParamID inId) { return mController->GetParamFloatValue(static_cast<int32_t>(inId)); }
-    float OnProcessor(ParamID inId) { return mProcessor->GetParamFloatValue(static_cast<int32_t>(inId)); }
+    float OnController(ParamID inId)
+    {
+        return mController->GetParamFloatValue(static_cast<int32_t>(inId));
+    }
+    float OnProcessor(ParamID inId)
+    {
+        return mProcessor->GetParamFloatValue(static_cast<int32_t>(inId));
+    }
     float OnEngine()
     {
         const TarnixTest::FakeProcessorRecord& engine = *mControl.LastProcessor();
-        for (auto change = engine.mParamChangesIn.rbegin(); change != engine.mParamChangesIn.rend(); ++change)
+        for (auto change = engine.mParamChangesIn.rbegin(); change != engine.mParamChangesIn.rend();
+             ++change)
             if (change->mId == TarnixTest::kEngineCutoff)
                 return change->mValue;
         return -1.0f;

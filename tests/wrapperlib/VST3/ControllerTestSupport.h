@@ -49,8 +49,8 @@ using Meridane::WrapperLib::ParamValue;
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** outObj) \
         override                                                                             \
     {                                                                                        \
-        if (Steinberg::FUnknownPrivate::iidEqual(inIid, Interface::iid) ||                  \
-            Steinberg::FUnknownPrivate::iidEqual(inIid, Steinberg::FUnknown::iid))          \
+        if (Steinberg::FUnknownPrivate::iidEqual(inIid, Interface::iid) ||                   \
+            Steinberg::FUnknownPrivate::iidEqual(inIid, Steinberg::FUnknown::iid))           \
         {                                                                                    \
             *outObj = this;                                                                  \
             return Steinberg::kResultOk;                                                     \
@@ -58,8 +58,14 @@ using Meridane::WrapperLib::ParamValue;
         *outObj = nullptr;                                                                   \
         return Steinberg::kNoInterface;                                                      \
     }                                                                                        \
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }                             \
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::uint32 PLUGIN_API addRef() override                                           \
+    {                                                                                        \
+        return 1;                                                                            \
+    }                                                                                        \
+    Steinberg::uint32 PLUGIN_API release() override                                          \
+    {                                                                                        \
+        return 1;                                                                            \
+    }
 
 // Records the host calls of the controller, as "begin 3", "perform 3 0.25", "end 3",
 // "restart 16".
@@ -252,7 +258,10 @@ public:
         std::string mName;
         std::string mMidiName;
     };
-    void LoadMIDIControllers(const std::string&, const Meridane::WrapperLib::InstrumentParamDesc&) override {}
+    void LoadMIDIControllers(const std::string&,
+                             const Meridane::WrapperLib::InstrumentParamDesc&) override
+    {
+    }
     void Attach(Meridane::WrapperLib::IParamManager&) override { ++mAttached; }
     void Detach(Meridane::WrapperLib::IParamManager&) override { --mAttached; }
     std::string FindConnectedController() override { return mConnected; }
@@ -394,7 +403,8 @@ protected:
     // path and process.
     std::string InstallProductAs(const std::string& inBaseName)
     {
-        std::filesystem::copy_file(mResources + "/Fixture.xml", mResources + "/" + inBaseName + ".xml",
+        std::filesystem::copy_file(mResources + "/Fixture.xml",
+                                   mResources + "/" + inBaseName + ".xml",
                                    std::filesystem::copy_options::overwrite_existing);
         return inBaseName;
     }
@@ -405,7 +415,8 @@ protected:
                                    const std::string& inInternal)
     {
         std::ifstream source(mResources + "/Fixture.xml", std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+        std::string text((std::istreambuf_iterator<char>(source)),
+                         std::istreambuf_iterator<char>());
         text.insert(text.find("  </vst>"), inVst);
         text.insert(text.find("  </internal>"), inInternal);
         WriteResource(inBaseName + ".xml", text);
@@ -456,7 +467,8 @@ protected:
     }
     // A controller initialised over the fixture product, connected to the fake processor and
     // the fake host.
-    Steinberg::IPtr<BaseController> MakeReadyController(const std::string& inBaseName = kFixtureProduct)
+    Steinberg::IPtr<BaseController> MakeReadyController(
+        const std::string& inBaseName = kFixtureProduct)
     {
         Steinberg::IPtr<BaseController> controller = MakeController(inBaseName);
         EXPECT_EQ(controller->initialize(mHost), Steinberg::kResultOk);
@@ -480,7 +492,8 @@ protected:
     // Delivers, on this (the message) thread, every message posted so far.
     static void RunMessageLoopUntilIdle()
     {
-        for (int guard = 0; guard < 1000000 && juce::dispatchNextMessageOnSystemQueue(true); ++guard)
+        for (int guard = 0; guard < 1000000 && juce::dispatchNextMessageOnSystemQueue(true);
+             ++guard)
         {
         }
     }

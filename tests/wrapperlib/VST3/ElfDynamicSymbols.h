@@ -35,7 +35,8 @@ inline bool ReadDynamicExports(const std::string& path, std::set<std::string>& n
     {
         Elf64_Shdr symbols;
         Elf64_Shdr strings;
-        if (!section(i, symbols) || symbols.sh_type != SHT_DYNSYM || !section(symbols.sh_link, strings))
+        if (!section(i, symbols) || symbols.sh_type != SHT_DYNSYM ||
+            !section(symbols.sh_link, strings))
             continue;
         if (symbols.sh_offset + symbols.sh_size > bytes.size() ||
             strings.sh_offset + strings.sh_size > bytes.size())

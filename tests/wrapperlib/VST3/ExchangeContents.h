@@ -143,12 +143,14 @@ inline std::string ExchangeSplitSettings(int inSlot, int inFirstId)
 inline std::string ExchangeProductContents(bool inWithExtraProcessor)
 {
     const std::string main = " processor_instance=\"Main\"";
-    std::string text = "<rootnode version=\"1.0.0\">"
-                       "<processor instance=\"Main\" libname=\"fakeEngine\" libpath=\"x86\" "
-                       "libpath64=\"x86_64-linux\" is_main=\"1\"/>";
+    std::string text =
+        "<rootnode version=\"1.0.0\">"
+        "<processor instance=\"Main\" libname=\"fakeEngine\" libpath=\"x86\" "
+        "libpath64=\"x86_64-linux\" is_main=\"1\"/>";
     if (inWithExtraProcessor)
-        text += "<processor instance=\"Extra\" libname=\"fakeExtra\" libpath=\"x86\" "
-                "libpath64=\"x86_64-linux\" is_main=\"0\"/>";
+        text +=
+            "<processor instance=\"Extra\" libname=\"fakeExtra\" libpath=\"x86\" "
+            "libpath64=\"x86_64-linux\" is_main=\"0\"/>";
     text += "<vst><param name=\"Cutoff\" paramid=\"0\"" + main +
             " processor_paramname=\"Cutoff\"/>" + "<param name=\"Mode\" paramid=\"1\"" + main +
             " processor_paramname=\"Mode\"><item text=\"A\"/><item text=\"B\"/>"

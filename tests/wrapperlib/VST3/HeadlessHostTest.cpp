@@ -37,9 +37,9 @@ protected:
 
 TEST(HeadlessHost, PlaysTheBundleAndUnloadsItTwiceInOneProcess)
 {
-    const std::string wav =
-        (std::filesystem::temp_directory_path() /
-         ("tarnix-headless-" + std::to_string(::getpid()) + ".wav")).string();
+    const std::string wav = (std::filesystem::temp_directory_path() /
+                             ("tarnix-headless-" + std::to_string(::getpid()) + ".wav"))
+                                .string();
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE(round);
@@ -87,7 +87,8 @@ TEST(HeadlessHost, PlaysTheBundleAndUnloadsItTwiceInOneProcess)
         }
         const std::string library = bundle.GetLibraryPath();
         ASSERT_TRUE(bundle.Unload(error)) << error;
-        EXPECT_FALSE(Vst3Bundle::IsLibraryResident(library)) << "ModuleExit and unload leave nothing";
+        EXPECT_FALSE(Vst3Bundle::IsLibraryResident(library))
+            << "ModuleExit and unload leave nothing";
     }
     EXPECT_GT(std::filesystem::file_size(wav), 48000u * 4u);
     std::filesystem::remove(wav);
@@ -145,7 +146,8 @@ TEST_F(HeadlessHostTest, SilenceFlagsAndProcessingFromAnotherThread)
     EXPECT_EQ(PeakLevel(left, 0, 256), 0.0f) << "silent blocks are still written";
 
     tresult result = kResultFalse;
-    std::thread audio([&] { result = mPlugin.Process(256, outputs, {HostedPlugin::NoteOn(0, 69)}); });
+    std::thread audio(
+        [&] { result = mPlugin.Process(256, outputs, {HostedPlugin::NoteOn(0, 69)}); });
     audio.join();
     EXPECT_EQ(result, kResultOk);
     EXPECT_EQ(mPlugin.GetLastSilenceFlags(), 0u);

@@ -14,7 +14,8 @@ using namespace Meridane::WrapperLib;
 
 namespace {
 
-ParameterDescriptor Continuous(float inMin, float inMax, int32_t inUnit, const std::string& inUnitText)
+ParameterDescriptor Continuous(float inMin, float inMax, int32_t inUnit,
+                               const std::string& inUnitText)
 {
     ParameterDescriptor descriptor;
     descriptor.mName = "P";
@@ -44,10 +45,18 @@ TEST(ParamValueTextsTest, NumbersAreReadFromTheStartOfATypedText)
         std::size_t mEnd;
     };
     const Case cases[] = {
-        {"  -6.02 dB", true, -6.02, 7}, {"1,5 s", true, 1.5, 3},     {"+3", true, 3.0, 2},
-        {"1e3 Hz", true, 1000.0, 3},    {"2e ms", true, 2.0, 1},     {".5", true, 0.5, 2},
-        {"e3", false, 0, 0},            {".", false, 0, 0},          {"-", false, 0, 0},
-        {"", false, 0, 0},              {"Note Hold", false, 0, 0},  {"1e999", false, 0, 0},
+        {"  -6.02 dB", true, -6.02, 7},
+        {"1,5 s", true, 1.5, 3},
+        {"+3", true, 3.0, 2},
+        {"1e3 Hz", true, 1000.0, 3},
+        {"2e ms", true, 2.0, 1},
+        {".5", true, 0.5, 2},
+        {"e3", false, 0, 0},
+        {".", false, 0, 0},
+        {"-", false, 0, 0},
+        {"", false, 0, 0},
+        {"Note Hold", false, 0, 0},
+        {"1e999", false, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -84,10 +93,17 @@ TEST(ParamValueTextsTest, DescriptorFormsShowTimesUnitsAndItems)
         const char* mText;
     };
     const Case cases[] = {
-        {&seconds, 0.375f, "1.500 s"}, {&seconds, 0.0625f, "250 ms"}, {&seconds, 0.25f, "1.000 s"},
-        {&seconds, 0.0f, "0 ms"},      {&decibels, 15.5f / 24.0f, "3.50 dB"},
-        {&decibels, 0.0f, "-12.0 dB"}, {&plain, 0.25f, "2.50"},       {&plain, 2.0f, "10.0"},
-        {&wave, 0.0f, "Saw"},          {&wave, 0.5f, "Triangle"},     {&wave, 1.0f, "Sine"},
+        {&seconds, 0.375f, "1.500 s"},
+        {&seconds, 0.0625f, "250 ms"},
+        {&seconds, 0.25f, "1.000 s"},
+        {&seconds, 0.0f, "0 ms"},
+        {&decibels, 15.5f / 24.0f, "3.50 dB"},
+        {&decibels, 0.0f, "-12.0 dB"},
+        {&plain, 0.25f, "2.50"},
+        {&plain, 2.0f, "10.0"},
+        {&wave, 0.0f, "Saw"},
+        {&wave, 0.5f, "Triangle"},
+        {&wave, 1.0f, "Sine"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatDescriptorValueText(*c.mDescriptor, c.mNormalized), c.mText) << c.mText;
@@ -106,12 +122,18 @@ TEST(ParamValueTextsTest, DescriptorFormsReadBack)
         float mNormalized;
     };
     const Case cases[] = {
-        {&seconds, "250 ms", true, 0.0625f}, {&seconds, "1.5 s", true, 0.375f},
-        {&seconds, "1,5", true, 0.375f},     {&seconds, "9 s", true, 1.0f},
-        {&decibels, "3.5 dB", true, 15.5f / 24.0f}, {&decibels, " -12", true, 0.0f},
-        {&decibels, "loud", false, 0.0f},    {&wave, "Triangle", true, 2.0f / 3.0f},
-        {&wave, "3", true, 1.0f},            {&wave, "4", false, 0.0f},
-        {&wave, "1.5", false, 0.0f},         {&wave, "saw", false, 0.0f},
+        {&seconds, "250 ms", true, 0.0625f},
+        {&seconds, "1.5 s", true, 0.375f},
+        {&seconds, "1,5", true, 0.375f},
+        {&seconds, "9 s", true, 1.0f},
+        {&decibels, "3.5 dB", true, 15.5f / 24.0f},
+        {&decibels, " -12", true, 0.0f},
+        {&decibels, "loud", false, 0.0f},
+        {&wave, "Triangle", true, 2.0f / 3.0f},
+        {&wave, "3", true, 1.0f},
+        {&wave, "4", false, 0.0f},
+        {&wave, "1.5", false, 0.0f},
+        {&wave, "saw", false, 0.0f},
     };
     for (const Case& c : cases)
     {

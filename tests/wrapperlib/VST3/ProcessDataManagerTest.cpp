@@ -69,8 +69,7 @@ TEST_F(ProcessDataManagerTest, EngineOutputsReachTheControllerAsExactMessagesOnT
         EXPECT_TRUE(received.mDecoded);
     }
     // Data blocks first, then the values in the order they were queued.
-    EXPECT_EQ(mPeer.mReceived[0].mBlock,
-              MessageBlock(Id("Curve"), {1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(mPeer.mReceived[0].mBlock, MessageBlock(Id("Curve"), {1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(mPeer.mReceived[1].mBlock, MessageBlock(Id("Cutoff"), FloatBytes(0.75f)));
     EXPECT_EQ(mPeer.mReceived[2].mBlock, MessageBlock(KeyboardNote(64), FloatBytes(1.0f)));
     EXPECT_EQ(Id("Curve") & kInternalParamIdFlag, kInternalParamIdFlag);
@@ -104,8 +103,8 @@ TEST_F(ProcessDataManagerTest, ControllerValuesReachTheEngineOnTheNextBlock)
     Build(1);
     EXPECT_TRUE(PushFloat(Id("Mode"), 0.9f));  // item 3 of 4: the engine's value 1
     const uint8_t curve[TarnixTest::kCurveSize] = {9, 8, 7, 6, 5, 4, 3, 2};
-    EXPECT_TRUE(mData->PushParamDataFromProcessorNotify(Id("Curve"), curve, sizeof(curve),
-                                                        mPlugIns.get()));
+    EXPECT_TRUE(
+        mData->PushParamDataFromProcessorNotify(Id("Curve"), curve, sizeof(curve), mPlugIns.get()));
     ProcessDataBuilder host(64, 0, 2);
     ASSERT_TRUE(Play(host, 64));
     const auto& engine = Engine(0);
@@ -167,8 +166,9 @@ TEST_F(ProcessDataManagerTest, FloatRingTakesItsCapacityAndRefusesTheNext)
     {
         LogCapture log;
         EXPECT_FALSE(PushFloat(Id("Cutoff"), 0.5f));
-        EXPECT_TRUE(log.Contains("PushParamDataFromProcessorNotify Push failed in mParamInputQueue "
-                                 "for param Cutoff"));
+        EXPECT_TRUE(
+            log.Contains("PushParamDataFromProcessorNotify Push failed in mParamInputQueue "
+                         "for param Cutoff"));
     }
     ProcessDataBuilder host(64, 0, 2);
     ASSERT_TRUE(Play(host, 64));
@@ -197,8 +197,8 @@ TEST_F(ProcessDataManagerTest, DataValuesRecycleTheirStorageOverManyBlocks)
     }
     mControl.mScript.mRecordBlocks = true;
     curve[0] = 42;
-    ASSERT_TRUE(mData->PushParamDataFromProcessorNotify(Id("Curve"), curve, sizeof(curve),
-                                                        mPlugIns.get()));
+    ASSERT_TRUE(
+        mData->PushParamDataFromProcessorNotify(Id("Curve"), curve, sizeof(curve), mPlugIns.get()));
     ASSERT_TRUE(Play(host, 64));
     ASSERT_EQ(Engine(0).mMsgIn.size(), 1u);
     EXPECT_EQ(Engine(0).mMsgIn[0].second[0], 42);
@@ -296,8 +296,8 @@ TEST_F(ProcessDataManagerTest, ClearingASlotDropsOnlyWhatWasQueuedBefore)
     Build(1);
     ASSERT_TRUE(PushFloat(Id("Cutoff"), 0.1f));
     const uint8_t curve[TarnixTest::kCurveSize] = {1};
-    ASSERT_TRUE(mData->PushParamDataFromProcessorNotify(Id("Curve"), curve, sizeof(curve),
-                                                        mPlugIns.get()));
+    ASSERT_TRUE(
+        mData->PushParamDataFromProcessorNotify(Id("Curve"), curve, sizeof(curve), mPlugIns.get()));
     ASSERT_TRUE(PushFloat(KeyboardNote(60), 1.0f));
     ASSERT_TRUE(mData->AddParameterPacketFromMessageThread({7, 0, 1.0f}, 0));
     mData->ClearSlotQueues(0);

@@ -106,8 +106,7 @@ TEST(ProcessDataEvents, HostEventsConvertToEnginePackets)
         {NoteEvent(kOn, 1, 60, 0.8f, 12), Kind::kNoteOn, {0x91, 60, 101}, 3},
         {NoteEvent(kOn, 0, 127, 1.5f, 12), Kind::kNoteOn, {0x90, 127, 127}, 3},
         {NoteEvent(kOff, 15, 0, 0.5f, 12), Kind::kNoteOff, {0x8F, 0, 63}, 3},
-        {NoteEvent(kPressure, 2, 64, 0.25f, 12), Kind::kPolyPressure,
-         {0xA2, 64, 31}, 3},
+        {NoteEvent(kPressure, 2, 64, 0.25f, 12), Kind::kPolyPressure, {0xA2, 64, 31}, 3},
         {NoteEvent(kOn, 0, 128, 0.5f, 12), Kind::kOutOfRange, {0, 0, 0}, 0},
         {NoteEvent(kOff, 0, -1, 0.5f, 12), Kind::kOutOfRange, {0, 0, 0}, 0},
         {NoteEvent(kOn, 16, 60, 0.5f, 12), Kind::kOutOfRange, {0, 0, 0}, 0},
@@ -233,17 +232,19 @@ TEST_F(ProcessDataMidiTest, ExtraSlotsApplyTheirSplitSettings)
         std::vector<Bytes> slot1;
     };
     const Case cases[] = {
-        {"open split passes at offset 0", {}, NoteEvent(kOn, 3, 60, 1.0f, 9),
-         {{0x93, 60, 127}}},
+        {"open split passes at offset 0", {}, NoteEvent(kOn, 3, 60, 1.0f, 9), {{0x93, 60, 127}}},
         {"below the low note", {{"Slot1_LowNote", 61}}, NoteEvent(kOn, 0, 60, 1.0f), {}},
         {"above the high note", {{"Slot1_HighNote", 59}}, NoteEvent(kOn, 0, 60, 1.0f), {}},
         {"other channel", {{"Slot1_MidiChannel", 2}}, NoteEvent(kOn, 0, 60, 1.0f), {}},
-        {"its channel", {{"Slot1_MidiChannel", 1}}, NoteEvent(kOn, 0, 60, 1.0f),
-         {{0x90, 60, 127}}},
-        {"transposed", {{"Slot1_Transpose", 14}, {"Slot1_TransposeOctave", 2}},
-         NoteEvent(kOn, 0, 60, 1.0f), {{0x90, 50, 127}}},
-        {"transposed out of range", {{"Slot1_Transpose", 24}, {"Slot1_TransposeOctave", 6}},
-         NoteEvent(kOn, 0, 100, 1.0f), {}},
+        {"its channel", {{"Slot1_MidiChannel", 1}}, NoteEvent(kOn, 0, 60, 1.0f), {{0x90, 60, 127}}},
+        {"transposed",
+         {{"Slot1_Transpose", 14}, {"Slot1_TransposeOctave", 2}},
+         NoteEvent(kOn, 0, 60, 1.0f),
+         {{0x90, 50, 127}}},
+        {"transposed out of range",
+         {{"Slot1_Transpose", 24}, {"Slot1_TransposeOctave", 6}},
+         NoteEvent(kOn, 0, 100, 1.0f),
+         {}},
     };
     for (const Case& c : cases)
     {
@@ -309,8 +310,10 @@ TEST_F(ProcessDataMidiTest, ExtraSlotsPassSystemExclusiveUnchanged)
 TEST_F(ProcessDataMidiTest, KeyboardDisplayReportsPlayedAndGivenNotes)
 {
     // The engine reports key 64 on and key 65 off; the host plays 65 and 66.
-    mControl.mScript.mOutputMidi = {{{0x90, 64, 127, 0}, 0, 3}, {{0x80, 65, 0, 0}, 0, 3},
-                                    {{0xB0, 1, 2, 0}, 0, 3}, {{0x90, 200, 1, 0}, 0, 3}};
+    mControl.mScript.mOutputMidi = {{{0x90, 64, 127, 0}, 0, 3},
+                                    {{0x80, 65, 0, 0}, 0, 3},
+                                    {{0xB0, 1, 2, 0}, 0, 3},
+                                    {{0x90, 200, 1, 0}, 0, 3}};
     Build(3, {1});
     ProcessDataBuilder host(64, 0, 2);
     host.Events().AddNoteOn(0, 0, 65, 1.0f);
@@ -325,12 +328,11 @@ TEST_F(ProcessDataMidiTest, KeyboardDisplayReportsPlayedAndGivenNotes)
     };
     // Slot 1's keys light slot 0's keyboard as well. Slot 1 never got key 66 on, so its
     // note-off does not reach it.
-    for (const Expected& e : {Expected{KeyboardNote(64), {1.0f, 1.0f}},
-                              Expected{KeyboardNote(65), {1.0f, 1.0f}},  // the input wins
-                              Expected{KeyboardNote(66), {0.0f}},
-                              Expected{KeyboardNote(64, 1), {1.0f}},
-                              Expected{KeyboardNote(65, 1), {1.0f}},
-                              Expected{KeyboardNote(66, 1), {}}})
+    for (const Expected& e :
+         {Expected{KeyboardNote(64), {1.0f, 1.0f}},
+          Expected{KeyboardNote(65), {1.0f, 1.0f}},  // the input wins
+          Expected{KeyboardNote(66), {0.0f}}, Expected{KeyboardNote(64, 1), {1.0f}},
+          Expected{KeyboardNote(65, 1), {1.0f}}, Expected{KeyboardNote(66, 1), {}}})
     {
         std::vector<float> values;
         for (const auto& received : mPeer.For(e.id))
@@ -381,17 +383,52 @@ TEST_F(ProcessDataMidiTest, MidiLearnShapesControllerValues)
     const Case cases[] = {
         {"range", {cutoff, 0.2f, 0.6f}, 0.5f, 0.0f, true, keep, true, 0.4f, 0},
         {"inverted range", {cutoff, 0.8f, 0.4f}, 0.25f, 0.0f, true, keep, true, 0.7f, 0},
-        {"relative step up", {cutoff, 0.0f, 1.0f, true}, 66.0f / 127.0f, 0.5f, true, keep, true,
-         0.5f + 2.0f / 127.0f, 0},
+        {"relative step up",
+         {cutoff, 0.0f, 1.0f, true},
+         66.0f / 127.0f,
+         0.5f,
+         true,
+         keep,
+         true,
+         0.5f + 2.0f / 127.0f,
+         0},
         {"relative clamped", {cutoff, 0.0f, 0.5f, true}, 1.0f, 0.45f, true, keep, true, 0.5f, 0},
-        {"hook caught", {cutoff, 0.0f, 1.0f, false, kTakeoverHook}, 0.3f, 0.3f, true, keep, true,
-         0.3f, 1},
-        {"hook not caught", {cutoff, 0.0f, 1.0f, false, kTakeoverHook}, 0.9f, 0.2f, false, keep,
-         false, 0.0f, 1},
-        {"scale moves", {cutoff, 0.0f, 1.0f, false, kTakeoverScale}, 0.9f, 0.2f, true, 0.35f, true,
-         0.35f, 1},
-        {"legacy relative", {cutoff, 0.0f, 1.0f, false, kTakeoverLegacyRelative}, 0.1f, 0.0f, true,
-         0.6f, true, 0.6f, 1},
+        {"hook caught",
+         {cutoff, 0.0f, 1.0f, false, kTakeoverHook},
+         0.3f,
+         0.3f,
+         true,
+         keep,
+         true,
+         0.3f,
+         1},
+        {"hook not caught",
+         {cutoff, 0.0f, 1.0f, false, kTakeoverHook},
+         0.9f,
+         0.2f,
+         false,
+         keep,
+         false,
+         0.0f,
+         1},
+        {"scale moves",
+         {cutoff, 0.0f, 1.0f, false, kTakeoverScale},
+         0.9f,
+         0.2f,
+         true,
+         0.35f,
+         true,
+         0.35f,
+         1},
+        {"legacy relative",
+         {cutoff, 0.0f, 1.0f, false, kTakeoverLegacyRelative},
+         0.1f,
+         0.0f,
+         true,
+         0.6f,
+         true,
+         0.6f,
+         1},
     };
     for (const Case& c : cases)
     {

@@ -44,26 +44,37 @@ inline std::string ProcessorContents(bool inThreeSlots, bool inWithSync = true)
     const std::string main = " processor_instance=\"Main\"";
     const std::string local = main + " processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"";
     const std::string control = local + " defaultvalnorm=\"0\" notsetmodified=\"1\"";
-    std::string text = "<rootnode version=\"1.0.0\">"
-                       "<processor instance=\"Main\" libname=\"fakeEngine\" libpath=\"x86\" "
-                       "libpath64=\"x86_64-linux\" is_main=\"1\"/>";
+    std::string text =
+        "<rootnode version=\"1.0.0\">"
+        "<processor instance=\"Main\" libname=\"fakeEngine\" libpath=\"x86\" "
+        "libpath64=\"x86_64-linux\" is_main=\"1\"/>";
     if (inThreeSlots)
         text += std::string("<processor instance=\"Extra\" libname=\"") + kTestInstrumentName +
                 "\" libpath=\"x86\" libpath64=\"x86_64-linux\" is_main=\"0\"/>";
     text += "<vst><param name=\"Cutoff\" paramid=\"0\"" + main +
             " processor_paramname=\"Cutoff\" defaultvalnorm=\"0.25\"/>"
-            "<param name=\"Mode\" paramid=\"1\"" + main +
+            "<param name=\"Mode\" paramid=\"1\"" +
+            main +
             " processor_paramname=\"Mode\"><item text=\"A\"/><item text=\"B\"/>"
             "<item text=\"C\"/><item text=\"D\"/></param>"
-            "<param name=\"Local\" paramid=\"2\"" + local + " savedinstate=\"0\"/></vst><internal>" +
-            ExchangeMandatoryParams("Main") + "<param name=\"Curve\" paramid=\"6\"" + main +
+            "<param name=\"Local\" paramid=\"2\"" +
+            local + " savedinstate=\"0\"/></vst><internal>" + ExchangeMandatoryParams("Main") +
+            "<param name=\"Curve\" paramid=\"6\"" + main +
             " processor_paramname=\"Curve\" datasize=\"8\"/>"
-            "<param name=\"Text\" paramid=\"7\"" + main +
+            "<param name=\"Text\" paramid=\"7\"" +
+            main +
             " processor_paramname=\"Text\" datasize=\"16\" enginelistener=\"1\"/>"
-            "<param name=\"PresetLoading\" paramid=\"8\"" + control + "/>"
-            "<param name=\"EngineLoading\" paramid=\"9\"" + control + "/>"
-            "<param name=\"SlotChoice1\" paramid=\"10\"" + control + "/>"
-            "<param name=\"SlotChoice2\" paramid=\"11\"" + control + "/>";
+            "<param name=\"PresetLoading\" paramid=\"8\"" +
+            control +
+            "/>"
+            "<param name=\"EngineLoading\" paramid=\"9\"" +
+            control +
+            "/>"
+            "<param name=\"SlotChoice1\" paramid=\"10\"" +
+            control +
+            "/>"
+            "<param name=\"SlotChoice2\" paramid=\"11\"" +
+            control + "/>";
     int next = 12;
     if (inWithSync)
         text += "<param name=\"StateSynchronisation\" paramid=\"" + std::to_string(next++) + "\"" +
@@ -223,16 +234,18 @@ protected:
     // The processor's state bytes.
     std::string SaveState()
     {
-        Steinberg::IPtr<Steinberg::MemoryStream> stream = Steinberg::owned(new Steinberg::MemoryStream);
+        Steinberg::IPtr<Steinberg::MemoryStream> stream =
+            Steinberg::owned(new Steinberg::MemoryStream);
         EXPECT_EQ(mProcessor->getState(stream), Steinberg::kResultOk);
         return std::string(stream->getData(), static_cast<std::size_t>(stream->getSize()));
     }
     Steinberg::tresult LoadState(const std::string& inBytes)
     {
-        Steinberg::IPtr<Steinberg::MemoryStream> stream = Steinberg::owned(new Steinberg::MemoryStream);
+        Steinberg::IPtr<Steinberg::MemoryStream> stream =
+            Steinberg::owned(new Steinberg::MemoryStream);
         Steinberg::int32 written = 0;
-        stream->write(const_cast<char*>(inBytes.data()), static_cast<Steinberg::int32>(inBytes.size()),
-                      &written);
+        stream->write(const_cast<char*>(inBytes.data()),
+                      static_cast<Steinberg::int32>(inBytes.size()), &written);
         stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
         return mProcessor->setState(stream);
     }

@@ -2,20 +2,20 @@
 // (classes, note 69 at its pitch, a host change followed, states through component and
 // controller, unloads twice in one process, the checks hosts run on a plug-in) and by a fake VST2
 // host through VSTPluginMain. Every test runs with its own empty user data folder.
+#include "../Vst2Layer/FakeVst2Host.h"
 #include "AudioRender.h"
 #include "ElfDynamicSymbols.h"
 #include "HostedBundleTest.h"
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
-#include "../Vst2Layer/FakeVst2Host.h"
 
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "jucemeridanelib/PresetBrowser/Playlists/PlaylistFile.h"
 
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 #include "pluginterfaces/vst/ivstunits.h"
-#include "public.sdk/source/common/memorystream.h"
 #include "pluginterfaces/vst/vstspeaker.h"
+#include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -181,8 +181,8 @@ TEST(ProductBundle, PlaysNote69At440HzFollowsAChangeKeepsItsStateAndUnloadsTwice
             ASSERT_EQ(plugin.SetProcessing(true), kResultOk);
             // One and a half seconds of note 69; the general level goes to 0 after one second.
             StereoBuffer audio;
-            ASSERT_TRUE(RenderPhrase(plugin, 512, 72000, {{69, 0, 72000}}, audio,
-                                     {{kVolume, 48000, 0.0}}));
+            ASSERT_TRUE(
+                RenderPhrase(plugin, 512, 72000, {{69, 0, 72000}}, audio, {{kVolume, 48000, 0.0}}));
             const double pitch = MeasurePitch(audio.mLeft, 9600, 24000, kRate);
             EXPECT_NEAR(pitch, 440.0, 0.5);
             RecordProperty("MeasuredPitchHz", std::to_string(pitch));
@@ -222,7 +222,8 @@ TEST(ProductBundle, PlaysNote69At440HzFollowsAChangeKeepsItsStateAndUnloadsTwice
         }
         const std::string library = bundle.GetLibraryPath();
         ASSERT_TRUE(bundle.Unload(error)) << error;
-        EXPECT_FALSE(Vst3Bundle::IsLibraryResident(library)) << "ModuleExit and unload leave nothing";
+        EXPECT_FALSE(Vst3Bundle::IsLibraryResident(library))
+            << "ModuleExit and unload leave nothing";
     }
 }
 
@@ -254,7 +255,8 @@ TEST_F(ProductBundleTest, ParameterUnitAndProgramQueries)
         const ParamValue value = controller->getParamNormalized(info.id);
         EXPECT_GE(value, 0.0) << info.id;
         EXPECT_LE(value, 1.0) << info.id;
-        EXPECT_FALSE((info.flags & ParameterInfo::kIsReadOnly) && (info.flags & ParameterInfo::kCanAutomate))
+        EXPECT_FALSE((info.flags & ParameterInfo::kIsReadOnly) &&
+                     (info.flags & ParameterInfo::kCanAutomate))
             << "a read-only parameter cannot be automated: " << info.id;
         bypasses += (info.flags & ParameterInfo::kIsBypass) != 0 ? 1 : 0;
         String128 text = {};
@@ -337,7 +339,8 @@ TEST_F(ProductBundleTest, EverySampleRateOneFrameBlocksAndZeroFrameFlushes)
         StereoBuffer audio;
         const auto frames = static_cast<int32>(rate * 0.4);
         ASSERT_TRUE(RenderPhrase(mPlugin, 4096, frames, {{69, 0, frames}}, audio));
-        EXPECT_NEAR(MeasurePitch(audio.mLeft, static_cast<size_t>(rate * 0.15), audio.mLeft.size(), rate),
+        EXPECT_NEAR(MeasurePitch(audio.mLeft, static_cast<size_t>(rate * 0.15), audio.mLeft.size(),
+                                 rate),
                     440.0, 0.5);
         Stop();
     }
@@ -512,7 +515,8 @@ TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)
         FakeVst2Host host;
         Vst2::AEffect* effect = main(&FakeVst2Host::Callback);
         ASSERT_NE(effect, nullptr);
-        auto dispatch = [effect](int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+        auto dispatch = [effect](int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                 float opt) {
             return effect->dispatcher(effect, opcode, index, value, ptr, opt);
         };
         char name[64] = {};
@@ -557,7 +561,8 @@ TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)
         void* chunkData = nullptr;
         const intptr_t size = dispatch(Vst2::effGetChunk, 0, 0, &chunkData, 0.0f);
         ASSERT_GT(size, 0);
-        std::vector<char> chunk(static_cast<char*>(chunkData), static_cast<char*>(chunkData) + size);
+        std::vector<char> chunk(static_cast<char*>(chunkData),
+                                static_cast<char*>(chunkData) + size);
         effect->setParameter(effect, 0, 0.9f);
         effect->processReplacing(effect, nullptr, outputs, 512);
         EXPECT_EQ(dispatch(Vst2::effSetChunk, 0, size, chunk.data(), 0.0f), 1);
@@ -567,7 +572,8 @@ TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)
         ASSERT_EQ(restoredSize, size);
         EXPECT_EQ(std::vector<char>(static_cast<char*>(restoredData),
                                     static_cast<char*>(restoredData) + restoredSize),
-                  chunk) << "the chunk restores the processor's state";
+                  chunk)
+            << "the chunk restores the processor's state";
 
         dispatch(Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
         dispatch(Vst2::effClose, 0, 0, nullptr, 0.0f);

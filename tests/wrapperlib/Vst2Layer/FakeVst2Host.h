@@ -62,19 +62,23 @@ private:
         mCalls.push_back(call);
         switch (opcode)
         {
-            case Vst2::audioMasterVersion: return mVersion;
-            case Vst2::audioMasterCanDo:
-                return mNKSCapable && std::strcmp(static_cast<const char*>(ptr),
-                                                  "NIMKPIVendorSpecificCallbacks") == 0
-                           ? 1
-                           : 0;
-            case Vst2::audioMasterGetProductString:
-                std::strncpy(static_cast<char*>(ptr), mProductName.c_str(),
-                             Vst2::kVstMaxProductStrLen - 1);
-                return 1;
-            case Vst2::audioMasterGetTime: return reinterpret_cast<intptr_t>(&mTime);
-            case Vst2::audioMasterVendorSpecific: return 1;
-            default: return 0;
+        case Vst2::audioMasterVersion:
+            return mVersion;
+        case Vst2::audioMasterCanDo:
+            return mNKSCapable && std::strcmp(static_cast<const char*>(ptr),
+                                              "NIMKPIVendorSpecificCallbacks") == 0
+                       ? 1
+                       : 0;
+        case Vst2::audioMasterGetProductString:
+            std::strncpy(static_cast<char*>(ptr), mProductName.c_str(),
+                         Vst2::kVstMaxProductStrLen - 1);
+            return 1;
+        case Vst2::audioMasterGetTime:
+            return reinterpret_cast<intptr_t>(&mTime);
+        case Vst2::audioMasterVendorSpecific:
+            return 1;
+        default:
+            return 0;
         }
     }
 

@@ -72,7 +72,10 @@ protected:
         Dispatch(opcode, index, 0, text);
         return text;
     }
-    Vst2Wrapper& Wrapper() { return dynamic_cast<Vst2Wrapper&>(*AudioEffectX::FromRecord(mEffect)); }
+    Vst2Wrapper& Wrapper()
+    {
+        return dynamic_cast<Vst2Wrapper&>(*AudioEffectX::FromRecord(mEffect));
+    }
     TestSynthController& Controller()
     {
         return dynamic_cast<TestSynthController&>(*Wrapper().GetController());
@@ -249,16 +252,16 @@ TEST_F(Vst2WrapperTest, DamagedChunksAreRefusedAndChangeNothing)
     mEffect->setParameter(mEffect, 0, 0.6f);
 
     std::vector<std::vector<char>> damaged;
-    damaged.emplace_back(good.begin(), good.end() - 1);            // truncated
+    damaged.emplace_back(good.begin(), good.end() - 1);  // truncated
     damaged.push_back(good);
-    damaged.back().push_back(0);                                   // trailing byte
+    damaged.back().push_back(0);  // trailing byte
     damaged.push_back(good);
-    damaged.back()[0] = 'X';                                       // wrong tag
+    damaged.back()[0] = 'X';  // wrong tag
     damaged.push_back(good);
-    damaged.back()[8] = static_cast<char>(0xFF);                   // size beyond the block
+    damaged.back()[8] = static_cast<char>(0xFF);  // size beyond the block
     damaged.push_back(good);
-    damaged.back()[12] = 'Q';                                      // component refuses its state
-    damaged.push_back(std::vector<char>(64, 0));                   // garbage
+    damaged.back()[12] = 'Q';                     // component refuses its state
+    damaged.push_back(std::vector<char>(64, 0));  // garbage
     for (size_t i = 0; i < damaged.size(); ++i)
     {
         std::vector<char>& chunk = damaged[i];
@@ -279,10 +282,12 @@ TEST_F(Vst2WrapperTest, CapabilityTexts)
         intptr_t answer;
     };
     const Case cases[] = {
-        {"sendVstEvents", -1},       {"SENDVSTEVENTS", -1},     {"sendVstMidiEvent", -1},
-        {"receiveVstEvents", -1},    {"receiveVstMidiEvent", 1}, {"RECEIVEVSTMIDIEVENT", 1},
-        {"receiveVstTimeInfo", 1},   {"offline", -1},           {"midiProgramNames", -1},
-        {"bypass", -1},              {"NKSCallbacks", 1},       {"nkscallbacks", 0},
+        {"sendVstEvents", -1},      {"SENDVSTEVENTS", -1},
+        {"sendVstMidiEvent", -1},   {"receiveVstEvents", -1},
+        {"receiveVstMidiEvent", 1}, {"RECEIVEVSTMIDIEVENT", 1},
+        {"receiveVstTimeInfo", 1},  {"offline", -1},
+        {"midiProgramNames", -1},   {"bypass", -1},
+        {"NKSCallbacks", 1},        {"nkscallbacks", 0},
         {"somethingElse", 0},
     };
     for (const Case& c : cases)

@@ -124,8 +124,9 @@ TEST_F(DatabaseTest, AFileThatCannotBeOpenedThrowsWithSqlitesCode)
     }
     catch (const DatabaseError& error)
     {
-        EXPECT_EQ(std::string(error.what()).rfind("Failed to open/create database : " + path + " : ", 0),
-                  0u)
+        EXPECT_EQ(
+            std::string(error.what()).rfind("Failed to open/create database : " + path + " : ", 0),
+            0u)
             << error.what();
         EXPECT_EQ(error.GetCode(), 14);  // SQLITE_CANTOPEN
         const DatabaseError copy = error;
@@ -152,19 +153,21 @@ TEST_F(DatabaseTest, QuotesWildcardsAndNonAsciiNamesRoundTripAsBoundValues)
                   std::vector<std::string>{name});
         // A substring search matches the typed characters literally, wildcards included (and
         // ASCII letters in any case).
-        const auto found = QueryColumn(
-            database, std::string("SELECT name FROM t WHERE name LIKE ?1") + kLikeEscapeClause,
-            {"%" + EscapeLikePattern(name) + "%"});
+        const auto found =
+            QueryColumn(database,
+                        std::string("SELECT name FROM t WHERE name LIKE ?1") + kLikeEscapeClause,
+                        {"%" + EscapeLikePattern(name) + "%"});
         for (const std::string& hit : found)
             EXPECT_NE(Lower(hit).find(Lower(name)), std::string::npos) << hit;
         EXPECT_NE(std::find(found.begin(), found.end(), name), found.end());
     }
-    EXPECT_EQ(QueryColumn(database, std::string("SELECT name FROM t WHERE name LIKE ?1") +
-                                        kLikeEscapeClause + " ORDER BY rowid",
+    EXPECT_EQ(QueryColumn(database,
+                          std::string("SELECT name FROM t WHERE name LIKE ?1") + kLikeEscapeClause +
+                              " ORDER BY rowid",
                           {"%" + EscapeLikePattern("%") + "%"}),
               (std::vector<std::string>{"100%", "a%b"}));
-    EXPECT_EQ(QueryColumn(database, std::string("SELECT name FROM t WHERE name LIKE ?1") +
-                                        kLikeEscapeClause,
+    EXPECT_EQ(QueryColumn(database,
+                          std::string("SELECT name FROM t WHERE name LIKE ?1") + kLikeEscapeClause,
                           {"%" + EscapeLikePattern("_") + "%"}),
               std::vector<std::string>{"a_b"});
 
@@ -191,8 +194,9 @@ TEST_F(DatabaseTest, ATextOfSeveralStatementsSharesOneListOfValues)
     // A missing value is an error, not a silent NULL.
     TarnixTest::LogCapture log;
     EXPECT_EQ(database.execute("INSERT INTO t (name) VALUES (?1)"), 25);  // SQLITE_RANGE
-    EXPECT_TRUE(log.Contains("[execute] query failed with error code 25 (the statement takes 1 "
-                             "bound values, 0 given): INSERT INTO t (name) VALUES (?1)"))
+    EXPECT_TRUE(
+        log.Contains("[execute] query failed with error code 25 (the statement takes 1 "
+                     "bound values, 0 given): INSERT INTO t (name) VALUES (?1)"))
         << log.Text();
     EXPECT_EQ(QueryValue(database, "SELECT COUNT(*) FROM t"), "2");
 }
@@ -218,7 +222,8 @@ TEST_F(DatabaseTest, RowReadersCollectTextsListsNumbersAndNamedColumns)
     EXPECT_EQ(list, (std::vector<std::string>{"1", "x", "y", "3"}));
 
     std::map<std::string, std::string> row;
-    EXPECT_EQ(database.ExecuteForRow("SELECT a AS first, b AS second FROM t WHERE a = '1'", row), 0);
+    EXPECT_EQ(database.ExecuteForRow("SELECT a AS first, b AS second FROM t WHERE a = '1'", row),
+              0);
     EXPECT_EQ(row, (std::map<std::string, std::string>{{"first", "1"}, {"second", "x"}}));
 
     std::uint64_t number = 99;
@@ -348,9 +353,9 @@ TEST_F(DatabaseTest, ACorruptedLibraryIsMovedAsideWithItsLogUnlessAnotherInstanc
             kDamagedPage,
             kDamagedRow,
         } mDamage;
-        const char* mClaim;   // "DBUpdate" value, "" for no row
+        const char* mClaim;  // "DBUpdate" value, "" for no row
         std::int64_t mClaimAge;
-        bool mOpenElsewhere;  // another connection uses the file
+        bool mOpenElsewhere;       // another connection uses the file
         const char* mKeptBecause;  // null: recreated
     };
     const Case cases[] = {

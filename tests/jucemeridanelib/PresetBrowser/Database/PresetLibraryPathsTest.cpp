@@ -9,8 +9,8 @@
 #include <filesystem>
 
 using Meridane::JuceMeridaneLib::GetDatabasePath;
-using Meridane::JuceMeridaneLib::ResolvePresetsRootFolder;
 using Meridane::JuceMeridaneLib::NormalizePresetPath;
+using Meridane::JuceMeridaneLib::ResolvePresetsRootFolder;
 
 TEST(PresetLibraryPaths, TheDatabaseLivesInThePresetsRootOfTheDataFolder)
 {

@@ -65,12 +65,12 @@ TEST(SqliteLibrary, CandidatesAreTriedInOrderAndOnlyTheFirstExistingOneIsLoaded)
          nullptr},
         {"devPath before locPath", Entry::kNothing, Entry::kSqlite, Entry::kGarbage, false,
          "devPath", nullptr},
-        {"a broken resPath shadows the rest", Entry::kGarbage, Entry::kSqlite, Entry::kSqlite,
-         true, nullptr,
+        {"a broken resPath shadows the rest", Entry::kGarbage, Entry::kSqlite, Entry::kSqlite, true,
+         nullptr,
          "assert fail  => loadLibrarySuccess = mSharedSQLite.LoadLibrary(resPath.c_str(), "
          "false)\nat file : PresetBrowser/Database +"},
-        {"a library without the exports", Entry::kNothing, Entry::kIncomplete, Entry::kSqlite,
-         true, nullptr, "Failed to load sqlite functions (sqlite3_close missing"},
+        {"a library without the exports", Entry::kNothing, Entry::kIncomplete, Entry::kSqlite, true,
+         nullptr, "Failed to load sqlite functions (sqlite3_close missing"},
         {"nothing anywhere", Entry::kNothing, Entry::kNothing, Entry::kNothing, false, nullptr,
          "Failed to find sqlite dynamic library"},
         {"the system library last", Entry::kNothing, Entry::kNothing, Entry::kNothing, true,
@@ -119,8 +119,9 @@ TEST(SqliteLibrary, AMissingLibraryNamesThePlacesItLookedAt)
     search.mSystemLibrary = "libnosuchsqlite.so.9";
     TarnixTest::LogCapture log;
     EXPECT_EQ(SqliteLibrary::Load(search), nullptr);
-    EXPECT_TRUE(log.Contains("Failed to find sqlite dynamic library/nonexistent/a/libsqlite3.so.0"
-                             "  ; /nonexistent/b/libsqlite3.so.0  ; libnosuchsqlite.so.9"))
+    EXPECT_TRUE(
+        log.Contains("Failed to find sqlite dynamic library/nonexistent/a/libsqlite3.so.0"
+                     "  ; /nonexistent/b/libsqlite3.so.0  ; libnosuchsqlite.so.9"))
         << log.Text();
 }
 

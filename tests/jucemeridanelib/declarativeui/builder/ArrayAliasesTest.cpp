@@ -65,11 +65,14 @@ TEST(ArrayAliases, RangesLettersSecondariesAndItems)
         {"<array><replace src='$L' from='b' to='C'/></array>", {"$L=b", "$L=c"}},  // kind of "from"
         // Mixed: not a letter range, both are expressions; "d" is no constant.
         {"<array><replace src='$L' from='1' to='N'/></array>", {"$L=1", "$L=2"}},
-        {"<array><replace src='$I' from='0' to='3' src2='$K' from2='c' src3='$J' from3='10'/></array>",
+        {"<array><replace src='$I' from='0' to='3' src2='$K' from2='c' src3='$J' "
+         "from3='10'/></array>",
          {"$I=0,$J=10,$K=c", "$I=1,$J=11,$K=d", "$I=2,$J=12,$K=e", "$I=3,$J=13,$K=f"}},
-        {"<array><replace src='$I' from='1' to='2'><item src='$A' dest='x'/><item src='$A' dest='y' src2='$B' dest2='$A$I'/></replace></array>",
+        {"<array><replace src='$I' from='1' to='2'><item src='$A' dest='x'/><item src='$A' "
+         "dest='y' src2='$B' dest2='$A$I'/></replace></array>",
          {"$A=x,$I=1", "$A=y,$B=y1,$I=1", "$A=x,$I=2", "$A=y,$B=y2,$I=2"}},
-        {"<array><replace src='$I' from='3' to='3'><item src='$NAME' dest='Osc$I'/></replace></array>",
+        {"<array><replace src='$I' from='3' to='3'><item src='$NAME' "
+         "dest='Osc$I'/></replace></array>",
          {"$I=3,$NAME=Osc3"}},
         {"<array><replace src='$I' from='5' to='4'/></array>", {}},
         {"<array><replace from='1' to='2'/></array>", {"", ""}},  // no main alias
@@ -95,16 +98,19 @@ TEST(ArrayAliases, EachCopyKnowsItsUnit)
 
 TEST(ArrayAliases, Errors)
 {
-    EXPECT_NE(std::string::npos,
-              ErrorOf("<array><group/><replace/></array>")
-                  .find("Group failed in array: as soon as there is a group, we cant have different children"));
+    EXPECT_NE(std::string::npos, ErrorOf("<array><group/><replace/></array>")
+                                     .find("Group failed in array: as soon as there is a group, we "
+                                           "cant have different children"));
     EXPECT_EQ(0u, ErrorOf("<array><replace src='$I' from='0' to='3' src2='$K' from2='x'/></array>")
                       .find("Can't use letters in array node because it would go after Z."));
-    EXPECT_EQ("no error", ErrorOf("<array><replace src='$I' from='0' to='3' src2='$K' from2='w'/></array>"));
+    EXPECT_EQ("no error",
+              ErrorOf("<array><replace src='$I' from='0' to='3' src2='$K' from2='w'/></array>"));
     EXPECT_EQ(0u, ErrorOf("<array><replace from='1' to='1'><item src='a'/></replace></array>")
                       .find("Attribute (dest) required not defined"));
-    EXPECT_EQ(0u, ErrorOf("<array><replace from='1' to='x'/></array>").find("Unknown character in expression x"));
-    EXPECT_EQ(0u, ErrorOf("<array><replace from='1' to='1/0'/></array>").find("Value out of range in expression 1/0"));
+    EXPECT_EQ(0u, ErrorOf("<array><replace from='1' to='x'/></array>")
+                      .find("Unknown character in expression x"));
+    EXPECT_EQ(0u, ErrorOf("<array><replace from='1' to='1/0'/></array>")
+                      .find("Value out of range in expression 1/0"));
 }
 
 TEST(ArrayAliases, AnExpansionBeyondTheBoundIsRefused)
@@ -113,10 +119,14 @@ TEST(ArrayAliases, AnExpansionBeyondTheBoundIsRefused)
     EXPECT_EQ(0u, ErrorOf("<array title='big'><replace from='0' to='2000000000'/></array>")
                       .find("Array big expands to more than 10000 copies"));
     // Items multiply the range; several replace elements add up.
-    EXPECT_EQ(0u, ErrorOf("<array title='t'><replace from='1' to='5001'><item src='a' dest='1'/><item src='a' dest='2'/></replace></array>")
+    EXPECT_EQ(0u, ErrorOf("<array title='t'><replace from='1' to='5001'><item src='a' "
+                          "dest='1'/><item src='a' dest='2'/></replace></array>")
                       .find("Array t expands to more than 10000 copies"));
-    EXPECT_EQ(0u, ErrorOf("<array title='t'><replace from='1' to='6000'/><replace from='1' to='6000'/></array>")
-                      .find("Array t expands to more than 10000 copies"));
+    EXPECT_EQ(
+        0u,
+        ErrorOf(
+            "<array title='t'><replace from='1' to='6000'/><replace from='1' to='6000'/></array>")
+            .find("Array t expands to more than 10000 copies"));
     EXPECT_EQ(0u, ErrorOf("<array title='t'><replace from='-2147483648' to='2147483647'/></array>")
                       .find("Array t expands to more than 10000 copies"));
 }

@@ -25,10 +25,10 @@ namespace {
 class PokeComponent : public SmartComponent
 {
 public:
-    PokeComponent(const std::string& name, std::vector<std::string>& journal)
-        : SmartComponent(name)
+    PokeComponent(const std::string& name, std::vector<std::string>& journal) : SmartComponent(name)
     {
-        RegisterSlot<void()>("Poke", e_void_void, [this, &journal] { journal.push_back("poke:" + GetComponentName()); });
+        RegisterSlot<void()>("Poke", e_void_void,
+                             [this, &journal] { journal.push_back("poke:" + GetComponentName()); });
     }
 };
 
@@ -62,10 +62,11 @@ protected:
         BuilderTest::SetUp();
         AddJournalAction("tagged");
         AddJournalAction("layout", true);
-        mBuilder->AddComponentElement("poke", {[this](XmlNode*, const std::string& title, UIBuilder&) {
-                                                   return new PokeComponent(title, mJournal);
-                                               },
-                                               false});
+        mBuilder->AddComponentElement("poke",
+                                      {[this](XmlNode*, const std::string& title, UIBuilder&) {
+                                           return new PokeComponent(title, mJournal);
+                                       },
+                                       false});
     }
 
     JournalAction* Action(const std::string& title)
@@ -87,8 +88,9 @@ protected:
 
 TEST_F(BuilderActionsTest, ConnectToEveryComponentOrToPartsOfTitles)
 {
-    const std::string body = Label("A", 0) + Label("B", 10) + Label("Row_1", 20) + Label("MyRow", 30) +
-                             Label("row_3", 40) + Label("Rows", 50) + "<poke title='PokeRow' x='60' y='0' w='5' h='5'/>";
+    const std::string body = Label("A", 0) + Label("B", 10) + Label("Row_1", 20) +
+                             Label("MyRow", 30) + Label("row_3", 40) + Label("Rows", 50) +
+                             "<poke title='PokeRow' x='60' y='0' w='5' h='5'/>";
     const std::string actions = R"(
         <tagged title="ActionRow"/>
         <connect title="all" src="A" signal="MouseUpVoid" dest="*" slot="CloseComponentVoid"/>
@@ -98,18 +100,23 @@ TEST_F(BuilderActionsTest, ConnectToEveryComponentOrToPartsOfTitles)
         <connect title="zero" src="B" signal="IsNotVisible" dest="Rows" subname="0" slot="CloseComponentVoid"/>)";
     EXPECT_FALSE(Build(Skin(body, "", actions)));
     // "*": every component, the root included; the action has no such slot and is skipped.
-    EXPECT_EQ((std::vector<std::string>{"A", "B", "MyRow", "PokeRow", "Root", "Row_1", "Rows", "row_3"}),
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "MyRow", "PokeRow", "Root", "Row_1", "Rows",
+                                        "row_3"}),
               Destinations(*Component("A"), "MouseUpVoid"));
     // A part of titles: case-sensitive, anywhere in the title.
-    EXPECT_EQ((std::vector<std::string>{"MyRow", "PokeRow", "Row_1", "Rows"}), Destinations(*Component("B"), "MouseUpVoid"));
+    EXPECT_EQ((std::vector<std::string>{"MyRow", "PokeRow", "Row_1", "Rows"}),
+              Destinations(*Component("B"), "MouseUpVoid"));
     // "Poke": the first component without it ("MyRow") stops the build; what came before stays.
-    EXPECT_TRUE(Logged("Cannot connect signal MouseDownVoid from component  (B) to slot Poke for component (MyRow)"));
+    EXPECT_TRUE(
+        Logged("Cannot connect signal MouseDownVoid from component  (B) to slot Poke for component "
+               "(MyRow)"));
     EXPECT_EQ(std::vector<std::string>{}, Destinations(*Component("B"), "MouseDownVoid"));
 }
 
 TEST_F(BuilderActionsTest, SubnamesAndActionsAtEitherEnd)
 {
-    const std::string body = Label("B", 10) + Label("Rows", 50) + "<poke title='PokeRow' x='60' y='0' w='5' h='5'/>";
+    const std::string body =
+        Label("B", 10) + Label("Rows", 50) + "<poke title='PokeRow' x='60' y='0' w='5' h='5'/>";
     const std::string actions = R"(
         <tagged title="PokeAction"/>
         <tagged title="Other"/>
@@ -120,7 +127,8 @@ TEST_F(BuilderActionsTest, SubnamesAndActionsAtEitherEnd)
         <connect title="toAction" src="B" signal="MouseUpVoid" dest="Other" slot="Poke"/>)";
     ASSERT_TRUE(Build(Skin(body, "", actions))) << LogText();
     // Subname: components, then the actions that have the slot and match.
-    EXPECT_EQ((std::vector<std::string>{"PokeAction", "PokeRow"}), Destinations(*Component("B"), "MouseDownVoid"));
+    EXPECT_EQ((std::vector<std::string>{"PokeAction", "PokeRow"}),
+              Destinations(*Component("B"), "MouseDownVoid"));
     EXPECT_EQ(std::vector<std::string>{"Rows"}, Destinations(*Component("B"), "IsVisible"));
     EXPECT_EQ(std::vector<std::string>{"Rows"}, Destinations(*Component("B"), "IsNotVisible"));
     EXPECT_EQ(std::vector<std::string>{"Other"}, Destinations(*Component("B"), "MouseUpVoid"));
@@ -128,7 +136,8 @@ TEST_F(BuilderActionsTest, SubnamesAndActionsAtEitherEnd)
 
     Action("Other")->mFired();
     Component("B")->CallSlot<void()>("SimulateMouseDown");
-    EXPECT_EQ((std::vector<std::string>{"poke:PokeRow", "poke:PokeRow", "poke:PokeAction"}), Pokes());
+    EXPECT_EQ((std::vector<std::string>{"poke:PokeRow", "poke:PokeRow", "poke:PokeAction"}),
+              Pokes());
 }
 
 TEST_F(BuilderActionsTest, ConnectionsNeverOutliveTheOwnersOfTheirSlots)
@@ -162,10 +171,13 @@ TEST_F(BuilderActionsTest, MultiConnectJoinsEverySourceToEveryDestination)
         <multi_connect title="m" signal="ToggleX$S" slot="OpenComponentVoid">
           <src name="A"/><src name="B"/><dest name="C"/><dest name="$D"/>
         </multi_connect>)";
-    const std::string constants = R"(<constants><string name="$S" value=""/><string name="$D" value="D"/></constants>)";
+    const std::string constants =
+        R"(<constants><string name="$S" value=""/><string name="$D" value="D"/></constants>)";
     // "ToggleX" is no signal of a plain component: the first pair fails.
     EXPECT_FALSE(Build(Skin(body, constants, actions)));
-    EXPECT_TRUE(Logged("[multi_connect] Cannot connect signal ToggleX from component  (A) to slot OpenComponentVoid for component (C)"));
+    EXPECT_TRUE(
+        Logged("[multi_connect] Cannot connect signal ToggleX from component  (A) to slot "
+               "OpenComponentVoid for component (C)"));
 
     TearDown();
     SetUp();
@@ -195,7 +207,9 @@ TEST_F(BuilderActionsTest, TitlesActionArraysAndLayouts)
         </array>)";
     // Each copy's connect fails on its own slot name: no such slot.
     EXPECT_FALSE(Build(Skin("", constants, actions)));
-    EXPECT_TRUE(Logged("Cannot connect signal IsVisible from component  (View Component) to slot Skip1 for component (View Component)"));
+    EXPECT_TRUE(
+        Logged("Cannot connect signal IsVisible from component  (View Component) to slot Skip1 for "
+               "component (View Component)"));
 
     TearDown();
     SetUp();
@@ -213,12 +227,15 @@ TEST_F(BuilderActionsTest, TitlesActionArraysAndLayouts)
     EXPECT_NE(nullptr, Action("t2"));
     // Every action received its initialisation once the build was over.
     for (const char* title : {"L0", "Lay1", "Lay2", "t1", "t2"})
-        EXPECT_NE(mJournal.end(), std::find(mJournal.begin(), mJournal.end(), std::string("init:") + title)) << title;
+        EXPECT_NE(mJournal.end(),
+                  std::find(mJournal.begin(), mJournal.end(), std::string("init:") + title))
+            << title;
 
     // Actions go with the builder, in title order.
     mJournal.clear();
     mBuilder.reset();
-    EXPECT_EQ((std::vector<std::string>{"deleted:L0", "deleted:Lay1", "deleted:Lay2", "deleted:t1", "deleted:t2"}),
+    EXPECT_EQ((std::vector<std::string>{"deleted:L0", "deleted:Lay1", "deleted:Lay2", "deleted:t1",
+                                        "deleted:t2"}),
               mJournal);
 }
 
@@ -245,11 +262,13 @@ TEST_F(BuilderActionsTest, RefusedTitlesDeleteTheirObjectAndUnknownElementsFailT
 
 TEST_F(BuilderActionsTest, ComponentReferencesOfActionElements)
 {
-    ASSERT_TRUE(Build(Skin(Label("Knob_2", 0), R"(<constants><string name="$N" value="2"/></constants>)")));
+    ASSERT_TRUE(
+        Build(Skin(Label("Knob_2", 0), R"(<constants><string name="$N" value="2"/></constants>)")));
     TarnixTest::XmlFragment element("<animation component='Knob_$N' other='Nope'/>");
     XmlNode* node = element.Root();
-    EXPECT_EQ(Component("Knob_2"), mBuilder->GetComponentFromAttribute(node->first_attribute("component"),
-                                                                        "component", "animation", true));
+    EXPECT_EQ(Component("Knob_2"),
+              mBuilder->GetComponentFromAttribute(node->first_attribute("component"), "component",
+                                                  "animation", true));
     EXPECT_EQ(nullptr, mBuilder->GetComponentFromAttribute(nullptr, "target", "animation", false));
     try
     {
@@ -262,7 +281,8 @@ TEST_F(BuilderActionsTest, ComponentReferencesOfActionElements)
     }
     try
     {
-        mBuilder->GetComponentFromAttribute(node->first_attribute("other"), "other", "animation", false);
+        mBuilder->GetComponentFromAttribute(node->first_attribute("other"), "other", "animation",
+                                            false);
         FAIL();
     }
     catch (const CException& e)

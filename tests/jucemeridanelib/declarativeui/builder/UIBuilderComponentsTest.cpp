@@ -20,7 +20,8 @@ TEST_F(BuilderTest, TheElementTableItsHooksAndTheCustomFallback)
 {
     // A row that reads its own children, a row that creates nothing, and the custom hook.
     mBuilder->AddComponentElement("knob", {[this](XmlNode*, const std::string& title, UIBuilder&) {
-                                               return new TarnixTest::JournalComponent(title, mJournal);
+                                               return new TarnixTest::JournalComponent(title,
+                                                                                       mJournal);
                                            },
                                            true});
     mBuilder->AddComponentElement("nothing", {[](XmlNode*, const std::string&, UIBuilder&) {
@@ -131,7 +132,11 @@ TEST_F(BuilderTest, ArraysOfComponents)
     EXPECT_EQ(juce::Rectangle<int>(28, 50, 5, 5), Component("Plain")->getBounds());
     // The aliases keep the last copy's values.
     EXPECT_NE(nullptr, Component("After2"));
-    EXPECT_EQ(3, CountOf(LogText(), "[XML] Array - Duplicate node - Item - Add one duplicate. Src = $NAME Dest = Key$L$I"));
+    EXPECT_EQ(
+        3,
+        CountOf(
+            LogText(),
+            "[XML] Array - Duplicate node - Item - Add one duplicate. Src = $NAME Dest = Key$L$I"));
     EXPECT_TRUE(Logged("[XML] Array - Duplicate node 0 times."));
     EXPECT_TRUE(Logged("[XML] Array - Duplicate node 3 times."));
 }
@@ -202,17 +207,25 @@ TEST_F(BuilderTest, IncludedFileErrors)
 {
     Write("norootnode.xml", "<other/>");
     Write("nocomponents.xml", "<rootnode/>");
-    Write("self.xml", R"(<rootnode><components><xmlfile_component title="S" filename="self.xml"/></components></rootnode>)");
-    Write("ping.xml", R"(<rootnode><components><xmlfile_component title="P" filename="pong.xml"/></components></rootnode>)");
-    Write("pong.xml", R"(<rootnode><components><xmlfile_component title="Q" filename="ping.xml"/></components></rootnode>)");
+    Write(
+        "self.xml",
+        R"(<rootnode><components><xmlfile_component title="S" filename="self.xml"/></components></rootnode>)");
+    Write(
+        "ping.xml",
+        R"(<rootnode><components><xmlfile_component title="P" filename="pong.xml"/></components></rootnode>)");
+    Write(
+        "pong.xml",
+        R"(<rootnode><components><xmlfile_component title="Q" filename="ping.xml"/></components></rootnode>)");
     struct Case
     {
         const char* mFile;
         std::string mText;
     };
     const std::vector<Case> cases{
-        {"norootnode.xml", "Node (rootnode in file " + (mFolder / "norootnode.xml") + ") required not defined "},
-        {"nocomponents.xml", "Node (components in file " + (mFolder / "nocomponents.xml") + ") required not defined "},
+        {"norootnode.xml",
+         "Node (rootnode in file " + (mFolder / "norootnode.xml") + ") required not defined "},
+        {"nocomponents.xml",
+         "Node (components in file " + (mFolder / "nocomponents.xml") + ") required not defined "},
         {"self.xml", "Recursive inclusion of file " + (mFolder / "self.xml")},
         {"ping.xml", "Recursive inclusion of file " + (mFolder / "ping.xml")},
     };
@@ -220,7 +233,8 @@ TEST_F(BuilderTest, IncludedFileErrors)
     {
         TearDown();
         SetUp();
-        EXPECT_FALSE(Build(Skin(std::string("<xmlfile_component title='I' filename='") + c.mFile + "'/>")))
+        EXPECT_FALSE(
+            Build(Skin(std::string("<xmlfile_component title='I' filename='") + c.mFile + "'/>")))
             << c.mFile;
         EXPECT_TRUE(Logged(c.mText)) << c.mFile << "\n" << LogText();
     }

@@ -20,7 +20,8 @@ using TarnixTest::CountOf;
 
 namespace {
 
-TarnixTest::FakeParameter Discrete(const std::string& name, float value, std::vector<std::string> items)
+TarnixTest::FakeParameter Discrete(const std::string& name, float value,
+                                   std::vector<std::string> items)
 {
     TarnixTest::FakeParameter parameter;
     parameter.mName = name;
@@ -60,9 +61,11 @@ TEST_F(BuilderTest, NamesThatWouldReadAsPrefixesAreRefused)
     {
         TearDown();
         SetUp();
-        EXPECT_FALSE(Build(Skin("", std::string("<constants><double name='") + name + "' value='1'/></constants>")))
+        EXPECT_FALSE(Build(Skin("", std::string("<constants><double name='") + name +
+                                        "' value='1'/></constants>")))
             << name;
-        EXPECT_TRUE(Logged(std::string("Constants already existing in map (substring or extrastring) : ") + name));
+        EXPECT_TRUE(Logged(
+            std::string("Constants already existing in map (substring or extrastring) : ") + name));
     }
 }
 
@@ -75,7 +78,8 @@ TEST_F(BuilderTest, PositionMacrosInExpressions)
           <label title="Spaced" x="1 0" y="0" w="5" h="5"/>
           <label title="Nested" x="-(-PW/2)" y="(2+3)*4" w="2+3*4" h="5"/>
         </label>)xml";
-    ASSERT_TRUE(Build(Skin(body, "<constants><double name='MARGIN' value='10'/></constants>"))) << LogText();
+    ASSERT_TRUE(Build(Skin(body, "<constants><double name='MARGIN' value='10'/></constants>")))
+        << LogText();
     EXPECT_EQ(juce::Rectangle<int>(4, 0, 180, 10), Component("First")->getBounds());
     EXPECT_EQ(juce::Rectangle<int>(10, 10, 190, 90), Component("Second")->getBounds());
     EXPECT_EQ(10, Component("Spaced")->getX());
@@ -123,11 +127,13 @@ TEST_F(BuilderTest, TheResolutionsMustMatchTheSizeParameter)
         return text + "</resolutions>";
     };
     EXPECT_FALSE(Build(Skin("", "<constants>" + size + "</constants>" + resolutions("sml"))));
-    EXPECT_TRUE(Logged(
-        "The resolutions node doesn't match the size parameter: The number of resolutions is not the same."));
+    EXPECT_TRUE(
+        Logged("The resolutions node doesn't match the size parameter: The number of resolutions "
+               "is not the same."));
     EXPECT_FALSE(Build(Skin("", "<constants>" + size + "</constants>" + resolutions("sm"))));
-    EXPECT_TRUE(Logged(
-        "The resolutions node doesn't match the size parameter: Got \"large\" in param, \"medium\" in resolution node."));
+    EXPECT_TRUE(
+        Logged("The resolutions node doesn't match the size parameter: Got \"large\" in param, "
+               "\"medium\" in resolution node."));
     EXPECT_TRUE(Build(Skin("", "<constants>" + size + "</constants>" + resolutions("sl"))));
     // Without the size parameter, any list.
     TearDown();
@@ -146,15 +152,18 @@ TEST_F(BuilderTest, ResolutionsNeedANameAndASize)
 
 TEST_F(BuilderTest, ConstantsOfAnIncludedFileJoinTheSameMaps)
 {
-    Write("part.xml", "<rootnode><constants><double name='MARGIN2' value='1'/></constants><components/></rootnode>");
+    Write("part.xml",
+          "<rootnode><constants><double name='MARGIN2' "
+          "value='1'/></constants><components/></rootnode>");
     const std::string include = R"(<xmlfile_component title="Part" filename="part.xml"/>)";
     EXPECT_FALSE(Build(Skin(include, "<constants><double name='MARGIN' value='10'/></constants>")));
     EXPECT_TRUE(Logged("Constants already existing in map (substring or extrastring) : MARGIN2"));
 
     TearDown();
     SetUp();
-    Write("part.xml", "<rootnode><constants><double name='GAP' value='7'/></constants>"
-                      "<components><label title='L' x='GAP' y='0' w='5' h='5'/></components></rootnode>");
+    Write("part.xml",
+          "<rootnode><constants><double name='GAP' value='7'/></constants>"
+          "<components><label title='L' x='GAP' y='0' w='5' h='5'/></components></rootnode>");
     ASSERT_TRUE(Build(Skin(include))) << LogText();
     EXPECT_EQ(7, Component("L")->getX());
     EXPECT_EQ(7.0, mBuilder->GetContext().mConstants.at("GAP"));

@@ -113,8 +113,9 @@ TEST_F(BuilderTest, TheSampleSkinBuildsItsTreeWithItsLogLinesAndInitOrder)
 
     // The tree, its geometry and the registry.
     const std::map<std::string, juce::Rectangle<int>> bounds{
-        {"b", {10, 10, 380, 30}},       {"a", {10, 45, 380, 30}},     {"KNOB_3", {0, 100, 400, 50}},
-        {"Row_1", {60, 200, 100, 20}},  {"Row_4", {210, 200, 100, 20}}, {"Panel", {250, 10, 120, 80}},
+        {"b", {10, 10, 380, 30}},       {"a", {10, 45, 380, 30}},
+        {"KNOB_3", {0, 100, 400, 50}},  {"Row_1", {60, 200, 100, 20}},
+        {"Row_4", {210, 200, 100, 20}}, {"Panel", {250, 10, 120, 80}},
         {"PanelLabel", {5, 5, 20, 10}},
     };
     for (const auto& [name, expected] : bounds)
@@ -148,19 +149,22 @@ TEST_F(BuilderTest, TheSampleSkinBuildsItsTreeWithItsLogLinesAndInitOrder)
     // Hooks: each component once its children exist, then the passes in name order (byte order:
     // capitals first), the action after the components; "c1", "c2" and "m1" have no object.
     const std::vector<std::string> expected{
-        "children:b",      "children:a",      "children:Row_1",  "children:Row_2",   "children:Row_3",
-        "children:Row_4",  "children:PanelLabel", "init:PanelLabel", "init:Row_1",    "init:Row_2",
-        "init:Row_3",      "init:Row_4",      "init:a",          "init:b",           "init:watch",
-        "end:PanelLabel",  "end:Row_1",       "end:Row_2",       "end:Row_3",        "end:Row_4",
-        "end:a",           "end:b"};
+        "children:b",     "children:a",     "children:Row_1",      "children:Row_2",
+        "children:Row_3", "children:Row_4", "children:PanelLabel", "init:PanelLabel",
+        "init:Row_1",     "init:Row_2",     "init:Row_3",          "init:Row_4",
+        "init:a",         "init:b",         "init:watch",          "end:PanelLabel",
+        "end:Row_1",      "end:Row_2",      "end:Row_3",           "end:Row_4",
+        "end:a",          "end:b"};
     EXPECT_EQ(expected, mJournal);
     EXPECT_EQ(nullptr, mBuilder->GetComponentListener("c1"));
     EXPECT_EQ(1u, context.mActions.count("c1"));
     EXPECT_NE(nullptr, mBuilder->GetComponentListener("watch"));
 
     // Connections: the included file's action too.
-    EXPECT_TRUE(HasConnection(Component("b"), "MouseDownVoid", Component("Panel"), "OpenComponentVoid"));
-    EXPECT_TRUE(HasConnection(Component("PanelLabel"), "MouseUpVoid", Component("a"), "CloseComponentVoid"));
+    EXPECT_TRUE(
+        HasConnection(Component("b"), "MouseDownVoid", Component("Panel"), "OpenComponentVoid"));
+    EXPECT_TRUE(HasConnection(Component("PanelLabel"), "MouseUpVoid", Component("a"),
+                              "CloseComponentVoid"));
     Component("Row_1")->setVisible(false);
     Component("Row_2")->setVisible(false);
     Component("a")->OpenComponent("");
@@ -235,7 +239,8 @@ TEST_F(BuilderTest, ADescriptionErrorEndsTheBuildWithItsText)
     const std::vector<Case> cases{
         // The file and its sections.
         {"empty file", "", "invalid string position"},
-        {"closing brackets", "<rootnode><components/></rootnode></rootnode>", "expected element name"},
+        {"closing brackets", "<rootnode><components/></rootnode></rootnode>",
+         "expected element name"},
         {"no rootnode", "<other/>", "Node (rootnode) required not defined "},
         {"no components", "<rootnode/>", "Node (components) required not defined "},
         // Constants.
@@ -249,43 +254,59 @@ TEST_F(BuilderTest, ADescriptionErrorEndsTheBuildWithItsText)
          "Attribute (value) required not defined"},
         {"macro prefix", Skin("", "<constants><double name='P' value='1'/></constants>"),
          "Constants already existing in map (substring or extrastring) : P"},
-        {"string contained", Skin("", "<constants><string name='A' value='1'/><string name='AB' value='2'/></constants>"),
+        {"string contained",
+         Skin("",
+              "<constants><string name='A' value='1'/><string name='AB' value='2'/></constants>"),
          "Constants already existing in map (substring or extrastring) : AB"},
         {"bad expression", Skin(R"(<label title="L" x="(10" y="0" w="10" h="10"/>)"),
          "Mismatching parenthesis in expression"},
         {"unfinished expression", Skin(R"(<label title="L" x="10+" y="0" w="10" h="10"/>)"),
          "Unexpected end of expression 10+"},
         // Resolutions.
-        {"resolution without name", Skin("", "<resolutions><resolution w='1' h='1'/></resolutions>"),
+        {"resolution without name",
+         Skin("", "<resolutions><resolution w='1' h='1'/></resolutions>"),
          "Attribute (name) required not defined"},
         // Arrays and styles.
         {"child after a group", Skin("<array><group/><components/></array>"),
-         "Group failed in array: as soon as there is a group, we cant have different children - move it to a group wihtout replace"},
-        {"letters after z", Skin("<array><replace src='$L' from='0' to='3' src2='$K' from2='x'/><components/></array>",
-                                 "<constants><string name='$L' value=''/><string name='$K' value=''/></constants>"),
+         "Group failed in array: as soon as there is a group, we cant have different children - "
+         "move it to a group wihtout replace"},
+        {"letters after z",
+         Skin("<array><replace src='$L' from='0' to='3' src2='$K' from2='x'/><components/></array>",
+              "<constants><string name='$L' value=''/><string name='$K' value=''/></constants>"),
          "Can't use letters in array node because it would go after Z."},
-        {"item without src", Skin("<array><replace from='1' to='1'><item dest='x'/></replace><components/></array>"),
+        {"item without src",
+         Skin("<array><replace from='1' to='1'><item dest='x'/></replace><components/></array>"),
          "Attribute (src) required not defined"},
-        {"item without dest2", Skin("<array><replace from='1' to='1'><item src='$A' dest='x' src2='$B'/></replace><components/></array>"),
+        {"item without dest2",
+         Skin("<array><replace from='1' to='1'><item src='$A' dest='x' "
+              "src2='$B'/></replace><components/></array>"),
          "Attribute (dest2) required not defined"},
-        {"alias no constant", Skin("<array><replace src='$Q' from='1' to='1'/><components/></array>"),
+        {"alias no constant",
+         Skin("<array><replace src='$Q' from='1' to='1'/><components/></array>"),
          "Constants $Q has not be defined in constants"},
         {"array without components", Skin("<array><group><components/></group></array>"),
          "Node (components) required not defined "},
         {"styles child", Skin("", "<predefined-styles><style title='s'/></predefined-styles>"),
          "predefined-styles\t- Node not existing\tstyle"},
-        {"style without title", Skin("", "<predefined-styles><predefined-style/></predefined-styles>"),
+        {"style without title",
+         Skin("", "<predefined-styles><predefined-style/></predefined-styles>"),
          "Attribute (title) required not defined"},
-        {"style twice", Skin("", "<predefined-styles><predefined-style title='s'/></predefined-styles>"
-                                 "<sharedcomponents><predefined-style title='s'/></sharedcomponents>"),
+        {"style twice",
+         Skin("",
+              "<predefined-styles><predefined-style title='s'/></predefined-styles>"
+              "<sharedcomponents><predefined-style title='s'/></sharedcomponents>"),
          "Style\ts already found\tin predefined styles"},
-        {"style not existing", Skin(R"(<label title="L" predefined-style="nope" x="0" y="0" w="10" h="10"/>)"),
+        {"style not existing",
+         Skin(R"(<label title="L" predefined-style="nope" x="0" y="0" w="10" h="10"/>)"),
          "Style nope not existing"},
         // Components.
-        {"no title", Skin(R"(<label x="0" y="0" w="10" h="10"/>)"), "Attribute (title) required not defined"},
-        {"unknown element", Skin(R"(<label title="P" x="0" y="0" w="50" h="50"><dial title="D"/></label>)"),
+        {"no title", Skin(R"(<label x="0" y="0" w="10" h="10"/>)"),
+         "Attribute (title) required not defined"},
+        {"unknown element",
+         Skin(R"(<label title="P" x="0" y="0" w="50" h="50"><dial title="D"/></label>)"),
          "[XML]     (1) Node not existing dial title = D"},
-        {"same name twice", Skin(label + R"(<label title="P" x="0" y="0" w="50" h="50">)" + label + "</label>"),
+        {"same name twice",
+         Skin(label + R"(<label title="P" x="0" y="0" w="50" h="50">)" + label + "</label>"),
          "Component L already found."},
         {"include without filename", Skin(R"(<xmlfile_component title="I"/>)"),
          "Attribute (filename) required not defined"},
@@ -294,18 +315,30 @@ TEST_F(BuilderTest, ADescriptionErrorEndsTheBuildWithItsText)
         // Shared components and actions.
         {"shared component", Skin("", "<sharedcomponents><gizmo/></sharedcomponents>"),
          "sharedcomponent - Node not existing gizmo"},
-        {"action without title", Skin(label, "", "<connect src='L'/>"), "Attribute (title) required not defined"},
-        {"action named as component", Skin(label, "", "<connect title='L' src='L' signal='MouseUpVoid' dest='L' slot='CloseComponentVoid'/>"),
+        {"action without title", Skin(label, "", "<connect src='L'/>"),
+         "Attribute (title) required not defined"},
+        {"action named as component",
+         Skin(label, "",
+              "<connect title='L' src='L' signal='MouseUpVoid' dest='L' "
+              "slot='CloseComponentVoid'/>"),
          "Name already used for component L."},
-        {"action title twice", Skin(label, "", "<connect title='c' src='L' signal='MouseUpVoid' dest='L' slot='CloseComponentVoid'/>"
-                                               "<connect title='c' src='L' signal='MouseDownVoid' dest='L' slot='CloseComponentVoid'/>"),
+        {"action title twice",
+         Skin(label, "",
+              "<connect title='c' src='L' signal='MouseUpVoid' dest='L' slot='CloseComponentVoid'/>"
+              "<connect title='c' src='L' signal='MouseDownVoid' dest='L' "
+              "slot='CloseComponentVoid'/>"),
          "ComponentListener c already found."},
         // Common attributes.
-        {"missing x", Skin(R"(<label title="L" y="0" w="10" h="10"/>)"), "Attribute (x) required not defined"},
-        {"missing h", Skin(R"(<label title="L" x="0" y="0" w="10"/>)"), "Height is negative or null for component L"},
-        {"zero width", Skin(R"(<label title="L" x="0" y="0" w="0" h="10"/>)"), "Width is negative or null for component L"},
-        {"negative x", Skin(R"(<label title="L" x="-1" y="0" w="10" h="10"/>)"), "Position X is negative for component L"},
-        {"negative y", Skin(R"(<label title="L" x="0" y="-2" w="10" h="10"/>)"), "Position Y is negative for component L"},
+        {"missing x", Skin(R"(<label title="L" y="0" w="10" h="10"/>)"),
+         "Attribute (x) required not defined"},
+        {"missing h", Skin(R"(<label title="L" x="0" y="0" w="10"/>)"),
+         "Height is negative or null for component L"},
+        {"zero width", Skin(R"(<label title="L" x="0" y="0" w="0" h="10"/>)"),
+         "Width is negative or null for component L"},
+        {"negative x", Skin(R"(<label title="L" x="-1" y="0" w="10" h="10"/>)"),
+         "Position X is negative for component L"},
+        {"negative y", Skin(R"(<label title="L" x="0" y="-2" w="10" h="10"/>)"),
+         "Position Y is negative for component L"},
         {"too wide", Skin(R"(<label title="L" x="395.5" y="0" w="10" h="10"/>)"),
          "Horizontal Bounds Failure: L (x:395.500000,w:10.000000) Parent : Root (w:400)\n"},
         {"too high", Skin(R"(<label title="L" x="0" y="295" w="10" h="6"/>)"),
@@ -314,31 +347,55 @@ TEST_F(BuilderTest, ADescriptionErrorEndsTheBuildWithItsText)
          "Can't find background image none.png for component L"},
         {"bad boolean", Skin(R"(<label title="L" x="0" y="0" w="10" h="10" disable="yes"/>)"),
          "Invalid argument for attribute disable in node label: required 0 or 1"},
-        {"unknown drawable", Skin(R"(<label title="L" x="0" y="0" w="10" h="10"><graphics><circle title="c"/></graphics></label>)"),
+        {"unknown drawable",
+         Skin(
+             R"(<label title="L" x="0" y="0" w="10" h="10"><graphics><circle title="c"/></graphics></label>)"),
          "Unknown drawable type : circle for drawable c"},
-        {"drawable without title", Skin(R"(<label title="L" x="0" y="0" w="10" h="10"><graphics><line/></graphics></label>)"),
+        {"drawable without title",
+         Skin(R"(<label title="L" x="0" y="0" w="10" h="10"><graphics><line/></graphics></label>)"),
          "Attribute (title) required not defined"},
         // Connections.
-        {"connect source", Skin(label, "", "<connect title='c' src='X' signal='s' dest='L' slot='t'/>"),
+        {"connect source",
+         Skin(label, "", "<connect title='c' src='X' signal='s' dest='L' slot='t'/>"),
          "Connector src (X) not found on component or listener"},
-        {"connect destination", Skin(label, "", "<connect title='c' src='L' signal='MouseUpVoid' dest='X' slot='t'/>"),
+        {"connect destination",
+         Skin(label, "", "<connect title='c' src='L' signal='MouseUpVoid' dest='X' slot='t'/>"),
          "Component dest (X) not found on component or listener"},
-        {"connect failure", Skin(label, "", "<connect title='c' src='L' signal='MouseUpVoid' dest='L' slot='SetHeight'/>"),
-         "Cannot connect signal MouseUpVoid from component  (L) to slot SetHeight for component (L)"},
-        {"connect without slot", Skin(label, "", "<connect title='c' src='L' signal='MouseUpVoid' dest='L'/>"),
+        {"connect failure",
+         Skin(label, "",
+              "<connect title='c' src='L' signal='MouseUpVoid' dest='L' slot='SetHeight'/>"),
+         "Cannot connect signal MouseUpVoid from component  (L) to slot SetHeight for component "
+         "(L)"},
+        {"connect without slot",
+         Skin(label, "", "<connect title='c' src='L' signal='MouseUpVoid' dest='L'/>"),
          "Attribute (slot) required not defined"},
-        {"multi_connect child", Skin(label, "", "<multi_connect title='m' signal='s' slot='t'><source name='L'/></multi_connect>"),
+        {"multi_connect child",
+         Skin(label, "",
+              "<multi_connect title='m' signal='s' slot='t'><source name='L'/></multi_connect>"),
          "[multi_connect] Unknown node source, or missing name attribute"},
-        {"multi_connect unnamed", Skin(label, "", "<multi_connect title='m' signal='s' slot='t'><src/></multi_connect>"),
+        {"multi_connect unnamed",
+         Skin(label, "", "<multi_connect title='m' signal='s' slot='t'><src/></multi_connect>"),
          "[multi_connect] Unknown node src, or missing name attribute"},
-        {"multi_connect empty", Skin(label, "", "<multi_connect title='m' signal='s' slot='t'><src name='L'/></multi_connect>"),
+        {"multi_connect empty",
+         Skin(label, "",
+              "<multi_connect title='m' signal='s' slot='t'><src name='L'/></multi_connect>"),
          "[multi_connect] Missing sources or destinations"},
-        {"multi_connect source", Skin(label, "", "<multi_connect title='m' signal='s' slot='t'><src name='X'/><dest name='L'/></multi_connect>"),
+        {"multi_connect source",
+         Skin(label, "",
+              "<multi_connect title='m' signal='s' slot='t'><src name='X'/><dest "
+              "name='L'/></multi_connect>"),
          "[multi_connect] Connector src (X) not found on component or listener"},
-        {"multi_connect destination", Skin(label, "", "<multi_connect title='m' signal='s' slot='t'><src name='L'/><dest name='X'/></multi_connect>"),
+        {"multi_connect destination",
+         Skin(label, "",
+              "<multi_connect title='m' signal='s' slot='t'><src name='L'/><dest "
+              "name='X'/></multi_connect>"),
          "[multi_connect] Component dest (X) not found on component or listener"},
-        {"multi_connect failure", Skin(label, "", "<multi_connect title='m' signal='MouseUpVoid' slot='nope'><src name='L'/><dest name='L'/></multi_connect>"),
-         "[multi_connect] Cannot connect signal MouseUpVoid from component  (L) to slot nope for component (L)"},
+        {"multi_connect failure",
+         Skin(label, "",
+              "<multi_connect title='m' signal='MouseUpVoid' slot='nope'><src name='L'/><dest "
+              "name='L'/></multi_connect>"),
+         "[multi_connect] Cannot connect signal MouseUpVoid from component  (L) to slot nope for "
+         "component (L)"},
     };
     for (const Case& c : cases)
     {
@@ -348,20 +405,24 @@ TEST_F(BuilderTest, ADescriptionErrorEndsTheBuildWithItsText)
         const std::size_t before = LogText().size();
         EXPECT_FALSE(mBuilder->BuildUI(path, "", false)) << c.mWhat;
         const std::string log = LogText().substr(before);
-        EXPECT_NE(std::string::npos, log.find("[XML] Error on parse file " + path + " : " + c.mText))
-            << c.mWhat << "\n" << log;
+        EXPECT_NE(std::string::npos,
+                  log.find("[XML] Error on parse file " + path + " : " + c.mText))
+            << c.mWhat << "\n"
+            << log;
     }
     // Over the whole table.
-    EXPECT_TRUE(mLog.Contains(" Error parsing the XML document, you might have too many closing brackets "));
+    EXPECT_TRUE(mLog.Contains(
+        " Error parsing the XML document, you might have too many closing brackets "));
     EXPECT_TRUE(mLog.Contains(" Error on opening XML document "));
 }
 
 TEST_F(BuilderTest, ASectionThatReportsFalseLetsTheBuildGoOnAndFail)
 {
-    const std::string skin =
-        Skin(R"(<label title="L" x="0" y="0" w="10" h="10"/>)",
-             "<constants><double name='A' value='1'/><int name='B' value='2'/><double name='C' value='3'/></constants>",
-             "<tabbed_group title='tabs'/><connect title='c' src='L' signal='MouseUpVoid' dest='L' slot='CloseComponentVoid'/>");
+    const std::string skin = Skin(R"(<label title="L" x="0" y="0" w="10" h="10"/>)",
+                                  "<constants><double name='A' value='1'/><int name='B' "
+                                  "value='2'/><double name='C' value='3'/></constants>",
+                                  "<tabbed_group title='tabs'/><connect title='c' src='L' "
+                                  "signal='MouseUpVoid' dest='L' slot='CloseComponentVoid'/>");
     EXPECT_FALSE(Build(skin));
     EXPECT_TRUE(Logged("[XML] Constants Node not existing int title = B"));
     EXPECT_TRUE(Logged("[XML] Actions - Node not existing tabbed_group"));
@@ -405,7 +466,8 @@ TEST_F(BuilderTest, TheMidiConfigurationMustHaveSixteenChannelsOf130Controllers)
     catch (const CException& e)
     {
         EXPECT_EQ(0, std::string(e.what()).find(
-                         "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side"));
+                         "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to "
+                         "values on VST3 side"));
     }
 }
 
@@ -446,8 +508,8 @@ TEST_F(BuilderTest, ResourceFoldersOfTheDescriptionAndOfAKnownSlotInstrument)
     TarnixTest::TestUIBuilder slotBuilder(mRoot.get(), mModel);
     ASSERT_TRUE(slotBuilder.BuildUI(slotSkin, "Tarnix", true)) << LogText();
     EXPECT_TRUE(Logged("[BuildUI Slot] Corvale Product Folder : " + (mFolder / "Corvale")));
-    EXPECT_TRUE(Logged("[BuildUI Slot] Corvale : instrument_resources_path : " +
-                              mFolder.Path() + "/Tarnix V3/data/resources"));
+    EXPECT_TRUE(Logged("[BuildUI Slot] Corvale : instrument_resources_path : " + mFolder.Path() +
+                       "/Tarnix V3/data/resources"));
     const std::vector<std::string> folders = resources.GetSearchFolders();
     ASSERT_GE(folders.size(), 2u);
     EXPECT_EQ(mFolder / "Corvale/data/resources/Tarnix/resources/", folders[0]);

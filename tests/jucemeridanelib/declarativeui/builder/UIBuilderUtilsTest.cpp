@@ -24,9 +24,15 @@ TEST(UIBuilderExpressions, NumbersConstantsAndPositionMacros)
         double value;
     };
     const Case cases[] = {
-        {"2+3*4", 14},         {"(2+3)*4", 20},          {"-PW/2", -50},
-        {"PXB + PW - MARGIN", 106}, {"WIDTH-2*MARGIN", 312}, {"10 20", 1020},
-        {".5*PH", 20},         {"-(PH-PW)", 60},         {"7/2", 3.5},
+        {"2+3*4", 14},
+        {"(2+3)*4", 20},
+        {"-PW/2", -50},
+        {"PXB + PW - MARGIN", 106},
+        {"WIDTH-2*MARGIN", 312},
+        {"10 20", 1020},
+        {".5*PH", 20},
+        {"-(PH-PW)", 60},
+        {"7/2", 3.5},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(c.value, UIBuilderUtils::Evaluate(c.text, context)) << c.text;
@@ -88,8 +94,9 @@ TEST(StringConstants, ArrayAliasesRewriteTheConstantsInOrder)
     EXPECT_EQ("Osc 3", constants["$LABEL"]);
     EXPECT_EQ("none", constants["$ITEM"]);
 
-    EXPECT_EQ("Constants $OTHER has not be defined in constants",
-              MessageThrownBy([&] { UIBuilderUtils::ReplaceConstants({{"$OTHER", "x"}}, constants); }));
+    EXPECT_EQ("Constants $OTHER has not be defined in constants", MessageThrownBy([&] {
+                  UIBuilderUtils::ReplaceConstants({{"$OTHER", "x"}}, constants);
+              }));
 }
 
 TEST(AttributeLookup, OwnAttributeThenStyleAndStylesDoNotChain)
@@ -120,8 +127,9 @@ TEST(AttributeLookup, OwnAttributeThenStyleAndStylesDoNotChain)
     EXPECT_EQ(nullptr, UIBuilderUtils::GetPredefinedStyle(nullptr, styles));
     XmlFragment unknown(R"(<label predefined-style="Knob"/>)");
     EXPECT_EQ("Style Knob not existing", MessageThrownBy([&] {
-                  UIBuilderUtils::GetPredefinedStyle(
-                      unknown.Root()->first_attribute("predefined-style"), styles);
+                  UIBuilderUtils::GetPredefinedStyle(unknown.Root()->first_attribute(
+                                                         "predefined-style"),
+                                                     styles);
               }));
     EXPECT_EQ("Node null when accessing to attribute x",
               MessageThrownBy([&] { UIBuilderUtils::GetAttribute("x", nullptr, knobStyle); }));

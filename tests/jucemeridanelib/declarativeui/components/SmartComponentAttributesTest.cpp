@@ -80,18 +80,23 @@ protected:
 TEST_F(SmartComponentAttributesTest, OffsetsFollowTheSiblingRegisteredLast)
 {
     // No sibling yet: the offset counts from 0 and the default size is 0 by 0.
-    EXPECT_EQ("Width is negative or null for component A", ErrorOf(R"(<label title="A" offset-x="10"/>)"));
+    EXPECT_EQ("Width is negative or null for component A",
+              ErrorOf(R"(<label title="A" offset-x="10"/>)"));
 
     mParent->ClearChildrenEntries();
     AddChild(*mParent, "Sibling", {20, 30, 100, 40});
-    EXPECT_EQ(juce::Rectangle<int>(20, 75, 100, 40), Read(R"(<label title="B" offset-y="5"/>)")->getBounds());
-    EXPECT_EQ(juce::Rectangle<int>(125, 75, 100, 12), Read(R"(<label title="C" offset-x="5" h="12"/>)")->getBounds());
+    EXPECT_EQ(juce::Rectangle<int>(20, 75, 100, 40),
+              Read(R"(<label title="B" offset-y="5"/>)")->getBounds());
+    EXPECT_EQ(juce::Rectangle<int>(125, 75, 100, 12),
+              Read(R"(<label title="C" offset-x="5" h="12"/>)")->getBounds());
     // "x" wins over the offset, which then only gives the default size.
-    EXPECT_EQ(juce::Rectangle<int>(3, 75, 100, 12), Read(R"(<label title="D" x="3" offset-x="50"/>)")->getBounds());
+    EXPECT_EQ(juce::Rectangle<int>(3, 75, 100, 12),
+              Read(R"(<label title="D" x="3" offset-x="50"/>)")->getBounds());
     // Macros of the previous sibling and of the parent in expressions.
     EXPECT_EQ(juce::Rectangle<int>(103, 87, 297, 213),
               Read(R"(<label title="E" x="PXE" y="PYE" w="FILL" h="FILL"/>)")->getBounds());
-    EXPECT_EQ(juce::Rectangle<int>(30, 0, 370, 150), Read(R"(<label title="F" x="30" y="0" w="FILL" h="PH/2"/>)")->getBounds());
+    EXPECT_EQ(juce::Rectangle<int>(30, 0, 370, 150),
+              Read(R"(<label title="F" x="30" y="0" w="FILL" h="PH/2"/>)")->getBounds());
     // The builder's own context keeps its macros.
     EXPECT_EQ(0u, mContext.mConstants.count("PW"));
 }
@@ -103,21 +108,29 @@ TEST_F(SmartComponentAttributesTest, TheBoundsCheck)
               ErrorOf(R"(<label title="Wide" x="0.5" y="0" w="400" h="1"/>)"));
     EXPECT_EQ("Vertical Bounds Failure: High (y:1.000000,h:299.500000) Parent : Parent (h:300)\n",
               ErrorOf(R"(<label title="High" x="0" y="1" w="1" h="299.5"/>)"));
-    EXPECT_EQ("Position X is negative for component N", ErrorOf(R"(<label title="N" x="-0.5" y="0" w="1" h="1"/>)"));
-    EXPECT_EQ("Height is negative or null for component Z", ErrorOf(R"(<label title="Z" x="0" y="0" w="1" h="0"/>)"));
-    EXPECT_EQ("Attribute (y) required not defined", ErrorOf(R"(<label title="Y" x="0" w="1" h="1"/>)"));
+    EXPECT_EQ("Position X is negative for component N",
+              ErrorOf(R"(<label title="N" x="-0.5" y="0" w="1" h="1"/>)"));
+    EXPECT_EQ("Height is negative or null for component Z",
+              ErrorOf(R"(<label title="Z" x="0" y="0" w="1" h="0"/>)"));
+    EXPECT_EQ("Attribute (y) required not defined",
+              ErrorOf(R"(<label title="Y" x="0" w="1" h="1"/>)"));
     // Unchecked: outside the parent and negative; fractions are only truncated at the end.
     EXPECT_EQ(juce::Rectangle<int>(-5, 290, 500, 50),
-              Read(R"(<label title="Out" check-bounds="0" x="-5.9" y="290.7" w="500.2" h="50.9"/>)")->getBounds());
+              Read(R"(<label title="Out" check-bounds="0" x="-5.9" y="290.7" w="500.2" h="50.9"/>)")
+                  ->getBounds());
     // Values beyond the int range are refused rather than converted.
-    EXPECT_EQ("Bounds of component Huge out of range: 1e+20",
-              ErrorOf(R"(<label title="Huge" check-bounds="0" x="100000000000000000000" y="0" w="1" h="1"/>)"));
-    EXPECT_EQ("Width is negative or null for component Nan", ErrorOf(R"(<label title="Nan" x="0" y="0" w="0/0" h="1"/>)"));
+    EXPECT_EQ(
+        "Bounds of component Huge out of range: 1e+20",
+        ErrorOf(
+            R"(<label title="Huge" check-bounds="0" x="100000000000000000000" y="0" w="1" h="1"/>)"));
+    EXPECT_EQ("Width is negative or null for component Nan",
+              ErrorOf(R"(<label title="Nan" x="0" y="0" w="0/0" h="1"/>)"));
 }
 
 TEST_F(SmartComponentAttributesTest, FlagsHitTestingAndMouseInterception)
 {
-    SmartComponent* c = Read(R"(<label title="C" x="0" y="0" w="10" h="10" should-save-bounds="0" is-resizing="0"
+    SmartComponent* c =
+        Read(R"(<label title="C" x="0" y="0" w="10" h="10" should-save-bounds="0" is-resizing="0"
         is-opaque="1" save-buffer-to-image="1" alpha-hit-test="0" alpha-hit-test-threshold="abc" disable="1"
         url="https://example.org" tooltip="Tip" fg-color="FF010203" hover-color="FF040506" disable-color="80070809"
         dropshadow="1"/>)");
@@ -135,7 +148,8 @@ TEST_F(SmartComponentAttributesTest, FlagsHitTestingAndMouseInterception)
     EXPECT_EQ(juce::Colour(0x80070809u), c->mDisableColour);
     EXPECT_EQ(&c->GetDropShadow(), c->getComponentEffect());
 
-    SmartComponent* plain = Read(R"(<label title="P" x="0" y="0" w="10" h="10" alpha-hit-test-threshold="0.5"/>)");
+    SmartComponent* plain =
+        Read(R"(<label title="P" x="0" y="0" w="10" h="10" alpha-hit-test-threshold="0.5"/>)");
     EXPECT_TRUE(plain->GetShouldSaveBounds());
     EXPECT_FALSE(plain->mAlphaHitTestOff);
     EXPECT_EQ(0.5f, plain->mAlphaHitTestThreshold);
@@ -151,10 +165,15 @@ TEST_F(SmartComponentAttributesTest, FlagsHitTestingAndMouseInterception)
     bool defaultSelf = false;
     bool defaultChildren = false;
     juce::Component().getInterceptsMouseClicks(defaultSelf, defaultChildren);
-    for (const Case& k : {Case{R"(<label title="I1" x="0" y="0" w="1" h="1" intercept-mouse="0"/>)", false, false},
-                          Case{R"(<label title="I2" x="0" y="0" w="1" h="1" intercept-mouse="0" allow-click-on-children="1"/>)", false, true},
-                          Case{R"(<label title="I3" x="0" y="0" w="1" h="1" intercept-mouse="1" allow-click-on-children="0"/>)",
-                               defaultSelf, defaultChildren}})
+    for (
+        const Case& k :
+        {Case{R"(<label title="I1" x="0" y="0" w="1" h="1" intercept-mouse="0"/>)", false, false},
+         Case{
+             R"(<label title="I2" x="0" y="0" w="1" h="1" intercept-mouse="0" allow-click-on-children="1"/>)",
+             false, true},
+         Case{
+             R"(<label title="I3" x="0" y="0" w="1" h="1" intercept-mouse="1" allow-click-on-children="0"/>)",
+             defaultSelf, defaultChildren}})
     {
         bool self = false;
         bool children = false;
@@ -183,8 +202,10 @@ TEST_F(SmartComponentAttributesTest, HidingByConstantAndInsideASlot)
 
 TEST_F(SmartComponentAttributesTest, BackgroundImagesGiveTheDefaultSize)
 {
-    ASSERT_TRUE(TarnixTest::WritePng(mFolder / "panel.png", TarnixTest::Filled(40, 25, juce::Colours::red)));
-    ASSERT_TRUE(TarnixTest::WritePng(mFolder / "hover.png", TarnixTest::Filled(40, 25, juce::Colours::blue)));
+    ASSERT_TRUE(TarnixTest::WritePng(mFolder / "panel.png",
+                                     TarnixTest::Filled(40, 25, juce::Colours::red)));
+    ASSERT_TRUE(TarnixTest::WritePng(mFolder / "hover.png",
+                                     TarnixTest::Filled(40, 25, juce::Colours::blue)));
     mContext.mStringConstants["$IMG"] = "panel";
 
     SmartComponent* c = Read(R"(<label title="C" bg-image="$IMG.png" x="5" y="5"/>)");
@@ -193,19 +214,23 @@ TEST_F(SmartComponentAttributesTest, BackgroundImagesGiveTheDefaultSize)
     EXPECT_EQ(c->GetImageEntries()[0].mPath, c->GetImageEntries()[1].mPath);
     EXPECT_EQ("bg-image-hover", c->GetImageEntries()[1].mName);
 
-    SmartComponent* hovered = Read(R"(<label title="D" bg-image="panel.png" bg-image-hover="hover.png" x="5" y="5" w="10"/>)");
+    SmartComponent* hovered = Read(
+        R"(<label title="D" bg-image="panel.png" bg-image-hover="hover.png" x="5" y="5" w="10"/>)");
     EXPECT_EQ(juce::Rectangle<int>(5, 5, 10, 25), hovered->getBounds());
     EXPECT_NE(hovered->GetImageEntries()[0].mPath, hovered->GetImageEntries()[1].mPath);
 
     EXPECT_EQ("Can't find background image $IMG2.png for component E",
               ErrorOf(R"(<label title="E" bg-image="$IMG2.png" x="0" y="0"/>)"));
-    EXPECT_EQ("Can't find background image hover none.png for component F",
-              ErrorOf(R"(<label title="F" bg-image="panel.png" bg-image-hover="none.png" x="0" y="0"/>)"));
+    EXPECT_EQ(
+        "Can't find background image hover none.png for component F",
+        ErrorOf(
+            R"(<label title="F" bg-image="panel.png" bg-image-hover="none.png" x="0" y="0"/>)"));
 }
 
 TEST_F(SmartComponentAttributesTest, DrawingAttributesAndExtraDrawables)
 {
-    SmartComponent* c = Read(R"(<label title="C" x="0" y="0" w="100" h="50" bg-color="FF102030" text="Hi">
+    SmartComponent* c =
+        Read(R"(<label title="C" x="0" y="0" w="100" h="50" bg-color="FF102030" text="Hi">
         <graphics>
           <drawable title="Box" x="10" y="10" w="50" h="20" bg-color="FFFF0000"/>
           <line title="Rule" x1="0" x2="PW" y1="PH" y2="PH" line-color="FF00FF00"/>
@@ -218,8 +243,11 @@ TEST_F(SmartComponentAttributesTest, DrawingAttributesAndExtraDrawables)
     EXPECT_EQ("Rule", c->GetExtraDrawable(1)->GetName());
     // The extra drawables paint within the component.
     const juce::Image image = TarnixTest::PaintComponent(*c);
-    EXPECT_EQ(juce::Rectangle<int>(10, 10, 50, 20), TarnixTest::BoundsOf(image, juce::Colours::red, 2));
+    EXPECT_EQ(juce::Rectangle<int>(10, 10, 50, 20),
+              TarnixTest::BoundsOf(image, juce::Colours::red, 2));
 
-    EXPECT_EQ("Unknown drawable type : circle for drawable Ring",
-              ErrorOf(R"(<label title="D" x="0" y="0" w="1" h="1"><graphics><circle title="Ring"/></graphics></label>)"));
+    EXPECT_EQ(
+        "Unknown drawable type : circle for drawable Ring",
+        ErrorOf(
+            R"(<label title="D" x="0" y="0" w="1" h="1"><graphics><circle title="Ring"/></graphics></label>)"));
 }

@@ -30,7 +30,8 @@ namespace {
 // A distinct opaque colour per frame number.
 juce::Colour FrameColour(int frame)
 {
-    return juce::Colour(static_cast<juce::uint8>(frame * 3), static_cast<juce::uint8>(255 - frame * 2),
+    return juce::Colour(static_cast<juce::uint8>(frame * 3),
+                        static_cast<juce::uint8>(255 - frame * 2),
                         static_cast<juce::uint8>(frame * 5 % 256));
 }
 
@@ -107,7 +108,8 @@ TEST_F(SmartComponentImagesTest, SizeFromTheImageHeader)
 TEST_F(SmartComponentImagesTest, StripOfFrameFiles)
 {
     for (int i = 1; i <= 4; ++i)
-        ASSERT_TRUE(WritePng(mFolder / ("knob" + std::to_string(i) + ".png"), Filled(12, 12, FrameColour(i))));
+        ASSERT_TRUE(WritePng(mFolder / ("knob" + std::to_string(i) + ".png"),
+                             Filled(12, 12, FrameColour(i))));
     SmartComponent knob("knob");
     ASSERT_TRUE(knob.AddImageStrip("image", "knob.png", 4));
     for (int i = 1; i <= 4; ++i)
@@ -190,7 +192,8 @@ TEST_F(SmartComponentImagesTest, SkinAndSizeChangesFollowTheTemplates)
 TEST_F(SmartComponentImagesTest, SkinColoursAreRefreshedThroughTheTree)
 {
     AColour& colours = *CSingleton<AColour>::GetInstance();
-    TarnixTest::XmlFragment first(R"(<skin name="dark"><style name="title" color="FF112233"/></skin>)");
+    TarnixTest::XmlFragment first(
+        R"(<skin name="dark"><style name="title" color="FF112233"/></skin>)");
     colours.LoadSkin(first.Root(), {});
     SmartComponent parent("parent");
     parent.setSize(50, 50);
@@ -203,7 +206,8 @@ TEST_F(SmartComponentImagesTest, SkinColoursAreRefreshedThroughTheTree)
 
     // The skin already current: no picture reloads, but the colours are read again.
     parent.SetSkin("dark");
-    TarnixTest::XmlFragment second(R"(<skin name="dark"><style name="title" color="FF445566"/></skin>)");
+    TarnixTest::XmlFragment second(
+        R"(<skin name="dark"><style name="title" color="FF445566"/></skin>)");
     colours.LoadSkin(second.Root(), {});
     parent.SetSkin("dark");
     EXPECT_EQ(juce::Colour(0xFF445566u), child->GetTextColour());

@@ -49,12 +49,16 @@ protected:
         mRoot->setSize(800, 600);
         mButton = AddChild(*mRoot, "btn", {100, 100, 30, 40});
         mButton->AddListener(&mListener);
-        TarnixTest::Listen<e_void_string>(*mButton, "MouseDown",
-                                          [this](const std::string& n) { mJournal.push_back("MouseDown(" + n + ")"); });
-        TarnixTest::Listen<e_void_void>(*mButton, "MouseDownVoid", [this] { mJournal.push_back("MouseDownVoid"); });
-        TarnixTest::Listen<e_void_void>(*mButton, "MouseUpVoid", [this] { mJournal.push_back("MouseUpVoid"); });
-        TarnixTest::Listen<e_void_int>(*mButton, "ComponentDraggedY",
-                                       [this](int y) { mJournal.push_back("DraggedY(" + std::to_string(y) + ")"); });
+        TarnixTest::Listen<e_void_string>(*mButton, "MouseDown", [this](const std::string& n) {
+            mJournal.push_back("MouseDown(" + n + ")");
+        });
+        TarnixTest::Listen<e_void_void>(*mButton, "MouseDownVoid",
+                                        [this] { mJournal.push_back("MouseDownVoid"); });
+        TarnixTest::Listen<e_void_void>(*mButton, "MouseUpVoid",
+                                        [this] { mJournal.push_back("MouseUpVoid"); });
+        TarnixTest::Listen<e_void_int>(*mButton, "ComponentDraggedY", [this](int y) {
+            mJournal.push_back("DraggedY(" + std::to_string(y) + ")");
+        });
     }
     void TearDown() override
     {
@@ -82,7 +86,8 @@ protected:
 TEST_F(SmartComponentMouseTest, ClickOnReleaseByDefault)
 {
     Click(*mButton);
-    EXPECT_EQ((Journal{"MouseDown(btn)", "MouseDownVoid", "down:btn", "MouseUpVoid", "clicked:btn", "up:btn"}),
+    EXPECT_EQ((Journal{"MouseDown(btn)", "MouseDownVoid", "down:btn", "MouseUpVoid", "clicked:btn",
+                       "up:btn"}),
               mJournal);
 }
 
@@ -90,7 +95,8 @@ TEST_F(SmartComponentMouseTest, ClickOnPressWhenAsked)
 {
     mButton->mClickOnMouseDown = true;
     Click(*mButton);
-    EXPECT_EQ((Journal{"MouseDown(btn)", "MouseDownVoid", "clicked:btn", "down:btn", "MouseUpVoid", "up:btn"}),
+    EXPECT_EQ((Journal{"MouseDown(btn)", "MouseDownVoid", "clicked:btn", "down:btn", "MouseUpVoid",
+                       "up:btn"}),
               mJournal);
 }
 
@@ -106,7 +112,8 @@ TEST_F(SmartComponentMouseTest, DisabledComponentsSignalAndLogButListenersHearNo
         Click(*mButton);
         mButton->mouseDrag(MouseAt(*mButton, 3, 17));
         mButton->mouseMove(MouseAt(*mButton, 3, 17));
-        EXPECT_EQ((Journal{"MouseDown(btn)", "MouseDownVoid", "MouseUpVoid", "DraggedY(17)"}), mJournal);
+        EXPECT_EQ((Journal{"MouseDown(btn)", "MouseDownVoid", "MouseUpVoid", "DraggedY(17)"}),
+                  mJournal);
         EXPECT_EQ(1, CountOf(log.Text(), "Down Component btn"));
         EXPECT_EQ(1, CountOf(log.Text(), "Up Component btn"));
         EXPECT_EQ(1, CountOf(log.Text(), "Drag Component btn"));
@@ -130,7 +137,8 @@ TEST_F(SmartComponentMouseTest, DragAndMoveReachEnabledListeners)
 
 TEST_F(SmartComponentMouseTest, LogLinesDescribeThePosition)
 {
-    const std::string line = "Down Component btn (x:5,y:6)(w:30,h:40) Parent root (w:800,h:600) on component btn";
+    const std::string line =
+        "Down Component btn (x:5,y:6)(w:30,h:40) Parent root (w:800,h:600) on component btn";
     {
         ScopedLogConfig config("gui_event info\n");
         LogCapture log;
@@ -157,7 +165,8 @@ TEST_F(SmartComponentMouseTest, DebugDisplayNamesTheTopLevelComponentOnMove)
     EXPECT_EQ("root", mRoot->GetComponentName());
     mButton->mOptions = SmartComponent::kOptionDebugDisplay;
     mButton->mouseMove(MouseAt(*mButton, 2, 3));
-    EXPECT_EQ("Component btn (x:2,y:3)(w:30,h:40) Parent root (w:800,h:600)", mRoot->GetComponentName());
+    EXPECT_EQ("Component btn (x:2,y:3)(w:30,h:40) Parent root (w:800,h:600)",
+              mRoot->GetComponentName());
 }
 
 TEST_F(SmartComponentMouseTest, UrlOpensOnPressOfAnEnabledComponent)
@@ -185,7 +194,9 @@ TEST_F(SmartComponentMouseTest, ListenerErrorsStopAtTheHandler)
     EXPECT_NO_THROW(Click(*mButton));
     EXPECT_TRUE(log.Contains("Up on component btn failed: listener failed"));
     // The exception left the notifications of this release.
-    EXPECT_EQ((Journal{"MouseDown(btn)", "MouseDownVoid", "down:btn", "MouseUpVoid", "clicked:btn"}), mJournal);
+    EXPECT_EQ((Journal{"MouseDown(btn)", "MouseDownVoid", "down:btn", "MouseUpVoid",
+                       "clicked:btn"}),
+              mJournal);
 }
 
 TEST_F(SmartComponentMouseTest, AListenerMayDeleteTheComponent)

@@ -94,7 +94,8 @@ TEST_F(SmartComponentPaintTest, LayersInOrderWithForegroundTint)
     image = PaintComponent(*panel);
     const juce::Colour tinted = image.getPixelAt(75, 20);
     EXPECT_TRUE(ColourNear(tinted, kBadge.interpolatedWith(juce::Colours::white, 0.5f), 3));
-    EXPECT_TRUE(ColourNear(image.getPixelAt(40, 30), kBackground.interpolatedWith(juce::Colours::white, 0.5f), 3));
+    EXPECT_TRUE(ColourNear(image.getPixelAt(40, 30),
+                           kBackground.interpolatedWith(juce::Colours::white, 0.5f), 3));
 }
 
 TEST_F(SmartComponentPaintTest, DrawingFollowsResizesAndTheScale)
@@ -169,7 +170,8 @@ TEST_F(SmartComponentPaintTest, DebugDisplayOutlinesTheRoot)
 
 TEST_F(SmartComponentPaintTest, BackgroundImageFromTheResources)
 {
-    ASSERT_TRUE(TarnixTest::WritePng(mFolder / "bitmap/panel.png", TarnixTest::Filled(10, 8, kBadge)));
+    ASSERT_TRUE(
+        TarnixTest::WritePng(mFolder / "bitmap/panel.png", TarnixTest::Filled(10, 8, kBadge)));
     SmartComponent sized("sized");
     ASSERT_TRUE(sized.SetBackgroundImage("bitmap/panel.png"));
     EXPECT_EQ(juce::Rectangle<int>(0, 0, 10, 8), sized.getBounds());
@@ -212,10 +214,7 @@ TEST_F(SmartComponentPaintTest, FailedPaintingIsLoggedNotThrown)
     class Failing : public SmartComponent
     {
     public:
-        Failing()
-            : SmartComponent("failing")
-        {
-        }
+        Failing() : SmartComponent("failing") {}
         void PaintComponent(juce::Graphics&) override { throw std::runtime_error("no frame"); }
     };
     Failing failing;

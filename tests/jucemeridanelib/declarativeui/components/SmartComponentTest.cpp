@@ -45,25 +45,35 @@ TEST_F(SmartComponentTest, RegistersItsSignalsAndSlots)
     EXPECT_EQ("panel", component.GetName());
 
     const std::pair<const char*, int> signals[] = {
-        {"ComponentChanged", e_void_string}, {"MouseDown", e_void_string}, {"MouseDownVoid", e_void_void},
-        {"MouseUpVoid", e_void_void},        {"IsVisible", e_void_void},   {"IsNotVisible", e_void_void},
-        {"HeightChanged", e_void_int},       {"WidthChanged", e_void_int}, {"ComponentDraggedY", e_void_int}};
+        {"ComponentChanged", e_void_string}, {"MouseDown", e_void_string},
+        {"MouseDownVoid", e_void_void},      {"MouseUpVoid", e_void_void},
+        {"IsVisible", e_void_void},          {"IsNotVisible", e_void_void},
+        {"HeightChanged", e_void_int},       {"WidthChanged", e_void_int},
+        {"ComponentDraggedY", e_void_int}};
     for (const auto& signal : signals)
     {
         int type = -1;
         EXPECT_TRUE(component.GetType(signal.first, type)) << signal.first;
         EXPECT_EQ(signal.second, type) << signal.first;
     }
-    const std::pair<const char*, int> slots[] = {
-        {"SetSkin", e_void_string},         {"UpdateOnColorChanged", e_void_void},
-        {"SetText", e_void_string},         {"SetTextColor", e_void_string},
-        {"SetBackgroundColor", e_void_string}, {"SetBorderColor", e_void_string},
-        {"OpenComponent", e_void_string},   {"CloseComponent", e_void_string},
-        {"OpenComponentVoid", e_void_void}, {"CloseComponentVoid", e_void_void},
-        {"OpenOrCloseVoid", e_void_void},   {"OpenOrClose", e_void_int},
-        {"CloseOrOpen", e_void_int},        {"SetHeight", e_void_int},
-        {"SetWidth", e_void_int},           {"SimulateMouseDown", e_void_void},
-        {"SetEnabled", e_void_int},         {"SetDisabled", e_void_int}};
+    const std::pair<const char*, int> slots[] = {{"SetSkin", e_void_string},
+                                                 {"UpdateOnColorChanged", e_void_void},
+                                                 {"SetText", e_void_string},
+                                                 {"SetTextColor", e_void_string},
+                                                 {"SetBackgroundColor", e_void_string},
+                                                 {"SetBorderColor", e_void_string},
+                                                 {"OpenComponent", e_void_string},
+                                                 {"CloseComponent", e_void_string},
+                                                 {"OpenComponentVoid", e_void_void},
+                                                 {"CloseComponentVoid", e_void_void},
+                                                 {"OpenOrCloseVoid", e_void_void},
+                                                 {"OpenOrClose", e_void_int},
+                                                 {"CloseOrOpen", e_void_int},
+                                                 {"SetHeight", e_void_int},
+                                                 {"SetWidth", e_void_int},
+                                                 {"SimulateMouseDown", e_void_void},
+                                                 {"SetEnabled", e_void_int},
+                                                 {"SetDisabled", e_void_int}};
     for (const auto& slot : slots)
     {
         SignalSlotInfo info;
@@ -109,7 +119,7 @@ TEST_F(SmartComponentTest, SlotsSetTextColoursSizeAndEnablement)
         const char* slot;
         int value;
         bool enabled;
-    } cases[] = {{"SetEnabled", 0, false}, {"SetEnabled", 1, true}, {"SetEnabled", -3, false},
+    } cases[] = {{"SetEnabled", 0, false},  {"SetEnabled", 1, true},  {"SetEnabled", -3, false},
                  {"SetDisabled", 1, false}, {"SetDisabled", 0, true}, {"SetDisabled", 2, false},
                  {"SetDisabled", -1, true}};
     for (const auto& c : cases)
@@ -134,8 +144,10 @@ TEST_F(SmartComponentTest, ChildrenFollowTheParentWithRounding)
     EXPECT_DOUBLE_EQ(0.5, h);
 
     Journal changes;
-    TarnixTest::Listen<e_void_int>(parent, "HeightChanged", [&](int v) { changes.push_back("h" + std::to_string(v)); });
-    TarnixTest::Listen<e_void_int>(parent, "WidthChanged", [&](int v) { changes.push_back("w" + std::to_string(v)); });
+    TarnixTest::Listen<e_void_int>(parent, "HeightChanged",
+                                   [&](int v) { changes.push_back("h" + std::to_string(v)); });
+    TarnixTest::Listen<e_void_int>(parent, "WidthChanged",
+                                   [&](int v) { changes.push_back("w" + std::to_string(v)); });
     parent.setSize(300, 150);
     EXPECT_EQ(juce::Rectangle<int>(75, 38, 150, 75), Bounds(child));  // 37.5 + 0.5 truncates to 38
     EXPECT_EQ(juce::Rectangle<int>(10, 10, 20, 20), Bounds(fixed));
@@ -216,7 +228,8 @@ TEST_F(SmartComponentTest, FindChildComponentLogsOnlyTopLevelMisses)
     ScopedLogConfig config("gui info\n");
     LogCapture log;
     EXPECT_EQ(nullptr, root.FindChildComponent("knob", false, 0));
-    EXPECT_EQ(1, CountOf(log.Text(), "Child knob not found for component root - recursive search : 0"));
+    EXPECT_EQ(1, CountOf(log.Text(),
+                         "Child knob not found for component root - recursive search : 0"));
     EXPECT_EQ(knob, root.FindChildComponent("knob", true, 0));
     EXPECT_EQ(nullptr, root.FindChildComponent("none", true, 0));
     EXPECT_EQ(1, CountOf(log.Text(), "Child none not found"));
@@ -264,7 +277,8 @@ TEST_F(SmartComponentTest, EveryListenerIsAskedAndOneVetoKeepsTheComponent)
     vetoes.mAllowVisibilityChange = true;
     component.setVisible(false);
     EXPECT_FALSE(component.isVisible());
-    EXPECT_EQ((Journal{"hiding?:dialog", "hiding?:dialog", "hidden:dialog", "hidden:dialog"}), journal);
+    EXPECT_EQ((Journal{"hiding?:dialog", "hiding?:dialog", "hidden:dialog", "hidden:dialog"}),
+              journal);
 }
 
 TEST_F(SmartComponentTest, VisibilityNotificationsReachVisibleDescendantsOnly)
@@ -281,7 +295,8 @@ TEST_F(SmartComponentTest, VisibilityNotificationsReachVisibleDescendantsOnly)
         c->AddListener(&listener);
 
     parent.setVisible(false);
-    EXPECT_EQ((Journal{"hiding?:parent", "hidden:parent", "hidden:shown", "hidden:grandchild"}), journal);
+    EXPECT_EQ((Journal{"hiding?:parent", "hidden:parent", "hidden:shown", "hidden:grandchild"}),
+              journal);
 }
 
 TEST_F(SmartComponentTest, OpenAndCloseEmitWhetherVetoedOrNot)
@@ -291,8 +306,10 @@ TEST_F(SmartComponentTest, OpenAndCloseEmitWhetherVetoedOrNot)
     vetoes.mAllowVisibilityChange = false;
     SmartComponent component("panel");
     Journal signals;
-    TarnixTest::Listen<e_void_void>(component, "IsVisible", [&] { signals.push_back("IsVisible"); });
-    TarnixTest::Listen<e_void_void>(component, "IsNotVisible", [&] { signals.push_back("IsNotVisible"); });
+    TarnixTest::Listen<e_void_void>(component, "IsVisible",
+                                    [&] { signals.push_back("IsVisible"); });
+    TarnixTest::Listen<e_void_void>(component, "IsNotVisible",
+                                    [&] { signals.push_back("IsNotVisible"); });
 
     component.AddListener(&vetoes);
     component.OpenComponent("");
@@ -306,8 +323,8 @@ TEST_F(SmartComponentTest, OpenAndCloseEmitWhetherVetoedOrNot)
         const char* slot;
         int value;
         bool visible;
-    } cases[] = {{"OpenOrClose", 1, true}, {"OpenOrClose", 0, false}, {"OpenOrClose", 2, true},
-                 {"OpenOrClose", -1, false}, {"CloseOrOpen", 0, true}, {"CloseOrOpen", 1, false}};
+    } cases[] = {{"OpenOrClose", 1, true},   {"OpenOrClose", 0, false}, {"OpenOrClose", 2, true},
+                 {"OpenOrClose", -1, false}, {"CloseOrOpen", 0, true},  {"CloseOrOpen", 1, false}};
     for (const auto& c : cases)
     {
         component.CallSlot<void(int)>(c.slot, c.value);
@@ -341,7 +358,8 @@ TEST_F(SmartComponentTest, DestructionTellsListenersOnceThenDeletesChildrenInOrd
         c->AddListener(&first);
 
     parent.reset();
-    EXPECT_EQ((Journal{"deleted:parent", "deleted:parent", "deleted:a", "deleted:deep", "deleted:b"}),
+    EXPECT_EQ((Journal{"deleted:parent", "deleted:parent", "deleted:a", "deleted:deep",
+                       "deleted:b"}),
               journal);
 }
 

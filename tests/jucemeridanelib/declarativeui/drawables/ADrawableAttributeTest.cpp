@@ -56,8 +56,8 @@ TEST(ADrawableParsers, CornerFlags)
     {
         const char* text;
         int flags;
-    } cases[] = {{"1", 15}, {"0x1", 15}, {"2", 0}, {"0", 0}, {"1x", 15}, {"t", 1}, {"TB", 3},
-                 {"tl", 5}, {"rB", 10}, {"a", 15}, {"L", 4}};
+    } cases[] = {{"1", 15}, {"0x1", 15}, {"2", 0},   {"0", 0},  {"1x", 15}, {"t", 1},
+                 {"TB", 3}, {"tl", 5},   {"rB", 10}, {"a", 15}, {"L", 4}};
     for (const auto& c : cases)
         EXPECT_EQ(c.flags, ADrawable::GetCornerFromAttribute(c.text, "label")) << c.text;
 
@@ -75,10 +75,11 @@ TEST(ADrawableParsers, Justification)
     {
         const char* text;
         int flags;
-    } cases[] = {{"36", 36}, {"0x24", 36}, {"0", 0}, {"c", 36}, {"cc", 36}, {"lt", 9},
-                 {"b", 20},  {"R", 34},    {"j", 96}, {"Cl", 33}};
+    } cases[] = {{"36", 36}, {"0x24", 36}, {"0", 0},  {"c", 36}, {"cc", 36},
+                 {"lt", 9},  {"b", 20},    {"R", 34}, {"j", 96}, {"Cl", 33}};
     for (const auto& c : cases)
-        EXPECT_EQ(c.flags, ADrawable::GetJustificationFromAttribute(c.text, "d").getFlags()) << c.text;
+        EXPECT_EQ(c.flags, ADrawable::GetJustificationFromAttribute(c.text, "d").getFlags())
+            << c.text;
 
     const struct
     {
@@ -91,7 +92,8 @@ TEST(ADrawableParsers, Justification)
         {"ltr", "Bad justification type for drawable d: \"ltr\"."},
     };
     for (const auto& e : errors)
-        EXPECT_EQ(e.message, MessageThrownBy([&] { ADrawable::GetJustificationFromAttribute(e.text, "d"); }));
+        EXPECT_EQ(e.message,
+                  MessageThrownBy([&] { ADrawable::GetJustificationFromAttribute(e.text, "d"); }));
 }
 
 TEST_F(ADrawableAttributeTest, DrawingAreaOfOwnAndExtraDrawablesFollowsTheSize)
@@ -120,7 +122,8 @@ TEST_F(ADrawableAttributeTest, ReadingNeedsASizeFirst)
     catch (const std::exception& e)
     {
         EXPECT_NE(std::string::npos,
-                  std::string(e.what()).find("Meridane::JuceMeridaneLib::IDrawable::CheckParentBounds"));
+                  std::string(e.what()).find(
+                      "Meridane::JuceMeridaneLib::IDrawable::CheckParentBounds"));
     }
 }
 
@@ -219,8 +222,9 @@ TEST_F(ADrawableAttributeTest, SizesGivenBeforeTheFirstSizeKeepTheirPixels)
 TEST_F(ADrawableAttributeTest, AnEmptyDrawingAreaGivesNoInfiniteSizes)
 {
     ADrawable drawable("d");
-    Read(drawable, R"(<drawable title="t" w="0" h="0" border-thickness="2" rounded-corners-size="3"/>)",
-         100, 50, false);
+    Read(drawable,
+         R"(<drawable title="t" w="0" h="0" border-thickness="2" rounded-corners-size="3"/>)", 100,
+         50, false);
     EXPECT_TRUE(std::isfinite(drawable.GetFont().getHeight()));
     EXPECT_TRUE(std::isfinite(drawable.GetBorderThickness()));
     EXPECT_TRUE(std::isfinite(drawable.GetRoundedCornersSize()));
@@ -235,7 +239,8 @@ TEST_F(ADrawableAttributeTest, AnEmptyDrawingAreaGivesNoInfiniteSizes)
 TEST_F(ADrawableAttributeTest, FontFileSizeAndResizing)
 {
     ADrawable drawable("d");
-    Read(drawable, R"(<label font="texgyreadventor-regular.otf" fontsize="20" italic="1"/>)", 100, 40);
+    Read(drawable, R"(<label font="texgyreadventor-regular.otf" fontsize="20" italic="1"/>)", 100,
+         40);
     EXPECT_EQ("TeX Gyre Adventor", drawable.GetFont().getTypefaceName().toStdString());
     EXPECT_FLOAT_EQ(20.0f, drawable.GetFont().getHeight());
     EXPECT_TRUE(drawable.GetFont().isItalic());
@@ -276,7 +281,8 @@ TEST_F(ADrawableAttributeTest, MultilineAndFittedRules)
               ReadError(R"(<label text-multiline="1" text-fitted="1"/>)"));
 
     ADrawable multilineWins("m");
-    Read(multilineWins, R"(<label text-multiline="0" text-fitted="1" fitted-max-lines="2"/>)", 100, 40);
+    Read(multilineWins, R"(<label text-multiline="0" text-fitted="1" fitted-max-lines="2"/>)", 100,
+         40);
     EXPECT_FALSE(multilineWins.IsTextFitted());
     EXPECT_EQ(1000, multilineWins.GetFittedMaximumLines());
 

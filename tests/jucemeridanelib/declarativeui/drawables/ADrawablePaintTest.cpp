@@ -39,7 +39,8 @@ protected:
     static juce::Image Paint(ADrawable& drawable, bool pressed = false,
                              juce::Colour overrideColour = kNoColour)
     {
-        juce::Image image = TarnixTest::Canvas(drawable.GetBoundsWidth(), drawable.GetBoundsHeight());
+        juce::Image image =
+            TarnixTest::Canvas(drawable.GetBoundsWidth(), drawable.GetBoundsHeight());
         juce::Graphics g(image);
         drawable.PaintBackground(g, pressed, overrideColour);
         drawable.PaintBorder(g);
@@ -62,7 +63,8 @@ TEST_F(ADrawablePaintTest, BackgroundFillsTheDrawingAreaUnlessTransparent)
     EXPECT_EQ(kEdge, hovered.getPixelAt(20, 10));
 
     auto invisible = Make(R"(<d bg-color="002060A0" bg-gradient="1" gradient-color="FFFF0000"
-                               rounded-corners="a" rounded-corners-size="4"/>)", 40, 20);
+                               rounded-corners="a" rounded-corners-size="4"/>)",
+                          40, 20);
     const juce::Image nothing = Paint(*invisible);
     EXPECT_EQ(40 * 20, TarnixTest::CountPixels(nothing, nothing.getBounds(),
                                                [](juce::Colour c) { return c.getAlpha() == 0; }));
@@ -78,7 +80,8 @@ TEST_F(ADrawablePaintTest, RoundedCornersByFlag)
     EXPECT_EQ(kFill, image.getPixelAt(30, 0));
 
     // "t": both top corners round, the bottom ones square.
-    auto top = Make(R"(<d bg-color="FF2060A0" rounded-corners="t" rounded-corners-size="10"/>)", 60, 40);
+    auto top =
+        Make(R"(<d bg-color="FF2060A0" rounded-corners="t" rounded-corners-size="10"/>)", 60, 40);
     image = Paint(*top);
     EXPECT_EQ(0, image.getPixelAt(0, 0).getAlpha());
     EXPECT_EQ(0, image.getPixelAt(59, 0).getAlpha());
@@ -89,7 +92,8 @@ TEST_F(ADrawablePaintTest, RoundedCornersByFlag)
 TEST_F(ADrawablePaintTest, GradientFadesFromTheBottomOverItsSize)
 {
     auto gradient = Make(R"(<d bg-color="FF000000" bg-gradient="1" gradient-color="FFFFFFFF"
-                               gradient-size="0.5"/>)", 10, 100);
+                               gradient-size="0.5"/>)",
+                         10, 100);
     const juce::Image image = Paint(*gradient);
     EXPECT_TRUE(ColourNear(image.getPixelAt(5, 10), juce::Colours::black, 0));
     EXPECT_TRUE(ColourNear(image.getPixelAt(5, 45), juce::Colours::black, 2));
@@ -97,7 +101,8 @@ TEST_F(ADrawablePaintTest, GradientFadesFromTheBottomOverItsSize)
     EXPECT_GT(image.getPixelAt(5, 90).getBrightness(), image.getPixelAt(5, 70).getBrightness());
 
     // A fade over no height: the background colour everywhere, no undefined gradient.
-    auto sharp = Make(R"(<d bg-color="FF000000" bg-gradient="1" gradient-color="FFFFFFFF"/>)", 10, 20);
+    auto sharp =
+        Make(R"(<d bg-color="FF000000" bg-gradient="1" gradient-color="FFFFFFFF"/>)", 10, 20);
     const juce::Image sharpImage = Paint(*sharp);
     EXPECT_EQ(10 * 20, CountNear(sharpImage, sharpImage.getBounds(), juce::Colours::black, 0));
 }
@@ -106,7 +111,8 @@ TEST_F(ADrawablePaintTest, ReliefOnlyWithRoundedCorners)
 {
     const juce::Colour grey(0xFF808080u);
     auto relief = Make(R"(<d bg-color="FF808080" bg-gradient="1" rounded-corners-size="8"
-                             border-thickness="2"/>)", 80, 40);
+                             border-thickness="2"/>)",
+                       80, 40);
     juce::Image image = Paint(*relief);
     // Light stroke along the top, dark along the bottom, the brighter-below fill in between.
     const float top = image.getPixelAt(40, 1).getBrightness();
@@ -120,7 +126,8 @@ TEST_F(ADrawablePaintTest, ReliefOnlyWithRoundedCorners)
 
     // Square corners: the fill only, brighter at the bottom.
     auto square = Make(R"(<d bg-color="FF808080" bg-gradient="1" border-thickness="2"
-                             border-color="00FFFFFF"/>)", 80, 40);
+                             border-color="00FFFFFF"/>)",
+                       80, 40);
     image = Paint(*square);
     EXPECT_LT(image.getPixelAt(40, 1).getBrightness(), image.getPixelAt(40, 38).getBrightness());
 }
@@ -145,7 +152,8 @@ TEST_F(ADrawablePaintTest, BorderStaysInsideTheDrawingArea)
 TEST_F(ADrawablePaintTest, TextInItsBoxAndInCapitals)
 {
     auto left = Make(R"(<d text="Cutoff" text-justify="l" text-color="FFFFFFFF" fontsize="16"
-                          text-x="50"/>)", 200, 30);
+                          text-x="50"/>)",
+                     200, 30);
     const juce::Rectangle<int> inked = BoundsOf(Paint(*left), kInk);
     ASSERT_FALSE(inked.isEmpty());
     EXPECT_GE(inked.getX(), 50);
@@ -170,13 +178,16 @@ TEST_F(ADrawablePaintTest, TextInItsBoxAndInCapitals)
 TEST_F(ADrawablePaintTest, RotatedMultilineAndFittedText)
 {
     const char* const text = "Filter envelope amount";
-    auto flat = Make(std::string(R"(<d text-color="FFFFFFFF" fontsize="14" text=")") + text + R"("/>)",
-                     200, 200);
+    auto flat =
+        Make(std::string(R"(<d text-color="FFFFFFFF" fontsize="14" text=")") + text + R"("/>)", 200,
+             200);
     const juce::Rectangle<int> flatBox = BoundsOf(Paint(*flat), kInk);
     ASSERT_GT(flatBox.getWidth(), 2 * flatBox.getHeight());
 
-    auto rotated = Make(std::string(R"(<d text-color="FFFFFFFF" fontsize="14" text-rotate="90" text=")") +
-                            text + R"("/>)", 200, 200);
+    auto rotated =
+        Make(std::string(R"(<d text-color="FFFFFFFF" fontsize="14" text-rotate="90" text=")") +
+                 text + R"("/>)",
+             200, 200);
     const juce::Rectangle<int> rotatedBox = BoundsOf(Paint(*rotated), kInk);
     EXPECT_GT(rotatedBox.getHeight(), 2 * rotatedBox.getWidth());
     EXPECT_NEAR(flatBox.getWidth(), rotatedBox.getHeight(), 3);
@@ -184,14 +195,16 @@ TEST_F(ADrawablePaintTest, RotatedMultilineAndFittedText)
 
     // In a box narrower than the text: several justified lines, or one fitted line.
     auto multiline = Make(std::string(R"(<d text-color="FFFFFFFF" fontsize="14" text-multiline="1"
-                                          text-w="90" text-justify="l" text=")") + text + R"("/>)",
+                                          text-w="90" text-justify="l" text=")") +
+                              text + R"("/>)",
                           200, 100);
     const juce::Rectangle<int> lines = BoundsOf(Paint(*multiline), kInk);
     EXPECT_LE(lines.getRight(), 90);
     EXPECT_GT(lines.getHeight() * 2, 3 * flatBox.getHeight());
 
     auto fitted = Make(std::string(R"(<d text-color="FFFFFFFF" fontsize="14" text-fitted="1"
-                                       fitted-max-lines="1" text-w="90" text=")") + text + R"("/>)",
+                                       fitted-max-lines="1" text-w="90" text=")") +
+                           text + R"("/>)",
                        200, 100);
     const juce::Rectangle<int> fittedBox = BoundsOf(Paint(*fitted), kInk);
     EXPECT_LE(fittedBox.getRight(), 91);

@@ -46,7 +46,8 @@ TEST_F(DrawableLineTest, LineFollowsTheSizeAndKeepsItsThickness)
     mContext.mConstants = {{"MID", 50.0}};
     DrawableLine line("divider");
     Read(line, R"(<line title="divider" x1="0" x2="200" y1="MID" y2="MID" line-color="FF00FF00"
-                        line-thickness="2"/>)", 200, 100);
+                        line-thickness="2"/>)",
+         200, 100);
     EXPECT_EQ(juce::Line<float>(0, 50, 200, 50), line.GetLine());
     juce::Rectangle<int> drawn = BoundsOf(Paint(line), kLine, 60);
     EXPECT_EQ(0, drawn.getX());
@@ -66,13 +67,15 @@ TEST_F(DrawableLineTest, ArrowNeedsWidthAndLength)
 {
     DrawableLine plain("p");
     Read(plain, R"(<line title="p" x1="10" x2="90" y1="50" y2="50" line-color="FF00FF00"
-                         arrow-width="20"/>)", 100, 100);
+                         arrow-width="20"/>)",
+         100, 100);
     EXPECT_FALSE(plain.HasArrow());
     EXPECT_LE(BoundsOf(Paint(plain), kLine, 60).getHeight(), 2);
 
     DrawableLine arrow("a");
     Read(arrow, R"(<line title="a" x1="10" x2="90" y1="50" y2="50" line-color="FF00FF00"
-                         arrow-width="20" arrow-length="10"/>)", 100, 100);
+                         arrow-width="20" arrow-length="10"/>)",
+         100, 100);
     EXPECT_TRUE(arrow.HasArrow());
     const juce::Rectangle<int> head = BoundsOf(Paint(arrow), kLine, 60);
     EXPECT_GE(head.getHeight(), 18);
@@ -82,7 +85,8 @@ TEST_F(DrawableLineTest, ArrowNeedsWidthAndLength)
 TEST_F(DrawableLineTest, AttributeRulesAndErrors)
 {
     DrawableLine invisible("i");
-    Read(invisible, R"(<line title="i" x1="0" x2="10" y1="0" y2="10" line-thickness="thick"/>)", 20, 20);
+    Read(invisible, R"(<line title="i" x1="0" x2="10" y1="0" y2="10" line-thickness="thick"/>)", 20,
+         20);
     EXPECT_EQ(kNoColour, invisible.GetColour());
     EXPECT_FLOAT_EQ(0.0f, invisible.GetThickness());
 

@@ -20,9 +20,8 @@ using TarnixTest::TempFolder;
 
 namespace {
 
-const char* const kSvgSquare =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
-    R"(<rect width="10" height="10" fill="#000000"/></svg>)";
+const char* const kSvgSquare = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)"
+                               R"(<rect width="10" height="10" fill="#000000"/></svg>)";
 
 // Resources live in a fresh temporary folder for every test.
 class ImageManagerTest : public TarnixTest::UiSingletonsTest
@@ -100,11 +99,10 @@ TEST_F(ImageManagerTest, LoadImageLooksForTheFirstStripFrameFirst)
         bool found;
     };
     const Case cases[] = {
-        {"strip/frame.png", true, true},     // frame1.png
-        {"single/frame.png", true, true},    // no frame1.png: the file itself
-        {"strip/frame.png", false, false},   // only the frame exists
-        {"nothing/frame.png", true, false},
-        {"skins/__SKIN__/frame.png", true, true},
+        {"strip/frame.png", true, true},    // frame1.png
+        {"single/frame.png", true, true},   // no frame1.png: the file itself
+        {"strip/frame.png", false, false},  // only the frame exists
+        {"nothing/frame.png", true, false}, {"skins/__SKIN__/frame.png", true, true},
     };
     for (const Case& c : cases)
     {
@@ -229,9 +227,9 @@ TEST(MeridaneImageManager, IsSvgNeedsTheExactLowerCaseExtension)
 
 TEST_F(ImageManagerTest, HeaderSizesOfImageFiles)
 {
-    const std::vector<unsigned char> gif = {'G', 'I', 'F', '8', '9', 'a', 0x2C, 0x01, 0x64, 0x00,
-                                            0,   0,   0,   0,   0,   0,   0,    0,    0,    0,
-                                            0,   0,   0,   0};
+    const std::vector<unsigned char> gif = {'G',  'I',  'F', '8', '9', 'a', 0x2C, 0x01,
+                                            0x64, 0x00, 0,   0,   0,   0,   0,    0,
+                                            0,    0,    0,   0,   0,   0,   0,    0};
     // A JPEG whose first segment is a quantisation table (no JFIF or Exif marker), then a
     // baseline frame header of 640 x 480.
     std::vector<unsigned char> plainJpeg = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x04, 0x00, 0x00,
@@ -239,7 +237,8 @@ TEST_F(ImageManagerTest, HeaderSizesOfImageFiles)
                                             0x80, 0x03, 0x01, 0x22, 0x00, 0x02, 0x11, 0x01};
     plainJpeg.resize(40, 0);
     // JFIF with no frame header before the end of the data.
-    std::vector<unsigned char> headerless = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0};
+    std::vector<unsigned char> headerless = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10,
+                                             'J',  'F',  'I',  'F',  0};
     headerless.resize(18, 0);
     headerless.insert(headerless.end(), {0xFF, 0xDA, 0x00, 0x08});
     headerless.resize(40, 0x11);
@@ -260,8 +259,8 @@ TEST_F(ImageManagerTest, HeaderSizesOfImageFiles)
         {WriteBytes("short.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0}), false, 0, 0},
         {WriteBytes("text.txt", std::vector<unsigned char>(30, 'x')), false, 0, 0},
         // A width beyond the int range is refused rather than turned negative.
-        {WriteBytes("huge.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H',
-                                 'D', 'R', 0x80, 0, 0, 0, 0, 0, 0, 1}),
+        {WriteBytes("huge.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
+                                 'I',  'H', 'D', 'R', 0x80, 0,    0,    0,    0, 0, 0, 1}),
          false, 0, 0},
         {mFolder / "missing.png", false, 0, 0},
     };
@@ -269,7 +268,8 @@ TEST_F(ImageManagerTest, HeaderSizesOfImageFiles)
     {
         int width = 0;
         int height = 0;
-        EXPECT_EQ(c.known, MeridaneImageManager::ReadImageFileSize(c.path, width, height)) << c.path;
+        EXPECT_EQ(c.known, MeridaneImageManager::ReadImageFileSize(c.path, width, height))
+            << c.path;
         if (c.known)
         {
             EXPECT_EQ(c.width, width) << c.path;

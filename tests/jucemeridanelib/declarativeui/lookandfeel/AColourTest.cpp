@@ -60,7 +60,8 @@ TEST_F(AColourTest, NamedColoursAndUnknownNames)
     {
         // Located at the function that refused the name.
         EXPECT_EQ(0u, std::string(e.what()).find(
-                          "Colour new-name not defined.(Meridane::JuceMeridaneLib::AColour::SetColour::Line "));
+                          "Colour new-name not "
+                          "defined.(Meridane::JuceMeridaneLib::AColour::SetColour::Line "));
     }
     EXPECT_EQ(0xFFFF0000u, Colours().GetColour("new-name").getARGB());
 }
@@ -74,9 +75,9 @@ TEST_F(AColourTest, ColourAttributes)
         juce::uint32 argb;
     };
     const Case cases[] = {
-        {"white", 0xFFFFFFFFu},       {"red", 0xFFFF0000u},        {"LightGrey", 0xFFD3D3D3u},
-        {" blue ", 0xFF0000FFu},      {"FF00FF00", 0xFF00FF00u},   {"0x80FFFFFF", 0x80FFFFFFu},
-        {"FFFFFFFF", 0xFFFFFFFFu},    {"FF0000", 0x00FF0000u},     {"$ACCENT", 0xFF102030u},
+        {"white", 0xFFFFFFFFu},        {"red", 0xFFFF0000u},      {"LightGrey", 0xFFD3D3D3u},
+        {" blue ", 0xFF0000FFu},       {"FF00FF00", 0xFF00FF00u}, {"0x80FFFFFF", 0x80FFFFFFu},
+        {"FFFFFFFF", 0xFFFFFFFFu},     {"FF0000", 0x00FF0000u},   {"$ACCENT", 0xFF102030u},
         {"$ALPHA000000", 0x80000000u}, {"ff00ffzz", 0xFF00FFu},
     };
     for (const Case& c : cases)

@@ -181,12 +181,14 @@ TEST_F(ALookAndFeelTest, FaultyChildrenThrowAndKeepWhatCameBefore)
     const Case cases[] = {
         {R"(<constants name="combo-width" value="3"/>)",
          "Attribute combo-width not initialized on lookandfeel CTOR"},
-        {R"(<colour name="popupmenu-border" value="red"/>)", "Colour popupmenu-border not defined."},
+        {R"(<colour name="popupmenu-border" value="red"/>)",
+         "Colour popupmenu-border not defined."},
         {R"(<colour value="red"/>)", "Attribute (name) required not defined"},
         {R"(<colour name="popupmenu-bg"/>)", "Attribute (value) required not defined"},
         {R"(<constants name="combo-txt-padding"/>)", "Attribute (value) required not defined"},
         {R"(<skin/>)", "Attribute (name) required not defined"},
-        {R"(<colours name="popupmenu-bg" value="red"/>)", "[XML] Invalid Node in LookAndFeel: colours"},
+        {R"(<colours name="popupmenu-bg" value="red"/>)",
+         "[XML] Invalid Node in LookAndFeel: colours"},
     };
     for (const Case& c : cases)
     {
@@ -195,7 +197,8 @@ TEST_F(ALookAndFeelTest, FaultyChildrenThrowAndKeepWhatCameBefore)
                                      R"(<colour name="popupmenu-bg" value="FF0000FF"/>)" + c.child +
                                      "</lookandfeel>";
         XmlFragment xml(fragment);
-        EXPECT_EQ(c.message, MessageThrownBy([&] { Laf().InitFromXML(xml.Root(), {}); })) << c.child;
+        EXPECT_EQ(c.message, MessageThrownBy([&] { Laf().InitFromXML(xml.Root(), {}); }))
+            << c.child;
         // The colour before the fault is in the table, but the colour ids were not set again.
         EXPECT_EQ(0xFF0000FFu, Colours().GetColour("popupmenu-bg").getARGB()) << c.child;
         EXPECT_EQ(0xFF2A2F39u, Laf().findColour(juce::PopupMenu::backgroundColourId).getARGB());
@@ -281,9 +284,9 @@ TEST_F(ALookAndFeelTest, PopupMenuPaintsWithTheConfiguredColours)
     const juce::Rectangle<int> plain{0, h, w, h};
     EXPECT_EQ(kMenuBackground, image.getPixelAt(w - 2, h + 2));
     EXPECT_FALSE(HasPixel(image, plain, kMenuActiveBackground));
-    EXPECT_TRUE(HasPixel(image, {75, h, 120, h}, kMenuText));         // text
-    EXPECT_TRUE(HasPixel(image, {0, h, 75, h}, kMenuText));           // tick in the icon area
-    EXPECT_TRUE(HasPixel(image, {w - 20, h, 19, h}, kMenuText));      // sub-menu arrow
+    EXPECT_TRUE(HasPixel(image, {75, h, 120, h}, kMenuText));     // text
+    EXPECT_TRUE(HasPixel(image, {0, h, 75, h}, kMenuText));       // tick in the icon area
+    EXPECT_TRUE(HasPixel(image, {w - 20, h, 19, h}, kMenuText));  // sub-menu arrow
 
     // Separator: one row in the header text colour, half-way down, inset by 5.
     const int row = 2 * h + h / 2 - 1;

@@ -61,9 +61,11 @@ TEST(IParameterController, ValueChangesReachTheOtherBindingsOnly)
     model.mParams[7] = {"Wave", 0.0f, 0.0f, {"Saw", "Square", "Triangle", "Sine"}, {}, false, ""};
     std::vector<std::string> refreshed;
     model.mNextWatcher = [&](int id) { refreshed.push_back("knob:" + std::to_string(id)); };
-    std::unique_ptr<IParameterController> knob(model.CreateParameterController(7, nullptr, nullptr));
+    std::unique_ptr<IParameterController> knob(
+        model.CreateParameterController(7, nullptr, nullptr));
     model.mNextWatcher = [&](int id) { refreshed.push_back("menu:" + std::to_string(id)); };
-    std::unique_ptr<IParameterController> menu(model.CreateParameterController(7, nullptr, nullptr));
+    std::unique_ptr<IParameterController> menu(
+        model.CreateParameterController(7, nullptr, nullptr));
 
     knob->SetValue(0.3f, false);
     EXPECT_EQ(std::vector<std::string>{"menu:7"}, refreshed);
@@ -97,7 +99,8 @@ TEST(IParameterController, UnknownIdsAndDataParameters)
 {
     FakeParameterModel model;
     model.mParams[3] = {"Name", 0.0f, 0.0f, {}, {}, true, ""};
-    std::unique_ptr<IParameterController> ghost(model.CreateParameterController(99, nullptr, nullptr));
+    std::unique_ptr<IParameterController> ghost(
+        model.CreateParameterController(99, nullptr, nullptr));
     EXPECT_FALSE(ghost->IsValid());
     EXPECT_EQ("", ghost->GetName());
     EXPECT_EQ("", ghost->GetValueText());
@@ -105,7 +108,8 @@ TEST(IParameterController, UnknownIdsAndDataParameters)
     EXPECT_THROW(ghost->GetValue(), std::out_of_range);
     EXPECT_THROW(ghost->SetValue(0.5f, true), std::out_of_range);
 
-    std::unique_ptr<IParameterController> text(model.CreateParameterController(3, nullptr, nullptr));
+    std::unique_ptr<IParameterController> text(
+        model.CreateParameterController(3, nullptr, nullptr));
     const char bytes[] = {'A', 'B', '\0', 'C'};
     text->SetDataValue({bytes, sizeof bytes}, false);
     EXPECT_EQ("AB", text->GetDataValueAsString());

@@ -25,10 +25,12 @@ class ParametersAttributesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mContext.mParamIdFromName = [this](const std::string& title, const std::string& name, bool& internal) {
+        mContext.mParamIdFromName = [this](const std::string& title, const std::string& name,
+                                           bool& internal) {
             mAsked.push_back(title + ":" + name + (internal ? ":internal" : ""));
             const auto found = mNames.find(name);
-            return found != mNames.end() ? static_cast<unsigned int>(found->second) : static_cast<unsigned int>(-1);
+            return found != mNames.end() ? static_cast<unsigned int>(found->second)
+                                         : static_cast<unsigned int>(-1);
         };
     }
 
@@ -81,20 +83,27 @@ TEST_F(ParametersAttributesTest, OneParameterByNameOrId)
 TEST_F(ParametersAttributesTest, NumberedRangesAndLists)
 {
     mContext.mStringConstants["PARAM_IDX"] = "";
-    ParametersAttributes range = Read("<vumeter multi-param='OSC_PARAM_IDX_LEVEL' param-idx-min='1' param-idx-max='3'/>");
+    ParametersAttributes range =
+        Read("<vumeter multi-param='OSC_PARAM_IDX_LEVEL' param-idx-min='1' param-idx-max='3'/>");
     EXPECT_EQ((std::vector<int>{11, 12, 13}), range.mIds);
-    EXPECT_EQ((std::vector<std::string>{"OSC_1_LEVEL", "OSC_2_LEVEL", "OSC_3_LEVEL"}), range.mTitles);
+    EXPECT_EQ((std::vector<std::string>{"OSC_1_LEVEL", "OSC_2_LEVEL", "OSC_3_LEVEL"}),
+              range.mTitles);
     EXPECT_EQ(11, range.mId);
     // The constants changed for one element stay unchanged for the next.
     EXPECT_EQ("", mContext.mStringConstants.at("PARAM_IDX"));
     EXPECT_EQ(0u, mContext.mConstants.count("PARAM_MIN"));
 
-    EXPECT_EQ("No parameter passed to component: W",
-              ErrorOf("<vumeter multi-param='OSC_PARAM_IDX_LEVEL' param-idx-min='4' param-idx-max='3'/>"));
-    EXPECT_EQ(7, Read("<vumeter multi-param='OSC_PARAM_IDX_LEVEL' param-idx-min='4' param-idx-max='3' param='CUTOFF'/>").mId);
+    EXPECT_EQ(
+        "No parameter passed to component: W",
+        ErrorOf(
+            "<vumeter multi-param='OSC_PARAM_IDX_LEVEL' param-idx-min='4' param-idx-max='3'/>"));
+    EXPECT_EQ(7, Read("<vumeter multi-param='OSC_PARAM_IDX_LEVEL' param-idx-min='4' "
+                      "param-idx-max='3' param='CUTOFF'/>")
+                     .mId);
     EXPECT_EQ("PARAM_MIN need to be defined as double when using multi-param",
               ErrorOf("<vumeter multi-param='X' param-idx-max='3'/>"));
-    EXPECT_EQ("PARAM_MAX need to be defined when using multi-param", ErrorOf("<vumeter multi-param='X' param-idx-min='3'/>"));
+    EXPECT_EQ("PARAM_MAX need to be defined when using multi-param",
+              ErrorOf("<vumeter multi-param='X' param-idx-min='3'/>"));
     mContext.mStringConstants.erase("PARAM_IDX");
     EXPECT_EQ("PARAM_IDX need to be defined as string when using multi-param",
               ErrorOf("<vumeter multi-param='X' param-idx-min='1' param-idx-max='3'/>"));
@@ -107,13 +116,16 @@ TEST_F(ParametersAttributesTest, NumberedRangesAndLists)
     EXPECT_EQ(std::vector<std::string>{"B"}, list.mTitles);
     EXPECT_EQ(20, list.mId);
     EXPECT_FALSE(list.mShowTooltip);
-    EXPECT_EQ(22, Read("<combobox param='MODE_C'><multiple_params param='MODE_A'/></combobox>").mId);
-    EXPECT_EQ("Attribute (param) required not defined", ErrorOf("<combobox><multiple_params title='x'/></combobox>"));
+    EXPECT_EQ(22,
+              Read("<combobox param='MODE_C'><multiple_params param='MODE_A'/></combobox>").mId);
+    EXPECT_EQ("Attribute (param) required not defined",
+              ErrorOf("<combobox><multiple_params title='x'/></combobox>"));
 
     // Children inside a "replace" expansion.
     mContext.mStringConstants["$M"] = "";
-    ParametersAttributes expanded =
-        Read("<combobox><replace src='$M' from='A' to='C'/><multiple_params param='MODE_$M'/></combobox>");
+    ParametersAttributes expanded = Read(
+        "<combobox><replace src='$M' from='A' to='C'/><multiple_params "
+        "param='MODE_$M'/></combobox>");
     EXPECT_EQ((std::vector<int>{20, 21, 22}), expanded.mIds);
 }
 
@@ -122,7 +134,8 @@ TEST_F(ParametersAttributesTest, TooltipsFromTheElementOrItsStyle)
     XmlFragment style("<predefined-style title='quiet' param-tooltip='0'/>");
     mContext.mPredefinedStyles["quiet"] = style.Root();
     EXPECT_FALSE(Read("<knob param='CUTOFF' predefined-style='quiet'/>").mShowTooltip);
-    EXPECT_TRUE(Read("<knob param='CUTOFF' predefined-style='quiet' param-tooltip='2'/>").mShowTooltip);
+    EXPECT_TRUE(
+        Read("<knob param='CUTOFF' predefined-style='quiet' param-tooltip='2'/>").mShowTooltip);
     EXPECT_TRUE(Read("<knob param='CUTOFF'/>").mShowTooltip);
     EXPECT_EQ("Style loud not existing", ErrorOf("<knob param='CUTOFF' predefined-style='loud'/>"));
 }

@@ -47,9 +47,10 @@ public:
         RegisterSlot<void(const std::string&, const std::string&)>(
             "e_void_string_string", e_void_string_string,
             [this](const std::string& a, const std::string& b) { Got(a, ",", b); });
-        RegisterSlot<void(const std::string&, int)>(
-            "e_void_string_int", e_void_string_int,
-            [this](const std::string& a, int b) { Got(a, ",", b); });
+        RegisterSlot<void(const std::string&, int)>("e_void_string_int", e_void_string_int,
+                                                    [this](const std::string& a, int b) {
+                                                        Got(a, ",", b);
+                                                    });
         RegisterSlot<void(double)>("e_void_double", e_void_double, [this](double a) { Got(a); });
         RegisterSlot<void(double, double)>("e_void_double_double", e_void_double_double,
                                            [this](double a, double b) { Got(a, ",", b); });

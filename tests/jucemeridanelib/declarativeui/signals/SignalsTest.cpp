@@ -29,7 +29,8 @@ public:
         RegisterSignal("SetText", e_void_string, &mTextSignal);
         RegisterSlot<void(const std::string&)>("SetText", e_void_string,
                                                [this](const std::string& text) { mText = text; });
-        RegisterSlot<void(int)>("Record", e_void_int, [this](int value) { mValues.push_back(value); });
+        RegisterSlot<void(int)>("Record", e_void_int,
+                                [this](int value) { mValues.push_back(value); });
     }
 
     SignalVoidInt mChanged;
@@ -48,7 +49,8 @@ TEST(Signals, SecondRegistrationKeepsTheFirstEntryAndWarnsOnce)
     owner.RegisterSignal("ComponentChanged", e_void_int, &owner.mSecondChanged);
     owner.RegisterSlot<void(int)>("Record", e_void_int, [](int) {});
 
-    EXPECT_EQ(1, CountOf(log.Text(), "signal is registered for the second time : ComponentChanged"));
+    EXPECT_EQ(1,
+              CountOf(log.Text(), "signal is registered for the second time : ComponentChanged"));
     EXPECT_EQ(1, CountOf(log.Text(), "slot is registered for the second time : Record"));
     SignalSlotInfo info;
     ASSERT_TRUE(owner.GetSignal("ComponentChanged", info));
@@ -165,7 +167,9 @@ TEST(Signals, StringArgumentsReachTheSlotByReference)
     Owner target;
     const std::string* seen = nullptr;
     target.RegisterSlot<void(const std::string&)>("Address", e_void_string,
-                                                  [&seen](const std::string& text) { seen = &text; });
+                                                  [&seen](const std::string& text) {
+                                                      seen = &text;
+                                                  });
     ASSERT_TRUE(SignalConnector(&source, &target).Connect("SetText", "Address"));
     const std::string text = "shared";
     source.mTextSignal(text);

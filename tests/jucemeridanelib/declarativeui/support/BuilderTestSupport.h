@@ -28,9 +28,9 @@ public:
     using SmartComponent = Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
 
     TestUIBuilder(SmartComponent* root, FakeParameterModel& model,
-                  Meridane::JuceMeridaneLib::IMidiAssignmentManager* midi = nullptr, int slotIndex = 0)
-        : UIBuilder(nullptr, midi, root, slotIndex)
-        , mModel(model)
+                  Meridane::JuceMeridaneLib::IMidiAssignmentManager* midi = nullptr,
+                  int slotIndex = 0)
+        : UIBuilder(nullptr, midi, root, slotIndex), mModel(model)
     {
     }
 
@@ -41,7 +41,8 @@ public:
         return mModel.CreateParameterController(paramId, component, binding);
     }
 
-    SmartComponent* CreateCustomComponent(Meridane::XmlNode* node, const std::string& title) override
+    SmartComponent* CreateCustomComponent(Meridane::XmlNode* node,
+                                          const std::string& title) override
     {
         return mCustom ? mCustom(node, title) : nullptr;
     }
@@ -57,12 +58,17 @@ class JournalComponent : public Meridane::JuceMeridaneLib::DeclarativeUI::SmartC
 {
 public:
     JournalComponent(const std::string& name, std::vector<std::string>& journal)
-        : SmartComponent(name)
-        , mJournal(journal)
+        : SmartComponent(name), mJournal(journal)
     {
     }
-    void UpdateAfterChildrenLoading() override { mJournal.push_back("children:" + GetComponentName()); }
-    void InitAfterAllGUILoaded(SmartComponent*) override { mJournal.push_back("init:" + GetComponentName()); }
+    void UpdateAfterChildrenLoading() override
+    {
+        mJournal.push_back("children:" + GetComponentName());
+    }
+    void InitAfterAllGUILoaded(SmartComponent*) override
+    {
+        mJournal.push_back("init:" + GetComponentName());
+    }
     void InitAsynchronouslyAtTheEnd() override { mJournal.push_back("end:" + GetComponentName()); }
 
 private:
@@ -77,12 +83,12 @@ class JournalAction : public Meridane::JuceMeridaneLib::DeclarativeUI::ISmartCom
 {
 public:
     JournalAction(const std::string& name, std::vector<std::string>& journal)
-        : ISmartComponentListener(name)
-        , mJournal(journal)
+        : ISmartComponentListener(name), mJournal(journal)
     {
         using namespace Meridane::JuceMeridaneLib::DeclarativeUI;
         RegisterSignal("Fired", e_void_void, &mFired);
-        RegisterSlot<void()>("Poke", e_void_void, [this] { mJournal.push_back("poke:" + GetListenerName()); });
+        RegisterSlot<void()>("Poke", e_void_void,
+                             [this] { mJournal.push_back("poke:" + GetListenerName()); });
     }
     ~JournalAction() override { mJournal.push_back("deleted:" + GetListenerName()); }
 
@@ -113,7 +119,8 @@ protected:
     void SetUp() override
     {
         UiSingletonsTest::SetUp();
-        Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(mFolder.Path() + "/");
+        Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(
+            mFolder.Path() + "/");
         mLogStart = mLog.Text().size();
         mRoot = std::make_unique<SmartComponent>("Root");
         mBuilder = std::make_unique<TestUIBuilder>(mRoot.get(), mModel);
@@ -135,29 +142,40 @@ protected:
     }
 
     // Builds a description text written as "skin.xml".
-    bool Build(const std::string& text) { return mBuilder->BuildUI(Write("skin.xml", text), "", false); }
+    bool Build(const std::string& text)
+    {
+        return mBuilder->BuildUI(Write("skin.xml", text), "", false);
+    }
 
     // A description of "<components ...>" + body + "</components>" after the other sections.
     static std::string Skin(const std::string& body, const std::string& sections = "",
                             const std::string& actions = "",
                             const std::string& rootBounds = R"(x="0" y="0" w="400" h="300")")
     {
-        return "<?xml version=\"1.0\"?>\n<rootnode>\n" + sections + "\n<components " + rootBounds + ">\n" +
-               body + "\n</components>\n" + (actions.empty() ? "" : "<actions>\n" + actions + "\n</actions>\n") +
+        return "<?xml version=\"1.0\"?>\n<rootnode>\n" + sections + "\n<components " + rootBounds +
+               ">\n" + body + "\n</components>\n" +
+               (actions.empty() ? "" : "<actions>\n" + actions + "\n</actions>\n") +
                "</rootnode>\n";
     }
 
-    SmartComponent* Component(const std::string& name) const { return mBuilder->GetComponent(name); }
+    SmartComponent* Component(const std::string& name) const
+    {
+        return mBuilder->GetComponent(name);
+    }
 
     // The log written since the last SetUp.
     std::string LogText() const { return mLog.Text().substr(mLogStart); }
-    bool Logged(const std::string& fragment) const { return LogText().find(fragment) != std::string::npos; }
+    bool Logged(const std::string& fragment) const
+    {
+        return LogText().find(fragment) != std::string::npos;
+    }
 
     // Registers an element whose components journal into mJournal.
     void AddJournalElement(const std::string& element)
     {
         mBuilder->AddComponentElement(
-            element, {[this](Meridane::XmlNode*, const std::string& title, Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder&) {
+            element, {[this](Meridane::XmlNode*, const std::string& title,
+                             Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder&) {
                           return new JournalComponent(title, mJournal);
                       },
                       false});
@@ -165,11 +183,12 @@ protected:
     // Registers an action element whose objects journal into mJournal.
     void AddJournalAction(const std::string& element, bool isLayout = false)
     {
-        mBuilder->AddActionElement(
-            element, {[this](Meridane::XmlNode*, const std::string& title, Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder&) {
-                          return new JournalAction(title, mJournal);
-                      },
-                      isLayout});
+        mBuilder->AddActionElement(element,
+                                   {[this](Meridane::XmlNode*, const std::string& title,
+                                           Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder&) {
+                                        return new JournalAction(title, mJournal);
+                                    },
+                                    isLayout});
     }
 
     ScopedLogConfig mLogConfig;

@@ -20,8 +20,7 @@ public:
     using SmartComponent = Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
 
     RecordingListener(std::string name, std::vector<std::string>& journal)
-        : ISmartComponentListener(std::move(name))
-        , mJournal(journal)
+        : ISmartComponentListener(std::move(name)), mJournal(journal)
     {
     }
 
@@ -31,13 +30,34 @@ public:
         if (mOnClick)
             mOnClick(c);
     }
-    void onSmartComponentDoubleClicked(SmartComponent* c, const juce::MouseEvent&) override { Record("double", c); }
-    void onSmartComponentMouseEnter(SmartComponent* c, const juce::MouseEvent&) override { Record("enter", c); }
-    void onSmartComponentMouseExit(SmartComponent* c, const juce::MouseEvent&) override { Record("exit", c); }
-    void onSmartComponentMouseDown(SmartComponent* c, const juce::MouseEvent&) override { Record("down", c); }
-    void onSmartComponentMouseUp(SmartComponent* c, const juce::MouseEvent&) override { Record("up", c); }
-    void onSmartComponentMouseDrag(SmartComponent* c, const juce::MouseEvent&) override { Record("drag", c); }
-    void onSmartComponentMouseMove(SmartComponent* c, const juce::MouseEvent&) override { Record("move", c); }
+    void onSmartComponentDoubleClicked(SmartComponent* c, const juce::MouseEvent&) override
+    {
+        Record("double", c);
+    }
+    void onSmartComponentMouseEnter(SmartComponent* c, const juce::MouseEvent&) override
+    {
+        Record("enter", c);
+    }
+    void onSmartComponentMouseExit(SmartComponent* c, const juce::MouseEvent&) override
+    {
+        Record("exit", c);
+    }
+    void onSmartComponentMouseDown(SmartComponent* c, const juce::MouseEvent&) override
+    {
+        Record("down", c);
+    }
+    void onSmartComponentMouseUp(SmartComponent* c, const juce::MouseEvent&) override
+    {
+        Record("up", c);
+    }
+    void onSmartComponentMouseDrag(SmartComponent* c, const juce::MouseEvent&) override
+    {
+        Record("drag", c);
+    }
+    void onSmartComponentMouseMove(SmartComponent* c, const juce::MouseEvent&) override
+    {
+        Record("move", c);
+    }
     void onSmartComponentResized(SmartComponent* c) override { Record("resized", c); }
     void onSmartComponentMoved(SmartComponent* c) override { Record("moved", c); }
     bool onSmartComponentVisibilityChanging(SmartComponent* c, bool requested) override
@@ -90,9 +110,9 @@ inline juce::MouseEvent MouseAt(juce::Component& component, float x, float y, in
 
 // A new component of the name, at the bounds, made a visible JUCE child of the parent and
 // registered with it (the builder's order); owned by the parent.
-inline Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent*
-AddChild(Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent& parent, const std::string& name,
-         juce::Rectangle<int> bounds)
+inline Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent* AddChild(
+    Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent& parent, const std::string& name,
+    juce::Rectangle<int> bounds)
 {
     auto* child = new Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent(name);
     parent.addAndMakeVisible(child);

@@ -77,7 +77,11 @@ public:
     void SetValue(float value, bool notify) override;
     void SetDataValue(const Meridane::JuceMeridaneLib::ParamDataValue& value, bool notify) override;
 
-    void NotifyChanged() { if (mWatcher) mWatcher(mParamId); }
+    void NotifyChanged()
+    {
+        if (mWatcher)
+            mWatcher(mParamId);
+    }
     int mEdits = 0;
 
 private:
@@ -90,7 +94,8 @@ private:
     Watcher mWatcher;
 };
 
-class FakeParameterModel : public Meridane::JuceMeridaneLib::DeclarativeUI::IParameterControllerGenerator
+class FakeParameterModel
+    : public Meridane::JuceMeridaneLib::DeclarativeUI::IParameterControllerGenerator
 {
 public:
     std::map<int, FakeParameter> mParams;
@@ -117,8 +122,7 @@ public:
 
 inline FakeParameterController::FakeParameterController(FakeParameterModel& model, int paramId,
                                                         Watcher watcher)
-    : mModel(model)
-    , mWatcher(std::move(watcher))
+    : mModel(model), mWatcher(std::move(watcher))
 {
     mParamId = paramId;
     mModel.mControllers.push_back(this);
@@ -155,8 +159,8 @@ inline void FakeParameterController::SetValue(float value, bool notify)
         NotifyChanged();
 }
 
-inline void FakeParameterController::SetDataValue(const Meridane::JuceMeridaneLib::ParamDataValue& value,
-                                                  bool notify)
+inline void FakeParameterController::SetDataValue(
+    const Meridane::JuceMeridaneLib::ParamDataValue& value, bool notify)
 {
     auto& data = Param().mData;
     data.assign(static_cast<std::size_t>(value.mSize), '\0');

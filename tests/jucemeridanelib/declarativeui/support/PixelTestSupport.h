@@ -36,11 +36,13 @@ inline int CountPixels(const juce::Image& image, juce::Rectangle<int> area,
 inline int CountNear(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour,
                      int tolerance = 2)
 {
-    return CountPixels(image, area, [&](juce::Colour c) { return ColourNear(c, colour, tolerance); });
+    return CountPixels(image, area,
+                       [&](juce::Colour c) { return ColourNear(c, colour, tolerance); });
 }
 
 // The bounding box of the pixels near the colour; empty when there is none.
-inline juce::Rectangle<int> BoundsOf(const juce::Image& image, juce::Colour colour, int tolerance = 40)
+inline juce::Rectangle<int> BoundsOf(const juce::Image& image, juce::Colour colour,
+                                     int tolerance = 40)
 {
     int left = image.getWidth(), top = image.getHeight(), right = -1, bottom = -1;
     for (int y = 0; y < image.getHeight(); ++y)

@@ -12,8 +12,7 @@ namespace TarnixTest {
 class XmlFragment
 {
 public:
-    explicit XmlFragment(const std::string& text)
-        : mBuffer(text.begin(), text.end())
+    explicit XmlFragment(const std::string& text) : mBuffer(text.begin(), text.end())
     {
         mBuffer.push_back('\0');
         mDocument.parse<0>(mBuffer.data());
