@@ -64,21 +64,30 @@ private:
 // How long a state call made on another thread waits for the message thread to carry it out.
 constexpr std::chrono::seconds kMessageThreadWait{5};
 
-// Runs inCall on the message thread and answers its result. On the message thread (or
-// without one) it runs at once; from another thread it is posted there and waited for, so
-// that a host that saves right after a restore on its own thread gets the restored values.
-// Nothing when the message thread stays busy past kMessageThreadWait (the call, already
-// queued, still runs later; logged); a message thread that takes no call leaves it to this one.
+// Runs inCall on the message thread and answers its result. On the message thread
+// (inOnMessageThread) it runs at once; from another thread it is posted there and waited for,
+// so that a host that saves right after a restore on its own thread gets the restored values;
+// an exception of the call reaches the caller. Nothing when the message thread stays busy past
+// kMessageThreadWait (the call, already queued, still runs later; logged); a message thread
+// that takes no call leaves it to this one.
 template <typename Result>
-std::optional<Result> CallOnMessageThread(const char* inWhere, std::function<Result()> inCall)
+std::optional<Result> CallOnMessageThread(bool inOnMessageThread, const char* inWhere,
+                                          std::function<Result()> inCall)
 {
-    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || manager->isThisTheMessageThread())
+    if (inOnMessageThread)
         return inCall();
     auto done = std::make_shared<std::promise<Result>>();
     std::future<Result> result = done->get_future();
-    const bool posted =
-        juce::MessageManager::callAsync([done, call = inCall] { done->set_value(call()); });
+    const bool posted = juce::MessageManager::callAsync([done, call = inCall] {
+        try
+        {
+            done->set_value(call());
+        }
+        catch (...)
+        {
+            done->set_exception(std::current_exception());
+        }
+    });
     if (!posted)
     {
         Logger().Log(kLogState, CLog::kWarning, inWhere,
@@ -174,9 +183,8 @@ tresult BaseController::ReceiveState(IBStream* inState, const char* inName,
             return kResultOk;
         Steinberg::IPtr<BaseController> self(this);
         const std::optional<tresult> result =
-            CallOnMessageThread<tresult>(inName, [self, preset, inName, inApply] {
-                return Guarded(inName,
-                               [&]() -> tresult { return (self.get()->*inApply)(*preset); });
+            CallOnMessageThread<tresult>(IsOnMessageThread(), inName, [self, preset, inApply] {
+                return (self.get()->*inApply)(*preset);
             });
         return result.value_or(kResultOk);
     });
@@ -321,7 +329,8 @@ tresult PLUGIN_API BaseController::getState(IBStream* outState)
         // thread leaves the values as they are now.
         Steinberg::IPtr<BaseController> self(this);
         std::optional<PresetData> built =
-            CallOnMessageThread<PresetData>(kName, [self] { return self->BuildStatePreset(); });
+            CallOnMessageThread<PresetData>(IsOnMessageThread(), kName,
+                                            [self] { return self->BuildStatePreset(); });
         const PresetData state = built ? std::move(*built) : BuildStatePreset();
         const bool written =
             PresetManager::WritePresetDataToStream(outState, state,
