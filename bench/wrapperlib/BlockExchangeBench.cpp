@@ -16,7 +16,7 @@
 #include "basictools/resources/Resources.h"
 #include "engine/interface/EngineLibraryName.h"
 #include "fakes/FakeEngineControl.h"
-#include "tests/engine/core/AllocationCounter.h"
+#include "tests/support/AllocationWatch.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsMixer.h"

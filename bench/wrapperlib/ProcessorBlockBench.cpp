@@ -11,155 +11,23 @@
 // The processor's 20 ms tick (a message-thread task) runs every two blocks, outside the timing
 // and the count.
 
-#include "basictools/log/CLog.h"
-#include "basictools/platform/Platform.h"
-#include "basictools/resources/Resources.h"
-#include "fakes/FakeEngineControl.h"
-#include "tests/engine/core/AllocationCounter.h"
-#include "wrapperlib/MeridaneProcessor/ProcessorDescriptors.h"
-#include "wrapperlib/Params/InstrumentParamDesc.h"
-#include "wrapperlib/Params/InstrumentParamDescArray.h"
-#include "wrapperlib/Params/ParamIds.h"
+#include "bench/wrapperlib/ProcessorRig.h"
+#include "tests/support/AllocationWatch.h"
 #include "wrapperlib/SdkHelpers/ProcessDataBuilder.h"
-#include "wrapperlib/VST3/BaseProcessor.h"
-#include "wrapperlib/VST3/ExchangeContents.h"
-
-#include "pluginterfaces/vst/vstspeaker.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <string>
 #include <vector>
 
-#include <stdlib.h>
-
-using namespace Meridane;
-using namespace Meridane::WrapperLib;
+using Meridane::Bench::Engine;
+using Meridane::Bench::kFrames;
+using Meridane::Bench::kSampleRate;
+using Meridane::Bench::ProcessorRig;
 using Meridane::SdkHelpers::ProcessDataBuilder;
 
 namespace {
-
-constexpr double kSampleRate = 44100.0;
-constexpr int32_t kFrames = 512;
-
-enum class Engine
-{
-    kNull,
-    kReal,
-};
-
-// One processor in a temporary resources folder of its own, its user data beside it.
-class ProcessorRig
-{
-public:
-    explicit ProcessorRig(Engine inEngine)
-    {
-        char pattern[] = "/tmp/tarnix-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
-            return;
-        mFolder = pattern;
-        ::setenv(kProgramDataDirEnv, (mFolder + "/data").c_str(), 1);
-        ResetModel();
-        CSingleton<Resources>::DestroyInstance();
-        CSingleton<Resources>::GetInstance()->SetResourcesFolder(mFolder);
-        Quiet();
-
-        std::string product;
-        if (inEngine == Engine::kNull)
-        {
-            product = "NullSynth";
-            mControl.mScript.mParams = TarnixTest::ExchangeEngineParams();
-            mControl.mScript.mRecordBlocks = false;
-            mControl.mScript.mEchoInputs = false;
-            std::ofstream(mFolder + "/" + product + ".xml", std::ios::binary)
-                << TarnixTest::ExchangeProductContents(false);
-            if (!Install("x86_64-linux/libfakeEngine.so", TARNIX_FAKE_ENGINE))
-                return;
-        }
-        else
-        {
-            product = "Tarnix3";
-            std::error_code error;
-            std::filesystem::copy_file(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml",
-                                       mFolder + "/Tarnix3.xml", error);
-            if (error || !Install("x86_64-linux/libtarnixProcessor.so", TARNIX_PROCESSOR_LIBRARY))
-                return;
-        }
-        mProcessor = Steinberg::owned(new BaseProcessor(product));
-        mProcessor->SetMessageThreadSource([] { return nullptr; });
-        if (mProcessor->initialize(nullptr) != Steinberg::kResultOk)
-            return;
-        Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32,
-                                           kFrames, kSampleRate};
-        mProcessor->setupProcessing(setup);
-        mProcessor->activateBus(Steinberg::Vst::kAudio, Steinberg::Vst::kOutput, 0, true);
-        mProcessor->setProcessing(true);
-        mReady = true;
-    }
-
-    ~ProcessorRig()
-    {
-        if (mProcessor)
-            mProcessor->terminate();
-        mProcessor = nullptr;
-        ResetModel();
-        if (!mFolder.empty())
-            std::filesystem::remove_all(mFolder);
-    }
-
-    bool IsReady() const { return mReady; }
-
-    // Up to inCount engine-bound automatable host parameters of the product.
-    std::vector<uint32_t> AutomatedParams(std::size_t inCount) const
-    {
-        std::vector<uint32_t> ids;
-        const InstrumentParamDesc& instrument = mProcessor->GetInstrumentParamDesc(0);
-        for (uint32_t i = 0; i < instrument.GetNbVstParams() && ids.size() < inCount; ++i)
-        {
-            const ParameterDescriptor& descriptor = instrument.GetDescriptor(i);
-            if (descriptor.mEngineParamId >= 0 &&
-                descriptor.mVstFlags == Steinberg::Vst::ParameterInfo::kCanAutomate)
-                ids.push_back(i);
-        }
-        return ids;
-    }
-
-    Steinberg::IPtr<BaseProcessor> mProcessor;
-
-private:
-    static void ResetModel()
-    {
-        CSingleton<ProcessorDescriptors>::DestroyInstance();
-        CSingleton<InstrumentParamDescArray>::DestroyInstance();
-    }
-
-    // Only failures that stop the run are worth a line here.
-    void Quiet()
-    {
-        const std::string path = mFolder + "/quiet.conf";
-        std::ofstream(path) << "parameters assert\nprocess assert\nmidi assert\nmessage assert\n"
-                               "internal assert\nexternal assert\ndescription assert\n"
-                               "timing assert\ninit assert\nexit assert\nstate assert\n"
-                               "audio_engine assert\n";
-        CSingleton<CLog>::GetInstance()->LoadConfigFile(path);
-    }
-
-    bool Install(const std::string& inFileText, const char* inSource)
-    {
-        const std::filesystem::path target = std::filesystem::path(mFolder) / inFileText;
-        std::error_code error;
-        std::filesystem::create_directories(target.parent_path(), error);
-        return std::filesystem::copy_file(inSource, target, error);
-    }
-
-    std::string mFolder;
-    TarnixTest::FakeEngineControl mControl;
-    bool mReady = false;
-};
 
 // Arguments: engine (0 null, 1 real), host parameter changes per block.
 void BM_ProcessorBlock(benchmark::State& state)

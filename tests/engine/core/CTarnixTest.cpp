@@ -1,5 +1,5 @@
-#include "AllocationCounter.h"
 #include "EngineRig.h"
+#include "tests/support/AllocationWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/processor/TarnixProcessor.h"
 
 #include "engine/processor/EngineParamIds.h"
-#include "tests/engine/core/AllocationCounter.h"
+#include "tests/support/AllocationWatch.h"
 
 #include <gtest/gtest.h>
 

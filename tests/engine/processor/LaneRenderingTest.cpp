@@ -11,7 +11,7 @@
 
 #include "engine/lanes/LaneWidth.h"
 #include "engine/processor/EngineParamIds.h"
-#include "tests/engine/core/AllocationCounter.h"
+#include "tests/support/AllocationWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // and the audio side must allocate nothing.
 
 #include "tests/jucemeridanelib/Midi/MidiTestSupport.h"
-#include "tests/jucemeridanelib/Midi/ThreadAllocationCounter.h"
+#include "tests/support/AllocationWatch.h"
 
 #include <gtest/gtest.h>
 

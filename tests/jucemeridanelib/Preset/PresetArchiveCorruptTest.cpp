@@ -1,8 +1,8 @@
 // Damaged archives: each gives an exception (never a crash, never a half-read record) and
 // never makes the reader allocate in proportion to a count or length it read.
 
-#include "LargestAllocation.h"
 #include "PresetArchiveText.h"
+#include "tests/support/AllocationWatch.h"
 
 #include "jucemeridanelib/Preset/PresetData.h"
 

@@ -3,7 +3,7 @@
 // notes waiting in the rings, and engine outputs of every kind, through the mixer with three
 // slots, counted by the test program's allocation counter.
 
-#include "tests/engine/core/AllocationCounter.h"
+#include "tests/support/AllocationWatch.h"
 #include "wrapperlib/VST3/ExchangeRig.h"
 
 #include <gtest/gtest.h>

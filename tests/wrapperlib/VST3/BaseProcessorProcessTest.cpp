@@ -4,7 +4,7 @@
 
 #include "wrapperlib/VST3/ProcessorRig.h"
 
-#include "tests/engine/core/AllocationCounter.h"
+#include "tests/support/AllocationWatch.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 
 #include <atomic>

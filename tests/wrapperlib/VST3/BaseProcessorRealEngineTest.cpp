@@ -7,7 +7,7 @@
 
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
-#include "tests/engine/core/AllocationCounter.h"
+#include "tests/support/AllocationWatch.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
 #include "wrapperlib/Presets/PresetManager.h"

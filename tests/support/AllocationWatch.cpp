@@ -1,22 +1,61 @@
-#include "tests/jucemeridanelib/Midi/ThreadAllocationCounter.h"
+#include "tests/support/AllocationWatch.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
 namespace {
+
+std::atomic<long> gAllocations{0};
 thread_local long tAllocations = 0;
+std::atomic<bool> gWatchingLargest{false};
+std::atomic<std::size_t> gLargest{0};
 
 void* Allocate(std::size_t size)
 {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
     ++tAllocations;
+    if (gWatchingLargest.load(std::memory_order_relaxed))
+    {
+        std::size_t largest = gLargest.load(std::memory_order_relaxed);
+        while (size > largest && !gLargest.compare_exchange_weak(largest, size))
+        {
+        }
+    }
     return std::malloc(size ? size : 1);
 }
+
 }  // namespace
 
-long TarnixTest::ThreadAllocationCount()
+namespace TarnixTest {
+
+long AllocationCount()
+{
+    return gAllocations.load();
+}
+
+long ThreadAllocationCount()
 {
     return tAllocations;
 }
+
+LargestAllocation::LargestAllocation()
+{
+    gLargest = 0;
+    gWatchingLargest = true;
+}
+
+LargestAllocation::~LargestAllocation()
+{
+    gWatchingLargest = false;
+}
+
+std::size_t LargestAllocation::Bytes() const
+{
+    return gLargest.load();
+}
+
+}  // namespace TarnixTest
 
 void* operator new(std::size_t size)
 {
