@@ -1,10 +1,10 @@
 #pragma once
 // The processor rig of the processor-side benchmarks.
 
-#include "bench/BenchFolder.h"
 #include "basictools/log/CLog.h"
 #include "basictools/platform/Platform.h"
 #include "basictools/resources/Resources.h"
+#include "bench/BenchFolder.h"
 #include "fakes/FakeEngineControl.h"
 #include "wrapperlib/MeridaneProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
