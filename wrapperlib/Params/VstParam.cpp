@@ -1,8 +1,8 @@
 #include "wrapperlib/Params/VstParam.h"
 
-#include "basictools/StringTools.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/Params/ParamSenders.h"
+#include "wrapperlib/SdkHelpers/String128Text.h"
 
 #include <locale.h>
 #include <algorithm>
@@ -23,93 +23,12 @@ namespace {
 constexpr std::size_t kMaxTextUnits = 127;
 constexpr int kDecimals = 4;
 
-// UTF-8 -> UTF-16, at most kMaxTextUnits units, never ending inside a surrogate pair. Invalid
-// bytes become U+FFFD.
-std::u16string ToUtf16(const std::string& inText)
+// A UTF-8 text as the SDK's zero-terminated 128-unit string.
+struct Text128
 {
-    std::u16string out;
-    for (const wchar_t wide : ToWideString(inText))
-    {
-        const auto codePoint = static_cast<char32_t>(wide);
-        if (codePoint < 0x10000)
-        {
-            if (out.size() + 1 > kMaxTextUnits)
-                break;
-            out.push_back(static_cast<char16_t>(codePoint));
-        }
-        else
-        {
-            if (out.size() + 2 > kMaxTextUnits)
-                break;
-            const char32_t offset = codePoint - 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (offset >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (offset & 0x3FF)));
-        }
-    }
-    return out;
-}
-
-void AppendUtf8(std::string& ioText, char32_t inCodePoint)
-{
-    if (inCodePoint < 0x80)
-    {
-        ioText.push_back(static_cast<char>(inCodePoint));
-    }
-    else if (inCodePoint < 0x800)
-    {
-        ioText.push_back(static_cast<char>(0xC0 | (inCodePoint >> 6)));
-        ioText.push_back(static_cast<char>(0x80 | (inCodePoint & 0x3F)));
-    }
-    else if (inCodePoint < 0x10000)
-    {
-        ioText.push_back(static_cast<char>(0xE0 | (inCodePoint >> 12)));
-        ioText.push_back(static_cast<char>(0x80 | ((inCodePoint >> 6) & 0x3F)));
-        ioText.push_back(static_cast<char>(0x80 | (inCodePoint & 0x3F)));
-    }
-    else
-    {
-        ioText.push_back(static_cast<char>(0xF0 | (inCodePoint >> 18)));
-        ioText.push_back(static_cast<char>(0x80 | ((inCodePoint >> 12) & 0x3F)));
-        ioText.push_back(static_cast<char>(0x80 | ((inCodePoint >> 6) & 0x3F)));
-        ioText.push_back(static_cast<char>(0x80 | (inCodePoint & 0x3F)));
-    }
-}
-
-// A zero-terminated UTF-16 text of at most 128 units -> UTF-8. Unpaired surrogates become
-// U+FFFD.
-std::string ToUtf8(const Steinberg::Vst::TChar* inText)
-{
-    std::string out;
-    std::size_t length = 0;
-    while (length < kMaxTextUnits + 1 && inText[length] != 0)
-        ++length;
-    for (std::size_t i = 0; i < length; ++i)
-    {
-        const char16_t unit = inText[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length && inText[i + 1] >= 0xDC00 &&
-            inText[i + 1] < 0xE000)
-        {
-            AppendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                                (static_cast<char32_t>(inText[i + 1]) - 0xDC00));
-            ++i;
-        }
-        else if (unit >= 0xD800 && unit < 0xE000)
-        {
-            AppendUtf8(out, 0xFFFD);
-        }
-        else
-        {
-            AppendUtf8(out, unit);
-        }
-    }
-    return out;
-}
-
-void CopyText(const std::u16string& inText, Steinberg::Vst::TChar* outText)
-{
-    std::fill(outText, outText + kMaxTextUnits + 1, Steinberg::Vst::TChar(0));
-    std::copy(inText.begin(), inText.end(), outText);
-}
+    explicit Text128(const std::string& inText) { Steinberg::Vst::Utf8ToString128(inText, units); }
+    Steinberg::Vst::String128 units;
+};
 
 // A double for a float parameter: beyond the float range it is held at the range's ends
 // (the plain conversion would otherwise be undefined).
@@ -157,7 +76,7 @@ VstParam::VstParam(const ParamID& inId, bool inDiscrete, const std::string& inNa
                    const std::vector<std::string>& inItemNames, Steinberg::int32 inUnitId,
                    const MappingTools::Mapping& inMapping)
     : Steinberg::Vst::Parameter(
-          ToUtf16(inName).c_str(), inId, ToUtf16(inUnit).c_str(), inDefaultNormalized,
+          Text128(inName).units, inId, Text128(inUnit).units, inDefaultNormalized,
           std::max<Steinberg::int32>(static_cast<Steinberg::int32>(inItemNames.size()) - 1, 0),
           inFlags, inUnitId),
       BaseParameter(inId, inName, inDiscrete, inItemNames, inUnit),
@@ -165,7 +84,7 @@ VstParam::VstParam(const ParamID& inId, bool inDiscrete, const std::string& inNa
 {
     mParamValue.SetFloat(inDefaultNormalized);
     setNormalized(inDefaultNormalized);
-    CopyText(ToUtf16(inName), info.shortTitle);
+    Steinberg::Vst::Utf8ToString128(inName, info.shortTitle);
 }
 
 VstParam::~VstParam() = default;
@@ -173,9 +92,8 @@ VstParam::~VstParam() = default;
 void VstParam::SetTitle(const std::string& inName)
 {
     mName = inName;
-    const std::u16string title = ToUtf16(inName);
-    CopyText(title, info.title);
-    CopyText(title, info.shortTitle);
+    Steinberg::Vst::Utf8ToString128(inName, info.title);
+    Steinberg::Vst::Utf8ToString128(inName, info.shortTitle);
 }
 
 const ParamValue* VstParam::GetValue()
@@ -235,7 +153,7 @@ void VstParam::toString(Steinberg::Vst::ParamValue inNormalized,
     {
         const int index = static_cast<int>(plain);
         if (index >= 0 && index < ItemCount())
-            CopyText(ToUtf16(mItemNames[static_cast<std::size_t>(index)]), outText);
+            Steinberg::Vst::Utf8ToString128(mItemNames[static_cast<std::size_t>(index)], outText);
         return;
     }
     // Fixed notation of a double needs at most 309 digits before the point.
@@ -243,7 +161,7 @@ void VstParam::toString(Steinberg::Vst::ParamValue inNormalized,
     const std::to_chars_result written =
         std::to_chars(buffer, buffer + sizeof(buffer), plain, std::chars_format::fixed, kDecimals);
     if (written.ec == std::errc())
-        CopyText(ToUtf16(std::string(buffer, written.ptr)), outText);
+        Steinberg::Vst::Utf8ToString128(std::string(buffer, written.ptr), outText);
 }
 
 bool VstParam::fromString(const Steinberg::Vst::TChar* inText,
@@ -251,7 +169,7 @@ bool VstParam::fromString(const Steinberg::Vst::TChar* inText,
 {
     if (inText == nullptr)
         return false;
-    const std::string text = ToUtf8(inText);
+    const std::string text = Steinberg::Vst::String128ToUtf8(inText);
     if (!mDiscrete)
     {
         double number = 0.0;

@@ -6,6 +6,7 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "wrapperlib/Log/LocatedLog.h"
+#include "wrapperlib/SdkHelpers/String128Text.h"
 #include "wrapperlib/Shared/UserDataFolder.h"
 
 #include "pluginterfaces/base/funknown.h"
@@ -20,58 +21,6 @@ namespace Meridane {
 namespace WrapperLib {
 
 namespace {
-
-// UTF-16 (zero-terminated, at most inCapacity units) to UTF-8. A host name comes from outside:
-// an unpaired surrogate becomes U+FFFD instead of failing the whole name.
-std::string Utf16ToUtf8(const Steinberg::char16* inText, std::size_t inCapacity)
-{
-    constexpr uint32_t kReplacementCharacter = 0xFFFD;
-    std::string result;
-    for (std::size_t i = 0; i < inCapacity && inText[i] != 0; ++i)
-    {
-        uint32_t code = static_cast<uint16_t>(inText[i]);
-        if (code >= 0xD800 && code <= 0xDBFF)
-        {
-            const uint32_t low = i + 1 < inCapacity ? static_cast<uint16_t>(inText[i + 1]) : 0;
-            if (low >= 0xDC00 && low <= 0xDFFF)
-            {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-            else
-            {
-                code = kReplacementCharacter;
-            }
-        }
-        else if (code >= 0xDC00 && code <= 0xDFFF)
-        {
-            code = kReplacementCharacter;
-        }
-        if (code < 0x80)
-        {
-            result += static_cast<char>(code);
-        }
-        else if (code < 0x800)
-        {
-            result += static_cast<char>(0xC0 | (code >> 6));
-            result += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else if (code < 0x10000)
-        {
-            result += static_cast<char>(0xE0 | (code >> 12));
-            result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else
-        {
-            result += static_cast<char>(0xF0 | (code >> 18));
-            result += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            result += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            result += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return result;
-}
 
 CLog& Log()
 {
@@ -184,7 +133,7 @@ std::string IParametersModifier::GetHostApplicationName(Steinberg::FUnknown* inC
     Steinberg::Vst::String128 name = {};
     std::string result;
     if (host->getName(name) == Steinberg::kResultOk)
-        result = Utf16ToUtf8(name, 128);
+        result = Steinberg::Vst::String128ToUtf8(name);
     host->release();
     return result;
 }

@@ -9,6 +9,7 @@
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
 #include "wrapperlib/Params/InstrumentParamDescArray.h"
+#include "wrapperlib/SdkHelpers/String128Text.h"
 #include "wrapperlib/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/VST3/ParamValueTexts.h"
 
@@ -30,93 +31,6 @@ CLog& Logger()
 constexpr int kLoadFailed = 3;
 // Normalized value of row r of the 20-row instrument list: r / 19.
 constexpr float kSlotChoiceStep = 0.05263158f;
-
-std::string ToUtf8(const Steinberg::Vst::TChar* inText)
-{
-    std::string text;
-    if (inText == nullptr)
-        return text;
-    // UTF-16 -> UTF-8; unpaired surrogates become U+FFFD.
-    for (std::size_t i = 0; i < 128 && inText[i] != 0; ++i)
-    {
-        uint32_t code = static_cast<uint16_t>(inText[i]);
-        if (code >= 0xD800 && code < 0xDC00 && i + 1 < 128 &&
-            static_cast<uint16_t>(inText[i + 1]) >= 0xDC00 &&
-            static_cast<uint16_t>(inText[i + 1]) < 0xE000)
-        {
-            code =
-                0x10000 + ((code - 0xD800) << 10) + (static_cast<uint16_t>(inText[i + 1]) - 0xDC00);
-            ++i;
-        }
-        else if (code >= 0xD800 && code < 0xE000)
-        {
-            code = 0xFFFD;
-        }
-        if (code < 0x80)
-            text += static_cast<char>(code);
-        else if (code < 0x800)
-        {
-            text += static_cast<char>(0xC0 | (code >> 6));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else if (code < 0x10000)
-        {
-            text += static_cast<char>(0xE0 | (code >> 12));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else
-        {
-            text += static_cast<char>(0xF0 | (code >> 18));
-            text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            text += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return text;
-}
-
-// UTF-8 -> the SDK's 128-character string, cut before a character that does not fit.
-void ToString128(const std::string& inText, Steinberg::Vst::String128 outText)
-{
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < inText.size();)
-    {
-        const auto lead = static_cast<unsigned char>(inText[i]);
-        uint32_t code = 0xFFFD;
-        std::size_t length = 1;
-        if (lead < 0x80)
-            code = lead;
-        else if ((lead >> 5) == 0x6)
-            length = 2, code = lead & 0x1F;
-        else if ((lead >> 4) == 0xE)
-            length = 3, code = lead & 0x0F;
-        else if ((lead >> 3) == 0x1E)
-            length = 4, code = lead & 0x07;
-        if (i + length > inText.size())
-            length = inText.size() - i, code = 0xFFFD;
-        for (std::size_t k = 1; k < length && code != 0xFFFD; ++k)
-        {
-            const auto next = static_cast<unsigned char>(inText[i + k]);
-            code = (next >> 6) == 0x2 ? (code << 6) | (next & 0x3F) : 0xFFFD;
-        }
-        i += length;
-        const std::size_t units = code >= 0x10000 ? 2 : 1;
-        if (out + units > 127)
-            break;
-        if (units == 2)
-        {
-            code -= 0x10000;
-            outText[out++] = static_cast<Steinberg::Vst::TChar>(0xD800 + (code >> 10));
-            outText[out++] = static_cast<Steinberg::Vst::TChar>(0xDC00 + (code & 0x3FF));
-        }
-        else
-        {
-            outText[out++] = static_cast<Steinberg::Vst::TChar>(code);
-        }
-    }
-    outText[out] = 0;
-}
 
 }  // namespace
 
@@ -392,7 +306,7 @@ Steinberg::tresult PLUGIN_API BaseController::getParamStringByValue(
         if (mValueTexts == nullptr ||
             !mValueTexts->GetValueText(inTag, descriptor, normalized, text))
             text = FormatDescriptorValueText(descriptor, normalized);
-        ToString128(text, outText);
+        Steinberg::Vst::Utf8ToString128(text, outText);
         return Steinberg::kResultOk;
     }
     catch (const std::exception& exception)
@@ -414,7 +328,7 @@ BaseController::getParamValueByString(Steinberg::Vst::ParamID inTag, Steinberg::
         if (dynamic_cast<VstParam*>(FindParam(inTag)) == nullptr)
             return Steinberg::kResultFalse;
         const ParameterDescriptor& descriptor = GetParameterDescriptor(static_cast<int32_t>(inTag));
-        const std::string text = ToUtf8(inText);
+        const std::string text = Steinberg::Vst::String128ToUtf8(inText);
         float normalized = 0.0f;
         if ((mValueTexts != nullptr &&
              mValueTexts->GetValueFromText(inTag, descriptor, text, normalized)) ||
