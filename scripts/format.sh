@@ -37,14 +37,17 @@ if [ "$check" -eq 0 ]; then
   exit 0
 fi
 
-# One line per differing file: "<lines changed> <file>".
-report="$(printf '%s\0' "${files[@]}" | xargs -0 -n 50 -P "$(nproc)" sh -c '
-  tool="$1"; shift
-  for f; do
-    n=$("$tool" --style=file "$f" | diff "$f" - | grep -c "^<" || true)
-    [ "$n" -gt 0 ] && echo "$n $f"
-  done
-  true' sh "$tool" | sort -k2)"
+# The files that differ, from clang-format's own dry run (one process per 50 files); then one
+# line per differing file: "<lines changed> <file>".
+mapfile -t differing < <(printf '%s\0' "${files[@]}" |
+  xargs -0 -n 50 -P "$(nproc)" "$tool" --style=file --dry-run 2>&1 |
+  sed -n 's/^\(.*\):[0-9]*:[0-9]*: warning: .*\[-Wclang-format-violations\]$/\1/p' | sort -u)
+report=""
+for f in "${differing[@]}"; do
+  n=$("$tool" --style=file "$f" | diff "$f" - | grep -c "^<" || true)
+  report+="$n $f"$'\n'
+done
+report="${report%$'\n'}"
 if [ -z "$report" ]; then
   echo "format.sh: ${#files[@]} files laid out as .clang-format says"
   exit 0
