@@ -19,6 +19,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using TarnixTest::Dispatch;
 using TarnixTest::FakeVst2Host;
 using TarnixTest::Vst3Bundle;
 
@@ -84,28 +85,21 @@ TEST(Vst3BundleLayout, AVst2HostLoadsTheEntryPlaysANoteAndRestoresAChunk)
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     {
-        using Main = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
-        auto main = reinterpret_cast<Main>(dlsym(handle, "VSTPluginMain"));
-        ASSERT_NE(main, nullptr);
         FakeVst2Host host;
-        Vst2::AEffect* effect = main(&FakeVst2Host::Callback);
+        Vst2::AEffect* effect = FakeVst2Host::OpenEffect(dlsym(handle, "VSTPluginMain"));
         ASSERT_NE(effect, nullptr);
-        auto dispatch = [effect](int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                 float opt) {
-            return effect->dispatcher(effect, opcode, index, value, ptr, opt);
-        };
         char name[64] = {};
-        dispatch(Vst2::effGetEffectName, 0, 0, name, 0.0f);
+        Dispatch(effect, Vst2::effGetEffectName, 0, 0, name);
         EXPECT_STREQ(name, "Tarnix3");
         EXPECT_EQ(effect->uniqueID, Vst2::FourCharCode('T', 'R', 'X', '3'));
-        EXPECT_EQ(dispatch(Vst2::effGetPlugCategory, 0, 0, nullptr, 0.0f), Vst2::kPlugCategSynth);
+        EXPECT_EQ(Dispatch(effect, Vst2::effGetPlugCategory), Vst2::kPlugCategSynth);
 
         effect->setParameter(effect, 0, 0.4f);
         EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.4f);
 
-        dispatch(Vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        dispatch(Vst2::effSetBlockSize, 0, 512, nullptr, 0.0f);
-        dispatch(Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+        Dispatch(effect, Vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        Dispatch(effect, Vst2::effSetBlockSize, 0, 512, nullptr);
+        Dispatch(effect, Vst2::effMainsChanged, 0, 1, nullptr);
         Vst2::VstMidiEvent noteOn = {};
         noteOn.type = Vst2::kVstMidiType;
         noteOn.byteSize = sizeof(noteOn);
@@ -115,7 +109,7 @@ TEST(Vst3BundleLayout, AVst2HostLoadsTheEntryPlaysANoteAndRestoresAChunk)
         Vst2::VstEvents events = {};
         events.numEvents = 1;
         events.events[0] = reinterpret_cast<Vst2::VstEvent*>(&noteOn);
-        dispatch(Vst2::effProcessEvents, 0, 0, &events, 0.0f);
+        Dispatch(effect, Vst2::effProcessEvents, 0, 0, &events);
         std::vector<float> left(512);
         std::vector<float> right(512);
         float* outputs[2] = {left.data(), right.data()};
@@ -123,15 +117,15 @@ TEST(Vst3BundleLayout, AVst2HostLoadsTheEntryPlaysANoteAndRestoresAChunk)
         EXPECT_NEAR(*std::max_element(left.begin(), left.end()), 0.4f, 0.01f);
 
         void* data = nullptr;
-        const intptr_t size = dispatch(Vst2::effGetChunk, 0, 0, &data, 0.0f);
+        const intptr_t size = Dispatch(effect, Vst2::effGetChunk, 0, 0, &data);
         ASSERT_GT(size, 0);
         std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
         effect->setParameter(effect, 0, 0.9f);
-        EXPECT_EQ(dispatch(Vst2::effSetChunk, 0, size, chunk.data(), 0.0f), 1);
+        EXPECT_EQ(Dispatch(effect, Vst2::effSetChunk, 0, size, chunk.data()), 1);
         EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.4f);
 
-        dispatch(Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
-        dispatch(Vst2::effClose, 0, 0, nullptr, 0.0f);
+        Dispatch(effect, Vst2::effMainsChanged);
+        Dispatch(effect, Vst2::effClose);
     }
     EXPECT_EQ(dlclose(handle), 0);
     EXPECT_FALSE(Vst3Bundle::IsLibraryResident(library)) << "the library unloads";

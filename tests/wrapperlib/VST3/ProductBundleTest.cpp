@@ -509,34 +509,27 @@ TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     {
-        using Main = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
-        auto main = reinterpret_cast<Main>(dlsym(handle, "VSTPluginMain"));
-        ASSERT_NE(main, nullptr);
         FakeVst2Host host;
-        Vst2::AEffect* effect = main(&FakeVst2Host::Callback);
+        Vst2::AEffect* effect = FakeVst2Host::OpenEffect(dlsym(handle, "VSTPluginMain"));
         ASSERT_NE(effect, nullptr);
-        auto dispatch = [effect](int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                                 float opt) {
-            return effect->dispatcher(effect, opcode, index, value, ptr, opt);
-        };
         char name[64] = {};
-        dispatch(Vst2::effGetEffectName, 0, 0, name, 0.0f);
+        Dispatch(effect, Vst2::effGetEffectName, 0, 0, name);
         EXPECT_STREQ(name, "Tarnix3");
         EXPECT_EQ(effect->uniqueID, Vst2::FourCharCode('T', 'R', 'X', '3'));
-        EXPECT_EQ(dispatch(Vst2::effGetPlugCategory, 0, 0, nullptr, 0.0f), Vst2::kPlugCategSynth);
+        EXPECT_EQ(Dispatch(effect, Vst2::effGetPlugCategory), Vst2::kPlugCategSynth);
         EXPECT_NE(effect->flags & Vst2::effFlagsIsSynth, 0);
         EXPECT_GT(effect->numParams, 0);
         EXPECT_EQ(effect->numOutputs, 2);
         char parameterName[64] = {};
-        dispatch(Vst2::effGetParamName, 0, 0, parameterName, 0.0f);
+        Dispatch(effect, Vst2::effGetParamName, 0, 0, parameterName);
         EXPECT_STRNE(parameterName, "");
 
         effect->setParameter(effect, 0, 0.4f);
         EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.4f);
 
-        dispatch(Vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        dispatch(Vst2::effSetBlockSize, 0, 512, nullptr, 0.0f);
-        dispatch(Vst2::effMainsChanged, 0, 1, nullptr, 0.0f);
+        Dispatch(effect, Vst2::effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        Dispatch(effect, Vst2::effSetBlockSize, 0, 512, nullptr);
+        Dispatch(effect, Vst2::effMainsChanged, 0, 1, nullptr);
         Vst2::VstMidiEvent noteOn = {};
         noteOn.type = Vst2::kVstMidiType;
         noteOn.byteSize = sizeof(noteOn);
@@ -546,7 +539,7 @@ TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)
         Vst2::VstEvents events = {};
         events.numEvents = 1;
         events.events[0] = reinterpret_cast<Vst2::VstEvent*>(&noteOn);
-        dispatch(Vst2::effProcessEvents, 0, 0, &events, 0.0f);
+        Dispatch(effect, Vst2::effProcessEvents, 0, 0, &events);
         std::vector<float> left(512);
         std::vector<float> right(512);
         float* outputs[2] = {left.data(), right.data()};
@@ -559,24 +552,24 @@ TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)
         EXPECT_GT(peak, 0.01f) << "the note sounds";
 
         void* chunkData = nullptr;
-        const intptr_t size = dispatch(Vst2::effGetChunk, 0, 0, &chunkData, 0.0f);
+        const intptr_t size = Dispatch(effect, Vst2::effGetChunk, 0, 0, &chunkData);
         ASSERT_GT(size, 0);
         std::vector<char> chunk(static_cast<char*>(chunkData),
                                 static_cast<char*>(chunkData) + size);
         effect->setParameter(effect, 0, 0.9f);
         effect->processReplacing(effect, nullptr, outputs, 512);
-        EXPECT_EQ(dispatch(Vst2::effSetChunk, 0, size, chunk.data(), 0.0f), 1);
+        EXPECT_EQ(Dispatch(effect, Vst2::effSetChunk, 0, size, chunk.data()), 1);
         effect->processReplacing(effect, nullptr, outputs, 512);
         void* restoredData = nullptr;
-        const intptr_t restoredSize = dispatch(Vst2::effGetChunk, 0, 0, &restoredData, 0.0f);
+        const intptr_t restoredSize = Dispatch(effect, Vst2::effGetChunk, 0, 0, &restoredData);
         ASSERT_EQ(restoredSize, size);
         EXPECT_EQ(std::vector<char>(static_cast<char*>(restoredData),
                                     static_cast<char*>(restoredData) + restoredSize),
                   chunk)
             << "the chunk restores the processor's state";
 
-        dispatch(Vst2::effMainsChanged, 0, 0, nullptr, 0.0f);
-        dispatch(Vst2::effClose, 0, 0, nullptr, 0.0f);
+        Dispatch(effect, Vst2::effMainsChanged);
+        Dispatch(effect, Vst2::effClose);
     }
     EXPECT_EQ(dlclose(handle), 0);
     EXPECT_FALSE(Vst3Bundle::IsLibraryResident(library)) << "the library unloads";
@@ -592,17 +585,11 @@ TEST_F(ProductBundleTest, AVst2HostSeesTheRestoredValuesAfterAChunk)
         if (mPlugin.GetController()->setComponentState(&empty) == kNotImplemented)
             GTEST_SKIP() << "the controller does not take the component's state yet";
     }
-    using Main = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
-    auto main = reinterpret_cast<Main>(mBundle.FindExport("VSTPluginMain"));
-    ASSERT_NE(main, nullptr);
     FakeVst2Host host;
-    Vst2::AEffect* effect = main(&FakeVst2Host::Callback);
+    Vst2::AEffect* effect = FakeVst2Host::OpenEffect(mBundle.FindExport("VSTPluginMain"));
     ASSERT_NE(effect, nullptr);
-    auto dispatch = [effect](int32_t opcode, int32_t index, intptr_t value, void* ptr) {
-        return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
-    };
-    dispatch(Vst2::effSetBlockSize, 0, 256, nullptr);
-    dispatch(Vst2::effMainsChanged, 0, 1, nullptr);
+    Dispatch(effect, Vst2::effSetBlockSize, 0, 256, nullptr);
+    Dispatch(effect, Vst2::effMainsChanged, 0, 1, nullptr);
     std::vector<float> left(256);
     std::vector<float> right(256);
     float* outputs[2] = {left.data(), right.data()};
@@ -610,15 +597,15 @@ TEST_F(ProductBundleTest, AVst2HostSeesTheRestoredValuesAfterAChunk)
     effect->setParameter(effect, 0, 0.4f);
     effect->processReplacing(effect, nullptr, outputs, 256);
     void* data = nullptr;
-    const intptr_t size = dispatch(Vst2::effGetChunk, 0, 0, &data);
+    const intptr_t size = Dispatch(effect, Vst2::effGetChunk, 0, 0, &data);
     ASSERT_GT(size, 0);
     std::vector<char> chunk(static_cast<char*>(data), static_cast<char*>(data) + size);
     effect->setParameter(effect, 0, 0.9f);
     effect->processReplacing(effect, nullptr, outputs, 256);
-    EXPECT_EQ(dispatch(Vst2::effSetChunk, 0, size, chunk.data()), 1);
+    EXPECT_EQ(Dispatch(effect, Vst2::effSetChunk, 0, size, chunk.data()), 1);
     EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.4f);
-    dispatch(Vst2::effMainsChanged, 0, 0, nullptr);
-    dispatch(Vst2::effClose, 0, 0, nullptr);
+    Dispatch(effect, Vst2::effMainsChanged);
+    Dispatch(effect, Vst2::effClose);
 }
 
 TEST_F(ProductBundleTest, StatesRoundTripThroughComponentAndController)

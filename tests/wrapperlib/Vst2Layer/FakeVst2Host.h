@@ -36,6 +36,14 @@ public:
         return sActive != nullptr ? sActive->Answer(effect, opcode, index, value, ptr, opt) : 0;
     }
 
+    // The effect that a library's VST2 entry point ("VSTPluginMain", found at inEntry) creates
+    // for this host; null when there is no entry or it refuses.
+    static Vst2::AEffect* OpenEffect(void* inEntry)
+    {
+        using Main = Vst2::AEffect* (*)(Vst2::audioMasterCallback);
+        return inEntry != nullptr ? reinterpret_cast<Main>(inEntry)(&Callback) : nullptr;
+    }
+
     // Calls of one opcode, in order.
     std::vector<Call> CallsOf(int32_t opcode) const
     {
@@ -84,5 +92,12 @@ private:
 
     static inline FakeVst2Host* sActive = nullptr;
 };
+
+// A host's call of the effect's dispatcher.
+inline intptr_t Dispatch(Vst2::AEffect* effect, int32_t opcode, int32_t index = 0,
+                         intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f)
+{
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
 
 }  // namespace TarnixTest
