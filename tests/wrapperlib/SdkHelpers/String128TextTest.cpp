@@ -44,6 +44,14 @@ TEST(String128Text, ConvertsBothWaysAndReplacesWhatIsBroken)
         "b\xc3",
         out);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out)), u"a\uFFFDb\uFFFD");
+
+    // An overlong form, an encoded surrogate and a value beyond Unicode are not characters.
+    Utf8ToString128(
+        "x\xc0\xaf"
+        "y\xed\xa0\x80"
+        "z\xf4\x90\x80\x80",
+        out);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out)), u"x\uFFFDy\uFFFDz\uFFFD");
 }
 
 TEST(String128Text, StaysInsideTheBuffers)
