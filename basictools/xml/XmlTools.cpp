@@ -249,4 +249,29 @@ void ReadVersion(const XmlNode& node, int& major, int& minor, int& patch)
     patch = ParseStrictInt(version.substr(secondDot + 1));
 }
 
+void AppendXmlEscaped(std::string& out, const std::string& text)
+{
+    for (const char c : text)
+    {
+        switch (c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+            break;
+        }
+    }
+}
+
 }  // namespace Meridane

@@ -83,4 +83,8 @@ uint32_t ParseStrictUnsigned(const std::string& text);
 // strict integer errors for a part that does not start with a number.
 void ReadVersion(const XmlNode& node, int& major, int& minor, int& patch);
 
+// Appends `text` to `out` as the value of a double-quoted XML attribute: &, <, > and " become
+// entities, every other byte is copied (an apostrophe needs no entity inside double quotes).
+void AppendXmlEscaped(std::string& out, const std::string& text);
+
 }  // namespace Meridane

@@ -8,6 +8,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/platform/Platform.h"
+#include "basictools/xml/XmlTools.h"
 
 #include <filesystem>
 #include <fstream>
@@ -20,31 +21,6 @@ namespace JuceMeridaneLib {
 namespace {
 
 namespace fs = std::filesystem;
-
-void AppendEscaped(std::string& ioOut, const std::string& inText)
-{
-    for (const char c : inText)
-    {
-        switch (c)
-        {
-        case '&':
-            ioOut += "&amp;";
-            break;
-        case '<':
-            ioOut += "&lt;";
-            break;
-        case '>':
-            ioOut += "&gt;";
-            break;
-        case '"':
-            ioOut += "&quot;";
-            break;
-        default:
-            ioOut += c;
-            break;
-        }
-    }
-}
 
 void WriteTextFile(const std::string& inPath, const std::string& inText)
 {
@@ -83,12 +59,12 @@ std::string MakeFactoryPlaylistText(const std::string& inPlaylistName,
 {
     std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n";
     text += "\t<playlist idx=\"0\" name=\"";
-    AppendEscaped(text, inPlaylistName);
+    AppendXmlEscaped(text, inPlaylistName);
     text += "\">\n";
     for (std::size_t i = 0; i < inItemPaths.size(); ++i)
     {
         text += "\t\t<item idx=\"" + std::to_string(i) + "\" path=\"";
-        AppendEscaped(text, inItemPaths[i]);
+        AppendXmlEscaped(text, inItemPaths[i]);
         text += "\"/>\n";
     }
     text += "\t</playlist>\n</rootnode>\n";

@@ -9,6 +9,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/platform/Platform.h"
+#include "basictools/xml/XmlTools.h"
 
 #include <atomic>
 #include <cerrno>
@@ -85,34 +86,6 @@ const XmlAttribute* Attribute(const XmlNode& node, const char* name)
     return node.first_attribute(name);
 }
 
-void AppendEscaped(std::string& out, const std::string& text)
-{
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-            break;
-        }
-    }
-}
-
 // A stored range end as the C format "%f" prints it, whatever the process's locale.
 void AppendRangeValue(std::string& out, int32_t stored)
 {
@@ -128,7 +101,7 @@ void AppendAttribute(std::string& out, const char* name, const std::string& valu
     out += ' ';
     out += name;
     out += "=\"";
-    AppendEscaped(out, value);
+    AppendXmlEscaped(out, value);
     out += '"';
 }
 

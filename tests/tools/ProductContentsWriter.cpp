@@ -28,6 +28,7 @@
 //   the order of the default targets in that file. The mapping user interface's control
 //   parameters follow the well-known internal ones.
 
+#include "basictools/xml/XmlTools.h"
 #include "engine/processor/EngineParamIds.h"
 #include "engine/processor/ParamDescriptorMap.h"
 #include "engine/processor/ProgramRecord.h"
@@ -142,26 +143,7 @@ std::string Trim(const std::string& text)
 std::string Escape(const std::string& text)
 {
     std::string out;
-    for (char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    Meridane::AppendXmlEscaped(out, text);
     return out;
 }
 

@@ -127,3 +127,23 @@ TEST_F(XmlFile, BooleanAndRequiredAttributes)
                      "Attribute (min-val) required not defined(widgets/ParamLabel::Line 80)");
     }
 }
+
+TEST(XmlEscaping, AttributeValuesReadBackAsWritten)
+{
+    const std::string values[] = {
+        "", "plain", "a & b", "<tag>", "say \"hi\"", "32'", "&amp; stays text", "caf\xc3\xa9"};
+    for (const std::string& value : values)
+    {
+        std::string text = "<node value=\"";
+        AppendXmlEscaped(text, value);
+        text += "\"/>";
+        XmlDocument document;
+        document.parse<0>(text.data());
+        const XmlAttribute* attribute = document.first_node("node")->first_attribute("value");
+        ASSERT_NE(attribute, nullptr) << value;
+        EXPECT_EQ(AttributeValue(*attribute), value);
+    }
+    std::string text;
+    AppendXmlEscaped(text, "<\"a\" & 'b'>");
+    EXPECT_EQ(text, "&lt;&quot;a&quot; &amp; 'b'&gt;");
+}
