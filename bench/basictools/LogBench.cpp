@@ -3,36 +3,19 @@
 
 #include "basictools/log/CLog.h"
 
+#include "bench/SilentCout.h"
+
 #include <benchmark/benchmark.h>
 
-#include <iostream>
-#include <streambuf>
 #include <string>
 
 using Meridane::CLog;
 using Meridane::CLogBuffers;
 using Meridane::CSingleton;
 
+using Meridane::Bench::SilentCout;
+
 namespace {
-
-class NullBuffer : public std::streambuf
-{
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
-
-// Sends std::cout nowhere for the benchmark's lifetime.
-class SilentCout
-{
-public:
-    SilentCout() : mPrevious(std::cout.rdbuf(&mNull)) {}
-    ~SilentCout() { std::cout.rdbuf(mPrevious); }
-
-private:
-    NullBuffer mNull;
-    std::streambuf* mPrevious;
-};
 
 class Rings : public CLogBuffers
 {

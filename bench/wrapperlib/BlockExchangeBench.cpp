@@ -29,6 +29,8 @@
 #include "wrapperlib/VST3/IProcessDataHost.h"
 #include "wrapperlib/VST3/ProcessDataManager.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,8 +41,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 using namespace Meridane;
 using namespace Meridane::WrapperLib;
@@ -137,13 +137,11 @@ class BenchRig
 public:
     explicit BenchRig(uint32_t inNbSlots)
     {
-        char pattern[] = "/tmp/tarnix-bench-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
+        if (Folder().empty())
             return;
-        mFolder = pattern;
         Quiet();
         ResetModel();
-        CSingleton<Resources>::GetInstance()->SetResourcesFolder(mFolder);
+        CSingleton<Resources>::GetInstance()->SetResourcesFolder(Folder());
         const bool threeSlots = inNbSlots == 3;
         mControl.mScript.mParams = TarnixTest::ExchangeEngineParams();
         mControl.mScript.mRecordBlocks = false;
@@ -183,8 +181,6 @@ public:
         mData.reset();
         mPlugIns.reset();
         ResetModel();
-        if (!mFolder.empty())
-            std::filesystem::remove_all(mFolder);
     }
 
     bool IsReady() const { return mReady; }
@@ -221,7 +217,7 @@ private:
         if (quiet)
             return;
         quiet = true;
-        const std::string path = mFolder + "/log.conf";
+        const std::string path = Folder() + "/log.conf";
         std::ofstream(path) << "parameters assert\nprocess assert\nmidi assert\nmessage assert\n"
                                "internal assert\nexternal assert\ndescription assert\n"
                                "timing assert\ninit assert\n";
@@ -231,7 +227,7 @@ private:
     bool Install(const std::string& inLibName)
     {
         const std::filesystem::path target =
-            std::filesystem::path(mFolder) /
+            std::filesystem::path(Folder()) /
             Processor::ComposeEngineLibraryFileText("x86_64-linux", inLibName);
         std::error_code error;
         std::filesystem::create_directories(target.parent_path(), error);
@@ -240,13 +236,15 @@ private:
 
     bool Load(uint32_t inInstrument, const std::string& inText)
     {
-        const std::string path = mFolder + "/contents" + std::to_string(inInstrument) + ".xml";
+        const std::string path = Folder() + "/contents" + std::to_string(inInstrument) + ".xml";
         std::ofstream(path, std::ios::binary) << inText;
         ContentLoader loader(inInstrument);
         return loader.Load(path) != 3;
     }
 
-    std::string mFolder;
+    const std::string& Folder() const { return mFolder.Path(); }
+
+    Meridane::Bench::BenchFolder mFolder;  // removed after the instance has ended
     TarnixTest::FakeEngineControl mControl;
     bool mReady = false;
 };

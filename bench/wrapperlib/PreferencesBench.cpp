@@ -3,32 +3,15 @@
 
 #include "wrapperlib/Preferences/Preferences.h"
 
+#include "bench/BenchFolder.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 namespace {
-
-struct PreferencesFolder
-{
-    PreferencesFolder()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarnix-prefs-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            mPath = pattern;
-    }
-    ~PreferencesFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(mPath, error);
-    }
-    std::string mPath;
-};
 
 Meridane::WrapperLib::Preferences Filled(const std::string& inPath)
 {
@@ -42,8 +25,8 @@ Meridane::WrapperLib::Preferences Filled(const std::string& inPath)
 
 void BM_PreferencesSave(benchmark::State& state)
 {
-    const PreferencesFolder folder;
-    Meridane::WrapperLib::Preferences preferences = Filled(folder.mPath + "/tmp/plugin.pref.xml");
+    const Meridane::Bench::BenchFolder folder;
+    Meridane::WrapperLib::Preferences preferences = Filled(folder.Path() + "/tmp/plugin.pref.xml");
     for (auto _ : state)
         benchmark::DoNotOptimize(preferences.Save());
 }
@@ -51,8 +34,8 @@ BENCHMARK(BM_PreferencesSave)->Unit(benchmark::kMicrosecond);
 
 void BM_PreferencesLoad(benchmark::State& state)
 {
-    const PreferencesFolder folder;
-    const std::string path = folder.mPath + "/tmp/plugin.pref.xml";
+    const Meridane::Bench::BenchFolder folder;
+    const std::string path = folder.Path() + "/tmp/plugin.pref.xml";
     Filled(path).Save();
     Meridane::WrapperLib::Preferences preferences(path);
     for (auto _ : state)

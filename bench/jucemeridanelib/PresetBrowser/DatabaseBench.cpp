@@ -4,61 +4,33 @@
 
 #include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
 
+#include "bench/BenchFolder.h"
+#include "bench/SilentCout.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <streambuf>
 #include <string>
-
-#include <unistd.h>
 
 using Meridane::JuceMeridaneLib::Database;
 using Meridane::JuceMeridaneLib::DatabaseTransaction;
 using Meridane::JuceMeridaneLib::PresetBrowserModel;
 using Meridane::JuceMeridaneLib::PresetBrowserModelOptions;
 
+using Meridane::Bench::BenchFolder;
+using Meridane::Bench::SilentCout;
+
 namespace {
 
-class NullBuffer : public std::streambuf
-{
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
-
-// The "Creating table" lines of every model construction go nowhere while it lives.
-class SilentCout
-{
-public:
-    SilentCout() : mPrevious(std::cout.rdbuf(&mNull)) {}
-    ~SilentCout() { std::cout.rdbuf(mPrevious); }
-
-private:
-    NullBuffer mNull;
-    std::streambuf* mPrevious;
-};
-
+// A library database file in a temporary folder of its own.
 class TempLibrary
 {
 public:
-    TempLibrary()
-    {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarnix-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            mFolder = pattern;
-    }
-    ~TempLibrary()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
-    std::string Path() const { return mFolder + "/db.db3"; }
+    std::string Path() const { return mFolder.Path() + "/db.db3"; }
 
 private:
-    std::string mFolder;
+    BenchFolder mFolder;
 };
 
 PresetBrowserModelOptions SystemSqlite()

@@ -10,41 +10,24 @@
 
 #include "jucemeridanelib/PresetBrowser/PresetTreeSupport.h"
 
+#include "bench/BenchFolder.h"
+#include "bench/SilentCout.h"
+
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <iostream>
 #include <memory>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 using namespace Meridane::JuceMeridaneLib;
 
+using Meridane::Bench::BenchFolder;
+using Meridane::Bench::SilentCout;
+
 namespace {
 
 constexpr int kPresetCount = 10000;
-
-class NullBuffer : public std::streambuf
-{
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
-
-// The "Creating table" lines of every library opening go nowhere while it lives.
-class SilentCout
-{
-public:
-    SilentCout() : mPrevious(std::cout.rdbuf(&mNull)) {}
-    ~SilentCout() { std::cout.rdbuf(mPrevious); }
-
-private:
-    NullBuffer mNull;
-    std::streambuf* mPrevious;
-};
 
 // The generated presets root, written on first use and removed at exit.
 class GeneratedPresets
@@ -68,20 +51,10 @@ public:
 private:
     GeneratedPresets()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarnix-library-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            mFolder = pattern;
-        mRoot = mFolder + "/Presets";
+        mRoot = mFolder.Path() + "/Presets";
         mPaths = TarnixTest::GenerateLibrary(mRoot, kPresetCount);
     }
-    ~GeneratedPresets()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
-
-    std::string mFolder;
+    BenchFolder mFolder;
     std::string mRoot;
     std::vector<std::string> mPaths;
 };

@@ -9,40 +9,24 @@
 
 #include "jucemeridanelib/PresetBrowser/PresetTreeSupport.h"
 
+#include "bench/BenchFolder.h"
+#include "bench/SilentCout.h"
+
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <iostream>
 #include <memory>
-#include <streambuf>
 #include <string>
 #include <vector>
 
 using namespace Meridane::JuceMeridaneLib;
 
+using Meridane::Bench::BenchFolder;
+using Meridane::Bench::SilentCout;
+
 namespace {
 
 constexpr int kPresetCount = 1000;
-
-class NullBuffer : public std::streambuf
-{
-protected:
-    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
-
-class SilentCout
-{
-public:
-    SilentCout() : mPrevious(std::cout.rdbuf(&mNull)) {}
-    ~SilentCout() { std::cout.rdbuf(mPrevious); }
-
-private:
-    NullBuffer mNull;
-    std::streambuf* mPrevious;
-};
 
 // A presets root with its library and full playlists, made once per run.
 class FullPlaylists
@@ -61,13 +45,9 @@ private:
     FullPlaylists()
     {
         SilentCout silent;
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tarnix-playlist-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr)
-            mFolder = pattern;
-        const std::string root = mFolder + "/Presets";
+        const std::string root = mFolder.Path() + "/Presets";
         const std::vector<std::string> paths = TarnixTest::GenerateLibrary(root, kPresetCount);
-        mLocation = {mFolder + "/User/" + kPlaylistFileName, "", root};
+        mLocation = {mFolder.Path() + "/User/" + kPlaylistFileName, "", root};
         auto options = TarnixTest::ControllerOptions(nullptr, true, false);
         options.playlistFile = mLocation;
         mController = std::make_unique<PresetBrowserController>(root + "/db.db3",
@@ -83,14 +63,9 @@ private:
         }
         File().Save();
     }
-    ~FullPlaylists()
-    {
-        mController.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
-    }
+    ~FullPlaylists() { mController.reset(); }
 
-    std::string mFolder;
+    BenchFolder mFolder;
     PlaylistFileLocation mLocation;
     std::unique_ptr<PresetBrowserController> mController;
 };
