@@ -28,8 +28,11 @@ set(TARNIX_JUCE_MODULES
     juce_data_structures
     juce_audio_basics
     juce_audio_devices
+    juce_audio_formats
     juce_graphics
-    juce_gui_basics)
+    juce_gui_basics
+    juce_gui_extra
+    juce_opengl)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TARNIX_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
@@ -52,6 +55,17 @@ target_compile_definitions(juce PUBLIC
   # No network, no embedded browser, hence no libcurl and no GTK/WebKit.
   JUCE_USE_CURL=0
   JUCE_WEB_BROWSER=0
+  # Menus and dialogs of the editor answer synchronously (PopupMenu::show, modal dialogs).
+  JUCE_MODAL_LOOPS_PERMITTED=1
+  # Audio devices of the stand-alone program: ALSA and JACK (libjack is loaded by JUCE's JACK
+  # back end; its headers come from libjack-jackd2-dev).
+  JUCE_ALSA=1
+  JUCE_JACK=1
+  # Only WAV and AIFF are read (waveform displays); Debian's JUCE ships no codec sources.
+  JUCE_USE_FLAC=0
+  JUCE_USE_OGGVORBIS=0
+  JUCE_USE_MP3AUDIOFORMAT=0
+  JUCE_USE_LAME_AUDIO_FORMAT=0
   # The JUCE debug checks follow the build type, the same in the library and every consumer.
   $<$<CONFIG:Debug>:_DEBUG=1>)
 target_compile_options(juce PRIVATE -w)
@@ -67,4 +81,8 @@ target_link_libraries(juce PUBLIC PkgConfig::TARNIX_FREETYPE PNG::PNG JPEG::JPEG
 if("juce_audio_devices" IN_LIST TARNIX_JUCE_MODULES)
   find_package(ALSA REQUIRED)
   target_link_libraries(juce PUBLIC ALSA::ALSA)
+endif()
+if("juce_opengl" IN_LIST TARNIX_JUCE_MODULES)
+  find_package(OpenGL REQUIRED)
+  target_link_libraries(juce PUBLIC OpenGL::GL)
 endif()

@@ -14,10 +14,13 @@ packages=(
   # FreeType for fonts, X11 headers (the libraries load at run time), ALSA for the audio devices.
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libxcomposite-dev libxrender-dev libasound2-dev
+  # OpenGL for the editor's root component (Mesa; software rendering under Xvfb), JACK's headers
+  # for the stand-alone program's JACK devices, and a JACK server for its tests.
+  libgl-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri libjack-jackd2-dev jackd2
   # The UI's fonts (copied into the build's resources) and the icon font's generator.
   fonts-font-awesome fonts-texgyre python3-fonttools
   # A virtual display for the UI tests that need a real window.
-  xvfb xauth
+  xvfb xauth x11-utils xdotool
 )
 
 missing=()
