@@ -6,8 +6,8 @@
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
-#include "jucemeridanelib/declarativeui/lookandfeel/AFont.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AFont.h"
 
 #include <algorithm>
 #include <memory>
@@ -40,8 +40,7 @@ juce::Colour ReadStateColour(const XmlAttribute& attribute, const std::string& e
 
 }  // namespace
 
-Button::Button(const std::string& name, bool isToggle)
-    : SmartComponent(name), mIsToggle(isToggle)
+Button::Button(const std::string& name, bool isToggle) : SmartComponent(name), mIsToggle(isToggle)
 {
     using namespace DeclarativeUI;
     RegisterSignal("ToggleStateChanged", e_void_int, &mToggleStateChanged);
@@ -55,18 +54,21 @@ Button::Button(const std::string& name, bool isToggle)
                          [this] { SetToggleState(!mToggleState); });
     RegisterSlot<void(int)>("ChangeToggleState", e_void_int,
                             [this](int value) { SetToggleState(value != 0); });
-    RegisterSlot<void(const std::string&)>(
-        "SetTextColorInactive", e_void_string, [this](const std::string& text) {
-            SetTextColourInactive(AColour::SafeParseHexColour(text));
-        });
-    RegisterSlot<void(const std::string&)>(
-        "SetTextColorActive", e_void_string, [this](const std::string& text) {
-            SetTextColourActive(AColour::SafeParseHexColour(text));
-        });
-    RegisterSlot<void(const std::string&)>(
-        "SetBackgroundColorInactive", e_void_string, [this](const std::string& text) {
-            SetBackgroundColourInactive(AColour::SafeParseHexColour(text));
-        });
+    RegisterSlot<void(const std::string&)>("SetTextColorInactive", e_void_string,
+                                           [this](const std::string& text) {
+                                               SetTextColourInactive(
+                                                   AColour::SafeParseHexColour(text));
+                                           });
+    RegisterSlot<void(const std::string&)>("SetTextColorActive", e_void_string,
+                                           [this](const std::string& text) {
+                                               SetTextColourActive(
+                                                   AColour::SafeParseHexColour(text));
+                                           });
+    RegisterSlot<void(const std::string&)>("SetBackgroundColorInactive", e_void_string,
+                                           [this](const std::string& text) {
+                                               SetBackgroundColourInactive(
+                                                   AColour::SafeParseHexColour(text));
+                                           });
 }
 
 Button::~Button()
@@ -80,8 +82,8 @@ Button::~Button()
 
 ToggleAttributes Button::GetToggleAttribute(const XmlNode* node, const UIBuilderContext& context)
 {
-    const XmlNode* style =
-        Utils::GetPredefinedStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
+    const XmlNode* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                     context.mPredefinedStyles);
     const std::string elementName(node->name(), node->name_size());
     auto attribute = [&](const char* name) { return Utils::GetAttribute(name, node, style); };
     auto path = [&](const XmlAttribute* a) {
@@ -130,8 +132,8 @@ ToggleAttributes Button::GetToggleAttribute(const XmlNode* node, const UIBuilder
 
 IconAttributes Button::GetIconAttribute(const XmlNode* node, const UIBuilderContext& context)
 {
-    const XmlNode* style =
-        Utils::GetPredefinedStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
+    const XmlNode* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                     context.mPredefinedStyles);
     const std::string elementName(node->name(), node->name_size());
     auto attribute = [&](const char* name) { return Utils::GetAttribute(name, node, style); };
 
@@ -182,11 +184,12 @@ Button* Button::Create(XmlNode* node, const std::string& name, DeclarativeUI::UI
 void Button::LoadStateImages(const ToggleAttributes& attributes, const std::string& kind,
                              const char* className)
 {
-    const std::pair<const char*, const std::string*> images[] = {
-        {kImageOn, &attributes.mImageOn},
-        {kImageOff, &attributes.mImageOff},
-        {kImageHoverOn, &attributes.mImageHoverOn},
-        {kImageHoverOff, &attributes.mImageHoverOff}};
+    const std::pair<const char*, const std::string*> images[] = {{kImageOn, &attributes.mImageOn},
+                                                                 {kImageOff, &attributes.mImageOff},
+                                                                 {kImageHoverOn,
+                                                                  &attributes.mImageHoverOn},
+                                                                 {kImageHoverOff,
+                                                                  &attributes.mImageHoverOff}};
     for (const auto& [imageName, path] : images)
         if (!path->empty() && !SetImage(imageName, *path, true))
             WIDGET_THROW(className, "Can't find image for " + kind + " " + GetComponentName());
@@ -264,7 +267,8 @@ void Button::SetToggleState(bool on)
             mToggleOff();
         if (self == nullptr)
             return;
-        if (!NotifyListeners([this](ISmartComponentListener* l) { l->onSmartComponentToggled(this); }))
+        if (!NotifyListeners(
+                [this](ISmartComponentListener* l) { l->onSmartComponentToggled(this); }))
             return;
         repaint();
     }
@@ -404,8 +408,8 @@ void Button::PaintIcon(juce::Graphics& g)
     const juce::Graphics::ScopedSaveState state(g);
     g.setColour(hovered ? mTextColourHover : GetTextColour());
     g.setFont(mIcon.mFont);
-    g.drawText(Utf8ToJuceString(mIcon.mIconText), mIcon.mIconBox,
-               juce::Justification::centredRight, false);
+    g.drawText(Utf8ToJuceString(mIcon.mIconText), mIcon.mIconBox, juce::Justification::centredRight,
+               false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#define WIDGET_THROW(className, message)                                                    \
-    throw ::Meridane::CException((message),                                                 \
+#define WIDGET_THROW(className, message)                                                          \
+    throw ::Meridane::CException((message),                                                       \
                                  (std::string("jucemeridanelib/widgets/") + (className)).c_str(), \
                                  __LINE__)

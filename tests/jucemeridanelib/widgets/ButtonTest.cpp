@@ -16,8 +16,9 @@ protected:
     // A 40 x 20 button "B" with the extra attributes, journaled.
     Button& BuildButton(const std::string& attributes, const std::string& element = "button")
     {
-        BuildOrFail("<" + element + R"( title="B" x="10" y="10" w="40" h="20" bg-color="FF303030" )" +
-                    attributes + "/>");
+        BuildOrFail("<" + element +
+                    R"( title="B" x="10" y="10" w="40" h="20" bg-color="FF303030" )" + attributes +
+                    "/>");
         Button* button = Get<Button>("B");
         EXPECT_NE(button, nullptr);
         mSignals.Int(*button, "ToggleStateChanged");
@@ -51,8 +52,11 @@ TEST_F(ButtonTest, MouseGesturesGiveTheSignalsAndClicksOfTheirKind)
     };
     const std::vector<Case> cases = {
         // A toggle button changes at each release over it.
-        {"", {{"down", {}, false, false}, {"up", on, true, true}, {"down", {}, false, true},
-              {"up", off, true, false}}},
+        {"",
+         {{"down", {}, false, false},
+          {"up", on, true, true},
+          {"down", {}, false, true},
+          {"up", off, true, false}}},
         // Released away from it: nothing changes and nobody hears a click.
         {"", {{"down", {}, false, false}, {"up-outside", {}, false, false}}},
         // Momentary: on while pressed, the click heard at the press.
@@ -102,9 +106,8 @@ TEST_F(ButtonTest, SlotsSwitchTheStateAndAnUnchangedStateGivesOnlyItsStatus)
     button.CallSlot<void()>("InverseToggleState");
     EXPECT_FALSE(button.GetToggleState());
     button.SetToggleState(false);
-    EXPECT_EQ(mSignals.Take(),
-              (std::vector<std::string>{"ToggleStateChanged:0", "ToggleOff", "ToggleStatus:0",
-                                        "ToggleStatus:0"}));
+    EXPECT_EQ(mSignals.Take(), (std::vector<std::string>{"ToggleStateChanged:0", "ToggleOff",
+                                                         "ToggleStatus:0", "ToggleStatus:0"}));
     button.RemoveListener(&mListener);
 }
 
@@ -125,15 +128,16 @@ TEST_F(ButtonTest, StateImagesComeFromThePathPrefixAndShapeTheHitArea)
     auto paths = [&](const char* name) {
         std::vector<std::string> found;
         for (const auto& entry : Component(name)->GetImageEntries())
-            found.push_back(entry.mName + "=" + juce::File(entry.mPath).getFileName().toStdString());
+            found.push_back(entry.mName + "=" +
+                            juce::File(entry.mPath).getFileName().toStdString());
         return found;
     };
     EXPECT_EQ(paths("Hover"), (std::vector<std::string>{"img-on=ledOn.png", "img-off=ledOff.png",
-                                                         "img-hover-on=ledHoverOn.png",
-                                                         "img-hover-off=ledHoverOff.png"}));
-    EXPECT_EQ(paths("Plain"), (std::vector<std::string>{"img-on=ledOn.png", "img-off=ledOff.png",
-                                                         "img-hover-on=ledOn.png",
-                                                         "img-hover-off=ledOff.png"}));
+                                                        "img-hover-on=ledHoverOn.png",
+                                                        "img-hover-off=ledHoverOff.png"}));
+    EXPECT_EQ(paths("Plain"),
+              (std::vector<std::string>{"img-on=ledOn.png", "img-off=ledOff.png",
+                                        "img-hover-on=ledOn.png", "img-hover-off=ledOff.png"}));
     // The size comes from the on picture.
     EXPECT_EQ(Component("Hover")->getBounds(), juce::Rectangle<int>(0, 0, 20, 10));
 
@@ -240,9 +244,11 @@ TEST_F(ButtonTest, IconsAreLaidOutWithTheShippedFonts)
 
     const auto& above = Get<Button>("Above")->GetIcon().mIconBox;
     EXPECT_EQ(above, juce::Rectangle<int>((100 - iw) / 2, 6, iw, 30));
-    EXPECT_EQ(Get<Button>("Alone")->GetIcon().mIconBox, juce::Rectangle<int>((100 - iw) / 2, 0, iw, 30));
+    EXPECT_EQ(Get<Button>("Alone")->GetIcon().mIconBox,
+              juce::Rectangle<int>((100 - iw) / 2, 0, iw, 30));
     // The text first, the icon at the right edge less its margin.
-    EXPECT_EQ(Get<Button>("After")->GetIcon().mIconBox, juce::Rectangle<int>(100 - iw - 4, 0, iw, 30));
+    EXPECT_EQ(Get<Button>("After")->GetIcon().mIconBox,
+              juce::Rectangle<int>(100 - iw - 4, 0, iw, 30));
 
     // The glyph is painted inside its box: white pixels there, none left of the text elsewhere.
     const juce::Image image = PaintComponent(beside);

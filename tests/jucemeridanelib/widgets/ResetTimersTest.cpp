@@ -48,11 +48,10 @@ TEST_F(ButtonTimerResetTest, ALitButtonFadesAndGoesOffBelowHalf)
     EXPECT_TRUE(mTimer.isTimerRunning());
     EXPECT_EQ(mTimer.GetStepsLeft(), 10);
     EXPECT_EQ(Fade(mButton, mTimer, 7),
-              (std::vector<std::string>{"0.9/on", "0.8/on", "0.7/on", "0.6/on", "0.5/on",
-                                        "1.0/off", "1.0/off"}));
+              (std::vector<std::string>{"0.9/on", "0.8/on", "0.7/on", "0.6/on", "0.5/on", "1.0/off",
+                                        "1.0/off"}));
     // The switch off is the look only, then every later tick reports the state again.
-    EXPECT_EQ(mSignals.Take(),
-              (std::vector<std::string>{"ToggleStatus:0", "ToggleStatus:0"}));
+    EXPECT_EQ(mSignals.Take(), (std::vector<std::string>{"ToggleStatus:0", "ToggleStatus:0"}));
     mTimer.stopTimer();
 }
 

@@ -22,12 +22,12 @@ inline juce::MouseEvent MouseEventAt(juce::Component& component, juce::Point<flo
     if (down.x < 0.0f)
         down = at;
     const juce::Time now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, modifiers,
-                            0.0f, juce::MouseInputSource::defaultOrientation,
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, modifiers, 0.0f,
+                            juce::MouseInputSource::defaultOrientation,
                             juce::MouseInputSource::defaultRotation,
                             juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &component, &component, now,
-                            down, now, clicks, false);
+                            juce::MouseInputSource::defaultTiltY, &component, &component, now, down,
+                            now, clicks, false);
 }
 
 inline const juce::ModifierKeys kLeftButton{juce::ModifierKeys::leftButtonModifier};
@@ -53,12 +53,14 @@ public:
     void Int(Meridane::JuceMeridaneLib::DeclarativeUI::Signals& owner, const std::string& name)
     {
         Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int>(
-            owner, name, [this, name](int v) { mEntries.push_back(name + ":" + std::to_string(v)); });
+            owner, name,
+            [this, name](int v) { mEntries.push_back(name + ":" + std::to_string(v)); });
     }
     void Void(Meridane::JuceMeridaneLib::DeclarativeUI::Signals& owner, const std::string& name)
     {
-        Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void>(
-            owner, name, [this, name] { mEntries.push_back(name); });
+        Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void>(owner, name, [this, name] {
+            mEntries.push_back(name);
+        });
     }
     std::vector<std::string> Take()
     {
