@@ -57,6 +57,7 @@ RULES = {
                                       "jucemeridanelib/PresetBrowser"],
     "jucemeridanelib/declarativeui": ["basictools", "jucemeridanelib/Midi",
                                       "jucemeridanelib/Preset"],
+    "jucemeridanelib/SkinPictures": ["basictools"],
     "jucemeridanelib/widgets": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
                                 "jucemeridanelib/declarativeui"],
     # The build-time factory content plays presets through the engine host.

@@ -23,10 +23,9 @@ public:
         const char* previous = std::setlocale(LC_NUMERIC, nullptr);
         mPrevious = previous != nullptr ? previous : "C";
         static TempFolder folder;
-        static const bool compiled =
-            std::system(("localedef -i de_DE -f UTF-8 '" + folder.Path() +
-                         "/de_DE.UTF-8' >/dev/null 2>&1")
-                            .c_str()) == 0;
+        static const bool compiled = std::system(("localedef -i de_DE -f UTF-8 '" + folder.Path() +
+                                                  "/de_DE.UTF-8' >/dev/null 2>&1")
+                                                     .c_str()) == 0;
         if (!compiled)
             return;
         ::setenv("LOCPATH", folder.Path().c_str(), 1);
