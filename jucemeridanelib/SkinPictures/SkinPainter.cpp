@@ -57,11 +57,10 @@ juce::Drawable& SkinPainter::Svg(const std::string& file)
     juce::StringArray box;
     box.addTokens(xml->getStringAttribute("viewBox"), " ,", "");
     box.removeEmptyStrings();
-    mViewBoxes[file] = box.size() == 4 ? juce::Rectangle<float>(box[0].getFloatValue(),
-                                                                box[1].getFloatValue(),
-                                                                box[2].getFloatValue(),
-                                                                box[3].getFloatValue())
-                                       : drawable->getDrawableBounds();
+    mViewBoxes[file] = box.size() == 4
+                           ? juce::Rectangle<float>(box[0].getFloatValue(), box[1].getFloatValue(),
+                                                    box[2].getFloatValue(), box[3].getFloatValue())
+                           : drawable->getDrawableBounds();
     return *mSvgs.emplace(file, std::move(drawable)).first->second;
 }
 
@@ -72,8 +71,8 @@ void SkinPainter::DrawSvg(juce::Graphics& g, const std::string& file, juce::Rect
     const juce::AffineTransform fit =
         juce::RectanglePlacement(juce::RectanglePlacement::stretchToFit)
             .getTransformToFit(mViewBoxes[file], area)
-            .followedBy(juce::AffineTransform::rotation(angle, area.getCentreX(),
-                                                        area.getCentreY()));
+            .followedBy(
+                juce::AffineTransform::rotation(angle, area.getCentreX(), area.getCentreY()));
     drawable.draw(g, 1.0f, fit);
 }
 
@@ -147,9 +146,8 @@ juce::Image SkinPainter::RenderDial(const DialRecipe& dial, float scale)
     for (std::size_t i = 0; i < dial.mLabels.size(); ++i)
     {
         const float angle = AngleOf(static_cast<float>(i) / count, dial.mSweepDegrees);
-        const juce::Point<float> at(
-            (dial.mCentre.x + dial.mRadius * std::sin(angle)) * scale,
-            (dial.mCentre.y - dial.mRadius * std::cos(angle)) * scale);
+        const juce::Point<float> at((dial.mCentre.x + dial.mRadius * std::sin(angle)) * scale,
+                                    (dial.mCentre.y - dial.mRadius * std::cos(angle)) * scale);
         const std::string& label = dial.mLabels[i];
         if (label.rfind(kSvgLabelPrefix, 0) == 0)
         {

@@ -28,12 +28,10 @@ public:
     {
     }
 
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        THROW_CEXCEPTION(mPath + ": " + what);
-    }
+    [[noreturn]] void Fail(const std::string& what) const { THROW_CEXCEPTION(mPath + ": " + what); }
 
-    const juce::var& Field(const juce::var& object, const char* name, const std::string& where) const
+    const juce::var& Field(const juce::var& object, const char* name,
+                           const std::string& where) const
     {
         const juce::var& value = object[name];
         if (value.isVoid())
@@ -121,8 +119,8 @@ Palette ReadPalette(const std::string& skinDescriptionPath)
         const XmlAttribute* value = entry->first_attribute("value");
         if (name == nullptr || value == nullptr || !IsColourText(AttributeValue(*value)))
             continue;
-        palette[AttributeValue(*name)] =
-            juce::Colour(static_cast<juce::uint32>(std::stoul(AttributeValue(*value), nullptr, 16)));
+        palette[AttributeValue(*name)] = juce::Colour(
+            static_cast<juce::uint32>(std::stoul(AttributeValue(*value), nullptr, 16)));
     }
     return palette;
 }
@@ -147,7 +145,8 @@ SkinRecipe ReadRecipe(const std::string& recipePath, const Palette& palette)
         {
             const float scale = static_cast<float>(static_cast<double>(entry.value));
             if (!(scale > 0.0f && scale <= 8.0f))
-                reader.Fail("size " + entry.name.toString().toStdString() + " has no scale from 0 to 8");
+                reader.Fail("size " + entry.name.toString().toStdString() +
+                            " has no scale from 0 to 8");
             recipe.mSizes.push_back({entry.name.toString().toStdString(), scale});
         }
     if (recipe.mSizes.empty())

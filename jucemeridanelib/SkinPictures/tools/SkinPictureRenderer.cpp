@@ -23,9 +23,9 @@ int main(int argc, char* argv[])
         const juce::ScopedJuceInitialiser_GUI juce;
         const Palette palette = ReadPalette(argv[2]);
         const SkinRecipe recipe = ReadRecipe(argv[1], palette);
-        SkinPainter painter(juce::File(argv[1]).getParentDirectory().getFullPathName().toStdString(),
-                            palette,
-                            juce::File(argv[3]).getChildFile(recipe.mFont).getFullPathName().toStdString());
+        SkinPainter painter(
+            juce::File(argv[1]).getParentDirectory().getFullPathName().toStdString(), palette,
+            juce::File(argv[3]).getChildFile(recipe.mFont).getFullPathName().toStdString());
         const std::vector<std::string> written = painter.RenderAll(recipe, argv[4]);
         std::cout << "Skin pictures: " << written.size() << " files in " << argv[4] << "\n";
         return 0;
