@@ -548,10 +548,17 @@ void Button::mouseUp(const juce::MouseEvent& event)
     const juce::Component::SafePointer<Button> self(this);
     if (!mIsToggle)
         SetToggleState(false);
-    // The release position is where the mouse is: away from the button there is no click.
+    // The release position is where the mouse is: away from the button there is no click. A
+    // button that clicked at the press still tells its listeners of the release.
     const juce::Point<int> at = event.getEventRelativeTo(this).getPosition();
-    if (self == nullptr || !getLocalBounds().contains(at) || !hitTest(at.x, at.y))
+    if (self == nullptr)
         return;
+    if (!getLocalBounds().contains(at) || !hitTest(at.x, at.y))
+    {
+        if (mClickOnMouseDown)
+            SmartComponent::mouseUp(event);
+        return;
+    }
     if (mIsToggle && !mClickOnMouseDown)
         SetToggleState(!mToggleState);
     if (self != nullptr)

@@ -22,7 +22,8 @@
 //
 // The trigger-on-mouse-down setting is the component's mClickOnMouseDown: such a button toggles
 // at the press, and its listeners hear the click there. A release away from the button neither
-// toggles it nor reports a click.
+// toggles it nor reports a click (the listeners of a button that clicked at the press still hear
+// the release, which ends the gesture the press began).
 //
 // Message thread only.
 

@@ -30,8 +30,8 @@ void TimerReset::timerCallback()
         return;
     const int left = mStepsLeft;
     const float target = mOwner->GetResetTargetPosition();
-    mOwner->SetNormalizedValue(target + static_cast<float>(left - 1) * (mStartPosition - target) /
-                                            static_cast<float>(steps));
+    mOwner->SetResetPosition(target + static_cast<float>(left - 1) * (mStartPosition - target) /
+                                          static_cast<float>(steps));
     if (left >= 2)
     {
         mStepsLeft = left - 1;

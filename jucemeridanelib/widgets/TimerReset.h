@@ -27,8 +27,8 @@ public:
         virtual float GetResetStartPosition() = 0;
         // The knob position of the parameter's default value.
         virtual float GetResetTargetPosition() = 0;
-        // Moves the knob and writes its parameter.
-        virtual void SetNormalizedValue(float position) = 0;
+        // Moves the knob and writes its parameter, as one gesture.
+        virtual void SetResetPosition(float position) = 0;
     };
 
     // Ticks are this far apart, at most.

@@ -1,22 +1,45 @@
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/ButtonControlled.h"
+#include "jucemeridanelib/widgets/CircularButton.h"
+#include "jucemeridanelib/widgets/DoubleSlider.h"
+#include "jucemeridanelib/widgets/Slider.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-void AddStandardWidgetElements(DeclarativeUI::UIBuilder& builder)
+namespace {
+
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::UIBuilder;
+
+// A row whose factory is the static Create of a widget class.
+template <typename Widget>
+UIBuilder::ComponentElement Row(bool readsOwnChildren)
 {
-    using Element = DeclarativeUI::UIBuilder::ComponentElement;
-    const Element button{[](XmlNode* node, const std::string& title,
-                            DeclarativeUI::UIBuilder& b) -> DeclarativeUI::SmartComponent* {
-                             return Button::Create(node, title, b);
-                         },
-                         false};
-    builder.AddComponentElement("button", button);
-    builder.AddComponentElement("icon-button", button);
+    return {[](XmlNode* node, const std::string& title, UIBuilder& builder) -> SmartComponent* {
+                return Widget::Create(node, title, builder);
+            },
+            readsOwnChildren};
+}
+
+}  // namespace
+
+void AddStandardWidgetElements(UIBuilder& builder)
+{
+    builder.AddComponentElement("button", Row<Button>(false));
+    builder.AddComponentElement("icon-button", Row<Button>(false));
+    builder.AddComponentElement("buttoncontrolled", Row<ButtonControlled>(false));
+    builder.AddComponentElement("icon-buttoncontrolled", Row<ButtonControlled>(false));
+    builder.AddComponentElement("circularbutton", Row<CircularButton>(false));
+    // Sliders do not hold components: the builder leaves their children alone.
+    builder.AddComponentElement("knob", Row<Slider>(true));
+    builder.AddComponentElement("fader", Row<Slider>(true));
+    builder.AddComponentElement("double_knob", Row<DoubleSlider>(true));
+    builder.AddComponentElement("double_fader", Row<DoubleSlider>(true));
 }
 
 }  // namespace JuceMeridaneLib

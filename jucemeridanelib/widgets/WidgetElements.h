@@ -1,6 +1,8 @@
 #pragma once
 // The element rows of the standard widgets, added to a skin builder's element table before it
-// builds: "button" and "icon-button" (Button).
+// builds: "button" and "icon-button" (Button), "buttoncontrolled" and "icon-buttoncontrolled"
+// (ButtonControlled), "circularbutton" (CircularButton), "knob" and "fader" (Slider),
+// "double_knob" and "double_fader" (DoubleSlider).
 //
 // The plug-in's builder calls AddStandardWidgetElements once on every builder it creates; a
 // test builder calls it the same way. Message thread only.

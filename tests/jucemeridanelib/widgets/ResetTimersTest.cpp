@@ -75,7 +75,7 @@ class GlidingOwner : public TimerReset::Owner
 public:
     float GetResetStartPosition() override { return mPosition; }
     float GetResetTargetPosition() override { return mDefault; }
-    void SetNormalizedValue(float position) override
+    void SetResetPosition(float position) override
     {
         mPosition = position;
         mSet.push_back(position);

@@ -1,0 +1,89 @@
+// The product's skin over the fake parameter model: it builds with strict names and no error,
+// and painted headless at 1x and 2x its panel, sections and knobs show the palette and the
+// knob strips' first and last frames where they belong. The pictures are written to
+// build/screenshots/ for review.
+
+#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+#include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
+
+namespace {
+
+using namespace TarnixTest;
+
+constexpr ParamId kCutOff = 26;
+
+class ProductSkinTest : public UiSingletonsTest
+{
+protected:
+    void SetUp() override
+    {
+        UiSingletonsTest::SetUp();
+        UseProductResources("1x");
+        mRoot = std::make_unique<SmartComponent>("Root");
+        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel,
+                                                        LoadProductParameters(mModel));
+    }
+    void TearDown() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        UiSingletonsTest::TearDown();
+    }
+
+    using SmartComponent = Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
+
+    // The painted root at the size folder's scale (the root 1280 x 800 at 1x).
+    juce::Image PaintAt(int scale)
+    {
+        Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance()
+            ->SetImageSizeName(std::to_string(scale) + "x");
+        mRoot->setSize(1280 * scale, 800 * scale);
+        return PaintComponent(*mRoot);
+    }
+
+    ScopedLogConfig mLogConfig{"gui debug\ndescription debug\n"};
+    LogCapture mLog;
+    FakeParameterModel mModel;
+    std::unique_ptr<SmartComponent> mRoot;
+    std::unique_ptr<ProductSkinBuilder> mBuilder;
+};
+
+TEST_F(ProductSkinTest, BuildsStrictlyAndPaintsThePaletteAndTheKnobFramesAtBothSizes)
+{
+    ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
+    EXPECT_FALSE(mLog.Contains("[XML] Error")) << mLog.Text();
+    EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
+    EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(0, 0, 1280, 800));
+
+    const juce::Colour backdrop(0xFF101215u);
+    const juce::Colour section(0xFF181B20u);
+    const juce::Colour accent(0xFFFFA94Du);
+    const juce::Colour track(0xFF2C3139u);
+    // The cutoff knob's arc, a quarter of the sweep from its end (its centre at 824, 128).
+    const juce::Point<float> arc(824.0f + 21.0f * std::sin(juce::degreesToRadians(67.5f)),
+                                 128.0f - 21.0f * std::cos(juce::degreesToRadians(67.5f)));
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE(std::to_string(scale) + "x");
+        const std::string name = std::string(TARNIX_BINARY_DIR) + "/screenshots/skin_" +
+                                 std::to_string(scale) + "x";
+        auto at = [&](juce::Point<float> p) {
+            return (p * static_cast<float>(scale)).roundToInt();
+        };
+        mModel.SetFromHost(kCutOff, 1.0f);
+        juce::Image image = PaintAt(scale);
+        ASSERT_TRUE(WritePng(name + ".png", image));
+        EXPECT_EQ(image.getWidth(), 1280 * scale);
+        EXPECT_TRUE(ColourNear(image.getPixelAt(at({640, 396}).x, at({640, 396}).y), backdrop));
+        EXPECT_TRUE(ColourNear(image.getPixelAt(at({300, 100}).x, at({300, 100}).y), section));
+        EXPECT_TRUE(ColourNear(image.getPixelAt(at(arc).x, at(arc).y), accent, 12))
+            << image.getPixelAt(at(arc).x, at(arc).y).toDisplayString(true);
+        mModel.SetFromHost(kCutOff, 0.0f);
+        image = PaintAt(scale);
+        ASSERT_TRUE(WritePng(name + "_cutoff0.png", image));
+        EXPECT_TRUE(ColourNear(image.getPixelAt(at(arc).x, at(arc).y), track, 12))
+            << image.getPixelAt(at(arc).x, at(arc).y).toDisplayString(true);
+    }
+}
+
+}  // namespace
