@@ -34,8 +34,8 @@ CircularButton* CircularButton::Create(XmlNode* node, const std::string& name,
     int step = 1;
     if (const XmlAttribute* stepAttribute = node->first_attribute("step"))
         step = ParseStrictInt(AttributeValue(*stepAttribute));
-    auto button = std::make_unique<CircularButton>(name, context.mParamControllerGenerator,
-                                                   params.mId, step);
+    auto button =
+        std::make_unique<CircularButton>(name, context.mParamControllerGenerator, params.mId, step);
     button->LoadStateImages(toggle, "circularbutton", "CircularButton");
     button->ApplyStateColours(toggle, false);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *button);
@@ -56,7 +56,8 @@ void CircularButton::Step()
     const int index = std::clamp(static_cast<int>(static_cast<float>(items) * value), 0, items - 1);
     const int next = ((index + mStep) % items + items) % items;
     controller->BeginEdit();
-    SetActiveParamsValue(items == 1 ? 0.0f : static_cast<float>(next) / static_cast<float>(items - 1),
+    SetActiveParamsValue(items == 1 ? 0.0f
+                                    : static_cast<float>(next) / static_cast<float>(items - 1),
                          true);
     controller->EndEdit();
 }

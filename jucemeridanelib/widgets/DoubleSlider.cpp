@@ -11,8 +11,7 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 
 DoubleSlider::DoubleSlider(const std::string& name, const SliderAttributes& attributes,
-                           DeclarativeUI::IParameterControllerGenerator* generator,
-                           ParamId paramId)
+                           DeclarativeUI::IParameterControllerGenerator* generator, ParamId paramId)
     : Slider(name, attributes, generator, paramId)
 {
 }
@@ -53,8 +52,9 @@ void DoubleSlider::SelectParam(int index)
     if (controller->IsDiscrete())
         mDiscreteCount = controller->GetNbItems();
     else if (mDiscreteValueOffset != 0)
-        WIDGET_THROW("DoubleSlider", "The slider attribute discrete-value-offset can be used only "
-                                     "for discrete parameters.");
+        WIDGET_THROW("DoubleSlider",
+                     "The slider attribute discrete-value-offset can be used only "
+                     "for discrete parameters.");
     else
         mDiscreteCount = -1;
 }

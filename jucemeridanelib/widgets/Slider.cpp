@@ -30,9 +30,10 @@ namespace {
 
 constexpr const char* kSource = "jucemeridanelib/widgets/Slider";
 
-const char* const kStyleNames[] = {"kRotaryKnob",          "kVerticalFader",   "kVerticalBar",
-                                   "kVerticalFaderAndBar", "kHorizontalFader", "kHorizontalBar",
-                                   "kHorizontalFaderAndBar", "kDraggableText", "kDraggableIcon"};
+const char* const kStyleNames[] = {
+    "kRotaryKnob",      "kVerticalFader", "kVerticalBar",           "kVerticalFaderAndBar",
+    "kHorizontalFader", "kHorizontalBar", "kHorizontalFaderAndBar", "kDraggableText",
+    "kDraggableIcon"};
 
 // An optional sign or a digit first, then digits and nothing after them.
 bool IsWholeInteger(const std::string& text)
@@ -179,9 +180,10 @@ Slider* Slider::Create(XmlNode* node, const std::string& name, DeclarativeUI::UI
     const XmlAttribute* focusedBackground = Utils::GetAttribute("focused-bg-color", node, style);
     const XmlAttribute* focusedBorder = Utils::GetAttribute("focused-border-color", node, style);
     if (focusedBackground != nullptr && focusedBorder != nullptr)
-        slider->SetFocusedColours(
-            AColour::GetColourFromAttribute(focusedBackground, context.mStringConstants),
-            AColour::GetColourFromAttribute(focusedBorder, context.mStringConstants));
+        slider->SetFocusedColours(AColour::GetColourFromAttribute(focusedBackground,
+                                                                  context.mStringConstants),
+                                  AColour::GetColourFromAttribute(focusedBorder,
+                                                                  context.mStringConstants));
     if (Utils::GetAttribute("type-value", node, style) != nullptr)
         slider->SetTypeValue(true);
     slider->SetSizeFromImage(kImageName);
@@ -243,14 +245,14 @@ void Slider::ApplyAttributes(const SliderAttributes& attributes)
     if (controller->IsDiscrete())
         mDiscreteCount = controller->GetNbItems();
     else if (mDiscreteValueOffset != 0)
-        WIDGET_THROW("Slider", "The slider attribute discrete-value-offset can be used only for "
-                               "discrete parameters.");
+        WIDGET_THROW("Slider",
+                     "The slider attribute discrete-value-offset can be used only for "
+                     "discrete parameters.");
     mMapping = controller->GetMapping();
     mDragStartPosition = GetKnobPosition();
     mFineRemainder = mMapping.GetFineStep(mMapping.NormalizedToValue(controller->GetValue()));
     UpdateViewFromModel(0);
-    RegisterSignal("ValueScaledChanged", DeclarativeUI::e_void_double_double,
-                   &mValueScaledChanged);
+    RegisterSignal("ValueScaledChanged", DeclarativeUI::e_void_double_double, &mValueScaledChanged);
 
     if (attributes.mMappingGiven)
         mMapping = attributes.mMapping;
@@ -320,9 +322,9 @@ std::string Slider::GetParamValue(ParamId id)
         const float position = ApplyReverse(controller->GetValue());
         const int items = controller->GetNbItems();
         const int index =
-            items < 1 ? 0
-                      : std::clamp(static_cast<int>(static_cast<float>(items) * position), 0,
-                                   items - 1);
+            items < 1
+                ? 0
+                : std::clamp(static_cast<int>(static_cast<float>(items) * position), 0, items - 1);
         return std::to_string(index + mDiscreteValueOffset);
     }
     const float shown = mMapping.NormalizedToValue(GetParameterController(id)->GetValue());
@@ -362,8 +364,8 @@ void Slider::UpdateViewFromModel(ParamId)
         const int count = static_cast<int>(items.size());
         if (count > 0)
         {
-            const int index = std::clamp(
-                static_cast<int>(static_cast<float>(count) * position), 0, count - 1);
+            const int index =
+                std::clamp(static_cast<int>(static_cast<float>(count) * position), 0, count - 1);
             if (GetText() != items[static_cast<std::size_t>(index)])
                 SetText(items[static_cast<std::size_t>(index)]);
         }

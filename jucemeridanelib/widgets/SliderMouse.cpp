@@ -67,14 +67,13 @@ void Slider::mouseDown(const juce::MouseEvent& event)
     {
         const float extent = static_cast<float>(vertical ? getHeight() : getWidth());
         const float cursorSize = mReferenceHeight > 0 ? static_cast<float>(getHeight()) /
-                                                        static_cast<float>(mReferenceHeight) *
-                                                        static_cast<float>(mFaderCursorSize)
-                                                  : static_cast<float>(mFaderCursorSize);
-        const float p =
-            extent > 0.0f
-                ? std::clamp(vertical ? 1.0f - event.position.y / extent : event.position.x / extent,
-                             0.0f, 1.0f)
-                : 0.0f;
+                                                            static_cast<float>(mReferenceHeight) *
+                                                            static_cast<float>(mFaderCursorSize)
+                                                      : static_cast<float>(mFaderCursorSize);
+        const float p = extent > 0.0f ? std::clamp(vertical ? 1.0f - event.position.y / extent
+                                                            : event.position.x / extent,
+                                                   0.0f, 1.0f)
+                                      : 0.0f;
         if (!mJumpOnlyOutsideCursor)
             SetNormalizedValue(p);
         else if (cursorSize > 0.0f && std::abs(p - GetKnobPosition()) > cursorSize * 0.5f / extent)
@@ -107,10 +106,12 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
     SetNormalizedValue(std::clamp(p, 0.0f, 1.0f));
     CLog* log = CSingleton<CLog>::GetInstance();
     if (log->IsEnabled(kLogGuiEvent, CLog::kNotice))
-        log->Log(kLogGuiEvent, CLog::kNotice, "Slider::MouseDrag mGuiOldValueNormalized=",
-                 mDragStartPosition, " - mParamFloatValue=", GetKnobPosition(),
-                 "\n[LOG] ## sensitivity = ", sensitivity, "\n[LOG] ## mouseDiff = ",
-                 distance / sensitivity, "\n[LOG] ## offset = ", distance);
+        log->Log(kLogGuiEvent, CLog::kNotice,
+                 "Slider::MouseDrag mGuiOldValueNormalized=", mDragStartPosition,
+                 " - mParamFloatValue=", GetKnobPosition(),
+                 "\n[LOG] ## sensitivity = ", sensitivity,
+                 "\n[LOG] ## mouseDiff = ", distance / sensitivity,
+                 "\n[LOG] ## offset = ", distance);
     SmartComponent::mouseDrag(event);
 }
 
@@ -181,8 +182,7 @@ void Slider::ShowValueEditor(bool show)
     if (show)
     {
         if (mFocusedBackgroundColour != kNoColour)
-            mValueEditor->setColour(juce::TextEditor::backgroundColourId,
-                                    mFocusedBackgroundColour);
+            mValueEditor->setColour(juce::TextEditor::backgroundColourId, mFocusedBackgroundColour);
         mValueEditor->setText(Utf8ToJuceString(GetParamValue(0)), true);
         mValueEditor->setVisible(true);
         mValueEditor->addListener(this);
@@ -213,15 +213,19 @@ bool Slider::ApplyTypedValue(const std::string& text)
     if (mDiscreteCount > 0)
     {
         const double index = std::floor(typed) - static_cast<double>(mDiscreteValueOffset);
-        const int k = static_cast<int>(std::clamp(index, 0.0, static_cast<double>(mDiscreteCount - 1)));
-        value = mDiscreteCount == 1 ? 0.0f
-                                    : static_cast<float>(k) / static_cast<float>(mDiscreteCount - 1);
+        const int k =
+            static_cast<int>(std::clamp(index, 0.0, static_cast<double>(mDiscreteCount - 1)));
+        value = mDiscreteCount == 1
+                    ? 0.0f
+                    : static_cast<float>(k) / static_cast<float>(mDiscreteCount - 1);
     }
     else
     {
         // Within the range the mapping shows, then to a position within 0..1.
-        const float low = std::min(mMapping.NormalizedToValue(0.0f), mMapping.NormalizedToValue(1.0f));
-        const float high = std::max(mMapping.NormalizedToValue(0.0f), mMapping.NormalizedToValue(1.0f));
+        const float low =
+            std::min(mMapping.NormalizedToValue(0.0f), mMapping.NormalizedToValue(1.0f));
+        const float high =
+            std::max(mMapping.NormalizedToValue(0.0f), mMapping.NormalizedToValue(1.0f));
         const float shown = std::clamp(static_cast<float>(typed), low, high);
         value = std::clamp(mMapping.ValueToNormalized(shown), 0.0f, 1.0f);
     }
@@ -262,12 +266,10 @@ void Slider::UpdateAfterChildrenLoading()
         if (mFocusedBackgroundColour != kNoColour || mFocusedBorderColour != kNoColour)
         {
             mValueEditor->setColour(juce::TextEditor::highlightedTextColourId,
-                                    mFocusedBackgroundColour != kNoColour
-                                        ? mFocusedBackgroundColour
-                                        : GetBackgroundColour());
+                                    mFocusedBackgroundColour != kNoColour ? mFocusedBackgroundColour
+                                                                          : GetBackgroundColour());
             mValueEditor->setColour(juce::TextEditor::outlineColourId, mFocusedBorderColour);
-            mValueEditor->setColour(juce::TextEditor::focusedOutlineColourId,
-                                    mFocusedBorderColour);
+            mValueEditor->setColour(juce::TextEditor::focusedOutlineColourId, mFocusedBorderColour);
             mValueEditor->setColour(juce::CaretComponent::caretColourId, mFocusedBorderColour);
             mValueEditor->setColour(juce::TextEditor::highlightColourId, mFocusedBorderColour);
             mValueEditor->setColour(juce::TextEditor::textColourId, GetTextColour());
@@ -284,8 +286,8 @@ void Slider::ResizeChildren()
         return;
     mValueEditor->setBounds(getLocalBounds());
     const juce::Font font = GetFont();
-    mValueEditor->applyFontToAllText(
-        font.withHeight(std::min(static_cast<float>(mValueEditor->getHeight() + 2), font.getHeight())));
+    mValueEditor->applyFontToAllText(font.withHeight(
+        std::min(static_cast<float>(mValueEditor->getHeight() + 2), font.getHeight())));
 }
 
 }  // namespace JuceMeridaneLib

@@ -155,13 +155,16 @@ void Slider::DrawFaderCursor(juce::Graphics& g, float position)
         if (IsVertical())
         {
             const int drawnHeight = iw > 0 ? ih * w / iw : 0;
-            juce::Rectangle<int> area(0, static_cast<int>(static_cast<float>(h - drawnHeight) * (1.0f - p)),
+            juce::Rectangle<int> area(0,
+                                      static_cast<int>(static_cast<float>(h - drawnHeight) *
+                                                       (1.0f - p)),
                                       w, drawnHeight);
             if (mShiftPx != 0 && mReferenceHeight > 0)
             {
                 const int k = std::abs(mShiftPx * h / mReferenceHeight);
                 const float travel = mShiftPx > 0 ? p : 1.0f - p;
-                area = area.withWidth(w - k).withX(static_cast<int>(static_cast<float>(k) * travel));
+                area =
+                    area.withWidth(w - k).withX(static_cast<int>(static_cast<float>(k) * travel));
             }
             return area;
         }
@@ -196,9 +199,8 @@ void Slider::PaintBar(juce::Graphics& g, float position)
         mInnerWidth < 1.0f ? static_cast<int>(std::ceil(static_cast<float>(across) * mInnerWidth))
                            : across;
     const int inset = (across - thickness) / 2;
-    const juce::Rectangle<int> column =
-        vertical ? juce::Rectangle<int>(inset, 0, thickness, h)
-                 : juce::Rectangle<int>(0, inset, w, thickness);
+    const juce::Rectangle<int> column = vertical ? juce::Rectangle<int>(inset, 0, thickness, h)
+                                                 : juce::Rectangle<int>(0, inset, w, thickness);
     g.setColour(GetBackgroundColour());
     g.fillRect(column);
 
@@ -283,9 +285,9 @@ void Slider::PaintIcon(juce::Graphics& g, float position)
     g.fillRect(getLocalBounds());
     if (GetForegroundColour() != kNoColour)
     {
-        const int thickness =
-            mInnerWidth < 1.0f ? static_cast<int>(std::ceil(static_cast<float>(w) * mInnerWidth))
-                               : w;
+        const int thickness = mInnerWidth < 1.0f
+                                  ? static_cast<int>(std::ceil(static_cast<float>(w) * mInnerWidth))
+                                  : w;
         g.setColour(GetForegroundColour());
         g.fillRect((w - thickness) / 2, std::min(top, origin), thickness,
                    std::max(1, std::abs(origin - top)));

@@ -36,8 +36,8 @@ struct Editor
     Editor()
     {
         mRoot = std::make_unique<SmartComponent>("Root");
-        mBuilder =
-            std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel, LoadProductParameters(mModel));
+        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel,
+                                                        LoadProductParameters(mModel));
         if (!mBuilder->BuildUI(ProductSkinPath(), "", false))
             throw std::runtime_error("the product skin does not build");
     }
@@ -103,8 +103,7 @@ void BM_AutomatedKnobRepaint(benchmark::State& state)
     Prepare("1x");
     Editor editor;
     SmartComponent* knob = editor.mBuilder->GetComponent("FilterCutoff");
-    const juce::Rectangle<int> bounds =
-        editor.mRoot->getLocalArea(knob, knob->getLocalBounds());
+    const juce::Rectangle<int> bounds = editor.mRoot->getLocalArea(knob, knob->getLocalBounds());
     juce::Image image(juce::Image::ARGB, 1280, 800, true);
     float value = 0.0f;
     for (auto _ : state)

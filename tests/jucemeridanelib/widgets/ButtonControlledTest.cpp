@@ -57,8 +57,7 @@ TEST_F(ButtonControlledTest, ASwitchWritesItsStateValuesInsideOneGesture)
     // A slot switches it and writes too; the value already held is not written again.
     button.CallSlot<void()>("SwitchOn");
     button.CallSlot<void()>("SwitchOn");
-    EXPECT_EQ(mModel.TakeLog(),
-              (std::vector<std::string>{"begin 5", "set 5 1 notify", "end 5"}));
+    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"begin 5", "set 5 1 notify", "end 5"}));
 }
 
 TEST_F(ButtonControlledTest, TheButtonFollowsItsParameter)
@@ -85,8 +84,9 @@ TEST_F(ButtonControlledTest, TheButtonFollowsItsParameter)
         SCOPED_TRACE(std::string(c.mAttributes) + " at " + std::to_string(c.mValue));
         TearDown();
         SetUp();
-        auto& button = BuildOne<ButtonControlled>(std::string(R"(<buttoncontrolled title="B" )") +
-                                                  c.mAttributes + R"( x="0" y="0" w="40" h="20"/>)");
+        auto& button =
+            BuildOne<ButtonControlled>(std::string(R"(<buttoncontrolled title="B" )") +
+                                       c.mAttributes + R"( x="0" y="0" w="40" h="20"/>)");
         mModel.SetFromHost(c.mParam, c.mValue);
         EXPECT_EQ(button.GetToggleState(), c.mOn);
         // Following the parameter writes nothing back.
@@ -137,9 +137,9 @@ TEST_F(ButtonControlledTest, ACircularButtonStepsAndWraps)
         float mExpected;
     };
     const Case cases[] = {
-        {"", 1.0f, 0.0f},                // the last item wraps to the first
-        {"", 0.0f, 1.0f / 3.0f},         // one item on
-        {R"(step="-1")", 0.0f, 1.0f},    // one back from the first is the last
+        {"", 1.0f, 0.0f},                    // the last item wraps to the first
+        {"", 0.0f, 1.0f / 3.0f},             // one item on
+        {R"(step="-1")", 0.0f, 1.0f},        // one back from the first is the last
         {R"(step="6")", 1.0f / 3.0f, 1.0f},  // 1 + 6 = 7, item 3 of 4
     };
     for (const Case& c : cases)
@@ -148,9 +148,9 @@ TEST_F(ButtonControlledTest, ACircularButtonStepsAndWraps)
         TearDown();
         SetUp();
         mModel.mParams[kFour].mValue = c.mStart;
-        auto& button = BuildOne<CircularButton>(std::string(R"(<circularbutton title="B" param="6" )") +
-                                                c.mStep +
-                                                R"( x="0" y="0" w="40" h="20" bg-color="FF202020"/>)");
+        auto& button = BuildOne<CircularButton>(
+            std::string(R"(<circularbutton title="B" param="6" )") + c.mStep +
+            R"( x="0" y="0" w="40" h="20" bg-color="FF202020"/>)");
         button.mouseDown(MouseEventAt(button, {20.0f, 10.0f}, kLeftButton));
         EXPECT_TRUE(button.GetToggleState());  // looks pressed while held
         button.mouseUp(MouseEventAt(button, {20.0f, 10.0f}));

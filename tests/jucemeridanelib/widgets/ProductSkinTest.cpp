@@ -65,8 +65,8 @@ TEST_F(ProductSkinTest, BuildsStrictlyAndPaintsThePaletteAndTheKnobFramesAtBothS
     for (const int scale : {1, 2})
     {
         SCOPED_TRACE(std::to_string(scale) + "x");
-        const std::string name = std::string(TARNIX_BINARY_DIR) + "/screenshots/skin_" +
-                                 std::to_string(scale) + "x";
+        const std::string name =
+            std::string(TARNIX_BINARY_DIR) + "/screenshots/skin_" + std::to_string(scale) + "x";
         auto at = [&](juce::Point<float> p) {
             return (p * static_cast<float>(scale)).roundToInt();
         };

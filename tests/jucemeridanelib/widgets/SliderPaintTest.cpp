@@ -32,22 +32,40 @@ TEST_F(SliderTest, EveryStylePaintsWhereTheValuePutsItAtBothSizes)
     const std::string colours = R"( bg-color="FF203040" fg-color="FFE08020")";
     const std::vector<Case> cases = {
         // Frame int(16 x 0.75) + 1 = 13 over the whole knob; its corner is clear.
-        {"kRotaryKnob", R"(image="__SIZE__/strip_16.png")", 20, 20,
+        {"kRotaryKnob",
+         R"(image="__SIZE__/strip_16.png")",
+         20,
+         20,
          {{10, 10, FrameColour(13)}, {18, 18, FrameColour(13)}}},
         // The cursor, scaled to the width, its top at (100 - 4) x 0.25 = 24.
-        {"kVerticalFader", R"(image="__SIZE__/cursor.png")", 20, 100,
+        {"kVerticalFader",
+         R"(image="__SIZE__/cursor.png")",
+         20,
+         100,
          {{10, 25, kWhite}, {10, 10, juce::Colour()}, {10, 60, juce::Colour()}}},
         // The bar from 100 - int(100 x 0.75) = 25 down, over the track.
         {"kVerticalBar", colours, 20, 100, {{10, 30, kValue}, {10, 10, kTrack}}},
-        {"kVerticalFaderAndBar", R"(image="__SIZE__/cursor.png")" + colours, 20, 100,
+        {"kVerticalFaderAndBar",
+         R"(image="__SIZE__/cursor.png")" + colours,
+         20,
+         100,
          {{10, 25, kWhite}, {10, 60, kValue}, {10, 10, kTrack}}},
         // Across: the cursor's left edge at (100 - 4) x 0.75 = 72.
-        {"kHorizontalFader", R"(image="__SIZE__/cursorh.png")", 100, 20,
+        {"kHorizontalFader",
+         R"(image="__SIZE__/cursorh.png")",
+         100,
+         20,
          {{73, 10, kWhite}, {30, 10, juce::Colour()}}},
         // From the origin (50) to 75.
-        {"kHorizontalBar", colours + R"( origin="0.5")", 100, 20,
+        {"kHorizontalBar",
+         colours + R"( origin="0.5")",
+         100,
+         20,
          {{60, 10, kValue}, {30, 10, kTrack}, {85, 10, kTrack}}},
-        {"kHorizontalFaderAndBar", R"(image="__SIZE__/cursorh.png")" + colours, 100, 20,
+        {"kHorizontalFaderAndBar",
+         R"(image="__SIZE__/cursorh.png")" + colours,
+         100,
+         20,
          {{73, 10, kWhite}, {40, 10, kValue}, {90, 10, kTrack}}},
         // The glyph's column: from the top (origin 0) to (1 - 0.75) x 100 = 25.
         {"kDraggableIcon", colours, 20, 100, {{10, 10, kValue}, {10, 60, kTrack}}},
@@ -58,10 +76,10 @@ TEST_F(SliderTest, EveryStylePaintsWhereTheValuePutsItAtBothSizes)
         TearDown();
         SetUp();
         mModel.mParams[kContinuous].mValue = 0.75f;
-        Slider& slider = BuildSlider(std::string(R"(<fader title="S" param="1" x="0" y="0" )") +
-                                     "w=\"" + std::to_string(c.mW) + "\" h=\"" +
-                                     std::to_string(c.mH) + "\" style=\"" + c.mStyle + "\" " +
-                                     c.mAttributes + "/>");
+        Slider& slider =
+            BuildSlider(std::string(R"(<fader title="S" param="1" x="0" y="0" )") + "w=\"" +
+                        std::to_string(c.mW) + "\" h=\"" + std::to_string(c.mH) + "\" style=\"" +
+                        c.mStyle + "\" " + c.mAttributes + "/>");
         for (const int scale : {1, 2})
         {
             SCOPED_TRACE(scale);

@@ -28,20 +28,20 @@ TEST_F(SliderTest, DragsMoveByTheirSensitivityInOneGesture)
     };
     const std::string knob = R"(<knob title="S" image="__SIZE__/strip_16.png" x="0" y="0" )";
     const std::vector<Case> cases = {
-        {"a 125-pixel drag up moves half the range", knob + R"(param="1"/>)", kContinuous,
-         0.25f, kLeftButton, -125.0f, 0.75f},
-        {"with Ctrl a sixteenth of that", knob + R"(param="1"/>)", kContinuous, 0.25f,
-         kCtrlLeft, -125.0f, 0.25f + 0.03125f},
+        {"a 125-pixel drag up moves half the range", knob + R"(param="1"/>)", kContinuous, 0.25f,
+         kLeftButton, -125.0f, 0.75f},
+        {"with Ctrl a sixteenth of that", knob + R"(param="1"/>)", kContinuous, 0.25f, kCtrlLeft,
+         -125.0f, 0.25f + 0.03125f},
         {"the right button fine-tunes too", knob + R"(param="1"/>)", kContinuous, 0.25f,
          kRightButton, -125.0f, 0.25f + 0.03125f},
-        {"a drag down stops at 0", knob + R"(param="1"/>)", kContinuous, 0.25f, kLeftButton,
-         200.0f, 0.0f},
+        {"a drag down stops at 0", knob + R"(param="1"/>)", kContinuous, 0.25f, kLeftButton, 200.0f,
+         0.0f},
         {"a discrete knob snaps to its items", knob + R"(param="2"/>)", kFiveItems, 0.0f,
          kLeftButton, -60.0f, 0.25f},
-        {"short of the next item it stays", knob + R"(param="2"/>)", kFiveItems, 0.0f,
-         kLeftButton, -40.0f, 0.0f},
-        {"a circular knob wraps over the top", knob + R"(param="1" circular="1"/>)",
-         kContinuous, 0.9f, kLeftButton, -75.0f, 0.2f},
+        {"short of the next item it stays", knob + R"(param="2"/>)", kFiveItems, 0.0f, kLeftButton,
+         -40.0f, 0.0f},
+        {"a circular knob wraps over the top", knob + R"(param="1" circular="1"/>)", kContinuous,
+         0.9f, kLeftButton, -75.0f, 0.2f},
         {"and under the bottom", knob + R"(param="1" circular="1"/>)", kContinuous, 0.1f,
          kLeftButton, 75.0f, 0.8f},
         {"follow-mouse: the fader's height is the range",
@@ -93,8 +93,8 @@ TEST_F(SliderTest, TheFineRemainderSurvivesANormalDragAndCtrlDoubleClickDropsIt)
 TEST_F(SliderTest, ADoubleClickResetsToTheDefaultWithinItsGesture)
 {
     mModel.mParams[kContinuous].mValue = 0.8f;
-    Slider& slider = BuildSlider(
-        R"(<knob title="S" param="1" image="__SIZE__/strip_16.png" x="0" y="0"/>)");
+    Slider& slider =
+        BuildSlider(R"(<knob title="S" param="1" image="__SIZE__/strip_16.png" x="0" y="0"/>)");
     slider.mouseDown(MouseEventAt(slider, {10.0f, 10.0f}, kLeftButton));
     slider.mouseUp(MouseEventAt(slider, {10.0f, 10.0f}));
     slider.mouseDown(MouseEventAt(slider, {10.0f, 10.0f}, kLeftButton, {10.0f, 10.0f}, 2));
@@ -118,8 +118,8 @@ TEST_F(SliderTest, AFaderJumpsToAClickOnlyAwayFromItsCursor)
     // A knob never jumps.
     TearDown();
     SetUp();
-    Slider& knob = BuildSlider(
-        R"(<knob title="S" param="1" image="__SIZE__/strip_16.png" x="0" y="0"/>)");
+    Slider& knob =
+        BuildSlider(R"(<knob title="S" param="1" image="__SIZE__/strip_16.png" x="0" y="0"/>)");
     knob.mouseDown(MouseEventAt(knob, {10.0f, 19.0f}, kLeftButton));
     knob.mouseUp(MouseEventAt(knob, {10.0f, 19.0f}));
     EXPECT_FLOAT_EQ(Value(kContinuous), 0.25f);
@@ -150,8 +150,8 @@ TEST_F(SliderTest, AfterTheReleaseItGlidesBackToTheDefault)
 TEST_F(SliderTest, MidiLearnComesFirstAndChangesNothing)
 {
     mModel.mParams[kContinuous].mMidiAssignable = true;
-    Slider& slider = BuildSlider(
-        R"(<knob title="S" param="1" image="__SIZE__/strip_16.png" x="0" y="0"/>)");
+    Slider& slider =
+        BuildSlider(R"(<knob title="S" param="1" image="__SIZE__/strip_16.png" x="0" y="0"/>)");
     slider.FindMidiAssignable(0)->SetLearning(true);
     Drag(slider, {10.0f, 10.0f}, 0.0f, -125.0f, kRightButton);
     EXPECT_FLOAT_EQ(Value(kContinuous), 0.25f);

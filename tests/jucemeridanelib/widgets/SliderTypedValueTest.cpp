@@ -25,18 +25,15 @@ TEST_F(SliderTest, TypedValuesAreClampedAndNonNumbersIgnored)
         float mValue;  // afterwards
     };
     const Case cases[] = {
-        {"Percent", "50", true, 0.5f},
-        {"Percent", " 12.5 ", true, 0.125f},
+        {"Percent", "50", true, 0.5f},   {"Percent", " 12.5 ", true, 0.125f},
         {"Percent", "150", true, 1.0f},   // beyond the range: its top
         {"Percent", "-20", true, 0.0f},   // below: its bottom
         {"Percent", "nan", false, 0.0f},  // no number: the value stays
-        {"Percent", "inf", false, 0.0f},
-        {"Percent", "-inf", false, 0.0f},
-        {"Percent", "1-2", false, 0.0f},
-        {"Percent", "", false, 0.0f},
-        {"Items", "3", true, 0.5f},   // item 3 of 1..5 is index 2
-        {"Items", "9", true, 1.0f},   // past the last item: the last
-        {"Items", "0", true, 0.0f},   // before the first: the first
+        {"Percent", "inf", false, 0.0f}, {"Percent", "-inf", false, 0.0f},
+        {"Percent", "1-2", false, 0.0f}, {"Percent", "", false, 0.0f},
+        {"Items", "3", true, 0.5f},  // item 3 of 1..5 is index 2
+        {"Items", "9", true, 1.0f},  // past the last item: the last
+        {"Items", "0", true, 0.0f},  // before the first: the first
         {"Items", "2.7", true, 0.25f},
     };
     for (const Case& c : cases)

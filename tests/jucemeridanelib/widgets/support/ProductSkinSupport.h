@@ -45,22 +45,24 @@ inline std::map<std::string, ParamId> LoadProductParameters(FakeParameterModel& 
 {
     Meridane::XmlDocument document;
     std::string buffer;
-    const Meridane::XmlNode* root = Meridane::LoadXmlRootNode(
-        ProductResourcesFolder() + "Tarnix3.xml", document, buffer);
+    const Meridane::XmlNode* root =
+        Meridane::LoadXmlRootNode(ProductResourcesFolder() + "Tarnix3.xml", document, buffer);
     if (root == nullptr)
         throw std::runtime_error("no product description");
     std::map<std::string, std::vector<std::string>> lists;
     for (const Meridane::XmlNode* list = root->first_node("item_list"); list != nullptr;
          list = list->next_sibling("item_list"))
     {
-        std::vector<std::string>& items = lists[Meridane::AttributeValue(*list->first_attribute("name"))];
+        std::vector<std::string>& items =
+            lists[Meridane::AttributeValue(*list->first_attribute("name"))];
         for (const Meridane::XmlNode* item = list->first_node("item"); item != nullptr;
              item = item->next_sibling("item"))
             items.push_back(Meridane::AttributeValue(*item->first_attribute("text")));
     }
     std::map<std::string, ParamId> names;
     const std::pair<const char*, ParamId> sections[] = {
-        {"vst", 0u}, {"internal", Meridane::JuceMeridaneLib::IParameterController::kInternalParamIdFlag}};
+        {"vst", 0u},
+        {"internal", Meridane::JuceMeridaneLib::IParameterController::kInternalParamIdFlag}};
     for (const auto& [section, flag] : sections)
     {
         const Meridane::XmlNode* node = root->first_node(section);
@@ -73,7 +75,8 @@ inline std::map<std::string, ParamId> LoadProductParameters(FakeParameterModel& 
                 continue;
             for (const Meridane::XmlNode* item = p->first_node("item"); item != nullptr;
                  item = item->next_sibling("item"))
-                parameter.mItems.push_back(Meridane::AttributeValue(*item->first_attribute("text")));
+                parameter.mItems.push_back(
+                    Meridane::AttributeValue(*item->first_attribute("text")));
             if (const Meridane::XmlNode* list = p->first_node("item_list"))
                 parameter.mItems = lists[Meridane::AttributeValue(*list->first_attribute("name"))];
             if (const Meridane::XmlAttribute* value = p->first_attribute("defaultvalnorm"))
@@ -82,7 +85,8 @@ inline std::map<std::string, ParamId> LoadProductParameters(FakeParameterModel& 
             {
                 const int n = static_cast<int>(parameter.mItems.size());
                 const int index = Meridane::ParseLenientInt(Meridane::AttributeValue(*item));
-                parameter.mDefault = n > 1 ? static_cast<float>(index) / static_cast<float>(n - 1) : 0.0f;
+                parameter.mDefault =
+                    n > 1 ? static_cast<float>(index) / static_cast<float>(n - 1) : 0.0f;
             }
             parameter.mIsData = p->first_attribute("datasize") != nullptr;
             parameter.mValue = parameter.mDefault;
@@ -126,8 +130,7 @@ public:
         return mModel.CreateParameterController(paramId, component, binding);
     }
 
-    ParamId GetParamIdFromName(const std::string&, const std::string& name,
-                               bool& internal) override
+    ParamId GetParamIdFromName(const std::string&, const std::string& name, bool& internal) override
     {
         const auto found = mNames.find(name);
         if (found == mNames.end())

@@ -63,7 +63,8 @@ protected:
 
     static Meridane::JuceMeridaneLib::MeridaneImageManager& Images()
     {
-        return *Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance();
+        return *Meridane::CSingleton<
+            Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance();
     }
 
     // Builds one element into a slider named "S".
@@ -86,7 +87,10 @@ protected:
         c.mouseUp(MouseEventAt(c, to, modifiers.withoutMouseButtons(), from));
     }
 
-    float Value(Meridane::JuceMeridaneLib::ParamId id) const { return mModel.mParams.at(id).mValue; }
+    float Value(Meridane::JuceMeridaneLib::ParamId id) const
+    {
+        return mModel.mParams.at(id).mValue;
+    }
 
     // The gestures the host heard: "begin" and "end" lines of the model's log.
     std::vector<std::string> Gestures()
