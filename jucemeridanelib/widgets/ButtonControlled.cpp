@@ -25,6 +25,12 @@ int ItemIndex(float value, int items)
 
 }  // namespace
 
+bool PressTakenByMidiLearn(DeclarativeUI::IViewControlled& binding, const juce::MouseEvent& event)
+{
+    binding.GetParameterController(0)->SelectForMidiLearn(event.mods.isRightButtonDown());
+    return binding.FindMidiAssignable(0)->IsMidiAssignable();
+}
+
 void PaintButtonLearnOverlay(Button& button, DeclarativeUI::IViewControlled& binding,
                              juce::Graphics& g)
 {
@@ -140,10 +146,7 @@ void ButtonControlled::UpdateViewFromModel(ParamId)
 
 void ButtonControlled::mouseDown(const juce::MouseEvent& event)
 {
-    if (!isEnabled())
-        return;
-    GetParameterController(0)->SelectForMidiLearn(event.mods.isRightButtonDown());
-    if (FindMidiAssignable(0)->IsMidiAssignable())
+    if (!isEnabled() || PressTakenByMidiLearn(*this, event))
         return;
     const juce::Component::SafePointer<Button> self(this);
     Button::mouseDown(event);

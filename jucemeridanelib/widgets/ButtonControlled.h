@@ -66,6 +66,10 @@ private:
     float mStateOffValue = 0.0f;
 };
 
+// Offers a press to MIDI learn (the right button asks to learn); true when the binding is in a
+// learn state, where the press changes nothing.
+bool PressTakenByMidiLearn(DeclarativeUI::IViewControlled& binding, const juce::MouseEvent& event);
+
 // Paints a bound button's MIDI-learn overlay over its look (the whole area, or the state
 // image's shape when it has transparent parts).
 void PaintButtonLearnOverlay(Button& button, DeclarativeUI::IViewControlled& binding,

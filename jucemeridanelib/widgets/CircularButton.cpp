@@ -64,10 +64,7 @@ void CircularButton::Step()
 
 void CircularButton::mouseDown(const juce::MouseEvent& event)
 {
-    if (!isEnabled())
-        return;
-    GetParameterController(0)->SelectForMidiLearn(event.mods.isRightButtonDown());
-    if (FindMidiAssignable(0)->IsMidiAssignable())
+    if (!isEnabled() || PressTakenByMidiLearn(*this, event))
         return;
     const juce::Component::SafePointer<Button> self(this);
     Button::SetToggleState(true);

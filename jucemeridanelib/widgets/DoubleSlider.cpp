@@ -25,20 +25,7 @@ DoubleSlider* DoubleSlider::Create(XmlNode* node, const std::string& name,
     const SliderAttributes attributes = GetSliderAttribute(node, context);
     auto slider = std::make_unique<DoubleSlider>(name, attributes,
                                                  context.mParamControllerGenerator, params.mId);
-    if (!attributes.mImage.empty())
-    {
-        if (attributes.mImageCount < 2)
-        {
-            if (!slider->SetImage(kImageName, attributes.mImage, true))
-                WIDGET_THROW("DoubleSlider", "Can't find image " + attributes.mImage +
-                                                 " for double slider " + name);
-        }
-        else if (!slider->AddImageStrip(kImageName, attributes.mImage, attributes.mImageCount))
-        {
-            WIDGET_THROW("DoubleSlider", "Can't find image strip " + attributes.mImage +
-                                             " for double slider " + name);
-        }
-    }
+    slider->LoadPicture(attributes, "double slider", "DoubleSlider");
     slider->SetSizeFromImage(kImageName);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *slider);
     slider->InitMidiAssignables(builder.GetMidiAssignmentManager(), slider.get());

@@ -161,20 +161,7 @@ Slider* Slider::Create(XmlNode* node, const std::string& name, DeclarativeUI::UI
     auto slider =
         std::make_unique<Slider>(name, attributes, context.mParamControllerGenerator, params.mId);
 
-    if (!attributes.mImage.empty())
-    {
-        if (attributes.mImageCount < 2)
-        {
-            if (!slider->SetImage(kImageName, attributes.mImage, true))
-                WIDGET_THROW("Slider",
-                             "Can't find image " + attributes.mImage + " for slider " + name);
-        }
-        else if (!slider->AddImageStrip(kImageName, attributes.mImage, attributes.mImageCount))
-        {
-            WIDGET_THROW("Slider",
-                         "Can't find image strip " + attributes.mImage + " for slider " + name);
-        }
-    }
+    slider->LoadPicture(attributes, "slider", "Slider");
     const XmlNode* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"),
                                                      context.mPredefinedStyles);
     const XmlAttribute* focusedBackground = Utils::GetAttribute("focused-bg-color", node, style);
@@ -190,6 +177,23 @@ Slider* Slider::Create(XmlNode* node, const std::string& name, DeclarativeUI::UI
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *slider);
     slider->InitMidiAssignables(builder.GetMidiAssignmentManager(), slider.get());
     return slider.release();
+}
+
+void Slider::LoadPicture(const SliderAttributes& attributes, const std::string& kind,
+                         const char* className)
+{
+    if (attributes.mImage.empty())
+        return;
+    const std::string where = " for " + kind + " " + GetComponentName();
+    if (attributes.mImageCount < 2)
+    {
+        if (!SetImage(kImageName, attributes.mImage, true))
+            WIDGET_THROW(className, "Can't find image " + attributes.mImage + where);
+    }
+    else if (!AddImageStrip(kImageName, attributes.mImage, attributes.mImageCount))
+    {
+        WIDGET_THROW(className, "Can't find image strip " + attributes.mImage + where);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

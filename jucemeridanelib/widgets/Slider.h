@@ -129,6 +129,11 @@ public:
                                                const DeclarativeUI::UIBuilderContext& context);
     // The path without the extension of its last component.
     static std::string RemoveExtension(const std::string& path);
+    // Registers the attributes' picture: one image below 2 frames, else a strip. Throws "Can't
+    // find image " / "Can't find image strip " + path + " for " + kind + " " + name, located at
+    // jucemeridanelib/widgets/<className>.
+    void LoadPicture(const SliderAttributes& attributes, const std::string& kind,
+                     const char* className);
 
     // ---- Value model -------------------------------------------------------------------------
     // Writes the parameter from a knob position (see the header).
