@@ -158,12 +158,7 @@ TEST_F(ButtonTest, WithoutImagesOnlyAVisibleBackgroundHits)
 
 TEST_F(ButtonTest, DescriptionErrorsNameTheirCause)
 {
-    struct Case
-    {
-        const char* mElement;
-        const char* mError;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {R"(<button title="B" bg-active-color="0x00FFFFFF"/>)",
          "Cannot use transparentwhite colour for attribute bg-active-color on component "
          "buttonas it is the default value(Meridane::JuceMeridaneLib::Button::GetToggleAttribute"},
@@ -175,14 +170,7 @@ TEST_F(ButtonTest, DescriptionErrorsNameTheirCause)
          "Invalid argument for attribute monostable in node button: required 0 or 1"},
         {R"(<icon-button title="B" icon-fontsize="big"/>)", "invalid stof argument"},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.mElement);
-        TearDown();
-        SetUp();
-        EXPECT_FALSE(Build(Skin(c.mElement)));
-        EXPECT_NE(BuildError().find(c.mError), std::string::npos) << BuildError();
-    }
+    ExpectBuildErrors(cases);
 }
 
 TEST_F(ButtonTest, TheStatePaintsItsBackgroundTextAndColours)

@@ -47,12 +47,7 @@ TEST_F(SliderTest, AttributesReadAsTheDescriptionSays)
 
 TEST_F(SliderTest, DescriptionErrorsNameTheirCause)
 {
-    struct Case
-    {
-        const char* mElement;
-        const char* mError;
-    };
-    const Case cases[] = {
+    const ErrorCase cases[] = {
         {R"(<knob title="S" param="1" image="__SIZE__/cursor.png"/>)",
          "Attribute (image-nb) required not defined(jucemeridanelib/widgets/Slider"},
         {R"(<knob title="S" param="1" mapping-min="0"/>)",
@@ -74,14 +69,7 @@ TEST_F(SliderTest, DescriptionErrorsNameTheirCause)
         {R"(<knob title="S" param="1" circular="yes"/>)",
          "Invalid argument for attribute circular in node knob: required 0 or 1"},
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.mElement);
-        TearDown();
-        SetUp();
-        EXPECT_FALSE(Build(Skin(c.mElement)));
-        EXPECT_NE(BuildError().find(c.mError), std::string::npos) << BuildError();
-    }
+    ExpectBuildErrors(cases);
 }
 
 }  // namespace

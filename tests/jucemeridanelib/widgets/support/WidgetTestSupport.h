@@ -96,6 +96,26 @@ protected:
         return at == std::string::npos ? "" : log.substr(at);
     }
 
+    // A description error: each element, built alone on a fresh builder, fails with a logged
+    // error holding its text.
+    struct ErrorCase
+    {
+        const char* mElement;
+        const char* mError;
+    };
+    template <std::size_t N>
+    void ExpectBuildErrors(const ErrorCase (&cases)[N])
+    {
+        for (const ErrorCase& c : cases)
+        {
+            SCOPED_TRACE(c.mElement);
+            TearDown();
+            SetUp();
+            EXPECT_FALSE(Build(Skin(c.mElement)));
+            EXPECT_NE(BuildError().find(c.mError), std::string::npos) << BuildError();
+        }
+    }
+
     template <typename Widget>
     Widget* Get(const std::string& name) const
     {
