@@ -56,7 +56,7 @@ RULES = {
     "jucemeridanelib/PresetManager": ["basictools", "jucemeridanelib/Preset",
                                       "jucemeridanelib/PresetBrowser"],
     "jucemeridanelib/declarativeui": ["basictools", "jucemeridanelib/Midi",
-                                      "jucemeridanelib/Preset"],
+                                      "jucemeridanelib/Preset", "jucemeridanelib/PresetManager"],
     # The build-time factory content plays presets through the engine host.
     "jucemeridanelib/FactoryContent": ["basictools", "ziptool", "engine/interface", "wrapperlib",
                                        "jucemeridanelib/Midi", "jucemeridanelib/Preset"],
