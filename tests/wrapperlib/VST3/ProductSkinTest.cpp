@@ -1,0 +1,171 @@
+// The product's skin built by the controller's UI builder over the real edit controller: it
+// builds with strict names and no error line, every sound-shaping parameter of the product is
+// bound to a widget (the named exceptions wait for the widgets of later work), and painted at
+// 1x and 2x the panel, a section and the cutoff knob's first and last frames show the palette.
+
+#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
+#include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
+#include "wrapperlib/LogCapture.h"
+#include "wrapperlib/VST3/EditorBindingTestSupport.h"
+
+#include "basictools/xml/XmlTools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+
+using namespace TarnixTest;
+using Meridane::JuceMeridaneLib::ParamId;
+using Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled;
+
+namespace {
+
+constexpr ParamId kCutOff = 26;
+
+// The product's host parameters that this version of the skin does not bind, and why. A later
+// widget binds some of them; this list then shrinks (a listed parameter the skin binds fails
+// the test as well).
+const std::map<std::string, const char*> kNotOnTheSkin = {
+    // MIDI helpers: played by the keyboard, wheels and pedals, not set on the panel.
+    {"VST3_PitchBend", "MIDI helper"},
+    {"VST3_CtrlModWheel", "MIDI helper"},
+    {"VST3_CtrlExpression", "MIDI helper"},
+    {"VST3_AfterTouch", "MIDI helper"},
+    {"VST3_CtrlAllNotesOff", "MIDI helper"},
+    {"VST3_CtrlSustainOnOff", "MIDI helper"},
+    // Internal: an indicator the engine sets, and the six-wave LFO choice that old presets
+    // carry and LFO_WAVE_EXT replaces.
+    {"OVERLOAD_ON", "internal"},
+    {"LFO_WAVE", "internal"},
+    // Long item lists: combo boxes.
+    {"MODULATION01_INPUT", "combo box"},  {"MODULATION01_OUTPUT", "combo box"},
+    {"MODULATION02_INPUT", "combo box"},  {"MODULATION02_OUTPUT", "combo box"},
+    {"MODULATION03_INPUT", "combo box"},  {"MODULATION03_OUTPUT", "combo box"},
+    {"MODULATION04_INPUT", "combo box"},  {"MODULATION04_OUTPUT", "combo box"},
+    {"MODULATION05_INPUT", "combo box"},  {"MODULATION05_OUTPUT", "combo box"},
+    {"MODULATION06_INPUT", "combo box"},  {"MODULATION06_OUTPUT", "combo box"},
+    {"MODULATION07_INPUT", "combo box"},  {"MODULATION07_OUTPUT", "combo box"},
+    {"MODULATION08_INPUT", "combo box"},  {"MODULATION08_OUTPUT", "combo box"},
+    {"COURBE1_DEST", "combo box"},        {"COURBE2_DEST", "combo box"},
+    {"COURBE3_DEST", "combo box"},        {"COURBE4_DEST", "combo box"},
+    // The vowels' places on the vocal filter's XY pad.
+    {"FORMANT_A_X", "XY pad"}, {"FORMANT_A_Y", "XY pad"}, {"FORMANT_E_X", "XY pad"},
+    {"FORMANT_E_Y", "XY pad"}, {"FORMANT_I_X", "XY pad"}, {"FORMANT_I_Y", "XY pad"},
+    {"FORMANT_O_X", "XY pad"}, {"FORMANT_O_Y", "XY pad"}, {"FORMANT_U_X", "XY pad"},
+    {"FORMANT_U_Y", "XY pad"},
+};
+
+// The product's host parameters as its description gives them: name -> id.
+std::map<std::string, ParamId> ProductHostParameters()
+{
+    Meridane::XmlDocument document;
+    std::string buffer;
+    const Meridane::XmlNode* root = Meridane::LoadXmlRootNode(
+        std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml", document, buffer);
+    std::map<std::string, ParamId> parameters;
+    for (const Meridane::XmlNode* p = root->first_node("vst")->first_node("param"); p != nullptr;
+         p = p->next_sibling("param"))
+        parameters[Meridane::AttributeValue(*p->first_attribute("name"))] = static_cast<ParamId>(
+            Meridane::ParseLenientInt(Meridane::AttributeValue(*p->first_attribute("paramid"))));
+    return parameters;
+}
+
+class ProductSkinTest : public EditorBindingTest
+{
+protected:
+    ProductSkinTest()
+    {
+        auto& resources = *Meridane::CSingleton<Meridane::Resources>::GetInstance();
+        // The build's pictures and fonts; the skin's own folder goes first when it is built.
+        resources.AddNewResourcesPath(std::string(TARNIX_BINARY_DIR) + "/resources/");
+        Images().SetImageSizeName("1x");
+    }
+
+    static Meridane::JuceMeridaneLib::MeridaneImageManager& Images()
+    {
+        return *Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance();
+    }
+
+    bool BuildProductSkin()
+    {
+        return mBuilder->BuildUI(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3_gui.xml",
+                                 "", true);
+    }
+
+    // Every parameter a widget of the skin is bound to.
+    std::set<ParamId> BoundParameters() const
+    {
+        std::set<ParamId> bound;
+        for (const auto& [name, component] : mBuilder->GetComponents())
+            if (auto* binding = dynamic_cast<IViewControlled*>(component))
+                for (int i = 0; i < binding->GetNbParams(); ++i)
+                    bound.insert(binding->GetParamIdFromIdx(i));
+        return bound;
+    }
+
+    ScopedLogConfig mLogConfig{"gui debug\ndescription debug\nparam debug\nparameters debug\n"};
+    LogCapture mLog;
+};
+
+TEST_F(ProductSkinTest, BuildsStrictlyWithoutAnErrorAndBindsEverySoundShapingParameter)
+{
+    ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
+    EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
+    EXPECT_FALSE(mLog.Contains("[XML] Error")) << mLog.Text();
+
+    const std::set<ParamId> bound = BoundParameters();
+    for (const auto& [name, id] : ProductHostParameters())
+    {
+        const bool exception = kNotOnTheSkin.count(name) != 0;
+        EXPECT_EQ(bound.count(id) != 0, !exception)
+            << name << (exception ? " is bound: take it off the list of exceptions"
+                                  : " is on no widget of the skin");
+    }
+    // The internal "MIDI Assign" has its button, and every macro its four target selectors.
+    EXPECT_EQ(bound.count(0x80000001u), 1u);
+    for (int macro = 1; macro <= 8; ++macro)
+        for (int target = 1; target <= 4; ++target)
+            EXPECT_NE(mBuilder->GetComponent("Macro" + std::to_string(macro) + "Target" +
+                                             std::to_string(target)),
+                      nullptr);
+}
+
+TEST_F(ProductSkinTest, PaintsThePaletteAndTheCutoffKnobsFramesAtBothSizes)
+{
+    ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
+    const juce::Colour backdrop(0xFF101215u);
+    const juce::Colour section(0xFF181B20u);
+    const juce::Colour accent(0xFFFFA94Du);
+    const juce::Colour track(0xFF2C3139u);
+    // A quarter of the sweep from the end of the cutoff knob's arc (the knob's centre at 824,
+    // 128, the arc's radius 21).
+    const juce::Point<float> arc(824.0f + 21.0f * std::sin(juce::degreesToRadians(67.5f)),
+                                 128.0f - 21.0f * std::cos(juce::degreesToRadians(67.5f)));
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE(std::to_string(scale) + "x");
+        Images().SetImageSizeName(std::to_string(scale) + "x");
+        mRoot->setSize(1280 * scale, 800 * scale);
+        auto pixel = [&](const juce::Image& image, juce::Point<float> at) {
+            const juce::Point<int> p = (at * static_cast<float>(scale)).roundToInt();
+            return image.getPixelAt(p.x, p.y);
+        };
+        mController->setParamNormalized(kCutOff, 1.0);
+        juce::Image image = PaintComponent(*mRoot);
+        ASSERT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/Tarnix3_" +
+                                 std::to_string(scale) + "x.png",
+                             image));
+        EXPECT_TRUE(ColourNear(pixel(image, {640, 396}), backdrop));
+        EXPECT_TRUE(ColourNear(pixel(image, {300, 100}), section));
+        EXPECT_TRUE(ColourNear(pixel(image, arc), accent, 12));
+        mController->setParamNormalized(kCutOff, 0.0);
+        image = PaintComponent(*mRoot);
+        EXPECT_TRUE(ColourNear(pixel(image, arc), track, 12));
+    }
+}
+
+}  // namespace
