@@ -165,7 +165,7 @@ bool SmartComponent::AddImageStrip(const std::string& name, const std::string& t
     }
     Images().ReloadImageStrip(path);
     // Numbered frame files, or one picture of stacked frames cut in memory.
-    if (!Images().GetStripImage(path, frameCount).isValid() &&
+    if (!Images().GetStripImage(path, frameCount, false).isValid() &&
         !Images().SliceImageStrip(path, frameCount))
         return false;
     mImageEntries.push_back({name, path});

@@ -102,7 +102,7 @@ bool MeridaneImageManager::LoadImage(const std::string& templatePath, std::strin
     if (strip)
     {
         const auto parts = SplitExtension(resolved);
-        found = FindImageFile(parts.first + "1" + parts.second, folder, warn);
+        found = FindImageFile(parts.first + "1" + parts.second, folder, false);
     }
     if (!found)
         found = FindImageFile(resolved, folder, warn);
@@ -110,18 +110,18 @@ bool MeridaneImageManager::LoadImage(const std::string& templatePath, std::strin
     return found;
 }
 
-std::string MeridaneImageManager::ResolveImagePath(const std::string& path)
+std::string MeridaneImageManager::ResolveImagePath(const std::string& path, bool warn)
 {
     const std::string resolved = ReplacePlaceholders(path);
     std::string folder;
-    if (!FindImageFile(resolved, folder, true))
+    if (!FindImageFile(resolved, folder, warn))
         return std::string();
     return folder + resolved;
 }
 
-juce::Image MeridaneImageManager::GetImageFromPath(const std::string& path)
+juce::Image MeridaneImageManager::GetImageFromPath(const std::string& path, bool warn)
 {
-    const std::string resolved = ResolveImagePath(path);
+    const std::string resolved = ResolveImagePath(path, warn);
     if (resolved.empty())
         return juce::Image();
     return juce::ImageCache::getFromFile(juce::File(Utf8ToJuceString(resolved)));
@@ -184,7 +184,7 @@ void MeridaneImageManager::ReloadImageStrip(const std::string& key)
     }
 }
 
-juce::Image MeridaneImageManager::GetStripImage(const std::string& key, int index)
+juce::Image MeridaneImageManager::GetStripImage(const std::string& key, int index, bool warn)
 {
     const auto sliced = mSlicedStrips.find(key);
     if (sliced != mSlicedStrips.end())
@@ -199,7 +199,7 @@ juce::Image MeridaneImageManager::GetStripImage(const std::string& key, int inde
         if (entry.first == key)
         {
             const auto parts = SplitExtension(entry.second);
-            return GetImageFromPath(parts.first + std::to_string(index) + parts.second);
+            return GetImageFromPath(parts.first + std::to_string(index) + parts.second, warn);
         }
     }
     return juce::Image();

@@ -58,17 +58,18 @@ public:
     ~MeridaneImageManager() override;
 
     // Where an image lives, without loading it. With `strip`, the first frame (the resolved
-    // path's name + "1" + its extension) is looked for first, then the resolved path itself.
+    // path's name + "1" + its extension) is looked for first, quietly (a strip is often one
+    // picture), then the resolved path itself.
     // On success `outPath` is the found folder (absolute) followed by the template with its
     // placeholders kept, so it resolves again after a skin or size change; otherwise false and
     // an empty `outPath`. `warn` makes a missing file a warning line.
     bool LoadImage(const std::string& templatePath, std::string& outPath, bool strip, bool warn);
 
-    // The path with its placeholders replaced, found (with a warning when missing), absolute;
-    // empty when not found.
-    std::string ResolveImagePath(const std::string& path);
+    // The path with its placeholders replaced, found (with a warning when missing and `warn`),
+    // absolute; empty when not found.
+    std::string ResolveImagePath(const std::string& path, bool warn = true);
     // ResolveImagePath, then the image through JUCE's image cache; a null image when missing.
-    juce::Image GetImageFromPath(const std::string& path);
+    juce::Image GetImageFromPath(const std::string& path, bool warn = true);
 
     // Loads (first time, timed) or reloads the bitmap of a template key.
     void ReloadImage(const std::string& key);
@@ -80,8 +81,9 @@ public:
     void ReloadImageStrip(const std::string& key);
     // Frame `index` (from 1) of a recorded strip: the frame cut in memory when the strip was
     // sliced, else the frame file (the resolved path's name + index + extension); a null image
-    // when the key was not recorded or has no such frame.
-    juce::Image GetStripImage(const std::string& key, int index);
+    // when the key was not recorded or has no such frame. `warn` makes a missing frame file a
+    // warning line (a probe for frame files passes false).
+    juce::Image GetStripImage(const std::string& key, int index, bool warn = true);
     // Cuts the strip's single picture (the key resolved) into `frameCount` frames of equal
     // height (the picture's height / frameCount, the remainder rows unused), kept in memory
     // under the key and cut again after a skin or size change. False, keeping nothing, when the

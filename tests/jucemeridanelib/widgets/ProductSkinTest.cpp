@@ -53,6 +53,8 @@ TEST_F(ProductSkinTest, BuildsStrictlyAndPaintsThePaletteAndTheKnobFramesAtBothS
     ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
     EXPECT_FALSE(mLog.Contains("[XML] Error")) << mLog.Text();
     EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
+    // Every picture is found: strips cut from one picture probe for frame files quietly.
+    EXPECT_FALSE(mLog.Contains("| warning |")) << mLog.Text();
     EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(0, 0, 1280, 800));
 
     const juce::Colour backdrop(0xFF101215u);

@@ -1,7 +1,9 @@
 // The widgets in a real window under a virtual display: a host automation change of one knob of
-// the product's skin repaints that knob's bounds only (every paint's clip is recorded), and the
-// value editor of a text slider takes the keyboard focus, reads the keys the window gets and
-// writes on Return.
+// the product's skin repaints that knob's bounds only (every paint's clip is recorded), a person
+// plays the skin with the mouse through the window (a knob dragged and reset, switches pressed,
+// the lower pages chosen by their tabs, each page written to build/screenshots/), and the value
+// editor of a text slider takes the keyboard focus, reads the keys the window gets and writes on
+// Return.
 
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 #include "jucemeridanelib/widgets/support/SliderTestSupport.h"
@@ -76,6 +78,134 @@ TEST(WidgetWindow, AnAutomatedKnobRepaintsItsOwnBoundsOnly)
     model.SetFromHost(kCutOff, 0.9001f);
     Pump(200);
     EXPECT_TRUE(root.mClips.empty());
+
+    builder.reset();
+    root.removeFromDesktop();
+    TarnixTest::DestroyUiSingletons();
+}
+
+// A mouse that goes through the window, as the windowing system delivers it: every event at a
+// point of the window, 100 ms after the previous one unless told.
+class WindowMouse
+{
+public:
+    explicit WindowMouse(juce::ComponentPeer& peer) : mPeer(peer) {}
+
+    void Move(juce::Point<float> at, bool pressed = false)
+    {
+        Send(at, pressed ? kPressed : juce::ModifierKeys());
+    }
+    void Press(juce::Point<float> at) { Send(at, kPressed); }
+    void Release(juce::Point<float> at) { Send(at, juce::ModifierKeys()); }
+    void Click(juce::Point<float> at)
+    {
+        Move(at);
+        Press(at);
+        Release(at);
+    }
+    // Two clicks inside the double-click time.
+    void DoubleClick(juce::Point<float> at)
+    {
+        Click(at);
+        mTime -= 70;
+        Press(at);
+        mTime -= 70;
+        Release(at);
+    }
+
+private:
+    static inline const juce::ModifierKeys kPressed{juce::ModifierKeys::leftButtonModifier};
+
+    void Send(juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        mTime += 100;
+        mPeer.handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                               juce::MouseInputSource::defaultPressure,
+                               juce::MouseInputSource::defaultOrientation, mTime);
+        Pump(5);
+    }
+
+    juce::ComponentPeer& mPeer;
+    juce::int64 mTime = juce::Time::currentTimeMillis();
+};
+
+// The begin and end lines of the model's log.
+std::vector<std::string> GesturesOf(FakeParameterModel& model)
+{
+    std::vector<std::string> gestures;
+    for (const std::string& line : model.TakeLog())
+        if (line.rfind("begin", 0) == 0 || line.rfind("end", 0) == 0)
+            gestures.push_back(line);
+    return gestures;
+}
+
+TEST(WidgetWindow, APersonPlaysTheSkinWithTheMouse)
+{
+    TarnixTest::DestroyUiSingletons();
+    UseProductResources("1x");
+    FakeParameterModel model;
+    const std::map<std::string, ParamId> names = LoadProductParameters(model);
+    SmartComponent root("Root");
+    auto builder = std::make_unique<ProductSkinBuilder>(&root, model, names);
+    ASSERT_TRUE(builder->BuildUI(ProductSkinPath(), "", false));
+    root.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    root.setVisible(true);
+    Pump(200);
+    juce::ComponentPeer* peer = root.getPeer();
+    ASSERT_NE(peer, nullptr);
+    WindowMouse mouse(*peer);
+    const auto centreOf = [&](const std::string& title) {
+        SmartComponent* component = builder->GetComponent(title);
+        EXPECT_NE(component, nullptr) << title;
+        return component == nullptr ? juce::Point<float>()
+                                    : root.getLocalArea(component, component->getLocalBounds())
+                                          .getCentre()
+                                          .toFloat();
+    };
+
+    // The cutoff knob dragged 125 pixels down loses half its range, in one gesture; a double
+    // click puts it back to its default.
+    model.SetFromHost(kCutOff, 0.8f);
+    model.TakeLog();
+    const juce::Point<float> cutoff = centreOf("FilterCutoff");
+    mouse.Move(cutoff);
+    mouse.Press(cutoff);
+    for (int dy = 25; dy <= 125; dy += 25)
+        mouse.Move(cutoff.translated(0.0f, static_cast<float>(dy)), true);
+    mouse.Release(cutoff.translated(0.0f, 125.0f));
+    EXPECT_NEAR(model.mParams.at(kCutOff).mValue, 0.3f, 0.01f);
+    EXPECT_EQ(GesturesOf(model), (std::vector<std::string>{"begin 26", "end 26"}));
+    mouse.DoubleClick(cutoff);
+    EXPECT_NEAR(model.mParams.at(kCutOff).mValue, model.mParams.at(kCutOff).mDefault, 1e-4f);
+
+    // A switch pressed flips its parameter inside one gesture; a press taken off the switch
+    // before the release changes nothing.
+    const ParamId osc2On = names.at("ON_OSC2");
+    const float before = model.mParams.at(osc2On).mValue;
+    model.TakeLog();
+    mouse.Click(centreOf("Osc2On"));
+    EXPECT_FLOAT_EQ(model.mParams.at(osc2On).mValue, before > 0.0f ? 0.0f : 1.0f);
+    const std::string id = std::to_string(osc2On);
+    EXPECT_EQ(GesturesOf(model), (std::vector<std::string>{"begin " + id, "end " + id}));
+    const float after = model.mParams.at(osc2On).mValue;
+    mouse.Move(centreOf("Osc2On"));
+    mouse.Press(centreOf("Osc2On"));
+    mouse.Move(centreOf("FilterCutoff"), true);
+    mouse.Release(centreOf("FilterCutoff"));
+    EXPECT_FLOAT_EQ(model.mParams.at(osc2On).mValue, after);
+
+    // Each tab of the lower area shows its own page only; each page is written for review.
+    for (int page = 1; page <= 5; ++page)
+    {
+        mouse.Click(centreOf("PageTab" + std::to_string(page)));
+        for (int other = 1; other <= 5; ++other)
+            EXPECT_EQ(builder->GetComponent("PageBody" + std::to_string(other))->isVisible(),
+                      other == page)
+                << "tab " << page << ", page " << other;
+        EXPECT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/skin_page" +
+                                 std::to_string(page) + "_1x.png",
+                             root.createComponentSnapshot(root.getLocalBounds())));
+    }
 
     builder.reset();
     root.removeFromDesktop();

@@ -42,20 +42,36 @@ const std::map<std::string, const char*> kNotOnTheSkin = {
     {"OVERLOAD_ON", "internal"},
     {"LFO_WAVE", "internal"},
     // Long item lists: combo boxes.
-    {"MODULATION01_INPUT", "combo box"},  {"MODULATION01_OUTPUT", "combo box"},
-    {"MODULATION02_INPUT", "combo box"},  {"MODULATION02_OUTPUT", "combo box"},
-    {"MODULATION03_INPUT", "combo box"},  {"MODULATION03_OUTPUT", "combo box"},
-    {"MODULATION04_INPUT", "combo box"},  {"MODULATION04_OUTPUT", "combo box"},
-    {"MODULATION05_INPUT", "combo box"},  {"MODULATION05_OUTPUT", "combo box"},
-    {"MODULATION06_INPUT", "combo box"},  {"MODULATION06_OUTPUT", "combo box"},
-    {"MODULATION07_INPUT", "combo box"},  {"MODULATION07_OUTPUT", "combo box"},
-    {"MODULATION08_INPUT", "combo box"},  {"MODULATION08_OUTPUT", "combo box"},
-    {"COURBE1_DEST", "combo box"},        {"COURBE2_DEST", "combo box"},
-    {"COURBE3_DEST", "combo box"},        {"COURBE4_DEST", "combo box"},
+    {"MODULATION01_INPUT", "combo box"},
+    {"MODULATION01_OUTPUT", "combo box"},
+    {"MODULATION02_INPUT", "combo box"},
+    {"MODULATION02_OUTPUT", "combo box"},
+    {"MODULATION03_INPUT", "combo box"},
+    {"MODULATION03_OUTPUT", "combo box"},
+    {"MODULATION04_INPUT", "combo box"},
+    {"MODULATION04_OUTPUT", "combo box"},
+    {"MODULATION05_INPUT", "combo box"},
+    {"MODULATION05_OUTPUT", "combo box"},
+    {"MODULATION06_INPUT", "combo box"},
+    {"MODULATION06_OUTPUT", "combo box"},
+    {"MODULATION07_INPUT", "combo box"},
+    {"MODULATION07_OUTPUT", "combo box"},
+    {"MODULATION08_INPUT", "combo box"},
+    {"MODULATION08_OUTPUT", "combo box"},
+    {"COURBE1_DEST", "combo box"},
+    {"COURBE2_DEST", "combo box"},
+    {"COURBE3_DEST", "combo box"},
+    {"COURBE4_DEST", "combo box"},
     // The vowels' places on the vocal filter's XY pad.
-    {"FORMANT_A_X", "XY pad"}, {"FORMANT_A_Y", "XY pad"}, {"FORMANT_E_X", "XY pad"},
-    {"FORMANT_E_Y", "XY pad"}, {"FORMANT_I_X", "XY pad"}, {"FORMANT_I_Y", "XY pad"},
-    {"FORMANT_O_X", "XY pad"}, {"FORMANT_O_Y", "XY pad"}, {"FORMANT_U_X", "XY pad"},
+    {"FORMANT_A_X", "XY pad"},
+    {"FORMANT_A_Y", "XY pad"},
+    {"FORMANT_E_X", "XY pad"},
+    {"FORMANT_E_Y", "XY pad"},
+    {"FORMANT_I_X", "XY pad"},
+    {"FORMANT_I_Y", "XY pad"},
+    {"FORMANT_O_X", "XY pad"},
+    {"FORMANT_O_Y", "XY pad"},
+    {"FORMANT_U_X", "XY pad"},
     {"FORMANT_U_Y", "XY pad"},
 };
 
@@ -64,8 +80,9 @@ std::map<std::string, ParamId> ProductHostParameters()
 {
     Meridane::XmlDocument document;
     std::string buffer;
-    const Meridane::XmlNode* root = Meridane::LoadXmlRootNode(
-        std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml", document, buffer);
+    const Meridane::XmlNode* root =
+        Meridane::LoadXmlRootNode(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml",
+                                  document, buffer);
     std::map<std::string, ParamId> parameters;
     for (const Meridane::XmlNode* p = root->first_node("vst")->first_node("param"); p != nullptr;
          p = p->next_sibling("param"))
@@ -87,13 +104,14 @@ protected:
 
     static Meridane::JuceMeridaneLib::MeridaneImageManager& Images()
     {
-        return *Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance();
+        return *Meridane::CSingleton<
+            Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance();
     }
 
     bool BuildProductSkin()
     {
-        return mBuilder->BuildUI(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3_gui.xml",
-                                 "", true);
+        return mBuilder->BuildUI(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3_gui.xml", "",
+                                 true);
     }
 
     // Every parameter a widget of the skin is bound to.
@@ -115,6 +133,8 @@ TEST_F(ProductSkinTest, BuildsStrictlyWithoutAnErrorAndBindsEverySoundShapingPar
 {
     ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
     EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
+    // Every picture is found: strips cut from one picture probe for frame files quietly.
+    EXPECT_FALSE(mLog.Contains("| warning |")) << mLog.Text();
     EXPECT_FALSE(mLog.Contains("[XML] Error")) << mLog.Text();
 
     const std::set<ParamId> bound = BoundParameters();
@@ -122,8 +142,9 @@ TEST_F(ProductSkinTest, BuildsStrictlyWithoutAnErrorAndBindsEverySoundShapingPar
     {
         const bool exception = kNotOnTheSkin.count(name) != 0;
         EXPECT_EQ(bound.count(id) != 0, !exception)
-            << name << (exception ? " is bound: take it off the list of exceptions"
-                                  : " is on no widget of the skin");
+            << name
+            << (exception ? " is bound: take it off the list of exceptions"
+                          : " is on no widget of the skin");
     }
     // The internal "MIDI Assign" has its button, and every macro its four target selectors.
     EXPECT_EQ(bound.count(0x80000001u), 1u);
