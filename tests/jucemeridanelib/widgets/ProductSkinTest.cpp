@@ -3,6 +3,7 @@
 // knob strips' first and last frames where they belong. The pictures are written to
 // build/screenshots/ for review.
 
+#include "jucemeridanelib/widgets/support/ProductSkinPixels.h"
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
@@ -57,34 +58,19 @@ TEST_F(ProductSkinTest, BuildsStrictlyAndPaintsThePaletteAndTheKnobFramesAtBothS
     EXPECT_FALSE(mLog.Contains("| warning |")) << mLog.Text();
     EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(0, 0, 1280, 800));
 
-    const juce::Colour backdrop(0xFF101215u);
-    const juce::Colour section(0xFF181B20u);
-    const juce::Colour accent(0xFFFFA94Du);
-    const juce::Colour track(0xFF2C3139u);
-    // The cutoff knob's arc, a quarter of the sweep from its end (its centre at 824, 128).
-    const juce::Point<float> arc(824.0f + 21.0f * std::sin(juce::degreesToRadians(67.5f)),
-                                 128.0f - 21.0f * std::cos(juce::degreesToRadians(67.5f)));
     for (const int scale : {1, 2})
     {
         SCOPED_TRACE(std::to_string(scale) + "x");
         const std::string name =
             std::string(TARNIX_BINARY_DIR) + "/screenshots/skin_" + std::to_string(scale) + "x";
-        auto at = [&](juce::Point<float> p) {
-            return (p * static_cast<float>(scale)).roundToInt();
-        };
         mModel.SetFromHost(kCutOff, 1.0f);
         juce::Image image = PaintAt(scale);
         ASSERT_TRUE(WritePng(name + ".png", image));
-        EXPECT_EQ(image.getWidth(), 1280 * scale);
-        EXPECT_TRUE(ColourNear(image.getPixelAt(at({640, 396}).x, at({640, 396}).y), backdrop));
-        EXPECT_TRUE(ColourNear(image.getPixelAt(at({300, 100}).x, at({300, 100}).y), section));
-        EXPECT_TRUE(ColourNear(image.getPixelAt(at(arc).x, at(arc).y), accent, 12))
-            << image.getPixelAt(at(arc).x, at(arc).y).toDisplayString(true);
+        ExpectProductSkinPixels(image, scale, true);
         mModel.SetFromHost(kCutOff, 0.0f);
         image = PaintAt(scale);
         ASSERT_TRUE(WritePng(name + "_cutoff0.png", image));
-        EXPECT_TRUE(ColourNear(image.getPixelAt(at(arc).x, at(arc).y), track, 12))
-            << image.getPixelAt(at(arc).x, at(arc).y).toDisplayString(true);
+        ExpectProductSkinPixels(image, scale, false);
     }
 }
 

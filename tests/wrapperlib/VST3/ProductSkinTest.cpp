@@ -6,6 +6,7 @@
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
+#include "jucemeridanelib/widgets/support/ProductSkinPixels.h"
 #include "wrapperlib/LogCapture.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
 
@@ -158,34 +159,19 @@ TEST_F(ProductSkinTest, BuildsStrictlyWithoutAnErrorAndBindsEverySoundShapingPar
 TEST_F(ProductSkinTest, PaintsThePaletteAndTheCutoffKnobsFramesAtBothSizes)
 {
     ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
-    const juce::Colour backdrop(0xFF101215u);
-    const juce::Colour section(0xFF181B20u);
-    const juce::Colour accent(0xFFFFA94Du);
-    const juce::Colour track(0xFF2C3139u);
-    // A quarter of the sweep from the end of the cutoff knob's arc (the knob's centre at 824,
-    // 128, the arc's radius 21).
-    const juce::Point<float> arc(824.0f + 21.0f * std::sin(juce::degreesToRadians(67.5f)),
-                                 128.0f - 21.0f * std::cos(juce::degreesToRadians(67.5f)));
     for (const int scale : {1, 2})
     {
         SCOPED_TRACE(std::to_string(scale) + "x");
         Images().SetImageSizeName(std::to_string(scale) + "x");
         mRoot->setSize(1280 * scale, 800 * scale);
-        auto pixel = [&](const juce::Image& image, juce::Point<float> at) {
-            const juce::Point<int> p = (at * static_cast<float>(scale)).roundToInt();
-            return image.getPixelAt(p.x, p.y);
-        };
         mController->setParamNormalized(kCutOff, 1.0);
         juce::Image image = PaintComponent(*mRoot);
         ASSERT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/Tarnix3_" +
                                  std::to_string(scale) + "x.png",
                              image));
-        EXPECT_TRUE(ColourNear(pixel(image, {640, 396}), backdrop));
-        EXPECT_TRUE(ColourNear(pixel(image, {300, 100}), section));
-        EXPECT_TRUE(ColourNear(pixel(image, arc), accent, 12));
+        ExpectProductSkinPixels(image, scale, true);
         mController->setParamNormalized(kCutOff, 0.0);
-        image = PaintComponent(*mRoot);
-        EXPECT_TRUE(ColourNear(pixel(image, arc), track, 12));
+        ExpectProductSkinPixels(PaintComponent(*mRoot), scale, false);
     }
 }
 
