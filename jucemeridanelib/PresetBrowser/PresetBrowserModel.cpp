@@ -262,6 +262,8 @@ void PresetBrowserModel::CreateTables()
             Log()->Log(kLogDatabase, CLog::kError, "Creating table ", table.mName, " : fail (",
                        result, ")");
     }
+    for (const char* index : GetLibraryIndexes())
+        mDatabase.execute(index);  // a failure is logged; searches only run slower without it
     transaction.Commit();
 }
 
