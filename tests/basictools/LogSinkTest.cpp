@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 using Meridane::LogSink;
 using TarnixTest::CoutCapture;
@@ -60,4 +63,35 @@ TEST(LogSink, TheFileIsBoundedAndKeepsOneOlderGeneration)
     const std::string current = ReadFile(path);
     EXPECT_EQ(current.substr(current.size() - 5), "last\n");
     EXPECT_EQ(ReadFile(path + ".1").find('o'), std::string::npos) << "the earlier run is gone";
+}
+
+// Lines written by several threads at once, across rotations, each land whole.
+TEST(LogSink, LinesOfSeveralThreadsStayWholeAcrossRotations)
+{
+    TarnixTest::TempFolder folder;
+    const std::string path = folder / "threads.log";
+    LogSink sink;
+    sink.SetConsole(false);
+    sink.SetPendingFile(path);
+    const std::string body(200, '=');
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < 3000; ++i)
+                sink.Write("<" + std::to_string(t) + body + ">\n");
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    for (const std::string& file : {path, path + ".1"})
+    {
+        std::istringstream lines(ReadFile(file));
+        int count = 0;
+        for (std::string line; std::getline(lines, line); ++count)
+        {
+            ASSERT_EQ(line.size(), body.size() + 3) << file << " line " << count;
+            EXPECT_EQ(line.front(), '<');
+            EXPECT_EQ(line.back(), '>');
+        }
+        EXPECT_GT(count, 0) << file;
+    }
 }

@@ -603,10 +603,10 @@ public:
             WriteParam(d, id++);
         for (const Design& d : MappingInternals())
             WriteParam(d, id++);
-        // The keyboard display: KeyboardNote1 .. KeyboardNote128, one per MIDI note.
         for (const auto& [name, text] : mStartup)
             if (mUsedStartup.count(name) == 0)
                 Fail("the start-up sound sets " + name + ", which is no float parameter");
+        // The keyboard display: KeyboardNote1 .. KeyboardNote128, one per MIDI note.
         mOut << "    <block name=\"KeyboardNote\" paramid=\"" << id
              << "\" nbblock=\"128\" underscore=\"0\">\n"
              << "      <param name=\"\" paramid=\"0\" processor_instance=\"" << kInstance
