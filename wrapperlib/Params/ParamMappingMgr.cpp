@@ -665,6 +665,7 @@ void ParamMappingMgr::OnPresetLoaded()
     }
     mCurrentSlot = last;
     LoadCurrentSlot();
+    RebaseAllTargets();
 
     const int32_t tab = KnownId(kKeyMapControllerTab);
     if (tab != -1)

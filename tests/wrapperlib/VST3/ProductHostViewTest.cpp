@@ -92,7 +92,8 @@ std::set<ParamID> MappableHostParameters()
     std::ifstream file(fs::path(kProductBundle) / "Contents/Resources/Tarnix3.xml");
     const std::string text((std::istreambuf_iterator<char>(file)),
                            std::istreambuf_iterator<char>());
-    const std::string vst = text.substr(text.find("<vst>"), text.find("</vst>") - text.find("<vst>"));
+    const std::string vst =
+        text.substr(text.find("<vst>"), text.find("</vst>") - text.find("<vst>"));
     std::set<ParamID> ids;
     std::istringstream lines(vst);
     for (std::string line; std::getline(lines, line);)
@@ -238,7 +239,8 @@ TEST_F(ProductBundleTest, DefaultsAreTheStartUpSound)
 
     // One second of silence, then a chord: a fresh instance ...
     constexpr auto kSecond = static_cast<int32>(kRate);
-    const std::vector<PhraseNote> chord = {{48, kSecond, 24000}, {55, kSecond, 24000},
+    const std::vector<PhraseNote> chord = {{48, kSecond, 24000},
+                                           {55, kSecond, 24000},
                                            {64, kSecond, 24000}};
     const int32 frames = kSecond + 36000;
     Start(kRate, kBlock);
@@ -290,17 +292,16 @@ TEST_F(ProductBundleTest, DefaultsAreTheStartUpSound)
 // value. Ten seeds.
 TEST_F(ProductBundleTest, AutomatableParametersSurviveSaveAndRestore)
 {
-    std::vector<ParameterInfo> automatable = AutomatableParameters(*mPlugin.GetController());
+    const std::vector<ParameterInfo> automatable = AutomatableParameters(*mPlugin.GetController());
     ASSERT_GT(automatable.size(), 150u);
-    // The macros stay where they are: a moved macro moves its targets again while a state
-    // loads (the macro mapping's own state behaviour, not a host's view of the parameters).
+    // The macros are among them: a restored macro must not move its targets a second time.
     const std::set<ParamID> macros = MappableHostParameters();
     ASSERT_EQ(macros.size(), 8u);
-    automatable.erase(std::remove_if(automatable.begin(), automatable.end(),
-                                     [&](const ParameterInfo& info) {
-                                         return macros.count(info.id) != 0;
-                                     }),
-                      automatable.end());
+    for (const ParamID macro : macros)
+        EXPECT_EQ(std::count_if(automatable.begin(), automatable.end(),
+                                [&](const ParameterInfo& info) { return info.id == macro; }),
+                  1)
+            << macro;
     std::string error;
     for (unsigned seed = 0; seed < 10; ++seed)
     {
@@ -464,4 +465,3 @@ TEST(ProductBundle, AnInstanceThatChangesNothingRewritesNoPreferenceFile)
         EXPECT_EQ(status.st_mtim.tv_nsec, old.st_mtim.tv_nsec) << name;
     }
 }
-
