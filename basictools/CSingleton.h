@@ -38,6 +38,9 @@ public:
         return instance;
     }
 
+    // The instance when one exists, else null (nothing is created).
+    static T* FindInstance() { return sInstance.mPointer.load(std::memory_order_acquire); }
+
     // Deletes the instance, if any, and clears the pointer.
     static void DestroyInstance()
     {

@@ -3,7 +3,10 @@
 #     OUTPUT_DIRECTORY <dir>         # where <product>.vst3 is made
 #     SOURCES <files...>             # compiled into the library (the exports' source among them)
 #     LIBS <targets...>              # linked statically into it
-#     RESOURCES_DIR <dir>            # copied into Contents/Resources/, sub-folders kept
+#     RESOURCES_DIR <dir>            # copied into Contents/Resources/, sub-folders kept,
+#                                    # except the sources of generated data (top folders whose
+#                                    # name ends in "-src"): the bundle holds only what the
+#                                    # plug-in reads at run time
 #     CONTENTS_XML <file>)           # the processor contents description: every engine library
 #                                    # its processor elements name is placed where they say
 #
@@ -50,12 +53,21 @@ function(tarnix_vst3_bundle target)
 
   set(outputs "")
 
-  # Resources, file by file, so that a changed file is copied again and nothing else.
+  # Resources, file by file, so that a changed file is copied again and nothing else. Source
+  # folders ("<name>-src") stay out; a copy an older build left is removed.
   if(ARG_RESOURCES_DIR)
+    file(GLOB source_folders LIST_DIRECTORIES true "${ARG_RESOURCES_DIR}/*-src")
+    foreach(folder IN LISTS source_folders)
+      get_filename_component(folder_name "${folder}" NAME)
+      file(REMOVE_RECURSE "${contents}/Resources/${folder_name}")
+    endforeach()
     file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS LIST_DIRECTORIES false
          "${ARG_RESOURCES_DIR}/*")
     foreach(source IN LISTS resource_files)
       file(RELATIVE_PATH relative "${ARG_RESOURCES_DIR}" "${source}")
+      if(relative MATCHES "^[^/]*-src/")
+        continue()
+      endif()
       set(destination "${contents}/Resources/${relative}")
       add_custom_command(OUTPUT "${destination}"
         COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${source}" "${destination}"

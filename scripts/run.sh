@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the product, installs the plug-in bundle Tarnix3.vst3 into
 # ~/.vst3 (replacing an older copy) and plays a short phrase through the installed bundle with
-# the headless VST3 host into a WAV file, whose path is printed.
+# the headless VST3 host into a WAV file. Ends with a summary: where the bundle went, the WAV
+# file with its length and peak level, and where the plug-in's log is.
 #   TARNIX_BUILD_DIR   the build folder (default ./build)
 #   TARNIX_VST3_DIR    where the bundle is installed (default ~/.vst3)
 #   TARNIX_RUN_WAV     the WAV file written (default <build>/Tarnix3-phrase.wav)
@@ -29,3 +30,24 @@ echo "Installed: $install_dir/Tarnix3.vst3"
 
 wav="${TARNIX_RUN_WAV:-$build/Tarnix3-phrase.wav}"
 "$build/bin/Vst3HeadlessHost" "$install_dir/Tarnix3.vst3" "$wav"
+
+# The summary: the WAV's length and peak level are read back from the file itself.
+data_dir="$HOME/.local/share"
+case "${XDG_DATA_HOME:-}" in /*) data_dir="$XDG_DATA_HOME" ;; esac
+data_dir="${TARNIX_DATA_DIR:-$data_dir}"
+echo
+echo "Summary"
+echo "  plug-in installed: $install_dir/Tarnix3.vst3"
+python3 - "$wav" <<'PY'
+import math, struct, sys, wave
+with wave.open(sys.argv[1], "rb") as w:
+    rate, frames, width = w.getframerate(), w.getnframes(), w.getsampwidth()
+    data = w.readframes(frames)
+samples = struct.unpack("<%dh" % (len(data) // 2), data) if width == 2 else ()
+peak = max((abs(x) for x in samples), default=0) / 32768.0
+level = "%.1f dBFS" % (20 * math.log10(peak)) if peak > 0 else "silent"
+print("  WAV written:       %s" % sys.argv[1])
+print("  length:            %.2f s (%d frames at %d Hz)" % (frames / rate, frames, rate))
+print("  peak level:        %s (%.3f)" % (level, peak))
+PY
+echo "  plug-in log:       $data_dir/Meridane/Tarnix3/Tarnix3.log (when it logged anything)"

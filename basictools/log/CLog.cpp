@@ -1,10 +1,9 @@
 #include "basictools/log/CLog.h"
 
-#include "basictools/log/LogPrint.h"
 #include "basictools/platform/Platform.h"
 
+#include <cstdlib>
 #include <iomanip>
-#include <iostream>
 
 namespace Meridane {
 
@@ -13,10 +12,46 @@ const char* const CLog::kLevelNames[CLog::kNbLevels] = {"debug", "info",   "noti
 
 CLog::CLog()
 {
-    std::cout.clear();
+    ApplyDefaultOutput();
     PrintLine("#### Log engine initialization.");
     mStartTicks = GetSystemTimeTicks();
     StartThread();
+}
+
+void CLog::SetModuleOutput(ModuleOutput output)
+{
+    sModuleOutput.store(static_cast<int>(output), std::memory_order_release);
+    if (CLog* log = CSingleton<CLog>::FindInstance())
+        log->ApplyDefaultOutput();
+}
+
+CLog::ModuleOutput CLog::GetModuleOutput()
+{
+    return static_cast<ModuleOutput>(sModuleOutput.load(std::memory_order_acquire));
+}
+
+std::string CLog::GetModuleLogFilePath()
+{
+    std::string dataFolder;
+    const std::string product = RemoveExtension(RemoveLibPrefix(GetFileName(GetDyLibFullPath())));
+    if (!GetKnownFolderPath(KnownFolder::kProgramData, dataFolder) || product.empty())
+        return std::string();
+    return RemoveTrailingSeparators(dataFolder) + "/Meridane/" + product + "/" + product + ".log";
+}
+
+void CLog::ApplyDefaultOutput()
+{
+    LogSink& sink = GetSink();
+    const char* chosen = std::getenv(kLogOutputEnv);
+    const std::string named = chosen != nullptr ? chosen : "";
+    if (named == "console" || (named.empty() && GetModuleOutput() == ModuleOutput::kConsole))
+    {
+        sink.CloseFile();
+        sink.SetConsole(true);
+        return;
+    }
+    sink.SetConsole(false);
+    sink.SetPendingFile(named.empty() ? GetModuleLogFilePath() : named);
 }
 
 CLog::~CLog()
@@ -30,7 +65,6 @@ CLog::~CLog()
         // The flush thread's failure has nowhere to go from a destructor.
     }
     PrintLine("#### Log engine destruction.");
-    RestoreStandardOutput();
 }
 
 bool CLog::IsEnabled(const std::string& category, int level)
@@ -82,7 +116,7 @@ void CLog::Write(const char* category, int level, const std::ostringstream& mess
     }
     else
     {
-        std::cout << line;
+        GetSink().Write(line);
     }
     if (Output* output = mOutput.load(std::memory_order_acquire))
         output->OnLogLine(line);

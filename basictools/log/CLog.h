@@ -12,13 +12,20 @@
 // line:
 //   "[LOG] " ms(width 6) " | " thread id(width 5) " | " category(width 15) " | "
 //   level name(width 6) " | " message "\n"
-// with fields padded on the right and never cut. Lines go to std::cout (or, in the AAX
-// wrapper, through the rings of CLogBuffers) and to the registered on-screen listener.
+// with fields padded on the right and never cut. Lines go to the log's sink (LogSink: the
+// console, the log's own file, or both; in the AAX wrapper through the rings of CLogBuffers
+// first) and to the registered on-screen listener. The log's own status lines ("#### Log
+// engine initialization.", the configuration it reads, the user count) go the same way.
 //
-// "log.conf" sets thresholds and an output file into which std::cout is redirected; the
-// count of live log users (FirstCtorLastDtor) applies it for the first user and destroys the
-// log when the last user goes. Standard output is given back its previous buffer before the
-// redirecting log is destroyed.
+// Where lines go by default is the module's choice (SetModuleOutput): a program, which owns its
+// standard output, writes to the console (the default); a plug-in, which shares its process
+// and its standard output with the host, writes to a file of its own in the user's data folder,
+// "<data>/Meridane/<product>/<product>.log" (size-bounded, made at the first line written).
+// The environment variable TARNIX_LOG_OUTPUT overrides that choice: "console" for standard
+// output, any other text for a file of that path. "log.conf" comes last: "OutputFile" names a
+// file that the log writes itself, instead of the console (std::cout is never redirected), and
+// "Console 1" (or 0) turns standard output on (or off). The count of live log users (FirstCtorLastDtor) applies
+// "log.conf" for the first user and destroys the log when the last user goes.
 //
 // Threads: any thread may log. The threshold map is guarded (readers share its lock, the first
 // use of a category and a new configuration take it exclusively), so a configuration applied
@@ -31,16 +38,16 @@
 
 #include <atomic>
 #include <cstdint>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <shared_mutex>
 #include <sstream>
 #include <stdexcept>
-#include <streambuf>
 #include <string>
 
 namespace Meridane {
+
+// The environment variable that chooses where a module's lines go (see above).
+constexpr const char* kLogOutputEnv = "TARNIX_LOG_OUTPUT";
 
 class CLog : public CLogBuffers, public CSingleton<CLog>
 {
@@ -57,6 +64,21 @@ public:
 
     // "debug" ... "assert", indexed by level.
     static const char* const kLevelNames[kNbLevels];
+
+    // Where a module's lines go unless TARNIX_LOG_OUTPUT or "log.conf" say otherwise.
+    enum class ModuleOutput
+    {
+        kConsole,  // standard output: a program that owns its process
+        kOwnFile,  // the module's own file in the user's data folder: a plug-in
+    };
+    // Any thread, best before the first line is logged; the current log (if any) follows at
+    // once. A plug-in library sets kOwnFile while it loads (MERIDANE_DEFINE_PLUGIN_EXPORTS).
+    static void SetModuleOutput(ModuleOutput output);
+    static ModuleOutput GetModuleOutput();
+    // The module's own file: the user's application-data folder + "/Meridane/" + the product
+    // name (the module's file name without "lib" and extension) + "/" + that name + ".log".
+    // Empty when the data folder is unknown.
+    static std::string GetModuleLogFilePath();
 
     // The on-screen log view. OnLogLine runs on the logging thread with the complete line
     // (ending in a line feed). The view registers itself with SetOutput (or a ScopedOutput) and
@@ -145,12 +167,14 @@ public:
     // Applies the "log.conf" file at `path` (see ApplyConfigFile).
     void LoadConfigFile(const std::string& path);
 
-    // Forgets every threshold and the output settings of an earlier configuration, reads the
-    // file's settings (thresholds, "OutputFile", "ExtendedFilename", "DebugAllFlag"; the first
-    // line naming a category wins), lets a non-empty `outputFileOverride` replace the
-    // output file, and redirects std::cout into that file when it opens. A bare file name lands
-    // on the desktop; with "ExtendedFilename" on (the default) the log's start time is appended
-    // ("_2016_Jun__3_14-05-09"). Call it while no other thread writes to std::cout directly.
+    // Forgets every threshold and the output settings of an earlier configuration (the
+    // module's default output is back), reads the file's settings (thresholds, "OutputFile",
+    // "ExtendedFilename", "DebugAllFlag", "Console"; the first line naming a category wins),
+    // lets a non-empty `outputFileOverride` replace the output file, and writes the log into
+    // that file from then on when it opens (its first line "#### Stdout redirected to file "
+    // and the name; std::cout itself is left alone). A bare file name lands on the desktop;
+    // with "ExtendedFilename" on (the default) the log's start time is appended
+    // ("_2016_Jun__3_14-05-09").
     void ApplyConfigFile(const std::string& path, const std::string& outputFileOverride);
 
     // The level of a name of kLevelNames (exact, case-sensitive); otherwise prints
@@ -181,16 +205,17 @@ private:
     static const char* Text(const char* text) { return text != nullptr ? text : ""; }
     bool Accepts(const char* category, int level);
     void ParseConfig(const std::string& path, LevelMap& levels);
-    void RedirectStandardOutput();
-    void RestoreStandardOutput();
+    // The module's output, or the one TARNIX_LOG_OUTPUT names.
+    void ApplyDefaultOutput();
+    void OpenOutputFile();
+
+    static inline std::atomic<int> sModuleOutput{static_cast<int>(ModuleOutput::kConsole)};
 
     mutable std::shared_mutex mLevelsMutex;
     LevelMap mLevels;
     std::string mOutputFile;
     bool mExtendedFilename = true;
-    std::ofstream mOutputStream;
-    std::unique_ptr<std::streambuf> mSharedOutput;  // serialises writers into mOutputStream
-    std::streambuf* mPreviousCoutBuffer = nullptr;
+    int mConsole = -1;  // "Console" of the configuration: -1 not given, 0 off, 1 on
     std::int64_t mStartTicks = 0;
     std::atomic<bool> mRingOutput{false};
     std::atomic<Output*> mOutput{nullptr};  // the on-screen listener
@@ -209,9 +234,10 @@ inline CLog::ScopedOutput::~ScopedOutput()
 // The count of live log users of the module: in the plug-in every processor and controller,
 // in the host program its application object. Each user calls FirstCtor when it starts and
 // LastDtor when it ends, from any thread. The first user applies "log.conf" (found through
-// Meridane::Resources); the last one stops the flush thread and destroys the log. Users need
-// not stop the flush thread themselves; when one of several users does, its release starts the
-// thread again for the others.
+// Meridane::Resources; its absence, the usual case, is logged at info level); the last one
+// stops the flush thread and destroys the log. Users need not stop the flush thread
+// themselves; when one of several users does, its release starts the thread again for the
+// others.
 class FirstCtorLastDtor
 {
 public:

@@ -1,11 +1,9 @@
 #include "basictools/log/CLogBuffers.h"
 
-#include "basictools/log/LogPrint.h"
 #include "basictools/platform/Platform.h"
 
 #include <chrono>
 #include <cstring>
-#include <iostream>
 
 namespace Meridane {
 
@@ -33,6 +31,11 @@ CLogBuffers::~CLogBuffers()
     {
         // The thread's failure has nowhere to go from a destructor.
     }
+}
+
+void CLogBuffers::PrintLine(const std::string& text)
+{
+    mSink.Write(text + "\n");
 }
 
 void CLogBuffers::StartThread()
@@ -108,8 +111,7 @@ void CLogBuffers::FlushRings()
             length = tail + write;
         }
         ring.mReadIndex.exchange(publishedWrite, std::memory_order_release);
-        std::cout.write(scratch, length);
-        std::cout.flush();
+        mSink.Write(std::string(scratch, static_cast<std::size_t>(length)));
     }
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// Per-thread ring buffers and the flush thread behind CLog.
+// Per-thread ring buffers and the flush thread behind CLog, and the sink that every line of the
+// log goes through (LogSink: the console, the log's own file, or both).
 //
 // A logging thread claims one of 20 rings on its first WriteToRing and keeps it; it copies each
 // text into its ring without waiting for the output stream and without allocating. The flush
-// thread wakes every 200 ms and prints what the rings hold to std::cout, ring by ring, so the
+// thread wakes every 200 ms and prints what the rings hold to the sink, ring by ring, so the
 // lines of one thread keep their order.
 //
 // Ring contract (one writer, one reader per ring): the writer only moves the write index, the
@@ -11,11 +12,13 @@
 // One byte of every ring stays free, so a full ring never looks empty. A text that does not fit
 // in what is left unread is not put into the ring: it is printed at once after the
 // " [WRITE] Writing too fast, no time to read ! Msg: " notice, and the unread text stays intact.
-// After 20 threads have claimed rings, every further thread's text goes straight to std::cout
+// After 20 threads have claimed rings, every further thread's text goes straight to the sink
 // after the "WARNING : TOO MANY THREADS ARE WORKING TOGETHER- LOG CAN BE CORRUPTED." notice.
 //
 // StartThread and StopThread may be called from any thread; they are serialised. StopThread
 // waits for the last flush, so everything written before it has been printed when it returns.
+
+#include "basictools/log/LogSink.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -59,6 +62,12 @@ public:
     // The full path of the module that holds this code, as found at construction.
     const std::string& GetModulePath() const { return mModulePath; }
 
+    // Where every line of this log goes.
+    LogSink& GetSink() { return mSink; }
+
+    // One status line of the log itself, through the sink (a line feed is added).
+    void PrintLine(const std::string& text);
+
 protected:
     // WriteToRing without the thread start: places the text, or prints the notices above.
     void CopyIntoRing(const char* text, int length);
@@ -77,6 +86,7 @@ private:
     Ring* FindOwnRing();
     char* RingData(int index) const { return mBuffer.get() + index * kRingSize; }
 
+    LogSink mSink;  // first: made before and destroyed after everything that prints
     std::string mModulePath;
     std::mutex mMutex;  // serialises StartThread and StopThread
     std::atomic<bool> mStopRequested{true};

@@ -1,9 +1,17 @@
 #include "basictools/log/CLog.h"
 
-#include "basictools/log/LogPrint.h"
 #include "basictools/resources/Resources.h"
 
 namespace Meridane {
+
+namespace {
+
+void PrintLine(const std::string& text)
+{
+    CSingleton<CLog>::GetInstance()->PrintLine(text);
+}
+
+}  // namespace
 
 int FirstCtorLastDtor::sCount = 0;
 std::mutex FirstCtorLastDtor::sMutex;
@@ -14,7 +22,8 @@ void FirstCtorLastDtor::FirstCtor()
     if (sCount == 0)
     {
         std::string folder;
-        if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", folder, true))
+        // Running without "log.conf" is the usual case: the miss is no warning.
+        if (CSingleton<Resources>::GetInstance()->FindFile("log.conf", folder, false))
             CSingleton<CLog>::GetInstance()->LoadConfigFile(folder + "log.conf");
     }
     ++sCount;

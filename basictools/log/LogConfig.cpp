@@ -1,17 +1,16 @@
-// Reading of "log.conf" and redirection of standard output into the configured file.
+// Reading of "log.conf" and the output it chooses (the log's own file, the console).
 
 #include "basictools/log/CLog.h"
 
 #include "basictools/StringTools.h"
-#include "basictools/log/LogPrint.h"
 #include "basictools/platform/Platform.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <iomanip>
-#include <iostream>
 #include <vector>
 
 namespace Meridane {
@@ -19,39 +18,6 @@ namespace Meridane {
 namespace {
 
 constexpr std::string::size_type kMaxConfigLine = 255;
-
-// Forwards to the file's buffer under a lock: once std::cout points here, lines written by
-// different threads cannot interleave inside the file, as they cannot on the console.
-class SharedFileOutput : public std::streambuf
-{
-public:
-    explicit SharedFileOutput(std::streambuf* target) : mTarget(target) {}
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        if (traits_type::eq_int_type(c, traits_type::eof()))
-            return traits_type::not_eof(c);
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mTarget->sputc(traits_type::to_char_type(c));
-    }
-
-    std::streamsize xsputn(const char* text, std::streamsize count) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mTarget->sputn(text, count);
-    }
-
-    int sync() override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mTarget->pubsync();
-    }
-
-private:
-    std::streambuf* mTarget;
-    std::mutex mMutex;
-};
 
 // The leading decimal integer of a text (blanks and a sign allowed); 0 when there is none or
 // it does not fit an int.
@@ -77,6 +43,8 @@ void CLog::ApplyConfigFile(const std::string& path, const std::string& outputFil
 {
     mOutputFile.clear();
     mExtendedFilename = true;
+    mConsole = -1;
+    ApplyDefaultOutput();
     LevelMap levels;
     if (path.empty())
     {
@@ -84,7 +52,6 @@ void CLog::ApplyConfigFile(const std::string& path, const std::string& outputFil
     }
     else
     {
-        std::cout.setf(std::ios::left, std::ios::adjustfield);
         PrintLine("## Config File : " + path);
         std::ifstream probe(path);
         if (probe.is_open())
@@ -125,7 +92,9 @@ void CLog::ApplyConfigFile(const std::string& path, const std::string& outputFil
         }
     }
     PrintLine("## Final Output File : " + mOutputFile);
-    RedirectStandardOutput();
+    OpenOutputFile();
+    if (mConsole >= 0)
+        GetSink().SetConsole(mConsole > 0);
 }
 
 void CLog::ParseConfig(const std::string& path, LevelMap& levels)
@@ -165,6 +134,11 @@ void CLog::ParseConfig(const std::string& path, LevelMap& levels)
             PrintLine("## ExtendedFilename : " + value);
             mExtendedFilename = LeadingInt(value) > 0;
         }
+        else if (key == "Console")
+        {
+            PrintLine("## Console : " + value);
+            mConsole = LeadingInt(value) > 0 ? 1 : 0;
+        }
         else if (key == "DebugAllFlag")
         {
             PrintLine("## DebugAllFlag : " + value);
@@ -187,7 +161,7 @@ int CLog::GetLevelFromName(const std::string& name)
     for (int level = 0; level < kNbLevels; ++level)
         if (name == kLevelNames[level])
             return level;
-    std::cout << ("Log level " + name + " not existing.\n");
+    CSingleton<CLog>::GetInstance()->PrintLine("Log level " + name + " not existing.");
     return kError;
 }
 
@@ -211,33 +185,17 @@ std::string CLog::TimeSuffixFromCTime(const std::string& ctimeText)
     return "_" + year + rest;
 }
 
-void CLog::RedirectStandardOutput()
+void CLog::OpenOutputFile()
 {
-    std::ofstream file(mOutputFile, std::ios::out | std::ios::trunc);
-    if (!file.is_open())
+    // The log writes the file itself: std::cout belongs to the whole process (in a plug-in, to
+    // the host and every other plug-in) and is never redirected.
+    if (!GetSink().OpenFile(mOutputFile))
     {
         PrintLine("#### Output file not open (" + mOutputFile + ")");
         return;
     }
-    RestoreStandardOutput();
-    mOutputStream = std::move(file);
-    mSharedOutput = std::make_unique<SharedFileOutput>(mOutputStream.rdbuf());
-    mPreviousCoutBuffer = std::cout.rdbuf(mSharedOutput.get());
-    std::cout.clear();
+    GetSink().SetConsole(false);  // the file instead of the console, unless "Console 1"
     PrintLine("#### Stdout redirected to file " + mOutputFile);
-}
-
-void CLog::RestoreStandardOutput()
-{
-    if (mSharedOutput == nullptr)
-        return;
-    std::cout.flush();
-    // Standard output gets its own buffer back unless someone else has redirected it since.
-    if (std::cout.rdbuf() == mSharedOutput.get())
-        std::cout.rdbuf(mPreviousCoutBuffer);
-    mPreviousCoutBuffer = nullptr;
-    mSharedOutput.reset();
-    mOutputStream.close();
 }
 
 }  // namespace Meridane

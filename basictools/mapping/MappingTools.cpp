@@ -66,12 +66,20 @@ void CheckFinite(const std::string& tag, const IPotardMapping& curve)
             ThrowDegenerate(tag, "the curve must stay finite over the whole knob range");
 }
 
+// A tag with parameters ends with the parenthesis that closes them: "X(2)junk" is refused.
+bool HasTextAfterParameters(const std::string& tag)
+{
+    return tag.find('(') != std::string::npos && tag.back() != ')';
+}
+
 std::unique_ptr<IPotardMapping> MakeCurveOfName(const std::string& tag)
 {
     const std::string name = GetMappingName(tag);
     if (name == kMappingStravenTable)
         return std::make_unique<Straven::StravenPotardMapping>(
             tag, Straven::StravenPotardMapping::ParseTag(tag));
+    if (HasTextAfterParameters(tag))
+        THROW_CEXCEPTION(NotWellFormedMessage(tag));
     if (name == kMappingPotA)
         return std::make_unique<PotAMapping>(tag);
     if (name == kMappingEnveloppeTime)
@@ -161,17 +169,25 @@ void ParseMappingParameters(const std::string& tag, float& order, float& center)
     const std::string::size_type begin = open + 1;
     const std::string inner =
         tag.size() > begin ? tag.substr(begin, tag.size() - 1 - begin) : std::string();
+    // Blanks may surround a number; any other text beside it makes the tag malformed.
+    const auto number = [](const std::string& text) {
+        std::size_t used = 0;
+        const float value = std::stof(text, &used);
+        if (text.find_first_not_of(" \t", used) != std::string::npos)
+            throw std::invalid_argument(text);
+        return value;
+    };
     try
     {
         const std::string::size_type comma = inner.rfind(',');
         if (comma != std::string::npos)
         {
-            order = std::stof(inner.substr(0, comma));
-            center = std::stof(inner.substr(comma + 1));
+            order = number(inner.substr(0, comma));
+            center = number(inner.substr(comma + 1));
         }
         else
         {
-            order = std::stof(inner);
+            order = number(inner);
             center = 0.5f;
         }
     }

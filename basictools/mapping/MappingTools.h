@@ -36,7 +36,8 @@ std::string GetMappingName(const std::string& tag);
 
 // Reads "Name(order,center)" / "Name(order)" / "Name" into order and center (defaults 1 and
 // 0.5). The closing parenthesis is taken to be the tag's last character. Throws CException
-// "Not well formed mapping tag ..." when a number does not read.
+// "Not well formed mapping tag ..." when a number does not read or has text beside it (blanks
+// around it are allowed).
 void ParseMappingParameters(const std::string& tag, float& order, float& center);
 
 }  // namespace MappingTools

@@ -131,7 +131,8 @@ int StravenPotardMapping::ParseTag(const std::string& tag)
 {
     const std::string::size_type open = tag.rfind('(');
     const std::string::size_type close = tag.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open)
+    if (open == std::string::npos || close == std::string::npos || close < open ||
+        close + 1 != tag.size())
         THROW_CEXCEPTION(TableTagMessage(tag));
     const std::string name = tag.substr(open + 1, close - open - 1);
     for (int i = 0; i < kNbTables; ++i)

@@ -29,7 +29,8 @@ public:
     bool IsAbsolute() const override { return true; }
 
     // Index of the table named between the tag's last "(" and last ")"; kNbTables when the
-    // name is not one of the tables. Throws CException when the parentheses are missing.
+    // name is not one of the tables. Throws CException when the parentheses are missing or
+    // text follows the closing one.
     static int ParseTag(const std::string& tag);
 
 private:

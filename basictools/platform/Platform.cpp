@@ -197,6 +197,19 @@ std::string RemoveExtension(const std::string& path)
     return path.substr(0, dot);
 }
 
+bool FileHoldsContent(const std::string& path, const std::string& content)
+{
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size != content.size())
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    std::string held(content.size(), '\0');
+    if (!file.read(held.data(), static_cast<std::streamsize>(held.size())))
+        return content.empty() && file.is_open();
+    return held == content;
+}
+
 std::string RemoveLibPrefix(const std::string& fileName)
 {
     return fileName.compare(0, 3, "lib") == 0 ? fileName.substr(3) : fileName;

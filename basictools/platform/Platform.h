@@ -64,6 +64,10 @@ std::string RemoveExtension(const std::string& path);
 // The file name without a leading "lib".
 std::string RemoveLibPrefix(const std::string& fileName);
 
+// True when the file at `path` can be read and holds exactly `content`: a writer that finds it
+// so need not write (and so neither touches the file's time nor wears the disk).
+bool FileHoldsContent(const std::string& path, const std::string& content);
+
 // --- Dynamic libraries ---------------------------------------------------------------------
 // Thin wrappers over the system loader (dlopen with RTLD_NOW | RTLD_LOCAL, dlsym, dlclose).
 // Every failure hands back the loader's own error text (dlerror); none of them logs. Callable

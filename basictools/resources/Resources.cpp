@@ -126,6 +126,12 @@ std::string Resources::GetResourcesFolder() const
     return folder;
 }
 
+bool Resources::HasResourcesFolder() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return !mResourcesFolder.empty();
+}
+
 void Resources::SetResourcesFolder(const std::string& folder)
 {
     std::lock_guard<std::mutex> lock(mMutex);

@@ -42,6 +42,9 @@ public:
     // A copy of the resources folder; logs "Resources Folder not yet defined" at level 4 while
     // it is empty.
     std::string GetResourcesFolder() const;
+    // Whether the resources folder is set yet, for the first user that sets it (no log: an
+    // unset folder is expected then).
+    bool HasResourcesFolder() const;
 
     // Stores the folder, adding "/" to a non-empty folder that does not end with one.
     void SetResourcesFolder(const std::string& folder);

@@ -1,7 +1,9 @@
 // The product's bundle, Tarnix3.vst3, measured through the headless host: instantiation (module
-// load up to an initialised component and controller) and the cost of a 512-frame host block
-// at 48 kHz through the whole plug-in, idle and with 32 notes held, as a fraction of one core.
-// The user data folder is a temporary one unless TARNIX_DATA_DIR names another.
+// load up to an initialised component and controller), a start with the preset library already
+// installed and the preferences unchanged (with the bytes it writes to disk), and the cost of a
+// 512-frame host block at 48 kHz through the whole plug-in, idle and with 32 notes held, as a
+// fraction of one core. The user data folder is a temporary one unless TARNIX_DATA_DIR names
+// another.
 #include "AudioRender.h"
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
@@ -11,10 +13,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +90,108 @@ void BM_InstantiateProduct(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InstantiateProduct)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Bytes this process has handed to write calls so far (/proc/self/io "wchar"): files, pipes and
+// terminals alike; the plug-in writes nothing on standard output, so its part is file writes.
+double BytesWrittenSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    double value = 0.0;
+    while (io >> key >> value)
+        if (key == "wchar:")
+            return value;
+    return 0.0;
+}
+
+// The size of each preference file whose inode or modification time changed since `before`.
+double PreferenceBytesRewritten(std::vector<struct stat>& before)
+{
+    const char* data = ::getenv("TARNIX_DATA_DIR");
+    const std::string folder = std::string(data != nullptr ? data : "") + "/Meridane/Tarnix3/tmp/";
+    double bytes = 0.0;
+    std::size_t index = 0;
+    for (const char* name : {"plugin.pref.xml", "plugin.prefmidi.xml"})
+    {
+        struct stat now = {};
+        if (::stat((folder + name).c_str(), &now) != 0)
+            now = {};
+        if (index < before.size())
+        {
+            const struct stat& old = before[index];
+            if (now.st_ino != old.st_ino || now.st_mtim.tv_sec != old.st_mtim.tv_sec ||
+                now.st_mtim.tv_nsec != old.st_mtim.tv_nsec)
+                bytes += static_cast<double>(now.st_size);
+            before[index] = now;
+        }
+        else
+        {
+            before.push_back(now);
+        }
+        ++index;
+    }
+    return bytes;
+}
+
+// One instance started and stopped again, the module loaded and unloaded around it; the time of
+// the start alone (load to initialised component and controller) in `startSeconds`.
+bool StartAndStop(double& startSeconds, std::string& error)
+{
+    const auto begin = std::chrono::steady_clock::now();
+    Vst3Bundle bundle;
+    Steinberg::PClassInfo2 info;
+    if (!bundle.Load(kBundle, error) || !bundle.FindClass("Audio Module Class", info))
+        return false;
+    HostedPlugin plugin;
+    if (!plugin.Create(bundle.GetFactory(), info.cid, error))
+        return false;
+    startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    plugin.Destroy();
+    return bundle.Unload(error);
+}
+
+// A start as a user's second and later sessions see it: the factory presets and the library are
+// installed, the preferences are what the last session left. Counters per start: the start's
+// time in ms, every byte the start and stop wrote, and the bytes of preference files rewritten
+// (0 when nothing changed).
+void BM_StartWithInstalledLibrary(benchmark::State& state)
+{
+    UseTemporaryDataFolder();
+    std::string error;
+    double seconds = 0.0;
+    std::vector<struct stat> preferences;
+    // The first session installs the presets and the library and writes the preferences.
+    if (!StartAndStop(seconds, error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    PreferenceBytesRewritten(preferences);
+    double startSeconds = 0.0;
+    double written = 0.0;
+    double preferenceBytes = 0.0;
+    for (auto _ : state)
+    {
+        const double before = BytesWrittenSoFar();
+        if (!StartAndStop(seconds, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        written += BytesWrittenSoFar() - before;
+        preferenceBytes += PreferenceBytesRewritten(preferences);
+        startSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const auto starts = static_cast<double>(state.iterations());
+    state.counters["start_ms"] = 1000.0 * startSeconds / starts;
+    state.counters["bytes_written"] = written / starts;
+    state.counters["preference_bytes_written"] = preferenceBytes / starts;
+}
+BENCHMARK(BM_StartWithInstalledLibrary)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 // The id of the parameter the controller titles `title`; false when there is none.
 bool FindParameter(HostedPlugin& plugin, const char* title, Steinberg::Vst::ParamID& id)

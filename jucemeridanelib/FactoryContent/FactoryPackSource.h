@@ -9,9 +9,13 @@
 //   presets/*.json        the presets, files in name order, presets in file order; that order is
 //                         the factory playlist's, and the first preset must be "Init"
 //
-// A preset names only what differs from the product's defaults: its `values` map parameter
-// names of the contents description (Tarnix3.xml) to a knob position 0..1 (continuous
-// parameters) or to an item text (discrete parameters, "Sawtooth", "16'", "On"). Its `curves`
+// The first preset, "Init", is the sound an instance starts with, and the product's defaults are
+// made of it: the contents description takes its defaults from Init's values
+// (tests/tools/ProductContentsWriter.cpp), so Init's values are exactly the defaults and a host's
+// "reset to default" gives the start-up sound. Every other preset names only what differs from
+// the defaults (from Init): its `values` map parameter names of the contents description
+// (Tarnix3.xml) to a knob position 0..1 (continuous parameters) or to an item text (discrete
+// parameters, "Sawtooth", "16'", "On"). Its `curves`
 // fill motion-recorder curves (COURBEn_RECORDER): either `steps` (each held for
 // `pointsPerStep` points, repeated to the end of the curve) or a `ramp` of [point, value]
 // breakpoints joined by straight lines; values are in semitones (`"unit": "semitones"`, a

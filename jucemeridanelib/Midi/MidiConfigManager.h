@@ -155,8 +155,11 @@ public:
     // Writes the user configurations (all of them when configName is empty, else only the one
     // of that name) with the current name as "defaultmidiconfig", every field included
     // (takeover too). The file is written beside its target and renamed over it, so a failed
-    // save leaves the old file whole; a missing folder is created. A file that this instance
-    // failed to load (it exists but did not read) is never overwritten: logged, false.
+    // save leaves the old file whole; a missing folder is created. A file that already holds
+    // that text is not written again. A file that this instance failed to load (it exists but
+    // did not read) is never overwritten: logged, false. A slot is written when it has a
+    // parameter, or without one (paramid -1) when the controller is marked relative, so that
+    // mark survives the file.
     virtual bool SaveMIDIConfigs(const std::string& path, const std::string& configName);
     // Reads one file into the user list (toDefault false; its "defaultmidiconfig" becomes
     // current) or the default list (toDefault true; it selects the default configuration).

@@ -121,12 +121,15 @@ std::string ConfigsText(const std::vector<MidiAssignmentConfig>& configs,
         for (int index = 0; index < kNbSlots; ++index)
         {
             const MidiAssignment& slot = config.mAssignments[index];
-            if (!slot.mAssigned || slot.mParamId == -1)
+            // A controller marked relative keeps its mark without a parameter (paramid -1).
+            const bool hasParam = slot.mAssigned && slot.mParamId != -1;
+            if (!hasParam && slot.mRelative != 1)
                 continue;
             assignments += "\t\t<assignment";
             AppendAttribute(assignments, kControllerAttr, std::to_string(index % kPerChannel));
             AppendAttribute(assignments, kChannelAttr, std::to_string(index / kPerChannel));
-            AppendAttribute(assignments, kParamIdAttr, std::to_string(slot.mParamId));
+            AppendAttribute(assignments, kParamIdAttr,
+                            std::to_string(hasParam ? slot.mParamId : -1));
             assignments += " min=\"";
             AppendRangeValue(assignments, slot.mMin);
             assignments += "\" max=\"";
@@ -531,6 +534,8 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, const std::stri
             return false;
         }
         const std::string text = ConfigsText(mConfigs, mCurrentConfigName, configName);
+        if (FileHoldsContent(path, text))
+            return true;  // nothing changed: the file stays as it is
         if (!WriteFileReplacing(path, text))
         {
             MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kSaveFunction,

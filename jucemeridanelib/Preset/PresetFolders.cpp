@@ -95,7 +95,10 @@ bool HasInstrumentFolder(int32_t inInstrument)
 
 bool IsSafePresetName(const std::string& inText)
 {
-    if (inText.empty() || inText.size() > kMaxPresetNameBytes || inText == "." || inText == "..")
+    // Only dots and blanks ("..", ".. ", " "): a folder reference, or a name that file systems
+    // and file pickers trim to one.
+    if (inText.empty() || inText.size() > kMaxPresetNameBytes ||
+        inText.find_first_not_of(". ") == std::string::npos)
         return false;
     for (const char c : inText)
     {

@@ -50,8 +50,9 @@ std::string ResolvePresetsRootFolder(const std::string& inProgramDataFolder,
 std::string GetInstrumentPresetsFolder(const std::string& inRoot, int32_t inInstrument);
 
 // True when the text may be used as one element of a preset path (a name or a pack): not empty,
-// at most kMaxPresetNameBytes bytes, not "." or "..", and no '/', '\\', NUL or other control
-// character (bytes below 0x20 and 0x7F). Other bytes (UTF-8, blanks, ':') are kept as they are.
+// at most kMaxPresetNameBytes bytes, not made of dots and blanks only ("..", ".. ", " "), and no
+// '/', '\\', NUL or other control character (bytes below 0x20 and 0x7F). Other bytes (UTF-8,
+// blanks, ':') are kept as they are.
 bool IsSafePresetName(const std::string& inText);
 
 // True when the instrument row has a presets folder (rows 1 to 19).

@@ -5,7 +5,6 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 
 #include <cstdlib>
-#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -117,7 +116,18 @@ void PresetBrowserModel::BringSchemaUpToDate()
 {
     if (!mDatabase.IsLoaded())
         return;
-    const int version = mDatabase.GetUserVersion();
+    int version = mDatabase.GetUserVersion();
+    if (version > kSchemaVersion && !NewerLayoutFits())
+    {
+        // A newer version's library whose tables our statements cannot use: every insert
+        // would fail and the browser would stay empty. The library is only an index of the
+        // preset files, so it is moved aside like a damaged one and built again.
+        Log()->Log(kLogDatabase, CLog::kWarning, "The preset library ", mDatabasePath,
+                   " was written by a newer version (schema ", version,
+                   ") in a layout this version cannot use; it is moved aside and built again");
+        if (mDatabase.ReCreateDatabase())
+            version = mDatabase.GetUserVersion();
+    }
     DatabaseTransaction transaction = mDatabase.BeginTransaction();
     if (version <= kSchemaVersion)
         for (const LibraryTable& table : GetLibraryTables())
@@ -128,18 +138,18 @@ void PresetBrowserModel::BringSchemaUpToDate()
     transaction.Commit();
 }
 
-void PresetBrowserModel::MigrateTable(const LibraryTable& table, int version)
+PresetBrowserModel::TableFit PresetBrowserModel::CheckTable(const LibraryTable& table,
+                                                            std::vector<ExistingColumn>& existing)
 {
+    TableFit fit;
     // The table name comes from the library's own list, so it may stand in the text.
-    const std::string quoted = std::string("`") + table.mName + "`";
-    std::vector<ExistingColumn> existing;
-    if (mDatabase.execute("PRAGMA table_info(" + quoted + ")", ReadTableInfo, &existing) !=
-            kSqliteOk ||
+    if (mDatabase.execute(std::string("PRAGMA table_info(`") + table.mName + "`)", ReadTableInfo,
+                          &existing) != kSqliteOk ||
         existing.empty())
-        return;  // no such table: it is created below
-
-    bool compatible = true;
-    std::vector<const LibraryColumn*> missing;
+    {
+        fit.mExists = false;  // no such table: it is created
+        return fit;
+    }
     for (const LibraryColumn& column : table.mColumns)
     {
         const ExistingColumn* found = nullptr;
@@ -149,24 +159,45 @@ void PresetBrowserModel::MigrateTable(const LibraryTable& table, int version)
         if (found == nullptr)
         {
             if (column.mAddDefinition != nullptr)
-                missing.push_back(&column);
+                fit.mMissing.push_back(&column);
             else
-                compatible = false;
+                fit.mCompatible = false;
         }
         else if (found->mPrimaryKey != column.mPrimaryKey)
-            compatible = false;
+            fit.mCompatible = false;
     }
     for (const ExistingColumn& column : existing)
         if (column.mMandatoryWithoutDefault && !column.mPrimaryKey &&
             !IsLibraryColumn(table.mName, column.mName))
-            compatible = false;  // our inserts would fail on it
+            fit.mCompatible = false;  // our inserts would fail on it
+    return fit;
+}
 
-    if (!compatible)
+bool PresetBrowserModel::NewerLayoutFits()
+{
+    for (const LibraryTable& table : GetLibraryTables())
+    {
+        std::vector<ExistingColumn> existing;
+        const TableFit fit = CheckTable(table, existing);
+        if (fit.mExists && (!fit.mCompatible || !fit.mMissing.empty()))
+            return false;
+    }
+    return true;
+}
+
+void PresetBrowserModel::MigrateTable(const LibraryTable& table, int version)
+{
+    std::vector<ExistingColumn> existing;
+    const TableFit fit = CheckTable(table, existing);
+    if (!fit.mExists)
+        return;
+    if (!fit.mCompatible)
     {
         KeepAsideAndCopy(table, version, existing);
         return;
     }
-    for (const LibraryColumn* column : missing)
+    const std::string quoted = std::string("`") + table.mName + "`";
+    for (const LibraryColumn* column : fit.mMissing)
     {
         const int result =
             mDatabase.execute("ALTER TABLE " + quoted + " ADD COLUMN " + column->mAddDefinition);
@@ -224,12 +255,12 @@ void PresetBrowserModel::CreateTables()
     DatabaseTransaction transaction = mDatabase.BeginTransaction();
     for (const LibraryTable& table : GetLibraryTables())
     {
-        std::cout << "Creating table " << table.mName << " : ";
         const int result = mDatabase.execute(table.mCreateStatement);
         if (result == kSqliteOk)
-            std::cout << "success" << std::endl;
+            Log()->Log(kLogDatabase, CLog::kDebug, "Creating table ", table.mName, " : success");
         else
-            std::cout << "fail (" << result << ")" << std::endl;
+            Log()->Log(kLogDatabase, CLog::kError, "Creating table ", table.mName, " : fail (",
+                       result, ")");
     }
     for (const char* index : GetLibraryIndexes())
         mDatabase.execute(index);  // a failure is logged; searches only run slower without it
@@ -429,7 +460,6 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrume
     mMultiInstrumentName = multiInstrumentName;
     if (instrumentNames.empty())
         return;
-    std::cout << "Adding Instruments : ";
     SqlParams names;
     for (const std::string& name : instrumentNames)
     {
@@ -444,7 +474,7 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrume
             "INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (?, ?, ?)",
             {static_cast<int>(row), name, std::to_string(version)});
     }
-    std::cout << "success" << std::endl;
+    Log()->Log(kLogDatabase, CLog::kDebug, "Adding Instruments : success");
     if (names.empty())
         return;
     std::string placeholders;

@@ -15,9 +15,11 @@
 //   - every table is created with "CREATE TABLE IF NOT EXISTS", so a partial file is completed,
 //     and the search indexes (GetLibraryIndexes) are created where missing;
 //   - a version below 8 is stamped 8; a newer version is left as it is (its tables only get
-//     the missing ones created).
-// "Creating table <name> : success" (or "fail (<code>)") is written to standard output for each
-// table, as the tools that watch the log expect.
+//     the missing ones created) while our statements can use its tables; one whose tables lack
+//     our columns or have mandatory columns of their own is moved aside and built again, as a
+//     damaged file is (Database::ReCreateDatabase; the preset files are never touched).
+// "Creating table <name> : success" is logged for each table (category "database", debug;
+// "fail (<code>)" at error level).
 //
 // The update claim ("DBUpdate"). TryClaimUpdate is a test-and-set inside one write transaction
 // (framed by FULL checkpoints): when the row is missing, "0", or older than 120 seconds, it
@@ -162,7 +164,19 @@ public:
     struct ExistingColumn;
 
 private:
+    // How a table of the file fits the library's statements.
+    struct TableFit
+    {
+        bool mExists = true;
+        bool mCompatible = true;                     // keys and mandatory columns as ours
+        std::vector<const LibraryColumn*> mMissing;  // columns an ALTER TABLE can add
+    };
+
     void BringSchemaUpToDate();
+    TableFit CheckTable(const LibraryTable& table, std::vector<ExistingColumn>& existing);
+    // True when every library table of a newer file has all our columns and no mandatory
+    // column of its own: our statements work on it as it is.
+    bool NewerLayoutFits();
     void MigrateTable(const LibraryTable& table, int version);
     void KeepAsideAndCopy(const LibraryTable& table, int version,
                           const std::vector<ExistingColumn>& existing);

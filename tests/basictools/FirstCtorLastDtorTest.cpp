@@ -106,10 +106,8 @@ TEST_F(FirstCtorLastDtorTest, WithoutConfigurationTheDefaultsStay)
     CoutCapture capture;
     FirstCtorLastDtor::FirstCtor();
     const std::string text = capture.Text();
-    EXPECT_NE(text.find("| description     | warning | [CONF] File not found on "),
-              std::string::npos)
-        << text;
-    EXPECT_NE(text.find(mConf + "\n"), std::string::npos);
+    // Running without "log.conf" is the usual case: its absence is no warning.
+    EXPECT_EQ(text.find("[CONF] File not found on "), std::string::npos) << text;
     EXPECT_EQ(text.find("## Config File"), std::string::npos);
     EXPECT_NE(text.find("FirstCtor 1\n"), std::string::npos);
     EXPECT_FALSE(CSingleton<CLog>::GetInstance()->IsEnabled("gui", 2));

@@ -97,31 +97,76 @@ TEST_F(LogConfigTest, ApplyingForgetsCategoriesEnteredBefore)
     EXPECT_EQ(threshold, 0);
 }
 
-TEST_F(LogConfigTest, OutputFileReceivesStandardOutputUntilTheLogGoes)
+// The log writes its output file itself: std::cout is left to the rest of the process.
+TEST_F(LogConfigTest, OutputFileReceivesTheLogWhileStandardOutputStaysWhereItWas)
 {
     const std::string output = mFolder / "logs/out.txt";
     WriteFile(output, "old content that must go\n");
     WriteFile(ConfPath(), "OutputFile " + output + "\nExtendedFilename 0\ngui debug\n");
     CoutCapture capture;
+    std::streambuf* const consoleBuffer = std::cout.rdbuf();
     CLog* log = CSingleton<CLog>::GetInstance();
     log->LoadConfigFile(ConfPath());
+    EXPECT_EQ(std::cout.rdbuf(), consoleBuffer);
     log->Log("gui", 0, "into the file");
     std::cout << "any other output" << std::endl;
     CSingleton<CLog>::DestroyInstance();
-    std::cout << "back on the console" << std::endl;
 
     const std::string file = ReadFile(output);
     EXPECT_EQ(file.rfind("#### Stdout redirected to file " + output + "\n", 0), 0u) << file;
     EXPECT_NE(file.find("| gui             | debug  | into the file\n"), std::string::npos);
-    EXPECT_NE(file.find("any other output\n"), std::string::npos);
     EXPECT_NE(file.find("#### Log engine destruction.\n"), std::string::npos);
     EXPECT_EQ(file.find("old content"), std::string::npos);
-    EXPECT_EQ(file.find("back on the console"), std::string::npos);
+    EXPECT_EQ(file.find("any other output"), std::string::npos);
 
     const std::string console = capture.Text();
     EXPECT_NE(console.find("## Final Output File : " + output + "\n"), std::string::npos);
     EXPECT_EQ(console.find("into the file"), std::string::npos);
-    EXPECT_NE(console.find("back on the console\n"), std::string::npos);
+    EXPECT_NE(console.find("any other output\n"), std::string::npos);
+}
+
+// Where lines go: a program's console by default; a plug-in's own file in the user's data
+// folder; TARNIX_LOG_OUTPUT and "Console" in "log.conf" choose again.
+TEST_F(LogConfigTest, TheModuleEnvironmentAndConfigurationChooseTheOutput)
+{
+    TarnixTest::ScopedEnv data(Meridane::kProgramDataDirEnv, mFolder / "data");
+    TarnixTest::ScopedEnv unset(Meridane::kLogOutputEnv, std::nullopt);
+    struct ModuleOutputReset
+    {
+        ~ModuleOutputReset() { CLog::SetModuleOutput(CLog::ModuleOutput::kConsole); }
+    } reset;
+    const std::string own = CLog::GetModuleLogFilePath();
+    ASSERT_EQ(own.rfind(mFolder / "data/Meridane/", 0), 0u) << own;
+    ASSERT_EQ(own.substr(own.size() - 4), ".log");
+
+    CoutCapture capture;
+    CLog::SetModuleOutput(CLog::ModuleOutput::kOwnFile);
+    CLog* log = CSingleton<CLog>::GetInstance();
+    log->Log("gui", 3, "to the own file");
+    EXPECT_EQ(capture.Text(), "");
+    EXPECT_NE(ReadFile(own).find("to the own file"), std::string::npos);
+
+    {
+        TarnixTest::ScopedEnv console(Meridane::kLogOutputEnv, std::string("console"));
+        log->LoadConfigFile("");  // back to the default output, as the environment says
+        log->Log("gui", 3, "to the console");
+        EXPECT_NE(capture.Text().find("to the console"), std::string::npos);
+        EXPECT_EQ(ReadFile(own).find("to the console"), std::string::npos);
+    }
+    const std::string named = mFolder / "named.log";
+    {
+        TarnixTest::ScopedEnv file(Meridane::kLogOutputEnv, named);
+        log->LoadConfigFile("");
+        log->Log("gui", 3, "to the named file");
+        EXPECT_NE(ReadFile(named).find("to the named file"), std::string::npos);
+    }
+    WriteFile(ConfPath(), "Console 1\n");
+    capture.Clear();
+    log->LoadConfigFile(ConfPath());
+    log->Log("gui", 3, "to both");
+    EXPECT_NE(ReadFile(own).find("## Console : 1\n"), std::string::npos);
+    EXPECT_NE(capture.Text().find("to both"), std::string::npos);
+    EXPECT_NE(ReadFile(own).find("to both"), std::string::npos);
 }
 
 TEST_F(LogConfigTest, BareOutputNameLandsOnTheDesktopWithTheTimeSuffix)

@@ -1,12 +1,14 @@
 // Writes the product's processor contents description, resources/Tarnix3.xml, from the engine's
-// parameter table and factory program and from the design table below (names, item texts,
-// units, curves, persistence and host flags).
+// parameter table and factory program, from the start-up sound of the factory pack and from the
+// design table below (names, item texts, units, curves, persistence and host flags).
 //
-//   ProductContentsWriter <file>           writes the description
-//   ProductContentsWriter --check <file>   exit status 1 when <file> differs from what it would write
+//   ProductContentsWriter <file> <factory source>           writes the description
+//   ProductContentsWriter --check <file> <factory source>   exit status 1 when <file> differs
+//                                                           from what it would write
 //
 // The shipped file is checked in; a test runs --check so that the file follows the engine's
-// tables. Regenerate it with scripts/write-product-contents.sh instead of editing it by hand.
+// tables and the factory source (resources/factory-src). Regenerate it with
+// scripts/write-product-contents.sh instead of editing it by hand.
 //
 // What the design follows:
 // - One `processor` element for the engine library, so the plug-in has one engine slot.
@@ -18,9 +20,18 @@
 //   the automatic processor values 0..n-1. The engine receives item k as k / (n - 1), which lands
 //   in step k. Its default item is the step of the factory program's value; a continuous
 //   parameter's default is the factory value normalised.
+// - Except where the start-up sound says otherwise: the factory pack's first preset, "Init", is
+//   the sound an instance starts with, so its values are the defaults, and a host that resets
+//   every parameter to its default hears that sound. Its values are written as the factory
+//   source writes them (a knob position 0..1, an item text). Where such a default differs from
+//   the factory program's, that value is kept as the value a preset without the parameter stands
+//   for (absentvalnorm), so that presets stored before keep their meaning; the other factory
+//   presets name what differs from Init.
 // - Performance controls, triggers and outputs are not saved with presets or states
 //   (notsetmodified); triggers and output blocks are not sent when the engine is bound
-//   (ignoreonload); values the engine changes by itself are engine listeners.
+//   (ignoreonload); values the engine changes by itself are engine listeners. The two triggers a
+//   host may automate (Panic and the motion recorder's start) are kept in states, so that a
+//   host's save and restore gives back what it set.
 // - Eight macros, host parameters of their own that reach no engine parameter: each drives four
 //   targets through the mapping parameters MacroNTarget1..4 (the family MacroNTarget of
 //   resources/mapping.pref.xml, whose first four entries are the default targets) with the
@@ -33,13 +44,17 @@
 #include "engine/processor/ParamDescriptorMap.h"
 #include "engine/processor/ProgramRecord.h"
 #include "engine/processor/ValueCurves.h"
+#include "jucemeridanelib/FactoryContent/FactoryPackSource.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,6 +250,7 @@ std::vector<Design> Designs()
     };
     const std::string performance = "notsetmodified=\"1\"";
     const std::string trigger = "notsetmodified=\"1\" ignoreonload=\"1\"";
+    const std::string automatableTrigger = trigger + " savedinstate=\"1\"";
 
     namespace P = ParamIds;
     // Continuous controls.
@@ -345,7 +361,7 @@ std::vector<Design> Designs()
     allNotesOff.attributes = trigger;
     Design& panic = stepped(P::PANIC, Steps::kExactlyOne, {"Off", "Panic"});
     panic.name = "Panic";
-    panic.attributes = trigger;
+    panic.attributes = automatableTrigger;
     Design& presetLoading = plain(P::PRESET_LOADING);
     presetLoading.group = Group::kInternal;
     presetLoading.name = "PresetLoading";
@@ -359,7 +375,7 @@ std::vector<Design> Designs()
     }
     Design& record = stepped(P::MOTION_REC_START_STOP, Steps::kExactlyOne, {"Off", "Record"});
     record.display = "Motion Recorder Start";
-    record.attributes = "notsetmodified=\"1\" ignoreonload=\"1\" enginelistener=\"1\"";
+    record.attributes = automatableTrigger + " enginelistener=\"1\"";
     Design& hold = onOff(P::HOLD_CONTROL);
     hold.name = "VST3_CtrlSustainOnOff";
     hold.attributes = performance;
@@ -524,10 +540,30 @@ std::vector<Design> MappingInternals()
     return designs;
 }
 
+// The item texts of a discrete design.
+const std::vector<std::string>& ItemsOf(const Design& inDesign)
+{
+    if (inDesign.itemList == "Switch")
+        return kSwitchItems;
+    if (inDesign.itemList == "RouteDestinations")
+        return kRouteDestinations;
+    if (inDesign.itemList == "RouteSources")
+        return kRouteSources;
+    return inDesign.items;
+}
+
+[[noreturn]] void Fail(const std::string& inMessage)
+{
+    std::cerr << inMessage << "\n";
+    std::exit(2);
+}
+
 class Writer
 {
 public:
-    Writer()
+    // `inStartup`: the start-up sound's values by parameter name, as the factory source writes
+    // them.
+    explicit Writer(std::map<std::string, std::string> inStartup) : mStartup(std::move(inStartup))
     {
         mTable.Build();
         mProgram.LoadDefaults();
@@ -567,6 +603,9 @@ public:
             WriteParam(d, id++);
         for (const Design& d : MappingInternals())
             WriteParam(d, id++);
+        for (const auto& [name, text] : mStartup)
+            if (mUsedStartup.count(name) == 0)
+                Fail("the start-up sound sets " + name + ", which is no float parameter");
         // The keyboard display: KeyboardNote1 .. KeyboardNote128, one per MIDI note.
         mOut << "    <block name=\"KeyboardNote\" paramid=\"" << id
              << "\" nbblock=\"128\" underscore=\"0\">\n"
@@ -587,14 +626,56 @@ private:
         mOut << "  </item_list>\n";
     }
 
+    // The start-up sound's value of a parameter, if it sets one.
+    const std::string* StartupText(const std::string& inName)
+    {
+        const auto found = mStartup.find(inName);
+        if (found == mStartup.end())
+            return nullptr;
+        mUsedStartup.insert(inName);
+        return &found->second;
+    }
+
+    // " default_item=..." of a discrete parameter whose factory program step is `inStep`.
+    void WriteDefaultItem(const Design& inDesign, const std::string& inName, int inStep)
+    {
+        const std::vector<std::string>& items = ItemsOf(inDesign);
+        int item = inStep;
+        if (const std::string* text = StartupText(inName))
+        {
+            const auto found = std::find(items.begin(), items.end(), *text);
+            if (found == items.end())
+                Fail("the start-up sound gives " + inName + " the unknown item " + *text);
+            item = static_cast<int>(found - items.begin());
+        }
+        mOut << " default_item=\"" << item << "\"";
+        if (item != inStep && items.size() > 1)
+            mOut << " absentvalnorm=\""
+                 << FloatText(static_cast<float>(inStep) / static_cast<float>(items.size() - 1))
+                 << "\"";
+    }
+
+    // " defaultvalnorm=..." of a float parameter whose factory program value is `inValue`.
+    void WriteDefaultValue(const std::string& inName, float inValue)
+    {
+        float value = inValue;
+        if (const std::string* text = StartupText(inName))
+        {
+            char* end = nullptr;
+            value = std::strtof(text->c_str(), &end);
+            if (end == text->c_str() || *end != '\0' || !(value >= 0.0f && value <= 1.0f))
+                Fail("the start-up sound gives " + inName + " the knob position " + *text);
+        }
+        mOut << " defaultvalnorm=\"" << FloatText(value) << "\"";
+        if (value != inValue)
+            mOut << " absentvalnorm=\"" << FloatText(inValue) << "\"";
+    }
+
     void WriteParam(const Design& d, int paramId)
     {
         const EngineParamDescriptor* row = d.id >= 0 ? mTable.Find(d.id) : nullptr;
         if (d.id >= 0 && row == nullptr)
-        {
-            std::cerr << "no engine parameter " << d.id << "\n";
-            std::exit(2);
-        }
+            Fail("no engine parameter " + std::to_string(d.id));
         std::string engineName = d.engineName;
         if (row != nullptr)
         {
@@ -624,7 +705,7 @@ private:
         {
             float stored = 0.0f;
             mTable.ReadValue(d.id, mProgram.Bytes(), &stored);
-            mOut << " default_item=\"" << (row != nullptr ? StepOf(d.steps, stored) : 0) << "\"";
+            WriteDefaultItem(d, name, row != nullptr ? StepOf(d.steps, stored) : 0);
         }
         else
         {
@@ -635,7 +716,7 @@ private:
                 mTable.ReadValue(d.id, mProgram.Bytes(), &stored);
                 value = mTable.Normalize(d.id, stored);
             }
-            mOut << " defaultvalnorm=\"" << FloatText(value) << "\"";
+            WriteDefaultValue(name, value);
         }
         if (!d.unit.empty())
             mOut << " unit=\"" << Escape(d.unit) << "\"";
@@ -659,21 +740,41 @@ private:
 
     ParamDescriptorMap mTable;
     ProgramRecord mProgram;
+    std::map<std::string, std::string> mStartup;
+    std::set<std::string> mUsedStartup;
     std::ostringstream mOut;
 };
+
+// The values of the factory pack's first preset, the sound an instance starts with.
+std::map<std::string, std::string> ReadStartupSound(const std::string& inFactorySource)
+{
+    try
+    {
+        const Meridane::JuceMeridaneLib::FactoryPackSource pack =
+            Meridane::JuceMeridaneLib::ReadFactoryPackSource(inFactorySource);
+        std::map<std::string, std::string> values;
+        for (const Meridane::JuceMeridaneLib::FactoryValue& value : pack.mPresets.front().mValues)
+            values[value.mParam] = value.mText;
+        return values;
+    }
+    catch (const std::exception& error)
+    {
+        Fail(std::string("the factory source does not read: ") + error.what());
+    }
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const bool check = argc == 3 && std::string(argv[1]) == "--check";
-    if (argc != 2 && !check)
+    const bool check = argc == 4 && std::string(argv[1]) == "--check";
+    if (argc != 3 && !check)
     {
-        std::cerr << "usage: " << argv[0] << " <file> | --check <file>\n";
+        std::cerr << "usage: " << argv[0] << " [--check] <file> <factory source folder>\n";
         return 2;
     }
-    const std::string path = argv[argc - 1];
-    const std::string text = Writer().Write();
+    const std::string path = argv[argc - 2];
+    const std::string text = Writer(ReadStartupSound(argv[argc - 1])).Write();
     if (check)
     {
         std::ifstream file(path, std::ios::binary);

@@ -62,8 +62,10 @@ inline const std::string kXmlAttrSavedInState = "savedinstate";
 inline const std::string kXmlAttrSavedInPreset = "savedinpreset";
 inline const std::string kXmlAttrSavedInPrefFile = "savedinpreffile";
 inline const std::string kXmlAttrTransmittedToProcessor = "transmittedtoprocessor";
+// What a preset or state without the parameter stands for (read after the attributes above).
+inline const std::string kXmlAttrAbsentValNorm = "absentvalnorm";
 
-inline const std::array<std::string, 40> kParamAttributeNames = {kXmlAttrParamId,
+inline const std::array<std::string, 41> kParamAttributeNames = {kXmlAttrParamId,
                                                                  kXmlAttrName,
                                                                  kXmlAttrDisplayName,
                                                                  kXmlAttrProcessorInstance,
@@ -102,7 +104,8 @@ inline const std::array<std::string, 40> kParamAttributeNames = {kXmlAttrParamId
                                                                  kXmlAttrSavedInState,
                                                                  kXmlAttrSavedInPreset,
                                                                  kXmlAttrSavedInPrefFile,
-                                                                 kXmlAttrTransmittedToProcessor};
+                                                                 kXmlAttrTransmittedToProcessor,
+                                                                 kXmlAttrAbsentValNorm};
 
 // Block attributes (a block also carries "name", "display_name" and "paramid").
 inline const std::string kXmlAttrNbBlock = "nbblock";

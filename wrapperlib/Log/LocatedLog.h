@@ -62,11 +62,16 @@ LogWatch<T> MakeLogWatch(const char* inExpression, const T& inValue)
                                                                  MERIDANE_LOG_LOCATION, \
                                                                  __VA_ARGS__)
 
-#define MERIDANE_LOG_ASSERT(condition, category, ...)                                       \
-    do                                                                                      \
-    {                                                                                       \
-        if (!(condition))                                                                   \
-            ::Meridane::CSingleton<::Meridane::CLog>::GetInstance()->Log(                   \
-                (category), ::Meridane::CLog::kError, "assert fail  => ", #condition, "\n", \
-                "at file : ", __FILE__, " +", __LINE__, "\n", __VA_ARGS__);                 \
+// The assertion line of a failed condition, at error level; _AT gives another level (a
+// situation that a working install meets, such as an optional file that is missing).
+#define MERIDANE_LOG_ASSERT_AT(level, condition, category, ...)                                    \
+    do                                                                                             \
+    {                                                                                              \
+        if (!(condition))                                                                          \
+            ::Meridane::CSingleton<::Meridane::CLog>::GetInstance()->Log(                          \
+                (category), (level), "assert fail  => ", #condition, "\n", "at file : ", __FILE__, \
+                " +", __LINE__, "\n", __VA_ARGS__);                                                \
     } while (false)
+
+#define MERIDANE_LOG_ASSERT(condition, category, ...) \
+    MERIDANE_LOG_ASSERT_AT(::Meridane::CLog::kError, condition, category, __VA_ARGS__)

@@ -523,7 +523,9 @@ void ContentLoader::InitVSTMeridaneReservedParameterDescriptors(InstrumentParamD
     programChange.mName = kVstProgramChange;
     programChange.mDisplayName = kVstProgramChange;
     programChange.mData.SetFloat(0.0f);
-    programChange.mVstFlags = ParameterInfo::kIsProgramChange | ParameterInfo::kCanAutomate;
+    // A program change selects a preset; it is no value a host could save and restore, so it
+    // is not offered for automation (hosts still send program changes through it).
+    programChange.mVstFlags = ParameterInfo::kIsProgramChange;
     programChange.mFlags = ParameterDescriptor::kFlagIgnoreOnLoad;
     programChange.mIsDiscrete = true;
     for (int program = 0; program < kNbProgramChanges; ++program)
@@ -786,6 +788,15 @@ ParamPair ContentLoader::ReadParamAttributes(const XmlNode& inNode, const ItemLi
                              " for param " + fullName + " (0 to 1)");
         descriptor.mData.SetFloat(value);
         descriptor.mResetValue = value;
+    }
+    if (FindAttribute(inNode, kXmlAttrAbsentValNorm) != nullptr)
+    {
+        const float value = FiniteReal(inNode, kXmlAttrAbsentValNorm, fullName);
+        if (isVst && (value < 0.0f || value > 1.0f))
+            THROW_CEXCEPTION("Invalid " + kXmlAttrAbsentValNorm + " " +
+                             AttributeValue(*FindAttribute(inNode, kXmlAttrAbsentValNorm)) +
+                             " for param " + fullName + " (0 to 1)");
+        descriptor.mAbsentValue = value;
     }
     descriptor.mResetable = BoolAttribute(inNode, kXmlAttrResetable, fullName, false);
     if (FindAttribute(inNode, kXmlAttrResetValNorm) != nullptr)

@@ -101,6 +101,10 @@ std::size_t ParamMappingMgr::ListIndex(float inValue, std::size_t inCount)
 {
     if (inCount == 0 || !(inValue > 0.0f))
         return 0;
+    // A value from outside (a host, a state) may be anything: the product is only converted
+    // once it is known to fit.
+    if (inValue >= 1.0f)
+        return inCount - 1;
     const auto index = static_cast<std::size_t>(static_cast<float>(inCount) * inValue);
     return std::min(index, inCount - 1);
 }
@@ -661,6 +665,7 @@ void ParamMappingMgr::OnPresetLoaded()
     }
     mCurrentSlot = last;
     LoadCurrentSlot();
+    RebaseAllTargets();
 
     const int32_t tab = KnownId(kKeyMapControllerTab);
     if (tab != -1)

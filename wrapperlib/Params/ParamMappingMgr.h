@@ -107,7 +107,9 @@ public:
     bool ClearSlot(uint32_t inSlot) override;
 
     // --- Values -------------------------------------------------------------------------------
-    // A mappable changed (SetParamFromX, after storing it): its targets follow.
+    // A mappable changed (SetParamFromX, after storing it): its targets follow, except when a
+    // preset or saved state loads it (senders 1 and 4): its targets keep their loaded values and
+    // their bases are recomputed.
     void OnMappableChanged(ParamID inId, const ParamValue& inValue, int32_t inSender) override;
     void ApplyMappable(int32_t inMappable, float inValue, int32_t inOrigin);
     // The parameters the manager listens to: control parameters, amounts, macro names, targets.
@@ -268,6 +270,9 @@ private:
                        bool inLeaveOut);
     void WriteTargetValue(int32_t inTarget, float inValue);
     void UpdateBaseValue(int32_t inTarget, float inValue);
+    // Every target of every mappable takes its base from its current value and the macros'
+    // current shares (after a preset load, whatever order its values came in).
+    void RebaseAllTargets();
     void UpdateDirectControls(int32_t inTarget, const std::vector<MappableAndAmount>& inPairs,
                               float inBase);
     void OnMacroNameChanged(std::size_t inPosition, const ParamValue* inValue);

@@ -119,13 +119,31 @@ void ParamMappingMgr::ApplyMappable(int32_t inMappable, float inValue, int32_t i
                              "mappable chain deeper than the limit, stopped at ", inMappable);
         return;
     }
+    // A preset or a saved state holds its targets' values with every macro's share already in
+    // them: a mappable it loads rebases its targets instead of moving them a second time.
+    const bool loaded = inOrigin == kSenderSavedState || inOrigin == kSenderPresetLoading;
     const int32_t nbMapping = info->mNbMapping;
     for (int32_t n = 0; n < nbMapping; ++n)
     {
         const int32_t target = GetTarget(inMappable, n);
-        if (target != -1)
+        if (target == -1)
+            continue;
+        if (loaded)
+            UpdateBaseValue(target, FloatValue(target));
+        else
             ApplyToMapped(inMappable, inValue, target, inOrigin, false);
     }
+}
+
+void ParamMappingMgr::RebaseAllTargets()
+{
+    for (const auto& [mappable, info] : mMappables)
+        for (int32_t n = 0; n < info.mNbMapping; ++n)
+        {
+            const int32_t target = GetTarget(mappable, n);
+            if (target != -1)
+                UpdateBaseValue(target, FloatValue(target));
+        }
 }
 
 void ParamMappingMgr::ApplyToMapped(int32_t inMappable, float inValue, int32_t inTarget,

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,12 +60,16 @@ struct ParameterDescriptor
     std::vector<uint32_t> mDiscreteProcessorValues;
     // The default value: a normalised float, or a data block of a fixed size.
     ParamValue mData;
+    // What a preset or state that lacks this float parameter stands for ("absentvalnorm"), when
+    // it is not the default: the value the parameter had before its default was changed, so
+    // that presets stored earlier keep their meaning. None: the default.
+    std::optional<float> mAbsentValue;
     bool mResetable = false;
     float mResetValue = 0.5f;
     // VST3 parameter flags (Steinberg::Vst::ParameterInfo): kCanAutomate (the default);
     // kNoFlags for internal, "vstnoflag" and reserved MIDI parameters; kIsReadOnly; kIsHidden
-    // for the MIDI CC helpers; kIsProgramChange, with kCanAutomate for the reserved program
-    // change; kCanAutomate | kIsBypass for the bypass.
+    // for the MIDI CC helpers; kIsProgramChange (not automatable: it loads presets, it holds no
+    // state) for the reserved program change; kCanAutomate | kIsBypass for the bypass.
     int32_t mVstFlags = Steinberg::Vst::ParameterInfo::kCanAutomate;
     // Key of every name lookup.
     std::string mName;

@@ -115,7 +115,10 @@ bool Preferences::Load()
         XmlNode* root = mFilePath.empty() ? nullptr : LoadXmlRootNode(mFilePath, document, buffer);
         if (root == nullptr)
         {
-            MERIDANE_LOG_LOCATED(kLogGui, CLog::kError, kLoadFunction,
+            // No file yet is a first start, not an error.
+            std::error_code error;
+            const bool exists = !mFilePath.empty() && std::filesystem::exists(mFilePath, error);
+            MERIDANE_LOG_LOCATED(kLogGui, exists ? CLog::kError : CLog::kInfo, kLoadFunction,
                                  " Error on opening preferences XML file : ", mFilePath);
             return false;
         }
@@ -167,6 +170,8 @@ bool Preferences::Save()
             return false;
         }
         const std::string text = DocumentText(mParams, mGuiValues);
+        if (FileHoldsContent(mFilePath, text))
+            return true;  // no value changed: the file stays as it is
         const std::string folder = GetParentFolder(mFilePath);
         std::error_code error;
         if (!folder.empty())

@@ -21,10 +21,12 @@
 // data folder), or beside the resources folder's parent when there is no data folder; never in
 // the system's shared temporary folder. Save writes a temporary file in the same folder, reads
 // it back and renames it over the old file, creating the folder when it is missing: a failed
-// save leaves the old file whole.
+// save leaves the old file whole. A file that already holds what Save would write is not
+// written at all, so an instance that changed no value leaves the file as it found it.
 //
 // Load replaces both stores with the file's content; a missing or unreadable file is logged
-// (category "gui") and reported as false. Message thread only; several instances share one
+// (category "gui"; at info level when there is no file yet, as at a first start) and reported
+// as false. Message thread only; several instances share one
 // file and the last Save wins.
 
 #include <map>

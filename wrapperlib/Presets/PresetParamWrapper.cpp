@@ -159,7 +159,7 @@ void PresetParamWrapper::ApplyFloat(const PresetData& inPreset, int inId,
                                     const std::string& inName)
 {
     const float fallback = inDescriptor.mData.IsFloat() ? inDescriptor.mData.GetFloat() : 0.0f;
-    float value = fallback;
+    float value = inDescriptor.mAbsentValue.value_or(fallback);
     const auto found = inPreset.values.find(inName);
     if (found != inPreset.values.end())
     {

@@ -14,8 +14,8 @@
 // default go into the float map, internal data parameters into the data map (their bytes).
 //
 // Applying (ApplyParam), every value with the sender code of the last filter operation:
-// - a parameter missing from the preset takes its descriptor's default (never keeps its
-//   current value);
+// - a parameter missing from the preset takes the value such a preset stands for: the
+//   descriptor's absent value when it has one, else its default (never its current value);
 // - a float parameter found only among the data values (a preset older than the float/data
 //   split) is left alone, logged as a deprecated preset;
 // - a value that is not finite takes the descriptor's default (logged); a VST value outside

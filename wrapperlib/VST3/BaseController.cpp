@@ -140,8 +140,10 @@ void BaseController::DeriveDescriptionPaths()
     const bool guiFileStatus = resources.FindFile(filename_gui, folder, true);
     if (guiFileStatus)
         mGUIXML = folder + filename_gui;
-    MERIDANE_LOG_ASSERT(guiFileStatus, kLogDescription, "[XML] File not found, unlock and exit.",
-                        MERIDANE_WATCH(filename_gui), MERIDANE_WATCH(mGUIXML));
+    // Without the skin the plug-in plays on, with no editor: a warning.
+    MERIDANE_LOG_ASSERT_AT(CLog::kWarning, guiFileStatus, kLogDescription,
+                           "[XML] File not found, unlock and exit.", MERIDANE_WATCH(filename_gui),
+                           MERIDANE_WATCH(mGUIXML));
 }
 
 Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* inContext)
@@ -297,8 +299,8 @@ bool BaseController::InitPresetDatabase()
     }
     if (root == nullptr)
     {
-        Logger().Log(kLogInit, CLog::kError, "GUI XML file not found for database initialization ",
-                     mGUIXML);
+        Logger().Log(kLogInit, CLog::kWarning,
+                     "GUI XML file not found for database initialization ", mGUIXML);
         return false;
     }
 

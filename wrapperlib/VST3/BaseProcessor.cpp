@@ -86,15 +86,17 @@ void BaseProcessor::Construct(const std::string& inProductName)
     setControllerClass(kVst3ControllerUID);
 
     mProductName = inProductName;
-    FindProductDescription(".xml", "filename", "mParamXML", mParamXML);
-    FindProductDescription("_gui.xml", "filename_gui", "mGUIXML", mGUIXML);
+    FindProductDescription(".xml", "filename", "mParamXML", mParamXML, CLog::kError);
+    // Without the skin the plug-in plays on, with no editor: a warning.
+    FindProductDescription("_gui.xml", "filename_gui", "mGUIXML", mGUIXML, CLog::kWarning);
 
     ResizeSlotStorage(1);
     Log().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, this);
 }
 
 void BaseProcessor::FindProductDescription(const std::string& inSuffix, const char* inFileWatch,
-                                           const char* inMemberWatch, std::string& outPath)
+                                           const char* inMemberWatch, std::string& outPath,
+                                           int inMissingLevel)
 {
     const std::string fileName = mProductName + inSuffix;
     std::string folder;
@@ -103,7 +105,7 @@ void BaseProcessor::FindProductDescription(const std::string& inSuffix, const ch
         outPath = folder + fileName;
         return;
     }
-    Log().Log(kLogDescription, CLog::kError, "assert fail  => ", "fileStatus", "\n",
+    Log().Log(kLogDescription, inMissingLevel, "assert fail  => ", "fileStatus", "\n",
               "at file : ", __FILE__, " +", __LINE__, "\n",
               "[XML] File not found, unlock and exit.", MakeLogWatch(inFileWatch, fileName),
               MakeLogWatch(inMemberWatch, outPath));
@@ -187,7 +189,7 @@ tresult BaseProcessor::Initialize(FUnknown* inContext)
     }
 
     Resources& resources = *CSingleton<Resources>::GetInstance();
-    if (resources.GetResourcesFolder().empty())
+    if (!resources.HasResourcesFolder())
     {
         const std::string folder = GetParentFolder(mParamXML);
         Log().Log(kLogDescription, CLog::kNotice, "Processor : Set Resources Folder to : ", folder);

@@ -221,8 +221,11 @@ protected:
 
 private:
     void Construct(const std::string& inProductName);
+    // The product's file of that suffix through the resource search; a miss is logged at
+    // `inMissingLevel`.
     void FindProductDescription(const std::string& inSuffix, const char* inFileWatch,
-                                const char* inMemberWatch, std::string& outPath);
+                                const char* inMemberWatch, std::string& outPath,
+                                int inMissingLevel);
     Steinberg::tresult Initialize(Steinberg::FUnknown* inContext);
     Steinberg::tresult Terminate();
     Steinberg::tresult SetupProcessing(Steinberg::Vst::ProcessSetup& ioSetup);

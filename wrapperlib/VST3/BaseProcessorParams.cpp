@@ -451,7 +451,9 @@ bool BaseProcessor::SendMessageToController(const void* inData, uint32_t inSize,
     }
     if (sendMessage(message) != kResultOk)
     {
-        Log().Log(kLogMessage, CLog::kError,
+        // Without a connected controller (a host that disconnected it on its way out, or runs
+        // the processor alone) the message has nowhere to go: expected, not an error.
+        Log().Log(kLogMessage, getPeer() != nullptr ? CLog::kError : CLog::kInfo,
                   "BP::could not send message to the controller - idx = ", describe());
         return false;
     }

@@ -7,7 +7,11 @@
 // default visibility; the bundle's linker version script keeps these four and hides the rest
 // (cmake/Vst3Bundle.cmake). The source file must be compiled into the library itself, not into
 // a static library, or the linker drops the unreferenced functions.
+//
+// While the library loads, its log is sent to its own file in the user's data folder instead
+// of standard output, which belongs to the host (CLog::SetModuleOutput).
 
+#include "basictools/log/CLog.h"
 #include "wrapperlib/SdkHelpers/ModuleEntry.h"
 #include "wrapperlib/VST3/PluginEntry.h"
 
@@ -17,6 +21,14 @@
     namespace {                                                                                    \
     const ::Meridane::WrapperLib::PluginClassCreators kMeridanePluginCreators{(createProcessor),   \
                                                                               (createController)}; \
+    struct MeridanePluginLogOutput                                                                 \
+    {                                                                                              \
+        MeridanePluginLogOutput()                                                                  \
+        {                                                                                          \
+            ::Meridane::CLog::SetModuleOutput(::Meridane::CLog::ModuleOutput::kOwnFile);           \
+        }                                                                                          \
+    };                                                                                             \
+    const MeridanePluginLogOutput kMeridanePluginLogOutput;                                        \
     }                                                                                              \
     extern "C" {                                                                                   \
     SMTG_EXPORT_SYMBOL ::Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()                  \

@@ -117,8 +117,10 @@ int main(int argc, char** argv)
                 centroids.push_back(0.0f);
                 continue;
             }
-            for (const std::string& name : ListValuesAtDefault(source, table))
-                std::cerr << source.mName << ": " << name << " is set to its default\n";
+            // Init's values are the defaults themselves.
+            if (&source != &pack.mPresets.front())
+                for (const std::string& name : ListValuesAtDefault(source, table))
+                    std::cerr << source.mName << ": " << name << " is set to its default\n";
             const PresetData preset = BuildFactoryPreset(source, pack, table);
             if (!rig.LoadPreset(preset))
                 throw std::runtime_error("the engine did not take " + source.mName);

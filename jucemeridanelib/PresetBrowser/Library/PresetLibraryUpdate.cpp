@@ -347,6 +347,7 @@ void PresetLibraryUpdate::processPresetsFiles(const std::string& folder, bool sy
         mRows.InsertCharacteristics(lookups.characteristics);
         transaction.Commit();
     }
+    int addedRows = 0;
     {
         std::optional<DatabaseTransaction> transaction(database.BeginTransaction());
         std::int64_t lastRefresh = mModel.Now();
@@ -371,13 +372,19 @@ void PresetLibraryUpdate::processPresetsFiles(const std::string& folder, bool sy
         }
         for (const ScannedPreset& preset : added)
         {
-            mRows.AddPreset(preset.id, preset.path, preset.time, false);
+            if (mRows.AddPreset(preset.id, preset.path, preset.time, false) != 0)
+                ++addedRows;
             written();
         }
         transaction->Commit();
     }
+    const int failed = static_cast<int>(added.size()) - addedRows;
+    if (failed > 0)
+        Log()->Log(kLogDatabase, CLog::kError, failed, " of ", added.size(), " presets of ", folder,
+                   " could not be added to the library");
     mStats.changed += static_cast<int>(changed.size());
-    mStats.added += static_cast<int>(added.size());
+    mStats.added += addedRows;
+    mStats.failed += failed;
     mModel.IncrementUpdateCounter();
     mFlags.refreshRequested.store(true);
 }

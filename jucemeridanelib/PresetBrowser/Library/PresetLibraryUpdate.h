@@ -52,7 +52,8 @@ class PresetRows;
 struct PresetLibraryUpdateStats
 {
     int removed = 0;
-    int added = 0;
+    int added = 0;   // rows written for new files
+    int failed = 0;  // new files whose row could not be written (logged per folder)
     int changed = 0;
     int unreadable = 0;
     int foldersScanned = 0;

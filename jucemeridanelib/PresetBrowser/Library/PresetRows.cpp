@@ -371,33 +371,50 @@ bool PresetRows::linkPresetToCharacteristics(const std::vector<std::string>& nam
 
 // --- Favourites, deletion, look-ups ------------------------------------------------------------
 
-void PresetRows::SetPresetColumn(const std::vector<std::int64_t>& keys, const std::string& column,
-                                 const SqlValue& value)
+int PresetRows::SetPresetColumn(const std::vector<std::int64_t>& keys, const std::string& column,
+                                const SqlValue& value)
 {
     if (keys.empty())
-        return;
+        return kSqliteOk;
     if (!IsLibraryColumn("Preset_Id", column) || column == "key_id")
     {
         Log()->Log(kLogDatabase, CLog::kError, "SetPresetColumn refused for column '", column, "'");
-        return;
+        return kSqliteError;
     }
+    int firstFailure = kSqliteOk;
     for (std::size_t begin = 0; begin < keys.size(); begin += kRowsPerStatement)
     {
         const std::size_t end = std::min(keys.size(), begin + kRowsPerStatement);
         SqlParams params{value};
         const SqlParams keyParams = KeyParams(keys, begin, end);
         params.insert(params.end(), keyParams.begin(), keyParams.end());
-        mDatabase.execute("UPDATE Preset_Id SET `" + column + "` = ? WHERE key_id IN (" +
-                              SqlPlaceholders(end - begin) + ")",
-                          params);
+        const int result =
+            mDatabase.execute("UPDATE Preset_Id SET `" + column + "` = ? WHERE key_id IN (" +
+                                  SqlPlaceholders(end - begin) + ")",
+                              params);
+        if (firstFailure == kSqliteOk)
+            firstFailure = result;
     }
+    return firstFailure;
 }
 
 bool PresetRows::SetFavorite(const std::vector<std::int64_t>& keys, bool favorite)
 {
     if (keys.empty())
         return true;
-    SetPresetColumn(keys, "favorite", favorite ? 1 : 0);
+    // The rows first, all of them in one transaction: a library that cannot be written keeps
+    // every mark, and the files keep theirs, so rows and files never disagree.
+    {
+        DatabaseTransaction transaction = mDatabase.BeginTransaction();
+        if (!transaction.IsActive() ||
+            SetPresetColumn(keys, "favorite", favorite ? 1 : 0) != kSqliteOk ||
+            transaction.Commit() != kSqliteOk)
+        {
+            Log()->Log(kLogPreset, CLog::kError,
+                       "Cannot mark favourites: the library database cannot be written");
+            return false;
+        }
+    }
 
     bool allMarked = true;
     for (const std::int64_t key : keys)

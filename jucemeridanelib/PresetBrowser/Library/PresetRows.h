@@ -140,14 +140,16 @@ public:
                                      bool ownTransaction);
 
     // ---- Favourites, deletion, look-ups.
-    // `column` must be a Preset_Id column; nothing for no keys.
-    void SetPresetColumn(const std::vector<std::int64_t>& keys, const std::string& column,
-                         const SqlValue& value);
+    // `column` must be a Preset_Id column; nothing for no keys. The result code of the first
+    // statement that failed (kSqliteOk when none did; an error for a refused column).
+    int SetPresetColumn(const std::vector<std::int64_t>& keys, const std::string& column,
+                        const SqlValue& value);
     // Sets the favourite mark in the rows and in each preset's file: the sidecar of a factory
     // preset, the preset file of a user preset. A preset whose file cannot be read or written
     // (or lies outside the presets root) keeps its former mark in its row too, and the error
-    // is logged ("Cannot read preset " / "Cannot write preset " + path). True when every
-    // preset was marked.
+    // is logged ("Cannot read preset " / "Cannot write preset " + path). When the rows cannot
+    // be written (a read-only library), no file is touched either. True when every preset was
+    // marked.
     bool SetFavorite(const std::vector<std::int64_t>& keys, bool favorite);
 
     // The file path of the row; empty when there is none.

@@ -42,8 +42,7 @@ TEST(MappingTools, NameAndParametersOfATag)
         {"Exp( 4 )", "Exp", 4.0f, 0.5f},
         {"BipolarVariableCenterInvPow(2)", "BipolarVariableCenterInvPow", 2.0f, 0.5f},
         {"BipolarVariableCenterInvPow(2,0.3)", "BipolarVariableCenterInvPow", 2.0f, 0.3f},
-        {"X(1.5abc)", "X", 1.5f, 0.5f},  // trailing text after a number is ignored
-        {"A(B(3)", "A(B", 3.0f, 0.5f},   // the last "(" splits
+        {"A(B(3)", "A(B", 3.0f, 0.5f},  // the last "(" splits
     };
     for (const Case& c : cases)
     {
@@ -88,6 +87,14 @@ TEST(MappingTools, BadTagsThrowTheirMessages)
         {"X(2", "Not well formed mapping tag X(2" + kCurveList},
         {"X(", "Not well formed mapping tag X(" + kCurveList},
         {"Exp(1e99)", "Not well formed mapping tag Exp(1e99)" + kCurveList},
+        // Text beside the numbers or after the closing parenthesis.
+        {"X(2)junk", "Not well formed mapping tag X(2)junk" + kCurveList},
+        {"X(2junk)", "Not well formed mapping tag X(2junk)" + kCurveList},
+        {"BipolarVariableCenterInvPow(2,0.3x)",
+         "Not well formed mapping tag BipolarVariableCenterInvPow(2,0.3x)" + kCurveList},
+        {"PotA(7)x", "Not well formed mapping tag PotA(7)x" + kCurveList},
+        {"StravenTable(Strv50Herz)x",
+         "Not well formed mapping tag StravenTable(Strv50Herz)x" + kTableList},
         {"StravenTable", "Not well formed mapping tag StravenTable" + kTableList},
         {"StravenTable(Strv7)", "Not well formed mapping tag StravenTable(Strv7)" + kTableList},
         {"StravenTable(Strv50Herz",

@@ -56,8 +56,19 @@ TEST(FactoryContentTest, ThePackCoversEveryTypeWithCataloguedPresetsThatNameOnly
         EXPECT_FALSE(preset.mSoundDesigner.empty());
         EXPECT_FALSE(preset.mComment.empty());
         EXPECT_FALSE(preset.mCharacteristics.empty());
-        EXPECT_EQ(ListValuesAtDefault(preset, ProductTable()), std::vector<std::string>());
+        if (&preset != &pack.mPresets.front())
+        {
+            EXPECT_EQ(ListValuesAtDefault(preset, ProductTable()), std::vector<std::string>());
+        }
     }
+    // The defaults are made of Init: every value it sets is the description's default (the
+    // contents description follows the source).
+    const FactoryPresetSource& init = pack.mPresets.front();
+    std::vector<std::string> initNames;
+    for (const FactoryValue& value : init.mValues)
+        initNames.push_back(value.mParam);
+    EXPECT_FALSE(initNames.empty());
+    EXPECT_EQ(ListValuesAtDefault(init, ProductTable()), initNames);
     for (const std::string& type : kFactoryPresetTypes)
         EXPECT_GT(perType[type], 0) << "no factory preset of type " << type;
     EXPECT_EQ(perType[kFactoryInitPresetName], 1);

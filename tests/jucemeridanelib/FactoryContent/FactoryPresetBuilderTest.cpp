@@ -148,7 +148,7 @@ TEST(FactoryPresetBuilderTest, ListsTheValuesASourceSetsToTheirDefault)
     const FactoryParamTable::Param* cutoff = ProductTable().Find("CUT_OFF");
     ASSERT_NE(cutoff, nullptr);
     const FactoryPresetSource preset = TestPreset({{"CUT_OFF", std::to_string(cutoff->mDefault)},
-                                                   {"WAVE_OSC1", "Square"},  // the default wave
+                                                   {"WAVE_OSC1", "Sawtooth"},  // Init's wave
                                                    {"WAVE_OSC2", "Sawtooth"},
                                                    {"NOT_A_PARAMETER", "1"}});
     EXPECT_EQ(ListValuesAtDefault(preset, ProductTable()),

@@ -10,6 +10,7 @@
 #include <locale>
 
 using namespace Meridane::JuceMeridaneLib;
+using TarnixTest::CountOf;
 using TarnixTest::MakeConfig;
 using TarnixTest::MidiFile;
 using TarnixTest::ReadFile;
@@ -68,7 +69,7 @@ TEST(MidiConfigFiles, SavedFilesReadBackWithEveryField)
         slot.mTakeover = a.takeover;
     }
     live->SetAssignment(10, 0, -1);        // assigned to nothing: not written
-    live->mAssignments[11].mRelative = 1;  // unassigned: not written
+    live->mAssignments[11].mRelative = 1;  // unassigned but relative: kept without a parameter
     manager.StoreConfig(live->GetName(), *live);
     manager.StoreConfig("Empty", *MakeConfig("Empty"));
     manager.SetCurrentConfig("Live & <Loud>");
@@ -90,6 +91,8 @@ TEST(MidiConfigFiles, SavedFilesReadBackWithEveryField)
                   "\t<midiconfig name=\"Live &amp; &lt;Loud&gt;\">\n"
                   "\t\t<assignment controller=\"0\" channel=\"0\" paramid=\"5\" min=\"0.000000\" "
                   "max=\"1.000000\" isrelative=\"0\" takeover=\"none\"/>\n"
+                  "\t\t<assignment controller=\"11\" channel=\"0\" paramid=\"-1\" "
+                  "min=\"0.000000\" max=\"0.000000\" isrelative=\"1\" takeover=\"none\"/>\n"
                   "\t\t<assignment controller=\"128\" channel=\"0\" paramid=\"7\" min=\"0.094488\" "
                   "max=\"0.102362\" isrelative=\"0\" takeover=\"scale\"/>\n"  // channel-major order
                   "\t\t<assignment controller=\"74\" channel=\"3\" paramid=\"6\" min=\"0.503937\" "
@@ -99,7 +102,7 @@ TEST(MidiConfigFiles, SavedFilesReadBackWithEveryField)
         << "[" << text << "]";
     EXPECT_NE(text.find("\t<midiconfig name=\"Empty\"/>\n</rootnode>\n"), std::string::npos)
         << text;
-    EXPECT_EQ(text.find("paramid=\"-1\""), std::string::npos);
+    EXPECT_EQ(CountOf(text, "paramid=\"-1\""), 1);
 
     EXPECT_EQ(reader.GetConfigNames(), manager.GetConfigNames());
     EXPECT_EQ(reader.GetCurrentConfigName(), "Live & <Loud>");
@@ -114,7 +117,10 @@ TEST(MidiConfigFiles, SavedFilesReadBackWithEveryField)
         EXPECT_EQ(slot.mTakeover, a.takeover) << "the takeover mode survives a save";
     }
     EXPECT_FALSE(Slot(reader, "Live & <Loud>", 10, 0).mAssigned);
-    EXPECT_EQ(Slot(reader, "Live & <Loud>", 11, 0).mRelative, 0);
+    EXPECT_EQ(Slot(reader, "Live & <Loud>", 11, 0).mRelative, 1);
+    reader.SetCurrentConfig("Live & <Loud>");
+    EXPECT_TRUE(reader.IsControllerRelative(11, 0));
+    EXPECT_EQ(reader.GetCurrentConfig().GetAssignedParamId(11, 0), -1);
 }
 
 TEST(MidiConfigFiles, AttributesReadAsTheFormatSays)

@@ -71,7 +71,8 @@ TEST(PresetFolders, SafeNames)
                                   std::string(250, 'x')})
         EXPECT_TRUE(IsSafePresetName(name)) << name;
     for (const std::string& name :
-         {std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string("/"),
+         {std::string(), std::string("."), std::string(".."), std::string(".. "),
+          std::string(" . "), std::string("   "), std::string("a/b"), std::string("/"),
           std::string("a\\b"), std::string("a\0b", 3), std::string("a\x1F"), std::string("a\x7F"),
           std::string(251, 'x')})
         EXPECT_FALSE(IsSafePresetName(name)) << name;

@@ -70,7 +70,8 @@ void PrepareFile(const std::string& path, const std::string& setup)
 
 TEST_F(PresetBrowserModelTest, ANewLibraryGetsEveryTableAtTheCurrentVersionInWalMode)
 {
-    TarnixTest::CoutCapture out;
+    TarnixTest::ScopedLogConfig debug("database debug\n");
+    TarnixTest::LogCapture log;
     auto model = MakeModel();
     Database& database = model->GetDatabase();
     EXPECT_EQ(database.GetUserVersion(), 8);
@@ -78,8 +79,7 @@ TEST_F(PresetBrowserModelTest, ANewLibraryGetsEveryTableAtTheCurrentVersionInWal
     EXPECT_EQ(Tables(database), kAllTables);
     EXPECT_EQ(QueryValue(database, "SELECT COUNT(*) FROM Status"), "0");
     for (const auto& table : GetLibraryTables())
-        EXPECT_NE(out.Text().find(std::string("Creating table ") + table.mName + " : success\n"),
-                  std::string::npos)
+        EXPECT_TRUE(log.Contains(std::string("Creating table ") + table.mName + " : success\n"))
             << table.mName;
     EXPECT_EQ(model->GetDatabaseFolder(), mFolder / "Presets");
 
@@ -165,15 +165,32 @@ TEST_F(PresetBrowserModelTest, OlderAndPartialLibrariesAreBroughtUpToDateWithout
              EXPECT_EQ(QueryValue(database, "SELECT key_id || name FROM Types"), "1Pad");
              EXPECT_EQ(database.execute("INSERT INTO Types (name) VALUES ('Lead')"), 0);
          }},
-        {"a newer version is not altered",
-         "CREATE TABLE Types (key_id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, colour TEXT "
-         "NOT NULL); CREATE TABLE Future (x); PRAGMA user_version = 9",
+        {"a newer version that our statements can use is not altered",
+         "CREATE TABLE Types (key_id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, colour "
+         "TEXT); INSERT INTO Types VALUES (1, 'Pad', 'red'); CREATE TABLE Future (x); "
+         "PRAGMA user_version = 9",
          9,
          [](Database& database) {
              EXPECT_EQ(QueryValue(database,
                                   "SELECT COUNT(*) FROM sqlite_master WHERE name IN "
                                   "('Future', 'Types')"),
                        "2");
+             EXPECT_EQ(QueryValue(database, "SELECT name || colour FROM Types"), "Padred");
+             EXPECT_TRUE(database.GetLastBackupPath().empty());
+         }},
+        {"a newer version whose table refuses our rows is moved aside and built again",
+         "CREATE TABLE Types (key_id INTEGER PRIMARY KEY, name TEXT UNIQUE NOT NULL, colour TEXT "
+         "NOT NULL); CREATE TABLE Future (x); PRAGMA user_version = 9",
+         8,
+         [](Database& database) {
+             EXPECT_EQ(QueryValue(database,
+                                  "SELECT COUNT(*) FROM sqlite_master WHERE name = "
+                                  "'Future'"),
+                       "0");
+             EXPECT_EQ(database.execute("INSERT INTO Types (name) VALUES ('Lead')"), 0);
+             ASSERT_FALSE(database.GetLastBackupPath().empty());
+             Database backup(database.GetLastBackupPath(), 1000, SystemSqlite());
+             EXPECT_EQ(QueryValue(backup, "PRAGMA user_version"), "9");
          }},
     };
     for (const Case& c : cases)

@@ -96,7 +96,7 @@ public:
 };
 
 // A presets root under a temporary folder; controllers open its library with the system's
-// SQLite, this product's row and the fixture's clock. "Creating table" lines are kept off the
+// SQLite, this product's row and the fixture's clock. The log's console lines are kept off the
 // test output.
 class PresetLibraryFixture : public ::testing::Test
 {

@@ -12,6 +12,7 @@ using Meridane::JuceMeridaneLib::NormalizePresetPath;
 using Meridane::JuceMeridaneLib::PresetBrowserController;
 using Meridane::JuceMeridaneLib::PresetBrowserModel;
 using namespace TarnixTest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -232,6 +233,54 @@ TEST_F(LibraryUpdateTest, DestroyingTheControllerStopsAWaitingUpdateAndReleasesT
     auto after = OpenQuiet();
     EXPECT_EQ(Column(*after, "SELECT name FROM Preset_Id"), std::vector<std::string>{"Init"});
     EXPECT_EQ(Value(*after, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+}
+
+// A library left by a newer version. One whose tables refuse our rows is moved aside and built
+// again, like a damaged one; one whose rows fail anyway reports the failure as one.
+TEST_F(LibraryUpdateTest, ANewerLibraryThatRefusesRowsIsBuiltAgainOrReportsTheFailure)
+{
+    const std::string withMandatoryColumn =
+        "DROP TABLE Preset_Id; CREATE TABLE Preset_Id (key_id INTEGER PRIMARY KEY, name TEXT NOT "
+        "NULL, type INTEGER NOT NULL, instrument_key INTEGER NOT NULL, sound_designer INTEGER NOT "
+        "NULL, rating REAL NOT NULL DEFAULT 0.0, pack INTEGER NOT NULL, comment TEXT NOT NULL "
+        "DEFAULT '', file_path TEXT UNIQUE NOT NULL, time_last_save TEXT NOT NULL, favorite "
+        "INTEGER DEFAULT 0, mode INTEGER DEFAULT 0, origin TEXT NOT NULL); "
+        "PRAGMA user_version = 9";
+    const std::string withRefusingTrigger =
+        "CREATE TRIGGER refuse BEFORE INSERT ON Preset_Id BEGIN SELECT RAISE(ABORT, 'refused'); "
+        "END; PRAGMA user_version = 9";
+    for (const std::string& layout : {withMandatoryColumn, withRefusingTrigger})
+    {
+        SCOPED_TRACE(layout);
+        fs::remove_all(mRoot);
+        WriteTree();
+        {
+            auto older = OpenQuiet();
+            ASSERT_EQ(older->GetModel().GetDatabase().execute(layout), 0);
+        }
+        const std::string initBytes = ReadFile(mInit);
+        LogCapture log;
+        auto controller = OpenUpdated();
+        auto& c = *controller;
+        const auto stats = c.GetLastUpdateStats();
+        if (layout == withMandatoryColumn)
+        {
+            EXPECT_TRUE(log.Contains("in a layout this version cannot use; it is moved aside"));
+            EXPECT_EQ(c.GetModel().GetDatabase().GetUserVersion(), 8);
+            EXPECT_FALSE(c.GetModel().GetDatabase().GetLastBackupPath().empty());
+            EXPECT_EQ(stats.added, 5);
+            EXPECT_EQ(stats.failed, 0);
+            EXPECT_EQ(Value(c, "SELECT COUNT(*) FROM Preset_Id"), "5");
+        }
+        else
+        {
+            EXPECT_EQ(c.GetModel().GetDatabase().GetUserVersion(), 9) << "a usable layout is kept";
+            EXPECT_EQ(stats.added, 0);
+            EXPECT_EQ(stats.failed, 5);
+            EXPECT_TRUE(log.Contains(" presets of " + mRoot + "/Tarnix V3 could not be added"));
+        }
+        EXPECT_EQ(ReadFile(mInit), initBytes) << "the presets are never touched";
+    }
 }
 
 TEST_F(LibraryUpdateTest, AnUpdateThatThrowsIsLoggedAndReleasesTheClaim)

@@ -166,6 +166,30 @@ TEST_F(PresetRowsTest, AFavouriteThatCannotReachItsFileLeavesThatRowUnmarked)
     EXPECT_TRUE(mController->SetFavorite({}, true));
 }
 
+// A library that cannot be written (read-only, immutable) answers false and leaves every file
+// as it was: rows and sidecars keep agreeing.
+TEST_F(PresetRowsTest, AFavouriteInALibraryThatCannotBeWrittenChangesNothing)
+{
+    LogCapture log;
+    const std::int64_t user = Save(MakeId("Mine", "Pack", false));
+    const std::int64_t factory = Save(MakeId("Theirs", "Pack", true));
+    const std::string userBytes = ReadFile(mPaths["Mine"]);
+    const std::string sidecar =
+        Meridane::JuceMeridaneLib::StreamPresetFileAccess::GetSidecarPath(mPaths["Theirs"]);
+    mController->GetModel().GetDatabase().execute("PRAGMA query_only = ON");
+
+    EXPECT_FALSE(mController->SetFavorite({user, factory}, true));
+    EXPECT_TRUE(log.Contains("Cannot mark favourites: the library database cannot be written"));
+    EXPECT_EQ(Row(user, "favorite"), "0");
+    EXPECT_EQ(Row(factory, "favorite"), "0");
+    EXPECT_EQ(ReadFile(mPaths["Mine"]), userBytes);
+    EXPECT_FALSE(fs::exists(sidecar));
+    PresetDataId reread;
+    ASSERT_TRUE(mFiles->ReadPresetId(mPaths["Theirs"], reread));
+    EXPECT_FALSE(reread.favorite);
+    mController->GetModel().GetDatabase().execute("PRAGMA query_only = OFF");
+}
+
 TEST_F(PresetRowsTest, CharacteristicLinksAreExactlyTheGivenNames)
 {
     LogCapture log;

@@ -144,7 +144,8 @@ TEST(SharedConstants, PositionalUiAndFrameworkTables)
                                        "savedinstate",
                                        "savedinpreset",
                                        "savedinpreffile",
-                                       "transmittedtoprocessor"});
+                                       "transmittedtoprocessor",
+                                       "absentvalnorm"});
 }
 
 TEST(SharedConstants, NamedTexts)

@@ -161,8 +161,7 @@ TEST_F(ContentLoaderTest, DocumentCountsWithTheAddedParameters)
     EXPECT_EQ(Instrument(0).GetNbInternalParams(), 46u);
     EXPECT_EQ(Instrument(0).GetVersion(), MakeVersionNumber(2, 0, 1));
     EXPECT_EQ(Instrument(0).GetDescriptor(10).mName, "VST_ProgramChange");
-    EXPECT_EQ(Instrument(0).GetDescriptor(10).mVstFlags,
-              ParameterInfo::kIsProgramChange | ParameterInfo::kCanAutomate);
+    EXPECT_EQ(Instrument(0).GetDescriptor(10).mVstFlags, ParameterInfo::kIsProgramChange);
     EXPECT_EQ(Instrument(0).GetDescriptor(10).mDiscreteItems.size(), 128u);
     EXPECT_EQ(Instrument(0).GetDescriptor(11).mName, "MIDI CC helper 0 [1]");
     EXPECT_EQ(Instrument(0).GetDescriptor(11 + 130 + 129).mName, "MIDI CC helper 129 [2]");

@@ -170,7 +170,9 @@ TEST_F(ProductContentsTest, OneEngineLibraryAndEveryEngineParameterBoundOnce)
     }
 }
 
-TEST_F(ProductContentsTest, DiscreteItemsLandInTheEngineStepsAndDefaultsFollowTheFactoryProgram)
+// What a preset without a parameter stands for is the engine's factory program: the absent
+// value where the start-up sound moved the default, else the default itself.
+TEST_F(ProductContentsTest, DiscreteItemsLandInTheEngineStepsAndAbsentValuesFollowTheFactoryProgram)
 {
     const std::map<int, Steps> stepped = SteppedParameters();
     const std::multimap<std::string, uint32_t> bound = EngineBoundDescriptors();
@@ -189,7 +191,9 @@ TEST_F(ProductContentsTest, DiscreteItemsLandInTheEngineStepsAndDefaultsFollowTh
         {
             // Continuous: the factory value, normalised.
             EXPECT_FALSE(d.mIsDiscrete) << hostName;
-            EXPECT_EQ(d.mData.GetFloat(), mTable.Normalize(id, Factory(id))) << hostName;
+            EXPECT_EQ(d.mAbsentValue.value_or(d.mData.GetFloat()),
+                      mTable.Normalize(id, Factory(id)))
+                << hostName;
             continue;
         }
 
@@ -211,12 +215,12 @@ TEST_F(ProductContentsTest, DiscreteItemsLandInTheEngineStepsAndDefaultsFollowTh
             EXPECT_EQ(StepOf(rule, mTable.Denormalize(id, engineValue)), k)
                 << hostName << " item " << k << " (" << d.mDiscreteItems[k] << ")";
         }
-        // The default item is the factory program's step.
-        const float value = d.mData.GetFloat();
-        const int defaultItem =
+        // The item a preset without the parameter stands for is the factory program's step.
+        const float value = d.mAbsentValue.value_or(d.mData.GetFloat());
+        const int absentItem =
             std::min(static_cast<int>(static_cast<float>(count) * value), count - 1);
-        EXPECT_EQ(defaultItem, StepOf(rule, Factory(id))) << hostName;
-        EXPECT_EQ(d.mResetValue, value) << hostName;
+        EXPECT_EQ(absentItem, StepOf(rule, Factory(id))) << hostName;
+        EXPECT_EQ(d.mResetValue, d.mData.GetFloat()) << hostName;
     }
 }
 

@@ -89,6 +89,21 @@ TEST_F(MacroAssignTest, MacroAssignMapsThePositionOfTheEditedMacro)
     Terminate(controller);
 }
 
+// A control value far above 1 (a host or a state may send anything) picks the last item, as 1
+// does: the macro and position come out the same.
+TEST_F(MacroAssignTest, ControlValuesAboveOnePickTheLastItem)
+{
+    auto controller = Make();
+    ASSERT_TRUE(Set("MapAssignModeOn", 1.0f, 10));
+    ASSERT_TRUE(Set("Macro Edited", 5e30f, 10));
+    ASSERT_TRUE(Set("MacroAssignIndex", 5e30f, 10));
+    EXPECT_TRUE(mMgr->IsMacroAssign());
+    EXPECT_EQ(mMgr->GetSelectedMappable(), Id("MacroB"));
+    Touch("Drive");
+    EXPECT_EQ(Stored("MacroBTarget2"), 2);
+    Terminate(controller);
+}
+
 // A macro needs a position: with "MacroAssignIndex" at exactly 0 nothing happens, not even the
 // shown target; a direct control is assigned anyway.
 TEST_F(MacroAssignTest, AMacroWithoutPositionIsNotAssigned)

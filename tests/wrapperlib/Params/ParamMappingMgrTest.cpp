@@ -326,6 +326,37 @@ TEST_F(MacroMappingTest, APresetLoadReloadsMappingsAndBases)
     Terminate(controller);
 }
 
+// A preset or a saved state holds each target with the macros' shares already in it, whatever
+// order its values come in: the macro it loads leaves the loaded target where it is, and the
+// base is what the macros leave, so the macro moves the target from there afterwards.
+TEST_F(MacroMappingTest, ALoadedMacroLeavesItsLoadedTargetsWhereTheyAre)
+{
+    for (const int32_t sender : {1, 4})
+        for (const bool targetFirst : {true, false})
+        {
+            SCOPED_TRACE(std::to_string(sender) + (targetFirst ? " target first" : " macro first"));
+            auto controller = Make();
+            if (targetFirst)
+            {
+                ASSERT_TRUE(Set("Cutoff", 0.8f, sender));
+            }
+            ASSERT_TRUE(Set("MacroAAmount1", 1.0f, sender));
+            ASSERT_TRUE(Set("MacroA", 0.5f, sender));
+            if (!targetFirst)
+            {
+                ASSERT_TRUE(Set("Cutoff", 0.8f, sender));
+            }
+            mMgr->OnPresetLoaded();
+            EXPECT_NEAR(Value("Cutoff"), 0.8f, 1e-6f);
+            float base = -1.0f;
+            ASSERT_TRUE(mMgr->GetBaseValue(Id("Cutoff"), base));
+            EXPECT_NEAR(base, 0.3f, 1e-6f);
+            ASSERT_TRUE(Set("MacroA", 0.0f));
+            EXPECT_NEAR(Value("Cutoff"), 0.3f, 1e-6f);
+            Terminate(controller);
+        }
+}
+
 // Macros that drive each other would recurse for ever; the chain stops at its depth limit.
 TEST_F(MacroMappingTest, MacrosDrivingEachOtherStopAtTheChainLimit)
 {

@@ -163,11 +163,23 @@ TEST_F(ShippedMacroMappingTest, LoadsAndEveryTargetNamesARealParameter)
 }
 
 // Each macro moved from rest to full changes what a held note sounds like; at rest the
-// product sounds as it did without macros.
+// product sounds as it did without macros. The note is played on the engine's own initial
+// program (every value a preset without it stands for): at Init, the start-up sound, delay and
+// chorus are off, the filter is open and the sustain full, so Space, Sustain and Shape have
+// nothing there to move.
 TEST_F(ShippedMacroMappingTest, EachMacroChangesTheSoundOfAHeldNote)
 {
     auto controller = MakeProduct();
     ASSERT_NE(mMappings, nullptr);
+    for (int32_t index = 0; index < controller->getParameterCount(); ++index)
+    {
+        const auto& descriptor = controller->GetParameterDescriptor(index);
+        if (descriptor.mAbsentValue)
+        {
+            ASSERT_TRUE(controller->SetParamFromX(2, static_cast<ParamID>(index),
+                                                  TarnixTest::Float(*descriptor.mAbsentValue)));
+        }
+    }
     ASSERT_EQ(mMappings->GetMacros().size(), static_cast<std::size_t>(kMacroCount));
 
     const std::vector<float> rest = RenderHeldNote(*controller);

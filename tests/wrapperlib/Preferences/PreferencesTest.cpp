@@ -84,7 +84,8 @@ TEST_F(PreferencesTest, FilesAreReadAsWrittenByHandAndBadOnesAreReported)
         const char* mLog;
     };
     const Case cases[] = {
-        {nullptr, false, 0, 0, " Error on opening preferences XML file : "},
+        // No file yet (a first start): reported, but below error level.
+        {nullptr, false, 0, 0, ""},
         {"", false, 0, 0, "[XML] Error on parse preferences file "},
         {"<rootnode><param name=\"A\" value=\"0.1\"/>", false, 0, 0,
          "[XML] Error on parse preferences file "},
@@ -117,6 +118,7 @@ TEST_F(PreferencesTest, FilesAreReadAsWrittenByHandAndBadOnesAreReported)
         EXPECT_EQ(preferences.GetParamValues().size(), c.mParams);
         EXPECT_EQ(preferences.GetGuiValues().size(), c.mGuis);
         EXPECT_TRUE(log.Contains(c.mLog)) << log.Text();
+        EXPECT_EQ(log.Contains("| error  |"), c.mText != nullptr && !c.mLoads) << log.Text();
     }
 
     // The first of two entries of one name is the one an update changes.

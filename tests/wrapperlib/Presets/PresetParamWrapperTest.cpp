@@ -120,6 +120,15 @@ TEST_F(PresetParamWrapperTest, EachKindOfEntryIsAppliedSafely)
         }
     }
 
+    // A parameter whose default changed: a preset without it means what it meant before.
+    const float drive =
+        mController->GetParameterDescriptor(static_cast<int32_t>(Id("Drive"))).mData.GetFloat();
+    EXPECT_EQ(drive, 0.0f);
+    mWrapper.ApplyParam(preset({}, {}), static_cast<int>(Id("Drive")));
+    EXPECT_FLOAT_EQ(mController->GetVstParameterValue(static_cast<int32_t>(Id("Drive"))), 0.75f);
+    mWrapper.ApplyParam(preset({{"Drive", 0.25f}}, {}), static_cast<int>(Id("Drive")));
+    EXPECT_FLOAT_EQ(mController->GetVstParameterValue(static_cast<int32_t>(Id("Drive"))), 0.25f);
+
     struct DataCase
     {
         const char* mWhat;

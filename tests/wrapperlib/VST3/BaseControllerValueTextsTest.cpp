@@ -107,10 +107,11 @@ TEST_F(ProductValueTextsTest, EveryHostParameterShowsItsDescription)
             << descriptor.mName;
     }
     // Recreating slot 0 brings back exactly the described parameters at their defaults.
-    mController->SetParamFromX(2, Id("CUT_OFF"), Float(0.9f));
+    mController->SetParamFromX(2, Id("CUT_OFF"), Float(0.5f));
     mController->CreateAndAddAllParameters(0, 0);
     EXPECT_EQ(mController->getParameterCount(), static_cast<Steinberg::int32>(count));
-    EXPECT_EQ(mController->GetVstParameterValue(static_cast<int32_t>(Id("CUT_OFF"))), 0.5f);
+    EXPECT_EQ(mController->GetVstParameterValue(static_cast<int32_t>(Id("CUT_OFF"))), 1.0f)
+        << "Init's open filter";
 
     LogCapture log;
     mController->CreateAndAddAllParameters(3, 0);

@@ -303,12 +303,15 @@ TEST_F(BaseProcessorParamsTest, EngineValuesGoToTheControllerWhenTheyChange)
     Play();
     EXPECT_TRUE(Received(TarnixTest::kEngineCutoff).empty());
 
-    // Without a controller nothing can be sent.
+    // Without a controller nothing can be sent; a host that disconnected it on its way out is
+    // no error.
     processor.disconnect(&mPeer);
+    ScopedLogConfig info("message info\n");
     LogCapture log;
     const float value = 0.5f;
     EXPECT_FALSE(processor.SendMessageToController(&value, 4, static_cast<int32_t>(cutoff)));
     EXPECT_TRUE(
-        log.Contains("BP::could not send message to the controller - idx = 0 internal = 0 "
-                     "name : Cutoff"));
+        log.Contains("| info   | BP::could not send message to the controller - idx = 0 "
+                     "internal = 0 name : Cutoff"))
+        << log.Text();
 }

@@ -44,14 +44,21 @@ TEST(Vst3BundleLayout, LibraryResourcesAndEngineWhereTheyBelong)
     EXPECT_EQ(Vst3Bundle::LibraryPathOf(kBundle + "/"),
               kBundle + "/Contents/x86_64-linux/Tarnix3.so");
 
-    // Every resource file is there, with the same contents.
+    // Every resource file is there, with the same contents; the sources of generated data
+    // ("*-src" folders) stay out.
     const fs::path resources = fs::path(TARNIX_SOURCE_DIR) / "resources";
     for (const auto& entry : fs::recursive_directory_iterator(resources))
     {
         if (!entry.is_regular_file())
             continue;
-        const fs::path copy =
-            fs::path(kBundle) / "Contents/Resources" / fs::relative(entry.path(), resources);
+        const fs::path relative = fs::relative(entry.path(), resources);
+        const fs::path copy = fs::path(kBundle) / "Contents/Resources" / relative;
+        const std::string top = relative.begin()->string();
+        if (top.size() > 4 && top.compare(top.size() - 4, 4, "-src") == 0)
+        {
+            EXPECT_FALSE(fs::exists(copy)) << copy;
+            continue;
+        }
         ASSERT_TRUE(fs::is_regular_file(copy)) << copy;
         EXPECT_EQ(ReadFile(copy.string()), ReadFile(entry.path().string())) << copy;
     }

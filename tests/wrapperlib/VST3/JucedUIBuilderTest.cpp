@@ -241,7 +241,7 @@ TEST_F(JucedUIBuilderTest, TheParameterDumpListsTheSlotsParametersUnderTheirOwnI
     };
     const std::string main = dump(0, false);
     EXPECT_NE(std::string::npos,
-              main.find("Param:               VOLUME - Id:     0 - Val:    0.5\n"));
+              main.find("Param:               VOLUME - Id:     0 - Val:   0.67\n"));
     EXPECT_NE(std::string::npos,
               main.find("Param:          MIDI Assign - Id:-2147483647 - Val:      0\n"));
     EXPECT_NE(std::string::npos, main.find(" ---- Target 1\n"));

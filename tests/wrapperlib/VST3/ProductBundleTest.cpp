@@ -7,6 +7,7 @@
 #include "ElfDynamicSymbols.h"
 #include "HostedBundleTest.h"
 #include "HostedPlugin.h"
+#include "ProductBundleFixture.h"
 #include "Vst3Bundle.h"
 
 #include "jucemeridanelib/Preset/PresetData.h"
@@ -40,50 +41,9 @@ using namespace TarnixTest;
 
 namespace {
 
-const std::string kBundle = TARNIX_PRODUCT_BUNDLE;
+const std::string kBundle = kProductBundle;
 // "General Level", the product's first host parameter.
 constexpr ParamID kVolume = 0;
-
-// An empty user data folder for the process while a test runs.
-class TemporaryDataFolder
-{
-public:
-    TemporaryDataFolder()
-        : mFolder(fs::temp_directory_path() /
-                  ("tarnix-product-" + std::to_string(::getpid()) + "-" + std::to_string(sCount++)))
-    {
-        fs::create_directories(mFolder);
-        if (const char* previous = ::getenv("TARNIX_DATA_DIR"))
-            mPrevious = previous;
-        ::setenv("TARNIX_DATA_DIR", mFolder.c_str(), 1);
-    }
-    ~TemporaryDataFolder()
-    {
-        if (mPrevious.empty())
-            ::unsetenv("TARNIX_DATA_DIR");
-        else
-            ::setenv("TARNIX_DATA_DIR", mPrevious.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(mFolder, ignored);
-    }
-    TemporaryDataFolder(const TemporaryDataFolder&) = delete;
-    TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
-
-    const fs::path& Path() const { return mFolder; }
-
-private:
-    static inline int sCount = 0;
-    fs::path mFolder;
-    std::string mPrevious;
-};
-
-class ProductBundleTest : public HostedBundleTest
-{
-protected:
-    ProductBundleTest() : HostedBundleTest(kBundle) {}
-
-    TemporaryDataFolder mData;
-};
 
 }  // namespace
 
@@ -345,21 +305,6 @@ TEST_F(ProductBundleTest, SilenceFlagsAndProcessingFromAnotherThread)
     EXPECT_LT(PeakLevel(left, 0, 256), 0.001f);
 }
 
-namespace {
-
-// The parameter values a component state holds (one preset archive).
-std::map<std::string, float> StateValues(HostedPlugin& plugin)
-{
-    std::vector<char> state;
-    EXPECT_TRUE(plugin.GetComponentState(state));
-    std::istringstream stream(std::string(state.begin(), state.end()));
-    Meridane::JuceMeridaneLib::PresetData preset;
-    Meridane::JuceMeridaneLib::PresetData::LoadFromStream(preset, stream);
-    return preset.values;
-}
-
-}  // namespace
-
 TEST_F(ProductBundleTest, StartsWithTheInitPresetInstalledFromTheBundle)
 {
     // The bundle's factory presets are installed under the user's presets root, read-only.
@@ -404,8 +349,8 @@ TEST_F(ProductBundleTest, StartsWithTheInitPresetInstalledFromTheBundle)
     }
     EXPECT_GT(compared, 20);
 
-    // Init is not merely the defaults: an instance whose first entry names no preset starts
-    // elsewhere.
+    // Init is the defaults: an instance whose first entry names no preset starts with Init's
+    // values all the same.
     mPlugin.Destroy();
     {
         std::ifstream in(userPlaylist);
@@ -419,14 +364,16 @@ TEST_F(ProductBundleTest, StartsWithTheInitPresetInstalledFromTheBundle)
     std::string error;
     ASSERT_TRUE(mPlugin.Create(mBundle.GetFactory(), mProcessorClass.cid, error)) << error;
     const std::map<std::string, float> defaults = StateValues(mPlugin);
-    int differing = 0;
+    compared = 0;
     for (const auto& [name, value] : defaults)
     {
         const auto preset = init.values.find(name);
-        if (preset != init.values.end() && std::fabs(preset->second - value) > 1e-6f)
-            ++differing;
+        if (preset == init.values.end())
+            continue;
+        ++compared;
+        EXPECT_NEAR(value, preset->second, 1e-6f) << name;
     }
-    EXPECT_GT(differing, 0);
+    EXPECT_GT(compared, 20);
 }
 
 TEST_F(ProductBundleTest, ControllerSeventyFourMovesTheCutoffThroughTheDefaultMidiConfiguration)
