@@ -397,7 +397,10 @@ public:
         *info = PFactoryInfo("Meridane", "", "", PFactoryInfo::kNoFlags);
         return kResultOk;
     }
-    int32 PLUGIN_API countClasses() override { return 3; }
+    int32 PLUGIN_API countClasses() override
+    {
+        return Control().mScript.mNoAudioModuleClass ? 1 : 3;
+    }
     tresult PLUGIN_API getClassInfo(int32 index, PClassInfo* info) override
     {
         switch (index)

@@ -26,7 +26,8 @@ struct FakeVst3Script
 {
     bool mRefuseEntry = false;
     bool mNoFactory = false;
-    bool mSingleObject = false;  // the component is its own controller
+    bool mNoAudioModuleClass = false;  // the factory lists the controller class only
+    bool mSingleObject = false;        // the component is its own controller
     bool mRefuseComponentInit = false;
     bool mRefuseControllerInit = false;
     bool mNoController = false;  // the component names no controller class
