@@ -23,7 +23,7 @@
 // the message thread); exceptions of process, of any type, are caught.
 //
 // Threads: audioDeviceIOCallbackWithContext on the device thread; handleIncomingMidiMessage on
-// the MIDI input threads (one at a time: JUCE's inputs and the JACK MIDI port); PostCommand,
+// the MIDI input threads (JUCE's inputs and the JACK MIDI port, both at once); PostCommand,
 // SetPlugin and the setup record on the message thread; ProcessCommands on the device thread,
 // or on the message thread while no device runs (never both at once). The plug-in is not owned.
 

@@ -5,6 +5,7 @@ namespace Standalone {
 
 void MidiClockTempo::OnClock(double inTimeSeconds)
 {
+    std::lock_guard<std::mutex> lock(mClockLock);
     if (++mClockCount < kClocksPerBeat)
         return;
     mClockCount = 0;

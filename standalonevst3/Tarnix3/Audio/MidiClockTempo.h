@@ -6,12 +6,14 @@
 // starts at 120, and the first beat is measured from time 0, so the mean settles after four
 // beats). Start, stop, continue and song position change nothing.
 //
-// Threads: OnClock on the MIDI input thread (its only writer); GetTempo from any thread (the
-// audio thread reads it for each block).
+// Threads: OnClock on the MIDI input threads (JUCE's inputs and the JACK port each have one;
+// a lock keeps their clocks apart); GetTempo from any thread without a lock (the audio thread
+// reads it for each block).
 
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <mutex>
 
 namespace Meridane {
 namespace Standalone {
@@ -28,6 +30,7 @@ public:
 
 private:
     std::atomic<float> mTempo{kInitialTempo};
+    std::mutex mClockLock;  // the fields below
     double mLastBeatTime = 0.0;
     std::array<double, 4> mHistory{kInitialTempo, kInitialTempo, kInitialTempo, kInitialTempo};
     int mNextIndex = 0;

@@ -239,6 +239,7 @@ void Vst3Plugin::SizeWindowToView(bool inOnlyWhenHeightChanged)
 
 void Vst3Plugin::DetachView()
 {
+    mWindow = nullptr;  // going: later size requests of the view are refused
     if (!mView)
         return;
     if (mViewAttached)

@@ -67,7 +67,8 @@ public:
     bool InitController();
 
     void SetPluginWindow(IPluginWindow* inWindow);
-    // The view leaves the window (removed) and forgets its frame; nothing without a view.
+    // The window is going: the view leaves it (removed) and forgets its frame, and the window
+    // is forgotten (the view's later size requests are refused).
     void DetachView();
     // The program's run loop offered to the view through this frame (not owned; null: none).
     void SetRunLoop(Steinberg::Linux::IRunLoop* inRunLoop) { mRunLoop = inRunLoop; }

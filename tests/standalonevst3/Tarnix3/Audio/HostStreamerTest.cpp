@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace Steinberg;
@@ -238,4 +240,58 @@ TEST_F(HostStreamerTest, TheDeviceThreadAllocatesNothing)
         EXPECT_EQ(ThreadAllocationCount(), before) << "block " << block;
     }
     EXPECT_EQ(left[0], 0.25f);
+}
+
+TEST_F(HostStreamerTest, TheDeviceTheMidiInputsAndTheMessageThreadTogether)
+{
+    // What runs at once in the program: the device's blocks, two MIDI inputs (clock included),
+    // and the message thread's edits, editor drains and device changes. Checked for data races
+    // under ThreadSanitizer; here: every block stays written or silent, and the plug-in ends
+    // connected after the last RECONNECT.
+    mRig.Control().mScript.mRecordProcess = false;
+    Start();
+    std::atomic<bool> running{true};
+    std::atomic<int> stale{0};
+    std::thread device([&] {
+        std::vector<float> left(128);
+        std::vector<float> right(128);
+        float* outputs[2] = {left.data(), right.data()};
+        while (running.load())
+        {
+            left[0] = kStale;
+            mStreamer->audioDeviceIOCallbackWithContext(nullptr, 0, outputs, 2, 128, {});
+            if (left[0] != 0.25f && left[0] != 0.0f)
+                ++stale;
+        }
+    });
+    auto midi = [&](uint8_t inChannel) {
+        for (int i = 0; running.load(); ++i)
+        {
+            Midi({0xF8});
+            Midi({static_cast<uint8_t>(0x90 | inChannel), static_cast<uint8_t>(i % 128), 90});
+            Midi({static_cast<uint8_t>(0xB0 | inChannel), 74, static_cast<uint8_t>(i % 128)});
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    std::thread keys(midi, 0);
+    std::thread pads(midi, 1);
+    for (int i = 0; i < 200; ++i)
+    {
+        mRig.Plugin().GetHandler().performEdit(static_cast<ParamID>(i % 4 * 10), i / 200.0);
+        mRig.Plugin().DrainGuiValues();
+        if (i % 50 == 0)
+        {
+            mStreamer->PostCommand(HostStreamer::kDisconnect);
+            mStreamer->PostCommand(HostStreamer::kReconnect);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    running = false;
+    device.join();
+    keys.join();
+    pads.join();
+    Block(128);
+    EXPECT_EQ(stale.load(), 0);
+    EXPECT_TRUE(mStreamer->IsConnected());
+    EXPECT_GT(mStreamer->GetTempo(), 0.0f);
 }
