@@ -119,8 +119,8 @@ juce::Image CaptureWindow(unsigned long inWindow, int inWidth, int inHeight)
         for (int y = 0; y < inHeight; ++y)
             for (int x = 0; x < inWidth; ++x)
                 image.setPixelAt(x, y,
-                                 juce::Colour(static_cast<juce::uint32>(
-                                                  XGetPixel(captured, x, y) | 0xff000000u)));
+                                 juce::Colour(static_cast<juce::uint32>(XGetPixel(captured, x, y) |
+                                                                        0xff000000u)));
         XDestroyImage(captured);
     }
     XCloseDisplay(display);
@@ -169,7 +169,8 @@ TEST(EditorInTheMainWindow, TheViewIsEmbeddedShownAndRemovedBeforeThePluginGoes)
         CaptureWindow(window->GetNativeWindowId(), window->getWidth(), window->getHeight());
     ASSERT_TRUE(shot.isValid());
     WriteScreenshot(shot, "tarnix3-main-window-with-editor.png");
-    for (const juce::Point<int> at : {juce::Point<int>(5, 5), {kViewWidth / 2, kViewHeight / 2},
+    for (const juce::Point<int> at : {juce::Point<int>(5, 5),
+                                      {kViewWidth / 2, kViewHeight / 2},
                                       {kViewWidth - 5, kViewHeight - 5}})
         EXPECT_EQ(shot.getPixelAt(at.x, at.y).getARGB() & 0xffffffu, kViewColour)
             << "the editor shows at " << at.toString();
