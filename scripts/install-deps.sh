@@ -17,6 +17,8 @@ packages=(
   # OpenGL for the editor's root component (Mesa; software rendering under Xvfb), JACK's headers
   # for the stand-alone program's JACK devices, and a JACK server for its tests.
   libgl-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri libjack-jackd2-dev jackd2
+  # ALSA's JACK plug-in: the stand-alone program's test plays on an ALSA device routed to JACK.
+  libasound2-plugins
   # The UI's fonts (copied into the build's resources) and the icon font's generator.
   fonts-font-awesome fonts-texgyre python3-fonttools
   # A virtual display for the UI tests that need a real window.

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the product, installs the plug-in bundle Tarnix3.vst3 into
-# ~/.vst3 (replacing an older copy) and plays a short phrase through the installed bundle with
-# the headless VST3 host into a WAV file. Ends with a summary: where the bundle went, the WAV
-# file with its length and peak level, and where the plug-in's log is.
+# ~/.vst3 (replacing an older copy) and starts the stand-alone program Tarnix3 on the installed
+# bundle. Without an audio device (no ALSA playback device, no JACK or PulseAudio server) or
+# without a display, it says so and plays a short phrase through the installed bundle with the
+# headless VST3 host into a WAV file instead, and ends with a summary: where the bundle went, the
+# WAV file with its length and peak level, and where the plug-in's log is.
 #   TARNIX_BUILD_DIR   the build folder (default ./build)
 #   TARNIX_VST3_DIR    where the bundle is installed (default ~/.vst3)
 #   TARNIX_RUN_WAV     the WAV file written (default <build>/Tarnix3-phrase.wav)
+#   TARNIX_RUN_HEADLESS=1  the phrase render even where Tarnix3 could run
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARNIX_BUILD_DIR:-$root/build}"
@@ -28,17 +31,15 @@ rm -rf "$install_dir/Tarnix3.vst3"
 mv "$staging" "$install_dir/Tarnix3.vst3"
 echo "Installed: $install_dir/Tarnix3.vst3"
 
-wav="${TARNIX_RUN_WAV:-$build/Tarnix3-phrase.wav}"
-"$build/bin/Vst3HeadlessHost" "$install_dir/Tarnix3.vst3" "$wav"
-
-# The summary: the WAV's length and peak level are read back from the file itself.
-data_dir="$HOME/.local/share"
-case "${XDG_DATA_HOME:-}" in /*) data_dir="$XDG_DATA_HOME" ;; esac
-data_dir="${TARNIX_DATA_DIR:-$data_dir}"
-echo
-echo "Summary"
-echo "  plug-in installed: $install_dir/Tarnix3.vst3"
-python3 - "$wav" <<'PY'
+print_summary() {
+  # The summary: the WAV's length and peak level are read back from the file itself.
+  data_dir="$HOME/.local/share"
+  case "${XDG_DATA_HOME:-}" in /*) data_dir="$XDG_DATA_HOME" ;; esac
+  data_dir="${TARNIX_DATA_DIR:-$data_dir}"
+  echo
+  echo "Summary"
+  echo "  plug-in installed: $install_dir/Tarnix3.vst3"
+  python3 - "$1" <<'PY'
 import math, struct, sys, wave
 with wave.open(sys.argv[1], "rb") as w:
     rate, frames, width = w.getframerate(), w.getnframes(), w.getsampwidth()
@@ -50,4 +51,24 @@ print("  WAV written:       %s" % sys.argv[1])
 print("  length:            %.2f s (%d frames at %d Hz)" % (frames / rate, frames, rate))
 print("  peak level:        %s (%.3f)" % (level, peak))
 PY
-echo "  plug-in log:       $data_dir/Meridane/Tarnix3/Tarnix3.log (when it logged anything)"
+  echo "  plug-in log:       $data_dir/Meridane/Tarnix3/Tarnix3.log (when it logged anything)"
+}
+
+# Where Tarnix3 can play: a display, and an ALSA playback device or a sound server.
+have_audio() {
+  compgen -G "/dev/snd/pcmC*D*p" > /dev/null && return 0
+  JACK_NO_START_SERVER=1 jack_lsp > /dev/null 2>&1 && return 0
+  command -v pactl > /dev/null && pactl info > /dev/null 2>&1 && return 0
+  return 1
+}
+tarnix3="$build/Tarnix3/Contents/x86_64-linux/Tarnix3"
+if [ "${TARNIX_RUN_HEADLESS:-0}" != 1 ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] \
+    && [ -x "$tarnix3" ] && have_audio; then
+  echo "Starting Tarnix3 (close its window to quit)"
+  "$tarnix3" --plugin-path "$install_dir/Tarnix3.vst3"
+else
+  echo "run.sh: no audio device or no display for Tarnix3: rendering a phrase with the headless host instead"
+  wav="${TARNIX_RUN_WAV:-$build/Tarnix3-phrase.wav}"
+  "$build/bin/Vst3HeadlessHost" "$install_dir/Tarnix3.vst3" "$wav"
+  print_summary "$wav"
+fi

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 
 using namespace Steinberg;
@@ -123,7 +124,11 @@ public:
         Control().mHandler = handler;
         return kResultOk;
     }
-    IPlugView* PLUGIN_API createView(FIDString) override { return nullptr; }
+    IPlugView* PLUGIN_API createView(FIDString) override
+    {
+        const FakeVst3Script& script = Control().mScript;
+        return script.mMakeView ? script.mMakeView() : nullptr;
+    }
 
     tresult PLUGIN_API getMidiControllerAssignment(int32 busIndex, int16 channel,
                                                    CtrlNumber controller, ParamID& id) override
@@ -397,7 +402,10 @@ public:
         *info = PFactoryInfo("Meridane", "", "", PFactoryInfo::kNoFlags);
         return kResultOk;
     }
-    int32 PLUGIN_API countClasses() override { return 3; }
+    int32 PLUGIN_API countClasses() override
+    {
+        return Control().mScript.mNoAudioModuleClass ? 1 : 3;
+    }
     tresult PLUGIN_API getClassInfo(int32 index, PClassInfo* info) override
     {
         switch (index)
@@ -466,6 +474,13 @@ private:
 void FakeVst3Control::Reset()
 {
     *this = FakeVst3Control();
+}
+
+void FakeVst3Control::Write(const std::string& line)
+{
+    static std::mutex journalLock;
+    std::lock_guard<std::mutex> lock(journalLock);
+    mJournal.push_back(line);
 }
 
 bool FakeVst3Control::Contains(const std::string& line) const

@@ -13,9 +13,11 @@
 // journal before it closes its own handle.
 
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstevents.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +28,8 @@ struct FakeVst3Script
 {
     bool mRefuseEntry = false;
     bool mNoFactory = false;
-    bool mSingleObject = false;  // the component is its own controller
+    bool mNoAudioModuleClass = false;  // the factory lists the controller class only
+    bool mSingleObject = false;        // the component is its own controller
     bool mRefuseComponentInit = false;
     bool mRefuseControllerInit = false;
     bool mNoController = false;  // the component names no controller class
@@ -46,6 +49,9 @@ struct FakeVst3Script
     int mOutputBuses = 1;
     // Whether process records what it received (recording allocates).
     bool mRecordProcess = true;
+    // The controller's editor view (createView): none without a maker. The view made is the
+    // test's own; the host's reference to it is handed back with release.
+    std::function<Steinberg::IPlugView*()> mMakeView;
 };
 
 struct FakeVst3Control
@@ -65,7 +71,8 @@ struct FakeVst3Control
     int mProcessCount = 0;  // process calls that did not throw
 
     void Reset();
-    void Write(const std::string& line) { mJournal.push_back(line); }
+    // Any thread (the audio thread's activation calls and the message thread's edits).
+    void Write(const std::string& line);
     bool Contains(const std::string& line) const;
     // Journal lines in order, those that start with `prefix` only.
     std::vector<std::string> Lines(const std::string& prefix) const;

@@ -41,6 +41,19 @@ void ParameterValueQueue::Reset(Steinberg::Vst::ParamID inParamId)
     mCount = 0;
 }
 
+bool ParameterValueQueue::SetPoint(Steinberg::int32 inSampleOffset,
+                                   Steinberg::Vst::ParamValue inValue)
+{
+    for (int32_t i = 0; i < mCount; ++i)
+        if (mPoints[static_cast<std::size_t>(i)].first == inSampleOffset)
+        {
+            mPoints[static_cast<std::size_t>(i)].second = inValue;
+            return true;
+        }
+    Steinberg::int32 index = 0;
+    return addPoint(inSampleOffset, inValue, index) == Steinberg::kResultOk;
+}
+
 ParameterChanges::ParameterChanges(int32_t inQueueCapacity, int32_t inPointCapacity)
 {
     FUNKNOWN_CTOR
@@ -82,6 +95,14 @@ bool ParameterChanges::AddPoint(Steinberg::Vst::ParamID inId, int32_t inSampleOf
     Steinberg::Vst::IParamValueQueue* queue = addParameterData(inId, index);
     return queue != nullptr &&
            queue->addPoint(inSampleOffset, inValue, index) == Steinberg::kResultOk;
+}
+
+bool ParameterChanges::SetPoint(Steinberg::Vst::ParamID inId, int32_t inSampleOffset,
+                                Steinberg::Vst::ParamValue inValue)
+{
+    Steinberg::int32 index = 0;
+    auto* queue = static_cast<ParameterValueQueue*>(addParameterData(inId, index));
+    return queue != nullptr && queue->SetPoint(inSampleOffset, inValue);
 }
 
 }  // namespace SdkHelpers

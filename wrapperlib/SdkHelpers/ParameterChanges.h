@@ -46,6 +46,10 @@ public:
     // Empties the queue and gives it a parameter id.
     void Reset(Steinberg::Vst::ParamID inParamId);
 
+    // The point at that sample offset takes the value; without one, the point is added (false
+    // when the queue is full). A host that keeps one value per parameter and block uses this.
+    bool SetPoint(Steinberg::int32 inSampleOffset, Steinberg::Vst::ParamValue inValue);
+
     DECLARE_FUNKNOWN_METHODS
 
 private:
@@ -76,6 +80,10 @@ public:
 
     // Short form: one point for a parameter; false when the changes or its queue are full.
     bool AddPoint(Steinberg::Vst::ParamID inId, int32_t inSampleOffset,
+                  Steinberg::Vst::ParamValue inValue);
+    // Short form of ParameterValueQueue::SetPoint for a parameter's queue; false when the
+    // changes or its queue are full.
+    bool SetPoint(Steinberg::Vst::ParamID inId, int32_t inSampleOffset,
                   Steinberg::Vst::ParamValue inValue);
 
     DECLARE_FUNKNOWN_METHODS

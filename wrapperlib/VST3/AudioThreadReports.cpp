@@ -60,12 +60,12 @@ static_assert(sizeof(kReportTexts) / sizeof(kReportTexts[0]) ==
 void AudioThreadReports::Flush()
 {
     CLog& log = *CSingleton<CLog>::GetInstance();
-    for (std::size_t i = 0; i < mEntries.size(); ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(AudioReport::kCount); ++i)
     {
-        const uint32_t count = mEntries[i].mCount.exchange(0, std::memory_order_relaxed);
+        int64_t detail = 0;
+        const uint32_t count = mCounts.Take(static_cast<AudioReport>(i), detail);
         if (count == 0)
             continue;
-        const int64_t detail = mEntries[i].mDetail.load(std::memory_order_relaxed);
         const ReportText& text = kReportTexts[i];
         if (text.mWithDetail && count > 1)
             log.Log(text.mCategory, text.mLevel, text.mText, text.mBeforeDetail, detail,

@@ -12,8 +12,8 @@
 // Threads: Note on the audio thread (two relaxed atomic operations, nothing else); Flush on
 // the message thread. A problem noted while Flush runs is written by that Flush or the next.
 
-#include <array>
-#include <atomic>
+#include "basictools/log/RealTimeReportCounts.h"
+
 #include <cstdint>
 
 namespace Meridane {
@@ -54,27 +54,17 @@ public:
     // Audio thread: counts one occurrence and keeps its detail.
     void Note(AudioReport inReport, int64_t inDetail = 0) noexcept
     {
-        Entry& entry = mEntries[static_cast<uint32_t>(inReport)];
-        entry.mDetail.store(inDetail, std::memory_order_relaxed);
-        entry.mCount.fetch_add(1, std::memory_order_relaxed);
+        mCounts.Note(inReport, inDetail);
     }
 
     // Occurrences noted since the last Flush.
-    uint32_t GetCount(AudioReport inReport) const
-    {
-        return mEntries[static_cast<uint32_t>(inReport)].mCount.load(std::memory_order_relaxed);
-    }
+    uint32_t GetCount(AudioReport inReport) const { return mCounts.GetCount(inReport); }
 
     // Message thread: logs every problem noted since the last call and forgets it.
     void Flush();
 
 private:
-    struct Entry
-    {
-        std::atomic<uint32_t> mCount{0};
-        std::atomic<int64_t> mDetail{0};
-    };
-    std::array<Entry, static_cast<uint32_t>(AudioReport::kCount)> mEntries;
+    RealTimeReportCounts<AudioReport> mCounts;
 };
 
 }  // namespace WrapperLib

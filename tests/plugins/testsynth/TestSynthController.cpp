@@ -91,4 +91,17 @@ tresult PLUGIN_API TestSynthController::getMidiControllerAssignment(int32 busInd
     return kResultTrue;
 }
 
+void TestSynthController::SetStandaloneHost(Meridane::JuceMeridaneLib::IStandaloneHost* inHost)
+{
+    StandaloneHostNotifier::SetStandaloneHost(inHost);
+    if (!mMidiInput.empty())
+        SendRequestToHost(Meridane::JuceMeridaneLib::kRequestEnableMidiInput, mMidiInput.data());
+}
+
+void TestSynthController::OnStandaloneHostNotification(int32_t inKind, void* inArgument)
+{
+    if (inKind == Meridane::JuceMeridaneLib::kNotifyMidiInputInUse && inArgument != nullptr)
+        mMidiInput = static_cast<const char*>(inArgument);
+}
+
 }  // namespace TarnixTest

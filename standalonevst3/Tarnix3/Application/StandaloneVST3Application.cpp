@@ -1,0 +1,102 @@
+#include "standalonevst3/Tarnix3/Application/StandaloneVST3Application.h"
+
+#include "standalonevst3/Tarnix3/Host/Vst3Host.h"
+
+#include "basictools/log/CLog.h"
+#include "basictools/platform/Platform.h"
+#include "basictools/resources/Resources.h"
+
+namespace Meridane {
+namespace Standalone {
+
+namespace {
+
+constexpr const char* kLogConf = "log.conf";
+
+const char* YesNo(bool inValue)
+{
+    return inValue ? "yes" : "no";
+}
+
+}  // namespace
+
+StandaloneVST3Application::~StandaloneVST3Application()
+{
+    if (mHost != nullptr)
+        mHost->release();
+}
+
+juce::String StandaloneVST3Application::DescribeMachine()
+{
+    using juce::SystemStats;
+    auto path = [](juce::File::SpecialLocationType inType) {
+        return juce::File::getSpecialLocation(inType).getFullPathName();
+    };
+    juce::String text;
+    text << "Time and date: " << juce::Time::getCurrentTime().toString(true, true, true, false)
+         << "\nOperating system: " << SystemStats::getOperatingSystemName()
+         << "\nCPU vendor: " << SystemStats::getCpuVendor()
+         << "\nCPU speed: " << SystemStats::getCpuSpeedInMegahertz() << "MHz\n"
+         << "\nNumber of CPUs: " << SystemStats::getNumCpus()
+         << "\nCPU has MMX: " << YesNo(SystemStats::hasMMX())
+         << "\nCPU has SSE: " << YesNo(SystemStats::hasSSE())
+         << "\nCPU has SSE2: " << YesNo(SystemStats::hasSSE2())
+         << "\nCPU has 3DNOW: " << YesNo(SystemStats::has3DNow())
+         << "\nMemory size: " << SystemStats::getMemorySizeInMegabytes() << "MB\n"
+         << "Current executable file: " << path(juce::File::currentExecutableFile)
+         << "\nCurrent application file: " << path(juce::File::currentApplicationFile)
+         << "\nUser home directory: " << path(juce::File::userHomeDirectory)
+         << "\nUser documents directory: " << path(juce::File::userDocumentsDirectory)
+         << "\nUser application data directory: " << path(juce::File::userApplicationDataDirectory)
+         << "\nCommon application data directory: "
+         << path(juce::File::commonApplicationDataDirectory)
+         << "\nTemp directory: " << path(juce::File::tempDirectory) << "\n\n";
+    return text;
+}
+
+void StandaloneVST3Application::initialise(const juce::String& inCommandLine)
+{
+    Resources* resources = CSingleton<Resources>::GetInstance();
+    std::string root;
+    resources->GetModuleThirdParentFolder(root);
+    const std::string data = root + "/data";
+    resources->AddNewResourcesPath(data);
+    resources->AddNewResourcesPath(data + "/resources");
+
+    std::string folder;
+    std::string logConf;
+    if (resources->FindFile(kLogConf, folder, true))
+    {
+        logConf = folder + kLogConf;
+        CSingleton<CLog>::GetInstance()->ApplyConfigFile(logConf, std::string());
+    }
+    resources->SetResourcesFolder(GetParentFolder(logConf));
+    FirstCtorLastDtor::FirstCtor();
+    CSingleton<CLog>::GetInstance()->Log(kLogDescription, CLog::kNotice, DescribeMachine());
+
+    mHost = new Vst3Host;
+    if (mHost->CommandLineRun(inCommandLine) != 0)
+    {
+        setApplicationReturnValue(1);
+        quit();
+    }
+}
+
+void StandaloneVST3Application::shutdown()
+{
+    if (mHost != nullptr)
+    {
+        mHost->Quit();
+        if (mHost->release() == 0)
+            mHost = nullptr;
+    }
+    FirstCtorLastDtor::LastDtor("LastDtor Standalone");
+}
+
+juce::JUCEApplicationBase* CreateStandaloneApplication()
+{
+    return new StandaloneVST3Application;
+}
+
+}  // namespace Standalone
+}  // namespace Meridane

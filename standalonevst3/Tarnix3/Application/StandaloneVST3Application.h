@@ -1,0 +1,48 @@
+#pragma once
+// StandaloneVST3Application: the application object of Tarnix3 (JUCE's application framework).
+// initialise adds the program's resource folders ("data" and "data/resources" under the folder
+// three levels above the program file: <root>/Contents/x86_64-linux/Tarnix3 has its data in
+// <root>/data), applies "log.conf" (its folder becomes the resources folder), logs a
+// description of the machine and runs the host core with the command line; a host that cannot
+// start makes the application quit with exit status 1. shutdown quits and releases the host
+// and ends the program's use of the logging engine.
+//
+// Several copies may run at once; nothing is handed from one to another.
+//
+// Message thread.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Meridane {
+namespace Standalone {
+
+class Vst3Host;
+
+class StandaloneVST3Application : public juce::JUCEApplication
+{
+public:
+    static constexpr const char* kName = "Tarnix3";
+    static constexpr const char* kVersion = "3.0.4.1069";
+
+    StandaloneVST3Application() = default;
+    ~StandaloneVST3Application() override;
+
+    const juce::String getApplicationName() override { return kName; }
+    const juce::String getApplicationVersion() override { return kVersion; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise(const juce::String& inCommandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted(const juce::String&) override {}
+
+    // The description logged at start: time, system, processor, memory and folders.
+    static juce::String DescribeMachine();
+
+private:
+    Vst3Host* mHost = nullptr;
+};
+
+// The framework's application factory.
+juce::JUCEApplicationBase* CreateStandaloneApplication();
+
+}  // namespace Standalone
+}  // namespace Meridane

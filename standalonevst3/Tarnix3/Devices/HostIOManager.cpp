@@ -1,0 +1,327 @@
+#include "standalonevst3/Tarnix3/Devices/HostIOManager.h"
+
+#include "standalonevst3/Tarnix3/Host/Located.h"
+#include "standalonevst3/Tarnix3/Plugin/Vst3Plugin.h"
+
+#include "basictools/log/CLog.h"
+
+namespace Meridane {
+namespace Standalone {
+
+namespace {
+
+CLog* Log()
+{
+    return CSingleton<CLog>::GetInstance();
+}
+
+constexpr int kOutputChannelsNeeded = 2;
+
+}  // namespace
+
+HostIOManager::HostIOManager(juce::PropertiesFile* inPrefs, Vst3Plugin* inPlugin,
+                             IMidiInputNotifier* inNotifier, AudioReports& inReports,
+                             DeviceTypeFactory inDeviceTypes, MidiInputsFactory inMidiInputs)
+    : mStreamer(inReports),
+      mPlugin(inPlugin),
+      mNotifier(inNotifier),
+      mPrefs(inPrefs),
+      mDeviceTypes(std::move(inDeviceTypes))
+{
+    Log()->Log(kLogInit, CLog::kDebug, TARNIX3_LOCATED);
+    mMidiInputs = inMidiInputs ? inMidiInputs(*this, mStreamer)
+                               : std::make_unique<SystemMidiInputs>(*this, mStreamer);
+    mStreamer.SetPlugin(inPlugin);
+    addAudioCallback(&mStreamer);
+    LoadPreferences();
+}
+
+HostIOManager::~HostIOManager()
+{
+    Log()->Log(kLogExit, CLog::kDebug, "In : ", TARNIX3_LOCATED);
+    mMidiInputs.reset();
+    removeAudioCallback(&mStreamer);
+    closeAudioDevice();
+    // No device runs it any more: the plug-in is stopped here, on this thread.
+    mStreamer.PostCommand(HostStreamer::kDisconnect);
+    mStreamer.ProcessCommands();
+    Log()->Log(kLogExit, CLog::kDebug, "Out : ", TARNIX3_LOCATED);
+}
+
+void HostIOManager::createAudioDeviceTypes(juce::OwnedArray<juce::AudioIODeviceType>& types)
+{
+    if (mDeviceTypes)
+        mDeviceTypes(types);
+    else
+        juce::AudioDeviceManager::createAudioDeviceTypes(types);
+    // The preferred type first: the device manager starts with the first type that has
+    // devices, so the preferred device opens once, without a default device of that type
+    // opened and closed before it (which a JACK client sees as ports that come and go).
+    for (int i = 1; i < types.size(); ++i)
+        if (types[i]->getTypeName() == mPreferences.mType)
+            types.move(i, 0);
+}
+
+void HostIOManager::LoadPreferences()
+{
+    Log()->Log(kLogInit, CLog::kDebug, "In : ", TARNIX3_LOCATED);
+    if (mPrefs != nullptr)
+        mPreferences = ReadDevicePreferences(*mPrefs);
+    for (const juce::String& name : mMidiInputs->GetNames())
+    {
+        const bool saved = mPrefs != nullptr && IsMidiInputSaved(*mPrefs, name);
+        SetMidiInputEnabled(name, saved, true);
+    }
+    Log()->Log(kLogInit, CLog::kDebug, "Out : ", TARNIX3_LOCATED);
+}
+
+void HostIOManager::RecordOpenDevice()
+{
+    if (juce::AudioIODevice* device = getCurrentAudioDevice())
+    {
+        mStreamer.GetSetup().bufferSize = device->getCurrentBufferSizeSamples();
+        mStreamer.GetSetup().sampleRate = device->getCurrentSampleRate();
+    }
+}
+
+bool HostIOManager::StartDefault()
+{
+    Log()->Log(kLogInit, CLog::kDebug, "In : ", TARNIX3_LOCATED);
+    Log()->Log(kLogInit, CLog::kDebug, "HOST First try with preferred options...");
+
+    AudioDeviceSetup setup;
+    setup.outputDeviceName = mPreferences.mOutputName;
+    setup.sampleRate = mPreferences.mSampleRate > 0 ? mPreferences.mSampleRate : 0.0;
+    setup.bufferSize = mPreferences.mBufferSize > 0 ? mPreferences.mBufferSize : 0;
+    if (!mPreferences.mOutputChannels.isZero())
+    {
+        setup.outputChannels = mPreferences.mOutputChannels;
+        setup.useDefaultOutputChannels = false;
+    }
+    juce::String error = initialise(0, kOutputChannelsNeeded, nullptr, true, {}, &setup);
+    RecordOpenDevice();
+    if (error.isNotEmpty() || getCurrentAudioDevice() == nullptr)
+    {
+        Log()->Log(kLogInit, CLog::kWarning, "HOST First try failed: ret=", error);
+        Log()->Log(kLogInit, CLog::kWarning, "HOST Second try with default device...");
+        error = initialise(0, kOutputChannelsNeeded, nullptr, true, {}, nullptr);
+        RecordOpenDevice();
+        if (error.isNotEmpty() || getCurrentAudioDevice() == nullptr)
+        {
+            Log()->Log(kLogInit, CLog::kWarning, "HOST Second try failed: ret=", error);
+            Log()->Log(kLogInit, CLog::kWarning,
+                       "HOST Unable to connect to default devices. Aborting...");
+            return false;
+        }
+    }
+    Log()->Log(kLogInit, CLog::kNotice, "HOST Device [type : ", getCurrentAudioDeviceType(),
+               "] successfully initialised");
+    PrintCurrentDeviceSetup();
+    return true;
+}
+
+bool HostIOManager::ConnectPlugin()
+{
+    Log()->Log(kLogInit, CLog::kNotice, TARNIX3_LOCATED);
+    mStreamer.PostCommand(HostStreamer::kConnect);
+    return true;
+}
+
+juce::String HostIOManager::ApplyChange(const std::function<void(AudioDeviceSetup&)>& inChange,
+                                        juce::String& outRollbackError)
+{
+    // The whole setup that worked: a failed change forgets the device names in force.
+    const AudioDeviceSetup before = getAudioDeviceSetup();
+    AudioDeviceSetup wanted = before;
+    inChange(wanted);
+    const juce::String error = setAudioDeviceSetup(wanted, true);
+    if (error.isEmpty() && getCurrentAudioDevice() != nullptr)
+        return {};
+    outRollbackError = setAudioDeviceSetup(before, true);
+    if (outRollbackError.isEmpty() && getCurrentAudioDevice() == nullptr)
+        outRollbackError = "no device after the roll-back";
+    return error.isEmpty() ? juce::String("no device opened") : error;
+}
+
+juce::String HostIOManager::SetDeviceOutput(const juce::String& inName)
+{
+    Log()->Log(kLogInit, CLog::kNotice, TARNIX3_LOCATED, "setDeviceOutput = ", inName);
+    mStreamer.PostCommand(HostStreamer::kDisconnect);
+    const juce::String previous = getAudioDeviceSetup().outputDeviceName;
+    juce::String rollbackError;
+    const juce::String error =
+        ApplyChange([&inName](AudioDeviceSetup& setup) { setup.outputDeviceName = inName; },
+                    rollbackError);
+    juce::String result = inName;
+    if (error.isEmpty())
+    {
+        Log()->Log(kLogInit, CLog::kDebug, "HOST device output setted successfully");
+        PrintCurrentDeviceSetup();
+    }
+    else
+    {
+        Log()->Log(kLogInit, CLog::kWarning, "HOST Failed setting device output ", error);
+        if (rollbackError.isNotEmpty())
+            return {};
+        result = previous;
+    }
+    RecordOpenDevice();
+    mStreamer.PostCommand(HostStreamer::kReconnect);
+    return result;
+}
+
+int HostIOManager::SetNewBufferSize(int inSize)
+{
+    Log()->Log(kLogInit, CLog::kNotice, TARNIX3_LOCATED, "New size = ", inSize);
+    mStreamer.PostCommand(HostStreamer::kDisconnect);
+    const int previous = getAudioDeviceSetup().bufferSize;
+    juce::String rollbackError;
+    const juce::String error =
+        ApplyChange([inSize](AudioDeviceSetup& setup) { setup.bufferSize = inSize; },
+                    rollbackError);
+    int result = inSize;
+    if (error.isEmpty())
+    {
+        Log()->Log(kLogInit, CLog::kDebug, "HOST New buffer size setted successfully");
+    }
+    else
+    {
+        Log()->Log(kLogInit, CLog::kWarning, "HOST Failed setting new buffer size ", error);
+        if (rollbackError.isNotEmpty())
+            Log()->Log(kLogInit, CLog::kError,
+                       "assert fail  => juce::String::empty == "
+                       "mAudioDeviceManager.setAudioDeviceSetup(s,true)\n",
+                       rollbackError);
+        mStreamer.GetSetup().bufferSize = previous;
+        result = previous;
+    }
+    RecordOpenDevice();
+    mStreamer.PostCommand(HostStreamer::kReconnect);
+    return result;
+}
+
+int HostIOManager::SetNewSampleRate(int inRate)
+{
+    Log()->Log(kLogInit, CLog::kNotice, TARNIX3_LOCATED, "New samplerate = ", inRate);
+    mStreamer.PostCommand(HostStreamer::kDisconnect);
+    const int previous = static_cast<int>(getAudioDeviceSetup().sampleRate);
+    juce::String rollbackError;
+    const juce::String error = ApplyChange(
+        [inRate](AudioDeviceSetup& setup) { setup.sampleRate = static_cast<double>(inRate); },
+        rollbackError);
+    int result = inRate;
+    if (error.isEmpty())
+    {
+        Log()->Log(kLogInit, CLog::kDebug, "HOST New sample rate setted successfully");
+    }
+    else
+    {
+        Log()->Log(kLogInit, CLog::kWarning, "HOST Failed setting new sample rate ", error);
+        mStreamer.GetSetup().sampleRate = previous;
+        if (rollbackError.isNotEmpty())
+        {
+            Log()->Log(kLogInit, CLog::kWarning, "HOST plus de callback audio ...");
+            StartDefault();
+        }
+        result = previous;
+    }
+    RecordOpenDevice();
+    mStreamer.PostCommand(HostStreamer::kReconnect);
+    return result;
+}
+
+juce::String HostIOManager::SetNewDeviceType(const juce::String& inType)
+{
+    Log()->Log(kLogInit, CLog::kNotice, TARNIX3_LOCATED, " setNewDeviceType = ", inType);
+    mStreamer.GetSetup() = getAudioDeviceSetup();
+    mStreamer.PostCommand(HostStreamer::kDisconnect);
+    const juce::String previous = getCurrentAudioDeviceType();
+    bool known = false;
+    for (const juce::AudioIODeviceType* type : getAvailableDeviceTypes())
+        known = known || type->getTypeName() == inType;
+    // Closed here, so that the switch needs no pause (JUCE waits 1.5 s between two open
+    // devices of different types, for Windows' sake).
+    if (known && inType != previous)
+        closeAudioDevice();
+    setCurrentAudioDeviceType(inType, true);
+    const juce::String now = getCurrentAudioDeviceType();
+    if (now != inType)
+    {
+        setCurrentAudioDeviceType(previous, true);
+        if (getCurrentAudioDeviceType() != previous)
+            return {};
+    }
+    Log()->Log(kLogInit, CLog::kNotice, "HOST Changed device type. Connecting...");
+    RecordOpenDevice();
+    mStreamer.PostCommand(HostStreamer::kReconnect);
+    return now == inType ? inType : previous;
+}
+
+bool HostIOManager::SetMidiInputEnabled(const juce::String& inName, bool inEnable, bool inNotify)
+{
+    mMidiInputs->SetEnabled(inName, inEnable);
+    if (!inEnable)
+    {
+        Log()->Log(kLogInit, CLog::kDebug, "HOST MIDI device DISABLE:  ", inName);
+        return true;
+    }
+    Log()->Log(kLogInit, CLog::kDebug, "HOST MIDI device ENABLE:  ", inName);
+    if (inNotify && mNotifier != nullptr)
+        mNotifier->NotifyMidiInputEnabled(inName.toStdString());
+    return true;
+}
+
+bool HostIOManager::IsAnyMidiInputEnabled()
+{
+    for (const juce::String& name : mMidiInputs->GetNames())
+        if (mMidiInputs->IsEnabled(name))
+            return true;
+    return false;
+}
+
+void HostIOManager::ProcessPendingCommands()
+{
+    juce::AudioIODevice* device = getCurrentAudioDevice();
+    if (device == nullptr || !device->isPlaying())
+        mStreamer.ProcessCommands();
+}
+
+bool HostIOManager::HasAudioDevice()
+{
+    return getCurrentAudioDevice() != nullptr;
+}
+
+bool HostIOManager::HasControlPanel()
+{
+    juce::AudioIODevice* device = getCurrentAudioDevice();
+    return device != nullptr && device->hasControlPanel();
+}
+
+bool HostIOManager::ShowControlPanel()
+{
+    juce::AudioIODevice* device = getCurrentAudioDevice();
+    return device != nullptr && device->showControlPanel();
+}
+
+void HostIOManager::PlayTestSound()
+{
+    if (getCurrentAudioDevice() != nullptr)
+        playTestSound();
+}
+
+void HostIOManager::PrintCurrentDeviceSetup()
+{
+    juce::AudioIODevice* device = getCurrentAudioDevice();
+    if (device == nullptr)
+        return;
+    const juce::String channels = device->getActiveOutputChannels().toString(2);
+    Log()->Log(kLogInit, CLog::kDebug, TARNIX3_LOCATED,
+               "Current Audio Device = ", getCurrentAudioDeviceType(), " : ",
+               channels.isEmpty() ? juce::String("0") : channels);
+    const AudioDeviceSetup setup = getAudioDeviceSetup();
+    Log()->Log(kLogInit, CLog::kDebug, "buffer size: ", setup.bufferSize,
+               " sample rate : ", setup.sampleRate);
+}
+
+}  // namespace Standalone
+}  // namespace Meridane

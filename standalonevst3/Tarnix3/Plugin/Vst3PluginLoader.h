@@ -1,0 +1,42 @@
+#pragma once
+// Vst3PluginLoader: creates one instance of a factory class (component and controller,
+// initialised with the host's context, through the VST3 hosting library) and takes it down.
+// Failures are logged with the host's texts ("HOST Failed to create instance of PROCESSOR",
+// "... of CONTROLLER", "HOST error on widget creation").
+//
+// Message thread. The factory and the host context are not owned and outlive the loader.
+
+#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
+
+#include "pluginterfaces/base/ipluginbase.h"
+
+namespace Meridane {
+namespace Standalone {
+
+class Vst3PluginLoader
+{
+public:
+    Vst3PluginLoader(Steinberg::IPluginFactory* inFactory, const Steinberg::PClassInfo& inClass,
+                     Steinberg::FUnknown* inHostContext);
+    virtual ~Vst3PluginLoader();
+    Vst3PluginLoader(const Vst3PluginLoader&) = delete;
+    Vst3PluginLoader& operator=(const Vst3PluginLoader&) = delete;
+
+    // Creates component and controller; false (logged) when either is missing or refuses to
+    // initialise.
+    bool Create();
+    // Deactivates, disconnects, terminates and releases the instance.
+    void Terminate();
+
+    Vst3Hosting::Vst3PluginInstance& GetInstance() { return mInstance; }
+    const Steinberg::PClassInfo& GetClassInfo() const { return mClass; }
+
+private:
+    Steinberg::IPluginFactory* mFactory;
+    Steinberg::PClassInfo mClass;
+    Steinberg::FUnknown* mHostContext;
+    Vst3Hosting::Vst3PluginInstance mInstance;
+};
+
+}  // namespace Standalone
+}  // namespace Meridane

@@ -1,0 +1,226 @@
+#include "standalonevst3/Tarnix3/Window/HostWindow.h"
+
+#include "standalonevst3/Tarnix3/Devices/HostIOManager.h"
+#include "standalonevst3/Tarnix3/Host/Located.h"
+#include "standalonevst3/Tarnix3/Plugin/Vst3Plugin.h"
+#include "standalonevst3/Tarnix3/Settings/DeviceSelector.h"
+#include "standalonevst3/Tarnix3/Window/SettingsDialog.h"
+#include "standalonevst3/Tarnix3/Window/TitleBarClamp.h"
+
+#include "basictools/log/CLog.h"
+
+namespace Meridane {
+namespace Standalone {
+
+namespace {
+
+CLog* Log()
+{
+    return CSingleton<CLog>::GetInstance();
+}
+
+}  // namespace
+
+HostWindow::HostWindow(const juce::String& inTitle, juce::PropertiesFile* inPrefs)
+    : juce::DocumentWindow(inTitle, juce::Colours::white,
+                           juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton,
+                           true),
+      mPrefs(inPrefs)
+{
+    setResizable(false, false);
+    setUsingNativeTitleBar(true);
+    setTitleBarButtonsRequired(juce::DocumentWindow::closeButton |
+                                   juce::DocumentWindow::minimiseButton,
+                               false);
+    mCommands = std::make_unique<juce::ApplicationCommandManager>();
+    if (auto* application = juce::JUCEApplication::getInstance())
+        mCommands->registerAllCommandsForTarget(application);
+    mCommands->registerAllCommandsForTarget(this);
+    addKeyListener(mCommands->getKeyMappings());
+    setWantsKeyboardFocus(true);
+}
+
+HostWindow::~HostWindow()
+{
+    if (mPlugin != nullptr)
+        mPlugin->DetachView();
+    mTimer.stopTimer();
+    mTimer.mPlugin = nullptr;
+    Log()->Log(kLogExit, CLog::kDebug, "In : ", TARNIX3_LOCATED);
+    mDialog.reset();
+    removeKeyListener(mCommands->getKeyMappings());
+    mCommands->clearCommands();
+    mCommands.reset();
+    Log()->Log(kLogExit, CLog::kDebug, "Out : ", TARNIX3_LOCATED);
+}
+
+void HostWindow::SetHostIOManager(HostIOManager* inManager)
+{
+    mManager = inManager;
+    if (mManager != nullptr && !mManager->HasAudioDevice())
+        ShowSettingsDialog();
+}
+
+void HostWindow::ShowSettingsDialog()
+{
+    if (mDialog != nullptr || mManager == nullptr)
+        return;
+    auto panel = std::make_unique<DeviceSelector>(mManager, mPrefs);
+    mDialog = std::make_unique<SettingsDialog>(*panel, this);
+    mDialog->ShowModal();
+    mDialog.reset();
+    panel.reset();
+}
+
+void HostWindow::buttonClicked(juce::Button*)
+{
+    if (mDialog != nullptr)
+        mDialog->Close(0);
+}
+
+void HostWindow::OpenAboutBox()
+{
+    if (mPlugin != nullptr)
+        mPlugin->OpenAboutBox();
+}
+
+unsigned long HostWindow::GetNativeWindowId()
+{
+    return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(getWindowHandle()));
+}
+
+int HostWindow::GetTitleBarHeight()
+{
+    if (auto* peer = getPeer())
+    {
+        const auto frame = peer->getFrameSizeIfPresent();
+        return frame ? frame->getTop() : 0;
+    }
+    return kDefaultTitleBarHeight;
+}
+
+float HostWindow::GetDisplayScale()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display != nullptr ? static_cast<float>(display->scale) : 1.0f;
+}
+
+void HostWindow::CentreWithSize(int inWidth, int inHeight)
+{
+    centreWithSize(inWidth, inHeight);
+}
+
+void HostWindow::SetWindowSize(int inWidth, int inHeight)
+{
+    setSize(inWidth, inHeight);
+}
+
+void HostWindow::ShowWithPlugin(Vst3Plugin* inPlugin)
+{
+    setVisible(true);
+    mPlugin = inPlugin;
+    mTimer.mPlugin = inPlugin;
+    mTimer.startTimer(kTimerIntervalMs);
+}
+
+void HostWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    if (mClamping || !isOnDesktop())
+        return;
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    std::vector<juce::Rectangle<int>> workAreas;
+    for (const auto& display : displays.displays)
+        workAreas.push_back(display.userArea);
+    const juce::Rectangle<int> bounds = getScreenBounds();
+    const auto* here = displays.getDisplayForPoint(bounds.getPosition());
+    const int top = here != nullptr ? here->userArea.getY() : 0;
+    const juce::Point<int> position = ClampTitleBar(bounds, GetTitleBarHeight(), workAreas, top);
+    if (position != bounds.getPosition())
+    {
+        mClamping = true;
+        setTopLeftPosition(position);
+        mClamping = false;
+    }
+}
+
+void HostWindow::closeButtonPressed()
+{
+    if (auto* application = juce::JUCEApplication::getInstance())
+        application->systemRequestedQuit();
+}
+
+juce::StringArray HostWindow::getMenuBarNames()
+{
+    return {};
+}
+
+juce::PopupMenu HostWindow::getMenuForIndex(int inTopLevelMenuIndex, const juce::String&)
+{
+    juce::PopupMenu menu;
+    if (!isEnabled())
+        return menu;
+    if (inTopLevelMenuIndex == 1)
+        menu.addItem(kCommandAbout, "About", true, false);
+    else if (inTopLevelMenuIndex != 0)
+        Log()->Log(kLogGui, CLog::kError, "assert fail  => false, menu ", inTopLevelMenuIndex);
+    return menu;
+}
+
+void HostWindow::menuItemSelected(int inMenuItemId, int inTopLevelMenuIndex)
+{
+    switch (inTopLevelMenuIndex)
+    {
+    case 0:
+        if (inMenuItemId == kCommandPreferences)
+            ShowSettingsDialog();
+        break;
+    case 1:
+    case -1:
+        if (inMenuItemId == kCommandAbout)
+            OpenAboutBox();
+        break;
+    default:
+        // Never thrown into the message loop: an unknown menu is logged and ignored.
+        Log()->Log(kLogGui, CLog::kError, "assert fail  => false, identifiant de menu inconnu ",
+                   inTopLevelMenuIndex);
+        break;
+    }
+}
+
+void HostWindow::getAllCommands(juce::Array<juce::CommandID>& outCommands)
+{
+    outCommands.add(kCommandPreferences);
+    outCommands.add(kCommandAbout);
+}
+
+void HostWindow::getCommandInfo(juce::CommandID inCommand, juce::ApplicationCommandInfo& outInfo)
+{
+    if (inCommand == kCommandPreferences)
+    {
+        outInfo.setInfo("Preferences", "Show Audio MIDI Settings Dialog", "Settings", 0);
+        outInfo.addDefaultKeypress(',', juce::ModifierKeys::commandModifier);
+    }
+    else if (inCommand == kCommandAbout)
+    {
+        outInfo.setInfo("About", "About", "About", 0);
+    }
+}
+
+bool HostWindow::perform(const InvocationInfo& inInfo)
+{
+    if (inInfo.commandID == kCommandPreferences)
+        ShowSettingsDialog();
+    else if (inInfo.commandID == kCommandAbout)
+        OpenAboutBox();
+    return true;
+}
+
+void HostWindow::DispatchGUIMessageTimer::timerCallback()
+{
+    if (mPlugin != nullptr)
+        mPlugin->DrainGuiValues();
+}
+
+}  // namespace Standalone
+}  // namespace Meridane

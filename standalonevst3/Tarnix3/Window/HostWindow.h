@@ -1,0 +1,104 @@
+#pragma once
+// HostWindow: Tarnix3's main window. The plug-in's editor view is embedded in it (Vst3Plugin
+// attaches the view to the window's X11 window); it offers the program's two commands through
+// the keyboard, "Preferences" (Ctrl+',': the "Audio MIDI Settings" dialog) and "About" (the
+// plug-in's about box); it keeps its title bar on screen whenever its size changes; its close
+// button quits the application; and a 10 ms timer forwards the parameter values that the audio
+// side changed to the plug-in's controller.
+//
+// The window has no content component: without an editor view it opens empty.
+//
+// Message thread only.
+
+#include "standalonevst3/Tarnix3/Plugin/IPluginWindow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace juce {
+class PropertiesFile;
+}
+
+namespace Meridane {
+namespace Standalone {
+
+class HostIOManager;
+class SettingsDialog;
+
+class HostWindow : public juce::DocumentWindow,
+                   public juce::MenuBarModel,
+                   public juce::Button::Listener,
+                   public juce::ApplicationCommandTarget,
+                   public IPluginWindow
+{
+public:
+    enum CommandIds : juce::CommandID
+    {
+        kCommandPreferences = 1,
+        kCommandAbout = 2,
+    };
+    static constexpr int kTimerIntervalMs = 10;
+    // The title bar height assumed until a window knows its frame.
+    static constexpr int kDefaultTitleBarHeight = 31;
+
+    HostWindow(const juce::String& inTitle, juce::PropertiesFile* inPrefs);
+    ~HostWindow() override;
+
+    // Keeps the manager for the settings dialog; without an open audio device the dialog opens
+    // at once.
+    void SetHostIOManager(HostIOManager* inManager);
+    // Modal; returns when the dialog closes. A second request while it shows is ignored.
+    void ShowSettingsDialog();
+    bool IsSettingsDialogShowing() const { return mDialog != nullptr; }
+    SettingsDialog* GetSettingsDialog() const { return mDialog.get(); }
+    juce::ApplicationCommandManager& GetCommandManager() { return *mCommands; }
+
+    // IPluginWindow
+    unsigned long GetNativeWindowId() override;
+    int GetTitleBarHeight() override;
+    float GetDisplayScale() override;
+    void CentreWithSize(int inWidth, int inHeight) override;
+    void SetWindowSize(int inWidth, int inHeight) override;
+    void ShowWithPlugin(Vst3Plugin* inPlugin) override;
+
+    // juce::Component / DocumentWindow
+    void paint(juce::Graphics&) override {}
+    void resized() override;
+    void closeButtonPressed() override;
+
+    // juce::MenuBarModel
+    juce::StringArray getMenuBarNames() override;
+    juce::PopupMenu getMenuForIndex(int inTopLevelMenuIndex, const juce::String&) override;
+    void menuItemSelected(int inMenuItemId, int inTopLevelMenuIndex) override;
+
+    // juce::Button::Listener
+    void buttonClicked(juce::Button*) override;
+
+    // juce::ApplicationCommandTarget
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands(juce::Array<juce::CommandID>& outCommands) override;
+    void getCommandInfo(juce::CommandID inCommand, juce::ApplicationCommandInfo& outInfo) override;
+    bool perform(const InvocationInfo& inInfo) override;
+
+private:
+    class DispatchGUIMessageTimer : public juce::Timer
+    {
+    public:
+        void timerCallback() override;
+        Vst3Plugin* mPlugin = nullptr;
+    };
+
+    void OpenAboutBox();
+
+    Vst3Plugin* mPlugin = nullptr;
+    HostIOManager* mManager = nullptr;
+    juce::PropertiesFile* mPrefs;
+    std::unique_ptr<SettingsDialog> mDialog;
+    std::unique_ptr<juce::ApplicationCommandManager> mCommands;
+    DispatchGUIMessageTimer mTimer;
+    bool mClamping = false;
+};
+
+}  // namespace Standalone
+}  // namespace Meridane

@@ -1,0 +1,168 @@
+// The device manager over scripted devices: the first start from the preference file, every
+// refused change rolled back to what worked before with the plug-in reconnected, the streamer
+// following the device in force, and the MIDI inputs the file names.
+#include "support/ScriptedHostIO.h"
+
+#include "standalonevst3/Tarnix3/Devices/HostIOManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace Meridane::Standalone;
+using namespace TarnixTest;
+
+namespace {
+
+class RecordingNotifier : public IMidiInputNotifier
+{
+public:
+    void NotifyMidiInputEnabled(const std::string& inName) override { mNames.push_back(inName); }
+    std::vector<std::string> mNames;
+};
+
+class HostIOManagerTest : public ::testing::Test, protected ScriptedHostIO
+{
+protected:
+    HostIOManager& Make(juce::StringArray inMidiInputs = {})
+    {
+        return ScriptedHostIO::Make(std::move(inMidiInputs), &mNotifier);
+    }
+
+    RecordingNotifier mNotifier;
+};
+
+}  // namespace
+
+TEST_F(HostIOManagerTest, TheFirstStartTakesTheSavedDeviceOrTheDefault)
+{
+    struct Case
+    {
+        std::map<juce::String, juce::String> mKeys;
+        juce::String mDevice;
+        double mRate;
+        int mSize;
+        int mChannels;
+    };
+    const Case cases[] = {
+        {{}, "Alpha", 44100.0, 512, 0b11},
+        {{{"AudioDeviceOutputType", "Scripted"},
+          {"AudioDeviceOutputName", "Beta"},
+          {"AudioDeviceOutputSampleRate", "48000"},
+          {"AudioDeviceOutputBufferSize", "256"},
+          {"OutputChannels", "12"}},
+         "Beta",
+         48000.0,
+         256,
+         0b1100},
+        // A saved device that no longer exists: the type's default.
+        {{{"AudioDeviceOutputName", "Gone"}, {"AudioDeviceOutputSampleRate", "96000"}},
+         "Alpha",
+         44100.0,
+         512,
+         0b11},
+        {{{"AudioDeviceOutputType", "Other"}}, "Gamma", 44100.0, 512, 0b11},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mDevice);
+        mManager.reset();
+        mPrefs.clear();
+        for (const auto& key : test.mKeys)
+            mPrefs.setValue(key.first, key.second);
+        HostIOManager& manager = Make();
+        ASSERT_TRUE(manager.StartDefault());
+        ASSERT_NE(Device(), nullptr);
+        EXPECT_EQ(Device()->getName(), test.mDevice);
+        EXPECT_EQ(Device()->getCurrentSampleRate(), test.mRate);
+        EXPECT_EQ(Device()->getCurrentBufferSizeSamples(), test.mSize);
+        EXPECT_EQ(Device()->getActiveOutputChannels().toInteger(), test.mChannels);
+        EXPECT_EQ(manager.GetStreamer().GetSetup().sampleRate, test.mRate);
+        manager.ConnectPlugin();
+        EXPECT_EQ(Tick(), 0.25f) << "the plug-in plays";
+    }
+}
+
+TEST_F(HostIOManagerTest, NoDeviceOpensAndStartDefaultSaysSo)
+{
+    GetDeviceScript().mRefuseEveryOpen = true;
+    EXPECT_FALSE(Make().StartDefault());
+    EXPECT_FALSE(mManager->HasAudioDevice());
+    EXPECT_FALSE(mManager->HasControlPanel());
+    mManager->PlayTestSound();  // nothing happens without a device
+}
+
+TEST_F(HostIOManagerTest, RefusedChangesRollBackAndThePluginPlaysAgain)
+{
+    HostIOManager& manager = Make();
+    ASSERT_TRUE(manager.StartDefault());
+    manager.ConnectPlugin();
+    ASSERT_EQ(Tick(), 0.25f);
+
+    GetDeviceScript().mRefusedSizes = {441};
+    EXPECT_EQ(manager.SetNewBufferSize(441), 512);
+    EXPECT_EQ(manager.SetNewBufferSize(256), 256);
+    EXPECT_EQ(Tick(), 0.25f);
+    EXPECT_EQ(manager.GetStreamer().GetSetup().bufferSize, 256);
+
+    GetDeviceScript().mRefusedRates = {96000};
+    EXPECT_EQ(manager.SetNewSampleRate(96000), 44100);
+    EXPECT_EQ(manager.SetNewSampleRate(48000), 48000);
+    EXPECT_EQ(Tick(), 0.25f);
+    EXPECT_EQ(manager.GetStreamer().GetSetup().sampleRate, 48000.0);
+    EXPECT_EQ(mRig.Control().Lines("component setupProcessing").back(),
+              "component setupProcessing 48000 4096")
+        << "reconnected at the new rate";
+
+    EXPECT_EQ(manager.SetDeviceOutput("Broken"), "Alpha");
+    EXPECT_EQ(manager.SetDeviceOutput("Beta"), "Beta");
+    EXPECT_TRUE(manager.HasControlPanel());
+    EXPECT_EQ(Tick(), 0.25f);
+
+    EXPECT_EQ(manager.SetNewDeviceType("Nowhere"), "Scripted");
+    EXPECT_EQ(manager.SetNewDeviceType("Other"), "Other");
+    EXPECT_EQ(Device()->getName(), "Gamma");
+    EXPECT_EQ(Tick(), 0.25f);
+    EXPECT_EQ(manager.SetNewDeviceType("Other"), "Other") << "the type in force again";
+    EXPECT_EQ(Tick(), 0.25f);
+}
+
+TEST_F(HostIOManagerTest, WhenNeitherDeviceOpensThePluginStaysParked)
+{
+    HostIOManager& manager = Make();
+    ASSERT_TRUE(manager.StartDefault());
+    manager.ConnectPlugin();
+    ASSERT_EQ(Tick(), 0.25f);
+    GetDeviceScript().mRefuseEveryOpen = true;
+    EXPECT_EQ(manager.SetDeviceOutput("Beta"), "");
+    EXPECT_FALSE(manager.HasAudioDevice());
+    manager.ProcessPendingCommands();
+    EXPECT_FALSE(manager.GetStreamer().IsConnected());
+    EXPECT_EQ(mRig.Control().Lines("component setActive").back(), "component setActive 0")
+        << "stopped while parked";
+
+    GetDeviceScript().mRefuseEveryOpen = false;
+    EXPECT_EQ(manager.SetDeviceOutput("Beta"), "Beta");
+    EXPECT_EQ(Tick(), 0.25f) << "a later change connects it again";
+}
+
+TEST_F(HostIOManagerTest, TheSavedMidiInputsAreEnabledAndAnnounced)
+{
+    mPrefs.setValue("MidiDevice_1", "Pads");
+    mPrefs.setValue("MidiDevice_2", "");
+    mPrefs.setValue("MidiDevice_3", "Ctl");
+    mPrefs.setValue("MidiDevice_4", "Gone");
+    HostIOManager& manager = Make({"Keys A", "Pads", "Keys B", "Ctl"});
+    IMidiInputs& inputs = manager.GetMidiInputs();
+    EXPECT_TRUE(inputs.IsEnabled("Pads"));
+    EXPECT_TRUE(inputs.IsEnabled("Ctl"));
+    EXPECT_FALSE(inputs.IsEnabled("Keys A"));
+    EXPECT_FALSE(inputs.IsEnabled("Keys B"));
+    EXPECT_EQ(mNotifier.mNames, (std::vector<std::string>{"Pads", "Ctl"}));
+    EXPECT_TRUE(manager.IsAnyMidiInputEnabled());
+
+    // The plug-in's own request is not announced back to it.
+    manager.SetMidiInputEnabled("Keys A", true, false);
+    EXPECT_TRUE(inputs.IsEnabled("Keys A"));
+    manager.SetMidiInputEnabled("Keys B", true, true);
+    manager.SetMidiInputEnabled("Pads", false, true);
+    EXPECT_EQ(mNotifier.mNames, (std::vector<std::string>{"Pads", "Ctl", "Keys B"}));
+}

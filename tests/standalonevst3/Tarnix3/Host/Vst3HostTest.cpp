@@ -1,0 +1,53 @@
+// The host core's start with a plug-in it cannot use: no library, no entry points, no audio
+// module class. The start fails (-1) and what it made is taken down again, instead of running
+// on with a missing entry.
+#include "basictools/LogTestSupport.h"
+#include "fakes/FakeVst3Plugin.h"
+#include "standalonevst3/Tarnix3/Host/Vst3Host.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+using namespace Meridane::Standalone;
+using TarnixTest::FakeVst3Control;
+using TarnixTest::ScopedEnv;
+using TarnixTest::TempFolder;
+
+TEST(Vst3Host, APluginThatCannotBeUsedFailsTheStart)
+{
+    // The scripted module, held open to script it.
+    void* module = dlopen(TARNIX_FAKE_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr);
+    auto* control = reinterpret_cast<FakeVst3Control* (*)()>(dlsym(module, "FakeVst3GetControl"))();
+    struct Case
+    {
+        const char* mName;
+        std::string mPath;
+        bool mNoAudioModuleClass;
+    };
+    const Case cases[] = {
+        {"no library", "/nowhere/Tarnix3.vst3", false},
+        {"no entry points", TARNIX_LIBRARY_WITHOUT_FACTORY, false},
+        {"no audio module class", TARNIX_FAKE_VST3_MODULE, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        TempFolder folder;
+        ScopedEnv data("TARNIX_DATA_DIR", folder / "data");
+        control->Reset();
+        control->mScript.mNoAudioModuleClass = test.mNoAudioModuleClass;
+        auto* host = new Vst3Host;
+        EXPECT_EQ(host->Run(test.mPath), -1);
+        EXPECT_EQ(host->GetPlugin(), nullptr);
+        EXPECT_EQ(host->GetWindow(), nullptr);
+        EXPECT_TRUE(host->IsFirstStart());
+        EXPECT_TRUE(std::ifstream(folder / "data/Meridane/Tarnix3/tmp/standalone.pref").is_open());
+        host->Quit();
+        EXPECT_EQ(host->release(), 0u);
+        EXPECT_EQ(control->mLiveObjects, 0);
+    }
+    EXPECT_TRUE(control->Contains("ModuleExit")) << "the module entered was left";
+    dlclose(module);
+}

@@ -1,0 +1,200 @@
+// The settings panel over the device manager and scripted devices: its size with and without
+// the optional lists and button, a refused change shown and undone in the list, the keys it
+// writes, the output pairs and MIDI inputs switched one at a time, and the wait for a device
+// that ends with the next working choice, when the panel goes or when the application quits.
+#include "support/ScriptedHostIO.h"
+
+#include "standalonevst3/Tarnix3/Devices/HostIOManager.h"
+#include "standalonevst3/Tarnix3/Settings/DeviceSelector.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+using namespace Meridane::Standalone;
+using namespace TarnixTest;
+
+namespace {
+
+class DeviceSelectorTest : public ::testing::Test, protected ScriptedHostIO
+{
+protected:
+    ~DeviceSelectorTest() override { mPanel.reset(); }
+
+    DeviceSelector& Open(const juce::String& inDevice, juce::StringArray inMidiInputs = {})
+    {
+        mPanel.reset();
+        mPrefs.setValue("AudioDeviceOutputName", inDevice);
+        Make(std::move(inMidiInputs)).StartDefault();
+        mManager->ConnectPlugin();
+        mPanel = std::make_unique<DeviceSelector>(mManager.get(), &mPrefs);
+        return *mPanel;
+    }
+    static void Choose(juce::ComboBox& ioBox, const juce::String& inText)
+    {
+        for (int i = 0; i < ioBox.getNumItems(); ++i)
+            if (ioBox.getItemText(i) == inText)
+                return ioBox.setSelectedItemIndex(i, juce::sendNotificationSync);
+        ADD_FAILURE() << "no item " << inText;
+    }
+    static juce::StringArray Items(juce::ComboBox& inBox)
+    {
+        juce::StringArray items;
+        for (int i = 0; i < inBox.getNumItems(); ++i)
+            items.add(inBox.getItemText(i));
+        return items;
+    }
+
+    std::unique_ptr<DeviceSelector> mPanel;
+};
+
+}  // namespace
+
+TEST_F(DeviceSelectorTest, ThePanelGrowsWithTheOutputPairsTheControlPanelAndTheMidiInputs)
+{
+    DeviceSelector& small = Open("Alpha");
+    EXPECT_EQ(small.getWidth(), 300);
+    EXPECT_EQ(small.getHeight(), 310);
+    EXPECT_FALSE(small.GetOutputList().isVisible()) << "one pair";
+    EXPECT_FALSE(small.GetMidiList().isVisible());
+    EXPECT_EQ(small.GetCloseButton().getY(), 260);
+    EXPECT_EQ(Items(small.GetDeviceTypes()), (juce::StringArray{"Scripted", "Other", "Silent"}));
+    EXPECT_EQ(small.GetDeviceTypes().getText(), "Scripted");
+    EXPECT_EQ(Items(small.GetBufferSizes()),
+              (juce::StringArray{"64 samples (1.5 ms)", "128 samples (2.9 ms)",
+                                 "256 samples (5.8 ms)", "512 samples (11.6 ms)"}));
+    EXPECT_EQ(small.GetBufferSizes().getText(), "512 samples (11.6 ms)");
+    EXPECT_EQ(small.GetSampleRates().getText(), "44100 Hz");
+
+    DeviceSelector& large = Open("Beta", {"Keys", "Pads"});
+    EXPECT_EQ(large.getHeight(), 485);
+    EXPECT_TRUE(large.GetOutputList().isVisible());
+    EXPECT_EQ(large.GetOutputList().GetRowCount(), 2);
+    EXPECT_EQ(large.GetOutputList().getHeight(), 42);
+    EXPECT_EQ(large.GetControlPanelButton().getHeight(), 25);
+    EXPECT_EQ(large.GetMidiList().GetRowCount(), 2);
+    EXPECT_EQ(large.GetCloseButton().getY(), 75 + 25 + 75 + 260);
+}
+
+TEST_F(DeviceSelectorTest, ARefusedChangeIsShownAndTheListKeepsTheValueInForce)
+{
+    DeviceSelector& panel = Open("Alpha");
+    GetDeviceScript().mRefusedSizes = {256};
+    Choose(panel.GetBufferSizes(), "256 samples (5.8 ms)");
+    EXPECT_TRUE(panel.GetErrorLabel().isVisible());
+    EXPECT_EQ(panel.GetErrorLabel().getText(), DeviceSelector::kErrorFailed);
+    EXPECT_EQ(panel.GetBufferSizes().getText(), "512 samples (11.6 ms)");
+
+    Choose(panel.GetBufferSizes(), "128 samples (2.9 ms)");
+    EXPECT_FALSE(panel.GetErrorLabel().isVisible());
+    EXPECT_EQ(mPrefs.getValue("AudioDeviceOutputType"), "Scripted");
+    EXPECT_EQ(mPrefs.getValue("AudioDeviceOutputName"), "Alpha");
+    EXPECT_EQ(mPrefs.getValue("AudioDeviceOutputBufferSize"), "128");
+    EXPECT_EQ(mPrefs.getValue("AudioDeviceOutputSampleRate"), "44100");
+
+    Choose(panel.GetDevices(), "Broken");
+    EXPECT_EQ(panel.GetErrorLabel().getText(), DeviceSelector::kErrorLastWorking);
+    EXPECT_EQ(panel.GetDevices().getText(), "Alpha");
+    EXPECT_EQ(panel.GetErrorLabel().getBounds(), juce::Rectangle<int>(30, 80, 255, 28));
+
+    Choose(panel.GetSampleRates(), "48000 Hz");
+    EXPECT_EQ(mPrefs.getValue("AudioDeviceOutputSampleRate"), "48000");
+    EXPECT_EQ(mManager->GetStreamer().GetSetup().sampleRate, 48000.0);
+}
+
+TEST_F(DeviceSelectorTest, OutputPairsSwitchOneAtATimeAndTheLastOneStays)
+{
+    DeviceSelector& panel = Open("Beta");
+    OutputChanSelectorList& pairs = panel.GetOutputList();
+    ASSERT_EQ(pairs.GetRowCount(), 2);
+    EXPECT_EQ(pairs.GetRow(0)->GetName(), "Out 1 + 2");
+    EXPECT_TRUE(pairs.GetRow(0)->IsOn());
+    EXPECT_FALSE(pairs.GetRow(1)->IsOn());
+
+    pairs.OnItemClicked(*pairs.GetRow(1));
+    EXPECT_TRUE(pairs.GetRow(0)->IsOn()) << "the other pair stays on";
+    EXPECT_TRUE(pairs.GetRow(1)->IsOn());
+    EXPECT_EQ(mPrefs.getValue("OutputChannels"), "15");
+
+    pairs.OnItemClicked(*pairs.GetRow(0));
+    EXPECT_FALSE(pairs.GetRow(0)->IsOn());
+    EXPECT_EQ(mPrefs.getValue("OutputChannels"), "12");
+
+    pairs.OnItemClicked(*pairs.GetRow(1));
+    EXPECT_TRUE(pairs.GetRow(1)->IsOn()) << "the last active pair cannot be switched off";
+    EXPECT_EQ(mPrefs.getValue("OutputChannels"), "12");
+
+    pairs.ResetOutputChannels();
+    EXPECT_FALSE(mPrefs.containsKey("OutputChannels"));
+}
+
+TEST_F(DeviceSelectorTest, MidiInputsAreSavedInListOrder)
+{
+    DeviceSelector& panel = Open("Alpha", {"Keys A", "Keys B", "Pads", "Ctl"});
+    MidiDeviceSelectorList& inputs = panel.GetMidiList();
+    inputs.OnItemClicked(*inputs.GetRow(3));
+    inputs.OnItemClicked(*inputs.GetRow(1));
+    EXPECT_EQ(mPrefs.getValue("MidiDevice_1"), "Keys B");
+    EXPECT_EQ(mPrefs.getValue("MidiDevice_2"), "Ctl");
+    inputs.OnItemClicked(*inputs.GetRow(1));
+    EXPECT_EQ(mPrefs.getValue("MidiDevice_1"), "Ctl");
+    EXPECT_EQ(mPrefs.getValue("MidiDevice_2"), "");
+    EXPECT_TRUE(mManager->GetMidiInputs().IsEnabled("Ctl"));
+    EXPECT_FALSE(mManager->GetMidiInputs().IsEnabled("Keys B"));
+}
+
+TEST_F(DeviceSelectorTest, WithoutADeviceThePanelWaitsForTheNextWorkingChoice)
+{
+    DeviceSelector& panel = Open("Alpha");
+    GetDeviceScript().mRefuseEveryOpen = true;
+    bool chosen = false;
+    juce::Timer::callAfterDelay(300, [&] {
+        // A choice made while the panel waits, from inside its wait.
+        EXPECT_TRUE(panel.IsWaitingForDevice());
+        EXPECT_EQ(panel.GetErrorLabel().getText(), DeviceSelector::kErrorTryAnother);
+        EXPECT_EQ(panel.GetBufferSizes().getNumItems(), 0);
+        EXPECT_EQ(panel.GetBufferSizes().getTextWhenNothingSelected(),
+                  DeviceSelector::kNotConnected);
+        GetDeviceScript().mRefuseEveryOpen = false;
+        Choose(panel.GetDevices(), "Beta");
+        chosen = true;
+    });
+    Choose(panel.GetDevices(), "Beta");
+    EXPECT_TRUE(chosen);
+    EXPECT_FALSE(panel.IsWaitingForDevice());
+    EXPECT_TRUE(mManager->HasAudioDevice());
+    EXPECT_EQ(mPrefs.getValue("AudioDeviceOutputName"), "Beta");
+
+    // Hiding the panel ("OK", the dialog closing) ends a wait too.
+    GetDeviceScript().mRefuseEveryOpen = true;
+    juce::Timer::callAfterDelay(300, [&] { panel.setVisible(false); });
+    Choose(panel.GetDevices(), "Alpha");
+    EXPECT_FALSE(panel.IsWaitingForDevice());
+    EXPECT_FALSE(mManager->HasAudioDevice());
+    EXPECT_EQ(mPrefs.getValue("AudioDeviceOutputName"), "Beta") << "no device: only the type";
+}
+
+TEST_F(DeviceSelectorTest, AWaitForADeviceEndsWhenTheApplicationQuits)
+{
+    // The quit request stays with the message manager for the rest of the process: the
+    // scenario runs in a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // A wait that does not end fails the scenario instead of hanging the test.
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(10));
+                std::_Exit(3);
+            }).detach();
+            DeviceSelector& panel = Open("Alpha");
+            GetDeviceScript().mRefuseEveryOpen = true;
+            juce::Timer::callAfterDelay(300, [] {
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+            });
+            Choose(panel.GetDevices(), "Beta");
+            std::_Exit(panel.IsWaitingForDevice() ? 2 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

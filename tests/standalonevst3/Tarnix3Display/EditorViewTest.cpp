@@ -1,0 +1,190 @@
+// The plug-in's editor in Tarnix3's main window, on a (virtual) display: the controller's view,
+// here a test view that paints an X11 window of its own inside the window it is given, is
+// attached to the main window's X11 window, gets a frame that offers the program's run loop,
+// sizes the window, shows in a capture of the window (written to build/screenshots/), and is
+// removed when the window goes, before the plug-in is released; the window, gone, is never
+// asked to resize again.
+#include "support/ScriptedHostIO.h"
+
+#include "standalonevst3/Tarnix3/Window/HostWindow.h"
+#include "standalonevst3/Tarnix3/Window/JuceRunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+// Last: the X11 headers define macros (None, Bool, Status) that other headers would meet.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+using namespace Meridane::Standalone;
+using namespace Steinberg;
+using namespace TarnixTest;
+
+namespace {
+
+constexpr int kViewWidth = 320;
+constexpr int kViewHeight = 200;
+constexpr unsigned long kViewColour = 0x2e6bd1;
+
+// An editor view that fills its rectangle with one colour through an X11 child window of the
+// window it is attached to, on a display connection of its own.
+class PaintedView : public IPlugView
+{
+public:
+    ~PaintedView() { Remove(); }
+
+    tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override
+    {
+        return std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+    }
+    tresult PLUGIN_API attached(void* parent, FIDString type) override
+    {
+        mType = type;
+        mParent = static_cast<::Window>(reinterpret_cast<uintptr_t>(parent));
+        mDisplay = XOpenDisplay(nullptr);
+        if (mDisplay == nullptr || mParent == 0)
+            return kResultFalse;
+        mChild = XCreateSimpleWindow(mDisplay, mParent, 0, 0, kViewWidth, kViewHeight, 0, 0,
+                                     kViewColour);
+        XMapWindow(mDisplay, mChild);
+        XSync(mDisplay, False);
+        return kResultOk;
+    }
+    tresult PLUGIN_API removed() override
+    {
+        ++mRemovedCount;
+        Remove();
+        return kResultOk;
+    }
+    tresult PLUGIN_API onWheel(float) override { return kResultOk; }
+    tresult PLUGIN_API onKeyDown(char16, int16, int16) override { return kResultFalse; }
+    tresult PLUGIN_API onKeyUp(char16, int16, int16) override { return kResultFalse; }
+    tresult PLUGIN_API getSize(ViewRect* size) override
+    {
+        *size = ViewRect(0, 0, kViewWidth, kViewHeight);
+        return kResultOk;
+    }
+    tresult PLUGIN_API onSize(ViewRect*) override { return kResultOk; }
+    tresult PLUGIN_API onFocus(TBool) override { return kResultOk; }
+    tresult PLUGIN_API setFrame(IPlugFrame* frame) override
+    {
+        mFrame = frame;
+        return kResultOk;
+    }
+    tresult PLUGIN_API canResize() override { return kResultFalse; }
+    tresult PLUGIN_API checkSizeConstraint(ViewRect*) override { return kResultOk; }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::string mType;
+    ::Window mParent = 0;
+    IPlugFrame* mFrame = nullptr;
+    int mRemovedCount = 0;
+
+private:
+    void Remove()
+    {
+        if (mDisplay == nullptr)
+            return;
+        if (mChild != 0)
+            XDestroyWindow(mDisplay, mChild);
+        XCloseDisplay(mDisplay);
+        mDisplay = nullptr;
+        mChild = 0;
+    }
+
+    Display* mDisplay = nullptr;
+    ::Window mChild = 0;
+};
+
+// The window's pixels as the X server shows them; an invalid image when they cannot be read.
+juce::Image CaptureWindow(unsigned long inWindow, int inWidth, int inHeight)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    XSync(display, False);
+    XImage* captured = XGetImage(display, inWindow, 0, 0, static_cast<unsigned>(inWidth),
+                                 static_cast<unsigned>(inHeight), AllPlanes, ZPixmap);
+    juce::Image image;
+    if (captured != nullptr)
+    {
+        image = juce::Image(juce::Image::RGB, inWidth, inHeight, false);
+        for (int y = 0; y < inHeight; ++y)
+            for (int x = 0; x < inWidth; ++x)
+                image.setPixelAt(x, y,
+                                 juce::Colour(static_cast<juce::uint32>(XGetPixel(captured, x, y) |
+                                                                        0xff000000u)));
+        XDestroyImage(captured);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+void WriteScreenshot(const juce::Image& inImage, const char* inName)
+{
+    const juce::File folder(juce::String(TARNIX_BINARY_DIR) + "/screenshots");
+    folder.createDirectory();
+    juce::File file = folder.getChildFile(inName);
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat().writeImageToStream(inImage, stream);
+}
+
+}  // namespace
+
+TEST(EditorInTheMainWindow, TheViewIsEmbeddedShownAndRemovedBeforeThePluginGoes)
+{
+    PaintedView view;
+    ScriptedHostIO io;
+    io.mRig.Control().mScript.mMakeView = [&view]() -> IPlugView* { return &view; };
+    io.Make().StartDefault();
+    auto* runLoop = new JuceRunLoop;
+    io.mRig.Plugin().SetRunLoop(runLoop);
+    auto window = std::make_unique<HostWindow>("Tarnix3", &io.mPrefs);
+    window->SetHostIOManager(io.mManager.get());
+    io.mRig.Plugin().SetPluginWindow(window.get());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+
+    ASSERT_EQ(io.mRig.Plugin().GetView(), &view);
+    EXPECT_EQ(view.mType, kPlatformTypeX11EmbedWindowID);
+    EXPECT_EQ(view.mParent, window->GetNativeWindowId());
+    ASSERT_NE(view.mFrame, nullptr);
+    void* offered = nullptr;
+    EXPECT_EQ(view.mFrame->queryInterface(Linux::IRunLoop::iid, &offered), kResultOk)
+        << "the frame offers the program's run loop";
+    if (offered != nullptr)
+        static_cast<Linux::IRunLoop*>(offered)->release();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->getWidth(), kViewWidth);
+    EXPECT_EQ(window->getHeight(), kViewHeight + window->GetTitleBarHeight());
+
+    const juce::Image shot =
+        CaptureWindow(window->GetNativeWindowId(), window->getWidth(), window->getHeight());
+    ASSERT_TRUE(shot.isValid());
+    WriteScreenshot(shot, "tarnix3-main-window-with-editor.png");
+    for (const juce::Point<int> at : {juce::Point<int>(5, 5),
+                                      {kViewWidth / 2, kViewHeight / 2},
+                                      {kViewWidth - 5, kViewHeight - 5}})
+        EXPECT_EQ(shot.getPixelAt(at.x, at.y).getARGB() & 0xffffffu, kViewColour)
+            << "the editor shows at " << at.toString();
+
+    EXPECT_EQ(view.mRemovedCount, 0);
+    window.reset();
+    EXPECT_EQ(view.mRemovedCount, 1) << "removed with the window, the plug-in still there";
+    EXPECT_EQ(view.mFrame, nullptr);
+    ViewRect late(0, 0, 640, 400);
+    EXPECT_EQ(io.mRig.Plugin().resizeView(&view, &late), kInvalidArgument)
+        << "a size request after the window went touches no window";
+    io.mManager.reset();
+    io.mRig.Destroy();
+    EXPECT_EQ(view.mRemovedCount, 1) << "never removed twice";
+    runLoop->UnregisterAll();
+    runLoop->release();
+}

@@ -1,0 +1,260 @@
+#!/usr/bin/env python3
+"""Tarnix3 from the outside: the real program with the real bundle, on a JACK server of its own.
+
+    tarnix3_end_to_end.py --tarnix3 <program> --bundle <Tarnix3.vst3> --probe <Tarnix3Probe>
+
+Run under a virtual X display (xvfb-run). Starts `jackd -d dummy -r 48000 -p 128` under a
+server name of this run's own (JACK_DEFAULT_SERVER), in a fresh user data folder, then:
+
+1. Tarnix3 --dead-line 5 on the saved JACK device with its JACK MIDI input enabled: the probe
+   sends CC 74 (mapped to the filter cutoff) and note 69 to the program's MIDI port and measures
+   the program's output: 440 Hz within 0.5 Hz. Exit status 0; the log shows the device line,
+   "Processor Connecte au device audio" and "save succeeded".
+2. A second run without the controller: the cutoff of the first run is restored from the state
+   pair (the saved states of both runs hold the same cutoff, not the default); Ctrl+',' opens
+   "Audio MIDI Settings" once (a second Ctrl+',' opens no second one), and the dead-line still
+   ends the program while that dialog runs.
+3. Where ALSA's JACK plug-in is installed, an ALSA device of a test-only ALSA configuration
+   (~/.asoundrc of a test home) routed to the probe: 440 Hz within 0.5 Hz too.
+4. A first start (no preference file) whose devices all fail (no JACK server under that name):
+   the settings dialog opens at once and the dead-line ends the program all the same, with
+   exit status 0.
+A program that cannot load its plug-in exits with a non-zero status.
+Exit status 0 when everything holds; the failures are printed.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+CUTOFF_ID = "26"
+ALSA_JACK_PLUGIN = "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_jack.so"
+ALSA_DEVICE = "Tarnix Test Output"
+DEFAULT_CUTOFF = 0.5
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as file:
+        file.write(text)
+
+
+def prefs_xml(values):
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>', "", "<PROPERTIES>"]
+    for name, value in values.items():
+        lines.append('  <VALUE name="%s" val="%s"/>' % (name, value))
+    lines.append("</PROPERTIES>")
+    return "\n".join(lines) + "\n"
+
+
+def start_jack(env):
+    jack = subprocess.Popen(["jackd", "-d", "dummy", "-r", "48000", "-p", "128"], env=env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    deadline = time.time() + 20
+    while time.time() < deadline:
+        if subprocess.run(["jack_lsp"], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            return jack
+        time.sleep(0.2)
+    jack.kill()
+    raise RuntimeError("jackd did not start")
+
+
+def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe_first=False):
+    """Runs the program; returns (exit status, log, probe output). The probe starts after the
+    program, or before it (probe_first) when the program's device connects to the probe."""
+    log_path = os.path.join(env["TARNIX_TEST_WORK"], "tarnix3-%d.log" % time.time_ns())
+    with open(log_path, "w") as log:
+        probe = None
+        if probe_args is not None and probe_first:
+            probe = subprocess.Popen([args.probe, "jack", "20"] + probe_args, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            time.sleep(0.5)
+        program = subprocess.Popen([args.tarnix3, "--plugin-path", args.bundle, "--dead-line",
+                                    str(dead_line)], env=env, stdout=log,
+                                   stderr=subprocess.STDOUT)
+        probe_output = ""
+        try:
+            if probe is not None:
+                probe_output = probe.communicate(timeout=60)[0]
+            elif probe_args is not None:
+                probe = subprocess.run([args.probe, "jack", "20"] + probe_args, env=env,
+                                       capture_output=True, text=True, timeout=60)
+                probe_output = probe.stdout + probe.stderr
+            if while_running is not None:
+                while_running()
+            status = program.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            program.send_signal(signal.SIGKILL)
+            status = "killed"
+    with open(log_path, errors="replace") as log:
+        return status, log.read(), probe_output
+
+
+def pitch_of(probe_output):
+    match = re.search(r"pitch=([0-9.eE+-]+)", probe_output)
+    return float(match.group(1)) if match else None
+
+
+def saved_cutoff(args, env, folder):
+    result = subprocess.run([args.probe, "state", args.bundle,
+                             os.path.join(folder, "lastpresetp.pref"),
+                             os.path.join(folder, "lastpresetc.pref"), CUTOFF_ID],
+                            env=env, capture_output=True, text=True, timeout=60)
+    match = re.search(r"value=([0-9.eE+-]+)", result.stdout)
+    return float(match.group(1)) if match else None
+
+
+def xdotool(*arguments, env):
+    return subprocess.run(["xdotool"] + list(arguments), env=env, capture_output=True,
+                          text=True, timeout=30)
+
+
+def settings_dialogs(env):
+    found = xdotool("search", "--name", "^Audio MIDI Settings$", env=env)
+    return [line for line in found.stdout.split() if line]
+
+
+def press_preferences_twice(env):
+    """Ctrl+',' on the main window, twice; the number of settings dialogs after each."""
+    window = xdotool("search", "--sync", "--name", "^Tarnix3$", env=env).stdout.split()
+    if not check(window, "the main window appears"):
+        return
+    xdotool("mousemove", "--window", window[0], "20", "20", env=env)
+    xdotool("windowfocus", window[0], env=env)
+    counts = []
+    for _ in range(2):
+        xdotool("key", "--clearmodifiers", "ctrl+comma", env=env)
+        deadline = time.time() + 3
+        while time.time() < deadline and not settings_dialogs(env):
+            time.sleep(0.1)
+        time.sleep(0.3)
+        counts.append(len(settings_dialogs(env)))
+    check(counts == [1, 1], "Ctrl+',' opens one settings dialog, twice pressed: %s" % counts)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--tarnix3", required=True)
+    parser.add_argument("--bundle", required=True)
+    parser.add_argument("--probe", required=True)
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="tarnix3-e2e-")
+    env = dict(os.environ)
+    env["JACK_DEFAULT_SERVER"] = "tarnix3-test-%d" % os.getpid()
+    env["TARNIX_DATA_DIR"] = os.path.join(work, "data")
+    env["TARNIX_DESKTOP_DIR"] = os.path.join(work, "desktop")
+    env["TARNIX_TEST_WORK"] = work
+    product = os.path.join(env["TARNIX_DATA_DIR"], "Meridane", "Tarnix3")
+    state = os.path.join(product, "tmp")
+    write(os.path.join(product, "log.conf"),
+          "init debug\nexit debug\nprocess notice\nfakehost notice\ndescription warning\n")
+    jack = start_jack(env)
+    try:
+        write(os.path.join(state, "standalone.pref"), prefs_xml({
+            "AudioDeviceOutputType": "JACK",
+            "AudioDeviceOutputName": "system",
+            "MidiDevice_1": "Tarnix3 JACK MIDI In",
+        }))
+
+        # CC 74 moves the filter cutoff (the default MIDI configuration) to 90/127.
+        status, log, probe = run_tarnix3(args, env, 5, ["--cc", "74:90"])
+        print("run 1: status %s, probe: %s" % (status, probe.strip()), flush=True)
+        check(status == 0, "the first run ends with status 0 (got %s)" % status)
+        pitch = pitch_of(probe)
+        check(pitch is not None and abs(pitch - 440.0) <= 0.5,
+              "note 69 plays at 440 Hz within 0.5 Hz (measured %s)" % pitch)
+        for line in ("HOST Device [type : JACK] successfully initialised",
+                     "Processor Connecte au device audio", "save succeeded"):
+            check(line in log, "the log shows \"%s\"" % line)
+        first = saved_cutoff(args, env, state)
+        check(first is not None and abs(first - DEFAULT_CUTOFF) > 0.05,
+              "the first run saved the cutoff the controller set (%s)" % first)
+
+        status, log, probe = run_tarnix3(args, env, 5, [],
+                                         while_running=lambda: press_preferences_twice(env))
+        print("run 2: status %s, probe: %s" % (status, probe.strip()), flush=True)
+        check(status == 0, "the second run ends with status 0 while its dialog runs (got %s)"
+              % status)
+        pitch = pitch_of(probe)
+        check(pitch is not None and abs(pitch - 440.0) <= 0.5,
+              "the second run plays at 440 Hz too (measured %s)" % pitch)
+        second = saved_cutoff(args, env, state)
+        check(second is not None and first is not None and abs(second - first) < 1e-6,
+              "the second run restored the first run's cutoff (%s, then %s)" % (first, second))
+
+        if os.path.exists(ALSA_JACK_PLUGIN):
+            home = os.path.join(work, "home")
+            write(os.path.join(home, ".asoundrc"),
+                  "pcm.tarnixtest {\n"
+                  "    type jack\n"
+                  "    playback_ports { 0 tarnix3-probe:in_1 }\n"
+                  "    hint { show on description \"%s\" }\n"
+                  "}\n" % ALSA_DEVICE)
+            write(os.path.join(state, "standalone.pref"), prefs_xml({
+                "AudioDeviceOutputType": "ALSA",
+                "AudioDeviceOutputName": ALSA_DEVICE,
+                "AudioDeviceOutputSampleRate": "48000",
+                "MidiDevice_1": "Tarnix3 JACK MIDI In",
+            }))
+            status, log, probe = run_tarnix3(args, dict(env, HOME=home), 5, ["--alsa"],
+                                             probe_first=True)
+            print("ALSA run: status %s, probe: %s" % (status, probe.strip()), flush=True)
+            check(status == 0, "the ALSA run ends with status 0 (got %s)" % status)
+            check("HOST Device [type : ALSA] successfully initialised" in log,
+                  "the ALSA device opens")
+            pitch = pitch_of(probe)
+            check(pitch is not None and abs(pitch - 440.0) <= 0.5,
+                  "note 69 plays at 440 Hz on the ALSA device (measured %s)" % pitch)
+        else:
+            print("ALSA run skipped: no ALSA JACK plug-in (%s)" % ALSA_JACK_PLUGIN, flush=True)
+
+        # A first start whose devices all fail: the dialog opens at once, the dead-line ends it.
+        shutil.rmtree(state)
+        no_server = dict(env, JACK_DEFAULT_SERVER="tarnix3-none-%d" % os.getpid())
+        dialogs = []
+        status, log, _ = run_tarnix3(
+            args, no_server, 4,
+            while_running=lambda: dialogs.append(
+                xdotool("search", "--sync", "--name", "^Audio MIDI Settings$",
+                        env=no_server).stdout.split()))
+        check(status == 0, "a start blocked in the settings dialog ends at its dead-line "
+              "(status %s)" % status)
+        check(dialogs and dialogs[0], "the first start opens the settings dialog")
+        check("FIRST START" in log, "the log tells of the first start")
+
+        missing = dict(vars(args), bundle=os.path.join(work, "nowhere", "Tarnix3.vst3"))
+        status, log, _ = run_tarnix3(argparse.Namespace(**missing), env, 3)
+        check(status not in (0, "killed"),
+              "a missing plug-in ends the program with a non-zero status (%s)" % status)
+        check("HOST returning -1" in log, "the log tells why the program stops")
+    finally:
+        jack.terminate()
+        try:
+            jack.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            jack.kill()
+        if not FAILURES:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("logs kept in " + work)
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
