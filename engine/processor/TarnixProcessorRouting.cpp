@@ -825,7 +825,13 @@ void TarnixProcessor::SendVoiceMode()
         mMessage.mVoiceCount = IsOn(mProgram.mUnissonOn) ? count : 1;
     }
     SendDetune();
-    Send(MessageCode::VoiceCount);
+    // A new voice count restarts the voices: the same count sent again (a state or a preset
+    // that keeps it) leaves the notes that play alone.
+    if (mMessage.mVoiceCount != mSentVoiceCount)
+    {
+        Send(MessageCode::VoiceCount);
+        mSentVoiceCount = mMessage.mVoiceCount;
+    }
     Send(MessageCode::PlayMode);
 }
 
