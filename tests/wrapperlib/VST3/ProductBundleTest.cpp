@@ -5,8 +5,8 @@
 #include "../Vst2Layer/FakeVst2Host.h"
 #include "AudioRender.h"
 #include "ElfDynamicSymbols.h"
-#include "HostedBundleTest.h"
 #include "HostedPlugin.h"
+#include "ProductBundleFixture.h"
 #include "Vst3Bundle.h"
 
 #include "jucemeridanelib/Preset/PresetData.h"
@@ -40,7 +40,7 @@ using namespace TarnixTest;
 
 namespace {
 
-const std::string kBundle = TARNIX_PRODUCT_BUNDLE;
+const std::string kBundle = kProductBundle;
 // "General Level", the product's first host parameter.
 constexpr ParamID kVolume = 0;
 
@@ -95,47 +95,6 @@ double MeasurePitch(const std::vector<float>& signal, size_t begin, size_t end, 
                            (denominator != 0.0 ? 0.5 * (before - after) / denominator : 0.0);
     return rate * static_cast<double>(periods) / refined;
 }
-
-// An empty user data folder for the process while a test runs.
-class TemporaryDataFolder
-{
-public:
-    TemporaryDataFolder()
-        : mFolder(fs::temp_directory_path() /
-                  ("tarnix-product-" + std::to_string(::getpid()) + "-" + std::to_string(sCount++)))
-    {
-        fs::create_directories(mFolder);
-        if (const char* previous = ::getenv("TARNIX_DATA_DIR"))
-            mPrevious = previous;
-        ::setenv("TARNIX_DATA_DIR", mFolder.c_str(), 1);
-    }
-    ~TemporaryDataFolder()
-    {
-        if (mPrevious.empty())
-            ::unsetenv("TARNIX_DATA_DIR");
-        else
-            ::setenv("TARNIX_DATA_DIR", mPrevious.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(mFolder, ignored);
-    }
-    TemporaryDataFolder(const TemporaryDataFolder&) = delete;
-    TemporaryDataFolder& operator=(const TemporaryDataFolder&) = delete;
-
-    const fs::path& Path() const { return mFolder; }
-
-private:
-    static inline int sCount = 0;
-    fs::path mFolder;
-    std::string mPrevious;
-};
-
-class ProductBundleTest : public HostedBundleTest
-{
-protected:
-    ProductBundleTest() : HostedBundleTest(kBundle) {}
-
-    TemporaryDataFolder mData;
-};
 
 }  // namespace
 
