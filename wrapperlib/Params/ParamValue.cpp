@@ -185,6 +185,11 @@ bool ParamValue::Set(const void* inData, int inType, std::size_t inDataSize)
     return false;
 }
 
+float LoadFloatBytes(const void* inData)
+{
+    return LoadInline(static_cast<const unsigned char*>(inData));
+}
+
 void ParamValue::ReleaseBlock()
 {
     mData.reset();

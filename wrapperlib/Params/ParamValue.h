@@ -86,5 +86,9 @@ private:
     int32_t mType = kType_Float;
 };
 
+// The float held by the 4 bytes GetData gives for a float value (or a 4-byte data value), read
+// whole: for a reader on another thread than the one that writes the value.
+float LoadFloatBytes(const void* inData);
+
 }  // namespace WrapperLib
 }  // namespace Meridane

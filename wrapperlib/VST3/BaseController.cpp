@@ -103,18 +103,21 @@ BaseController::~BaseController()
     Logger().Log(kLogExit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, static_cast<void*>(this),
                  " FirstCtorLastDtor::Id ", users);
     MERIDANE_LOG_ASSERT(mPlugView == nullptr, kLogInternal, "");
-    // Without terminate a change may still be running on the message thread: the listener is
-    // detached there, between two changes.
+    // Without terminate a change may still be running on the message thread: what the message
+    // thread reaches (the listener, the preset managers and their notifications) goes there,
+    // between two changes.
     StopStateSyncWait();
-    if (std::shared_ptr<BaseControllerMessageListener> listener = mMessageListener)
-        RunOnMessageThread("~BaseController", kNoPatienceLimit, [listener] { listener->Detach(); });
+    RunOnMessageThread("~BaseController", kNoPatienceLimit, [this] {
+        if (mMessageListener != nullptr)
+            mMessageListener->Detach();
+        mValueTexts.reset();
+        mPresetManager.reset();
+        mStatePresetManager.reset();
+    });
 
     // Everything that may still log goes before the log user is released: the last user of
     // the process destroys the log. The flush thread is the log's own business (the last user
     // stops it), so the other instances keep their output.
-    mValueTexts.reset();
-    mPresetManager.reset();
-    mStatePresetManager.reset();
     mMessageListener.reset();
     for (auto& list : mSlotInternalParameters)
         list.clear();
@@ -160,12 +163,13 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* in
 {
     Logger().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     Logger().Log(kLogDescription, CLog::kNotice, "VST3 64 bits");
-    // The whole start runs on the message thread, where everything it starts will run.
+    // The UI library's users are counted on the host's thread, where its hooks belong; the rest
+    // of the start runs on the message thread, where everything it starts will run.
+    RegisterJuceGui(this);
     Steinberg::tresult result = Steinberg::kResultFalse;
     RunOnMessageThread("Meridane::WrapperLib::BaseController::initialize", kNoPatienceLimit, [&] {
         try
         {
-            RegisterJuceGui(this);
             // A listener left by an earlier initialize goes; its undelivered messages with it.
             if (mMessageListener != nullptr)
                 mMessageListener->Detach();
@@ -381,8 +385,8 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
             failed = true;
         }
         SetInitialized(false);
-        UnregisterJuceGui(this);
     });
+    UnregisterJuceGui(this);
     return failed ? Steinberg::kResultFalse : result;
 }
 

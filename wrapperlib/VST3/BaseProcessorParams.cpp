@@ -427,7 +427,7 @@ void BaseProcessor::SendEngineValueToController(uint32_t inSlot, int32_t inParam
             const void* stored = nullptr;
             GetInternalValue(id, size, stored);
             if (size == 0 || stored == nullptr ||
-                (size == sizeof(float) && FloatOf(stored) == value))
+                (size == sizeof(float) && LoadFloatBytes(stored) == value))
                 return;
             SetInternalValue(id, sizeof(value), &value, kParamOriginEngine);
         }

@@ -507,9 +507,7 @@ void ProcessDataManager::QueueOutputValues(Processor::ProcessData& ioRecord, uin
             inModifier.GetInternalValue(paramId, size, stored);
             if (size != 4 || stored == nullptr)
                 continue;
-            float storedValue = 0.0f;
-            std::memcpy(&storedValue, stored, sizeof(storedValue));
-            if (storedValue == value)
+            if (LoadFloatBytes(stored) == value)
                 continue;
             inModifier.SetInternalValue(paramId, 4, &value, kParamOriginEngine);
         }

@@ -4,8 +4,8 @@
 // after loading a project has its notes; a flood of values without a block all arrive; a macro
 // survives a save and reopen with its targets; deactivation ends the held notes; and restores
 // on the host's thread while an audio thread plays leave nothing broken. The last is a soak:
-// a few seconds here, minutes with TARNIX_SOAK_SECONDS (scripts/soak.sh runs it under the
-// sanitizers).
+// two seconds in the suite, as long as TARNIX_SOAK_SECONDS says otherwise (the README shows the
+// long run under the sanitizers).
 #include "AudioRender.h"
 #include "HostedPlugin.h"
 #include "ProductBundleFixture.h"
@@ -81,7 +81,8 @@ protected:
     {
         Notes events;
         for (int16 pitch : {int16{60}, int16{64}, int16{67}})
-            events.push_back(inOn ? HostedPlugin::NoteOn(0, pitch) : HostedPlugin::NoteOff(0, pitch));
+            events.push_back(inOn ? HostedPlugin::NoteOn(0, pitch)
+                                  : HostedPlugin::NoteOff(0, pitch));
         return events;
     }
     // The project as a host saves it: the component's state and the controller's.
@@ -112,10 +113,10 @@ protected:
 // How a host restores, and what it gives.
 enum class RestoreKind
 {
-    kAccepted,           // component state, then the controller's
-    kRefusedComponent,   // a damaged component state, then the controller's
-    kControllerOnly,     // the controller's state alone
-    kComponentOnly,      // the component's state alone
+    kAccepted,          // component state, then the controller's
+    kRefusedComponent,  // a damaged component state, then the controller's
+    kControllerOnly,    // the controller's state alone
+    kComponentOnly,     // the component's state alone
 };
 
 void RestoreAs(HostedPlugin& ioPlugin, RestoreKind inKind, const std::vector<char>& inComponent,
@@ -375,12 +376,14 @@ TEST_F(ProductStateThreadsTest, RestoresWhileAnAudioThreadPlays)
             const auto pitch = static_cast<int16>(48 + random() % 24);
             if (held.count(pitch) != 0)
             {
-                events.push_back(HostedPlugin::NoteOff(static_cast<int32>(random() % kBlock), pitch));
+                events.push_back(
+                    HostedPlugin::NoteOff(static_cast<int32>(random() % kBlock), pitch));
                 held.erase(pitch);
             }
             else if (held.size() < 6)
             {
-                events.push_back(HostedPlugin::NoteOn(static_cast<int32>(random() % kBlock), pitch));
+                events.push_back(
+                    HostedPlugin::NoteOn(static_cast<int32>(random() % kBlock), pitch));
                 held.insert(pitch);
                 sinceNoteOn = 0;
             }
