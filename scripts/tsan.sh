@@ -14,22 +14,9 @@ build="${TARNIX_TSAN_BUILD_DIR:-$root/build-tsan}"
 jobs="${TARNIX_JOBS:-$(nproc)}"
 programs=(wrapperlib_tests midi_tests preset_tests presetmanager_tests)
 
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=1
-
-sanitizers="-fsanitize=thread -fno-omit-frame-pointer"
-# GCC 12 reports reads of uninitialised values inside std::regex and boost::signals2 in
-# sanitizer builds that its normal builds do not see (scripts/sanitize.sh keeps the same).
-warnings="-Wno-maybe-uninitialized"
-generator=()
-if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-cmake -S "$root" -B "$build" "${generator[@]}" \
-  -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-  -DCMAKE_C_FLAGS="-g $sanitizers" -DCMAKE_CXX_FLAGS="-g $sanitizers" \
-  -DTARNIX_EXTRA_WARNING_FLAGS="$warnings" \
-  -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
-  -DTARNIX_BUILD_BENCH=OFF -DTARNIX_BUILD_FUZZERS=OFF -DTARNIX_SANITIZE_THIRD_PARTY=OFF
+# shellcheck source=scripts/sanitizer-build.sh
+source "$root/scripts/sanitizer-build.sh"
+configure_sanitizer_build "$root" "$build" "-fsanitize=thread -fno-omit-frame-pointer"
 cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
 
 # No suppression is needed: the uninstrumented JUCE and SDK code gives no false report here.

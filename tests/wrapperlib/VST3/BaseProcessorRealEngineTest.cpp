@@ -209,7 +209,7 @@ TEST_F(BaseProcessorRealEngineTest, EditsAndStatesWithoutABlockAllReachTheEngine
 
     // A host that restores a project several times, then 10 000 edits, all without a block.
     const std::string state = SaveState();
-    for (int restore = 0; restore < 40; ++restore)
+    for (int restore = 0; restore < 100; ++restore)
         ASSERT_EQ(LoadState(state), kResultOk);
     std::map<uint32_t, float> last;
     for (int edit = 0; edit < 10000; ++edit)
