@@ -56,13 +56,19 @@ RULES = {
     "jucemeridanelib/PresetManager": ["basictools", "jucemeridanelib/Preset",
                                       "jucemeridanelib/PresetBrowser"],
     "jucemeridanelib/declarativeui": ["basictools", "jucemeridanelib/Midi",
-                                      "jucemeridanelib/Preset"],
+                                      "jucemeridanelib/Preset", "jucemeridanelib/PresetManager"],
+    "jucemeridanelib/SkinPictures": ["basictools"],
+    "jucemeridanelib/widgets": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
+                                "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
     # The build-time factory content plays presets through the engine host.
     "jucemeridanelib/FactoryContent": ["basictools", "ziptool", "engine/interface", "wrapperlib",
                                        "jucemeridanelib/Midi", "jucemeridanelib/Preset"],
     "standalonevst3": _TOP,
+    # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
+    # only the foundation and the SDK helpers.
+    "standalonevst3/Vst3Hosting": ["basictools", "wrapperlib/SdkHelpers"],
     "plugin": _TOP,
-    "ambrel": _TOP,
+    "ambrel": _TOP + ["standalonevst3/Vst3Hosting"],
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm", ".inl")

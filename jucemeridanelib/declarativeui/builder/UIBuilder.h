@@ -61,7 +61,7 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 
 class IMidiAssignmentManager;
-class PresetManager;
+class IPresetManager;
 
 namespace DeclarativeUI {
 
@@ -109,7 +109,7 @@ public:
     // Neither manager is owned; either may be null (a builder without MIDI learn or presets).
     // Throws CException "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to
     // values on VST3 side" when the MIDI manager's configuration is not 16 x 130.
-    UIBuilder(PresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
+    UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
               SmartComponent* rootComponent, int slotIndex);
     // Deletes the actions, then forgets the rest; deletes no component.
     ~UIBuilder() override;
@@ -121,8 +121,8 @@ public:
     virtual SmartComponent* CreateCustomComponent(XmlNode* node, const std::string& title);
     // The parameter name read as a decimal integer (std::invalid_argument "invalid stoi
     // argument", std::out_of_range "stoi argument out of range"); the plug-in looks names up.
-    virtual unsigned int GetParamIdFromName(const std::string& componentTitle,
-                                            const std::string& paramName, bool& internal);
+    virtual ParamId GetParamIdFromName(const std::string& componentTitle,
+                                       const std::string& paramName, bool& internal);
     // Hands the "lookandfeel" element (or null) to the look and feel.
     virtual bool BuildLookAndFeelNode(XmlNode* node);
 
@@ -189,7 +189,7 @@ public:
     UIBuilderContext& GetContext() { return mContext; }
     const UIBuilderContext& GetContext() const { return mContext; }
     SmartComponent* GetRootComponent() const { return mRootComponent; }
-    PresetManager* GetPresetManager() const { return mPresetManager; }
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
     IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
     const std::string& GetXmlFile() const { return mXmlFile; }
 
@@ -211,7 +211,7 @@ private:
     void RunInitialisationPasses();
     // The display text of the parameter an element's parameter attributes name (its id in
     // `paramId` when given), read through a controller made for the purpose.
-    std::string ParameterDisplayText(XmlNode* element, const std::string& title, int* paramId);
+    std::string ParameterDisplayText(XmlNode* element, const std::string& title, ParamId* paramId);
     void BuildComponentElement(XmlNode* node, SmartComponent* parent, int depth, int count);
     // Adds a new component to `parent`, reads its common attributes from `attributesNode`,
     // registers it with the parent and by name. Once added, the parent owns it even when this
@@ -232,7 +232,7 @@ private:
     std::vector<ISmartComponentListener*> mLayouts;
     UIBuilderContext mContext;
     std::map<std::string, XmlNode*> mPredefinedStyles;
-    PresetManager* mPresetManager;
+    IPresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiAssignmentManager;
 
     std::map<std::string, ComponentElement> mComponentElements;
