@@ -37,7 +37,8 @@ struct ConnectedProduct
     {
         if (!mRig.IsReady())
             return;
-        mController = Steinberg::owned(new BaseController(ControllerServices::Default(), "Tarnix3"));
+        mController =
+            Steinberg::owned(new BaseController(ControllerServices::Default(), "Tarnix3"));
         mController->SetMessageThread(std::make_shared<TarnixTest::JuceTestMessageThread>());
         if (mController->initialize(nullptr) != Steinberg::kResultOk)
             return;
@@ -64,11 +65,10 @@ struct ConnectedProduct
         instrument.GetParamIndexByName("CUT_OFF", cutoff);
         mRig.mProcessor->SetVstValue(static_cast<int32_t>(volume), inLevel, 2);
         mRig.mProcessor->SetVstValue(static_cast<int32_t>(cutoff), inCutoff, 2);
-        outComponent = Write([this](Steinberg::IBStream* inStream) {
-            return mRig.mProcessor->getState(inStream);
-        });
-        outController =
-            Write([this](Steinberg::IBStream* inStream) { return mController->getState(inStream); });
+        outComponent = Write(
+            [this](Steinberg::IBStream* inStream) { return mRig.mProcessor->getState(inStream); });
+        outController = Write(
+            [this](Steinberg::IBStream* inStream) { return mController->getState(inStream); });
     }
     template <typename Getter>
     static std::string Write(Getter&& inGet)
@@ -81,8 +81,8 @@ struct ConnectedProduct
     {
         IPtr<MemoryStream> stream = Steinberg::owned(new MemoryStream);
         Steinberg::int32 written = 0;
-        stream->write(const_cast<char*>(inBytes.data()), static_cast<Steinberg::int32>(inBytes.size()),
-                      &written);
+        stream->write(const_cast<char*>(inBytes.data()),
+                      static_cast<Steinberg::int32>(inBytes.size()), &written);
         stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
         return stream;
     }

@@ -44,7 +44,6 @@ const std::string kBundle = kProductBundle;
 // "General Level", the product's first host parameter.
 constexpr ParamID kVolume = 0;
 
-
 }  // namespace
 
 TEST(ProductBundle, OnlyTheFourEntryPointsAreExported)
