@@ -8,6 +8,7 @@
 #include "basictools/resources/Resources.h"
 #include "bench/BenchFolder.h"
 #include "engine/interface/EngineLibraryName.h"
+#include "tests/wrapperlib/VST3/JuceTestMessageThread.h"
 #include "wrapperlib/Params/ParamMappingMgr.h"
 #include "wrapperlib/VST3/BaseController.h"
 
@@ -73,11 +74,18 @@ const std::string& ProductFolder()
     return folder;
 }
 
+// A controller whose message thread is the benchmark's own (JUCE's, made by the controller).
+Steinberg::IPtr<BaseController> NewController(ControllerServices inServices)
+{
+    auto controller = Steinberg::owned(new BaseController(std::move(inServices), "Tarnix3"));
+    controller->SetMessageThread(std::make_shared<TarnixTest::JuceTestMessageThread>());
+    return controller;
+}
+
 Steinberg::IPtr<BaseController> StartController()
 {
     ProductFolder();
-    auto controller =
-        Steinberg::owned(new BaseController(ControllerServices::Default(), "Tarnix3"));
+    auto controller = NewController(ControllerServices::Default());
     controller->initialize(nullptr);
     return controller;
 }
@@ -87,8 +95,7 @@ void BM_ControllerStartStop(benchmark::State& state)
     ProductFolder();
     for (auto _ : state)
     {
-        auto controller =
-            Steinberg::owned(new BaseController(ControllerServices::Default(), "Tarnix3"));
+        auto controller = NewController(ControllerServices::Default());
         controller->initialize(nullptr);
         controller->terminate();
     }
@@ -157,7 +164,7 @@ struct MacroProduct
             mMappings = made.get();
             return std::unique_ptr<IControllerMacroMapping>(std::move(made));
         };
-        mController = Steinberg::owned(new BaseController(services, "Tarnix3"));
+        mController = NewController(services);
         mController->initialize(nullptr);
         mController->setComponentHandler(&mHandler);
     }

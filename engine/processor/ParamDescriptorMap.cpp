@@ -223,6 +223,21 @@ const RowSpec kRows[] = {
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == ParamDescriptorMap::kParameterCount,
               "one row per engine parameter");
 
+// A stored value is read on the control threads (the plug-in's value polling) while the audio
+// thread writes it: each float of the record is loaded and stored whole, without tearing, as
+// a relaxed atomic access (the record's floats are 4-byte aligned).
+float LoadStored(const uint8_t* place)
+{
+    float value = 0.0f;
+    __atomic_load(reinterpret_cast<const float*>(place), &value, __ATOMIC_RELAXED);
+    return value;
+}
+
+void StoreStored(uint8_t* place, float value)
+{
+    __atomic_store(reinterpret_cast<float*>(place), &value, __ATOMIC_RELAXED);
+}
+
 const char* HostNameOf(const RowSpec& spec)
 {
     return spec.id == ParamIds::LEVEL_EXT ? "defVolExt" : spec.name;
@@ -330,7 +345,7 @@ bool ParamDescriptorMap::ReadValue(int id, const uint8_t* record, float* value) 
         return false;
     const int place = PlaceOf(*row);
     if (place >= 0)
-        std::memcpy(value, record + place, sizeof(float));
+        *value = LoadStored(record + place);
     return true;
 }
 
@@ -341,7 +356,7 @@ bool ParamDescriptorMap::WriteValue(int id, float value, uint8_t* record) const
         return false;
     const int place = PlaceOf(*row);
     if (place >= 0)
-        std::memcpy(record + place, &value, sizeof(float));
+        StoreStored(record + place, value);
     return true;
 }
 
@@ -411,7 +426,7 @@ void ParamDescriptorMap::SetValueByName(const char* name, float value, uint8_t* 
         return;
     const int place = PlaceOf(row);
     if (place >= 0)
-        std::memcpy(record + place, &value, sizeof(float));
+        StoreStored(record + place, value);
 }
 
 int ParamDescriptorMap::GetIdByName(const char* name, int* id) const
@@ -455,7 +470,7 @@ int ParamDescriptorMap::GetValueAndName(char* nameOut, float* valueOut, int inde
     float value = 0.0f;
     const int place = PlaceOf(*row);
     if (place >= 0 && record != nullptr)
-        std::memcpy(&value, record + place, sizeof(float));
+        value = LoadStored(record + place);
     if (valueOut != nullptr)
         *valueOut = value;
     return row->flag3 ? kKindFlag3 : kKindPlain;

@@ -15,7 +15,9 @@
 // both report success.
 //
 // Built once by the processor's constructor and only read afterwards, from any thread; nothing
-// allocates after Build and no operation throws or logs. An id is matched exactly: ids without
+// allocates after Build and no operation throws or logs. The values a row reads and writes in a
+// program record are loaded and stored whole (relaxed atomic accesses), so a control thread may
+// read a value while the audio thread writes it. An id is matched exactly: ids without
 // a row (48-99, 112, 191, 240-368 and everything outside the table) are reported by the result.
 // GetDisplayName returns the table's one shared buffer.
 

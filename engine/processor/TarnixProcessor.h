@@ -196,6 +196,7 @@ private:
     ValueTexts mTexts{mProgram, mParams, mFormantReadout};
     double mHostTempo = 120.0;
     bool mApplyingProgram = false;
+    int mSentVoiceCount = 0;  // the voice count last sent to the engine; 0 before the first
     bool mPresetLoading = false;
     bool mOscConnected[3] = {true, true, true};
     bool mNoiseConnected = true;

@@ -688,9 +688,6 @@ constexpr float ProgramRecord::*kRanges[3] = {&ProgramRecord::mRangeOsc1,
                                               &ProgramRecord::mRangeOsc3};
 constexpr float ProgramRecord::*kWaves[3] = {&ProgramRecord::mWaveOsc1, &ProgramRecord::mWaveOsc2,
                                              &ProgramRecord::mWaveOsc3};
-constexpr float ProgramRecord::*kWidths[3] = {&ProgramRecord::mWidthOsc1,
-                                              &ProgramRecord::mWidthOsc2,
-                                              &ProgramRecord::mWidthOsc3};
 constexpr float ProgramRecord::*kSwitches[3] = {&ProgramRecord::mOnOsc1, &ProgramRecord::mOnOsc2,
                                                 &ProgramRecord::mOnOsc3};
 
@@ -700,13 +697,20 @@ constexpr float ProgramRecord::*kSwitches[3] = {&ProgramRecord::mOnOsc1, &Progra
 // writes that zone's default width into the record first.
 void TarnixProcessor::FillWave(int oscillator, bool resetAllowed)
 {
-    float& width = mProgram.*kWidths[oscillator];
+    // The width is polled by the plug-in while this runs on the audio thread: it is read and
+    // written back whole, through the parameter table.
+    const int widthId = WIDTH_OSC1 + oscillator;
+    float width = 0.0f;
+    mParams.ReadValue(widthId, mProgram.Bytes(), &width);
+    const float before = width;
     const float wave = mProgram.*kWaves[oscillator];
     if (oscillator == 2)
         ValueCurves::Osc3Wave(wave, &width, mMessage, nullptr, nullptr, resetAllowed, mLastWave[2]);
     else
         ValueCurves::OscWave(wave, &width, mMessage, nullptr, nullptr, resetAllowed,
                              mLastWave[oscillator]);
+    if (width != before)
+        mParams.WriteValue(widthId, width, mProgram.Bytes());
 }
 
 void TarnixProcessor::SendOscillator(int oscillator)
@@ -825,7 +829,13 @@ void TarnixProcessor::SendVoiceMode()
         mMessage.mVoiceCount = IsOn(mProgram.mUnissonOn) ? count : 1;
     }
     SendDetune();
-    Send(MessageCode::VoiceCount);
+    // A new voice count restarts the voices: the same count sent again (a state or a preset
+    // that keeps it) leaves the notes that play alone.
+    if (mMessage.mVoiceCount != mSentVoiceCount)
+    {
+        Send(MessageCode::VoiceCount);
+        mSentVoiceCount = mMessage.mVoiceCount;
+    }
     Send(MessageCode::PlayMode);
 }
 

@@ -14,26 +14,49 @@ namespace TarnixTest {
 
 tresult PLUGIN_API RecordingComponentHandler::beginEdit(ParamID id)
 {
+    std::lock_guard<std::mutex> lock(mMutex);
     mEdits.push_back({'b', id, 0.0});
     return kResultOk;
 }
 
 tresult PLUGIN_API RecordingComponentHandler::performEdit(ParamID id, ParamValue value)
 {
+    std::lock_guard<std::mutex> lock(mMutex);
     mEdits.push_back({'p', id, value});
     return kResultOk;
 }
 
 tresult PLUGIN_API RecordingComponentHandler::endEdit(ParamID id)
 {
+    std::lock_guard<std::mutex> lock(mMutex);
     mEdits.push_back({'e', id, 0.0});
     return kResultOk;
 }
 
 tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags)
 {
+    std::lock_guard<std::mutex> lock(mMutex);
     mRestarts.push_back(flags);
     return kResultOk;
+}
+
+std::vector<RecordingComponentHandler::Edit> RecordingComponentHandler::Edits() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mEdits;
+}
+
+std::vector<int32> RecordingComponentHandler::Restarts() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mRestarts;
+}
+
+void RecordingComponentHandler::Clear()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mEdits.clear();
+    mRestarts.clear();
 }
 
 tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID queriedIid, void** obj)
@@ -82,10 +105,11 @@ void HostedPlugin::Destroy()
     mHostApplication.reset();
 }
 
-tresult HostedPlugin::Setup(double sampleRate, int32 maxBlock)
+tresult HostedPlugin::Setup(double sampleRate, int32 maxBlock, int32 processMode)
 {
     ProcessSetup setup = {};
-    setup.processMode = kRealtime;
+    mProcessMode = processMode;
+    setup.processMode = processMode;
     setup.symbolicSampleSize = kSample32;
     setup.maxSamplesPerBlock = maxBlock;
     setup.sampleRate = sampleRate;
@@ -131,7 +155,7 @@ tresult HostedPlugin::Process(int32 frames, float** outputs, const std::vector<E
     context.sampleRate = mSampleRate;
 
     ProcessData data;
-    data.processMode = kRealtime;
+    data.processMode = mProcessMode;
     data.symbolicSampleSize = kSample32;
     data.numSamples = frames;
     data.numInputs = 0;

@@ -20,13 +20,15 @@
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace TarnixTest {
 
-// What the controller told its host.
+// What the controller told its host. The controller calls from its message thread, which may
+// not be the test's: the records are kept under a lock and read as copies.
 class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler
 {
 public:
@@ -36,8 +38,9 @@ public:
         Steinberg::Vst::ParamID mId;
         Steinberg::Vst::ParamValue mValue;
     };
-    std::vector<Edit> mEdits;
-    std::vector<Steinberg::int32> mRestarts;
+    std::vector<Edit> Edits() const;
+    std::vector<Steinberg::int32> Restarts() const;
+    void Clear();
 
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
@@ -47,6 +50,11 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<Edit> mEdits;
+    std::vector<Steinberg::int32> mRestarts;
 };
 
 class HostedPlugin
@@ -71,8 +79,10 @@ public:
     // Everything back down: processing and activation off, disconnect, terminate, release.
     void Destroy();
 
-    // setupProcessing for 32-bit real-time processing; the result code.
-    Steinberg::tresult Setup(double sampleRate, Steinberg::int32 maxBlock);
+    // setupProcessing for 32-bit processing (real time unless told: Steinberg::Vst::kOffline
+    // renders as fast as it can); the blocks follow that mode. The result code.
+    Steinberg::tresult Setup(double sampleRate, Steinberg::int32 maxBlock,
+                             Steinberg::int32 processMode = Steinberg::Vst::kRealtime);
     Steinberg::tresult SetActive(bool active);
     Steinberg::tresult SetProcessing(bool processing);
 
@@ -110,6 +120,7 @@ private:
     Meridane::Vst3Hosting::Vst3PluginInstance mInstance;
     RecordingComponentHandler mHandler;
     double mSampleRate = 44100.0;
+    Steinberg::int32 mProcessMode = Steinberg::Vst::kRealtime;
     Steinberg::uint64 mLastSilenceFlags = 0;
     Meridane::SdkHelpers::EventList mEvents{4096};
     Meridane::SdkHelpers::ParameterChanges mChanges{512, 64};

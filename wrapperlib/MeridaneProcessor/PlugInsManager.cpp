@@ -264,10 +264,7 @@ float PlugInsManager::GetCurrentFloatValue(int32_t inParamId)
     int32_t size = 0;
     const void* data = nullptr;
     mParamsModifier->GetInternalValue(inParamId, size, data);
-    float value = 0.0f;
-    if (data != nullptr && size == 4)
-        std::memcpy(&value, data, sizeof(value));
-    return value;
+    return data != nullptr && size == 4 ? LoadFloatBytes(data) : 0.0f;
 }
 
 bool PlugInsManager::InitBindingParamId(int32_t inParamId, uint32_t inSlot,

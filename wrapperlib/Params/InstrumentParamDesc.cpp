@@ -139,8 +139,17 @@ bool InstrumentParamDesc::SetDescriptorPlugInsBinding(uint32_t inDescriptorIndex
         }
         descriptor = &mVstParamDescriptors[inParamId];
     }
-    descriptor->mEngineParamId = inEngineParamId;
-    mParamIndexByEngineId[static_cast<uint32_t>(inEngineParamId)] = inDescriptorIndex;
+    // Every instance of the plug-in binds the same descriptions (they are shared by the
+    // process) while other instances read them on their audio and message threads: a binding
+    // that is already in place is not written again.
+    if (descriptor->mEngineParamId != inEngineParamId)
+        descriptor->mEngineParamId = inEngineParamId;
+    const auto key = static_cast<uint32_t>(inEngineParamId);
+    const auto bound = mParamIndexByEngineId.find(key);
+    if (bound == mParamIndexByEngineId.end())
+        mParamIndexByEngineId.emplace(key, inDescriptorIndex);
+    else if (bound->second != inDescriptorIndex)
+        bound->second = inDescriptorIndex;
     return true;
 }
 
@@ -156,7 +165,10 @@ bool InstrumentParamDesc::GetParamIdFromEngineId(uint32_t inEngineParamId,
 
 void InstrumentParamDesc::AddEngineListener(uint32_t inDescriptorIndex)
 {
-    mEngineListenerParams.insert(static_cast<int32_t>(inDescriptorIndex));
+    // Read by other instances' timers while this one binds: only a new entry writes.
+    const auto index = static_cast<int32_t>(inDescriptorIndex);
+    if (mEngineListenerParams.count(index) == 0)
+        mEngineListenerParams.insert(index);
 }
 
 uint32_t InstrumentParamDesc::GetFirstMIDICCHelperVstIndex() const

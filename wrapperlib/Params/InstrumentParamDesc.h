@@ -9,7 +9,9 @@
 //
 // Owned by InstrumentParamDescArray and never copied. Filled once by the contents loader
 // (under the file loader's lock), bound when an engine processor is placed in a slot, then
-// only read, from the message and the audio thread, without locks. Failed lookups log an error
+// only read, from the message and the audio thread, without locks. The description is shared
+// by every instance of the process: binding it again with the same engine ids (each new
+// instance does) writes nothing, so instances that already run keep reading it safely. Failed lookups log an error
 // and return the empty descriptor or false; nothing here throws except the assertion of
 // GetFirstMIDICCHelperVstIndex.
 

@@ -16,6 +16,8 @@
 //   (amount - 0.5) * 2 * macro, clamped to 0..1; it is written with sender 7;
 // - a target moved by anything else (the user, the host, a preset) keeps its new value and
 //   gets a new base value so that the macros keep their effect;
+// - a saved state (sender 1) brings macros and targets as they were saved: its macro values
+//   move no target, and the bases follow once the state is in place (OnPresetLoaded);
 // - a direct control and its target move together (the control is written with sender 8).
 // Chains (a target that is itself mappable) propagate, at most kMaxChainDepth deep.
 //

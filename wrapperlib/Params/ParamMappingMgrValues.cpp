@@ -106,8 +106,10 @@ void ParamMappingMgr::OnMappableChanged(ParamID inId, const ParamValue& inValue,
 
 void ParamMappingMgr::ApplyMappable(int32_t inMappable, float inValue, int32_t inOrigin)
 {
+    // A saved state holds a macro and its targets as they were: its macro values move no
+    // target (the bases are recomputed once the state is in place, OnPresetLoaded).
     if (inOrigin == kSenderMidiTakeover || inOrigin == kSenderMacroTargets ||
-        inOrigin == kSenderDirectControl)
+        inOrigin == kSenderDirectControl || inOrigin == kSenderSavedState)
         return;
     const MappableInfo* info = FindMappable(inMappable);
     if (info == nullptr)

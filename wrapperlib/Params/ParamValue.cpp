@@ -16,6 +16,21 @@ CLog& Log()
     return *CSingleton<CLog>::GetInstance();
 }
 
+// The inline float is read on one thread while another stores it (the processor's values: the
+// audio thread's MIDI handling reads what a state or the controller writes): it is loaded and
+// stored whole, as a relaxed atomic access.
+float LoadInline(const unsigned char* inValue)
+{
+    float value = 0.0f;
+    __atomic_load(reinterpret_cast<const float*>(inValue), &value, __ATOMIC_RELAXED);
+    return value;
+}
+
+void StoreInline(unsigned char* outValue, float inValue)
+{
+    __atomic_store(reinterpret_cast<float*>(outValue), &inValue, __ATOMIC_RELAXED);
+}
+
 }  // namespace
 
 ParamValue::ParamValue() = default;
@@ -47,12 +62,12 @@ ParamValue& ParamValue::operator=(ParamValue&& inOther) noexcept
 {
     if (this == &inOther)
         return *this;
-    std::memcpy(mValue, inOther.mValue, sizeof(mValue));
+    StoreInline(mValue, LoadInline(inOther.mValue));
     mData = std::move(inOther.mData);
     mDataByteSize = inOther.mDataByteSize;
     mType = inOther.mType;
     // The source is left as a new value.
-    std::memset(inOther.mValue, 0, sizeof(inOther.mValue));
+    StoreInline(inOther.mValue, 0.0f);
     inOther.mDataByteSize = 4;
     inOther.mType = kType_Float;
     return *this;
@@ -76,17 +91,24 @@ float ParamValue::GetFloat() const
         MERIDANE_LOG_ASSERT(false, kLogInternal, "type is wrong");
         return 0.0f;
     }
-    float value;
-    std::memcpy(&value, mValue, sizeof(value));
-    return value;
+    return LoadInline(mValue);
 }
 
 void ParamValue::SetFloat(float inValue)
 {
+    BecomeFloat();
+    StoreInline(mValue, inValue);
+}
+
+void ParamValue::BecomeFloat()
+{
+    // A float value that stays one keeps its kind and size untouched: only its float changes,
+    // so a reader on another thread sees nothing but that float move.
+    if (mType == kType_Float && mData == nullptr && mDataByteSize == sizeof(float))
+        return;
     ReleaseBlock();
     mType = kType_Float;
     mDataByteSize = sizeof(float);
-    std::memcpy(mValue, &inValue, sizeof(inValue));
 }
 
 void ParamValue::SetData(const void* inData, int32_t inSize)
@@ -103,7 +125,7 @@ void ParamValue::SetData(const void* inData, int32_t inSize)
     mData = std::move(block);
     mDataByteSize = static_cast<uint64_t>(inSize);
     mType = kType_Data;
-    std::memset(mValue, 0, sizeof(float));
+    StoreInline(mValue, 0.0f);
 }
 
 void ParamValue::GetData(const void*& outData, int32_t& outSize) const
@@ -132,10 +154,9 @@ bool ParamValue::Set(const void* inData, int inType, std::size_t inDataSize)
             Log().Log(kLogInternal, CLog::kError, "datasize should be 4");
             return false;
         }
-        ReleaseBlock();
-        std::memcpy(mValue, inData, sizeof(float));
-        mDataByteSize = sizeof(float);
-        mType = kType_Float;
+        float value = 0.0f;
+        std::memcpy(&value, inData, sizeof(value));
+        SetFloat(value);
         return true;
     }
 
@@ -162,6 +183,11 @@ bool ParamValue::Set(const void* inData, int inType, std::size_t inDataSize)
 
     Log().Log(kLogInternal, CLog::kError, MERIDANE_WATCH(mType));
     return false;
+}
+
+float LoadFloatBytes(const void* inData)
+{
+    return LoadInline(static_cast<const unsigned char*>(inData));
 }
 
 void ParamValue::ReleaseBlock()

@@ -10,7 +10,9 @@
 // Set() is the store rule for values that already have their storage (the processor's table
 // of internal values): it writes in place, never allocates and never grows a block, so it may
 // run on the audio thread (only its error logs allocate). Everything else may allocate and
-// belongs to the message thread. A ParamValue has no lock.
+// belongs to the message thread. A ParamValue has no lock: a float value is loaded and stored
+// whole (GetFloat, SetFloat, Set), so one thread may read the float of a float value while
+// another writes it; data blocks and kind changes belong to one thread at a time.
 //
 // Kind mismatches are not exceptions: they are logged in category "internal" at level error
 // and give a neutral result (see each operation).
@@ -74,6 +76,8 @@ public:
 
 private:
     void ReleaseBlock();
+    // Float kind and size 4, the block freed; nothing is written when it is a float already.
+    void BecomeFloat();
 
     // Inline storage; a float value occupies its first 4 bytes.
     alignas(8) unsigned char mValue[8] = {};
@@ -81,6 +85,10 @@ private:
     uint64_t mDataByteSize = 4;
     int32_t mType = kType_Float;
 };
+
+// The float held by the 4 bytes GetData gives for a float value (or a 4-byte data value), read
+// whole: for a reader on another thread than the one that writes the value.
+float LoadFloatBytes(const void* inData);
 
 }  // namespace WrapperLib
 }  // namespace Meridane

@@ -6,6 +6,7 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "wrapperlib/MessageThread/IMessageThread.h"
 #include "wrapperlib/Params/ParamSenders.h"
 #include "wrapperlib/Presets/PresetParamWrapper.h"
 #include "wrapperlib/Shared/IParametersModifier.h"
@@ -59,6 +60,40 @@ public:
 private:
     IControllerPresetListener& mTarget;
 };
+
+// The controller's message thread carries the notifications of the controller's manager.
+class PresetManager::MessageThreadListener : public JuceMeridaneLib::IPresetManagerMessageListener
+{
+public:
+    explicit MessageThreadListener(std::shared_ptr<IMessageThread> inThread)
+        : mThread(std::move(inThread))
+    {
+    }
+    // On the message thread, like every callback: those still queued find it gone.
+    ~MessageThreadListener() override { *mAlive = false; }
+
+    bool IsMessageThread() const override { return mThread->IsMessageThread(); }
+    bool Post(std::function<void()> inCallback) override
+    {
+        return mThread->Post([alive = mAlive, callback = std::move(inCallback)] {
+            if (*alive)
+                callback();
+        });
+    }
+
+private:
+    std::shared_ptr<IMessageThread> mThread;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};
+
+std::unique_ptr<JuceMeridaneLib::IPresetManagerMessageListener>
+PresetManager::CreateMessageListener()
+{
+    // A processor-side manager has no listeners: its notifications need no thread.
+    if (mController == nullptr)
+        return nullptr;
+    return std::make_unique<MessageThreadListener>(mController->GetMessageThread());
+}
 
 PresetManager::PresetManager(IParametersModifier* inModifier, BaseController* inController)
     : mModifier(inModifier), mController(inController)

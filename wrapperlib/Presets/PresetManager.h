@@ -23,13 +23,15 @@
 // They are sent through BaseController::DispatchParamMessage as SetFromX changes, except the
 // EngineLoading reset, which goes through the controller's SetInternalValue.
 //
-// Threads: the controller's instance runs on the message thread; processor-side instances on
-// the host's state thread, touching only the processor's IParametersModifier. No locks.
+// Threads: the controller's instance runs on the controller's message thread (its notifications
+// are delivered there too); processor-side instances on the host's state thread, touching only
+// the processor's IParametersModifier. No locks; IsPreloadPending may be asked from any thread.
 
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "wrapperlib/VST3/ControllerServices.h"
 #include "wrapperlib/VST3/IInitialPresetSource.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -79,7 +81,8 @@ public:
     void ResetEngineLoading() override;
     // Empties an extra slot of the current preset (when it has a name and a pack).
     void RemoveSlot(uint32_t inSlot) override;
-    bool IsPreloadPending() override { return mPreloadPending; }
+    // Any thread (the host's parameter calls ask).
+    bool IsPreloadPending() override { return mPreloadPending.load(); }
     // The product's build number (the last number of its version text).
     static int32_t GetBuildNumber();
 
@@ -142,8 +145,15 @@ public:
     // The preset the last preload was started for.
     const JuceMeridaneLib::PresetData& GetPendingPreset() const { return mPendingPreset; }
 
+protected:
+    // The controller's manager notifies on the controller's message thread; a processor-side
+    // one notifies at once (it has no listeners).
+    std::unique_ptr<JuceMeridaneLib::IPresetManagerMessageListener> CreateMessageListener()
+        override;
+
 private:
     class ListenerAdapter;
+    class MessageThreadListener;
 
     // Sends a float to the well-known parameter inKey of the slot through the controller;
     // false when the slot has no such parameter (or there is no controller).
@@ -154,7 +164,7 @@ private:
     BaseController* mController;     // not owned; null on the processor side
     bool mSoundDesignMode = false;
     bool mPresetLoading = false;
-    bool mPreloadPending = false;
+    std::atomic<bool> mPreloadPending{false};
     JuceMeridaneLib::PresetData mPendingPreset;
     bool mBrowserRefreshNeeded = false;
     std::shared_ptr<IInitialPresetSource> mInitialPresetSource;

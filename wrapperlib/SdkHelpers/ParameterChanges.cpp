@@ -105,5 +105,17 @@ bool ParameterChanges::SetPoint(Steinberg::Vst::ParamID inId, int32_t inSampleOf
     return queue != nullptr && queue->SetPoint(inSampleOffset, inValue);
 }
 
+bool ParameterChanges::SetLastPoint(Steinberg::Vst::ParamID inId,
+                                    Steinberg::Vst::ParamValue inValue)
+{
+    Steinberg::int32 index = 0;
+    Steinberg::Vst::IParamValueQueue* queue = addParameterData(inId, index);
+    if (queue == nullptr)
+        return false;
+    // Our own queues: the earlier point goes.
+    static_cast<ParameterValueQueue*>(queue)->Reset(inId);
+    return queue->addPoint(0, inValue, index) == Steinberg::kResultOk;
+}
+
 }  // namespace SdkHelpers
 }  // namespace Meridane

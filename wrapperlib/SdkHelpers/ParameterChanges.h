@@ -85,6 +85,9 @@ public:
     // changes or its queue are full.
     bool SetPoint(Steinberg::Vst::ParamID inId, int32_t inSampleOffset,
                   Steinberg::Vst::ParamValue inValue);
+    // The parameter's only point becomes (offset 0, inValue), replacing the points it had;
+    // false when the changes are full.
+    bool SetLastPoint(Steinberg::Vst::ParamID inId, Steinberg::Vst::ParamValue inValue);
 
     DECLARE_FUNKNOWN_METHODS
 

@@ -97,9 +97,7 @@ float IParametersModifier::GetParamFloatValue(int32_t inId)
     GetInternalValue(inId, size, data);
     if (data == nullptr || size != 4)
         return -1.0f;
-    float value = 0.0f;
-    std::memcpy(&value, data, sizeof(value));
-    return value;
+    return LoadFloatBytes(data);
 }
 
 float IParametersModifier::StateSyncToFloat(int32_t inStep)

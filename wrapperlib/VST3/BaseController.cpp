@@ -10,6 +10,7 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
+#include "wrapperlib/MessageThread/PluginMessageThread.h"
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/Shared/UserDataFolder.h"
 #include "wrapperlib/VST3/BaseControllerMessageListener.h"
@@ -79,7 +80,10 @@ Steinberg::FUnknown* BaseController::createInstance(void* /*inContext*/)
 }
 
 BaseController::BaseController(ControllerServices inServices, const std::string& inBaseName)
-    : IParametersModifier(kNbSlots), mServices(std::move(inServices)), mBaseName(inBaseName)
+    : IParametersModifier(kNbSlots),
+      mServices(std::move(inServices)),
+      mBaseName(inBaseName),
+      mMessageThread(PluginMessageThread::Acquire())
 {
     mParamMappingMgr = Create<IControllerMacroMapping>(mServices.mCreateMacroMapping, *this,
                                                        MakeInactiveMacroMapping);
@@ -99,16 +103,21 @@ BaseController::~BaseController()
     Logger().Log(kLogExit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, static_cast<void*>(this),
                  " FirstCtorLastDtor::Id ", users);
     MERIDANE_LOG_ASSERT(mPlugView == nullptr, kLogInternal, "");
-    if (mMessageListener != nullptr)
-        mMessageListener->Detach();
+    // Without terminate a change may still be running on the message thread: what the message
+    // thread reaches (the listener, the preset managers and their notifications) goes there,
+    // between two changes.
+    StopStateSyncWait();
+    RunOnMessageThread("~BaseController", kNoPatienceLimit, [this] {
+        if (mMessageListener != nullptr)
+            mMessageListener->Detach();
+        mValueTexts.reset();
+        mPresetManager.reset();
+        mStatePresetManager.reset();
+    });
 
     // Everything that may still log goes before the log user is released: the last user of
     // the process destroys the log. The flush thread is the log's own business (the last user
     // stops it), so the other instances keep their output.
-    mStateSyncTimer.reset();
-    mValueTexts.reset();
-    mPresetManager.reset();
-    mStatePresetManager.reset();
     mMessageListener.reset();
     for (auto& list : mSlotInternalParameters)
         list.clear();
@@ -146,32 +155,44 @@ void BaseController::DeriveDescriptionPaths()
                            MERIDANE_WATCH(mGUIXML));
 }
 
+void BaseController::SetMessageThread(std::shared_ptr<IMessageThread> inThread)
+{
+    if (inThread != nullptr)
+        mMessageThread = std::move(inThread);
+}
+
 Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* inContext)
 {
     Logger().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     Logger().Log(kLogDescription, CLog::kNotice, "VST3 64 bits");
-    try
-    {
-        RegisterJuceGui(this);
-        // A listener left by an earlier initialize goes; its undelivered messages with it.
-        if (mMessageListener != nullptr)
-            mMessageListener->Detach();
-        mMessageListener = std::make_unique<BaseControllerMessageListener>(this);
+    // The UI library's users are counted on the host's thread, where its hooks belong; the rest
+    // of the start runs on the message thread, where everything it starts will run.
+    RegisterJuceGui(this);
+    Steinberg::tresult result = Steinberg::kResultFalse;
+    RunOnMessageThread("Meridane::WrapperLib::BaseController::initialize", kNoPatienceLimit, [&] {
+        try
+        {
+            // A listener left by an earlier initialize goes; its undelivered messages with it.
+            if (mMessageListener != nullptr)
+                mMessageListener->Detach();
+            mMessageListener = std::make_shared<BaseControllerMessageListener>(this);
 
-        const Steinberg::tresult result = EditControllerEx1::initialize(inContext);
-        if (result != Steinberg::kResultOk)
-            return result;
-        return InitializeSteps();
-    }
-    catch (const std::exception& exception)
-    {
-        MERIDANE_LOG_ASSERT(false, kLogInternal, exception.what());
-    }
-    catch (...)
-    {
-        MERIDANE_LOG_ASSERT(false, kLogInternal, "");
-    }
-    return Steinberg::kResultFalse;
+            result = EditControllerEx1::initialize(inContext);
+            if (result == Steinberg::kResultOk)
+                result = InitializeSteps();
+        }
+        catch (const std::exception& exception)
+        {
+            MERIDANE_LOG_ASSERT(false, kLogInternal, exception.what());
+            result = Steinberg::kResultFalse;
+        }
+        catch (...)
+        {
+            MERIDANE_LOG_ASSERT(false, kLogInternal, "");
+            result = Steinberg::kResultFalse;
+        }
+    });
+    return result;
 }
 
 Steinberg::tresult BaseController::InitializeSteps()
@@ -345,26 +366,28 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
 {
     Logger().Log(kLogExit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     bool failed = false;
-    try
-    {
-        TerminateSteps();
-    }
-    catch (...)
-    {
-        Logger().Log(kLogInternal, CLog::kError, "could not terminate");
-        failed = true;
-    }
     Steinberg::tresult result = Steinberg::kResultFalse;
-    try
-    {
-        result = EditControllerEx1::terminate();
-    }
-    catch (...)
-    {
-        Logger().Log(kLogInternal, CLog::kError, "could not terminate");
-        failed = true;
-    }
-    SetInitialized(false);
+    RunOnMessageThread("Meridane::WrapperLib::BaseController::terminate", kNoPatienceLimit, [&] {
+        try
+        {
+            TerminateSteps();
+        }
+        catch (...)
+        {
+            Logger().Log(kLogInternal, CLog::kError, "could not terminate");
+            failed = true;
+        }
+        try
+        {
+            result = EditControllerEx1::terminate();
+        }
+        catch (...)
+        {
+            Logger().Log(kLogInternal, CLog::kError, "could not terminate");
+            failed = true;
+        }
+        SetInitialized(false);
+    });
     UnregisterJuceGui(this);
     return failed ? Steinberg::kResultFalse : result;
 }
@@ -389,7 +412,7 @@ void BaseController::TerminateSteps()
             SaveMIDIConfigs(path, "");
     }
     mPreferences->SaveAllParameters();
-    mStateSyncTimer.reset();
+    StopStateSyncWait();
     mValueTexts.reset();
     mPresetManager.reset();
     mStatePresetManager.reset();
@@ -397,7 +420,9 @@ void BaseController::TerminateSteps()
         list.clear();
     mSlotVstParameters[1].clear();
     mSlotVstParameters[2].clear();
-    // Changes still on their way find no parameters any more: they are dropped.
+    // Changes still on their way find no controller any more: they are dropped.
+    if (mMessageListener != nullptr)
+        mMessageListener->Detach();
     mMessageListener.reset();
     Logger().Log(kLogExit, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
 }

@@ -17,7 +17,8 @@
 //   "transmittedtoprocessor" go to the processor as parameter messages (ParamMessage.h).
 //   Other threads hand their changes over through DispatchParamMessage, which posts them to
 //   the message thread (BaseControllerMessageListener.h).
-// - values from the processor arrive through notify and are applied on the message thread.
+// - values from the processor arrive through notify and are applied on the message thread;
+//   each value sent to the processor is a message of its own (its own attribute list).
 // - the host's value texts are the engine's (EngineValueTexts.h), or the descriptor's form for
 //   parameters without one (ParamValueTexts.h).
 // - the stand-alone application reaches the controller through StandaloneHostNotifier and
@@ -36,16 +37,19 @@
 // answer kResultFalse; a bad program change, a missing preset browser or an unreadable text is
 // logged and ignored.
 //
-// Threads: everything runs on the message thread except DispatchParamMessage, SetVstValue,
-// SetInternalValue, notify, setParamNormalized and getMidiControllerAssignment, which may be
-// called from any thread (their changes are posted), and the value getters. Calls from other
-// threads stop before terminate, which drops the listener they post to. JUCE's message
-// manager exists while any controller does (each holds a ScopedJuceInitialiser_GUI); the
-// thread that created it is the message thread, and whoever runs that thread's loop (the
-// editor, or the module through the host's run loop) delivers the posted changes.
+// Threads: the controller's message thread is the plug-in's (IMessageThread, by default the
+// module's PluginMessageThread: a thread of its own, or the host's run loop while an editor
+// lends one), whether or not JUCE has a message manager. Everything runs there except
+// DispatchParamMessage, SetVstValue, SetInternalValue, notify, setParamNormalized and
+// getMidiControllerAssignment, which may be called from any thread (their changes are
+// posted), the value getters, and the host's life-cycle and state calls, which are carried out
+// on the message thread while the host's thread waits. Calls from other threads stop before
+// terminate, which drops the listener they post to. JUCE's message manager exists while any
+// controller does (each holds a ScopedJuceInitialiser_GUI) for the editor's sake.
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Standalone/StandaloneHostLink.h"
+#include "wrapperlib/MessageThread/IMessageThread.h"
 #include "wrapperlib/Params/IParamListener.h"
 #include "wrapperlib/Params/InternalParam.h"
 #include "wrapperlib/Params/ParamSenders.h"
@@ -61,8 +65,10 @@
 #include <public.sdk/source/vst/vsteditcontroller.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -152,6 +158,13 @@ public:
     // Ends a synchronised state load that the processor never confirmed once the wait has run
     // out (logged); true when it did. Message thread.
     bool CheckStateSyncTimeout();
+
+    // The controller's message thread; before initialize a test may give its own (the module's
+    // PluginMessageThread otherwise). Never null.
+    void SetMessageThread(std::shared_ptr<IMessageThread> inThread);
+    const std::shared_ptr<IMessageThread>& GetMessageThread() const { return mMessageThread; }
+    // True on the thread that runs the controller's posted changes and timers.
+    bool IsOnMessageThread() const;
     void SetStateSyncTimeout(std::chrono::milliseconds inTimeout) { mStateSyncTimeout = inTimeout; }
     static constexpr std::chrono::milliseconds kStateSyncTimeout{5000};
 
@@ -339,10 +352,11 @@ public:
     // The state code's flags: while the controller applies a state, only the
     // "StateSynchronisation" value of slot 0 goes to the processor and the processor's values
     // are not applied; the synchronisation step the processor's answer is awaited in.
-    void SetStateLoading(bool inLoading) { mStateLoading = inLoading; }
-    bool IsStateLoading() const { return mStateLoading; }
-    void SetSyncStatus(int32_t inStatus) { mSyncStatus = inStatus; }
-    int32_t GetSyncStatus() const { return mSyncStatus; }
+    // Written on the message thread, readable anywhere.
+    void SetStateLoading(bool inLoading) { mStateLoading.store(inLoading); }
+    bool IsStateLoading() const { return mStateLoading.load(); }
+    void SetSyncStatus(int32_t inStatus) { mSyncStatus.store(inStatus); }
+    int32_t GetSyncStatus() const { return mSyncStatus.load(); }
 
     // The plug-in's preset manager when the services made one, else the controller's own
     // stand-in (no engine parameters driven) that the state code uses. Message thread.
@@ -423,6 +437,13 @@ private:
                          JuceMeridaneLib::PresetData& outPreset);
     bool UsesStateSynchronisation();
     void StartStateSyncWait();
+    void StopStateSyncWait();
+    // Runs inCall on the message thread: at once there, otherwise posted and waited for (at
+    // most inPatience; a call that runs later is logged with inWhere). False when it did not
+    // run (yet).
+    static constexpr std::chrono::milliseconds kNoPatienceLimit = std::chrono::hours(24 * 365);
+    bool RunOnMessageThread(const char* inWhere, std::chrono::milliseconds inPatience,
+                            const std::function<void()>& inCall);
 
     // The parameter of an id without a log when there is none.
     BaseParameter* FindParam(ParamID inId);
@@ -439,7 +460,6 @@ private:
     bool SendValueToProcessor(ParamID inId, const ParameterDescriptor& inDescriptor,
                               const ParamValue& inValue);
     bool IsProgramChangeParam(ParamID inId) const;
-    bool IsOnMessageThread() const;
     bool IsPresetLoading();
     // Sets "MIDI Controller" (kind 0) to the item with that text; the empty text selects the
     // first item; a text no item has changes nothing.
@@ -463,9 +483,9 @@ private:
     // The resources folder set by initialize (ends with "/"); empty before.
     std::string mResourcesFolder;
     bool mJuceGuiRegistered = false;
-    bool mStateLoading = false;
+    std::atomic<bool> mStateLoading{false};
     int32_t mSetStateCount = 0;
-    int32_t mSyncStatus = 0;
+    std::atomic<int32_t> mSyncStatus{0};
     IControllerView* mPlugView = nullptr;
     uint32_t mSenderCounter = kSenderFirstListenerToken;
     std::array<std::vector<std::unique_ptr<InternalParam>>, kNbSlots> mSlotInternalParameters;
@@ -477,9 +497,11 @@ private:
     std::unique_ptr<PresetManager> mStatePresetManager;  // when mPresetManager is not one
     std::chrono::milliseconds mStateSyncTimeout = kStateSyncTimeout;
     std::chrono::steady_clock::time_point mStateSyncWaitStart;
-    std::unique_ptr<juce::Timer> mStateSyncTimer;
-    Steinberg::Vst::HostAttributeList mMessageAttributes;
-    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+    std::shared_ptr<IMessageThread> mMessageThread;
+    uint32_t mStateSyncTimer = 0;  // an IMessageThread timer id, 0 when none
+    // Shared with the changes posted to the message thread, which find it detached once the
+    // controller has terminated.
+    std::shared_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<IControllerMacroMapping> mParamMappingMgr;
     std::unique_ptr<IControllerPreferences> mPreferences;
     std::unique_ptr<IControllerOutputMidi> mOutputMidiManager;

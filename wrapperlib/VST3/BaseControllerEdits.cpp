@@ -5,13 +5,16 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/Log/LocatedLog.h"
+#include "wrapperlib/MessageThread/IMessageThread.h"
 #include "wrapperlib/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/VST3/IControllerView.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -53,8 +56,8 @@ std::size_t ItemIndex(float inValue, std::size_t inCount)
 
 bool BaseController::IsOnMessageThread() const
 {
-    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager == nullptr || manager->isThisTheMessageThread();
+    // The plug-in's own message thread answers, with or without a JUCE message manager.
+    return mMessageThread->IsMessageThread();
 }
 
 // --- IParamManager ------------------------------------------------------------------------------
@@ -277,20 +280,22 @@ bool BaseController::IsPresetLoading()
 void BaseController::DispatchParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
                                           const ParamValue& inValue)
 {
-    BaseControllerMessageListener* listener = mMessageListener.get();
+    std::shared_ptr<BaseControllerMessageListener> listener = mMessageListener;
     if (listener == nullptr)
     {
         Logger().Log(kLogMessage, CLog::kInfo, "no message listener yet: change of ", inId,
                      " dropped");
         return;
     }
-    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager != nullptr && manager->isThisTheMessageThread())
+    if (IsOnMessageThread())
     {
         listener->Deliver(PostParamMessage(inKind, inSender, inId, inValue));
         return;
     }
-    listener->postMessage(new PostParamMessage(inKind, inSender, inId, inValue));
+    auto message = std::make_shared<const PostParamMessage>(inKind, inSender, inId, inValue);
+    if (!mMessageThread->Post([listener, message] { listener->Deliver(*message); }))
+        Logger().Log(kLogMessage, CLog::kError, "the message thread is gone: change of ", inId,
+                     " dropped");
 }
 
 void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
@@ -309,6 +314,14 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
         Logger().Log(kLogMessage, CLog::kInfo, "preset loaded message ", inId);
         HandlePresetLoadedMessage(inValue.IsFloat() ? inValue.GetFloat() : 0.0f);
         return;
+    case kParamMessageFromProcessor:
+    {
+        const void* data = nullptr;
+        int32_t size = 0;
+        inValue.GetData(data, size);
+        ApplyParameterFromProcessor(data, static_cast<uint32_t>(std::max(size, 0)), inId);
+        return;
+    }
     case kParamMessageMidiHelper:
         if (inValue.IsFloat())
             HandleMidiControllerHelper(static_cast<int32_t>(inId % kNbControllersPerChannel),
@@ -416,7 +429,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         {
             Logger().Log(kLogParameters, CLog::kWarning,
                          "Engine is loading : do not process host event. [State status:",
-                         mSyncStatus, "]");
+                         mSyncStatus.load(), "]");
             return Steinberg::kResultFalse;
         }
         Logger().Log(kLogParameters, CLog::kInfo,

@@ -35,7 +35,21 @@ Steinberg::tresult PLUGIN_API BaseController::notify(Steinberg::Vst::IMessage* i
         uint64_t size = 0;
         const bool parameterMessage = GetBinaryMessage(inMessage, id, data, size);
         if (parameterMessage)
-            ApplyParameterFromProcessor(data, static_cast<uint32_t>(size), id);
+        {
+            if (IsOnMessageThread())
+            {
+                ApplyParameterFromProcessor(data, static_cast<uint32_t>(size), id);
+            }
+            else
+            {
+                // The processor's own thread (or any other): the value is applied on the
+                // message thread, where every flag of the handshake and of the preload lives.
+                // The bytes live as long as the message: they travel as a copy.
+                ParamValue bytes;
+                bytes.SetData(data, static_cast<int32_t>(size));
+                DispatchParamMessage(kParamMessageFromProcessor, kSenderController, id, bytes);
+            }
+        }
         const Steinberg::tresult base = EditControllerEx1::notify(inMessage);
         if (!parameterMessage && base != Steinberg::kResultOk)
         {
@@ -86,7 +100,7 @@ bool BaseController::ApplyParameterFromProcessor(const void* inData, uint32_t in
     {
         Logger().Log(kLogInternal, CLog::kNotice,
                      "[P->C] do not process as Controller is loading its state [Id:", inId,
-                     "][State Status ", mSyncStatus, "]");
+                     "][State Status ", mSyncStatus.load(), "]");
         return true;
     }
     if (mPresetManager != nullptr && mPresetManager->IsPreloadPending())
@@ -169,9 +183,10 @@ bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, P
                      " name : ", descriptor.mName);
         return false;
     }
+    // Each message has its own attributes: nothing is shared with another message that may be
+    // filled at the same time.
     Steinberg::Vst::HostMessage message;
-    if (!SetBinaryMessage(static_cast<int32_t>(inId), inData, inSize, &message,
-                          &mMessageAttributes))
+    if (!SetBinaryMessage(static_cast<int32_t>(inId), inData, inSize, &message, nullptr))
     {
         Logger().Log(kLogMessage, CLog::kError,
                      "BC::could not convert data to steinberg msg - idx = ", index,

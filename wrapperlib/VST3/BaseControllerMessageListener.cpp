@@ -8,21 +8,15 @@
 namespace Meridane {
 namespace WrapperLib {
 
-void BaseControllerMessageListener::handleMessage(const juce::Message& inMessage)
-{
-    const auto* message = dynamic_cast<const PostParamMessage*>(&inMessage);
-    if (message != nullptr)
-        Deliver(*message);
-}
-
 void BaseControllerMessageListener::Deliver(const PostParamMessage& inMessage)
 {
-    if (mController == nullptr)
+    BaseController* controller = mController.load();
+    if (controller == nullptr)
         return;
     try
     {
-        mController->HandleParamMessage(inMessage.mKind, inMessage.mSender, inMessage.mId,
-                                        inMessage.mValue);
+        controller->HandleParamMessage(inMessage.mKind, inMessage.mSender, inMessage.mId,
+                                       inMessage.mValue);
     }
     catch (const std::exception& exception)
     {

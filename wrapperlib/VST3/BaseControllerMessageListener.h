@@ -1,10 +1,11 @@
 #pragma once
 // The edit controller's message-thread dispatch of parameter changes.
 //
-// A change that arrives on another thread (the host's, the processor's messages, a MIDI
-// controller) or before the message loop exists travels as a PostParamMessage to the
-// controller's BaseControllerMessageListener, which JUCE calls back on the message thread; a
-// change made on the message thread is handed over at once (BaseController::DispatchParamMessage).
+// The controller's message thread is the plug-in's (IMessageThread: PluginMessageThread by
+// default, the host's run loop while an editor lends one). A change that arrives on another
+// thread (the host's, the processor's messages, a MIDI controller) travels as a
+// PostParamMessage posted there, to the controller's BaseControllerMessageListener; a change
+// made on the message thread is handed over at once (BaseController::DispatchParamMessage).
 // Messages from one thread keep their order.
 //
 // Kinds: kParamMessageNotify stores the value in the parameter and tells its listeners, and
@@ -12,17 +13,18 @@
 // forwards to host and processor); kParamMessagePresetLoaded announces a loaded preset;
 // kParamMessageMidiHelper carries a MIDI CC helper change (id: the helper's offset from the
 // first helper, channel x 130 + controller; value: the float) to
-// BaseController::HandleMidiControllerHelper.
+// BaseController::HandleMidiControllerHelper; kParamMessageFromProcessor carries a value the
+// processor sent (id: the parameter, value: its bytes as data) to
+// BaseController::ApplyParameterFromProcessor.
 //
-// Lifetime: the controller owns its listener. A message posted to a listener that is gone
-// before it is delivered is dropped by JUCE, and a listener whose controller was detached
-// ignores its messages. No exception leaves handleMessage: it is logged.
+// Lifetime: the controller owns its listener; each posted message holds it too. A listener
+// whose controller was detached (terminate, destruction) ignores its messages. No exception
+// leaves Deliver: it is logged.
 
 #include "wrapperlib/Params/ParamIds.h"
 #include "wrapperlib/Params/ParamValue.h"
 
-#include <juce_events/juce_events.h>
-
+#include <atomic>
 #include <cstdint>
 
 namespace Meridane {
@@ -36,9 +38,10 @@ enum ParamMessageKind : int32_t
     kParamMessageSetFromX = 1,
     kParamMessagePresetLoaded = 2,
     kParamMessageMidiHelper = 3,
+    kParamMessageFromProcessor = 4,
 };
 
-class PostParamMessage : public juce::Message
+class PostParamMessage
 {
 public:
     PostParamMessage(int32_t inKind, int32_t inSender, ParamID inId, const ParamValue& inValue)
@@ -52,22 +55,20 @@ public:
     const ParamValue mValue;
 };
 
-class BaseControllerMessageListener : public juce::MessageListener
+class BaseControllerMessageListener
 {
 public:
     explicit BaseControllerMessageListener(BaseController* inController) : mController(inController)
     {
     }
 
-    // Message thread. Messages of another type, and every message once the controller is
-    // detached, are ignored.
-    void handleMessage(const juce::Message& inMessage) override;
-    // Runs one change now, on the calling thread (the message thread).
+    // Runs one change on the calling thread (the message thread); nothing once detached.
     void Deliver(const PostParamMessage& inMessage);
-    void Detach() { mController = nullptr; }
+    // Message thread (or when no message of this listener can run any more).
+    void Detach() { mController.store(nullptr); }
 
 private:
-    BaseController* mController;  // not owned; the owner
+    std::atomic<BaseController*> mController;  // not owned; the owner
 };
 
 }  // namespace WrapperLib

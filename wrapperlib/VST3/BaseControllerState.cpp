@@ -17,7 +17,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <optional>
 
 namespace Meridane {
 namespace WrapperLib {
@@ -47,61 +46,8 @@ constexpr int32_t kStepControllerLoading = 1;
 // How often the wait for the processor's answer is checked.
 constexpr int kStateSyncCheckMs = 100;
 
-class StateSyncTimer : public juce::Timer
-{
-public:
-    explicit StateSyncTimer(BaseController& inController) : mController(inController) {}
-    void timerCallback() override
-    {
-        if (!mController.IsStateLoading() || mController.CheckStateSyncTimeout())
-            stopTimer();
-    }
-
-private:
-    BaseController& mController;
-};
-
 // How long a state call made on another thread waits for the message thread to carry it out.
-constexpr std::chrono::seconds kMessageThreadWait{5};
-
-// Runs inCall on the message thread and answers its result. On the message thread
-// (inOnMessageThread) it runs at once; from another thread it is posted there and waited for,
-// so that a host that saves right after a restore on its own thread gets the restored values;
-// an exception of the call reaches the caller. Nothing when the message thread stays busy past
-// kMessageThreadWait (the call, already queued, still runs later; logged); a message thread
-// that takes no call leaves it to this one.
-template <typename Result>
-std::optional<Result> CallOnMessageThread(bool inOnMessageThread, const char* inWhere,
-                                          std::function<Result()> inCall)
-{
-    if (inOnMessageThread)
-        return inCall();
-    auto done = std::make_shared<std::promise<Result>>();
-    std::future<Result> result = done->get_future();
-    const bool posted = juce::MessageManager::callAsync([done, call = inCall] {
-        try
-        {
-            done->set_value(call());
-        }
-        catch (...)
-        {
-            done->set_exception(std::current_exception());
-        }
-    });
-    if (!posted)
-    {
-        Logger().Log(kLogState, CLog::kWarning, inWhere,
-                     ": the message thread takes no call - run here");
-        return inCall();
-    }
-    if (result.wait_for(kMessageThreadWait) != std::future_status::ready)
-    {
-        Logger().Log(kLogState, CLog::kWarning, inWhere,
-                     ": the message thread is busy - the call runs when it is free");
-        return std::nullopt;
-    }
-    return result.get();
-}
+constexpr std::chrono::milliseconds kMessageThreadWait{5000};
 
 void LogFailure(const char* inWhere, const std::exception* inException)
 {
@@ -181,12 +127,25 @@ tresult BaseController::ReceiveState(IBStream* inState, const char* inName,
         auto preset = std::make_shared<PresetData>();
         if (!ReadStateStream(inState, inName, *preset))
             return kResultOk;
+        // Carried out on the message thread and waited for, so that a host that saves right
+        // after a restore on its own thread gets the restored values; an exception of the call
+        // reaches the host's call. A message thread busy past the wait runs it later.
+        auto result = std::make_shared<tresult>(kResultOk);
+        auto failure = std::make_shared<std::exception_ptr>();
         Steinberg::IPtr<BaseController> self(this);
-        const std::optional<tresult> result =
-            CallOnMessageThread<tresult>(IsOnMessageThread(), inName, [self, preset, inApply] {
-                return (self.get()->*inApply)(*preset);
-            });
-        return result.value_or(kResultOk);
+        const bool ran = RunOnMessageThread(inName, kMessageThreadWait, [=] {
+            try
+            {
+                *result = (self.get()->*inApply)(*preset);
+            }
+            catch (...)
+            {
+                *failure = std::current_exception();
+            }
+        });
+        if (ran && *failure)
+            std::rethrow_exception(*failure);
+        return ran ? *result : kResultOk;
     });
 }
 
@@ -315,6 +274,11 @@ void BaseController::HandlePresetLoadedMessage(float inValue)
         presets.SetSlotsFromPreset(current);
         presets.SetModified(modified);
     }
+    else
+    {
+        // Those who follow preset loads (the macro mapping's bases) see the state's values.
+        presets.NotifyPresetLoaded();
+    }
     presets.SetPresetLoading(false, 0);
 }
 
@@ -325,13 +289,24 @@ tresult PLUGIN_API BaseController::getState(IBStream* outState)
     return Guarded(kName, [&]() -> tresult {
         if (outState == nullptr)
             return kResultFalse;
-        // Built on the message thread, after what a state restore posted there; a busy message
-        // thread leaves the values as they are now.
+        // Built on the message thread, after what a state restore posted there.
+        auto built = std::make_shared<PresetData>();
+        auto failure = std::make_shared<std::exception_ptr>();
         Steinberg::IPtr<BaseController> self(this);
-        std::optional<PresetData> built =
-            CallOnMessageThread<PresetData>(IsOnMessageThread(), kName,
-                                            [self] { return self->BuildStatePreset(); });
-        const PresetData state = built ? std::move(*built) : BuildStatePreset();
+        if (!RunOnMessageThread(kName, kMessageThreadWait, [=] {
+                try
+                {
+                    *built = self->BuildStatePreset();
+                }
+                catch (...)
+                {
+                    *failure = std::current_exception();
+                }
+            }))
+            return kResultFalse;
+        if (*failure)
+            std::rethrow_exception(*failure);
+        const PresetData state = *built;
         const bool written =
             PresetManager::WritePresetDataToStream(outState, state,
                                                    [this](const std::string& inName) {
@@ -362,9 +337,46 @@ PresetData BaseController::BuildStatePreset()
 void BaseController::StartStateSyncWait()
 {
     mStateSyncWaitStart = std::chrono::steady_clock::now();
-    if (mStateSyncTimer == nullptr)
-        mStateSyncTimer = std::make_unique<StateSyncTimer>(*this);
-    mStateSyncTimer->startTimer(kStateSyncCheckMs);
+    if (mStateSyncTimer != 0)
+        return;
+    mStateSyncTimer = mMessageThread->StartTimer(kStateSyncCheckMs, [this] {
+        if (!IsStateLoading() || CheckStateSyncTimeout())
+            StopStateSyncWait();
+    });
+}
+
+void BaseController::StopStateSyncWait()
+{
+    if (mStateSyncTimer != 0)
+        mMessageThread->StopTimer(mStateSyncTimer);
+    mStateSyncTimer = 0;
+}
+
+bool BaseController::RunOnMessageThread(const char* inWhere, std::chrono::milliseconds inPatience,
+                                        const std::function<void()>& inCall)
+{
+    if (IsOnMessageThread())
+    {
+        inCall();
+        return true;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    if (!mMessageThread->Post([done, inCall] {
+            inCall();
+            done->set_value();
+        }))
+    {
+        Logger().Log(kLogState, CLog::kWarning, inWhere,
+                     ": the message thread takes no call - run here");
+        inCall();
+        return true;
+    }
+    if (finished.wait_for(inPatience) == std::future_status::ready)
+        return true;
+    Logger().Log(kLogState, CLog::kWarning, inWhere,
+                 ": the message thread is busy - the call runs when it is free");
+    return false;
 }
 
 bool BaseController::CheckStateSyncTimeout()

@@ -5,6 +5,7 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"
+#include "wrapperlib/Constants/ParamNames.h"
 #include "wrapperlib/Constants/PluginClassIds.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
@@ -459,6 +460,68 @@ tresult BaseProcessor::SetupProcessing(ProcessSetup& ioSetup)
 tresult PLUGIN_API BaseProcessor::setProcessing(TBool /*inState*/)
 {
     return kResultOk;
+}
+
+tresult PLUGIN_API BaseProcessor::setActive(TBool inState)
+{
+    std::lock_guard<std::recursive_mutex> lock(mHostCallMutex);
+    try
+    {
+        // A host deactivates for an audio-device change, a rate change, a bypass: the notes
+        // held then have no note-off coming, so none may sound on afterwards.
+        if (!inState && LockSlots())
+        {
+            ReleaseAllVoices();
+            UnlockSlots();
+        }
+        return AudioEffect::setActive(inState);
+    }
+    catch (const std::exception& exception)
+    {
+        Log().Log(kLogInit, CLog::kError, "exception caught in ", MERIDANE_LOG_LOCATION,
+                  " what : ", exception.what());
+    }
+    return kResultFalse;
+}
+
+void BaseProcessor::ReleaseAllVoices()
+{
+    if (mPlugInsManager == nullptr)
+        return;
+    const InstrumentParamDescProxy& proxy = GetParamDescProxy();
+    for (uint32_t slot = 0; slot < mPlugInsManager->GetNbSlots(); ++slot)
+    {
+        PlugInHandler* handler = mPlugInsManager->GetPlugInHandler(slot);
+        uint32_t index = 0;
+        if (handler == nullptr || !proxy.IsSlotUsed(slot) ||
+            !proxy.GetInstrumentParamDesc(slot).GetParamIndexByName(kPanic, index))
+            continue;
+        // The engine's own panic ends every voice at once; it is let go again, as a button.
+        const ParameterDescriptor& panic = proxy.GetInstrumentParamDesc(slot).GetDescriptor(index);
+        for (const float value : {1.0f, 0.0f})
+        {
+            Processor::ParameterPacket packet;
+            if (panic.mEngineParamId != -1 && handler->CreateParameterPacket(panic, value, packet))
+                handler->SetParameter(packet.mId, packet.mValue);
+        }
+    }
+    if (mProcessDataManager != nullptr)
+        mProcessDataManager->ForgetPlayedNotes();
+    // The engines hand back their output a little late (their fixed blocks): a short silent
+    // block takes out what they rendered before, so the first block after a new activation
+    // starts from silence.
+    if (mPlugInsMixer != nullptr)
+    {
+        AudioBusBuffers bus;
+        bus.numChannels = 2;
+        bus.channelBuffers32 = mDeactivationChannels;
+        ProcessData flush;
+        flush.numSamples = kDeactivationFlushFrames;
+        flush.numOutputs = 1;
+        flush.outputs = &bus;
+        mPlugInsMixer->Process(flush);
+    }
+    Log().Log(kLogAudioEngine, CLog::kNotice, "[Processor] deactivated: every voice released");
 }
 
 uint32 PLUGIN_API BaseProcessor::getLatencySamples()

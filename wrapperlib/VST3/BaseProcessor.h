@@ -21,7 +21,8 @@
 // the engine again), kParamOriginState and kParamOriginPreset from states and presets. The
 // well-known internal parameters that drive the processor's flags (PresetLoading,
 // EngineLoading, the instrument choices, MIDI assignment changes, StateSynchronisation) act
-// only for controller-origin writes.
+// only for controller-origin writes. States and presets store the values of "ignoreonload"
+// parameters (the engine's buttons: all notes off, panic) without pressing them.
 //
 // Threads and ownership:
 // - The host's message thread calls initialize, terminate, setupProcessing, the state calls,
@@ -32,13 +33,22 @@
 //   throws; it reads the flags below as atomics.
 // - Slots are never changed while a block runs: the message thread raises the slot guard,
 //   waits (bounded) for the block in progress to end, and only then swaps engines and value
-//   storage; blocks that start meanwhile are silent and leave the slots alone.
-// - A state being applied, a preset loading, engines still to load, or an instance not (or no
-//   longer) initialised give silent blocks.
+//   storage; blocks that start meanwhile are silent and leave the slots alone, their notes and
+//   the last value of each of their changes kept for the next block that reaches the engines.
+// - Every other block hands its events and changes to the engines: no note and no note-off is
+//   ever lost. It is silenced when it may have heard part of a state or of a preset (one was
+//   being applied while it ran), while engines are still to load, or when the instance is not
+//   (or no longer) initialised. The block after a state has been applied plays it whole.
+// - The state handshake with the controller never holds the sound: the processor applies its
+//   state at once and only reports it (0.4) until the controller answers.
+// - Deactivation (setActive(false)) ends every voice of every engine and forgets the notes the
+//   extra slots were playing, so nothing sounds on when the host activates the plug-in again.
 // - No exception reaches the host: every entry point catches, logs and answers a result.
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "wrapperlib/SdkHelpers/AudioEffect.h"
+#include "wrapperlib/SdkHelpers/EventList.h"
+#include "wrapperlib/SdkHelpers/ParameterChanges.h"
 #include "wrapperlib/Shared/IParametersModifier.h"
 #include "wrapperlib/VST3/IMidiControllerLookup.h"
 #include "wrapperlib/VST3/IProcessDataHost.h"
@@ -86,9 +96,15 @@ public:
     static constexpr int kEngineLoadingWaitMs = 10;
     // The longest wait for a running block before a slot is changed.
     static constexpr int kSlotGuardWaitMs = 500;
-    // How long the processor waits for the controller's answer in the state handshake before
-    // it plays again on its own.
+    // How long the processor reports a loaded state (0.4) to a controller that does not answer.
     static constexpr int kDefaultStateSyncTimeoutMs = 3000;
+    // What a block that cannot reach the engines keeps for the next one: notes, and the last
+    // value of each changed parameter.
+    static constexpr int32_t kHeldEventCapacity = 1024;
+    static constexpr int32_t kHeldChangeCapacity = 512;
+    // Deactivation renders this many frames into a scratch buffer after ending the voices: more
+    // than the engines' own block latency.
+    static constexpr int32_t kDeactivationFlushFrames = 128;
     // Samples below this magnitude count as silence (UpdateSilenceFlags).
     static constexpr double kSilenceThreshold = 0.000132184039;
     static constexpr int32_t kSilenceSampleStep = 10;
@@ -133,6 +149,9 @@ public:
                                                      Steinberg::int32 inNbOutputs) override;
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& ioSetup) override;
     Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool inState) override;
+    // Deactivation ends every voice (each slot's "Panic", with the blocks kept out) and clears
+    // the played-note tables. Message thread.
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool inState) override;
     Steinberg::uint32 PLUGIN_API getLatencySamples() override;
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
     // Audio thread. A block of no samples applies the host's parameter changes without
@@ -165,8 +184,8 @@ public:
 
     // --- State (message thread) -------------------------------------------------------------
     // Applies a preset: the instruments of the extra slots, then the values of the parameters
-    // saved in the state. Blocks are silent meanwhile; with inClearLoadingFlag they play again
-    // afterwards.
+    // saved in the state. A block running meanwhile is silent (its events still reach the
+    // engines); with inClearLoadingFlag the next block plays the preset whole.
     Steinberg::tresult setStateFromPresetData(const JuceMeridaneLib::PresetData& inPreset,
                                               bool inClearLoadingFlag);
 
@@ -176,8 +195,9 @@ public:
     void SendEngineValueToController(uint32_t inSlot, int32_t inParam) override;
     bool SendMessageToController(const void* inData, uint32_t inSize, int32_t inParamId) override;
 
-    // The 20 ms tick: the exchange's drain toward the controller and the state handshake's
-    // timeout. Message thread; skipped while a host call holds the processor.
+    // The 20 ms tick: the exchange's drain toward the controller and the end of the state
+    // handshake's reports when the controller never answers. Message thread; skipped while a
+    // host call holds the processor.
     void RunTimerTick();
 
     // --- IMidiAssignmentManager -------------------------------------------------------------
@@ -255,11 +275,21 @@ private:
     Steinberg::tresult GetStateUnlocked(Steinberg::IBStream* ioState);
     Steinberg::tresult SetStateUnlocked(Steinberg::IBStream* inState);
     bool UsesStateHandshake();
+    // Sets mIsLoadingState and counts the change. Message thread.
+    void SetStateLoadingFlag(bool inLoading);
     void StartStateSyncWait();
     void CheckStateSyncTimeout();
 
     // Blocks (BaseProcessorProcess.cpp).
     void ProcessWithoutSamples(Steinberg::Vst::ProcessData& ioData);
+    // A zero-sample pass of the mixer (the engines take events and changes, nothing renders).
+    void ApplyWithoutRendering(Steinberg::Vst::ProcessData& ioFlush);
+    // A guarded block's events and last values, kept; handed to the engines before the next
+    // block that reaches them.
+    void HoldBlockInput(Steinberg::Vst::ProcessData& ioData);
+    void FlushHeldInput(const Steinberg::Vst::ProcessData& inData);
+    // Message thread: every engine's voices ended (LockSlots held).
+    void ReleaseAllVoices();
     static void SilenceOutputs(Steinberg::Vst::ProcessData& ioData);
     bool ExtraSlotsHoldAnEngine() const;
 
@@ -267,7 +297,10 @@ private:
     std::vector<VstValues> mVstParamValues;
     std::vector<std::unique_ptr<InternalParamValues>> mInternalParamValues;
     std::atomic<bool> mIsProcessing{false};
+    // Set while a state's values are being applied (setStateFromPresetData); the changes are
+    // counted like the preset loading's, so a block that saw part of a state is not heard.
     std::atomic<bool> mIsLoadingState{false};
+    std::atomic<uint32_t> mStateLoadingChanges{0};
     std::atomic<bool> mIsPresetLoading{false};
     // Counts the changes of mIsPresetLoading: a block is heard only when no preset loading
     // began or ended while it ran (SetPresetLoadingFlag, ProcessAudio).
@@ -297,6 +330,13 @@ private:
     // The outputs a block of no samples hands the engines when the host gives none.
     float mFlushScratch[2] = {};
     float* mFlushChannels[2] = {&mFlushScratch[0], &mFlushScratch[1]};
+    // Audio thread: the input of blocks that could not reach the engines (HoldBlockInput).
+    SdkHelpers::EventList mHeldEvents{kHeldEventCapacity};
+    SdkHelpers::ParameterChanges mHeldChanges{kHeldChangeCapacity, 1};
+    bool mHasHeldInput = false;
+    // Message thread (deactivation): where the flush block renders.
+    float mDeactivationScratch[2][kDeactivationFlushFrames] = {};
+    float* mDeactivationChannels[2] = {mDeactivationScratch[0], mDeactivationScratch[1]};
 };
 
 }  // namespace WrapperLib

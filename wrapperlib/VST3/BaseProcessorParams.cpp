@@ -43,6 +43,15 @@ float FloatOf(const void* inData)
     return value;
 }
 
+// A state or a preset brings values, not actions: the engine's buttons ("ignoreonload": all
+// notes off, panic, the motion recorder's start) keep their stored value but are not pressed,
+// so the notes that play go on through a restore.
+bool IsStoredOnly(const ParameterDescriptor& inDescriptor, int32_t inOrigin)
+{
+    return (inOrigin == kParamOriginState || inOrigin == kParamOriginPreset) &&
+           (inDescriptor.mFlags & ParameterDescriptor::kFlagIgnoreOnLoad) != 0;
+}
+
 }  // namespace
 
 bool BaseProcessor::SplitId(int32_t inId, uint32_t& outIndex, uint32_t& outSlot) const
@@ -93,7 +102,7 @@ void BaseProcessor::SetVstValue(int32_t inId, float inValue, int32_t inOrigin)
     }
     mVstParamValues[slot].mValues[index].store(inValue, std::memory_order_relaxed);
 
-    if (fromEngine || !IsInitialized())
+    if (fromEngine || !IsInitialized() || IsStoredOnly(descriptor, inOrigin))
         return;
     if (mPlugInsManager == nullptr || mProcessDataManager == nullptr)
     {
@@ -210,6 +219,8 @@ bool BaseProcessor::SetInternalValue(int32_t inId, int32_t inSize, const void* i
 
     if (inOrigin == kParamOriginEngine || !IsInitialized())
         return false;
+    if (IsStoredOnly(descriptor, inOrigin))
+        return true;
     if (mPlugInsManager == nullptr || mProcessDataManager == nullptr)
     {
         Log().Log(kLogParameters, CLog::kError,
@@ -302,15 +313,21 @@ void BaseProcessor::HandleStateSynchronisation(float inValue)
 {
     if (inValue == StateSyncToFloat(1))
     {
+        // The controller applies its state and waits for ours. The processor's current state is
+        // loaded (a component state refused, or none given, changes nothing here): it is
+        // reported from the next tick on, so the controller never waits in vain. The sound does
+        // not wait at all.
         Log().Log(kLogState, CLog::kNotice, "[SYNCHRO] P<-C : Controller state loading");
-        mIsLoadingState.store(true);
-        StartStateSyncWait();
+        if (mStateSyncStep.load() != kStateSyncProcessorLoaded)
+        {
+            mStateSyncStep.store(kStateSyncProcessorLoaded);
+            StartStateSyncWait();
+        }
     }
     if (mStateSyncStep.load() == kStateSyncProcessorLoaded && inValue == StateSyncToFloat(2))
     {
         Log().Log(kLogState, CLog::kNotice,
                   "[SYNCHRO] P<-C : Controller state done and processor state done - process");
-        mIsLoadingState.store(false);
         mStateSyncStep.store(kStateSyncDone);
         mStateSyncWaitStart = {};
     }
@@ -410,7 +427,7 @@ void BaseProcessor::SendEngineValueToController(uint32_t inSlot, int32_t inParam
             const void* stored = nullptr;
             GetInternalValue(id, size, stored);
             if (size == 0 || stored == nullptr ||
-                (size == sizeof(float) && FloatOf(stored) == value))
+                (size == sizeof(float) && LoadFloatBytes(stored) == value))
                 return;
             SetInternalValue(id, sizeof(value), &value, kParamOriginEngine);
         }

@@ -82,48 +82,113 @@ void BaseProcessor::ProcessAudio(ProcessData& ioData)
     ProcessingMark mark(mIsProcessing);
     if (mSlotGuard.load() != 0)
     {
-        // The message thread is changing the slots: this block stays away from them.
+        // The message thread is changing the slots: this block stays away from them. Its notes
+        // and changes are kept for the next block that reaches the engines.
+        HoldBlockInput(ioData);
         SilenceOutputs(ioData);
         return;
     }
-    // A preset load is heard whole: the values of a load are all queued before its end is
-    // announced, so a block that starts after the end takes every one of them. A block during
-    // which a load began or ended may have taken only part of one: it stays silent.
+    FlushHeldInput(ioData);
+    // The engines always take the block's events and values, so no note and no note-off is
+    // lost; whether the block is heard is decided afterwards. A state or a preset load is heard
+    // whole: its values are all queued before its end is announced, so a block that starts
+    // after the end takes every one of them. A block during which a load began or ended may
+    // have taken only part of one: it stays silent.
+    const uint32_t stateChanges = mStateLoadingChanges.load();
+    const bool stateAtStart = mIsLoadingState.load();
     const uint32_t loadingChanges = mPresetLoadingChanges.load();
     const bool loadingAtStart = mIsPresetLoading.load();
-    const bool enginesMayRun = mNbEnginesToLoad.load() == 0 && !mIsLoadingState.load();
-    bool rendered = false;
-    if (enginesMayRun)
-        rendered = mPlugInsMixer != nullptr ? mPlugInsMixer->Process(ioData) : true;
-    const bool heard = rendered && !loadingAtStart && !mIsPresetLoading.load() &&
-                       loadingChanges == mPresetLoadingChanges.load() && IsInitialized() &&
-                       ExtraSlotsHoldAnEngine();
+    const bool rendered = mPlugInsMixer != nullptr ? mPlugInsMixer->Process(ioData) : true;
+    const bool heard = rendered && !stateAtStart && !mIsLoadingState.load() &&
+                       stateChanges == mStateLoadingChanges.load() && !loadingAtStart &&
+                       !mIsPresetLoading.load() && loadingChanges == mPresetLoadingChanges.load() &&
+                       mNbEnginesToLoad.load() == 0 && IsInitialized() && ExtraSlotsHoldAnEngine();
     if (!heard)
         SilenceOutputs(ioData);
 }
 
 void BaseProcessor::ProcessWithoutSamples(ProcessData& ioData)
 {
-    // A flush: the host's parameter changes reach the engines, nothing is rendered and the
-    // host's buffers are not touched.
+    // A flush: the host's parameter changes and events reach the engines, nothing is rendered
+    // and the host's buffers are not touched.
     ProcessingMark mark(mIsProcessing);
-    if (mSlotGuard.load() != 0 || mNbEnginesToLoad.load() != 0 || mIsLoadingState.load() ||
-        !IsInitialized() || mPlugInsMixer == nullptr)
+    if (mSlotGuard.load() != 0)
+    {
+        HoldBlockInput(ioData);
         return;
+    }
+    if (!IsInitialized() || mPlugInsMixer == nullptr)
+        return;
+    FlushHeldInput(ioData);
     if (ioData.inputParameterChanges == nullptr && ioData.inputEvents == nullptr)
         return;
     ProcessData flush = ioData;
+    flush.numSamples = 0;
+    ApplyWithoutRendering(flush);
+}
+
+void BaseProcessor::ApplyWithoutRendering(ProcessData& ioFlush)
+{
     AudioBusBuffers scratchBus;
-    if (flush.numOutputs < 1 || flush.outputs == nullptr)
+    if (ioFlush.numOutputs < 1 || ioFlush.outputs == nullptr)
     {
         scratchBus.numChannels = 2;
         scratchBus.channelBuffers32 = mFlushChannels;
-        flush.numOutputs = 1;
-        flush.outputs = &scratchBus;
+        ioFlush.numOutputs = 1;
+        ioFlush.outputs = &scratchBus;
     }
-    flush.numInputs = 0;
-    flush.inputs = nullptr;
-    mPlugInsMixer->Process(flush);
+    ioFlush.numInputs = 0;
+    ioFlush.inputs = nullptr;
+    mPlugInsMixer->Process(ioFlush);
+}
+
+void BaseProcessor::HoldBlockInput(ProcessData& ioData)
+{
+    if (ioData.inputEvents != nullptr)
+    {
+        Event event = {};
+        for (int32 i = 0; i < ioData.inputEvents->getEventCount(); ++i)
+        {
+            // Data events point into the host's block: they cannot wait for another block.
+            if (ioData.inputEvents->getEvent(i, event) != kResultOk ||
+                event.type == Event::kDataEvent)
+                continue;
+            event.sampleOffset = 0;
+            mHeldEvents.addEvent(event);
+        }
+    }
+    if (ioData.inputParameterChanges != nullptr)
+    {
+        // The last value of each parameter is the one that counts.
+        IParameterChanges& changes = *ioData.inputParameterChanges;
+        for (int32 q = 0; q < changes.getParameterCount(); ++q)
+        {
+            IParamValueQueue* queue = changes.getParameterData(q);
+            int32 offset = 0;
+            Steinberg::Vst::ParamValue value = 0.0;
+            if (queue == nullptr || queue->getPointCount() <= 0 ||
+                queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
+                continue;
+            mHeldChanges.SetLastPoint(queue->getParameterId(), value);
+        }
+    }
+    mHasHeldInput = mHeldEvents.getEventCount() > 0 || mHeldChanges.getParameterCount() > 0;
+}
+
+void BaseProcessor::FlushHeldInput(const ProcessData& inData)
+{
+    if (!mHasHeldInput || mPlugInsMixer == nullptr)
+        return;
+    ProcessData flush = inData;
+    flush.numSamples = 0;
+    flush.inputEvents = &mHeldEvents;
+    flush.inputParameterChanges = &mHeldChanges;
+    flush.outputParameterChanges = nullptr;
+    flush.outputEvents = nullptr;
+    ApplyWithoutRendering(flush);
+    mHeldEvents.Clear();
+    mHeldChanges.Clear();
+    mHasHeldInput = false;
 }
 
 bool BaseProcessor::ExtraSlotsHoldAnEngine() const

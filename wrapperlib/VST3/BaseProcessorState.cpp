@@ -146,11 +146,12 @@ tresult BaseProcessor::SetStateUnlocked(IBStream* inState)
         return kResultOk;
     }
     Log().Log(kLogState, CLog::kNotice, "[SYNCHRO] Processor state received");
-    mIsLoadingState.store(true);
     mStateSyncStep.store(kStateSyncApplying);
-    setStateFromPresetData(preset, false);
+    setStateFromPresetData(preset, true);
     mStateSyncStep.store(kStateSyncProcessorLoaded);
-    // Blocks stay silent until the controller answers, or the wait times out.
+    // The state plays from the next block on; the controller is told it is loaded until it
+    // answers (or the wait runs out). The sound never waits for that answer: a host may play,
+    // or render offline, right after restoring a project.
     StartStateSyncWait();
     return kResultOk;
 }
@@ -162,7 +163,7 @@ tresult BaseProcessor::setStateFromPresetData(const PresetData& inPreset, bool i
     if (mIsProcessing.load())
         Log().Log(kLogAudioEngine, CLog::kError,
                   "[Processor] STILL PROCESSING ON SET_STATE - SHOULD NEVER HAPPENED");
-    mIsLoadingState.store(true);
+    SetStateLoadingFlag(true);
 
     const uint32_t nbSlots = mPlugInsManager != nullptr ? mPlugInsManager->GetNbSlots() : 0;
     for (uint32_t slot = 1; slot < nbSlots && slot - 1 < inPreset.slotChildren.size(); ++slot)
@@ -184,7 +185,7 @@ tresult BaseProcessor::setStateFromPresetData(const PresetData& inPreset, bool i
     wrapper.SetSender(kParamOriginState);
     const bool applied = wrapper.CollectParams(inPreset, 0);
     if (inClearLoadingFlag)
-        mIsLoadingState.store(false);
+        SetStateLoadingFlag(false);
     Log().Log(kLogState, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
     return applied ? kResultOk : kResultFalse;
 }
@@ -198,6 +199,12 @@ bool BaseProcessor::UsesStateHandshake()
     return GetKnownInternalParamId(kKeyStateSynchronisation, syncId, 0) && getPeer() != nullptr;
 }
 
+void BaseProcessor::SetStateLoadingFlag(bool inLoading)
+{
+    mStateLoadingChanges.fetch_add(1);
+    mIsLoadingState.store(inLoading);
+}
+
 void BaseProcessor::StartStateSyncWait()
 {
     mStateSyncWaitStart = std::chrono::steady_clock::now();
@@ -205,16 +212,15 @@ void BaseProcessor::StartStateSyncWait()
 
 void BaseProcessor::CheckStateSyncTimeout()
 {
-    if (mStateSyncWaitStart == std::chrono::steady_clock::time_point{} || !mIsLoadingState.load())
+    if (mStateSyncWaitStart == std::chrono::steady_clock::time_point{} ||
+        mStateSyncStep.load() != kStateSyncProcessorLoaded)
         return;
     if (std::chrono::steady_clock::now() - mStateSyncWaitStart < mStateSyncTimeout)
         return;
     Log().Log(kLogState, CLog::kWarning,
-              "[SYNCHRO] No answer from the controller - the processor plays its state");
+              "[SYNCHRO] No answer from the controller - the processor stops reporting its state");
     mStateSyncWaitStart = {};
-    mIsLoadingState.store(false);
-    if (mStateSyncStep.load() == kStateSyncProcessorLoaded)
-        mStateSyncStep.store(kStateSyncDone);
+    mStateSyncStep.store(kStateSyncDone);
 }
 
 }  // namespace WrapperLib

@@ -156,6 +156,7 @@ void ProcessDataManager::CarryOutClearRequest(uint32_t inSlot)
          count > 0 && params.Pop(packet); --count)
     {
     }
+    queues.mParamInputLatest[inSlot].Clear();
     auto& notes = queues.mMidiInputQueue[inSlot];
     MidiPacket note;
     for (count = notes.CountUpTo(request.mMidiMark.load(std::memory_order_relaxed));
@@ -249,9 +250,18 @@ void ProcessDataManager::TakeControllerValues(Processor::ProcessData& ioRecord, 
 
     ParameterPacket packet;
     auto& params = queues.mParamInputQueue[inSlot];
+    ParameterPacket* const list = queues.mParamInputLists[inSlot];
     while (ioRecord.mParamChangesIn.mCount < ProcessDataQueues::kParamInputListSize &&
            params.Pop(packet))
-        queues.mParamInputLists[inSlot][ioRecord.mParamChangesIn.mCount++] = packet;
+        list[ioRecord.mParamChangesIn.mCount++] = packet;
+    // The latest values follow what the queue held before them (the producer keeps using them
+    // until they are all taken), so they win.
+    if (params.IsEmpty())
+        queues.mParamInputLatest[inSlot].TakeAll([&](uint32_t inEngineId, float inValue) {
+            if (ioRecord.mParamChangesIn.mCount < ProcessDataQueues::kParamInputListSize)
+                list[ioRecord.mParamChangesIn.mCount++] =
+                    ParameterPacket{static_cast<int32_t>(inEngineId), 0, inValue};
+        });
 
     MidiPacket note;
     auto& notes = queues.mMidiInputQueue[inSlot];
@@ -329,10 +339,23 @@ bool ProcessDataManager::TakeParameterChanges(Steinberg::Vst::IParameterChanges&
                 mAudioReports.Note(AudioReport::kUnconnectedParam, target);
                 result = false;
             }
+            // No engine takes it, but the processor keeps the host's value (a macro, say): it
+            // belongs to the processor's state like any other.
+            int32_t offset = 0;
+            Steinberg::Vst::ParamValue last = 0.0;
+            if (!InternalParamIds::IsInternalParam(target) &&
+                queue->getPoint(nbPoints - 1, offset, last) == Steinberg::kResultOk)
+                modifier.SetVstValue(static_cast<int32_t>(target), static_cast<float>(last),
+                                     kParamOriginEngine);
             continue;
         }
 
-        for (int32_t p = 0; p < nbPoints; ++p)
+        // A block whose list cannot take every point of a parameter takes its last one: the
+        // latest value wins.
+        const int32_t room =
+            ProcessDataQueues::kParamInputListSize - ioRecord.mParamChangesIn.mCount;
+        const int32_t firstPoint = toEngine && nbPoints > room ? nbPoints - 1 : 0;
+        for (int32_t p = firstPoint; p < nbPoints; ++p)
         {
             int32_t offset = 0;
             Steinberg::Vst::ParamValue pointValue = 0.0;
@@ -484,9 +507,7 @@ void ProcessDataManager::QueueOutputValues(Processor::ProcessData& ioRecord, uin
             inModifier.GetInternalValue(paramId, size, stored);
             if (size != 4 || stored == nullptr)
                 continue;
-            float storedValue = 0.0f;
-            std::memcpy(&storedValue, stored, sizeof(storedValue));
-            if (storedValue == value)
+            if (LoadFloatBytes(stored) == value)
                 continue;
             inModifier.SetInternalValue(paramId, 4, &value, kParamOriginEngine);
         }
@@ -606,7 +627,14 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t inParamId, co
         }
         MERIDANE_LOG_LOCATED(kLogMessage, CLog::kDebug, " Push on param queue ", name, " = ",
                              packet.mValue);
-        if (queues.mParamInputQueue[slot].Push(packet))
+        // No value is lost when values come faster than blocks take them (state calls and
+        // edits while the host does not process): a full queue coalesces, the latest value of
+        // each engine parameter waiting beside it.
+        SpscLatestValues<ProcessDataQueues::kLatestParamIds>& latest =
+            queues.mParamInputLatest[slot];
+        if (!latest.HasPending() && queues.mParamInputQueue[slot].Push(packet))
+            return true;
+        if (packet.mId >= 0 && latest.Store(static_cast<uint32_t>(packet.mId), packet.mValue))
             return true;
         Log().Log(kLogMessage, CLog::kError, kPushFunctionName,
                   " Push failed in mParamInputQueue for param ", name);
@@ -639,6 +667,12 @@ bool ProcessDataManager::AddParameterPacketFromMessageThread(const ParameterPack
     MERIDANE_LOG_LOCATED(kLogParameters, CLog::kError,
                          "No more space available in the parameter output queue");
     return false;
+}
+
+void ProcessDataManager::ForgetPlayedNotes()
+{
+    for (auto& slotNotes : mPlayedNotes)
+        slotNotes.fill(kNoPlayedNote);
 }
 
 void ProcessDataManager::ClearSlotQueues(uint32_t inSlot)

@@ -13,11 +13,14 @@
 //   slot (the keyboard display) in step with the notes that were played.
 // - Each host parameter change is applied once per block: in the pass of the slot whose engine
 //   it drives (for a MIDI CC helper, the slot of the parameter its controller is assigned to),
-//   into that slot's own list, with its MIDI learn shaping decided once.
+//   into that slot's own list, with its MIDI learn shaping decided once. A parameter that no
+//   engine takes is still stored in the processor (the last point of the block).
 // - A 20 ms timer on the message thread (timerCallback) sends the queued values to the
 //   controller and writes the log of the block road (AudioThreadReports).
 // - The controller's values, arriving on the message thread (PushParamDataFromProcessorNotify),
-//   are queued toward the engine.
+//   are queued toward the engine. Values that come faster than blocks take them (state calls
+//   and edits while the host does not process) are never dropped: a full queue coalesces, the
+//   latest value of each engine parameter waiting beside it (ProcessDataQueues).
 //
 // Everything that crosses threads goes through the single-producer single-consumer rings of
 // ProcessDataQueues, allocated once with the manager; the bytes of data values travel in byte
@@ -37,7 +40,8 @@
 //   (the MIDI traces excepted, which a "midi" category at info level or below turns on).
 // - message thread: construction, destruction, SetUp, PushParamDataFromProcessorNotify,
 //   AddParameterPacketFromMessageThread, ClearSlotQueues and timerCallback. The owner calls
-//   timerCallback every kTimerIntervalMs from its message-thread timer.
+//   timerCallback every kTimerIntervalMs from its message-thread timer. ForgetPlayedNotes too,
+//   while the owner keeps the blocks out.
 // - GetParamDescProxy and the static conversions: any thread.
 
 #include "engine/interface/ProcessorInterface.h"
@@ -172,6 +176,10 @@ public:
     // Empties the slot's queues: the controller-bound rings at once, the engine-bound rings
     // at the start of the slot's next block (what is queued after this call is kept).
     void ClearSlotQueues(uint32_t inSlot);
+
+    // Forgets the notes the extra slots are playing (the engines' voices were ended). Message
+    // thread, while the processor's slot guard keeps every block out.
+    void ForgetPlayedNotes();
 
     // The 20 ms tick: writes the block road's log, keeps the state synchronisation going,
     // sends at most kMaxSentPerTick data blocks and values per slot to the controller (what

@@ -233,9 +233,7 @@ void ProcessDataManager::TakeEvents(Steinberg::Vst::IEventList& inEvents,
         const void* data = nullptr;
         inHost->GetParametersModifier().GetInternalValue(static_cast<int32_t>(kMidiChannelParamId),
                                                          size, data);
-        float value = 0.0f;
-        if (size == 4 && data != nullptr)
-            std::memcpy(&value, data, sizeof(value));
+        const float value = size == 4 && data != nullptr ? LoadFloatBytes(data) : 0.0f;
         selectedChannel = static_cast<int32_t>(value * kNbMidiChannels);
     }
 

@@ -8,7 +8,10 @@
 //   mMessageInputLists: ParamData x 4096, audio -> engine, the record's data values
 //   mMidiInputLists: MidiPacket x 1024, audio -> engine, the record's MIDI
 //   mMessageInputQueue: ParamData ring of 4096, message -> audio, controller data values
-//   mParamInputQueue: ParameterPacket ring of 16384, message -> audio, controller float values
+//   mParamInputQueue: ParameterPacket ring of 8192, message -> audio, controller float values
+//   mParamInputLatest: the latest value of each engine parameter (ids below 4096), message ->
+//       audio: the controller float values that found mParamInputQueue full, or came while
+//       earlier ones waited here (a full queue coalesces: the latest value of a parameter wins)
 //   mMidiInputQueue: MidiPacket ring of 1024, message -> audio, notes of the UI keyboard
 //   mMessageOutputQueue: ParamData ring of 256, audio -> timer, engine data blocks
 //   mParamOutputQueue: ParameterPacket ring of 256, audio -> timer, values for the controller
@@ -21,9 +24,14 @@
 // heap: a record's bytes are taken from the pool when it is pushed and given back once the
 // consumer has used them (for input records, after the engine call that read them).
 // List entries start at their defaults, ring indices at 0.
+//
+// A block's parameter list holds everything the controller queued since the last block (the
+// ring and the latest values together stay below the list's size, leaving room for the host's
+// changes), so a block applies all of it at once, in the order it was queued.
 
 #include "engine/interface/ProcessorInterface.h"
 #include "wrapperlib/VST3/SpscBytePool.h"
+#include "wrapperlib/VST3/SpscLatestValues.h"
 #include "wrapperlib/VST3/SpscRing.h"
 
 #include <cstddef>
@@ -36,6 +44,8 @@ struct ProcessDataQueues
 {
     static constexpr uint32_t kNbSlots = 4;
     static constexpr int32_t kParamInputListSize = 16384;
+    static constexpr std::size_t kParamInputQueueSize = 8192;
+    static constexpr std::size_t kLatestParamIds = 4096;
     static constexpr int32_t kMessageInputListSize = 4096;
     static constexpr int32_t kMidiInputListSize = 1024;
     static constexpr std::size_t kOutputQueueSize = 256;
@@ -47,7 +57,8 @@ struct ProcessDataQueues
     Processor::ParamData mMessageInputLists[kNbSlots][kMessageInputListSize];
     Processor::MidiPacket mMidiInputLists[kNbSlots][kMidiInputListSize];
     SpscRing<Processor::ParamData, kMessageInputListSize> mMessageInputQueue[kNbSlots];
-    SpscRing<Processor::ParameterPacket, kParamInputListSize> mParamInputQueue[kNbSlots];
+    SpscRing<Processor::ParameterPacket, kParamInputQueueSize> mParamInputQueue[kNbSlots];
+    SpscLatestValues<kLatestParamIds> mParamInputLatest[kNbSlots];
     SpscRing<Processor::MidiPacket, kMidiInputListSize> mMidiInputQueue[kNbSlots];
     SpscRing<Processor::ParamData, kOutputQueueSize> mMessageOutputQueue[kNbSlots];
     SpscRing<Processor::ParameterPacket, kOutputQueueSize> mParamOutputQueue[kNbSlots];
@@ -55,6 +66,10 @@ struct ProcessDataQueues
     SpscBytePool<kDataPoolBytes> mMessageInputData[kNbSlots];
     SpscBytePool<kDataPoolBytes> mMessageOutputData[kNbSlots];
 };
+
+static_assert(ProcessDataQueues::kParamInputQueueSize + ProcessDataQueues::kLatestParamIds <
+                  static_cast<std::size_t>(ProcessDataQueues::kParamInputListSize),
+              "a block takes everything the controller queued and still has room for the host");
 
 }  // namespace WrapperLib
 }  // namespace Meridane

@@ -110,7 +110,7 @@ protected:
             mMgr = made.get();
             return std::unique_ptr<IControllerMacroMapping>(std::move(made));
         };
-        auto controller = Steinberg::owned(new BaseController(services, inProduct));
+        auto controller = NewController(services, inProduct);
         EXPECT_EQ(controller->initialize(mHost), Steinberg::kResultOk);
         controller->setComponentHandler(&mHandler);
         controller->connect(&mPeer);

@@ -55,7 +55,7 @@ protected:
             mMappings = made.get();
             return std::unique_ptr<IControllerMacroMapping>(std::move(made));
         };
-        auto controller = Steinberg::owned(new BaseController(services, "Tarnix3"));
+        auto controller = NewController(services, "Tarnix3");
         EXPECT_EQ(controller->initialize(mHost), Steinberg::kResultOk);
         controller->setComponentHandler(&mHandler);
         controller->connect(&mPeer);

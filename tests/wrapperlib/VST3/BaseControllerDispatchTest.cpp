@@ -1,8 +1,15 @@
 // Changes handed to the controller from other threads are applied on the message thread, in
-// their order; a failing change does not stop the ones after it.
+// their order; a failing change does not stop the ones after it; the processor's values and a
+// host's states given at once on two threads meet on the plug-in's message thread.
 #include "ControllerTestSupport.h"
 
+#include <public.sdk/source/common/memorystream.h>
+#include <public.sdk/source/vst/hosting/hostclasses.h>
+
+#include <future>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 using namespace TarnixTest;
 
@@ -89,6 +96,76 @@ TEST_F(BaseControllerDispatchTest, MessagesForATerminatedControllerAreDropped)
     Terminate(mController);
     mController = nullptr;
     EXPECT_NO_THROW(RunMessageLoopUntilIdle());
+}
+
+TEST_F(BaseControllerDispatchTest, ProcessorValuesAndAHostsStatesFromTwoThreadsMeetOnOneThread)
+{
+    // As in a host: the controller on the plug-in's own message thread, whatever JUCE's message
+    // manager (which this test's thread runs) says.
+    auto controller = Steinberg::owned(new BaseController(FakeServices(), kFixtureProduct));
+    ASSERT_EQ(controller->initialize(mHost), Steinberg::kResultOk);
+    controller->connect(&mPeer);
+    EXPECT_FALSE(controller->IsOnMessageThread());
+    std::promise<bool> asked;
+    controller->GetMessageThread()->Post([&] { asked.set_value(controller->IsOnMessageThread()); });
+    EXPECT_TRUE(asked.get_future().get());
+
+    RecordingListener listener;
+    const ParamID drive = Id("Drive");
+    controller->AddParamListener(drive, &listener);
+    Steinberg::IPtr<Steinberg::MemoryStream> saved = Steinberg::owned(new Steinberg::MemoryStream);
+    ASSERT_EQ(controller->getState(saved), Steinberg::kResultOk);
+    const std::string state(saved->getData(), static_cast<std::size_t>(saved->getSize()));
+
+    // The processor's thread sends values while the host's restores states.
+    constexpr int kValues = 300;
+    constexpr int kStates = 5;
+    std::thread processor([&] {
+        for (int i = 1; i <= kValues; ++i)
+        {
+            Steinberg::Vst::HostMessage message;
+            const float value = static_cast<float>(i) / kValues;
+            ASSERT_TRUE(Meridane::WrapperLib::SetBinaryMessage(static_cast<int32_t>(drive), &value,
+                                                               sizeof(value), &message, nullptr));
+            controller->notify(&message);
+        }
+    });
+    std::thread host([&] {
+        for (int i = 0; i < kStates; ++i)
+        {
+            Steinberg::IPtr<Steinberg::MemoryStream> stream =
+                Steinberg::owned(new Steinberg::MemoryStream);
+            Steinberg::int32 written = 0;
+            stream->write(const_cast<char*>(state.data()),
+                          static_cast<Steinberg::int32>(state.size()), &written);
+            stream->seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            EXPECT_EQ(controller->setState(stream), Steinberg::kResultOk);
+        }
+    });
+    processor.join();
+    host.join();
+    // A call that waits for the message thread: everything posted before it has run.
+    ASSERT_EQ(controller->getState(saved), Steinberg::kResultOk);
+
+    // Every change was applied on the one message thread, and every message to the processor
+    // (a state announcement for each state) arrived whole.
+    ASSERT_FALSE(listener.mChanges.empty());
+    const std::thread::id messageThread = listener.mChanges.front().mThread;
+    EXPECT_NE(messageThread, std::this_thread::get_id());
+    for (const RecordingListener::Change& change : listener.mChanges)
+        EXPECT_EQ(change.mThread, messageThread);
+    const ParamID sync = Id("StateSynchronisation");
+    int announcements = 0;
+    for (const FakeProcessorPeer::Received& received : mPeer.mReceived)
+        if (received.mId == sync)
+        {
+            ++announcements;
+            EXPECT_FLOAT_EQ(received.AsFloat(), 0.1f);
+        }
+    EXPECT_EQ(announcements, kStates);
+    controller->RemoveParamListener(drive, &listener);
+    controller->disconnect(&mPeer);
+    controller->terminate();
 }
 
 TEST_F(BaseControllerDispatchTest, BeforeInitializeChangesAreDropped)

@@ -58,8 +58,7 @@ protected:
             made->SetInitialPresetSource(mStartup);
             return std::unique_ptr<Meridane::WrapperLib::IControllerPresetManager>(std::move(made));
         };
-        Steinberg::IPtr<BaseController> controller =
-            Steinberg::owned(new BaseController(services, inProduct));
+        Steinberg::IPtr<BaseController> controller = NewController(services, inProduct);
         EXPECT_EQ(controller->initialize(inHost != nullptr ? inHost : mHost), Steinberg::kResultOk);
         controller->setComponentHandler(&mHandler);
         if (inConnect)

@@ -73,7 +73,7 @@ protected:
         if (inWithEngine)
             services.mCreateValueTexts =
                 Meridane::WrapperLib::ControllerServices::Default().mCreateValueTexts;
-        mController = Steinberg::owned(new BaseController(services, "Tarnix3"));
+        mController = NewController(services, "Tarnix3");
         ASSERT_EQ(mController->initialize(mHost), Steinberg::kResultOk);
     }
     ParamID Id(const std::string& inName) { return IdOf(*mController, inName); }

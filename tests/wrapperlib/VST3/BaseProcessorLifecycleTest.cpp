@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 using Meridane::JuceMeridaneLib::PresetData;
 using Meridane::WrapperLib::BaseProcessor;
@@ -265,7 +266,13 @@ TEST_F(BaseProcessorLifecycleTest, TheMessageThreadRunsTheTickUntilTerminate)
         EXPECT_TRUE(told.wait_for(lock, std::chrono::seconds(5), [&] { return messages >= 2; }));
     }
     processor.terminate();
+    int atTerminate = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        atTerminate = messages;
+    }
+    // No tick after terminate: nothing more arrives.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * 20));
     std::lock_guard<std::mutex> lock(mutex);
-    const int atTerminate = messages;
-    EXPECT_EQ(mPeer.For(Id("StateSynchronisation")).size(), static_cast<std::size_t>(atTerminate));
+    EXPECT_EQ(messages, atTerminate);
 }

@@ -147,13 +147,14 @@ TEST_F(BaseProcessorParamsTest, PresetAndEngineLoadingSilenceTheBlocksOnlyWhenTh
     SendFloat(Id("PresetLoading"), 0.0f);
     EXPECT_TRUE(Heard());
 
-    // While engines are to be loaded the engines do not run at all.
+    // While engines are to be loaded the blocks are silent, but the engines still take their
+    // notes and values: nothing is lost meanwhile.
     SendFloat(Id("EngineLoading"), 2.0f);
     EXPECT_EQ(processor.GetNbEnginesToLoad(), 2);
     EXPECT_TRUE(processor.IsPresetLoading());
     const int32_t calls = mControl.LastProcessor()->mProcessCalls;
     EXPECT_FALSE(Heard());
-    EXPECT_EQ(mControl.LastProcessor()->mProcessCalls, calls);
+    EXPECT_GT(mControl.LastProcessor()->mProcessCalls, calls);
     SendFloat(Id("EngineLoading"), 0.0f);
     SendFloat(Id("PresetLoading"), 0.0f);
     EXPECT_TRUE(Heard());

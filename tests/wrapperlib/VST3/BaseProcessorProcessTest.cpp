@@ -173,6 +173,51 @@ TEST_F(BaseProcessorProcessTest, SlotsChangeOnlyBetweenBlocks)
     EXPECT_TRUE(Heard());
 }
 
+TEST_F(BaseProcessorProcessTest, NotesOfABlockThatFindsTheSlotsChangingReachTheEnginesAfterwards)
+{
+    BaseProcessor& processor = Start(true);
+    ASSERT_TRUE(processor.LoadInstrumentOnSlot(TarnixTest::kTestInstrument, 1));
+    TarnixTest::FakeProcessorRecord* main = mControl.Processor(0);
+    ASSERT_NE(main, nullptr);
+    // Emptying slot 1 ends its engine while the slots are guarded: it waits there for the test.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ending = false;
+    bool release = false;
+    mControl.mOnTerminate = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        ending = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(5), [&] { return release; });
+    };
+    std::thread loader([&] { processor.LoadInstrumentOnSlot(0, 1); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return ending; }));
+    }
+    // A block meanwhile stays away from the engines: its note-on and note-off wait.
+    const std::size_t before = main->mMidiIn.size();
+    mHost.Events().AddNoteOn(0, 0, 60, 0.8f);
+    mHost.Events().AddNoteOff(10, 0, 60, 0.0f);
+    mHost.Changes().AddPoint(Id("Cutoff"), 5, 0.75);
+    EXPECT_FALSE(Heard());
+    EXPECT_EQ(main->mMidiIn.size(), before);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    loader.join();
+    mControl.mOnTerminate = nullptr;
+
+    // The next block hands them over first: the note ends, the value is in place.
+    Play();
+    ASSERT_EQ(main->mMidiIn.size(), before + 2);
+    EXPECT_EQ(main->mMidiIn[before].mBytes[0] & 0xF0, 0x90);
+    EXPECT_EQ(main->mMidiIn[before + 1].mBytes[0] & 0xF0, 0x80);
+    EXPECT_FLOAT_EQ(main->mValues.at(TarnixTest::kEngineCutoff), 0.75f);
+}
+
 TEST_F(BaseProcessorProcessTest, BlocksAllocateNothing)
 {
     BaseProcessor& processor = Start(true);

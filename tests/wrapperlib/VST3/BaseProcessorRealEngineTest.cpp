@@ -1,13 +1,15 @@
 // The processor with the product's real engine library and contents description: it plays a
-// note at its pitch, follows the host's automation, stays silent while engines load or a state
-// is applied, restores every value of its state, brings a saved user preset back note for
-// note, and allocates nothing per block.
+// note at its pitch, follows the host's automation, stays silent while engines load (not while
+// it waits for the controller), takes every value of a flood of edits and states made without a
+// block, ends its notes at deactivation, restores every value of its state, brings a saved user
+// preset back note for note, and allocates nothing per block.
 
 #include "wrapperlib/VST3/ProcessorRig.h"
 
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "tests/support/AllocationWatch.h"
+#include "wrapperlib/MeridaneProcessor/PlugInHandler.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
 #include "wrapperlib/Presets/PresetManager.h"
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 
 using Meridane::WrapperLib::BaseProcessor;
@@ -154,7 +157,7 @@ TEST_F(BaseProcessorRealEngineTest, PlaysNote69At440HzAndFollowsTheHostsAutomati
     EXPECT_LT(Peak(after, after.size() - 4096, after.size()), level * 0.05f);
 }
 
-TEST_F(BaseProcessorRealEngineTest, SilentWhileEnginesLoadOrAStateIsApplied)
+TEST_F(BaseProcessorRealEngineTest, SilentWhileEnginesLoadButNotWhileTheControllerIsAwaited)
 {
     BaseProcessor& processor = StartTarnix();
     processor.connect(&mPeer);
@@ -174,15 +177,94 @@ TEST_F(BaseProcessorRealEngineTest, SilentWhileEnginesLoadOrAStateIsApplied)
     SendFloat(Id("PresetLoading"), 0.0f);
     EXPECT_FALSE(silent());
 
-    // A state with a controller that never answers: silent until the wait runs out.
+    // A state with a controller that never answers: it plays at once all the same.
     const std::string state = SaveState();
     EXPECT_EQ(LoadState(state), kResultOk);
     processor.RunTimerTick();
-    EXPECT_TRUE(silent());
-    processor.SetStateSyncTimeout(std::chrono::milliseconds(0));
-    processor.RunTimerTick();
-    mHost.Events().AddNoteOn(0, 0, 60, 0.8f);
     EXPECT_FALSE(silent());
+}
+
+TEST_F(BaseProcessorRealEngineTest, EditsAndStatesWithoutABlockAllReachTheEngine)
+{
+    BaseProcessor& processor = StartTarnix();
+    const uint32_t filter = Meridane::WrapperLib::PresetParamWrapper::kProcessorStateFilter;
+    const InstrumentParamDesc& instrument = Instrument();
+    // 200 float parameters of the state: every host-visible one, then internal ones that do
+    // not drive the processor itself.
+    std::vector<uint32_t> ids;
+    for (uint32_t i = 0; i < instrument.GetNbVstParams(); ++i)
+        if ((instrument.GetDescriptor(i).mFlags & filter) == filter)
+            ids.push_back(ComposeSlotParamId(0, i, false));
+    const std::set<std::string> drivers = {"PresetLoading", "EngineLoading", "StateSynchronisation",
+                                           "BuildNumber", "PresetMode"};
+    for (uint32_t i = 0; i < instrument.GetNbInternalParams() && ids.size() < 200; ++i)
+    {
+        const ParameterDescriptor& descriptor =
+            instrument.GetDescriptor(i | Meridane::WrapperLib::kInternalParamIdFlag);
+        if ((descriptor.mFlags & filter) == filter && descriptor.mData.IsFloat() &&
+            drivers.count(descriptor.mName) == 0)
+            ids.push_back(ComposeSlotParamId(0, i, true));
+    }
+    ASSERT_EQ(ids.size(), 200u);
+
+    // A host that restores a project several times, then 10 000 edits, all without a block.
+    const std::string state = SaveState();
+    for (int restore = 0; restore < 100; ++restore)
+        ASSERT_EQ(LoadState(state), kResultOk);
+    std::map<uint32_t, float> last;
+    for (int edit = 0; edit < 10000; ++edit)
+    {
+        const uint32_t id = ids[static_cast<std::size_t>(edit) % ids.size()];
+        const float value = static_cast<float>((edit * 37) % 101) / 100.0f;
+        SendFloat(id, value);
+        last[id] = value;
+    }
+    std::vector<float> left;
+    Render(1, left);
+
+    // The processor and its engine both hold every last value (the engine's own listeners,
+    // which it moves itself, aside).
+    auto* handler = processor.GetPlugInsManager()->GetPlugInHandler(0);
+    ASSERT_NE(handler, nullptr);
+    int engineValues = 0;
+    for (const auto& [id, value] : last)
+    {
+        const ParameterDescriptor& descriptor =
+            processor.GetParameterDescriptor(static_cast<int32_t>(id));
+        EXPECT_FLOAT_EQ(processor.GetParamFloatValue(static_cast<int32_t>(id)), value)
+            << descriptor.mName;
+        Meridane::Processor::ParameterPacket expected;
+        if (descriptor.mEngineParamId == -1 || descriptor.mEngineListener ||
+            !handler->CreateParameterPacket(descriptor, value, expected))
+            continue;
+        float engine = -1.0f;
+        ASSERT_TRUE(handler->GetParameter(descriptor.mEngineParamId, engine));
+        EXPECT_NEAR(engine, expected.mValue, 1e-5) << descriptor.mName;
+        ++engineValues;
+    }
+    EXPECT_GT(engineValues, 140);
+}
+
+TEST_F(BaseProcessorRealEngineTest, DeactivationEndsTheHeldNotes)
+{
+    BaseProcessor& processor = StartTarnix();
+    std::vector<float> left;
+    mHost.Events().AddNoteOn(0, 0, 60, 0.8f);
+    mHost.Events().AddNoteOn(0, 0, 64, 0.8f);
+    Render(20, left);
+    ASSERT_GT(Peak(left, left.size() - kBlock, left.size()), 0.01f);
+
+    // An audio-device change: the notes' note-offs never come.
+    processor.setProcessing(false);
+    ASSERT_EQ(processor.setActive(false), kResultOk);
+    ASSERT_EQ(processor.setActive(true), kResultOk);
+    processor.setProcessing(true);
+    std::vector<float> after;
+    Render(4, after);
+    EXPECT_LT(Peak(after, 0, after.size()), 1e-4f);
+    mHost.Events().AddNoteOn(0, 0, 67, 0.8f);
+    Render(20, after);
+    EXPECT_GT(Peak(after, after.size() - kBlock, after.size()), 0.01f) << "plays again";
 }
 
 TEST_F(BaseProcessorRealEngineTest, StateRestoresEveryValue)

@@ -1,6 +1,6 @@
 // The processor's VST3 state: the round trip through a memory stream, states that are refused
-// whole, the instruments of the extra slots, the handshake with the controller (and its
-// timeout), the AAX wrapper's first state and the debug dumps.
+// whole, the instruments of the extra slots, the handshake with the controller (which reports
+// and never holds the sound), the AAX wrapper's first state and the debug dumps.
 
 #include "wrapperlib/VST3/ProcessorRig.h"
 
@@ -180,55 +180,62 @@ TEST_F(BaseProcessorStateTest, ExtraSlotsCarryTheirInstrument)
     EXPECT_TRUE(Heard());
 }
 
-TEST_F(BaseProcessorStateTest, HandshakeKeepsTheBlocksSilentUntilTheControllerAnswers)
+TEST_F(BaseProcessorStateTest, TheHandshakeReportsTheStateAndNeverHoldsTheSound)
 {
     Start();
     mProcessor->connect(&mPeer);
     const uint32_t sync = Id("StateSynchronisation");
     const std::string state = SaveState();
 
+    // The state plays from the very next block; the controller is told until it answers.
     EXPECT_EQ(LoadState(state), kResultOk);
     EXPECT_EQ(mProcessor->GetStateSyncStep(), kStateSyncProcessorLoaded);
-    EXPECT_FALSE(Heard());
+    EXPECT_TRUE(Heard());
     mProcessor->RunTimerTick();
     mProcessor->RunTimerTick();
     ASSERT_EQ(mPeer.For(sync).size(), 2u);
     EXPECT_EQ(mPeer.For(sync)[0].Float(), IParametersModifier::StateSyncToFloat(4));
-
     SendFloat(sync, IParametersModifier::StateSyncToFloat(2));
     EXPECT_EQ(mProcessor->GetStateSyncStep(), kStateSyncDone);
-    EXPECT_TRUE(Heard());
     mProcessor->RunTimerTick();
     EXPECT_EQ(mPeer.For(sync).size(), 2u);
 
-    // The controller loading its own state silences the blocks as well.
+    // The controller loading a state of its own (the component state refused, or none given):
+    // the sound goes on, and the processor reports its current state at once.
     SendFloat(sync, IParametersModifier::StateSyncToFloat(1));
-    EXPECT_FALSE(Heard());
-    EXPECT_EQ(LoadState(state), kResultOk);
+    EXPECT_TRUE(Heard());
+    mProcessor->RunTimerTick();
+    ASSERT_EQ(mPeer.For(sync).size(), 3u);
+    EXPECT_EQ(mPeer.For(sync).back().Float(), IParametersModifier::StateSyncToFloat(4));
     SendFloat(sync, IParametersModifier::StateSyncToFloat(2));
+    EXPECT_EQ(mProcessor->GetStateSyncStep(), kStateSyncDone);
     EXPECT_TRUE(Heard());
 }
 
-TEST_F(BaseProcessorStateTest, HandshakeTimesOutWhenNoControllerAnswers)
+TEST_F(BaseProcessorStateTest, TheReportsEndWhenNoControllerAnswers)
 {
     Start();
     mProcessor->connect(&mPeer);
-    const std::string state = SaveState();
-    EXPECT_EQ(LoadState(state), kResultOk);
+    const uint32_t sync = Id("StateSynchronisation");
+    EXPECT_EQ(LoadState(SaveState()), kResultOk);
     mProcessor->RunTimerTick();
-    EXPECT_FALSE(Heard());
+    EXPECT_TRUE(Heard());
 
     mProcessor->SetStateSyncTimeout(std::chrono::milliseconds(0));
     LogCapture log;
     mProcessor->RunTimerTick();
-    EXPECT_TRUE(
-        log.Contains("[SYNCHRO] No answer from the controller - the processor plays its state"));
+    EXPECT_TRUE(log.Contains(
+        "[SYNCHRO] No answer from the controller - the processor stops reporting its state"));
     EXPECT_EQ(mProcessor->GetStateSyncStep(), kStateSyncDone);
+    const std::size_t reports = mPeer.For(sync).size();
+    mProcessor->RunTimerTick();
+    EXPECT_EQ(mPeer.For(sync).size(), reports);
     EXPECT_TRUE(Heard());
 
-    // Nobody to answer: without a connected controller the state plays at once.
+    // Nobody to answer: without a connected controller nothing is reported.
     mProcessor->disconnect(&mPeer);
-    EXPECT_EQ(LoadState(state), kResultOk);
+    EXPECT_EQ(LoadState(SaveState()), kResultOk);
+    EXPECT_EQ(mProcessor->GetStateSyncStep(), kStateSyncDone);
     EXPECT_TRUE(Heard());
 }
 

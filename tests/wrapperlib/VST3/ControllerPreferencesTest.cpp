@@ -50,7 +50,7 @@ protected:
             return std::unique_ptr<IControllerPreferences>(
                 std::make_unique<ControllerPreferences>(ioController, inPath));
         };
-        mController = Steinberg::owned(new BaseController(services, "Prefs"));
+        mController = NewController(services, "Prefs");
         ASSERT_EQ(mController->initialize(mHost), Steinberg::kResultOk);
         mController->setComponentHandler(&mHandler);
     }
@@ -143,7 +143,7 @@ TEST_F(ControllerPreferencesTest, ThePluginsFileIsTheProductsInTheUsersDataFolde
     Meridane::WrapperLib::ControllerServices services = FakeServices();
     services.mCreatePreferences =
         Meridane::WrapperLib::ControllerServices::Default().mCreatePreferences;
-    mController = Steinberg::owned(new BaseController(services, "Prefs"));
+    mController = NewController(services, "Prefs");
     ASSERT_EQ(mController->initialize(mHost), Steinberg::kResultOk);
     mController->SetPreference("Zoom", 1.5f);
     Terminate(mController);

@@ -6,6 +6,7 @@
 #include "wrapperlib/VST3/ProcessorRig.h"
 
 #include "wrapperlib/VST3/BaseController.h"
+#include "wrapperlib/VST3/JuceTestMessageThread.h"
 
 #include <juce_events/juce_events.h>
 
@@ -26,6 +27,7 @@ protected:
         mController =
             Steinberg::owned(new BaseController(Meridane::WrapperLib::ControllerServices(),
                                                 TarnixTest::kTestProduct));
+        mController->SetMessageThread(std::make_shared<TarnixTest::JuceTestMessageThread>());
         EXPECT_EQ(mController->initialize(&mHostContext), Steinberg::kResultOk);
         mController->connect(mProcessor);
         mProcessor->connect(mController);

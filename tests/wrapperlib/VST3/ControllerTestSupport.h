@@ -4,9 +4,10 @@
 // a fixture that lays out a resources folder with a product description and builds
 // controllers over it.
 //
-// The test's thread is JUCE's message thread: the fixture starts JUCE's message manager on it
-// and keeps it for the whole test, so changes made by the test are applied at once and changes
-// posted from other threads wait for RunMessageLoopUntilIdle.
+// The test's thread is JUCE's message thread and the controllers' (JuceTestMessageThread): the
+// fixture starts JUCE's message manager on it and keeps it for the whole test, so changes made
+// by the test are applied at once and changes posted from other threads wait for
+// RunMessageLoopUntilIdle.
 
 #include "basictools/LogTestSupport.h"
 #include "basictools/log/CLog.h"
@@ -19,6 +20,8 @@
 #include "wrapperlib/VST3/ControllerServices.h"
 #include "wrapperlib/VST3/IControllerView.h"
 #include "wrapperlib/VST3/ParamMessage.h"
+
+#include "JuceTestMessageThread.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -463,7 +466,15 @@ protected:
     Steinberg::IPtr<BaseController> MakeController(const std::string& inBaseName = kFixtureProduct)
     {
         mPresets = nullptr;
-        return Steinberg::owned(new BaseController(FakeServices(), inBaseName));
+        return NewController(FakeServices(), inBaseName);
+    }
+    // A new controller whose message thread is this one (JuceTestMessageThread).
+    static Steinberg::IPtr<BaseController> NewController(
+        Meridane::WrapperLib::ControllerServices inServices, const std::string& inBaseName)
+    {
+        auto controller = Steinberg::owned(new BaseController(std::move(inServices), inBaseName));
+        controller->SetMessageThread(std::make_shared<JuceTestMessageThread>());
+        return controller;
     }
     // A controller initialised over the fixture product, connected to the fake processor and
     // the fake host.

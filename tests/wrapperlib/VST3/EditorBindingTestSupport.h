@@ -58,7 +58,7 @@ protected:
             mMappings = made.get();
             return std::unique_ptr<Meridane::WrapperLib::IControllerMacroMapping>(std::move(made));
         };
-        mController = Steinberg::owned(new BaseController(services, "Tarnix3"));
+        mController = NewController(services, "Tarnix3");
         EXPECT_EQ(mController->initialize(mHost), Steinberg::kResultOk);
         mController->setComponentHandler(&mHandler);
         mController->connect(&mPeer);

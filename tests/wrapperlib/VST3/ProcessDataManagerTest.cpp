@@ -1,6 +1,7 @@
 // The process data exchange around the engine calls: engine outputs reach the controller as
 // byte-exact parameter messages on the timer's tick, controller values reach the engine on the
-// next block, the rings refuse what does not fit and the timer keeps its per-tick limits.
+// next block (a full float queue coalesces, the latest value wins), the other rings refuse what
+// does not fit and the timer keeps its per-tick limits.
 
 #include "wrapperlib/VST3/ProcessDataManager.h"
 
@@ -158,23 +159,43 @@ TEST_F(ProcessDataManagerTest, ControllerValuesAreRefusedWhenTheyDoNotFitThePara
     }
 }
 
-TEST_F(ProcessDataManagerTest, FloatRingTakesItsCapacityAndRefusesTheNext)
+TEST_F(ProcessDataManagerTest, AFullFloatQueueCoalescesAndTheLatestValueWins)
 {
     Build(1);
-    for (int32_t i = 0; i < ProcessDataQueues::kParamInputListSize; ++i)
-        ASSERT_TRUE(PushFloat(Id("Cutoff"), 0.5f)) << i;
+    constexpr auto kQueue = static_cast<int32_t>(ProcessDataQueues::kParamInputQueueSize);
+    auto nth = [](int32_t inIndex) { return static_cast<float>(inIndex % 1000) / 1000.0f; };
     {
+        // A queue's worth of Cutoff values, then more values of Cutoff and Mode than any queue
+        // holds, without a block in between: none is refused.
         LogCapture log;
-        EXPECT_FALSE(PushFloat(Id("Cutoff"), 0.5f));
-        EXPECT_TRUE(
-            log.Contains("PushParamDataFromProcessorNotify Push failed in mParamInputQueue "
-                         "for param Cutoff"));
+        for (int32_t i = 0; i < kQueue; ++i)
+            ASSERT_TRUE(PushFloat(Id("Cutoff"), nth(i))) << i;
+        for (int32_t i = 0; i < 3 * kQueue; ++i)
+        {
+            ASSERT_TRUE(PushFloat(Id("Cutoff"), nth(i + 7))) << i;
+            ASSERT_TRUE(PushFloat(Id("Mode"), i % 2 == 0 ? 1.0f : 0.0f)) << i;
+        }
+        EXPECT_FALSE(log.Contains("Push failed")) << log.Text();
     }
     ProcessDataBuilder host(64, 0, 2);
     ASSERT_TRUE(Play(host, 64));
-    EXPECT_EQ(Engine(0).mParamChangesIn.size(),
-              static_cast<std::size_t>(ProcessDataQueues::kParamInputListSize));
-    EXPECT_TRUE(PushFloat(Id("Cutoff"), 0.5f));
+    // One block takes them all: the queue in order, then the latest value of each parameter.
+    const std::vector<ParameterPacket>& taken = Engine(0).mParamChangesIn;
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(kQueue) + 2);
+    for (int32_t i = 0; i < kQueue; ++i)
+        ASSERT_EQ(taken[static_cast<std::size_t>(i)].mValue, nth(i)) << i;
+    EXPECT_EQ(taken[kQueue].mId, TarnixTest::kEngineCutoff);
+    EXPECT_FLOAT_EQ(taken[kQueue].mValue, nth(3 * kQueue - 1 + 7));
+    EXPECT_EQ(taken[kQueue + 1].mId, TarnixTest::kEngineMode);
+    EXPECT_FLOAT_EQ(taken[kQueue + 1].mValue, 0.0f);
+
+    // Afterwards the queue takes the values again, in their order.
+    Engine(0).mParamChangesIn.clear();
+    ASSERT_TRUE(PushFloat(Id("Cutoff"), 0.5f));
+    ASSERT_TRUE(PushFloat(Id("Cutoff"), 0.25f));
+    ASSERT_TRUE(Play(host, 64));
+    ASSERT_EQ(Engine(0).mParamChangesIn.size(), 2u);
+    EXPECT_FLOAT_EQ(Engine(0).mParamChangesIn[1].mValue, 0.25f);
 }
 
 TEST_F(ProcessDataManagerTest, DataValuesRecycleTheirStorageOverManyBlocks)

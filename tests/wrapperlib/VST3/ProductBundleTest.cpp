@@ -5,7 +5,6 @@
 #include "../Vst2Layer/FakeVst2Host.h"
 #include "AudioRender.h"
 #include "ElfDynamicSymbols.h"
-#include "HostedBundleTest.h"
 #include "HostedPlugin.h"
 #include "ProductBundleFixture.h"
 #include "Vst3Bundle.h"

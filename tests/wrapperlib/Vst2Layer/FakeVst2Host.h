@@ -2,11 +2,13 @@
 // A VST2 host reduced to its callback, for the VST2 entry's tests: it answers the version,
 // capability, product-name and time queries and records what the effect tells it (automation,
 // edit brackets, vendor-specific notifications). One host at a time: the callback is a plain
-// function and reaches the active host through a static.
+// function and reaches the active host through a static. The effect may call from its own
+// threads: the records are kept under a lock.
 
 #include "wrapperlib/Vst2Layer/Vst2Types.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,18 +49,23 @@ public:
     // Calls of one opcode, in order.
     std::vector<Call> CallsOf(int32_t opcode) const
     {
+        std::lock_guard<std::mutex> lock(mMutex);
         std::vector<Call> found;
         for (const Call& call : mCalls)
             if (call.mOpcode == opcode)
                 found.push_back(call);
         return found;
     }
+    void ClearCalls()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mCalls.clear();
+    }
 
     intptr_t mVersion = Vst2::kVstVersion;
     bool mNKSCapable = true;
     std::string mProductName = "Fake Host";
     Vst2::VstTimeInfo mTime = {};
-    std::vector<Call> mCalls;
 
 private:
     intptr_t Answer(Vst2::AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr,
@@ -67,7 +74,10 @@ private:
         Call call{opcode, index, value, opt, {}, effect};
         if (opcode == Vst2::audioMasterVendorSpecific && ptr != nullptr && value > 0)
             call.mPayload.assign(static_cast<uint8_t*>(ptr), static_cast<uint8_t*>(ptr) + value);
-        mCalls.push_back(call);
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mCalls.push_back(call);
+        }
         switch (opcode)
         {
         case Vst2::audioMasterVersion:
@@ -90,6 +100,8 @@ private:
         }
     }
 
+    mutable std::mutex mMutex;
+    std::vector<Call> mCalls;
     static inline FakeVst2Host* sActive = nullptr;
 };
 

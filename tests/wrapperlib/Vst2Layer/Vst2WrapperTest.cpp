@@ -168,7 +168,7 @@ TEST_F(Vst2WrapperTest, ParametersBothWays)
     EXPECT_EQ(Text(effGetParamName, 5), "");
 
     // An edit made in the controller is automation for the host.
-    mHost.mCalls.clear();
+    mHost.ClearCalls();
     Controller().beginEdit(TarnixTest::kLevelParamId);
     Controller().performEdit(TarnixTest::kLevelParamId, 0.125);
     Controller().endEdit(TarnixTest::kLevelParamId);
@@ -324,7 +324,7 @@ TEST_F(Vst2WrapperTest, TheControllerGetsTheNotifierThatSpeaksForTheEffect)
     ASSERT_EQ(notifier, &Wrapper().GetNKSHostNotifier());
     EXPECT_TRUE(notifier->HostSupportsNKS());
 
-    mHost.mCalls.clear();
+    mHost.ClearCalls();
     EXPECT_TRUE(notifier->NotifyHost19(60, true));
     const auto sent = mHost.CallsOf(audioMasterVendorSpecific);
     ASSERT_EQ(sent.size(), 1u);
