@@ -24,6 +24,7 @@ namespace TarnixTest {
 
 struct FakeVst3Script
 {
+    std::string mVendor = "Meridane";  // the factory's vendor
     bool mRefuseEntry = false;
     bool mNoFactory = false;
     bool mSingleObject = false;  // the component is its own controller
