@@ -88,8 +88,7 @@ void Ambrel_DescribeAlgorithmComponent(AAX_IComponentDescriptor* inComponent)
     inComponent->AddAudioOut(kFieldOutputs);
     inComponent->AddAudioBufferLength(kFieldBufferLength);
     inComponent->AddMIDINode(kFieldMidiInput, AAX_eMIDINodeType_LocalInput, kProductName, 0xffff);
-    inComponent->AddMIDINode(kFieldMidiOutput, AAX_eMIDINodeType_LocalOutput, kProductName,
-                             0xffff);
+    inComponent->AddMIDINode(kFieldMidiOutput, AAX_eMIDINodeType_LocalOutput, kProductName, 0xffff);
     inComponent->AddMIDINode(kFieldTransport, AAX_eMIDINodeType_Transport, kProductName, 0xffff);
     inComponent->AddSampleRate(kFieldSampleRate);
     inComponent->AddDataInPort(kFieldBypass, sizeof(int32_t), AAX_eDataInPortType_Unbuffered);

@@ -125,9 +125,9 @@ Ambrel_Parameters::~Ambrel_Parameters()
 Aax::AAX_Result Ambrel_Parameters::EffectInit()
 {
     using namespace Aax;
-    auto* bypass = new AAX_CParameter<bool>(
-        kAAX_ParamID_MasterBypass, "Master Bypass", false, AAX_CBinaryTaperDelegate<bool>(),
-        AAX_CBinaryDisplayDelegate<bool>("bypass", "on"), true);
+    auto* bypass = new AAX_CParameter<bool>(kAAX_ParamID_MasterBypass, "Master Bypass", false,
+                                            AAX_CBinaryTaperDelegate<bool>(),
+                                            AAX_CBinaryDisplayDelegate<bool>("bypass", "on"), true);
     bypass->SetNumberOfSteps(2);
     bypass->SetType(AAX_eParameterType_Discrete);
     mParameterManager.AddParameter(bypass);
@@ -142,9 +142,10 @@ Aax::AAX_Result Ambrel_Parameters::EffectInit()
             float value = 0.0f;
             mFakeHost->GetParameterInfo(i, name, value);
             const std::string id = std::to_string(i);
-            auto* parameter = new AAX_CParameter<float>(
-                id, name, value, AAX_CLinearTaperDelegate<float, 0>(0.0f, 1.0f),
-                AAX_CNumberDisplayDelegate<float, 2, 0>(), true);
+            auto* parameter =
+                new AAX_CParameter<float>(id, name, value,
+                                          AAX_CLinearTaperDelegate<float, 0>(0.0f, 1.0f),
+                                          AAX_CNumberDisplayDelegate<float, 2, 0>(), true);
             parameter->SetNumberOfSteps(50);
             mParameterManager.AddParameter(parameter);
             WrapperLog().Log(kLogParameters, CLog::kDebug, "Ambrel_Parameters::EffectInit",

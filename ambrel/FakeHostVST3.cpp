@@ -84,8 +84,8 @@ CFakeHostVST3::CFakeHostVST3(Ambrel_Parameters* inParameters, const std::string&
         return;
     }
     log.Log(Meridane::kLogProcess, CLog::kNotice, "Loaded.");
-    mHasClass = mModule.FindClass(Meridane::Vst3Hosting::Vst3Module::kAudioModuleClass,
-                                  mClassInfo2);
+    mHasClass =
+        mModule.FindClass(Meridane::Vst3Hosting::Vst3Module::kAudioModuleClass, mClassInfo2);
     if (!mHasClass)
         log.Log(kLogBundle, CLog::kError, AMBREL_TRACE("CFakeHostVST3::CFakeHostVST3"),
                 "No Audio Module Class in ", inPath);
@@ -104,8 +104,8 @@ void CFakeHostVST3::CreateEffect()
 {
     if (!mHasClass || mModule.GetFactory() == nullptr)
         return;
-    mVst3Loader = std::make_unique<CVST3Loader>(mModule.GetFactory(), mClassInfo2.cid,
-                                                Parameters());
+    mVst3Loader =
+        std::make_unique<CVST3Loader>(mModule.GetFactory(), mClassInfo2.cid, Parameters());
     if (!mVst3Loader->IsCreated())
         mVst3Loader.reset();
 }
@@ -138,7 +138,8 @@ std::string CFakeHostVST3::GetVendorVersion()
 {
     if (!mHasClass)
         return {};
-    return std::string(mClassInfo2.version, strnlen(mClassInfo2.version, sizeof(mClassInfo2.version)));
+    return std::string(mClassInfo2.version,
+                       strnlen(mClassInfo2.version, sizeof(mClassInfo2.version)));
 }
 
 // --- parameters ---------------------------------------------------------------------------------
@@ -163,8 +164,8 @@ bool CFakeHostVST3::GetParameterInfo(int32_t inParamIndex, std::string& outName,
     outName = name;
     WrapperLog().Assert(static_cast<ParamID>(inParamIndex) == info.id, "inParamIndex == info.id",
                         __LINE__, __FILE__, kLogFakeHost, "Bad access to parameters info",
-                        "\n[LOG] ## inParamIndex = ", inParamIndex, "\n[LOG] ## info.id = ",
-                        info.id, "\n[LOG] ## outName = ", outName);
+                        "\n[LOG] ## inParamIndex = ", inParamIndex,
+                        "\n[LOG] ## info.id = ", info.id, "\n[LOG] ## outName = ", outName);
     return (info.flags & (ParameterInfo::kIsReadOnly | ParameterInfo::kIsHidden)) == 0;
 }
 
@@ -261,50 +262,54 @@ void CFakeHostVST3::PushInputMidiEvents(Aax::AAX_IMIDINode* inNode, uint32_t inS
         event.flags = packet.mIsImmediate ? Event::kIsLive : 0;
         switch (kind)
         {
-            case 0x90:
-                if (d2 != 0)
-                {
-                    event.type = Event::kNoteOnEvent;
-                    event.noteOn = {static_cast<int16>(channel), static_cast<int16>(d1), 0.0f,
-                                    d2 * kByteToUnit, 0, -1};
-                    events.addEvent(event);
-                    break;
-                }
-                [[fallthrough]];  // velocity 0: a note-off
-            case 0x80:
-                event.type = Event::kNoteOffEvent;
-                event.noteOff = {static_cast<int16>(channel), static_cast<int16>(d1),
-                                 d2 * kByteToUnit, -1, 0.0f};
-                events.addEvent(event);
-                break;
-            case 0xA0:
-                event.type = Event::kPolyPressureEvent;
-                event.polyPressure = {static_cast<int16>(channel), static_cast<int16>(d1),
-                                      d2 * kByteToUnit, -1};
-                events.addEvent(event);
-                break;
-            case 0xB0:
-                ApplyMidiChange(mVst3Loader->GetMidiMapping(channel, d1),
-                                d2 * static_cast<double>(kByteToUnit), offset);
-                break;
-            case 0xD0:
-                ApplyMidiChange(mVst3Loader->GetMidiMapping(channel, kAfterTouch),
-                                d1 * static_cast<double>(kByteToUnit), offset);
-                break;
-            case 0xE0:
-                ApplyMidiChange(mVst3Loader->GetMidiMapping(channel, kPitchBend),
-                                (d2 * 128.0 + d1) / 16383.0, offset);
-                break;
-            case 0xC0:
+        case 0x90:
+            if (d2 != 0)
             {
-                const CVST3Loader::ProgramChange& program = mVst3Loader->GetProgramChange(channel);
-                if (program.mParamId >= 0 && program.mStepCount > 0 && d1 <= program.mStepCount)
-                    ApplyMidiChange(program.mParamId,
-                                    static_cast<double>(d1) / program.mStepCount, offset);
+                event.type = Event::kNoteOnEvent;
+                event.noteOn = {static_cast<int16>(channel),
+                                static_cast<int16>(d1),
+                                0.0f,
+                                d2 * kByteToUnit,
+                                0,
+                                -1};
+                events.addEvent(event);
                 break;
             }
-            default:
-                break;
+            [[fallthrough]];  // velocity 0: a note-off
+        case 0x80:
+            event.type = Event::kNoteOffEvent;
+            event.noteOff = {static_cast<int16>(channel), static_cast<int16>(d1), d2 * kByteToUnit,
+                             -1, 0.0f};
+            events.addEvent(event);
+            break;
+        case 0xA0:
+            event.type = Event::kPolyPressureEvent;
+            event.polyPressure = {static_cast<int16>(channel), static_cast<int16>(d1),
+                                  d2 * kByteToUnit, -1};
+            events.addEvent(event);
+            break;
+        case 0xB0:
+            ApplyMidiChange(mVst3Loader->GetMidiMapping(channel, d1),
+                            d2 * static_cast<double>(kByteToUnit), offset);
+            break;
+        case 0xD0:
+            ApplyMidiChange(mVst3Loader->GetMidiMapping(channel, kAfterTouch),
+                            d1 * static_cast<double>(kByteToUnit), offset);
+            break;
+        case 0xE0:
+            ApplyMidiChange(mVst3Loader->GetMidiMapping(channel, kPitchBend),
+                            (d2 * 128.0 + d1) / 16383.0, offset);
+            break;
+        case 0xC0:
+        {
+            const CVST3Loader::ProgramChange& program = mVst3Loader->GetProgramChange(channel);
+            if (program.mParamId >= 0 && program.mStepCount > 0 && d1 <= program.mStepCount)
+                ApplyMidiChange(program.mParamId, static_cast<double>(d1) / program.mStepCount,
+                                offset);
+            break;
+        }
+        default:
+            break;
         }
     }
 }
@@ -369,26 +374,26 @@ void CFakeHostVST3::CreateGUI(Aax::AAX_IViewContainer* inContainer)
     const char* platform = nullptr;
     switch (inContainer->GetType())
     {
-        case Aax::AAX_eViewContainer_Type_X11:
-            platform = kPlatformTypeX11EmbedWindowID;
-            break;
-        case Aax::AAX_eViewContainer_Type_HWND:
-            platform = kPlatformTypeHWND;
-            break;
-        case Aax::AAX_eViewContainer_Type_NSView:
-            platform = kPlatformTypeNSView;
-            break;
-        default:
-            WrapperLog().Log(Meridane::kLogGui, CLog::kError,
-                             AMBREL_TRACE("CFakeHostVST3::CreateGUI"), "no platform type ",
-                             inContainer->GetType());
-            return;
+    case Aax::AAX_eViewContainer_Type_X11:
+        platform = kPlatformTypeX11EmbedWindowID;
+        break;
+    case Aax::AAX_eViewContainer_Type_HWND:
+        platform = kPlatformTypeHWND;
+        break;
+    case Aax::AAX_eViewContainer_Type_NSView:
+        platform = kPlatformTypeNSView;
+        break;
+    default:
+        WrapperLog().Log(Meridane::kLogGui, CLog::kError, AMBREL_TRACE("CFakeHostVST3::CreateGUI"),
+                         "no platform type ", inContainer->GetType());
+        return;
     }
     if (mView == nullptr && mVst3Loader && mVst3Loader->GetController() != nullptr)
         mView = mVst3Loader->GetController()->createView(ViewType::kEditor);
     if (mView == nullptr || inContainer->GetPtr() == nullptr)
     {
-        WrapperLog().Log(Meridane::kLogGui, CLog::kError, "Standard View not created by Controller");
+        WrapperLog().Log(Meridane::kLogGui, CLog::kError,
+                         "Standard View not created by Controller");
         return;
     }
     if (mPlugFrame != nullptr)
@@ -441,8 +446,9 @@ void CFakeHostVST3::GetState(uint32_t& ioSize, unsigned char* outData)
         mVst3Loader->GetInstance().GetControllerState(controller);
     }
     const uint32_t size = WrapperChunkSize(component.size(), controller.size());
-    WrapperLog().Log(kLogFakeHost, CLog::kDebug, "GetState \n[LOG] ## controller_size = ",
-                     controller.size(), "\n[LOG] ## component_size = ", component.size());
+    WrapperLog().Log(kLogFakeHost, CLog::kDebug,
+                     "GetState \n[LOG] ## controller_size = ", controller.size(),
+                     "\n[LOG] ## component_size = ", component.size());
     if (outData == nullptr)
     {
         ioSize = size;
@@ -475,8 +481,9 @@ bool CFakeHostVST3::SetState(uint32_t inSize, const unsigned char* inData)
     }
     mVst3Loader->GetInstance().SetComponentState(component);
     mVst3Loader->GetInstance().SetControllerState(controller);
-    WrapperLog().Log(kLogFakeHost, CLog::kDebug, "SetState \n[LOG] ## component_size = ",
-                     component.size(), "\n[LOG] ## controller_size = ", controller.size());
+    WrapperLog().Log(kLogFakeHost, CLog::kDebug,
+                     "SetState \n[LOG] ## component_size = ", component.size(),
+                     "\n[LOG] ## controller_size = ", controller.size());
     return true;
 }
 

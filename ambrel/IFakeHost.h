@@ -45,8 +45,7 @@ public:
     // Name and a value (VST3: the default; VST2: the current value). False, outputs untouched,
     // when the information cannot be read; VST3 also answers false, outputs filled, for a
     // read-only or hidden parameter.
-    virtual bool GetParameterInfo(int32_t inParamIndex, std::string& outName,
-                                  float& outValue) = 0;
+    virtual bool GetParameterInfo(int32_t inParamIndex, std::string& outName, float& outValue) = 0;
     // The parameter's current normalised value on the plug-in's edit side; false, output
     // untouched, when it cannot be read.
     virtual bool GetCurrentValue(int32_t inParamIndex, double& outValue) = 0;

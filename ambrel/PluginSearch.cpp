@@ -5,10 +5,10 @@
 #include "basictools/platform/Platform.h"
 #include "standalonevst3/Vst3Hosting/Vst3Module.h"
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace Ambrel {
 
@@ -21,9 +21,8 @@ bool Opens(const std::string& inPath)
     struct stat info = {};
     if (::stat(inPath.c_str(), &info) != 0)
         return false;
-    const std::string file = S_ISDIR(info.st_mode)
-                                 ? Meridane::Vst3Hosting::Vst3Module::LibraryPathOf(inPath)
-                                 : inPath;
+    const std::string file =
+        S_ISDIR(info.st_mode) ? Meridane::Vst3Hosting::Vst3Module::LibraryPathOf(inPath) : inPath;
     std::ifstream stream(file, std::ios::binary);
     return stream.good();
 }
@@ -63,13 +62,13 @@ bool FindWrapperFile(const std::string& inFileName, std::string& outPath)
 {
     const std::string module = Meridane::GetDyLibFullPath();
     const std::string folder = Meridane::GetParentFolder(module) + "/";
-    std::vector<std::string> folders = {folder, folder + "resources/",
-                                        folder + "../resources/", ""};
+    std::vector<std::string> folders = {folder, folder + "resources/", folder + "../resources/",
+                                        ""};
     std::string data;
     if (Meridane::GetKnownFolderPath(Meridane::KnownFolder::kProgramData, data))
     {
-        const std::string product = data + "/Meridane/" +
-                                    Meridane::RemoveExtension(Meridane::GetFileName(module)) + "/";
+        const std::string product =
+            data + "/Meridane/" + Meridane::RemoveExtension(Meridane::GetFileName(module)) + "/";
         folders.push_back(product);
         folders.push_back(product + "resources/");
     }

@@ -52,6 +52,18 @@ CVST3Loader::CVST3Loader(IPluginFactory* inFactory, const TUID inClassId,
     IEditController* controller = mInstance.GetController();
     if (controller != nullptr)
     {
+        const int32 count = controller->getParameterCount();
+        mParameterCount = count > 0 ? static_cast<uint32_t>(count) : 0;
+    }
+    // Room for a change of every parameter (and the MIDI changes) in one block; ready before
+    // the controller can edit.
+    const int32_t queues = static_cast<int32_t>(mParameterCount) + kMidiChannels * 4;
+    mInputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues);
+    mOutputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues);
+    mPendingInput = std::make_unique<PendingParameterChanges>(mParameterCount);
+    mPendingOutput = std::make_unique<PendingParameterChanges>(mParameterCount);
+    if (controller != nullptr)
+    {
         controller->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&mUnitInfo));
         controller->queryInterface(IMidiMapping::iid, reinterpret_cast<void**>(&mMidiMapping));
         controller->setComponentHandler(static_cast<IComponentHandler*>(this));
@@ -62,15 +74,7 @@ CVST3Loader::CVST3Loader(IPluginFactory* inFactory, const TUID inClassId,
             MemoryStream stream(state.data(), static_cast<TSize>(state.size()));
             controller->setComponentState(&stream);
         }
-        const int32 count = controller->getParameterCount();
-        mParameterCount = count > 0 ? static_cast<uint32_t>(count) : 0;
     }
-    // Room for a change of every parameter (and the MIDI changes) in one block.
-    const int32_t queues = static_cast<int32_t>(mParameterCount) + kMidiChannels * 4;
-    mInputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues);
-    mOutputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues);
-    mPendingInput = std::make_unique<PendingParameterChanges>(mParameterCount);
-    mPendingOutput = std::make_unique<PendingParameterChanges>(mParameterCount);
     BuildProgramChanges();
     PrepareBuses();
     BuildMidiMapping();
@@ -175,8 +179,8 @@ bool CVST3Loader::SetupProcessing()
     setup.symbolicSampleSize = kSample32;
     setup.maxSamplesPerBlock = kMaxBlockFrames;
     float rate = 0.0f;
-    Aax::AAX_IController* controller = mParameters != nullptr ? mParameters->GetController()
-                                                              : nullptr;
+    Aax::AAX_IController* controller =
+        mParameters != nullptr ? mParameters->GetController() : nullptr;
     if (controller != nullptr && controller->GetSampleRate(&rate) == Aax::AAX_SUCCESS &&
         rate > 0.0f)
         setup.sampleRate = rate;
@@ -184,7 +188,8 @@ bool CVST3Loader::SetupProcessing()
     {
         setup.sampleRate = 44100.0;
         WrapperLog().Log(kLogWarningCategory, CLog::kNotice,
-                         AMBREL_TRACE("CVST3Loader::setupProcessing"), " Setup hard-coded to 44100");
+                         AMBREL_TRACE("CVST3Loader::setupProcessing"),
+                         " Setup hard-coded to 44100");
     }
     if (mInstance.Setup(setup) != kResultOk)
         return false;
@@ -214,9 +219,8 @@ void CVST3Loader::Process(int32_t inFrames)
         mInstance.SetProcessing(true);
         mProcessingStarted = true;
     }
-    mPendingInput->Drain([this](uint32_t inId, double inValue) {
-        mInputChanges->AddPoint(inId, 0, inValue);
-    });
+    mPendingInput->Drain(
+        [this](uint32_t inId, double inValue) { mInputChanges->AddPoint(inId, 0, inValue); });
     mOutputChanges->Clear();
     ProcessData& data = mData.Build(std::min(inFrames, kMaxBlockFrames), mInputChanges.get());
     data.outputParameterChanges = mOutputChanges.get();

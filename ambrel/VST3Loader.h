@@ -87,7 +87,10 @@ public:
     // -1 where nothing is assigned, or when the controller has no MIDI mapping.
     int32_t GetMidiMapping(int inChannel, int inController) const;
     bool HasMidiMapping() const { return mMidiMapping != nullptr; }
-    const ProgramChange& GetProgramChange(int inChannel) const { return mProgramChanges[inChannel]; }
+    const ProgramChange& GetProgramChange(int inChannel) const
+    {
+        return mProgramChanges[inChannel];
+    }
     uint32_t GetParameterCapacity() const { return mParameterCount; }
 
     // IHostApplication

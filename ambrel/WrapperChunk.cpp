@@ -6,8 +6,8 @@ namespace Ambrel {
 
 uint32_t WrapperChunkSize(std::size_t inComponentSize, std::size_t inControllerSize)
 {
-    const uint64_t size = static_cast<uint64_t>(inComponentSize) + inControllerSize +
-                          kWrapperChunkSizeExtra;
+    const uint64_t size =
+        static_cast<uint64_t>(inComponentSize) + inControllerSize + kWrapperChunkSizeExtra;
     return size <= kMaxWrapperChunkSize ? static_cast<uint32_t>(size) : 0;
 }
 

@@ -36,14 +36,14 @@ class Ambrel_Parameters;
 // One instance's algorithm context for one render call: every field is a pointer.
 struct SAmbrelContext
 {
-    int32_t* mBypass;                         // 0: data-in port, non-zero = bypassed
-    float* mSampleRate;                       // 1
-    Aax::AAX_IMIDINode* mMidiInput;           // 2: local input
-    Aax::AAX_IMIDINode* mMidiOutput;          // 3: local output
-    Aax::AAX_IMIDINode* mTransport;           // 4: transport
-    float** mInputs;                          // 5: kInputChannels pointers
-    float** mOutputs;                         // 6: kOutputChannels pointers
-    int32_t* mBufferLength;                   // 7: frames of the block
+    int32_t* mBypass;                        // 0: data-in port, non-zero = bypassed
+    float* mSampleRate;                      // 1
+    Aax::AAX_IMIDINode* mMidiInput;          // 2: local input
+    Aax::AAX_IMIDINode* mMidiOutput;         // 3: local output
+    Aax::AAX_IMIDINode* mTransport;          // 4: transport
+    float** mInputs;                         // 5: kInputChannels pointers
+    float** mOutputs;                        // 6: kOutputChannels pointers
+    int32_t* mBufferLength;                  // 7: frames of the block
     Ambrel_Parameters* const* mPrivateData;  // 8: 8 bytes written by ResetFieldData
 };
 

@@ -13,8 +13,7 @@ public:
     virtual AAX_Result GetSampleRate(float* outSampleRate) const = 0;
     // A packet for the data-in port at that context field; the host hands the latest one to
     // the next render call.
-    virtual AAX_Result PostPacket(AAX_CFieldIndex inField, const void* inData,
-                                  uint32_t inSize) = 0;
+    virtual AAX_Result PostPacket(AAX_CFieldIndex inField, const void* inData, uint32_t inSize) = 0;
 
 protected:
     ~AAX_IController() = default;

@@ -62,8 +62,7 @@ AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID inID,
     return UpdateParameterNormalizedValue(inID, inValue, AAX_eUpdateSource_Unspecified);
 }
 
-AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID inID,
-                                                                 double inValue,
+AAX_Result AAX_CEffectParameters::UpdateParameterNormalizedValue(AAX_CParamID inID, double inValue,
                                                                  AAX_EUpdateSource /*inSource*/)
 {
     AAX_IParameter* parameter = GetParameterByID(inID);

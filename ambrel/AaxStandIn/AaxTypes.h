@@ -30,7 +30,7 @@ constexpr AAX_CTypeID FourCharCode(char a, char b, char c, char d)
 }
 
 // The field index of a member of an algorithm context whose fields are all pointers.
-#define AAX_FIELD_INDEX(ContextType, member)                                                    \
+#define AAX_FIELD_INDEX(ContextType, member) \
     static_cast<::Aax::AAX_CFieldIndex>(offsetof(ContextType, member) / sizeof(void*))
 
 // Property ids of a process procedure's property map (those the wrapper sets).

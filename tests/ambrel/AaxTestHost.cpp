@@ -33,10 +33,7 @@ public:
     RecordedComponent mRecord;
 
     AAX_Result AddAudioIn(AAX_CFieldIndex inField) override { return Field("audio in", inField); }
-    AAX_Result AddAudioOut(AAX_CFieldIndex inField) override
-    {
-        return Field("audio out", inField);
-    }
+    AAX_Result AddAudioOut(AAX_CFieldIndex inField) override { return Field("audio out", inField); }
     AAX_Result AddAudioBufferLength(AAX_CFieldIndex inField) override
     {
         return Field("buffer length", inField);
@@ -309,8 +306,8 @@ AAX_IEffectGUI& AaxTestInstance::Gui()
     if (mGui == nullptr)
     {
         const RecordedEffect& effect = mCollection.mEffects.front().second;
-        auto create = reinterpret_cast<AAX_CCreateGUIProc>(
-            effect.mProcs.at(kAAX_ProcPtrID_Create_EffectGUI));
+        auto create =
+            reinterpret_cast<AAX_CCreateGUIProc>(effect.mProcs.at(kAAX_ProcPtrID_Create_EffectGUI));
         mGui = create();
         mGui->Initialize(mParameters);
     }
@@ -418,8 +415,7 @@ AAX_Result AaxTestInstance::PostPacket(AAX_CFieldIndex inField, const void* inDa
 AAX_Result AaxTestInstance::PostSetValueRequest(AAX_CParamID inID, double inValue)
 {
     mSetRequests.emplace_back(inID, inValue);
-    return mParameters->UpdateParameterNormalizedValue(inID, inValue,
-                                                       AAX_eUpdateSource_Parameter);
+    return mParameters->UpdateParameterNormalizedValue(inID, inValue, AAX_eUpdateSource_Parameter);
 }
 
 AAX_Result AaxTestInstance::PostTouchRequest(AAX_CParamID inID)

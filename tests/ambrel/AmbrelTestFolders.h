@@ -3,10 +3,10 @@
 // empty system plug-in folder list (TARNIX_PLUGIN_FOLDERS) and the manual timer, so the
 // wrapper finds only the plug-in the test installs, where the test installs it.
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace TarnixTest {
 

@@ -28,15 +28,15 @@ TEST(AmbrelRegistration, DescribesOneInstrumentWithItsFieldsNodesStemsAndPropert
     const RecordedComponent& component = effect.mComponents[0];
 
     const std::map<std::string, AAX_CFieldIndex> fields = {
-        {"data in", 0},  {"sample rate", 1},   {"audio in", 5},
+        {"data in", 0},   {"sample rate", 1},   {"audio in", 5},
         {"audio out", 6}, {"buffer length", 7}, {"private data", 8}};
     EXPECT_EQ(component.mFields, fields);
     EXPECT_EQ(component.mPacketSize, 4u);
     EXPECT_EQ(component.mPortType, 1);
     EXPECT_EQ(component.mPrivateDataSize, 8);
     ASSERT_EQ(component.mMidiNodes.size(), 3u);
-    const AAX_EMIDINodeType types[] = {AAX_eMIDINodeType_LocalInput,
-                                       AAX_eMIDINodeType_LocalOutput, AAX_eMIDINodeType_Transport};
+    const AAX_EMIDINodeType types[] = {AAX_eMIDINodeType_LocalInput, AAX_eMIDINodeType_LocalOutput,
+                                       AAX_eMIDINodeType_Transport};
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ(component.mMidiNodes[i].mField, 2 + i);
