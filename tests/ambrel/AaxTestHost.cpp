@@ -314,38 +314,55 @@ AAX_IEffectGUI& AaxTestInstance::Gui()
     return *mGui;
 }
 
-void AaxTestInstance::Render(int32_t inFrames)
+void* AaxTestInstance::PrepareContext(int32_t inFrames)
 {
     const RecordedComponent& component = mCollection.mEffects.front().second.mComponents.front();
+    mInputPointers.clear();
     for (auto& channel : mInputs)
+    {
         channel.resize(static_cast<size_t>(inFrames), 0.0f);
-    std::vector<float*> inputs;
-    for (auto& channel : mInputs)
-        inputs.push_back(channel.data());
-    std::vector<float*> outputs;
+        mInputPointers.push_back(channel.data());
+    }
+    mOutputPointers.clear();
     for (auto& channel : mOutputs)
     {
         channel.assign(static_cast<size_t>(inFrames), kMarker);
-        outputs.push_back(channel.data());
+        mOutputPointers.push_back(channel.data());
     }
-    int32_t bypass = BypassPacket();
-    int32_t frames = inFrames;
-    void* fields[16] = {};
-    fields[component.mFields.at("data in")] = &bypass;
-    fields[component.mFields.at("sample rate")] = &mSampleRate;
-    fields[component.mFields.at("audio in")] = inputs.data();
-    fields[component.mFields.at("audio out")] = outputs.data();
-    fields[component.mFields.at("buffer length")] = &frames;
-    fields[component.mFields.at("private data")] = mPrivateData;
+    mBypassValue = BypassPacket();
+    mFrames = inFrames;
+    std::fill(std::begin(mFields), std::end(mFields), nullptr);
+    mFields[component.mFields.at("data in")] = &mBypassValue;
+    mFields[component.mFields.at("sample rate")] = &mSampleRate;
+    mFields[component.mFields.at("audio in")] = mInputPointers.data();
+    mFields[component.mFields.at("audio out")] = mOutputPointers.data();
+    mFields[component.mFields.at("buffer length")] = &mFrames;
+    mFields[component.mFields.at("private data")] = mPrivateData;
     for (const RecordedComponent::MidiNode& node : component.mMidiNodes)
-        fields[node.mField] = node.mType == AAX_eMIDINodeType_LocalInput
-                                  ? static_cast<AAX_IMIDINode*>(&mMidiInput)
-                              : node.mType == AAX_eMIDINodeType_LocalOutput
-                                  ? static_cast<AAX_IMIDINode*>(&mMidiOutput)
-                                  : static_cast<AAX_IMIDINode*>(&mTransportNode);
-    void* instances[1] = {fields};
-    component.mProcessProc(instances, instances + 1);
-    mTransportNode.mTransport.mSamples += inFrames;
+        mFields[node.mField] = node.mType == AAX_eMIDINodeType_LocalInput
+                                   ? static_cast<AAX_IMIDINode*>(&mMidiInput)
+                               : node.mType == AAX_eMIDINodeType_LocalOutput
+                                   ? static_cast<AAX_IMIDINode*>(&mMidiOutput)
+                                   : static_cast<AAX_IMIDINode*>(&mTransportNode);
+    return mFields;
+}
+
+void AaxTestInstance::Render(int32_t inFrames)
+{
+    RenderTogether({this}, inFrames);
+}
+
+void AaxTestInstance::RenderTogether(const std::vector<AaxTestInstance*>& inInstances,
+                                     int32_t inFrames)
+{
+    std::vector<void*> contexts;
+    for (AaxTestInstance* instance : inInstances)
+        contexts.push_back(instance->PrepareContext(inFrames));
+    const RecordedComponent& component =
+        inInstances.front()->mCollection.mEffects.front().second.mComponents.front();
+    component.mProcessProc(contexts.data(), contexts.data() + contexts.size());
+    for (AaxTestInstance* instance : inInstances)
+        instance->mTransportNode.mTransport.mSamples += inFrames;
 }
 
 std::vector<float> AaxTestInstance::RenderLeft(int32_t inTotal, int32_t inBlock)

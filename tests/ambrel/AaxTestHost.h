@@ -159,6 +159,8 @@ public:
     // One render call of inFrames frames with the pending MIDI packets; the outputs are
     // refilled with a marker value first, so unwritten channels show.
     void Render(int32_t inFrames);
+    // One render call for several instances (one context each), in that order.
+    static void RenderTogether(const std::vector<AaxTestInstance*>& inInstances, int32_t inFrames);
     // Renders inTotal frames in blocks; packets of mMidiInput stay in the first block only.
     std::vector<float> RenderLeft(int32_t inTotal, int32_t inBlock);
 
@@ -198,6 +200,13 @@ private:
     Aax::AAX_IEffectGUI* mGui = nullptr;
     alignas(8) unsigned char mPrivateData[8] = {};
     std::map<Aax::AAX_CFieldIndex, std::vector<unsigned char>> mPackets;
+
+    void* PrepareContext(int32_t inFrames);
+    std::vector<float*> mInputPointers;
+    std::vector<float*> mOutputPointers;
+    int32_t mBypassValue = 0;
+    int32_t mFrames = 0;
+    void* mFields[16] = {};
 };
 
 }  // namespace TarnixTest

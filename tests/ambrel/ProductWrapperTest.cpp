@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using namespace Aax;
 using namespace TarnixTest;
@@ -143,7 +145,8 @@ TEST_F(ProductWrapperTest, PitchBendReachesThePluginThroughItsMidiMapping)
     for (int i = 0; i < 2; ++i)
     {
         AaxTestInstance instance;
-        instance.mMidiInput.mPackets = {MidiPacket(0, 0xE0, i == 0 ? 0x00 : 0x7F, i == 0 ? 0x40 : 0x7F),
+        instance.mMidiInput.mPackets = {MidiPacket(0, 0xE0, i == 0 ? 0x00 : 0x7F,
+                                                   i == 0 ? 0x40 : 0x7F),
                                         MidiPacket(0, 0x90, 69, 100)};
         const std::vector<float> left = instance.RenderLeft(24576, 256);
         pitch[i] = MeasurePitch(left, 9600, 24000, kRate);
@@ -151,4 +154,52 @@ TEST_F(ProductWrapperTest, PitchBendReachesThePluginThroughItsMidiMapping)
     }
     EXPECT_NEAR(pitch[0], 440.0, 1.0);
     EXPECT_GT(pitch[1], 460.0) << "bent up: " << pitch[1];
+}
+
+TEST_F(ProductWrapperTest, ChunkCarriesTheSoundAndTheStateIntoASecondInstance)
+{
+    // The peak of note 69 once the instance plays (a state being applied may hold it silent
+    // for a while, as the plug-in's processor waits for its controller).
+    const auto noteLevel = [](AaxTestInstance& ioInstance) {
+        float level = 0.0f;
+        for (int attempt = 0; attempt < 100 && level == 0.0f; ++attempt)
+        {
+            ioInstance.mMidiInput.mPackets = {MidiPacket(0, 0x90, 69, 100)};
+            const std::vector<float> left = ioInstance.RenderLeft(9600, 256);
+            ioInstance.mMidiInput.mPackets = {MidiPacket(0, 0x80, 69, 0)};
+            ioInstance.RenderLeft(4800, 256);
+            level = PeakLevel(left, 4800, 9600);
+            if (level == 0.0f)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return level;
+    };
+
+    AaxTestInstance first;
+    const float defaultLevel = noteLevel(first);
+    // "General Level" down through host automation.
+    first.Parameters().UpdateParameterNormalizedValue("0", 0.3, AAX_eUpdateSource_Parameter);
+    const float quietLevel = noteLevel(first);
+    ASSERT_LT(quietLevel, defaultLevel * 0.8f);
+    const std::vector<unsigned char> chunk = first.GetChunk(kChunkId);
+    uint32_t size = 0;
+    first.Parameters().GetChunkSize(kChunkId, &size);
+    ASSERT_EQ(chunk.size(), size);
+    uint32_t n = 0;
+    uint32_t m = 0;
+    std::memcpy(&n, chunk.data(), 4);
+    std::memcpy(&m, chunk.data() + 4 + n, 4);
+    EXPECT_EQ(size, n + m + 60);
+    EXPECT_GT(n, 0u);
+    EXPECT_GT(m, 0u);
+
+    // The plug-in applies the state by its own rule for the host "Meridane AAX Wrapper" (its
+    // processor skips the first state, which its controller's values then bring along).
+    AaxTestInstance second;
+    ASSERT_EQ(second.SetChunk(kChunkId, chunk), AAX_SUCCESS);
+    EXPECT_NEAR(noteLevel(second), quietLevel, quietLevel * 0.05f);
+    EXPECT_EQ(second.GetChunk(kChunkId), first.GetChunk(kChunkId));
+    // Applying it again changes nothing.
+    ASSERT_EQ(second.SetChunk(kChunkId, chunk), AAX_SUCCESS);
+    EXPECT_NEAR(noteLevel(second), quietLevel, quietLevel * 0.05f);
 }
