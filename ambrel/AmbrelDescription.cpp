@@ -20,6 +20,11 @@ using Meridane::CLog;
 
 namespace Ambrel {
 
+const char* WrapperPluginType()
+{
+    return AMBREL_PLUGIN_TYPE;
+}
+
 namespace {
 
 void ZeroOutputs(const SAmbrelContext& inContext, int32_t inFirstChannel, int32_t inFrames)

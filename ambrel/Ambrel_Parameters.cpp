@@ -29,7 +29,7 @@ std::unique_ptr<IFakeHost> MakeFakeHostVST2(Ambrel_Parameters* inParameters,
 Aax::AAX_IEffectParameters* Ambrel_Parameters::Create()
 {
     WrapperLog().Log(kLogParameters, CLog::kError, "Ambrel_Parameters::Create");
-    return new Ambrel_Parameters();
+    return new Ambrel_Parameters(WrapperPluginType());
 }
 
 Ambrel_Parameters::Ambrel_Parameters(const std::string& inPluginType)

@@ -33,6 +33,10 @@ inline constexpr int32_t kOutputChannels = 2 + 2 * kAuxOutputStems;
 
 class Ambrel_Parameters;
 
+// The wrapped plug-in's type in this build of the library: "vst3" (Ambrel.so) or "vst"
+// (AmbrelVst2.so, which hosts the bundle library's VST2 entry).
+const char* WrapperPluginType();
+
 // One instance's algorithm context for one render call: every field is a pointer.
 struct SAmbrelContext
 {

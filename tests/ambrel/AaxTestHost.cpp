@@ -175,13 +175,17 @@ AAX_Result RecordingCollection::SetPackageVersion(uint32_t inVersion)
 
 // --- library ------------------------------------------------------------------------------------
 
-AmbrelLibrary& AmbrelLibrary::Get()
+AmbrelLibrary& AmbrelLibrary::Get(const std::string& inPath)
 {
-    static AmbrelLibrary library;
-    return library;
+    static std::map<std::string, std::unique_ptr<AmbrelLibrary>> libraries;
+    std::unique_ptr<AmbrelLibrary>& library = libraries[inPath];
+    if (!library)
+        library = std::make_unique<AmbrelLibrary>(inPath);
+    return *library;
 }
 
-AmbrelLibrary::AmbrelLibrary() : mHandle(::dlopen(TARNIX_AMBREL_LIBRARY, RTLD_NOW | RTLD_LOCAL))
+AmbrelLibrary::AmbrelLibrary(const std::string& inPath)
+    : mHandle(::dlopen(inPath.c_str(), RTLD_NOW | RTLD_LOCAL))
 {
     if (mHandle == nullptr)
         throw std::runtime_error(std::string("Ambrel does not load: ") + ::dlerror());
@@ -268,10 +272,13 @@ AAX_CMidiPacket MidiPacket(uint32_t inTimestamp, unsigned char inStatus, unsigne
 
 // --- instance -----------------------------------------------------------------------------------
 
-AaxTestInstance::AaxTestInstance(float inSampleRate)
-    : mInputs(kInputChannels), mOutputs(kOutputChannels), mSampleRate(inSampleRate)
+AaxTestInstance::AaxTestInstance(float inSampleRate, const std::string& inLibrary)
+    : mInputs(kInputChannels),
+      mOutputs(kOutputChannels),
+      mSampleRate(inSampleRate),
+      mLibrary(AmbrelLibrary::Get(inLibrary))
 {
-    if (AmbrelLibrary::Get().Register(mCollection) != AAX_SUCCESS || mCollection.mEffects.empty())
+    if (mLibrary.Register(mCollection) != AAX_SUCCESS || mCollection.mEffects.empty())
         throw std::runtime_error("registration failed");
     const RecordedEffect& effect = mCollection.mEffects.front().second;
     auto create = reinterpret_cast<AAX_CCreateParametersProc>(

@@ -82,13 +82,15 @@ private:
 class AmbrelLibrary
 {
 public:
-    static AmbrelLibrary& Get();
+    // The library at that path (Ambrel.so unless said otherwise), loaded on first use.
+    static AmbrelLibrary& Get(const std::string& inPath = TARNIX_AMBREL_LIBRARY);
     void* Symbol(const char* inName) const;
     // ACFRegisterPlugin with the collection.
     Aax::AAX_Result Register(RecordingCollection& ioCollection) const;
 
+    explicit AmbrelLibrary(const std::string& inPath);
+
 private:
-    AmbrelLibrary();
     void* mHandle = nullptr;
 };
 
@@ -147,7 +149,8 @@ public:
     static constexpr int kOutputChannels = 34;
 
     // Registers (once per instance) and creates the parameters object; Initialize follows.
-    explicit AaxTestInstance(float inSampleRate = 48000.0f);
+    explicit AaxTestInstance(float inSampleRate = 48000.0f,
+                             const std::string& inLibrary = TARNIX_AMBREL_LIBRARY);
     ~AaxTestInstance();
 
     const RecordingCollection& Registration() const { return mCollection; }
@@ -196,6 +199,7 @@ public:
 
 private:
     RecordingCollection mCollection;
+    AmbrelLibrary& mLibrary;
     Aax::AAX_IEffectParameters* mParameters = nullptr;
     Aax::AAX_IEffectGUI* mGui = nullptr;
     alignas(8) unsigned char mPrivateData[8] = {};

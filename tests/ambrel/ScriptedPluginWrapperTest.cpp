@@ -28,8 +28,7 @@ constexpr AAX_CTypeID kChunkId = FourCharCode('T', 'R', 'X', '3');
 class ScriptedPluginWrapperTest : public ::testing::Test
 {
 protected:
-    ScriptedPluginWrapperTest()
-        : mModule(::dlopen(TARNIX_FAKE_VST3_MODULE, RTLD_NOW | RTLD_LOCAL))
+    ScriptedPluginWrapperTest() : mModule(::dlopen(TARNIX_FAKE_VST3_MODULE, RTLD_NOW | RTLD_LOCAL))
     {
         auto control = reinterpret_cast<FakeVst3Control* (*)()>(
             mModule != nullptr ? ::dlsym(mModule, "FakeVst3GetControl") : nullptr);
@@ -72,8 +71,8 @@ TEST_F(ScriptedPluginWrapperTest, OnlyTheMakersPluginIsHosted)
     {
         const char* mVendor;
         bool mHosted;
-    } cases[] = {{"Meridane", true}, {"MERIDANE", true}, {"Meridane ", false},
-                 {"Meridane Audio", false}, {"Other", false}, {"", false}};
+    } cases[] = {{"Meridane", true},        {"MERIDANE", true}, {"Meridane ", false},
+                 {"Meridane Audio", false}, {"Other", false},   {"", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mVendor);
@@ -196,10 +195,10 @@ TEST_F(ScriptedPluginWrapperTest, TruncatedOversizedAndLyingChunksAreRefused)
 TEST_F(ScriptedPluginWrapperTest, MidiBecomesEventsAndMappedChangesThatTheTimerHandsOver)
 {
     AaxTestInstance instance;
-    instance.mMidiInput.mPackets = {
-        MidiPacket(0, 0x90, 60, 100, true), MidiPacket(1, 0x90, 60, 0), MidiPacket(2, 0x80, 61, 64),
-        MidiPacket(3, 0xB0, 20, 10),        MidiPacket(4, 0xB1, 3, 127), MidiPacket(5, 0xB0, 20, 0),
-        MidiPacket(6, 0xE0, 0, 64),         MidiPacket(7, 0xF8, 0, 0)};
+    instance.mMidiInput.mPackets = {MidiPacket(0, 0x90, 60, 100, true), MidiPacket(1, 0x90, 60, 0),
+                                    MidiPacket(2, 0x80, 61, 64),        MidiPacket(3, 0xB0, 20, 10),
+                                    MidiPacket(4, 0xB1, 3, 127),        MidiPacket(5, 0xB0, 20, 0),
+                                    MidiPacket(6, 0xE0, 0, 64),         MidiPacket(7, 0xF8, 0, 0)};
     instance.Render(64);
     ASSERT_EQ(mControl->mProcessedEvents.size(), 1u);
     const std::vector<Event>& events = mControl->mProcessedEvents[0];
@@ -301,7 +300,8 @@ TEST_F(ScriptedPluginWrapperTest, SetChunkWhileAnotherThreadRendersGivesSilenceO
         {
             instance.Render(32);
             const std::vector<float>& left = instance.mOutputs[0];
-            const bool allZero = std::all_of(left.begin(), left.end(), [](float v) { return v == 0.0f; });
+            const bool allZero =
+                std::all_of(left.begin(), left.end(), [](float v) { return v == 0.0f; });
             const bool allPlayed =
                 std::all_of(left.begin(), left.end(), [](float v) { return v == 0.25f; });
             if (allZero)
