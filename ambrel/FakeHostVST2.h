@@ -69,7 +69,7 @@ private:
     Vst2::VstEvents mEventBlock = {};
     Aax::AAX_IViewContainer* mViewContainer = nullptr;
     bool mViewSizePending = true;
-    std::vector<float> mScratch;                      // spare channels, silent
+    std::vector<float> mScratch;  // spare channels, silent
 };
 
 }  // namespace Ambrel

@@ -1,7 +1,9 @@
 #pragma once
-// The wrapper's log: the foundation's CLog in the wrapper's flavour. Lines go through the
-// log's rings, a category that no "log.conf" names neither logs nor raises, and a new log
-// applies "<application data>/Meridane/log.conf" when that file exists.
+// The wrapper's log: the foundation's CLog in the wrapper's flavour (its ring output). Lines go
+// through the log's rings, a category that no "log.conf" names neither logs nor raises, the
+// configuration knows no "ExtendedFilename" key (such a line names a category) and only a bare
+// output file name gets the start time (a path is used as given), and a new log applies
+// "<application data>/Meridane/log.conf" when that file exists.
 //
 // Every wrapper instance (Ambrel_Parameters) is a user from its construction to its
 // destruction; the last user to go destroys the log, so instances that live on keep logging.

@@ -356,7 +356,10 @@ void* AaxTestInstance::PrepareContext(int32_t inFrames)
 
 void AaxTestInstance::Render(int32_t inFrames)
 {
-    RenderTogether({this}, inFrames);
+    // Without a container of its own, so a render call of the host allocates nothing.
+    void* contexts[1] = {PrepareContext(inFrames)};
+    mCollection.mEffects.front().second.mComponents.front().mProcessProc(contexts, contexts + 1);
+    mTransportNode.mTransport.mSamples += inFrames;
 }
 
 void AaxTestInstance::RenderTogether(const std::vector<AaxTestInstance*>& inInstances,

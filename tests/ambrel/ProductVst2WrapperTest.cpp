@@ -84,13 +84,12 @@ TEST_F(ProductVst2WrapperTest, LogsTheCheckSequenceWhenTheBundleCategoryIsAtDebu
         AaxTestInstance instance(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);
         EXPECT_GT(instance.Parameters().GetNumberOfParameters(), 1);
     }
-    // The log appends its start time to the file's name.
+    // The wrapper's log writes to a path exactly as the configuration names it.
     std::stringstream text;
-    for (const auto& entry : std::filesystem::directory_iterator(mFolders.Root()))
-        if (entry.path().filename().string().rfind("ambrel.log", 0) == 0)
-            text << std::ifstream(entry.path()).rdbuf();
-    for (const char* line : {"HOST> Init check sequence...", "Vendor = Meridane", "Iterate Program OK",
-                             "Iterate parameters OK", "Can do receiveVstEvents", "Can-Do OK",
-                             "HOST> Process Replacing...", "HOST> Done..."})
+    text << std::ifstream(log).rdbuf();
+    for (const char* line :
+         {"HOST> Init check sequence...", "Vendor = Meridane", "Iterate Program OK",
+          "Iterate parameters OK", "Can do receiveVstEvents", "Can-Do OK",
+          "HOST> Process Replacing...", "HOST> Done..."})
         EXPECT_NE(text.str().find(line), std::string::npos) << line;
 }

@@ -336,3 +336,34 @@ TEST_F(ScriptedPluginWrapperTest, LoggingGoesOnWhenOneOfTwoInstancesIsDestroyed)
     second.Render(32);
     EXPECT_EQ(Peak(second.mOutputs[0]), 0.25f);
 }
+
+TEST_F(ScriptedPluginWrapperTest, GuiWithoutAnEditorViewKeepsTheHostsSizeAndStillRunsTheTimer)
+{
+    AaxTestInstance instance;
+    AAX_IEffectGUI& gui = instance.Gui();
+    // The scripted controller creates no editor view, as the product's does today.
+    FakeViewContainer none;
+    FakeViewContainer x11;
+    x11.mType = AAX_eViewContainer_Type_X11;
+    x11.mNative = reinterpret_cast<void*>(static_cast<uintptr_t>(0x2a00001));
+    for (FakeViewContainer* container : {&none, &x11})
+    {
+        SCOPED_TRACE(container->mType);
+        ASSERT_EQ(gui.SetViewContainer(container), AAX_SUCCESS);
+        AAX_Point size;
+        size.vert = 300.0f;
+        size.horz = 400.0f;
+        EXPECT_EQ(gui.GetViewSize(&size), AAX_SUCCESS);
+        EXPECT_EQ(size.vert, 300.0f);
+        EXPECT_EQ(size.horz, 400.0f);
+        EXPECT_TRUE(container->mSizeRequests.empty());
+        ASSERT_EQ(gui.SetViewContainer(nullptr), AAX_SUCCESS);
+    }
+    // After the container is gone the timer still reaches the plug-in.
+    instance.mMidiInput.mPackets = {MidiPacket(0, 0xB0, 7, 127)};
+    instance.Render(32);
+    mControl->mJournal.clear();
+    EXPECT_EQ(gui.TimerWakeup(), AAX_SUCCESS);
+    EXPECT_EQ(mControl->Lines("controller setParamNormalized"),
+              std::vector<std::string>{"controller setParamNormalized 1007 1.000000"});
+}
