@@ -34,8 +34,9 @@ std::vector<Aax::AAX_CMidiPacket> BlockPackets(int32_t inFrames)
         const auto at = static_cast<uint32_t>(i * inFrames / (kPackets / 2));
         const auto pitch = static_cast<unsigned char>(48 + i % 24);
         packets.push_back(MidiPacket(at, 0x90, pitch, 90));
-        packets.push_back(MidiPacket(std::min<uint32_t>(at + 2, static_cast<uint32_t>(inFrames - 1)),
-                                     0x80, pitch, 0));
+        packets.push_back(
+            MidiPacket(std::min<uint32_t>(at + 2, static_cast<uint32_t>(inFrames - 1)), 0x80, pitch,
+                       0));
     }
     return packets;
 }
@@ -59,8 +60,7 @@ void BM_AmbrelBlock(benchmark::State& state)
         state.PauseTiming();
         value = value > 0.9 ? 0.1 : value + 0.01;
         for (int p = 0; p < kAutomated && p < parameters; ++p)
-            instance.Parameters().UpdateParameterNormalizedValue(std::to_string(p).c_str(),
-                                                                 value,
+            instance.Parameters().UpdateParameterNormalizedValue(std::to_string(p).c_str(), value,
                                                                  Aax::AAX_eUpdateSource_Parameter);
         instance.mMidiInput.mPackets.assign(packets.begin(), packets.end());
         state.ResumeTiming();
@@ -102,11 +102,12 @@ void BM_DirectBlock(benchmark::State& state)
         float* outputs[2] = {left.data(), right.data()};
         std::vector<Steinberg::Vst::Event> events;
         for (const Aax::AAX_CMidiPacket& packet : BlockPackets(frames))
-            events.push_back((packet.mData[0] & 0xF0) == 0x90
-                                 ? HostedPlugin::NoteOn(static_cast<Steinberg::int32>(packet.mTimestamp),
-                                                        packet.mData[1], 90.0f / 127.0f)
-                                 : HostedPlugin::NoteOff(static_cast<Steinberg::int32>(packet.mTimestamp),
-                                                         packet.mData[1]));
+            events.push_back(
+                (packet.mData[0] & 0xF0) == 0x90
+                    ? HostedPlugin::NoteOn(static_cast<Steinberg::int32>(packet.mTimestamp),
+                                           packet.mData[1], 90.0f / 127.0f)
+                    : HostedPlugin::NoteOff(static_cast<Steinberg::int32>(packet.mTimestamp),
+                                            packet.mData[1]));
         std::vector<HostedPlugin::ParameterChange> changes;
         double value = 0.0;
         for (auto _ : state)
