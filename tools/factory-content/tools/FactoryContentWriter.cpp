@@ -7,7 +7,7 @@
 // configuration land in <resources folder> (FactoryContentWriter.h gives the layout). Exit
 // status 1, with the reason on standard error, when the source or a file fails.
 
-#include "jucemeridanelib/FactoryContent/FactoryContentWriter.h"
+#include "tools/factory-content/FactoryContentWriter.h"
 
 #include <exception>
 #include <iostream>

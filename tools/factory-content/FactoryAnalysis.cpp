@@ -1,4 +1,4 @@
-#include "jucemeridanelib/FactoryContent/FactoryAnalysis.h"
+#include "tools/factory-content/FactoryAnalysis.h"
 
 #include <algorithm>
 #include <cmath>

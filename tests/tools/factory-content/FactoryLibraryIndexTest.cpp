@@ -1,8 +1,8 @@
 // The factory pack as the preset library sees it: the generated tree, installed under a presets
 // root as the plug-in installs it, is indexed by the library update like any pack, each preset
 // with its factory pack, type, sound designer and characteristics.
-#include "jucemeridanelib/FactoryContent/FactoryContentWriter.h"
-#include "jucemeridanelib/FactoryContent/FactoryPresetBuilder.h"
+#include "tools/factory-content/FactoryContentWriter.h"
+#include "tools/factory-content/FactoryPresetBuilder.h"
 
 #include "FactoryTestSupport.h"
 

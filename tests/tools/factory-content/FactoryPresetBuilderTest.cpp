@@ -1,7 +1,7 @@
 // Building presets from the source against the product's own contents description: values by
 // knob position and by item text, the parameters every preset carries, the identity, the curve
 // data, and the faults a source can hold.
-#include "jucemeridanelib/FactoryContent/FactoryPresetBuilder.h"
+#include "tools/factory-content/FactoryPresetBuilder.h"
 
 #include "FactoryTestSupport.h"
 

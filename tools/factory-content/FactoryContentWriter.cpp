@@ -1,6 +1,6 @@
-#include "jucemeridanelib/FactoryContent/FactoryContentWriter.h"
+#include "tools/factory-content/FactoryContentWriter.h"
 
-#include "jucemeridanelib/FactoryContent/FactoryPresetBuilder.h"
+#include "tools/factory-content/FactoryPresetBuilder.h"
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"

@@ -1,4 +1,4 @@
-#include "jucemeridanelib/FactoryContent/FactoryParamTable.h"
+#include "tools/factory-content/FactoryParamTable.h"
 
 #include "basictools/CException.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"

@@ -11,7 +11,7 @@
 // envelope is extended with the floor). Two
 // renderings of one preset have distance 0; presets a listener tells apart lie several dB away.
 
-#include "jucemeridanelib/FactoryContent/FactoryEngineRig.h"
+#include "tools/factory-content/FactoryEngineRig.h"
 
 #include <string>
 #include <vector>

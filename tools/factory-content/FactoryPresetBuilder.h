@@ -16,8 +16,8 @@
 // 0..1 or a value given for a parameter that presets do not carry throws CException naming the
 // preset and the parameter.
 
-#include "jucemeridanelib/FactoryContent/FactoryPackSource.h"
-#include "jucemeridanelib/FactoryContent/FactoryParamTable.h"
+#include "tools/factory-content/FactoryPackSource.h"
+#include "tools/factory-content/FactoryParamTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
 
 #include <string>

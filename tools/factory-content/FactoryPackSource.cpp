@@ -1,4 +1,4 @@
-#include "jucemeridanelib/FactoryContent/FactoryPackSource.h"
+#include "tools/factory-content/FactoryPackSource.h"
 
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/Preset/PresetVocabulary.h"

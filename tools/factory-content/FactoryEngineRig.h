@@ -20,7 +20,7 @@
 // Not copyable. Its constructor sets the process-wide resources folder (Meridane::Resources)
 // to the work folder, where the engine host looks for the library.
 
-#include "jucemeridanelib/FactoryContent/FactoryPackSource.h"
+#include "tools/factory-content/FactoryPackSource.h"
 #include "jucemeridanelib/Preset/PresetData.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "jucemeridanelib/FactoryContent/FactoryPresetBuilder.h"
+#include "tools/factory-content/FactoryPresetBuilder.h"
 
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 

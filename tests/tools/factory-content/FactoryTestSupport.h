@@ -3,8 +3,8 @@
 // the generated content are, the product's parameter table (loaded once per process, as the
 // contents loader allows) and the shipped pack's source.
 
-#include "jucemeridanelib/FactoryContent/FactoryPackSource.h"
-#include "jucemeridanelib/FactoryContent/FactoryParamTable.h"
+#include "tools/factory-content/FactoryPackSource.h"
+#include "tools/factory-content/FactoryParamTable.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "jucemeridanelib/FactoryContent/FactoryEngineRig.h"
+#include "tools/factory-content/FactoryEngineRig.h"
 
 #include "basictools/CException.h"
 #include "basictools/resources/Resources.h"

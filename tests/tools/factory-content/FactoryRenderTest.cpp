@@ -3,10 +3,10 @@
 // motion sequence): the sound is finite, neither too quiet nor clipping, free of DC offset, and
 // no two presets sound alike. Also the default MIDI configuration: controller 74 moves the
 // cutoff of what is playing.
-#include "jucemeridanelib/FactoryContent/FactoryAnalysis.h"
-#include "jucemeridanelib/FactoryContent/FactoryContentWriter.h"
-#include "jucemeridanelib/FactoryContent/FactoryEngineRig.h"
-#include "jucemeridanelib/FactoryContent/FactoryPresetBuilder.h"
+#include "tools/factory-content/FactoryAnalysis.h"
+#include "tools/factory-content/FactoryContentWriter.h"
+#include "tools/factory-content/FactoryEngineRig.h"
+#include "tools/factory-content/FactoryPresetBuilder.h"
 
 #include "FactoryTestSupport.h"
 

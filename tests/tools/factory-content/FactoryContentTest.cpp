@@ -1,8 +1,8 @@
 // The shipped factory content: the pack's source obeys its rules, the build generated exactly
 // that pack, the factory playlist starts with Init and names every preset, and the default MIDI
 // configuration loads and drives the parameters a poly synth player expects.
-#include "jucemeridanelib/FactoryContent/FactoryContentWriter.h"
-#include "jucemeridanelib/FactoryContent/FactoryPresetBuilder.h"
+#include "tools/factory-content/FactoryContentWriter.h"
+#include "tools/factory-content/FactoryPresetBuilder.h"
 
 #include "FactoryTestSupport.h"
 

@@ -1,7 +1,7 @@
 // Writing the factory content into a resources folder: the bank holds exactly the source's
 // presets after every run, a faulty source leaves the previous content as it was, and the MIDI
 // configuration names only parameters the product has.
-#include "jucemeridanelib/FactoryContent/FactoryContentWriter.h"
+#include "tools/factory-content/FactoryContentWriter.h"
 
 #include "FactoryTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The factory pack's source reader: the form of a preset, the vocabulary it may use, the rules
 // that span the pack, and the expansion of motion-recorder curves into their 384 points.
-#include "jucemeridanelib/FactoryContent/FactoryPackSource.h"
+#include "tools/factory-content/FactoryPackSource.h"
 
 #include "basictools/CException.h"
 #include "basictools/LogTestSupport.h"

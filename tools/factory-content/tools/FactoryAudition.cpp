@@ -10,9 +10,9 @@
 // moves a host parameter after each preset is loaded, as a controller would (the modulation
 // wheel: --set VST3_CtrlModWheel=0.8).
 
-#include "jucemeridanelib/FactoryContent/FactoryAnalysis.h"
-#include "jucemeridanelib/FactoryContent/FactoryEngineRig.h"
-#include "jucemeridanelib/FactoryContent/FactoryPresetBuilder.h"
+#include "tools/factory-content/FactoryAnalysis.h"
+#include "tools/factory-content/FactoryEngineRig.h"
+#include "tools/factory-content/FactoryPresetBuilder.h"
 
 #include <cstdint>
 #include <cstdio>
