@@ -1,10 +1,10 @@
 #include "tools/factory-content/FactoryContentWriter.h"
 
-#include "tools/factory-content/FactoryPresetBuilder.h"
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/Preset/PresetVocabulary.h"
+#include "tools/factory-content/FactoryPresetBuilder.h"
 
 #include "basictools/CException.h"
 #include "basictools/platform/Platform.h"

@@ -25,10 +25,10 @@
 // Every failure throws CException (a preset that does not verify, a file that cannot be
 // written, an unknown parameter in the MIDI configuration). Calling thread only.
 
-#include "tools/factory-content/FactoryPackSource.h"
-#include "tools/factory-content/FactoryParamTable.h"
 #include "jucemeridanelib/Preset/FactoryPresetInstall.h"
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "tools/factory-content/FactoryPackSource.h"
+#include "tools/factory-content/FactoryParamTable.h"
 
 #include <string>
 #include <vector>

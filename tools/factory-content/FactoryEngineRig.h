@@ -20,8 +20,8 @@
 // Not copyable. Its constructor sets the process-wide resources folder (Meridane::Resources)
 // to the work folder, where the engine host looks for the library.
 
-#include "tools/factory-content/FactoryPackSource.h"
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "tools/factory-content/FactoryPackSource.h"
 
 #include <cstdint>
 #include <memory>

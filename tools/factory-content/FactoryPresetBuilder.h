@@ -16,9 +16,9 @@
 // 0..1 or a value given for a parameter that presets do not carry throws CException naming the
 // preset and the parameter.
 
+#include "jucemeridanelib/Preset/PresetData.h"
 #include "tools/factory-content/FactoryPackSource.h"
 #include "tools/factory-content/FactoryParamTable.h"
-#include "jucemeridanelib/Preset/PresetData.h"
 
 #include <string>
 #include <vector>
