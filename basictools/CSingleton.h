@@ -38,6 +38,12 @@ public:
         return instance;
     }
 
+    // True while an instance exists (creates none).
+    static bool HasInstance()
+    {
+        return sInstance.mPointer.load(std::memory_order_acquire) != nullptr;
+    }
+
     // Deletes the instance, if any, and clears the pointer.
     static void DestroyInstance()
     {

@@ -53,6 +53,13 @@ HostedPlugin::~HostedPlugin()
     Destroy();
 }
 
+tresult PLUGIN_API RunLoopHostApplication::queryInterface(const TUID iid, void** obj)
+{
+    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        return mRunLoop.queryInterface(iid, obj);
+    return HostApplication::queryInterface(iid, obj);
+}
+
 bool HostedPlugin::Create(IPluginFactory* factory, const TUID processorClass, std::string& error)
 {
     Destroy();
@@ -61,7 +68,7 @@ bool HostedPlugin::Create(IPluginFactory* factory, const TUID processorClass, st
         error = "no factory";
         return false;
     }
-    mHostApplication = std::make_unique<HostApplication>();
+    mHostApplication = std::make_unique<RunLoopHostApplication>(mRunLoop);
     mHostContext = static_cast<IHostApplication*>(mHostApplication.get());
 
     IComponent* component = nullptr;

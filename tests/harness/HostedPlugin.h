@@ -9,6 +9,7 @@
 // Process runs on the calling thread (tests may call it from another thread than the one that
 // created the instance, as hosts do). Nothing here is thread-safe otherwise.
 
+#include "HeadlessRunLoop.h"
 #include "wrapperlib/SdkHelpers/EventList.h"
 #include "wrapperlib/SdkHelpers/ParameterChanges.h"
 
@@ -25,6 +26,18 @@
 #include <vector>
 
 namespace TarnixTest {
+
+// The SDK's host application that also offers the host's run loop (HeadlessRunLoop.h), as a
+// Linux host that lends its run loop through the host context does.
+class RunLoopHostApplication : public Steinberg::Vst::HostApplication
+{
+public:
+    explicit RunLoopHostApplication(HeadlessRunLoop& inRunLoop) : mRunLoop(inRunLoop) {}
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+
+private:
+    HeadlessRunLoop& mRunLoop;
+};
 
 // What the controller told its host.
 class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler
@@ -96,6 +109,8 @@ public:
     Steinberg::Vst::IAudioProcessor* GetProcessor() const { return mProcessor; }
     Steinberg::Vst::IEditController* GetController() const { return mController; }
     RecordingComponentHandler& GetComponentHandler() { return mHandler; }
+    // The run loop the host lends the plug-in (its UI thread's): turned by the test.
+    HeadlessRunLoop& GetRunLoop() { return mRunLoop; }
 
     // Event helpers for the main event bus, channel 0.
     static Steinberg::Vst::Event NoteOn(Steinberg::int32 offset, Steinberg::int16 pitch,
@@ -109,6 +124,8 @@ private:
 
     // The SDK's host application counts no references (it lives as long as its owner), so it
     // is owned here and handed out as a plain context.
+    // Declared first: the plug-in's handlers leave it before it goes.
+    HeadlessRunLoop mRunLoop;
     std::unique_ptr<Steinberg::Vst::HostApplication> mHostApplication;
     Steinberg::IPtr<Steinberg::FUnknown> mHostContext;
     Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;

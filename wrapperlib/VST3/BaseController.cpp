@@ -8,8 +8,10 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/Preset/FactoryPresetInstall.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/Preset/PresetData.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
+#include "wrapperlib/MessageThread/JuceRunLoopBridge.h"
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/Shared/UserDataFolder.h"
 #include "wrapperlib/VST3/BaseControllerMessageListener.h"
@@ -159,6 +161,8 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* in
         const Steinberg::tresult result = EditControllerEx1::initialize(inContext);
         if (result != Steinberg::kResultOk)
             return result;
+        Steinberg::FUnknownPtr<Steinberg::Linux::IRunLoop> runLoop(inContext);
+        mJuceLoop = JuceRunLoopBridge::Attach(runLoop);
         return InitializeSteps();
     }
     catch (const std::exception& exception)
@@ -210,11 +214,15 @@ Steinberg::tresult BaseController::InitializeSteps()
     mParamMappingMgr->LoadSlot(0, JuceMeridaneLib::GetInstrumentIndexFromFullName(
                                       mSlotInstruments[0]));
 
-    if (mPresetManager->LoadStartupPreset())
+    // The start-up preset comes in as a state does: its saved-in-state values, then the preset
+    // made current on slot 0.
+    JuceMeridaneLib::PresetData startup;
+    if (mPresetManager->ReadStartupPreset(startup))
     {
         Logger().Log(kLogDescription, CLog::kNotice, "[Controller] Preset Initialization");
-        if (mPresetManager->HasPresetBrowser())
-            mPresetManager->SetBrowserRefreshNeeded(true);
+        setStateFromPresetData(startup, true);
+        mPresetManager->SetBrowserRefreshNeeded(true);
+        mPresetManager->SetBrowserPlaylistMode(true);
     }
 
     if (mServices.mCreateValueTexts)
@@ -363,6 +371,7 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
         failed = true;
     }
     SetInitialized(false);
+    mJuceLoop.reset();
     UnregisterJuceGui(this);
     return failed ? Steinberg::kResultFalse : result;
 }

@@ -42,7 +42,9 @@
 // threads stop before terminate, which drops the listener they post to. JUCE's message
 // manager exists while any controller does (each holds a ScopedJuceInitialiser_GUI); the
 // thread that created it is the message thread, and whoever runs that thread's loop (the
-// editor, or the module through the host's run loop) delivers the posted changes.
+// editor, or the module through the host's run loop: JuceRunLoopBridge, attached at initialize
+// when the host context offers a Linux run loop) delivers the posted changes and JUCE's timer
+// ticks (the preset browser's among them).
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Standalone/StandaloneHostLink.h"
@@ -80,6 +82,7 @@ namespace WrapperLib {
 
 class BaseControllerMessageListener;
 class IControllerView;
+class JuceRunLoopBridge;
 class PresetManager;
 
 class BaseController : public Steinberg::Vst::EditControllerEx1,
@@ -485,6 +488,9 @@ private:
     std::unique_ptr<IControllerOutputMidi> mOutputMidiManager;
     std::unique_ptr<IParamValueTexts> mValueTexts;
     NKSHostNotifier* mNKSHostNotifier = nullptr;  // not owned
+    // JUCE's messages and timers delivered by the host's run loop, when its context lends one
+    // (JuceRunLoopBridge.h); from initialize to terminate.
+    std::shared_ptr<JuceRunLoopBridge> mJuceLoop;
 };
 
 }  // namespace WrapperLib

@@ -59,6 +59,8 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
       mPlaylistFile(options.playlists != nullptr ? options.playlists : mOwnPlaylistFile.get()),
       mUpdate(mModel, mRows, *mFiles, {mStopUpdateRequested, mUpdateRefreshRequested},
               mProductInstrument, mPlaylistFile),
+      mCounterPollMs(options.counterPollMs > 0 ? options.counterPollMs : kCounterPollMs),
+      mLoadBrowsedPreset(std::move(options.loadBrowsedPreset)),
       mTimers(options.timers ? std::move(options.timers) : std::make_unique<ManualBrowserTimers>())
 {
     mTimers->SetCallback([this](int timerId) { timerCallback(timerId); });
@@ -125,7 +127,7 @@ void PresetBrowserController::DecideUpdate(bool asynchronous)
     if (claim.mResult != kSqliteOk || !claim.mClaimed)
     {
         // Another instance updates (or the library cannot be read): watch its changes.
-        mTimers->StartTimer(kUpdateTimer, kCounterPollMs);
+        mTimers->StartTimer(kUpdateTimer, mCounterPollMs);
         return;
     }
     if (!asynchronous)
@@ -208,7 +210,7 @@ void PresetBrowserController::OnUpdateTimer()
         std::uint64_t timestamp = 0;
         if (mModel.GetStatus(kStatusUpdateCounter, counter, timestamp) == kSqliteOk)
             mLastUpdateCounter = counter;
-        mTimers->StartTimer(kUpdateTimer, kCounterPollMs);
+        mTimers->StartTimer(kUpdateTimer, mCounterPollMs);
         return;
     }
     if (mUpdateRefreshRequested.load())
@@ -566,10 +568,18 @@ void PresetBrowserController::BrowsePresetDelayed(int step)
 void PresetBrowserController::ApplyBrowseSelection()
 {
     const int browsed = mModel.TakeBrowsedPreset();
-    if (browsed == -1 || mBrowser == nullptr)
+    if (browsed == -1)
         return;
-    mBrowser->SetSelectedPreset(browsed);
-    mBrowser->SetHighlightedRow(-1);
+    if (mBrowser != nullptr)
+    {
+        mBrowser->SetSelectedPreset(browsed);
+        mBrowser->SetHighlightedRow(-1);
+        return;
+    }
+    // A hardware controller is mostly used with the editor closed: the preset loads all the
+    // same, when the browsed entry became current (it has an instrument and a file).
+    if (mLoadBrowsedPreset && mModel.GetCurrentIndex() == browsed)
+        mLoadBrowsedPreset(mModel.GetCurrentPresetPath());
 }
 
 std::vector<IPresetFilterList*> PresetBrowserController::GetBrowsableLists() const
@@ -845,6 +855,16 @@ bool PresetBrowserController::linkPresetToCharacteristics(const std::vector<std:
 bool PresetBrowserController::SetFavorite(const std::vector<std::int64_t>& keys, bool favorite)
 {
     const bool allMarked = mRows.SetFavorite(keys, favorite);
+    // Other instances notice a library change through "UpdateCounter" only; this one already
+    // shows it.
+    if (!keys.empty())
+    {
+        mModel.IncrementUpdateCounter();
+        std::string counter;
+        std::uint64_t timestamp = 0;
+        if (mModel.GetStatus(kStatusUpdateCounter, counter, timestamp) == kSqliteOk)
+            mLastUpdateCounter = counter;
+    }
     for (PresetResultEntry& entry : mModel.GetResults())
         if (std::find(keys.begin(), keys.end(), entry.presetKey) != keys.end())
         {

@@ -61,6 +61,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -92,6 +93,13 @@ struct PresetBrowserControllerOptions
     std::optional<PlaylistFileLocation> playlistFile;
     // This product's row of the instrument table; the current product's when negative.
     int productInstrument = -1;
+    // How often timer 0 polls other instances' changes (kCounterPollMs unless a test asks for
+    // less).
+    int counterPollMs = 5000;
+    // Loads the preset of a hardware browse selection applied while no browser panel is
+    // registered (the editor is closed): the owner reads the file at that path and applies it.
+    // Not set: the selection only becomes the current preset.
+    std::function<void(const std::string& path)> loadBrowsedPreset;
 };
 
 class PresetBrowserController
@@ -129,6 +137,10 @@ public:
     bool UpdateDatabase(bool synchronous, bool skipOtherFolders);
     // A background update was started and not collected yet.
     bool IsUpdatePending() const { return mUpdateResult.valid(); }
+    // Asks timer 0's next tick to reload the filter lists and refresh the browser (after a
+    // state or the start-up preset changed the current preset); false withdraws the request.
+    void SetRefreshNeeded(bool needed) { mUpdateRefreshRequested.store(needed); }
+    bool IsRefreshNeeded() const { return mUpdateRefreshRequested.load(); }
     // What the last update of this controller changed.
     PresetLibraryUpdateStats GetLastUpdateStats() const;
 
@@ -184,7 +196,8 @@ public:
     std::string BrowsePreset(int step);
     // The same, then the browsed preset is applied 1000 ms after the last step (timer 1).
     void BrowsePresetDelayed(int step);
-    // The browsed result becomes current and, with the editor open, selected and loaded.
+    // The browsed result becomes current and is loaded: with the editor open through the
+    // browser panel, with it closed through the owner's loadBrowsedPreset.
     void ApplyBrowseSelection();
     // The filter cursor over the items of the types, factory packs, user packs,
     // characteristics and instruments lists taken as one sequence; only items that still
@@ -227,7 +240,8 @@ public:
                                    std::int64_t time, bool ownTransaction);
     bool linkPresetToCharacteristics(const std::vector<std::string>& names, std::int64_t key,
                                      bool ownTransaction);
-    // Rows and files; the results' favourite marks follow.
+    // Rows and files; the results' favourite marks follow, and "UpdateCounter" grows so that
+    // other instances reload.
     bool SetFavorite(const std::vector<std::int64_t>& keys, bool favorite);
     bool DeletePresetByKey(std::int64_t key);
     // An edit of one preset; the current preset follows its file.
@@ -296,6 +310,8 @@ private:
     std::atomic<bool> mStopUpdateRequested{false};
     std::string mLastUpdateCounter = "0";
     PresetLibraryUpdateStats mLastStats;  // written by the update, read after it
+    int mCounterPollMs = kCounterPollMs;
+    std::function<void(const std::string&)> mLoadBrowsedPreset;
 
     // Last, so that it goes first: no tick reaches a half-destroyed controller.
     std::unique_ptr<IBrowserTimers> mTimers;

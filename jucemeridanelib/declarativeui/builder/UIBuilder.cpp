@@ -43,7 +43,7 @@ std::string KnownInstrumentFolder(const std::string& instrumentName)
 
 }  // namespace
 
-UIBuilder::UIBuilder(PresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
+UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
                      SmartComponent* rootComponent, int slotIndex)
     : mRootComponent(rootComponent),
       mPresetManager(presetManager),

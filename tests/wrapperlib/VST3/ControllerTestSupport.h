@@ -188,7 +188,6 @@ public:
             throw std::out_of_range("invalid vector<T> subscript");
         mValidated.push_back(inIndex);
     }
-    bool LoadStartupPreset() override { return mStartupPreset; }
     bool IsPresetLoading() override { return mLoading; }
     void SetPresetModified(ParamID inId, int32_t) override { mModified.push_back(inId); }
     bool IsPreloadPending() override { return mPreloadPending; }
@@ -237,7 +236,6 @@ public:
     std::size_t mResultCount = 0;
     bool mThrowOnValidate = false;
     std::vector<std::size_t> mValidated;
-    bool mStartupPreset = false;
     bool mLoading = false;
     std::vector<ParamID> mModified;
     bool mPreloadPending = false;
