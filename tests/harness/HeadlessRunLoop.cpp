@@ -114,10 +114,10 @@ bool HeadlessRunLoop::RunUntil(const std::function<bool()>& done, std::chrono::m
     return true;
 }
 
-tresult PLUGIN_API HeadlessRunLoop::queryInterface(const TUID iid, void** obj)
+tresult PLUGIN_API HeadlessRunLoop::queryInterface(const TUID queriedIid, void** obj)
 {
-    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
-        FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+    if (FUnknownPrivate::iidEqual(queriedIid, FUnknown::iid) ||
+        FUnknownPrivate::iidEqual(queriedIid, Linux::IRunLoop::iid))
     {
         *obj = static_cast<Linux::IRunLoop*>(this);
         return kResultOk;

@@ -38,7 +38,8 @@ public:
     std::size_t HandlerCount() const { return mHandlers.size(); }
 
     // Lives as long as its owner: no reference counting.
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queriedIid,
+                                                 void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 

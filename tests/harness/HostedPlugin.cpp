@@ -53,11 +53,11 @@ HostedPlugin::~HostedPlugin()
     Destroy();
 }
 
-tresult PLUGIN_API RunLoopHostApplication::queryInterface(const TUID iid, void** obj)
+tresult PLUGIN_API RunLoopHostApplication::queryInterface(const TUID queriedIid, void** obj)
 {
-    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
-        return mRunLoop.queryInterface(iid, obj);
-    return HostApplication::queryInterface(iid, obj);
+    if (FUnknownPrivate::iidEqual(queriedIid, Linux::IRunLoop::iid))
+        return mRunLoop.queryInterface(queriedIid, obj);
+    return HostApplication::queryInterface(queriedIid, obj);
 }
 
 bool HostedPlugin::Create(IPluginFactory* factory, const TUID processorClass, std::string& error)

@@ -33,7 +33,8 @@ class RunLoopHostApplication : public Steinberg::Vst::HostApplication
 {
 public:
     explicit RunLoopHostApplication(HeadlessRunLoop& inRunLoop) : mRunLoop(inRunLoop) {}
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queriedIid,
+                                                 void** obj) override;
 
 private:
     HeadlessRunLoop& mRunLoop;
@@ -57,7 +58,8 @@ public:
                                               Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queriedIid,
+                                                 void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 };
