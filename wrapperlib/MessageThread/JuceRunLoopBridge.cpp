@@ -7,9 +7,10 @@
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <algorithm>
 #include <atomic>
-#include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 using namespace Steinberg;
@@ -53,29 +54,29 @@ private:
     std::atomic<uint32> mCount{1};
 };
 
-class Bridge final : public JuceRunLoopBridge, private juce::LinuxEventLoopInternal::Listener
+// JUCE's descriptors registered with one run loop, following JUCE's changes.
+class Driver final : private juce::LinuxEventLoopInternal::Listener
 {
 public:
-    explicit Bridge(Linux::IRunLoop* inRunLoop) : mRunLoop(inRunLoop)
+    explicit Driver(Linux::IRunLoop* inRunLoop) : mRunLoop(inRunLoop)
     {
         Register();
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
     }
-    ~Bridge() override
+    ~Driver() override
     {
         juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
         Unregister();
     }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
 
-    std::size_t GetRegisteredCount() const override { return mHandlers.size(); }
     Linux::IRunLoop* GetRunLoop() const { return mRunLoop; }
+    std::size_t GetRegisteredCount() const { return mHandlers.size(); }
 
 private:
-    void fdCallbacksChanged() override
-    {
-        Unregister();
-        Register();
-    }
+    void fdCallbacksChanged() override;
+
     void Register()
     {
         for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
@@ -95,39 +96,97 @@ private:
         mHandlers.clear();
     }
 
-    IPtr<Linux::IRunLoop> mRunLoop;
+    Linux::IRunLoop* mRunLoop;  // referenced by the attachments that hold it
     std::vector<IPtr<JuceFdHandler>> mHandlers;
 };
 
-std::mutex& BridgesMutex()
+// The attachments in the order they were made, and the driver over the first one's run loop.
+struct Registry
 {
-    static std::mutex mutex;
-    return mutex;
+    // Recursive: creating the message manager under the lock may tell the driver of a new
+    // descriptor.
+    std::recursive_mutex mMutex;
+    std::vector<std::pair<JuceRunLoopBridge*, std::weak_ptr<JuceRunLoopBridge>>> mAttachments;
+    std::unique_ptr<Driver> mDriver;
+
+    // Registers JUCE's descriptors with the first attachment's run loop (moving them there
+    // from another), or with none. Under mMutex.
+    void Rearrange()
+    {
+        Linux::IRunLoop* wanted =
+            mAttachments.empty() ? nullptr : mAttachments.front().first->GetRunLoop();
+        if (mDriver != nullptr && mDriver->GetRunLoop() == wanted)
+            return;
+        mDriver.reset();
+        if (wanted != nullptr)
+            mDriver = std::make_unique<Driver>(wanted);
+    }
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
 }
 
-std::map<Linux::IRunLoop*, std::weak_ptr<Bridge>>& Bridges()
+void Driver::fdCallbacksChanged()
 {
-    static std::map<Linux::IRunLoop*, std::weak_ptr<Bridge>> bridges;
-    return bridges;
+    std::lock_guard<std::recursive_mutex> lock(TheRegistry().mMutex);
+    Unregister();
+    Register();
 }
 
 }  // namespace
+
+JuceRunLoopBridge::JuceRunLoopBridge(Linux::IRunLoop* runLoop) : mRunLoop(runLoop)
+{
+    mRunLoop->addRef();
+}
+
+JuceRunLoopBridge::~JuceRunLoopBridge()
+{
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+        registry.mAttachments.erase(
+            std::remove_if(registry.mAttachments.begin(), registry.mAttachments.end(),
+                           [this](const auto& entry) { return entry.first == this; }),
+            registry.mAttachments.end());
+        registry.Rearrange();
+    }
+    mRunLoop->release();
+}
 
 std::shared_ptr<JuceRunLoopBridge> JuceRunLoopBridge::Attach(Linux::IRunLoop* runLoop)
 {
     if (runLoop == nullptr)
         return nullptr;
-    std::lock_guard<std::mutex> lock(BridgesMutex());
-    std::weak_ptr<Bridge>& entry = Bridges()[runLoop];
-    std::shared_ptr<Bridge> bridge = entry.lock();
-    if (bridge == nullptr)
-    {
-        // The message manager (and with it JUCE's message queue descriptor) exists first.
-        juce::MessageManager::getInstance();
-        bridge = std::make_shared<Bridge>(runLoop);
-        entry = bridge;
-    }
-    return bridge;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+    for (const auto& entry : registry.mAttachments)
+        if (entry.first->GetRunLoop() == runLoop)
+            if (std::shared_ptr<JuceRunLoopBridge> shared = entry.second.lock())
+                return shared;
+    // JUCE's message queue (and with it its first descriptor) exists before it is registered.
+    juce::MessageManager::getInstance();
+    std::shared_ptr<JuceRunLoopBridge> attachment(new JuceRunLoopBridge(runLoop));
+    registry.mAttachments.emplace_back(attachment.get(), attachment);
+    registry.Rearrange();
+    return attachment;
+}
+
+Linux::IRunLoop* JuceRunLoopBridge::GetDrivingRunLoop()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+    return registry.mDriver != nullptr ? registry.mDriver->GetRunLoop() : nullptr;
+}
+
+std::size_t JuceRunLoopBridge::GetRegisteredCount()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+    return registry.mDriver != nullptr ? registry.mDriver->GetRegisteredCount() : 0;
 }
 
 }  // namespace WrapperLib
