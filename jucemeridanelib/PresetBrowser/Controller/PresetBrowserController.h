@@ -170,7 +170,7 @@ public:
     const std::vector<PresetResultEntry>& GetResults() const { return mModel.GetResults(); }
     const PresetFilterState& GetFilterState() const { return mFilterState; }
     // The index of the result with the identity's name, pack and origin: `hint` when it is
-    // that one, else the first; -1 when none.
+    // that one, else the first; -1 when none. Empty playlist slots never match.
     int FindResultIndex(const PresetDataId& id, int hint) const;
     // Makes the result current when it has an instrument and a file; false otherwise.
     bool SelectResult(int index);
@@ -185,6 +185,8 @@ public:
     // Refills every registered filter list from the library, then (with `refillResults`) the
     // results: the selected playlist's content in playlist mode, else the last search.
     void ReloadFilterLists(bool refillResults = true);
+    // The browser panel runs its query again; without one, the stored search runs again.
+    void RefreshBrowserOrSearch();
     // Refills the playlists panel with this instrument's playlist names (after an import).
     void ReloadPlaylists();
     // Every list's selection cleared; search text and favourites off; sort kept.
@@ -272,7 +274,6 @@ private:
     PresetLibraryUpdateStats RunUpdate(bool synchronous, bool skipOtherFolders);
     void OnUpdateTimer();
     void RefreshAfterLibraryChange();
-    void RefreshBrowserOrSearch();
     int SelectForward(int from);
     int SelectBackward(int from);
     bool InStudioView() const;
