@@ -345,8 +345,9 @@ void PresetBrowserController::InitResults()
 int PresetBrowserController::FindResultIndex(const PresetDataId& id, int hint) const
 {
     const auto& results = mModel.GetResults();
+    // An empty playlist slot is no preset: it never stands for the current one.
     const auto same = [&](const PresetResultEntry& entry) {
-        return entry.id.name == id.name && entry.id.pack == id.pack &&
+        return !entry.filePath.empty() && entry.id.name == id.name && entry.id.pack == id.pack &&
                entry.id.factory == id.factory;
     };
     if (hint >= 0 && hint < static_cast<int>(results.size()) &&
