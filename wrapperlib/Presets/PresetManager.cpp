@@ -55,7 +55,7 @@ IControllerPresetManager::BrowseEntry ToBrowseEntry(
     return IControllerPresetManager::BrowseEntry{inEntry.displayName, inEntry.itemText};
 }
 
-// The browser's polling period of other instances' changes: the Part's 5000 ms, shortened by
+// The browser's polling period of other instances' changes: 5000 ms, shortened by
 // TARNIX_BROWSER_COUNTER_POLL_MS only while TARNIX_TEST_MODE is set.
 int CounterPollMs()
 {

@@ -418,6 +418,8 @@ private:
     // The host's state calls once the stream is read, on the message thread.
     Steinberg::tresult ApplySetComponentState(JuceMeridaneLib::PresetData& inPreset);
     Steinberg::tresult ApplySetState(JuceMeridaneLib::PresetData& inPreset);
+    // A restored state is no playlist entry: the browser shows its filter results again.
+    void LeaveBrowserPlaylistMode();
     // The controller's state: the saved-in-state values, the current preset's identity and
     // slots, and the modified mark. Message thread.
     JuceMeridaneLib::PresetData BuildStatePreset();

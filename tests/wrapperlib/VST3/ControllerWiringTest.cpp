@@ -21,6 +21,8 @@
 #include "wrapperlib/VST3/IInitialPresetSource.h"
 #include "wrapperlib/VST3/JuceGuiUserList.h"
 
+#include "public.sdk/source/common/memorystream.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 using namespace TarnixTest;
@@ -174,6 +176,9 @@ protected:
 
 TEST_F(ControllerWiringTest, TheBrowserTicksOnTheHostsRunLoopAndABrowsedPresetLoadsAfterASecond)
 {
+    // Timer 0 polls every 200 ms instead of 5 s once the update is collected.
+    ScopedEnv testMode("TARNIX_TEST_MODE", "1");
+    ScopedEnv period("TARNIX_BROWSER_COUNTER_POLL_MS", "200");
     WriteUserPreset("Alpha", 0.1f);
     WriteUserPreset("Bravo", 0.2f);
     WriteUserPreset("Charlie", 0.3f);
@@ -278,6 +283,13 @@ TEST_F(ControllerWiringTest, TheStartupPresetIsAppliedAsAStateWithItsSavedInStat
     EXPECT_FALSE(presets->IsPresetModified());
     EXPECT_FALSE(controller.IsStateLoading());
     EXPECT_TRUE(Browser(controller).IsPlaylistMode());
+
+    // A state the host restores is no playlist entry: the browser shows its search again.
+    Steinberg::MemoryStream saved;
+    ASSERT_EQ(controller.getState(&saved), Steinberg::kResultOk);
+    saved.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(controller.setState(&saved), Steinberg::kResultOk);
+    EXPECT_FALSE(Browser(controller).IsPlaylistMode());
 }
 
 TEST_F(ControllerWiringTest, TheSelectedHardwareControllerReceivesItsDescriptionsBytes)
@@ -293,6 +305,11 @@ TEST_F(ControllerWiringTest, TheSelectedHardwareControllerReceivesItsDescription
     EXPECT_EQ(Value(controller, "MIDI Controller"), 0.5f);
     ASSERT_EQ(mDevices->Record().mEvents.size(), 1u);
     EXPECT_EQ(mDevices->Record().mEvents[0], "open Alpha Out");
+    // Our stand-alone application is asked to listen to the controller's MIDI input.
+    FakeStandaloneHost application;
+    controller.SetStandaloneHost(&application);
+    EXPECT_EQ(application.mRequests, std::vector<std::string>{"1 Alpha Out"});
+    controller.ClearStandaloneHost();
 
     mDevices->Clear();
     controller.SetParamFromX(8, IdOf(controller, "Attack"), Float(0.5f));
