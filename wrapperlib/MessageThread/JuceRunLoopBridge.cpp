@@ -1,6 +1,7 @@
 #include "wrapperlib/MessageThread/JuceRunLoopBridge.h"
 
 #include "basictools/log/CLog.h"
+#include "wrapperlib/MessageThread/RunLoopHandler.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 
@@ -8,7 +9,6 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -21,37 +21,13 @@ namespace WrapperLib {
 namespace {
 
 // One JUCE descriptor as the run loop sees it: its readiness goes back to JUCE.
-class JuceFdHandler final : public Linux::IEventHandler
+class JuceFdHandler final : public RunLoopHandler<Linux::IEventHandler>
 {
 public:
     void PLUGIN_API onFDIsSet(Linux::FileDescriptor inFd) override
     {
         juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(inFd);
     }
-    uint32 PLUGIN_API addRef() override { return ++mCount; }
-    uint32 PLUGIN_API release() override
-    {
-        const uint32 left = --mCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    tresult PLUGIN_API queryInterface(const TUID queriedIid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual(queriedIid, FUnknown::iid) ||
-            FUnknownPrivate::iidEqual(queriedIid, Linux::IEventHandler::iid))
-        {
-            addRef();
-            *obj = static_cast<Linux::IEventHandler*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-private:
-    ~JuceFdHandler() = default;
-    std::atomic<uint32> mCount{1};
 };
 
 // JUCE's descriptors registered with one run loop, following JUCE's changes.

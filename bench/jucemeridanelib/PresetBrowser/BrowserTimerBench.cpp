@@ -7,10 +7,8 @@
 
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 
-#include "jucemeridanelib/PresetBrowser/PresetTreeSupport.h"
-
-#include "bench/BenchFolder.h"
 #include "bench/SilentCout.h"
+#include "bench/jucemeridanelib/PresetBrowser/GeneratedPresets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,40 +21,14 @@
 
 using namespace Meridane::JuceMeridaneLib;
 
-using Meridane::Bench::BenchFolder;
+using Meridane::Bench::GeneratedPresets;
 using Meridane::Bench::SilentCout;
 
 namespace {
 
-constexpr int kPresetCount = 10000;
-
-class TimerBenchLibrary
-{
-public:
-    static TimerBenchLibrary& Get()
-    {
-        static TimerBenchLibrary library;
-        return library;
-    }
-    std::string Database() const { return mRoot + "/db.db3"; }
-    void RemoveDatabase() const
-    {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(Database() + suffix);
-    }
-
-private:
-    TimerBenchLibrary() : mRoot(mFolder.Path() + "/Presets")
-    {
-        TarnixTest::GenerateLibrary(mRoot, kPresetCount);
-    }
-    BenchFolder mFolder;
-    std::string mRoot;
-};
-
 std::unique_ptr<PresetBrowserController> Open(bool update)
 {
-    return std::make_unique<PresetBrowserController>(TimerBenchLibrary::Get().Database(),
+    return std::make_unique<PresetBrowserController>(GeneratedPresets::Get().Database(),
                                                      std::vector<std::string>{"Tarnix"}, "Tarnix",
                                                      TarnixTest::ControllerOptions(nullptr, update,
                                                                                    true));
@@ -73,7 +45,7 @@ double TickMicroseconds(PresetBrowserController& controller)
 void BM_BrowserTimerTickIdle(benchmark::State& state)
 {
     SilentCout silent;
-    TimerBenchLibrary& library = TimerBenchLibrary::Get();
+    GeneratedPresets& library = GeneratedPresets::Get();
     library.RemoveDatabase();
     {
         auto indexer = Open(true);
@@ -95,7 +67,7 @@ BENCHMARK(BM_BrowserTimerTickIdle)->Unit(benchmark::kMicrosecond);
 void BM_BrowserTimerTickDuringUpdate(benchmark::State& state)
 {
     SilentCout silent;
-    TimerBenchLibrary& library = TimerBenchLibrary::Get();
+    GeneratedPresets& library = GeneratedPresets::Get();
     double longest = 0.0;
     double total = 0.0;
     long ticks = 0;

@@ -160,6 +160,17 @@ public:
         if (mOnChange)
             mOnChange(mChanges.back());
     }
+    // The last change's data as text (a hardware display's); empty without changes.
+    std::string LastDataText() const
+    {
+        if (mChanges.empty())
+            return std::string();
+        const void* data = nullptr;
+        int32_t size = 0;
+        mChanges.back().mValue.GetData(data, size);
+        return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    }
+
     std::vector<Change> mChanges;
     std::function<void(const Change&)> mOnChange;
 };

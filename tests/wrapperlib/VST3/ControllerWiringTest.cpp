@@ -149,15 +149,7 @@ protected:
     {
         return inController.GetParamFloatValue(static_cast<int32_t>(IdOf(inController, inName)));
     }
-    std::string DisplayText() const
-    {
-        if (mDisplay.mChanges.empty())
-            return std::string();
-        const void* data = nullptr;
-        int32_t size = 0;
-        mDisplay.mChanges.back().mValue.GetData(data, size);
-        return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
-    }
+    std::string DisplayText() const { return mDisplay.LastDataText(); }
 
     std::string mProduct;
     int32_t mRow = 0;
