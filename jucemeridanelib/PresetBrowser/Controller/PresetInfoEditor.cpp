@@ -85,10 +85,11 @@ void PresetInfoEditor::LoadSelectionInfo(const std::vector<std::int64_t>& keys)
             Merge(mSelection.path, row["pPath"], first);
         }
         std::string factory;
-        database.ExecuteForValue("SELECT MAX(factory) FROM Packs WHERE key_id IN (SELECT "
-                                 "DISTINCT pack FROM Preset_Id WHERE key_id IN " +
-                                     in + ")",
-                                 KeyParams(keys), factory);
+        database.ExecuteForValue(
+            "SELECT MAX(factory) FROM Packs WHERE key_id IN (SELECT "
+            "DISTINCT pack FROM Preset_Id WHERE key_id IN " +
+                in + ")",
+            KeyParams(keys), factory);
         mSelection.holdsFactory = factory == "1";
     }
     ReloadCharacteristicsList();
@@ -168,10 +169,11 @@ bool PresetInfoEditor::WouldOverwrite(const PresetEditRecord& record) const
     for (const std::int64_t key : mSelection.keys)
     {
         Row own;
-        database.ExecuteForRow("SELECT pi.name AS name, p.name AS pack, p.factory AS factory, "
-                               "pi.instrument_key AS instrument FROM Preset_Id pi INNER JOIN "
-                               "Packs p ON p.key_id = pi.pack WHERE pi.key_id = ?",
-                               {key}, own);
+        database.ExecuteForRow(
+            "SELECT pi.name AS name, p.name AS pack, p.factory AS factory, "
+            "pi.instrument_key AS instrument FROM Preset_Id pi INNER JOIN "
+            "Packs p ON p.key_id = pi.pack WHERE pi.key_id = ?",
+            {key}, own);
         if (own.empty())
             continue;
         const std::string name = Given(record.name) ? record.name : own["name"];
@@ -182,11 +184,12 @@ bool PresetInfoEditor::WouldOverwrite(const PresetEditRecord& record) const
                          std::atoll(own["instrument"].c_str())};
         params.insert(params.end(), mSelection.keys.begin(), mSelection.keys.end());
         std::string count;
-        database.ExecuteForValue("SELECT COUNT(*) FROM Preset_Id pi INNER JOIN Packs p ON "
-                                 "p.key_id = pi.pack WHERE pi.name = ? AND p.name = ? AND "
-                                 "p.factory = ? AND pi.instrument_key = ? AND pi.key_id" +
-                                     notIn,
-                                 params, count);
+        database.ExecuteForValue(
+            "SELECT COUNT(*) FROM Preset_Id pi INNER JOIN Packs p ON "
+            "p.key_id = pi.pack WHERE pi.name = ? AND p.name = ? AND "
+            "p.factory = ? AND pi.instrument_key = ? AND pi.key_id" +
+                notIn,
+            params, count);
         if (!count.empty() && count != "0")
             return true;
     }

@@ -5,8 +5,8 @@
 // next instance's update.
 //
 // The bundle is a copy of the product's in a temporary folder, with what the product does not
-// ship yet: the skin's database section, a hardware browse control ("Select Preset Timeout")
-// in the description and MIDI controller 20 learned to it. Every test has its own data folder.
+// ship: a hardware browse control ("Select Preset Timeout") in the description and MIDI
+// controller 20 learned to it. Every test has its own data folder.
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
 #include "basictools/LogTestSupport.h"
@@ -39,8 +39,8 @@ constexpr int kBrowseController = 20;
 constexpr int kBlock = 256;
 
 // The product's bundle copied with the additions above: the library is copied (the loader keys
-// a loaded library by its file), the resources are links to the product's, except the files
-// the copy changes.
+// a loaded library by its file), the resources are links to the product's, except the two
+// files the copy changes (written as files of its own, never through a link).
 class WiredBundleCopy
 {
 public:
@@ -71,10 +71,10 @@ public:
             const std::size_t count = tag.find(" nbblock=\"");
             if (id == std::string::npos || tag.rfind("<param name=\"\"", 0) == 0)
                 continue;
-            index = std::max(index, std::stoi(tag.substr(id + 10)) +
-                                        (count != std::string::npos
-                                             ? std::stoi(tag.substr(count + 10))
-                                             : 1));
+            index =
+                std::max(index,
+                         std::stoi(tag.substr(id + 10)) +
+                             (count != std::string::npos ? std::stoi(tag.substr(count + 10)) : 1));
         }
         description.insert(end, "  <param paramid=\"" + std::to_string(index) +
                                     "\" name=\"Select Preset Timeout\" display_name=\"Select "
@@ -92,7 +92,6 @@ public:
                         "\" min=\"0.000000\" max=\"1.000000\" isrelative=\"0\" "
                         "takeover=\"none\"/>\n\t");
         WriteFile((resources / "plugin.prefmidi.xml").string(), midi);
-        WriteFile((resources / "Tarnix3_gui.xml").string(), "<rootnode><database/></rootnode>");
     }
 
     std::string Path() const { return mFolder / "Tarnix3.vst3"; }
@@ -126,8 +125,7 @@ public:
         FUnknownPtr<IMidiMapping> mapping(mPlugin.GetController());
         ParamID helper = 0;
         ASSERT_TRUE(mapping);
-        ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, kBrowseController, helper),
-                  kResultOk);
+        ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, kBrowseController, helper), kResultOk);
         EXPECT_EQ(mPlugin.GetController()->setParamNormalized(helper, inValue / 127.0), kResultOk);
     }
     // One block carrying every edit the controller performed since the last one, as a host
@@ -319,8 +317,8 @@ TEST_F(ProductWiringBundleTest, IndexesItsLibraryAndLoadsBrowsedAndAddedPresetsI
     Start();
     ASSERT_TRUE(RunUntil([&] { return Indexed(115); }, 20s));
     RunUntil([] { return false; }, 600ms);
-    const std::string position = Library(
-        "SELECT COUNT(*) FROM Preset_Id WHERE LOWER(name) < LOWER('" + browsed + "')");
+    const std::string position =
+        Library("SELECT COUNT(*) FROM Preset_Id WHERE LOWER(name) < LOWER('" + browsed + "')");
     for (int step = 0; step < std::stoi(position); ++step)
         first.MoveBrowseControl(63);
     EXPECT_TRUE(RunUntil(
