@@ -507,13 +507,17 @@ void PresetManager::SetCurrentFilterColumn(int32_t inIndex)
     GetPresetBrowserController().SelectBank(inIndex);
 }
 
+// The browser learns of a sound loaded by a state or the start-up preset only now: the
+// hardware's first step moves on from that sound, not from the first result.
 void PresetManager::BrowsePresetDelayed(int32_t inStep)
 {
+    GetPresetBrowserController().FollowLoadedPreset(GetCurrentPreset().id);
     GetPresetBrowserController().BrowsePresetDelayed(inStep);
 }
 
 std::string PresetManager::BrowsePreset(int32_t inStep)
 {
+    GetPresetBrowserController().FollowLoadedPreset(GetCurrentPreset().id);
     return GetPresetBrowserController().BrowsePreset(inStep);
 }
 

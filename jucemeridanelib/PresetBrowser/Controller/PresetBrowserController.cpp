@@ -544,6 +544,24 @@ void PresetBrowserController::RefreshBrowserOrSearch()
 
 // --- Hardware browsing -------------------------------------------------------------------------
 
+void PresetBrowserController::FollowLoadedPreset(const PresetDataId& id)
+{
+    const PresetDataId& current = mModel.GetCurrentPreset();
+    if (mModel.GetBrowseCursor() != -1 || id.name.empty() ||
+        (current.name == id.name && current.pack == id.pack && current.factory == id.factory))
+        return;
+    const int index = FindResultIndex(id, -1);
+    if (index >= 0)
+    {
+        const PresetResultEntry& entry = mModel.GetResults()[static_cast<std::size_t>(index)];
+        mModel.SetCurrentPreset(entry.id, entry.filePath, index);
+    }
+    else
+    {
+        mModel.SetCurrentPreset(id, std::string(), -1);
+    }
+}
+
 std::string PresetBrowserController::BrowsePreset(int step)
 {
     const int count = static_cast<int>(mModel.GetResults().size());

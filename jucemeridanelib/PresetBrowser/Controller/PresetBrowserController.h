@@ -193,6 +193,11 @@ public:
     void ClearFilters();
 
     // ---- Hardware browsing.
+    // The owner loaded this sound by another road (a host's state, the start-up preset, a
+    // file) while no browse is pending: unless it is already the current preset, it becomes
+    // it, with its result's path and index when it is among the results, so that browsing
+    // starts from it.
+    void FollowLoadedPreset(const PresetDataId& id);
     // Moves the browse cursor `step` results on (wrapping either way) and returns that
     // preset's name; "" with no results.
     std::string BrowsePreset(int step);

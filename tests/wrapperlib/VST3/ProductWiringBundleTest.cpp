@@ -206,6 +206,13 @@ protected:
         }
         return true;
     }
+    // Turns the run loops for several of the browsers' 200 ms polling periods: a refresh or
+    // another instance's change is taken in by then even on a loaded machine, where JUCE's
+    // timer messages come late.
+    void Settle()
+    {
+        RunUntil([] { return false; }, 1500ms);
+    }
     std::string Library(const std::string& inSql)
     {
         Meridane::JuceMeridaneLib::Database database(mPresets + "/db.db3", 1000);
@@ -297,7 +304,7 @@ TEST_F(ProductWiringBundleTest, IndexesItsLibraryAndLoadsBrowsedAndAddedPresetsI
     // Started with the playlist's first preset, the browser walks that playlist; a project's
     // state brings it back to the whole library, sorted by name.
     first.RestoreState();
-    RunUntil([] { return false; }, 400ms);
+    Settle();
 
     // One step of the hardware control: a second later another preset is in the processor.
     first.MoveBrowseControl(65);
@@ -310,13 +317,15 @@ TEST_F(ProductWiringBundleTest, IndexesItsLibraryAndLoadsBrowsedAndAddedPresetsI
         },
         5s));
     ASSERT_FALSE(browsed.empty());
+    EXPECT_EQ(browsed, Library("SELECT name FROM Preset_Id WHERE LOWER(name) > LOWER('Init') "
+                               "ORDER BY LOWER(name) LIMIT 1"));
 
     // A preset added now sorts first ("0" before every letter); the next instance's update
     // indexes it, this instance hears of it within its polling period and browses back to it.
     WriteUserPreset("Imported Library", "0 Added", 0.05f);
     Start();
     ASSERT_TRUE(RunUntil([&] { return Indexed(115); }, 20s));
-    RunUntil([] { return false; }, 600ms);
+    Settle();
     const std::string position =
         Library("SELECT COUNT(*) FROM Preset_Id WHERE LOWER(name) < LOWER('" + browsed + "')");
     for (int step = 0; step < std::stoi(position); ++step)
