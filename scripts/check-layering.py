@@ -56,13 +56,16 @@ RULES = {
     "jucemeridanelib/PresetManager": ["basictools", "jucemeridanelib/Preset",
                                       "jucemeridanelib/PresetBrowser"],
     "jucemeridanelib/declarativeui": ["basictools", "jucemeridanelib/Midi",
-                                      "jucemeridanelib/Preset"],
+                                      "jucemeridanelib/Preset", "jucemeridanelib/PresetManager"],
     "jucemeridanelib/SkinPictures": ["basictools"],
     "jucemeridanelib/widgets": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
-                                "jucemeridanelib/declarativeui"],
+                                "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
     "standalonevst3": _TOP,
+    # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
+    # only the foundation and the SDK helpers.
+    "standalonevst3/Vst3Hosting": ["basictools", "wrapperlib/SdkHelpers"],
     "plugin": _TOP,
-    "ambrel": _TOP,
+    "ambrel": _TOP + ["standalonevst3/Vst3Hosting"],
     # The product's build-time tools sit on top too; the factory content plays presets through
     # the engine host.
     "tools": _TOP,

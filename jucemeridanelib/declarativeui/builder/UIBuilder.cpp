@@ -8,6 +8,8 @@
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
+#include "jucemeridanelib/declarativeui/params/FunctionGenerator.h"
+#include "jucemeridanelib/declarativeui/params/ViewLinked.h"
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
@@ -90,6 +92,19 @@ void UIBuilder::RegisterBuiltInElements()
                                  false};
     for (const char* name : {"label", "smartcomponent", "toolbar_preset"})
         mComponentElements[name] = plain;
+    mActionElements["view_linked"] = {[](XmlNode* node, const std::string& title,
+                                         UIBuilder& builder) -> ISmartComponentListener* {
+                                          return ViewLinked::Create(node, title,
+                                                                    builder.GetPresetManager(),
+                                                                    builder.GetContext());
+                                      },
+                                      false};
+    mActionElements["function-generator"] = {[](XmlNode* node, const std::string& title,
+                                                UIBuilder& builder) -> ISmartComponentListener* {
+                                                 return FunctionGenerator::Create(
+                                                     node, title, builder.GetContext());
+                                             },
+                                             false};
 }
 
 void UIBuilder::AddComponentElement(const std::string& elementName, ComponentElement element)
@@ -110,9 +125,9 @@ SmartComponent* UIBuilder::CreateCustomComponent(XmlNode*, const std::string&)
     return nullptr;
 }
 
-unsigned int UIBuilder::GetParamIdFromName(const std::string&, const std::string& paramName, bool&)
+ParamId UIBuilder::GetParamIdFromName(const std::string&, const std::string& paramName, bool&)
 {
-    return static_cast<unsigned int>(ParseStrictInt(paramName));
+    return static_cast<ParamId>(ParseStrictInt(paramName));
 }
 
 bool UIBuilder::BuildLookAndFeelNode(XmlNode* node)
