@@ -16,6 +16,7 @@
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 #include "plugin/ProductUiHooks.h"
+#include "wrapperlib/MessageThread/PluginMessageThread.h"
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/VST3/ControllerOutputMidi.h"
 #include "wrapperlib/VST3/IInitialPresetSource.h"
@@ -67,12 +68,14 @@ protected:
         WriteResource(mProduct + "_gui.xml", "<rootnode><database/></rootnode>");
         mRow = static_cast<int32_t>(Meridane::JuceMeridaneLib::GetCurrentInstrumentIndex());
         mRoot = mFolder / "data/Meridane/Presets";
+        EXPECT_TRUE(mThread->AttachHostRunLoop(&mLoop));
     }
     ~ControllerWiringTest() override
     {
         for (auto& controller : mControllers)
             Terminate(controller);
         mControllers.clear();
+        mThread->DetachHostRunLoop();
     }
 
     // A user preset of this product whose "Attack" is inAttack.
@@ -122,9 +125,10 @@ protected:
 
     BaseController& Start()
     {
-        // The controller's message thread is JUCE's here, which the host's run loop turns
-        // through the bridge attached at initialize: the test's own thread.
-        mControllers.push_back(NewController(WiredServices(), mProduct));
+        // The controller's message thread is the host's run loop here, lent as an editor lends
+        // it: the test's own thread, which turns it.
+        mControllers.push_back(Steinberg::owned(new BaseController(WiredServices(), mProduct)));
+        mControllers.back()->SetMessageThread(mThread);
         BaseController& controller = *mControllers.back();
         EXPECT_EQ(controller.initialize(mLoopHost.get()), Steinberg::kResultOk);
         controller.setComponentHandler(&mHandler);
@@ -160,6 +164,8 @@ protected:
     HeadlessRunLoop mLoop;
     std::unique_ptr<RunLoopHostApplication> mLoopHost =
         std::make_unique<RunLoopHostApplication>(mLoop);
+    std::shared_ptr<Meridane::WrapperLib::PluginMessageThread> mThread =
+        std::make_shared<Meridane::WrapperLib::PluginMessageThread>();
     std::shared_ptr<RecordingMidiOutputDevices> mDevices =
         std::make_shared<RecordingMidiOutputDevices>(std::vector<std::string>{"Alpha Out"});
     RecordingListener mDisplay;
