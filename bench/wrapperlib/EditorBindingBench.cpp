@@ -129,8 +129,9 @@ void BM_HostAutomationBurst(benchmark::State& state)
         state.ResumeTiming();
     }
     const double bursts = static_cast<double>(state.iterations());
-    state.counters["per_change"] = benchmark::Counter(
-        kBurstChanges, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_change"] =
+        benchmark::Counter(kBurstChanges, benchmark::Counter::kIsIterationInvariantRate |
+                                              benchmark::Counter::kInvert);
     state.counters["refreshes"] = static_cast<double>(refreshes) / bursts;
     state.counters["params"] = static_cast<double>(ids.size());
 }
