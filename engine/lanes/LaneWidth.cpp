@@ -39,6 +39,47 @@ const WidthSet& SupportedWidths()
     return widths;
 }
 
+GroupPlan::GroupPlan()
+{
+    Plan(SupportedWidths(), kScalar, false);
+}
+
+void GroupPlan::Plan(const WidthSet& widths, int width, bool doubles)
+{
+    const auto lanesPerVector = [doubles](int w) { return doubles ? w / 2 : w; };
+    // The widest width allowed, and the largest group it gives.
+    int widest = kScalar;
+    for (int i = 0; i < widths.mCount; ++i)
+        if (widths.mWidth[i] <= width)
+            widest = widths.mWidth[i];
+    const int largest = widest > kScalar ? 2 * lanesPerVector(widest) : 1;
+
+    for (int voices = 1; voices <= kMaxGroup; ++voices)
+    {
+        GroupShape& shape = mShape[voices];
+        shape = GroupShape();
+        if (voices == 1 || widest == kScalar)
+            continue;
+        const int count = voices < largest ? voices : largest;
+        // The fewest lanes that hold `count`; among equals, one vector rather than two.
+        for (int i = 0; i < widths.mCount; ++i)
+        {
+            const int w = widths.mWidth[i];
+            if (w == kScalar || w > widest)
+                continue;
+            const int single = lanesPerVector(w);
+            const int lanes = count <= single ? single : 2 * single;
+            if (count > lanes)
+                continue;
+            const bool better = shape.mWidth == kScalar || lanes < shape.mLanes ||
+                                (lanes == shape.mLanes && lanes == single);
+            if (better)
+                shape = {count, w, lanes};
+        }
+    }
+    mShape[0] = mShape[1];
+}
+
 int Resolve(int requested)
 {
     const WidthSet& widths = SupportedWidths();

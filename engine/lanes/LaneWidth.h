@@ -8,12 +8,12 @@
 // (every x86-64 processor), 8 AVX2 and 16 AVX-512, the last two only where the processor and
 // the operating system support them, which is checked at run time.
 //
-// A block's voices are cut into groups: up to twice the width in one group of two interleaved
-// vectors (the per-sample chains are long, and two of them keep the processor busier), up to
-// the width in one vector, a single voice on the scalar path (in lanes it would be slower; two
-// voices already gain). Modules working in doubles hold half as many lanes per vector.
+// A block's voices are cut into groups (GroupPlan): each group runs at the narrowest width
+// that holds the voices left, so that a few voices do not pay for a wide vector of spare lanes;
+// up to twice the width in one group of two interleaved vectors (the per-sample chains are long,
+// and two of them keep the processor busier).
 //
-// The width is chosen at set-up, never on the audio thread: automatically (the widest
+// The widest width is chosen at set-up, never on the audio thread: automatically (the widest
 // supported), or forced for tests and measurements through CTarnix::SetLaneWidth or the
 // environment variable TARNIX_LANE_WIDTH ("scalar" or "1", "4", "8", "16", "auto"), which the
 // engine reads when it is initialised.
@@ -40,17 +40,42 @@ struct WidthSet
     bool Contains(int width) const;
 };
 
-// How many of `voices` voices the next group at `width` takes: 1 (the scalar path) for a single
-// voice or at width 1, all of them up to the width (one vector), up to twice the width (two
-// interleaved vectors) beyond. Any thread; allocates nothing.
-inline int GroupSize(int voices, int width)
+// One group of a block's voices rendered together: how many voices it takes, the width whose
+// kernels run it (kScalar: the scalar path, one voice) and the lanes it fills, its voices and
+// the spare lanes after them (one vector or two interleaved vectors).
+struct GroupShape
 {
-    if (voices <= 1 || width <= kScalar)
-        return 1;
-    if (voices <= width)
-        return voices;
-    return voices < 2 * width ? voices : 2 * width;
-}
+    int mCount = 1;
+    int mWidth = kScalar;
+    int mLanes = 1;
+};
+
+// How a block's voices are cut into groups, for each number of voices left to render: the
+// narrowest group that holds them all (a vector of 4 lanes for 2 to 4 voices, ...), up to two
+// vectors of the configured width; between one vector and two of half its width, the one
+// vector (half the instructions). A single voice runs on the scalar path, which measures faster
+// here than a vector of mostly spare lanes. Modules working in doubles hold half as many lanes
+// per vector. Built at set-up for every count; Next allocates nothing and may run on the audio
+// thread.
+class GroupPlan
+{
+public:
+    GroupPlan();  // the scalar path
+    // `width`: the widest width allowed (resolved against `widths`); `doubles`: the module's
+    // vectors hold doubles.
+    GroupPlan(const WidthSet& widths, int width, bool doubles) { Plan(widths, width, doubles); }
+
+    // The next group when `voices` (at least 1) are left.
+    const GroupShape& Next(int voices) const
+    {
+        return mShape[voices < kMaxGroup ? voices : kMaxGroup];
+    }
+
+private:
+    void Plan(const WidthSet& widths, int width, bool doubles);
+
+    GroupShape mShape[kMaxGroup + 1];
+};
 
 // The kernels of one module: for each instruction set, one for a group of one vector and one
 // for two interleaved vectors. For picks the one for groups of `lanes` lanes at `width`, where

@@ -254,11 +254,10 @@ void Envelope::Process()
         }
     }
 
-    const int single = Lanes::DoubleLanes(mLaneWidth);
     for (int first = 0; first < listed;)
     {
-        const int size = Lanes::GroupSize(listed - first, single);
-        if (size == 1)
+        const Lanes::GroupShape& shape = mGroups.Next(listed - first);
+        if (shape.mWidth == Lanes::kScalar)
         {
             const int v = mRenderVoice[first];
             RenderStage(v);
@@ -266,9 +265,9 @@ void Envelope::Process()
         }
         else
         {
-            RenderLaneGroup(first, size, size <= single ? single : 2 * single);
+            RenderLaneGroup(first, shape);
         }
-        first += size;
+        first += shape.mCount;
     }
 }
 
@@ -349,8 +348,10 @@ inline Envelope::StageLoop Envelope::BeginStageLoop(int v)
     return loop;
 }
 
-void Envelope::RenderLaneGroup(int first, int count, int lanes)
+void Envelope::RenderLaneGroup(int first, const Lanes::GroupShape& shape)
 {
+    const int count = shape.mCount;
+    const int lanes = shape.mLanes;
     Lanes::EnvelopeLaneGroup& group = mLaneGroup;
     group.mLanes = lanes;
     group.mFrames = mBlockLength;
@@ -372,8 +373,9 @@ void Envelope::RenderLaneGroup(int first, int count, int lanes)
         group.mFlush[lane] = loop.mFlush ? 1.0 : 0.0;
     }
 
-    Lanes::EnvelopeLaneKernelFor(mLaneWidth, lanes)(group);
-    Lanes::RowMoverFor(mLaneWidth).mScatter(group.mOutput, lanes, mBlockLength, group.mOutputRows);
+    Lanes::EnvelopeLaneKernelFor(shape.mWidth, lanes)(group);
+    Lanes::RowMoverFor(shape.mWidth)
+        .mScatter(group.mOutput, lanes, mBlockLength, group.mOutputRows);
 
     for (int lane = 0; lane < count; ++lane)
     {

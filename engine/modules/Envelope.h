@@ -111,7 +111,11 @@ public:
 
     // The lane width to render voices side by side at (see VoiceFilter::SetLaneWidth).
     // Set-up only.
-    void SetLaneWidth(int width) { mLaneWidth = Lanes::Resolve(width); }
+    void SetLaneWidth(int width)
+    {
+        mLaneWidth = Lanes::Resolve(width);
+        mGroups = Lanes::GroupPlan(Lanes::SupportedWidths(), mLaneWidth, true);
+    }
     int GetLaneWidth() const { return mLaneWidth; }
 
 private:
@@ -171,7 +175,7 @@ private:
     // Prepares the voice's buffer and level as its stage loop does and returns the loop.
     inline StageLoop BeginStageLoop(int voice);
     // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes.
-    void RenderLaneGroup(int first, int count, int lanes);
+    void RenderLaneGroup(int first, const Lanes::GroupShape& shape);
     // Shifts the history and flushes its last sample (and, when asked, the level) near zero;
     // returns the block to write.
     inline float* BeginBlock(int voice, bool flushLevel);
@@ -203,6 +207,7 @@ private:
 
     // Lane rendering: the width and the voices of the current block in render order.
     int mLaneWidth = Lanes::Resolve(Lanes::kAutomatic);
+    Lanes::GroupPlan mGroups{Lanes::SupportedWidths(), mLaneWidth, true};  // how voices are grouped
     int mRenderVoice[kMaxVoices] = {};
     Lanes::EnvelopeLaneGroup mLaneGroup;
 };

@@ -298,12 +298,12 @@ void VoiceAmplifier::Process()
 
     for (int first = 0; first < listed;)
     {
-        const int count = Lanes::GroupSize(listed - first, mLaneWidth);
-        if (count == 1)
+        const Lanes::GroupShape& shape = mGroups.Next(listed - first);
+        if (shape.mWidth == Lanes::kScalar)
             RenderVoiceBlock(mRenderVoice[first]);
         else
-            RenderLaneGroup(first, count, count <= mLaneWidth ? mLaneWidth : 2 * mLaneWidth);
-        first += count;
+            RenderLaneGroup(first, shape);
+        first += shape.mCount;
     }
 }
 
@@ -359,8 +359,10 @@ void VoiceAmplifier::FinishOutput(int v)
         out[j] = FlushTiny(out[j]);
 }
 
-void VoiceAmplifier::RenderLaneGroup(int first, int count, int lanes)
+void VoiceAmplifier::RenderLaneGroup(int first, const Lanes::GroupShape& shape)
 {
+    const int count = shape.mCount;
+    const int lanes = shape.mLanes;
     Lanes::AmplifierLaneGroup& group = mLaneGroup;
     group.mLanes = lanes;
     group.mFrames = mBlockFrames;
@@ -413,10 +415,10 @@ void VoiceAmplifier::RenderLaneGroup(int first, int count, int lanes)
         group.mDcState[lane] = voice.mDcState;
     }
 
-    const Lanes::RowMover mover = Lanes::RowMoverFor(mLaneWidth);
+    const Lanes::RowMover mover = Lanes::RowMoverFor(shape.mWidth);
     mover.mGather(group.mEnvelopeRows, lanes, mBlockFrames, group.mEnvelope);
     mover.mGather(group.mAudioRows, lanes, mBlockFrames, group.mAudio);
-    Lanes::AmplifierLaneKernelFor(mLaneWidth, lanes)(group);
+    Lanes::AmplifierLaneKernelFor(shape.mWidth, lanes)(group);
     mover.mScatter(group.mOutput, lanes, mBlockFrames, group.mOutputRows);
 
     for (int lane = 0; lane < count; ++lane)

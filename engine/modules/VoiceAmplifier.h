@@ -89,7 +89,11 @@ public:
 
     // The lane width to render voices side by side at (see VoiceFilter::SetLaneWidth).
     // Set-up only.
-    void SetLaneWidth(int width) { mLaneWidth = Lanes::Resolve(width); }
+    void SetLaneWidth(int width)
+    {
+        mLaneWidth = Lanes::Resolve(width);
+        mGroups = Lanes::GroupPlan(Lanes::SupportedWidths(), mLaneWidth, false);
+    }
     int GetLaneWidth() const { return mLaneWidth; }
 
 private:
@@ -114,7 +118,7 @@ private:
     void RenderAudio(int v);
     void FinishOutput(int v);
     // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes.
-    void RenderLaneGroup(int first, int count, int lanes);
+    void RenderLaneGroup(int first, const Lanes::GroupShape& shape);
 
     int mVoiceCount = 0;
     int mBlockFrames = 0;
@@ -141,6 +145,8 @@ private:
 
     // Lane rendering: the width and the voices of the current block in render order.
     int mLaneWidth = Lanes::Resolve(Lanes::kAutomatic);
+    Lanes::GroupPlan mGroups{Lanes::SupportedWidths(), mLaneWidth,
+                             false};  // how voices are grouped
     int mRenderVoice[kMaxVoices] = {};
     Lanes::AmplifierLaneGroup mLaneGroup;
 };

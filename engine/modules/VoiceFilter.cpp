@@ -422,12 +422,12 @@ void VoiceFilter::Process()
 
     for (int first = 0; first < listed;)
     {
-        const int count = Lanes::GroupSize(listed - first, mLaneWidth);
-        if (count == 1)
+        const Lanes::GroupShape& shape = mGroups.Next(listed - first);
+        if (shape.mWidth == Lanes::kScalar)
             RenderVoice(mRenderVoice[first], mRenderScale[first], mRenderNoise[first]);
         else
-            RenderLaneGroup(first, count, count <= mLaneWidth ? mLaneWidth : 2 * mLaneWidth);
-        first += count;
+            RenderLaneGroup(first, shape);
+        first += shape.mCount;
     }
 }
 
@@ -538,8 +538,10 @@ void VoiceFilter::RenderVoice(int v, float cutoffScale, const float* noise)
     mVoices[v].mState = state;
 }
 
-void VoiceFilter::RenderLaneGroup(int first, int count, int lanes)
+void VoiceFilter::RenderLaneGroup(int first, const Lanes::GroupShape& shape)
 {
+    const int count = shape.mCount;
+    const int lanes = shape.mLanes;
     Lanes::FilterLaneGroup& group = mLaneGroup;
     group.mLanes = lanes;
     group.mFrames = mBlockFrames;
@@ -563,14 +565,14 @@ void VoiceFilter::RenderLaneGroup(int first, int count, int lanes)
     for (int lane = count; lane < lanes; ++lane)
         FillSpareLane(lane, lanes);
 
-    const Lanes::RowMover mover = Lanes::RowMoverFor(mLaneWidth);
+    const Lanes::RowMover mover = Lanes::RowMoverFor(shape.mWidth);
     mover.mGather(group.mSemitoneRows, lanes, mBlockFrames, group.mSemitones);
     mover.mGather(group.mAudioRows, lanes, mBlockFrames, group.mAudio);
     mover.mGather(group.mNoiseRows, lanes, mBlockFrames, group.mNoise);
     if (resonancePerSample)
         mover.mGather(group.mResonanceRows, lanes, mBlockFrames, group.mResonance);
 
-    Lanes::FilterLaneKernelFor(mLaneWidth, lanes)(group);
+    Lanes::FilterLaneKernelFor(shape.mWidth, lanes)(group);
 
     mover.mScatter(group.mOutput, lanes, mBlockFrames, group.mOutputRows);
     for (int lane = 0; lane < count; ++lane)

@@ -101,7 +101,11 @@ public:
     // The lane width to render voices side by side at: Lanes::kAutomatic (the default) for the
     // widest the processor supports, Lanes::kScalar for one voice at a time, or a width, cut to
     // the supported ones (Lanes::Resolve). Set-up only.
-    void SetLaneWidth(int width) { mLaneWidth = Lanes::Resolve(width); }
+    void SetLaneWidth(int width)
+    {
+        mLaneWidth = Lanes::Resolve(width);
+        mGroups = Lanes::GroupPlan(Lanes::SupportedWidths(), mLaneWidth, false);
+    }
     int GetLaneWidth() const { return mLaneWidth; }
 
     // Odd polynomial approximation of tanh(x).
@@ -184,7 +188,7 @@ private:
     // Voices `first` .. `first + count - 1` of the render list in one group of `lanes` lanes:
     // each voice's rows and state into its lane, spare lanes neutral, the kernel, and each
     // lane's output and state back to its voice.
-    void RenderLaneGroup(int first, int count, int lanes);
+    void RenderLaneGroup(int first, const Lanes::GroupShape& shape);
     void FillLane(int lane, int lanes, int listed, const BlockInputs& inputs,
                   bool resonancePerSample);
     void FillSpareLane(int lane, int lanes);
@@ -217,6 +221,8 @@ private:
     // Lane rendering: the width, and for the voices of the current block in render order their
     // index, cutoff scale (drift included) and noise.
     int mLaneWidth = Lanes::Resolve(Lanes::kAutomatic);
+    Lanes::GroupPlan mGroups{Lanes::SupportedWidths(), mLaneWidth,
+                             false};  // how voices are grouped
     int mRenderVoice[kMaxVoices] = {};
     float mRenderScale[kMaxVoices] = {};
     float mRenderNoise[kMaxVoices][kBlockSize] = {};

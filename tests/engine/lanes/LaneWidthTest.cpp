@@ -43,23 +43,48 @@ TEST(LaneWidth, RequestsResolveToTheWidestSupportedWidthAtOrBelowThem)
     }
 }
 
-TEST(LaneWidth, VoicesAreCutIntoOneOrTwoVectorsOrTheScalarPath)
+TEST(LaneWidth, VoicesGoIntoTheNarrowestGroupThatHoldsThem)
 {
+    Lanes::WidthSet all;
+    for (int width : {4, 8, 16})
+        all.mWidth[all.mCount++] = width;
+    Lanes::WidthSet sse2;
+    sse2.mWidth[sse2.mCount++] = 4;
     struct Case
     {
+        const Lanes::WidthSet* widths;
+        int width;  // the widest allowed
+        bool doubles;
         int voices;
-        int width;
-        int group;
+        Lanes::GroupShape expected;
     };
     const Case cases[] = {
-        {1, 16, 1},                  // a single voice stays on the scalar path
-        {2, 16, 2},   {16, 16, 16},  // one vector
-        {17, 16, 17}, {32, 16, 32},  // two interleaved vectors
-        {33, 16, 32}, {9, 4, 8},     // at most two vectors per group
-        {20, 1, 1},                  // the scalar path renders one voice at a time
+        {&all, 16, false, 1, {1, 1, 1}},      // a single voice stays on the scalar path
+        {&all, 16, false, 2, {2, 4, 4}},      // a few voices take the narrowest vector
+        {&all, 16, false, 4, {4, 4, 4}},      //
+        {&all, 16, false, 5, {5, 8, 8}},      // one vector rather than two of half its width
+        {&all, 16, false, 9, {9, 16, 16}},    //
+        {&all, 16, false, 17, {17, 16, 32}},  // two interleaved vectors
+        {&all, 16, false, 32, {32, 16, 32}},  //
+        {&all, 16, false, 40, {32, 16, 32}},  // at most two vectors of the widest per group
+        {&all, 8, false, 9, {9, 8, 16}},      // the widest allowed caps the group
+        {&all, 8, false, 17, {16, 8, 16}},    //
+        {&all, 4, false, 9, {8, 4, 8}},       //
+        {&sse2, 16, false, 6, {6, 4, 8}},     // only the widths the processor has
+        {&all, 16, true, 2, {2, 4, 2}},       // doubles: half the lanes per vector
+        {&all, 16, true, 3, {3, 8, 4}},       //
+        {&all, 16, true, 9, {9, 16, 16}},     //
+        {&all, 16, true, 20, {16, 16, 16}},   //
+        {&all, 1, false, 20, {1, 1, 1}},      // the scalar path renders one voice at a time
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.group, Lanes::GroupSize(c.voices, c.width)) << c.voices << " at " << c.width;
+    {
+        const Lanes::GroupShape shape =
+            Lanes::GroupPlan(*c.widths, c.width, c.doubles).Next(c.voices);
+        EXPECT_EQ(c.expected.mCount, shape.mCount) << c.voices << " up to " << c.width;
+        EXPECT_EQ(c.expected.mWidth, shape.mWidth) << c.voices << " up to " << c.width;
+        EXPECT_EQ(c.expected.mLanes, shape.mLanes) << c.voices << " up to " << c.width;
+    }
 }
 
 // Sets the environment variable for the scope and restores what was there.
