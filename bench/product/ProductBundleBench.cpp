@@ -214,7 +214,8 @@ bool FindParameter(HostedPlugin& plugin, const char* title, Steinberg::Vst::Para
 }
 
 // Arg: the number of notes held (0: idle). The program plays polyphonically with every voice
-// (32) and a full sustain, so that each held note sounds.
+// (32, above the factory Init program's 8) and a full sustain, so that each held note sounds:
+// the level of 32 notes stands well above that of 8.
 void BM_ProductProcessBlock(benchmark::State& state)
 {
     UseTemporaryDataFolder();
@@ -272,6 +273,6 @@ void BM_ProductProcessBlock(benchmark::State& state)
     plugin.Destroy();
     bundle.Unload(error);
 }
-BENCHMARK(BM_ProductProcessBlock)->Arg(0)->Arg(32);
+BENCHMARK(BM_ProductProcessBlock)->Arg(0)->Arg(8)->Arg(32);
 
 }  // namespace
