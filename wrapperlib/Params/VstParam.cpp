@@ -114,9 +114,21 @@ void VstParam::SetValue(const ParamValue* inValue, int inSender)
         return;
     }
     if (inSender == kSenderHostAutomation || inSender == kSenderSavedState)
+    {
         valueNormalized = value;
+        mNormalizedAnyThread.store(valueNormalized, std::memory_order_relaxed);
+    }
     else
+    {
         setNormalized(value);
+    }
+}
+
+bool VstParam::setNormalized(Steinberg::Vst::ParamValue inValue)
+{
+    const bool changed = Steinberg::Vst::Parameter::setNormalized(inValue);
+    mNormalizedAnyThread.store(valueNormalized, std::memory_order_relaxed);
+    return changed;
 }
 
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue inNormalized) const

@@ -19,13 +19,20 @@
 //
 // Reference counted like every SDK object: slot 0's parameters belong to the SDK's parameter
 // container, the others to the controller's per-slot vectors (released, never deleted).
-// Message thread only; no lock.
+//
+// Threads: everything runs on the controller's message thread, except setNormalized, which the
+// SDK's edit controller also calls on the host's thread (host automation), and
+// GetNormalizedAnyThread, which any thread may call (a VST2 host asks for a value from any of
+// its threads at any time). Every change of the value (SetValue, setNormalized, construction)
+// also stores it in an atomic copy, which GetNormalizedAnyThread reads; the SDK's own value
+// stays for the SDK's uses. No lock.
 
 #include "basictools/mapping/Mapping.h"
 #include "wrapperlib/Params/BaseParameter.h"
 
 #include <public.sdk/source/vst/vstparameters.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -46,9 +53,19 @@ public:
     // Renames: our name, the SDK title and short title.
     void SetTitle(const std::string& inName);
 
-    // The current normalized value as a float value.
+    // The current normalized value as a float value. Message thread.
     const ParamValue* GetValue() override;
+    // Message thread.
     void SetValue(const ParamValue* inValue, int inSender) override;
+
+    // The SDK's setNormalized (clamped to 0..1, dependents told), then the atomic copy. Message
+    // thread, or the host's thread through the SDK's setParamNormalized.
+    bool setNormalized(Steinberg::Vst::ParamValue inValue) override;
+    // The normalized value last stored by any of the paths above. Any thread.
+    double GetNormalizedAnyThread() const
+    {
+        return mNormalizedAnyThread.load(std::memory_order_relaxed);
+    }
 
     const MappingTools::Mapping& GetMapping() const { return mMapping; }
 
@@ -66,6 +83,9 @@ private:
     int ItemCount() const { return static_cast<int>(mItemNames.size()); }
 
     MappingTools::Mapping mMapping;
+    // A copy of the SDK's valueNormalized for readers on other threads; nothing else is
+    // published with it, so relaxed order is enough.
+    std::atomic<double> mNormalizedAnyThread{0.0};
 };
 
 }  // namespace WrapperLib

@@ -179,6 +179,8 @@ public:
     // applied through ApplyMidiControllerHelper.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inTag,
                                                      Steinberg::Vst::ParamValue inValue) override;
+    // The parameter's value as a float (0 for an unknown id). Any thread: it reads the
+    // parameter's atomic copy (VstParam::GetNormalizedAnyThread), never the SDK's value.
     Steinberg::Vst::ParamValue PLUGIN_API
     getParamNormalized(Steinberg::Vst::ParamID inTag) override;
     // The engine's text, else the descriptor's form (ParamValueTexts.h).

@@ -484,10 +484,10 @@ Steinberg::Vst::ParamValue PLUGIN_API
 BaseController::getParamNormalized(Steinberg::Vst::ParamID inTag)
 {
     VstParam* param = GetVstParamById(inTag);
-    if (param == nullptr)
-        return 0.0;
-    const ParamValue* value = param->GetValue();
-    return value != nullptr && value->IsFloat() ? value->GetFloat() : 0.0;
+    // Rounded to a float, like every value the controller hands on (ParamValue).
+    return param == nullptr
+               ? 0.0
+               : static_cast<double>(static_cast<float>(param->GetNormalizedAnyThread()));
 }
 
 Steinberg::tresult PLUGIN_API BaseController::selectUnit(Steinberg::Vst::UnitID inUnitId)

@@ -2,6 +2,9 @@
 // sender does, refused values, program changes, host automation and the MIDI mapping.
 #include "ControllerTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace TarnixTest;
 using Meridane::WrapperLib::IParamManager;
 
@@ -266,6 +269,44 @@ TEST_F(BaseControllerEditsTest, HostAutomationAppliesWithSenderZero)
     mPresets->mPreloadPending = false;
     EXPECT_EQ(Value("Gain"), 0.75f);
     mController->RemoveParamListener(gain, &listener);
+}
+
+// A VST2 host asks for a value from any of its threads at any time, also while the message
+// thread changes it (every sender's path and the SDK's own setParamNormalized): each read is a
+// value that was set, never older than the read before, and the last one set is read in the end.
+// Under ThreadSanitizer the reads and the changes do not race.
+TEST_F(BaseControllerEditsTest, AHostThreadReadsValuesWhileTheMessageThreadSetsThem)
+{
+    const ParamID drive = Id("Drive");
+    constexpr int kSteps = 2000;
+    ASSERT_TRUE(mController->SetParamFromX(0, drive, Float(0.0f)));
+    int reads = 0;
+    int wrongReads = 0;
+    float last = 0.0f;
+    std::thread host([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (last < 1.0f && std::chrono::steady_clock::now() < deadline)
+        {
+            const auto value = static_cast<float>(mController->getParamNormalized(drive));
+            const float steps = value * kSteps;
+            if (value < last || std::abs(steps - std::round(steps)) > 1e-3f)
+                ++wrongReads;
+            last = std::max(last, value);
+            ++reads;
+        }
+    });
+    const int senders[] = {0, 1, 2, 4, 5, 7};
+    for (int step = 1; step <= kSteps; ++step)
+    {
+        const float value = static_cast<float>(step) / kSteps;
+        if (step % 7 == 0)
+            mController->setParamNormalized(drive, static_cast<double>(value));
+        else
+            mController->SetParamFromX(senders[step % 6], drive, Float(value));
+    }
+    host.join();
+    EXPECT_EQ(last, 1.0f);
+    EXPECT_EQ(wrongReads, 0) << "of " << reads << " reads";
 }
 
 TEST_F(BaseControllerEditsTest, MidiControllersMapToHelpersOrReservedParameters)
