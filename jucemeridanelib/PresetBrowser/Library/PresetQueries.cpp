@@ -5,17 +5,19 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <set>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
 
 const char* const kResultColumns =
-    " pi.name AS pName, t.name AS tName, p.name AS pkName, pi.key_id AS pKey, pi.file_path AS "
-    "pPath, sd.name AS sdName, p.name AS packName, t.name AS typeName, i.name AS iName, "
-    "pi.key_id AS pID, pi.instrument_key, pi.favorite, p.factory, pi.mode ";
+    " pi.name, t.name, p.name, pi.file_path, sd.name, pi.instrument_key, pi.favorite, p.factory, "
+    "pi.mode ";
 
+// Every join is on a key of its table, so a preset gives at most one row: no DISTINCT needed.
 const std::string kBrowserSelect =
-    std::string("SELECT DISTINCT(pi.key_id),") + kResultColumns + " FROM Preset_Id pi ";
+    std::string("SELECT pi.key_id,") + kResultColumns + " FROM Preset_Id pi ";
 
 const char* const kBrowserJoins =
     "INNER JOIN Types t ON t.key_id = pi.type INNER JOIN Instruments i ON i.key_id = "
@@ -24,7 +26,7 @@ const char* const kBrowserJoins =
 
 namespace {
 
-constexpr int kResultColumnCount = 15;
+constexpr int kResultColumnCount = 10;
 constexpr int kPresetColumnCount = 11;
 
 const char* const kPresetsSelect =
@@ -115,16 +117,16 @@ int ReadResultEntry(void* context, int columnCount, char** values, char**)
     if (columnCount != kResultColumnCount)
         return 0;
     PresetResultEntry entry;
+    entry.presetKey = Integer(values[0]);
     entry.id.name = Text(values[1]);
     entry.id.type = Text(values[2]);
     entry.id.pack = Text(values[3]);
-    entry.presetKey = Integer(values[4]);
-    entry.filePath = Text(values[5]);
-    entry.id.soundDesigner = Text(values[6]);
-    entry.id.instrument = static_cast<int32_t>(Integer(values[11]));
-    entry.id.favorite = Flag(values[12]);
-    entry.id.factory = Flag(values[13]);
-    entry.id.mode = static_cast<int32_t>(Integer(values[14]));
+    entry.filePath = Text(values[4]);
+    entry.id.soundDesigner = Text(values[5]);
+    entry.id.instrument = static_cast<int32_t>(Integer(values[6]));
+    entry.id.favorite = Flag(values[7]);
+    entry.id.factory = Flag(values[8]);
+    entry.id.mode = static_cast<int32_t>(Integer(values[9]));
     static_cast<std::vector<PresetResultEntry>*>(context)->push_back(std::move(entry));
     return 0;
 }
@@ -232,6 +234,125 @@ std::vector<std::string> ReadNames(Database& database, const SqlClause& query)
     return names;
 }
 
+namespace {
+
+// The name columns of the one-pass facet statement, by the lists' table aliases.
+constexpr const char* kFacetAliases[] = {"i", "t", "p", "c"};
+constexpr std::size_t kFacetNameCount = 4;
+constexpr std::size_t kCharacteristicColumn = 3;
+// The conditions a facet may pass over: packs, types, instruments.
+constexpr std::size_t kFlagCount = 3;
+
+struct FacetList
+{
+    IPresetFilterList* list = nullptr;
+    std::size_t nameColumn = 0;  // index in kFacetAliases
+    bool ignores[kFlagCount] = {false, false, false};
+    SqlClause condition;
+    std::set<std::string> names;
+};
+
+struct FacetPass
+{
+    std::vector<FacetList>* lists;
+};
+
+bool IsTrue(const char* value)
+{
+    return value != nullptr && Integer(value) != 0;
+}
+
+// Columns: the three condition flags, the four names, then one flag per list.
+int ReadFacetRow(void* context, int columnCount, char** values, char**)
+{
+    auto& lists = *static_cast<FacetPass*>(context)->lists;
+    const std::size_t listFlags = kFlagCount + kFacetNameCount;
+    if (columnCount != static_cast<int>(listFlags + lists.size()))
+        return 0;
+    for (std::size_t l = 0; l < lists.size(); ++l)
+    {
+        FacetList& facet = lists[l];
+        const char* name = values[kFlagCount + facet.nameColumn];
+        if (name == nullptr || !IsTrue(values[listFlags + l]))
+            continue;
+        bool passes = true;
+        for (std::size_t f = 0; f < kFlagCount && passes; ++f)
+            passes = facet.ignores[f] || IsTrue(values[f]);
+        if (passes)
+            facet.names.insert(name);
+    }
+    return 0;
+}
+
+SqlClause FlagColumn(const SqlClause& condition)
+{
+    if (condition.IsEmpty())
+        return SqlClause("1");
+    return SqlClause("(").Append(condition).Append(")");
+}
+
+// One statement for every list: the distinct combinations of the lists' names among the presets
+// that `where` leaves, with the flags of `flags` (packs, types, instruments) and of each list's
+// own condition. Lists that would list nothing get no names.
+int CollectFacetNames(Database& database, const SqlClause& where,
+                      const SqlClause (&flags)[kFlagCount], std::vector<FacetList>& lists)
+{
+    std::vector<FacetList> listed;
+    bool characteristics = false;
+    for (FacetList& facet : lists)
+    {
+        if (!facet.list->GetItemCondition(kFacetAliases[facet.nameColumn], facet.condition))
+            continue;
+        characteristics = characteristics || facet.nameColumn == kCharacteristicColumn;
+        listed.push_back(facet);
+    }
+    if (listed.empty())
+        return kSqliteOk;
+    SqlClause statement("SELECT DISTINCT ");
+    for (const SqlClause& flag : flags)
+        statement.Append(FlagColumn(flag)).Append(", ");
+    statement.Append(characteristics ? "i.name, t.name, p.name, c.name"
+                                     : "i.name, t.name, p.name, NULL");
+    for (const FacetList& facet : listed)
+        statement.Append(", ").Append(FlagColumn(facet.condition));
+    statement.Append(" FROM Preset_Id pi ").Append(kBrowserJoins);
+    if (characteristics)
+        statement.Append(
+            "LEFT JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id LEFT JOIN "
+            "Characteristics c ON c.key_id = pc.characteristic_key ");
+    statement.Append(where);
+    FacetPass pass{&listed};
+    const int result = database.execute(statement.text, statement.params, &ReadFacetRow, &pass);
+    for (FacetList& facet : lists)
+        for (FacetList& done : listed)
+            if (done.list == facet.list && done.nameColumn == facet.nameColumn)
+                facet.names = std::move(done.names);
+    return result;
+}
+
+std::vector<std::string> InListOrder(const std::set<std::string>& names)
+{
+    std::vector<std::string> ordered(names.begin(), names.end());
+    std::stable_sort(ordered.begin(), ordered.end(), &IsBeforeInListOrder);
+    return ordered;
+}
+
+}  // namespace
+
+bool IsBeforeInListOrder(const std::string& left, const std::string& right)
+{
+    const auto lower = [](char c) {
+        return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    };
+    const std::size_t common = std::min(left.size(), right.size());
+    for (std::size_t i = 0; i < common; ++i)
+        if (lower(left[i]) != lower(right[i]))
+            return lower(left[i]) < lower(right[i]);
+    if (left.size() != right.size())
+        return left.size() < right.size();
+    return left < right;
+}
+
 int RunPresetSearch(Database& database, const PresetFilterLists& lists,
                     const std::vector<std::string>& instrumentKeys, const PresetFilterState& state,
                     std::vector<PresetResultEntry>& results)
@@ -248,16 +369,60 @@ int RunPresetSearch(Database& database, const PresetFilterLists& lists,
     const int result =
         database.execute(statement.text, statement.params, &ReadResultEntry, &results);
 
-    const auto facet = [&](IPresetFilterList* list, ConditionSkip skip, const char* alias) {
-        if (list != nullptr && list->IsVisible())
-            list->SetMatchingItems(
-                ReadNames(database, list->BuildItemQuery(JoinConditions(conditions, skip), alias)));
+    // Each list's names under every condition but its own; the characteristics under all.
+    std::vector<FacetList> facets;
+    const auto facet = [&](IPresetFilterList* list, std::size_t nameColumn,
+                           std::initializer_list<bool> ignores) {
+        if (list == nullptr || !list->IsVisible())
+            return;
+        FacetList entry;
+        entry.list = list;
+        entry.nameColumn = nameColumn;
+        std::copy(ignores.begin(), ignores.end(), entry.ignores);
+        facets.push_back(std::move(entry));
     };
-    facet(lists.instruments, {false, false, true}, "i");
-    facet(lists.types, {false, true, false}, "t");
-    facet(lists.factoryPacks, {true, false, false}, "p");
-    facet(lists.userPacks, {true, false, false}, "p");
-    facet(lists.characteristics, {}, "c");
+    facet(lists.instruments, 0, {false, false, true});
+    facet(lists.types, 1, {false, true, false});
+    facet(lists.factoryPacks, 2, {true, false, false});
+    facet(lists.userPacks, 2, {true, false, false});
+    facet(lists.characteristics, kCharacteristicColumn, {false, false, false});
+    if (facets.empty())
+        return result;
+    SqlClause shared;
+    shared.AddCondition(conditions.characteristics);
+    shared.AddCondition(conditions.favorites);
+    shared.AddCondition(conditions.search);
+    const SqlClause flags[kFlagCount] = {conditions.packs, conditions.types,
+                                         conditions.instruments};
+    CollectFacetNames(database, shared, flags, facets);
+    for (FacetList& entry : facets)
+        entry.list->SetMatchingItems(InListOrder(entry.names));
+    return result;
+}
+
+int ReloadListItems(Database& database, const PresetFilterLists& lists,
+                    const std::vector<std::string>& instrumentKeys)
+{
+    std::vector<FacetList> facets;
+    const std::pair<IPresetFilterList*, std::size_t> slots[] = {{lists.factoryPacks, 2},
+                                                                {lists.userPacks, 2},
+                                                                {lists.types, 1},
+                                                                {lists.characteristics, 3},
+                                                                {lists.instruments, 0}};
+    for (const auto& [list, nameColumn] : slots)
+        if (list != nullptr)
+        {
+            FacetList entry;
+            entry.list = list;
+            entry.nameColumn = nameColumn;
+            facets.push_back(std::move(entry));
+        }
+    SqlClause where;
+    where.AddCondition(
+        BuildFilterConditions(database, {}, instrumentKeys, "", false, true).instruments);
+    const int result = CollectFacetNames(database, where, {}, facets);
+    for (FacetList& entry : facets)
+        entry.list->SetItems(InListOrder(entry.names), false, false);
     return result;
 }
 
@@ -272,11 +437,6 @@ std::vector<PresetDataId> PresetQueries::ReadPresets(const SqlClause& conditions
                                                      const std::string& orderBy)
 {
     std::vector<PresetDataId> presets;
-    std::string count;
-    SqlClause countStatement(std::string("SELECT COUNT(pi.key_id) ") + kPresetsFromAndJoins);
-    countStatement.Append(conditions);
-    if (mDatabase.ExecuteForValue(countStatement.text, countStatement.params, count) == kSqliteOk)
-        presets.reserve(static_cast<std::size_t>(std::max(0LL, Integer(count.c_str()))));
     SqlClause statement(std::string(kPresetsSelect) + kPresetsFromAndJoins);
     statement.Append(conditions);
     statement.Append(orderBy);

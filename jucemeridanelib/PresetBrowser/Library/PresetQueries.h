@@ -39,14 +39,15 @@ class IPresetFilterList;
 
 // ---- Fixed pieces of the browser's statements.
 
-// The 14 columns of a result row after its key, then the FROM of Preset_Id.
+// The 9 columns of a result row after its key (name, type, pack, file, sound designer,
+// instrument key, favourite, factory, mode).
 extern const char* const kResultColumns;
-// "SELECT DISTINCT(pi.key_id)," + kResultColumns + " FROM Preset_Id pi ".
+// "SELECT pi.key_id," + kResultColumns + " FROM Preset_Id pi ".
 extern const std::string kBrowserSelect;
 // The joins of the result and facet statements (ends with a blank).
 extern const char* const kBrowserJoins;
 
-// Reader of result rows (15 columns: key, then kResultColumns) into a
+// Reader of result rows (10 columns: key, then kResultColumns) into a
 // std::vector<PresetResultEntry>; rows of another width are skipped; NULL reads as empty / 0.
 int ReadResultEntry(void* context, int columnCount, char** values, char** names);
 
@@ -103,13 +104,25 @@ struct ConditionSkip
 SqlClause JoinConditions(const PresetFilterConditions& conditions, ConditionSkip skip = {});
 
 // Runs the browser search into `results` (emptied first) and hands every visible list its
-// matching names. Returns the result statement's code.
+// matching names. Two statements whatever the lists: the results, and one pass that gives every
+// facet at once (the distinct combinations of instrument, type, pack and characteristic among
+// the presets that the shared conditions leave, each with whether it passes the packs, types and
+// instruments conditions and each list's own condition). Returns the result statement's code.
 int RunPresetSearch(Database& database, const PresetFilterLists& lists,
                     const std::vector<std::string>& instrumentKeys, const PresetFilterState& state,
                     std::vector<PresetResultEntry>& results);
 
 // The names of one list's item query (every non-NULL value of every row).
 std::vector<std::string> ReadNames(Database& database, const SqlClause& query);
+
+// Fills every given list with its items (SetItems, display order: lower-case name) among the
+// presets of `instrumentKeys` (all when empty), in one statement. Returns its code.
+int ReloadListItems(Database& database, const PresetFilterLists& lists,
+                    const std::vector<std::string>& instrumentKeys);
+
+// The display order of the lists' names: by lower-case name (ASCII letters only, as SQLite's
+// LOWER), then by the name itself.
+bool IsBeforeInListOrder(const std::string& left, const std::string& right);
 
 // ---- Stand-alone look-ups.
 
