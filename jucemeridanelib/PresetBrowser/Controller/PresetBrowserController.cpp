@@ -325,7 +325,7 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
                     secondSortColumn, secondSortDescending, 0};
     mModel.ClearBrowseCursor();
     RunPresetSearch(mModel.GetDatabase(), GetQueryLists(), mModel.GetInstrumentKeys(), mFilterState,
-                    mModel.GetResults());
+                    mModel.GetResults(), &mQueries.GetView());
 }
 
 void PresetBrowserController::RefreshSearch()
@@ -484,7 +484,8 @@ void PresetBrowserController::ShowPlaylistContent(int index)
 
 void PresetBrowserController::ReloadFilterLists(bool refillResults)
 {
-    ReloadListItems(mModel.GetDatabase(), GetQueryLists(), mModel.GetInstrumentKeys());
+    ReloadListItems(mModel.GetDatabase(), GetQueryLists(), mModel.GetInstrumentKeys(),
+                    &mQueries.GetView());
     ReloadPlaylists();
     if (!refillResults)
         return;

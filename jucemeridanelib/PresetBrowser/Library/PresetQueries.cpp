@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/PresetBrowser/Database/Database.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetFilterList.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryView.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -353,22 +354,125 @@ bool IsBeforeInListOrder(const std::string& left, const std::string& right)
     return left < right;
 }
 
-int RunPresetSearch(Database& database, const PresetFilterLists& lists,
-                    const std::vector<std::string>& instrumentKeys, const PresetFilterState& state,
-                    std::vector<PresetResultEntry>& results)
+namespace {
+
+// The tables of the lists' aliases, in kFacetAliases order.
+constexpr const char* kFacetTables[] = {"Instruments", "Types", "Packs", "Characteristics"};
+
+// A shown preset and the list conditions it passes (bit f for kFlag f: packs, types,
+// instruments).
+struct PassingRow
 {
-    const PresetFilterConditions conditions =
-        BuildFilterConditions(database, lists, instrumentKeys, state.searchText,
-                              state.favoritesOnly, false);
+    const PresetLibraryView::Row* row;
+    unsigned flags;
+};
+constexpr unsigned kAllFlags = (1u << kFlagCount) - 1;
 
-    SqlClause statement(kBrowserSelect);
-    statement.Append(JoinConditions(conditions));
-    statement.Append(BuildOrderByClause(state.sortColumn, state.sortDescending,
-                                        state.secondSortColumn, state.secondSortDescending));
-    results.clear();
-    const int result =
-        database.execute(statement.text, statement.params, &ReadResultEntry, &results);
+struct PassingTarget
+{
+    const PresetLibraryView* view;
+    std::vector<PassingRow>* rows;
+};
 
+int ReadPassingRow(void* context, int columnCount, char** values, char**)
+{
+    if (columnCount != 1 + static_cast<int>(kFlagCount) || values[0] == nullptr)
+        return 0;
+    auto& target = *static_cast<PassingTarget*>(context);
+    const PresetLibraryView::Row* row = target.view->Find(Integer(values[0]));
+    if (row == nullptr)
+        return 0;  // not shown: one of its joined rows is missing
+    unsigned flags = 0;
+    for (std::size_t f = 0; f < kFlagCount; ++f)
+        if (IsTrue(values[1 + f]))
+            flags |= 1u << f;
+    target.rows->push_back({row, flags});
+    return 0;
+}
+
+// The shown presets that `where` leaves, each with the flags of `flags`; no statement when there
+// is nothing to evaluate. False when the statement failed.
+bool ReadPassingRows(Database& database, const PresetLibraryView& view, const SqlClause& where,
+                     const SqlClause (&flags)[kFlagCount], std::vector<PassingRow>& rows)
+{
+    rows.clear();
+    if (where.IsEmpty() && flags[0].IsEmpty() && flags[1].IsEmpty() && flags[2].IsEmpty())
+    {
+        rows.reserve(view.GetRows().size());
+        for (const PresetLibraryView::Row& row : view.GetRows())
+            rows.push_back({&row, kAllFlags});
+        return true;
+    }
+    SqlClause statement("SELECT pi.key_id");
+    for (const SqlClause& flag : flags)
+        statement.Append(", ").Append(FlagColumn(flag));
+    statement.Append(" FROM Preset_Id pi ").Append(where);
+    PassingTarget target{&view, &rows};
+    return database.execute(statement.text, statement.params, &ReadPassingRow, &target) ==
+           kSqliteOk;
+}
+
+// Every list's names among `rows` from the view (see CollectFacetNames). False when a
+// statement failed.
+bool CollectViewFacetNames(Database& database, const std::vector<PassingRow>& rows,
+                           std::vector<FacetList>& lists)
+{
+    for (FacetList& facet : lists)
+    {
+        const char* alias = kFacetAliases[facet.nameColumn];
+        if (!facet.list->GetItemCondition(alias, facet.condition))
+            continue;
+        // The rows of the list's table that its own condition keeps.
+        std::set<std::int64_t> kept;
+        const bool filtered = !facet.condition.IsEmpty();
+        if (filtered)
+        {
+            SqlClause statement(std::string("SELECT ") + alias + ".key_id FROM " +
+                                kFacetTables[facet.nameColumn] + " " + alias);
+            statement.AddCondition(facet.condition);
+            std::vector<std::string> keys;
+            if (database.ExecuteForList(statement.text, statement.params, keys) != kSqliteOk)
+                return false;
+            for (const std::string& key : keys)
+                kept.insert(Integer(key.c_str()));
+        }
+        const auto keeps = [&](std::int64_t key) { return !filtered || kept.count(key) != 0; };
+        unsigned wanted = 0;
+        for (std::size_t f = 0; f < kFlagCount; ++f)
+            if (!facet.ignores[f])
+                wanted |= 1u << f;
+        for (const PassingRow& passing : rows)
+        {
+            if ((passing.flags & wanted) != wanted)
+                continue;
+            const PresetLibraryView::Row& row = *passing.row;
+            switch (facet.nameColumn)
+            {
+            case 0:
+                if (keeps(row.instrumentRow))
+                    facet.names.insert(row.instrumentName);
+                break;
+            case 1:
+                if (keeps(row.typeKey))
+                    facet.names.insert(row.entry.id.type);
+                break;
+            case 2:
+                if (keeps(row.packKey))
+                    facet.names.insert(row.entry.id.pack);
+                break;
+            default:
+                for (const auto& [key, name] : row.characteristics)
+                    if (keeps(key))
+                        facet.names.insert(name);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<FacetList> SearchFacets(const PresetFilterLists& lists)
+{
     // Each list's names under every condition but its own; the characteristics under all.
     std::vector<FacetList> facets;
     const auto facet = [&](IPresetFilterList* list, std::size_t nameColumn,
@@ -386,6 +490,71 @@ int RunPresetSearch(Database& database, const PresetFilterLists& lists,
     facet(lists.factoryPacks, 2, {true, false, false});
     facet(lists.userPacks, 2, {true, false, false});
     facet(lists.characteristics, kCharacteristicColumn, {false, false, false});
+    return facets;
+}
+
+bool IsSortedByView(const PresetLibraryView& view, const PresetFilterState& state)
+{
+    return view.Sorts(state.sortColumn) && (GetSortExpression(state.secondSortColumn).empty() ||
+                                            view.Sorts(state.secondSortColumn));
+}
+
+// The search through the view; false (results and lists untouched) when it cannot answer.
+bool RunViewSearch(Database& database, PresetLibraryView& view,
+                   const PresetFilterConditions& conditions, const PresetFilterLists& lists,
+                   const PresetFilterState& state, std::vector<PresetResultEntry>& results)
+{
+    if (!IsSortedByView(view, state) || !view.Refresh(database))
+        return false;
+    SqlClause shared;
+    shared.AddCondition(conditions.characteristics);
+    shared.AddCondition(conditions.favorites);
+    shared.AddCondition(conditions.search);
+    const SqlClause flags[kFlagCount] = {conditions.packs, conditions.types,
+                                         conditions.instruments};
+    std::vector<PassingRow> passing;
+    std::vector<FacetList> facets = SearchFacets(lists);
+    if (!ReadPassingRows(database, view, shared, flags, passing) ||
+        !CollectViewFacetNames(database, passing, facets) ||
+        database.GetDataVersion() != view.GetVersion())
+        return false;
+
+    std::vector<const PresetLibraryView::Row*> shown;
+    for (const PassingRow& row : passing)
+        if (row.flags == kAllFlags)
+            shown.push_back(row.row);
+    PresetLibraryView::Sort(shown, state.sortColumn, state.sortDescending, state.secondSortColumn,
+                            state.secondSortDescending);
+    results.clear();
+    results.reserve(shown.size());
+    for (const PresetLibraryView::Row* row : shown)
+        results.push_back(row->entry);
+    for (FacetList& entry : facets)
+        entry.list->SetMatchingItems(InListOrder(entry.names));
+    return true;
+}
+
+}  // namespace
+
+int RunPresetSearch(Database& database, const PresetFilterLists& lists,
+                    const std::vector<std::string>& instrumentKeys, const PresetFilterState& state,
+                    std::vector<PresetResultEntry>& results, PresetLibraryView* view)
+{
+    const PresetFilterConditions conditions =
+        BuildFilterConditions(database, lists, instrumentKeys, state.searchText,
+                              state.favoritesOnly, false);
+    if (view != nullptr && RunViewSearch(database, *view, conditions, lists, state, results))
+        return kSqliteOk;
+
+    SqlClause statement(kBrowserSelect);
+    statement.Append(JoinConditions(conditions));
+    statement.Append(BuildOrderByClause(state.sortColumn, state.sortDescending,
+                                        state.secondSortColumn, state.secondSortDescending));
+    results.clear();
+    const int result =
+        database.execute(statement.text, statement.params, &ReadResultEntry, &results);
+
+    std::vector<FacetList> facets = SearchFacets(lists);
     if (facets.empty())
         return result;
     SqlClause shared;
@@ -401,7 +570,7 @@ int RunPresetSearch(Database& database, const PresetFilterLists& lists,
 }
 
 int ReloadListItems(Database& database, const PresetFilterLists& lists,
-                    const std::vector<std::string>& instrumentKeys)
+                    const std::vector<std::string>& instrumentKeys, PresetLibraryView* view)
 {
     std::vector<FacetList> facets;
     const std::pair<IPresetFilterList*, std::size_t> slots[] = {{lists.factoryPacks, 2},
@@ -420,7 +589,19 @@ int ReloadListItems(Database& database, const PresetFilterLists& lists,
     SqlClause where;
     where.AddCondition(
         BuildFilterConditions(database, {}, instrumentKeys, "", false, true).instruments);
-    const int result = CollectFacetNames(database, where, {}, facets);
+    const SqlClause noFlags[kFlagCount];
+    int result = kSqliteOk;
+    std::vector<PassingRow> passing;
+    const bool viewed = view != nullptr && view->Refresh(database) &&
+                        ReadPassingRows(database, *view, where, noFlags, passing) &&
+                        CollectViewFacetNames(database, passing, facets) &&
+                        database.GetDataVersion() == view->GetVersion();
+    if (!viewed)
+    {
+        for (FacetList& entry : facets)
+            entry.names.clear();
+        result = CollectFacetNames(database, where, noFlags, facets);
+    }
     for (FacetList& entry : facets)
         entry.list->SetItems(InListOrder(entry.names), false, false);
     return result;
@@ -449,6 +630,36 @@ std::vector<PresetDataId> PresetQueries::GetFilteredPresets(int mode, int instru
 {
     SqlClause conditions;
     AddModeAndInstrument(conditions, mode, instrument);
+    std::vector<PassingRow> passing;
+    if (mView.Refresh(mDatabase) && ReadPassingRows(mDatabase, mView, conditions, {}, passing) &&
+        mDatabase.GetDataVersion() == mView.GetVersion())
+    {
+        std::vector<const PresetLibraryView::Row*> rows;
+        rows.reserve(passing.size());
+        for (const PassingRow& row : passing)
+            rows.push_back(row.row);
+        PresetLibraryView::Sort(rows, kSortName, false, kSortNone, false);
+        std::vector<PresetDataId> presets;
+        presets.reserve(rows.size());
+        const std::int64_t now = mClock();
+        for (const PresetLibraryView::Row* row : rows)
+        {
+            PresetDataId id;
+            id.name = row->entry.id.name;
+            id.instrument = static_cast<int32_t>(row->instrumentRow);
+            id.instrumentVersion = row->instrumentVersion;
+            id.soundDesigner = row->entry.id.soundDesigner;
+            id.type = row->entry.id.type;
+            id.pack = row->entry.id.pack;
+            id.favorite = row->entry.id.favorite;
+            id.factory = row->entry.id.factory;
+            id.comment = row->comment;
+            id.mode = row->entry.id.mode;
+            id.saveTime = now;
+            presets.push_back(std::move(id));
+        }
+        return presets;
+    }
     return ReadPresets(conditions, " ORDER BY LOWER(pi.name) ASC, pi.key_id ASC");
 }
 

@@ -23,6 +23,7 @@
 
 #include "jucemeridanelib/Preset/PresetDataId.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryView.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,6 +37,7 @@ namespace JuceMeridaneLib {
 
 class Database;
 class IPresetFilterList;
+class PresetLibraryView;
 
 // ---- Fixed pieces of the browser's statements.
 
@@ -108,9 +110,11 @@ SqlClause JoinConditions(const PresetFilterConditions& conditions, ConditionSkip
 // facet at once (the distinct combinations of instrument, type, pack and characteristic among
 // the presets that the shared conditions leave, each with whether it passes the packs, types and
 // instruments conditions and each list's own condition). Returns the result statement's code.
+// With a `view` that can answer (PresetLibraryView.h) the joins, names and order come from it
+// and one narrow statement tells which presets pass which condition; the answer is the same.
 int RunPresetSearch(Database& database, const PresetFilterLists& lists,
                     const std::vector<std::string>& instrumentKeys, const PresetFilterState& state,
-                    std::vector<PresetResultEntry>& results);
+                    std::vector<PresetResultEntry>& results, PresetLibraryView* view = nullptr);
 
 // The names of one list's item query (every non-NULL value of every row).
 std::vector<std::string> ReadNames(Database& database, const SqlClause& query);
@@ -118,7 +122,8 @@ std::vector<std::string> ReadNames(Database& database, const SqlClause& query);
 // Fills every given list with its items (SetItems, display order: lower-case name) among the
 // presets of `instrumentKeys` (all when empty), in one statement. Returns its code.
 int ReloadListItems(Database& database, const PresetFilterLists& lists,
-                    const std::vector<std::string>& instrumentKeys);
+                    const std::vector<std::string>& instrumentKeys,
+                    PresetLibraryView* view = nullptr);
 
 // The display order of the lists' names: by lower-case name (ASCII letters only, as SQLite's
 // LOWER), then by the name itself.
@@ -131,6 +136,9 @@ class PresetQueries
 public:
     // `clock`: whole seconds since 1970 (the save time given to listed presets).
     PresetQueries(Database& database, std::function<std::int64_t()> clock);
+
+    // The copy of the library that the browser's searches and the look-ups below share.
+    PresetLibraryView& GetView() { return mView; }
 
     // Presets of a mode (or kAnyMode) and an instrument row (or kAllInstruments), by name.
     std::vector<PresetDataId> GetFilteredPresets(int mode, int instrument);
@@ -177,6 +185,7 @@ private:
 
     Database& mDatabase;
     std::function<std::int64_t()> mClock;
+    PresetLibraryView mView;
 };
 
 }  // namespace JuceMeridaneLib
