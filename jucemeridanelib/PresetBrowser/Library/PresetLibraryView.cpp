@@ -135,7 +135,8 @@ void RankRows(std::vector<PresetLibraryView::Row>& rows)
 
 int CompareKeys(const PresetLibraryView::Row& left, const PresetLibraryView::Row& right, int code)
 {
-    return left.ranks[code] < right.ranks[code] ? -1 : (left.ranks[code] > right.ranks[code] ? 1 : 0);
+    return left.ranks[code] < right.ranks[code] ? -1
+                                                : (left.ranks[code] > right.ranks[code] ? 1 : 0);
 }
 
 }  // namespace

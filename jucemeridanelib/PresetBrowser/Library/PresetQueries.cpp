@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <set>
+#include <unordered_map>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -376,17 +377,13 @@ struct PassingTarget
 
 int ReadPassingRow(void* context, int columnCount, char** values, char**)
 {
-    if (columnCount != 1 + static_cast<int>(kFlagCount) || values[0] == nullptr)
+    if (columnCount != 2 || values[0] == nullptr)
         return 0;
     auto& target = *static_cast<PassingTarget*>(context);
     const PresetLibraryView::Row* row = target.view->Find(Integer(values[0]));
     if (row == nullptr)
         return 0;  // not shown: one of its joined rows is missing
-    unsigned flags = 0;
-    for (std::size_t f = 0; f < kFlagCount; ++f)
-        if (IsTrue(values[1 + f]))
-            flags |= 1u << f;
-    target.rows->push_back({row, flags});
+    target.rows->push_back({row, static_cast<unsigned>(Integer(values[1])) & kAllFlags});
     return 0;
 }
 
@@ -403,9 +400,18 @@ bool ReadPassingRows(Database& database, const PresetLibraryView& view, const Sq
             rows.push_back({&row, kAllFlags});
         return true;
     }
-    SqlClause statement("SELECT pi.key_id");
-    for (const SqlClause& flag : flags)
-        statement.Append(", ").Append(FlagColumn(flag));
+    // The flags as one number: bit f set when condition f holds (as a WHERE would take it).
+    SqlClause statement("SELECT pi.key_id, 0");
+    for (std::size_t f = 0; f < kFlagCount; ++f)
+    {
+        const std::string bit = std::to_string(1u << f);
+        if (flags[f].IsEmpty())
+            statement.Append(" + " + bit);
+        else
+            statement.Append(" + (CASE WHEN ")
+                .Append(flags[f])
+                .Append(" THEN " + bit + " ELSE 0 END)");
+    }
     statement.Append(" FROM Preset_Id pi ").Append(where);
     PassingTarget target{&view, &rows};
     return database.execute(statement.text, statement.params, &ReadPassingRow, &target) ==
@@ -441,6 +447,12 @@ bool CollectViewFacetNames(Database& database, const std::vector<PassingRow>& ro
         for (std::size_t f = 0; f < kFlagCount; ++f)
             if (!facet.ignores[f])
                 wanted |= 1u << f;
+        // Rows of one table row share its name: names are gathered by key.
+        std::unordered_map<std::int64_t, const std::string*> seen;
+        const auto see = [&](std::int64_t key, const std::string& name) {
+            if (keeps(key))
+                seen.emplace(key, &name);
+        };
         for (const PassingRow& passing : rows)
         {
             if ((passing.flags & wanted) != wanted)
@@ -449,24 +461,22 @@ bool CollectViewFacetNames(Database& database, const std::vector<PassingRow>& ro
             switch (facet.nameColumn)
             {
             case 0:
-                if (keeps(row.instrumentRow))
-                    facet.names.insert(row.instrumentName);
+                see(row.instrumentRow, row.instrumentName);
                 break;
             case 1:
-                if (keeps(row.typeKey))
-                    facet.names.insert(row.entry.id.type);
+                see(row.typeKey, row.entry.id.type);
                 break;
             case 2:
-                if (keeps(row.packKey))
-                    facet.names.insert(row.entry.id.pack);
+                see(row.packKey, row.entry.id.pack);
                 break;
             default:
                 for (const auto& [key, name] : row.characteristics)
-                    if (keeps(key))
-                        facet.names.insert(name);
+                    see(key, name);
                 break;
             }
         }
+        for (const auto& [key, name] : seen)
+            facet.names.insert(*name);
     }
     return true;
 }

@@ -106,12 +106,14 @@ struct ConditionSkip
 SqlClause JoinConditions(const PresetFilterConditions& conditions, ConditionSkip skip = {});
 
 // Runs the browser search into `results` (emptied first) and hands every visible list its
-// matching names. Two statements whatever the lists: the results, and one pass that gives every
-// facet at once (the distinct combinations of instrument, type, pack and characteristic among
-// the presets that the shared conditions leave, each with whether it passes the packs, types and
-// instruments conditions and each list's own condition). Returns the result statement's code.
-// With a `view` that can answer (PresetLibraryView.h) the joins, names and order come from it
-// and one narrow statement tells which presets pass which condition; the answer is the same.
+// matching names. With a `view` that can answer (PresetLibraryView.h), the joins, names and
+// order come from it and one narrow statement (no join, no sort) tells which presets pass the
+// packs, types and instruments conditions under the shared ones; the lists' own conditions
+// (factory = 1) are read from their small tables. Otherwise two statements whatever the
+// lists: the results, and one pass that gives every facet at once (the distinct combinations
+// of instrument, type, pack and characteristic among the presets that the shared conditions
+// leave, with the same flags). Both answer what each list's BuildItemQuery would. Returns the
+// result statement's code (kSqliteOk from the view).
 int RunPresetSearch(Database& database, const PresetFilterLists& lists,
                     const std::vector<std::string>& instrumentKeys, const PresetFilterState& state,
                     std::vector<PresetResultEntry>& results, PresetLibraryView* view = nullptr);

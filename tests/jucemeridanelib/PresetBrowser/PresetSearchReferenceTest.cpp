@@ -25,24 +25,23 @@ protected:
     {
         mController = OpenQuiet();
         static const char* const kNames[] = {"Alpha", "alpha", "ALPHA 2", "Émile", "émile",
-                                             "Zed",   "zed_1", "50% Off", "it's", "Bass Line"};
+                                             "Zed",   "zed_1", "50% Off", "it's",  "Bass Line"};
         static const char* const kTypes[] = {"Bass", "lead", "Pad", "Keys"};
         static const char* const kDesigners[] = {"Ada", "bo", "Cy"};
         static const char* const kCharacteristics[] = {"Dark", "Bright", "soft", "Long"};
         for (int i = 0; i < 120; ++i)
         {
             const std::string pack = i % 5 == 4 ? "Shared" : "Pack " + std::to_string(i % 3);
-            PresetDataId id = MakeId(std::string(kNames[i % 10]) + " " + std::to_string(i / 10),
-                                     pack, i % 2 == 0, kTypes[i % 4], kDesigners[i % 3], {},
-                                     i % 7 == 6 ? kOstralRow : kTarnixRow);
+            PresetDataId id =
+                MakeId(std::string(kNames[i % 10]) + " " + std::to_string(i / 10), pack, i % 2 == 0,
+                       kTypes[i % 4], kDesigners[i % 3], {}, i % 7 == 6 ? kOstralRow : kTarnixRow);
             if (i % 10 == 1)
                 id.name = kNames[i % 10];  // the same name more than once
             for (int c = 0; c < i % 3; ++c)
                 id.characteristics.push_back(kCharacteristics[(i + c) % 4]);
             id.favorite = i % 4 == 0;
             id.mode = i % 9 == 0 ? PresetDataId::kModeMulti : PresetDataId::kModeSingle;
-            mController->AddPresetFromId(id, PresetPath(mRoot, id) + std::to_string(i), mNow,
-                                         true);
+            mController->AddPresetFromId(id, PresetPath(mRoot, id) + std::to_string(i), mNow, true);
         }
         Database& database = mController->GetModel().GetDatabase();
         ASSERT_EQ(kSqliteOk, database.execute("UPDATE Preset_Id SET favorite = NULL WHERE key_id "
@@ -68,8 +67,9 @@ protected:
     // The naive statement: every joined row under every condition, sorted by SQLite.
     std::vector<PresetResultEntry> ReferenceResults(const PresetFilterState& state)
     {
-        const PresetFilterConditions conditions = BuildFilterConditions(
-            GetDatabase(), Lists(), Keys(), state.searchText, state.favoritesOnly, false);
+        const PresetFilterConditions conditions =
+            BuildFilterConditions(GetDatabase(), Lists(), Keys(), state.searchText,
+                                  state.favoritesOnly, false);
         SqlClause statement(
             "SELECT DISTINCT pi.key_id, pi.name, t.name, p.name, pi.file_path, sd.name, "
             "pi.instrument_key, pi.favorite, p.factory, pi.mode FROM Preset_Id pi ");
@@ -86,12 +86,14 @@ protected:
     std::map<IPresetFilterList*, std::set<std::string>> ReferenceFacets(
         const PresetFilterState& state)
     {
-        const PresetFilterConditions conditions = BuildFilterConditions(
-            GetDatabase(), Lists(), Keys(), state.searchText, state.favoritesOnly, false);
+        const PresetFilterConditions conditions =
+            BuildFilterConditions(GetDatabase(), Lists(), Keys(), state.searchText,
+                                  state.favoritesOnly, false);
         std::map<IPresetFilterList*, std::set<std::string>> facets;
         const auto facet = [&](IPresetFilterList* list, ConditionSkip skip, const char* alias) {
             const auto names =
-                ReadNames(GetDatabase(), list->BuildItemQuery(JoinConditions(conditions, skip), alias));
+                ReadNames(GetDatabase(),
+                          list->BuildItemQuery(JoinConditions(conditions, skip), alias));
             facets[list] = std::set<std::string>(names.begin(), names.end());
         };
         facet(&mInstruments, {false, false, true}, "i");
@@ -106,9 +108,9 @@ protected:
     {
         const PresetDataId& id = entry.id;
         return std::to_string(entry.presetKey) + "|" + id.name + "|" + id.type + "|" + id.pack +
-               "|" + entry.filePath + "|" + id.soundDesigner + "|" +
-               std::to_string(id.instrument) + "|" + std::to_string(id.favorite) + "|" +
-               std::to_string(id.factory) + "|" + std::to_string(id.mode);
+               "|" + entry.filePath + "|" + id.soundDesigner + "|" + std::to_string(id.instrument) +
+               "|" + std::to_string(id.favorite) + "|" + std::to_string(id.factory) + "|" +
+               std::to_string(id.mode);
     }
 
     static std::vector<std::string> Describe(const std::vector<PresetResultEntry>& entries)
@@ -138,8 +140,8 @@ protected:
     {
         const std::vector<std::string> expected = Describe(ReferenceResults(state));
         const auto facets = ReferenceFacets(state);
-        for (PresetLibraryView* view : {&mController->GetQueries().GetView(),
-                                        static_cast<PresetLibraryView*>(nullptr)})
+        for (PresetLibraryView* view :
+             {&mController->GetQueries().GetView(), static_cast<PresetLibraryView*>(nullptr)})
         {
             const std::string how = label + (view != nullptr ? " (view)" : " (statements)");
             std::vector<PresetResultEntry> results;
@@ -194,9 +196,9 @@ TEST_F(PresetSearchReferenceTest, SearchesGiveTheRowsAndNamesOfThePlainStatement
         bool secondDescending;
     };
     const Order orders[] = {
-        {kSortName, false, kSortNone, false},      {kSortName, true, kSortNone, false},
-        {kSortType, false, kSortName, true},       {kSortDesigner, true, kSortBank, false},
-        {kSortFavorite, false, kSortNone, false},  {kSortFavorite, true, kSortType, false},
+        {kSortName, false, kSortNone, false},       {kSortName, true, kSortNone, false},
+        {kSortType, false, kSortName, true},        {kSortDesigner, true, kSortBank, false},
+        {kSortFavorite, false, kSortNone, false},   {kSortFavorite, true, kSortType, false},
         {kSortInstrument, false, kSortName, false}, {kSortBank, true, kSortDesigner, true},
         {kSortNone, false, kSortName, false},
     };
@@ -226,12 +228,12 @@ TEST_F(PresetSearchReferenceTest, ListsAndLookUpsGiveTheRowsOfThePlainStatements
     // The reload: each list's items, in the item statement's order.
     const SqlClause clause =
         JoinConditions(BuildFilterConditions(GetDatabase(), {}, Keys(), "", false, true));
-    for (const auto& [list, alias] : std::vector<std::pair<PresetFilterListModel*, const char*>>{
-             {&mFactoryPacks, "p"},
-             {&mUserPacks, "p"},
-             {&mTypes, "t"},
-             {&mCharacteristics, "c"},
-             {&mInstruments, "i"}})
+    for (const auto& [list, alias] :
+         std::vector<std::pair<PresetFilterListModel*, const char*>>{{&mFactoryPacks, "p"},
+                                                                     {&mUserPacks, "p"},
+                                                                     {&mTypes, "t"},
+                                                                     {&mCharacteristics, "c"},
+                                                                     {&mInstruments, "i"}})
     {
         const std::vector<std::string> expected =
             ReadNames(GetDatabase(), list->BuildItemQuery(clause, alias));
@@ -249,8 +251,10 @@ TEST_F(PresetSearchReferenceTest, ListsAndLookUpsGiveTheRowsOfThePlainStatements
 
     // The filtered look-up against its plain statement.
     PresetQueries& queries = mController->GetQueries();
-    for (const auto& [mode, instrument] : std::vector<std::pair<int, int>>{
-             {kAnyMode, kAllInstruments}, {kAnyMode, kTarnixRow}, {PresetDataId::kModeMulti, kTarnixRow}})
+    for (const auto& [mode, instrument] :
+         std::vector<std::pair<int, int>>{{kAnyMode, kAllInstruments},
+                                          {kAnyMode, kTarnixRow},
+                                          {PresetDataId::kModeMulti, kTarnixRow}})
     {
         SqlClause statement(
             "SELECT pi.name, i.key_id, i.version, sd.name, t.name, p.name, pi.favorite, "
@@ -290,7 +294,8 @@ TEST_F(PresetSearchReferenceTest, ListsAndLookUpsGiveTheRowsOfThePlainStatements
                 return at;
             }();
             const std::size_t end = row.find('|', favorite);
-            row.replace(favorite, end - favorite, row.substr(favorite, end - favorite) == "1" ? "1" : "0");
+            row.replace(favorite, end - favorite,
+                        row.substr(favorite, end - favorite) == "1" ? "1" : "0");
         }
         EXPECT_EQ(expected, actual) << mode << "/" << instrument;
         EXPECT_FALSE(actual.empty());
