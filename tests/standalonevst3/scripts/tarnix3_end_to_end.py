@@ -38,12 +38,22 @@ ALSA_JACK_PLUGIN = "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_jack
 ALSA_DEVICE = "Tarnix Test Output"
 DEFAULT_CUTOFF = 0.5
 FAILURES = []
+# The log of the program's latest run, shown once with the first failure that follows it (CI
+# keeps no files).
+LATEST_LOG = {"text": "", "shown": True}
 
 
 def check(condition, message):
     if not condition:
         FAILURES.append(message)
         print("FAIL: " + message, flush=True)
+        if not LATEST_LOG["shown"]:
+            LATEST_LOG["shown"] = True
+            # The resource search's lists of folders tried are left out.
+            lines = [line for line in LATEST_LOG["text"].splitlines()
+                     if line.strip() and not line.startswith(("/", "bitmap/"))]
+            print("--- the end of that run's log ---\n%s\n---" % "\n".join(lines[-40:]),
+                  flush=True)
     return condition
 
 
@@ -102,7 +112,9 @@ def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe
             program.send_signal(signal.SIGKILL)
             status = "killed"
     with open(log_path, errors="replace") as log:
-        return status, log.read(), probe_output
+        text = log.read()
+    LATEST_LOG.update(text=text, shown=False)
+    return status, text, probe_output
 
 
 def pitch_of(probe_output):
@@ -116,6 +128,9 @@ def saved_cutoff(args, env, folder):
                              os.path.join(folder, "lastpresetc.pref"), CUTOFF_ID],
                             env=env, capture_output=True, text=True, timeout=60)
     match = re.search(r"value=([0-9.eE+-]+)", result.stdout)
+    if not match:
+        print("the state probe found no value (status %s):\n%s%s"
+              % (result.returncode, result.stdout, result.stderr[-3000:]), flush=True)
     return float(match.group(1)) if match else None
 
 
