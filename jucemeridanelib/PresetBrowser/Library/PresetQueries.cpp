@@ -509,6 +509,16 @@ bool IsSortedByView(const PresetLibraryView& view, const PresetFilterState& stat
                                             view.Sorts(state.secondSortColumn));
 }
 
+// The conditions every facet keeps: characteristics, favourites, search text.
+SqlClause SharedConditions(const PresetFilterConditions& conditions)
+{
+    SqlClause shared;
+    shared.AddCondition(conditions.characteristics);
+    shared.AddCondition(conditions.favorites);
+    shared.AddCondition(conditions.search);
+    return shared;
+}
+
 // The search through the view; false (results and lists untouched) when it cannot answer.
 bool RunViewSearch(Database& database, PresetLibraryView& view,
                    const PresetFilterConditions& conditions, const PresetFilterLists& lists,
@@ -516,10 +526,7 @@ bool RunViewSearch(Database& database, PresetLibraryView& view,
 {
     if (!IsSortedByView(view, state) || !view.Refresh(database))
         return false;
-    SqlClause shared;
-    shared.AddCondition(conditions.characteristics);
-    shared.AddCondition(conditions.favorites);
-    shared.AddCondition(conditions.search);
+    const SqlClause shared = SharedConditions(conditions);
     const SqlClause flags[kFlagCount] = {conditions.packs, conditions.types,
                                          conditions.instruments};
     std::vector<PassingRow> passing;
@@ -567,10 +574,7 @@ int RunPresetSearch(Database& database, const PresetFilterLists& lists,
     std::vector<FacetList> facets = SearchFacets(lists);
     if (facets.empty())
         return result;
-    SqlClause shared;
-    shared.AddCondition(conditions.characteristics);
-    shared.AddCondition(conditions.favorites);
-    shared.AddCondition(conditions.search);
+    const SqlClause shared = SharedConditions(conditions);
     const SqlClause flags[kFlagCount] = {conditions.packs, conditions.types,
                                          conditions.instruments};
     CollectFacetNames(database, shared, flags, facets);
