@@ -325,7 +325,7 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
                     secondSortColumn, secondSortDescending, 0};
     mModel.ClearBrowseCursor();
     RunPresetSearch(mModel.GetDatabase(), GetQueryLists(), mModel.GetInstrumentKeys(), mFilterState,
-                    mModel.GetResults());
+                    mModel.GetResults(), &mQueries.GetView());
 }
 
 void PresetBrowserController::RefreshSearch()
@@ -482,24 +482,10 @@ void PresetBrowserController::ShowPlaylistContent(int index)
         mBrowser->UpdateResultList(false);
 }
 
-void PresetBrowserController::FillFilterList(IPresetFilterList& list, const SqlClause& query)
-{
-    list.SetItems(ReadNames(mModel.GetDatabase(), query), false, false);
-}
-
 void PresetBrowserController::ReloadFilterLists(bool refillResults)
 {
-    const SqlClause clause =
-        JoinConditions(BuildFilterConditions(mModel.GetDatabase(), {}, mModel.GetInstrumentKeys(),
-                                             "", false, true));
-    const std::pair<IPresetFilterList*, const char*> lists[] = {{mFactoryPacks, "p"},
-                                                                {mUserPacks, "p"},
-                                                                {mTypes, "t"},
-                                                                {mCharacteristics, "c"},
-                                                                {mInstruments, "i"}};
-    for (const auto& [list, alias] : lists)
-        if (list != nullptr)
-            FillFilterList(*list, list->BuildItemQuery(clause, alias));
+    ReloadListItems(mModel.GetDatabase(), GetQueryLists(), mModel.GetInstrumentKeys(),
+                    &mQueries.GetView());
     ReloadPlaylists();
     if (!refillResults)
         return;

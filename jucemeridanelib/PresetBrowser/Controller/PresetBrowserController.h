@@ -284,7 +284,6 @@ private:
     bool InStudioView() const;
     PresetFilterLists GetQueryLists() const;
     std::vector<IPresetFilterList*> GetBrowsableLists() const;
-    void FillFilterList(IPresetFilterList& list, const SqlClause& query);
     void MigrateFavoritesOnce();
     void CollectUpdate();
 

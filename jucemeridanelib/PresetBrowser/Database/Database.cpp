@@ -290,6 +290,7 @@ void Database::openDatabase(const std::string& path, int busyTimeoutMs)
         throw DatabaseError("Failed to open/create database : " + path + " : " + message, result);
     }
     mHandle = handle;
+    ++mOpenCount;
     mBusyTimeoutMs = busyTimeoutMs;
     mSharedSQLite->busy_timeout(mHandle, busyTimeoutMs);
 
@@ -392,6 +393,23 @@ int Database::ExecuteForChanges(const std::string& sql, const SqlParams& params,
     if (result == kSqliteOk && mHandle != nullptr)
         changedRows = mSharedSQLite->changes(mHandle);
     return result;
+}
+
+std::string Database::GetDataVersion()
+{
+    if (!mLoaded)
+        return {};
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (mHandle == nullptr || mTransactionDepth > 0 || mSharedSQLite->get_autocommit(mHandle) == 0)
+        return {};
+    std::string version;
+    if (ExecuteForValue("SELECT total_changes() || ' ' || (SELECT data_version FROM "
+                        "pragma_data_version) || ' ' || (SELECT schema_version FROM "
+                        "pragma_schema_version)",
+                        version) != kSqliteOk ||
+        version.empty())
+        return {};
+    return std::to_string(mOpenCount) + " " + version;
 }
 
 bool Database::IsCorrupted()

@@ -169,6 +169,13 @@ public:
     // deleted (0 when it failed), read under the same lock.
     int ExecuteForChanges(const std::string& sql, const SqlParams& params, int& changedRows);
 
+    // A text that changes whenever what this connection reads may have changed: a reopened
+    // file, rows written through this connection (committed or not) or by another one, a
+    // changed schema. Empty when no version can be given: not loaded or open, a statement
+    // failed, or a transaction is open on the connection (its changes may still be rolled
+    // back, which no counter shows), so that nothing is kept from such a state.
+    std::string GetDataVersion();
+
     // True only for a definite verdict of corruption (see above).
     bool IsCorrupted();
 
@@ -233,7 +240,8 @@ private:
     bool mLoaded = false;
     std::string mLastBackupPath;
     mutable std::recursive_mutex mMutex;
-    int mTransactionDepth = 0;  // guarded by mMutex
+    int mTransactionDepth = 0;     // guarded by mMutex
+    std::uint64_t mOpenCount = 0;  // guarded by mMutex
 };
 
 // A transaction (or, inside another one on the same connection, a savepoint) that holds the

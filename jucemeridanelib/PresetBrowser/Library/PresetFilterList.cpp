@@ -127,6 +127,17 @@ SqlClause PresetFilterListModel::BuildItemQuery(const SqlClause& clause,
     return query;
 }
 
+bool PresetFilterListModel::GetItemCondition(const std::string& alias, SqlClause& condition) const
+{
+    condition = {};
+    if (!mValid || !IsKnownAlias(alias))
+        return false;
+    if (!mDefinition.characteristics && !mDefinition.filterColumn.empty())
+        condition =
+            SqlClause(alias + ".`" + mDefinition.filterColumn + "` = ?", {mDefinition.filterValue});
+    return true;
+}
+
 void PresetFilterListModel::SetItems(const std::vector<std::string>& names, bool replaceMatching,
                                      bool multiple)
 {

@@ -47,6 +47,11 @@ public:
     // `clause` (the browser's joins and conditions) leaves; `alias` is the list's table alias
     // in that statement ("p", "t", "i", "c").
     virtual SqlClause BuildItemQuery(const SqlClause& clause, const std::string& alias) const = 0;
+    // The same list as a condition on the row of its table under `alias` (the pair
+    // filterColumn/filterValue; an empty clause when every row counts), for the searches that
+    // read every list's names in one pass. False when the list would list nothing (a refused
+    // definition, an unknown alias).
+    virtual bool GetItemCondition(const std::string& alias, SqlClause& condition) const = 0;
 
     // Items, in display order. With `replaceMatching` the matching names become exactly these
     // names. `multiple`: the items stand for several presets' values (information panel).
@@ -93,6 +98,7 @@ public:
 
     SqlClause GetFilterClause(Database& database, const std::string& separator) const override;
     SqlClause BuildItemQuery(const SqlClause& clause, const std::string& alias) const override;
+    bool GetItemCondition(const std::string& alias, SqlClause& condition) const override;
 
     void SetItems(const std::vector<std::string>& names, bool replaceMatching,
                   bool multiple) override;

@@ -23,6 +23,7 @@
 
 #include "jucemeridanelib/Preset/PresetDataId.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryView.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,17 +37,19 @@ namespace JuceMeridaneLib {
 
 class Database;
 class IPresetFilterList;
+class PresetLibraryView;
 
 // ---- Fixed pieces of the browser's statements.
 
-// The 14 columns of a result row after its key, then the FROM of Preset_Id.
+// The 9 columns of a result row after its key (name, type, pack, file, sound designer,
+// instrument key, favourite, factory, mode).
 extern const char* const kResultColumns;
-// "SELECT DISTINCT(pi.key_id)," + kResultColumns + " FROM Preset_Id pi ".
+// "SELECT pi.key_id," + kResultColumns + " FROM Preset_Id pi ".
 extern const std::string kBrowserSelect;
 // The joins of the result and facet statements (ends with a blank).
 extern const char* const kBrowserJoins;
 
-// Reader of result rows (15 columns: key, then kResultColumns) into a
+// Reader of result rows (10 columns: key, then kResultColumns) into a
 // std::vector<PresetResultEntry>; rows of another width are skipped; NULL reads as empty / 0.
 int ReadResultEntry(void* context, int columnCount, char** values, char** names);
 
@@ -103,13 +106,30 @@ struct ConditionSkip
 SqlClause JoinConditions(const PresetFilterConditions& conditions, ConditionSkip skip = {});
 
 // Runs the browser search into `results` (emptied first) and hands every visible list its
-// matching names. Returns the result statement's code.
+// matching names. With a `view` that can answer (PresetLibraryView.h), the joins, names and
+// order come from it and one narrow statement (no join, no sort) tells which presets pass the
+// packs, types and instruments conditions under the shared ones; the lists' own conditions
+// (factory = 1) are read from their small tables. Otherwise two statements whatever the
+// lists: the results, and one pass that gives every facet at once (the distinct combinations
+// of instrument, type, pack and characteristic among the presets that the shared conditions
+// leave, with the same flags). Both answer what each list's BuildItemQuery would. Returns the
+// result statement's code (kSqliteOk from the view).
 int RunPresetSearch(Database& database, const PresetFilterLists& lists,
                     const std::vector<std::string>& instrumentKeys, const PresetFilterState& state,
-                    std::vector<PresetResultEntry>& results);
+                    std::vector<PresetResultEntry>& results, PresetLibraryView* view = nullptr);
 
 // The names of one list's item query (every non-NULL value of every row).
 std::vector<std::string> ReadNames(Database& database, const SqlClause& query);
+
+// Fills every given list with its items (SetItems, display order: lower-case name) among the
+// presets of `instrumentKeys` (all when empty), in one statement. Returns its code.
+int ReloadListItems(Database& database, const PresetFilterLists& lists,
+                    const std::vector<std::string>& instrumentKeys,
+                    PresetLibraryView* view = nullptr);
+
+// The display order of the lists' names: by lower-case name (ASCII letters only, as SQLite's
+// LOWER), then by the name itself.
+bool IsBeforeInListOrder(const std::string& left, const std::string& right);
 
 // ---- Stand-alone look-ups.
 
@@ -118,6 +138,9 @@ class PresetQueries
 public:
     // `clock`: whole seconds since 1970 (the save time given to listed presets).
     PresetQueries(Database& database, std::function<std::int64_t()> clock);
+
+    // The copy of the library that the browser's searches and the look-ups below share.
+    PresetLibraryView& GetView() { return mView; }
 
     // Presets of a mode (or kAnyMode) and an instrument row (or kAllInstruments), by name.
     std::vector<PresetDataId> GetFilteredPresets(int mode, int instrument);
@@ -164,6 +187,7 @@ private:
 
     Database& mDatabase;
     std::function<std::int64_t()> mClock;
+    PresetLibraryView mView;
 };
 
 }  // namespace JuceMeridaneLib

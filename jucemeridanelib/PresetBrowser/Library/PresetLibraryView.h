@@ -1,0 +1,83 @@
+#pragma once
+// PresetLibraryView: a copy in memory of the preset rows the browser can show (the presets whose
+// type, instrument, pack and sound designer rows exist, as the browser's joins keep them), with
+// their characteristics and the keys the browser sorts by. It is read again only when the
+// library changed (Database::GetDataVersion), so a keystroke in the search field costs one
+// narrow statement (which presets pass which conditions) instead of a full joined, sorted
+// read per statement.
+//
+// The conditions themselves are still evaluated by SQLite (the same SQL as the plain
+// statements), the copy only stands in for the joins, the names and the ORDER BY. Its order
+// is the one SQLite gives those ORDER BY clauses: a lower-case key compares as SQLite's LOWER
+// and BINARY collation do (ASCII letters lowered, then bytes, then length), NULL first; the
+// favourite column by SQLite's rule for NULL and integers (a library holding any other kind
+// of value there is not sorted here: Sorts says no). Ties end on the preset key, ascending.
+//
+// Usable (Refresh true) only outside a transaction of the connection and while the library
+// can be read; callers then run their plain statements instead.
+//
+// Threads: the message thread, like the queries that use it.
+
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+class Database;
+
+class PresetLibraryView
+{
+public:
+    // One shown preset.
+    struct Row
+    {
+        PresetResultEntry entry;  // as the browser's result reader gives it
+        std::string instrumentName;
+        std::string instrumentVersion;
+        std::string comment;
+        std::int64_t instrumentRow = 0;  // the Instruments row's key
+        std::int64_t typeKey = 0;
+        std::int64_t packKey = 0;
+        // Lower-case sort keys by sort code (kSortName ... kSortBank; the favourite's slot
+        // unused), nothing for NULL.
+        std::optional<std::string> lowerKeys[kSortBank + 1];
+        std::optional<std::int64_t> favorite;  // NULL: nothing
+        // The row's place among all rows in the order of each sort code (equal values share
+        // one), filled by Refresh.
+        std::int64_t ranks[kSortBank + 1] = {};
+        // The characteristics' keys and names (Characteristics rows that exist).
+        std::vector<std::pair<std::int64_t, std::string>> characteristics;
+    };
+
+    // Brings the copy up to date with the library; false when it cannot be used now.
+    bool Refresh(Database& database);
+    // The data version the copy was read at (empty: none).
+    const std::string& GetVersion() const { return mVersion; }
+
+    const std::vector<Row>& GetRows() const { return mRows; }
+    // The row of a preset key; null when the preset is not shown.
+    const Row* Find(std::int64_t key) const;
+
+    // Whether rows can be put in the order of this sort code here.
+    bool Sorts(int code) const;
+    // Puts `rows` in the order of " ORDER BY <first> [, <second>], pi.key_id ASC" (see
+    // BuildOrderByClause; a second code without expression is left out). Only for codes that
+    // Sorts accepts.
+    static void Sort(std::vector<const Row*>& rows, int firstCode, bool firstDescending,
+                     int secondCode, bool secondDescending);
+
+private:
+    std::string mVersion;
+    bool mFavoritesSortable = true;
+    std::vector<Row> mRows;
+    std::unordered_map<std::int64_t, std::size_t> mIndex;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
