@@ -1,6 +1,7 @@
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/MessageElements.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -17,6 +18,7 @@ void AddStandardWidgetElements(DeclarativeUI::UIBuilder& builder)
                          false};
     builder.AddComponentElement("button", button);
     builder.AddComponentElement("icon-button", button);
+    AddMessageElements(builder);
 }
 
 }  // namespace JuceMeridaneLib

@@ -1,6 +1,7 @@
 #pragma once
 // The element rows of the standard widgets, added to a skin builder's element table before it
-// builds: "button" and "icon-button" (Button).
+// builds: "button" and "icon-button" (Button), and the panels, log view and messages
+// (MessageElements.h).
 //
 // The plug-in's builder calls AddStandardWidgetElements once on every builder it creates; a
 // test builder calls it the same way. Message thread only.
