@@ -13,18 +13,19 @@ using DeclarativeUI::UIBuilder;
 void AddDialogElements(UIBuilder& builder)
 {
     using Element = UIBuilder::ComponentElement;
-    builder.AddComponentElement(
-        "dialog",
-        Element{[](XmlNode* node, const std::string& title, UIBuilder& b) -> SmartComponent* {
-                    return MeridaneDialog::Create(node, title, b.GetRootComponent());
-                },
-                false});
-    builder.AddComponentElement(
-        "okcanceldialog",
-        Element{[](XmlNode* node, const std::string& title, UIBuilder&) -> SmartComponent* {
-                    return OkCancelDialog::Create(node, title);
-                },
-                false});
+    builder.AddComponentElement("dialog",
+                                Element{[](XmlNode* node, const std::string& title,
+                                           UIBuilder& b) -> SmartComponent* {
+                                            return MeridaneDialog::Create(node, title,
+                                                                          b.GetRootComponent());
+                                        },
+                                        false});
+    builder.AddComponentElement("okcanceldialog",
+                                Element{[](XmlNode* node, const std::string& title,
+                                           UIBuilder&) -> SmartComponent* {
+                                            return OkCancelDialog::Create(node, title);
+                                        },
+                                        false});
 }
 
 }  // namespace JuceMeridaneLib

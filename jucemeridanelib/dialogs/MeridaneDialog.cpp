@@ -124,9 +124,8 @@ void MeridaneDialog::AddCustomComponent(juce::Component* component, std::functio
     if (component == nullptr)
         return;
     const int room = getWidth() - 2 * kSideMargin;
-    const int width = component->getWidth() > 0 && component->getWidth() <= room
-                          ? component->getWidth()
-                          : room;
+    const int width =
+        component->getWidth() > 0 && component->getWidth() <= room ? component->getWidth() : room;
     component->setSize(width, component->getHeight());
     addAndMakeVisible(component);
     ResizeChildren();
@@ -235,8 +234,7 @@ void MeridaneDialog::childBoundsChanged(juce::Component* child)
 {
     if (child == nullptr || child != mCustomComponent)
         return;
-    setSize(getWidth(),
-            child->getHeight() + (mButtons.empty() ? 0 : kCustomComponentButtonRoom));
+    setSize(getWidth(), child->getHeight() + (mButtons.empty() ? 0 : kCustomComponentButtonRoom));
 }
 
 void MeridaneDialog::visibilityChanged()
@@ -252,7 +250,7 @@ void MeridaneDialog::visibilityChanged()
 int MeridaneDialog::ShowModal()
 {
     mCloseResult.reset();
-    int result = RunDialog(*this);
+    int result = DeclarativeUI::RunDialog(*this);
     if (result == kDismissed)
         result = DismissalResult();
     StoreValues();

@@ -36,7 +36,7 @@
 // The dialog owns its rows, buttons, labels and combo boxes; the caller's component and the
 // centring component stay the caller's. Message thread only.
 
-#include "jucemeridanelib/dialogs/DialogRunner.h"
+#include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 
@@ -53,7 +53,7 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 
 class MeridaneDialog : public DeclarativeUI::SmartComponent,
-                       public IModalDialog,
+                       public DeclarativeUI::IModalDialog,
                        public juce::ComboBox::Listener,
                        public juce::TextEditor::Listener,
                        public juce::Button::Listener
@@ -74,8 +74,7 @@ public:
     static constexpr int kCustomComponentButtonRoom = 30;
     static constexpr const char* kDescriptionName = "DialogDescription";
 
-    MeridaneDialog(const std::string& name, int width, int height,
-                   juce::Component* centreAround);
+    MeridaneDialog(const std::string& name, int width, int height, juce::Component* centreAround);
     ~MeridaneDialog() override;
 
     // The factory of "dialog": "window-title" (required: "Attribute (window-title) required not
@@ -89,8 +88,8 @@ public:
     // its label on its left; it takes the focus and selects its text when focused. Its name is
     // the name of its value. The name length limit becomes `maxLength`.
     void AddTextEditor(const std::string& name, const std::string& labelText,
-                       const std::string& defaultText, int height, int maxLength,
-                       Callback callback, bool exemptFromValidation = false);
+                       const std::string& defaultText, int height, int maxLength, Callback callback,
+                       bool exemptFromValidation = false);
     void AddToggleButton(const std::string& name, const std::string& text, bool initialState,
                          int height, Callback callback);
     // Replaces the caller's component (null: none); its callback runs when OK is clicked in an

@@ -1,6 +1,6 @@
 #include "jucemeridanelib/dialogs/TempDialog.h"
 
-#include "jucemeridanelib/dialogs/DialogRunner.h"
+#include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ TempDialog::TempDialog(const juce::String& title, juce::Colour background)
 
 void TempDialog::closeButtonPressed()
 {
-    exitModalState(IModalDialog::kDismissed);
+    exitModalState(DeclarativeUI::IModalDialog::kDismissed);
     setVisible(false);
     if (juce::Component* content = getContentComponent())
         content->setVisible(false);

@@ -95,8 +95,7 @@ bool ATopLevelComponent::keyPressed(const juce::KeyPress& key)
     return true;
 }
 
-void ATopLevelComponent::onSmartComponentClicked(SmartComponent* component,
-                                                 const juce::MouseEvent&)
+void ATopLevelComponent::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
 {
     if (component != &mTransparentPanel)
         return;

@@ -68,6 +68,8 @@ void AWindow::UpdateAfterChildrenLoading()
     // than the button.
     const int margin = std::max(0, (mTitleHeight - mCloseButton->getHeight()) / 2);
     mCloseButton->setTopLeftPosition(getWidth() - mCloseButton->getWidth() - margin, margin);
+    // Its colours become its resting ones, as for a button of the description.
+    mCloseButton->UpdateAfterChildrenLoading();
     if (mOwnedCloseButton != nullptr)
         AddChildComponentEntry(mOwnedCloseButton.release());
     mTitleHeightRatio =
@@ -87,8 +89,7 @@ void AWindow::PaintComponent(juce::Graphics& g)
                                       static_cast<float>(w - 2 * kSeparatorInset), 1.0f));
     g.setColour(Named("window-title-text"));
     g.setFont(GetFont());
-    g.drawText(Utf8ToJuceString(mTitle), 0, 0, w, barHeight, juce::Justification::centred,
-               false);
+    g.drawText(Utf8ToJuceString(mTitle), 0, 0, w, barHeight, juce::Justification::centred, false);
 }
 
 void AWindow::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)

@@ -39,7 +39,8 @@ bool LogLineQueue::Push(std::string_view line)
         // The slots are freed in queue order: when the last one of the run is free, so are the
         // ones before it.
         const std::uint64_t last = position + count - 1;
-        const std::uint64_t sequence = mSlots[last & mMask].mSequence.load(std::memory_order_acquire);
+        const std::uint64_t sequence =
+            mSlots[last & mMask].mSequence.load(std::memory_order_acquire);
         const auto difference = static_cast<std::int64_t>(sequence - last);
         if (difference == 0)
         {

@@ -104,7 +104,8 @@ void LoggerOutputView::DrainPendingLines()
     // A line break ends every log line: the last document line is the empty one after it.
     const int excess = mDocument.getNumLines() - 1 - mMaxDocumentLines;
     if (excess > 0)
-        mDocument.deleteSection(0, juce::CodeDocument::Position(mDocument, excess, 0).getPosition());
+        mDocument.deleteSection(0,
+                                juce::CodeDocument::Position(mDocument, excess, 0).getPosition());
     mDocument.clearUndoHistory();
     if (follow)
         mEditor.moveCaretToEnd(false);

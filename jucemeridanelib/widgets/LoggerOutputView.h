@@ -60,8 +60,7 @@ public:
     };
 
     // Registers the view as the log's output listener.
-    explicit LoggerOutputView(const std::string& name,
-                              std::size_t queueSlots = kQueueSlots,
+    explicit LoggerOutputView(const std::string& name, std::size_t queueSlots = kQueueSlots,
                               int maxDocumentLines = kMaxDocumentLines);
     ~LoggerOutputView() override;
 

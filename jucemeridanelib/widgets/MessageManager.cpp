@@ -1,6 +1,9 @@
 #include "jucemeridanelib/widgets/MessageManager.h"
 
+#include "jucemeridanelib/widgets/MessageManagerControlled.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
+
+#include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 
@@ -41,7 +44,13 @@ MessageManager::~MessageManager()
 MessageManager* MessageManager::Create(XmlNode* node, const std::string& name,
                                        const DeclarativeUI::UIBuilderContext& context)
 {
-    auto* manager = new MessageManager(name);
+    MessageManager* manager = nullptr;
+    if (node->first_node("multiple_params") != nullptr)
+        manager = new MessageManagerControlled(
+            name, context.mParamControllerGenerator,
+            DeclarativeUI::BoundIds(DeclarativeUI::GetParametersAttributes(node, name, context)));
+    else
+        manager = new MessageManager(name);
     try
     {
         SmartComponent::GetSmartComponentAttribute(node, manager, context);
@@ -110,6 +119,12 @@ void MessageManager::SetMessageText(const std::string& text)
 
 void MessageManager::ShowNotification(const std::string& text)
 {
+    ShowNotificationText(text);
+    stopTimer();
+}
+
+void MessageManager::ShowNotificationText(const std::string& text)
+{
     if (mRoot == nullptr)
         return;
     SetMessageText(text);
@@ -124,7 +139,6 @@ void MessageManager::ShowNotification(const std::string& text)
                             scaled(getHeight()));
     mNotification.SetFont(font.withHeight(height));
     mNotification.setVisible(true);
-    stopTimer();
 }
 
 void MessageManager::ShowMessageWindow(const std::string& text)

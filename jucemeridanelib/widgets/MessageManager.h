@@ -54,8 +54,9 @@ public:
     explicit MessageManager(const std::string& name);
     ~MessageManager() override;
 
-    // The factory of the shared component: a MessageManager (the parameter-bound one when the
-    // element has "multiple_params"), with the common attributes of the element applied.
+    // The factory of the shared component: a MessageManager, or a MessageManagerControlled bound
+    // to the parameters of the element's "multiple_params" children; then the common attributes
+    // of the element.
     static MessageManager* Create(XmlNode* node, const std::string& name,
                                   const DeclarativeUI::UIBuilderContext& context);
 
@@ -88,6 +89,9 @@ public:
     void timerCallback() override;
 
 protected:
+    // The notification's steps: text, font and bounds scaled to the root, shown.
+    void ShowNotificationText(const std::string& text);
+
     DeclarativeUI::SmartComponent mNotification;
     ATopLevelComponent mMessageWindow;
 

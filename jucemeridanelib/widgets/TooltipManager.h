@@ -41,7 +41,8 @@ struct TooltipItemName;
 template <>
 struct TooltipItemName<DeclarativeUI::SmartComponent>
 {
-    static constexpr const char* kName = "class Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent";
+    static constexpr const char* kName =
+        "class Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent";
 };
 
 template <typename T>
@@ -131,8 +132,7 @@ public:
     {
         Hover(component);
     }
-    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent*,
-                                   const juce::MouseEvent&) override
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override
     {
         HideTooltip(kHideDelayMs);
     }
@@ -173,8 +173,7 @@ protected:
         mDisplay = nullptr;
     }
 
-    static void LogError(const char* file, int line, const char* method,
-                         const std::string& message)
+    static void LogError(const char* file, int line, const char* method, const std::string& message)
     {
         const std::string path(file);
         const std::size_t slash = path.find_last_of("/\\");
