@@ -27,17 +27,28 @@ void Tooltip::ShowTooltip(juce::Component* target, const juce::String& text)
     {
         mText = text;
         mTarget = target;
+        setLookAndFeel(&target->getLookAndFeel());
         juce::AttributedString string;
-        string.append(text, juce::Font(kFontHeight, juce::Font::plain));
+        string.append(text, juce::Font(kFontHeight, juce::Font::plain),
+                      findColour(juce::TooltipWindow::textColourId));
         string.setJustification(juce::Justification::centred);
         mLayout.createLayoutWithBalancedLineLengths(string, kMaxTextWidth);
     }
-    setLookAndFeel(&target->getLookAndFeel());
-    setPosition(target);
-    if (target->getPeer() != nullptr && !isOnDesktop())
-        addToDesktop(kDesktopFlags);
-    if (isOnDesktop())
+    if (target->getPeer() != nullptr)
+    {
+        setPosition(target);
+        if (!isOnDesktop())
+            addToDesktop(kDesktopFlags);
         toFront(false);
+    }
+    else
+    {
+        // Not on a screen: nothing to point at, the bubble only takes its size.
+        int width = 0;
+        int height = 0;
+        getContentSize(width, height);
+        setSize(width, height);
+    }
     setVisible(true);
     setAlpha(1.0f);
     repaint();

@@ -139,8 +139,7 @@ TEST_F(PopupPanelTest, DescriptionErrors)
     TearDown();
     SetUp();
     EXPECT_FALSE(Build(Skin(R"(<window title="W" w="100" h="100"/>)")));
-    EXPECT_NE(BuildError().find("Attribute (window-title) required not defined"),
-              std::string::npos)
+    EXPECT_NE(BuildError().find("Attribute (window-title) required not defined"), std::string::npos)
         << BuildError();
 
     // A panel whose parent is no SmartComponent cannot be used.
@@ -154,8 +153,8 @@ TEST_F(PopupPanelTest, DescriptionErrors)
     }
     catch (const CException& error)
     {
-        EXPECT_NE(std::string(error.what()).find(
-                      "The parent component of toplevel Lost should be a smartcomponent"),
+        EXPECT_NE(std::string(error.what())
+                      .find("The parent component of toplevel Lost should be a smartcomponent"),
                   std::string::npos);
     }
 }
@@ -262,8 +261,8 @@ TEST_F(PopupPanelTest, PaintsTitleBarSeparatorTitleAndCloseGlyph)
     const juce::Image button = image.getClippedImage(close.getBounds());
     const juce::Point<int> centre = glyph.getCentre();
     EXPECT_TRUE(ColourNear(button.getPixelAt(centre.x, centre.y), Named("window-title-text"), 60));
-    EXPECT_FALSE(ColourNear(button.getPixelAt(centre.x, glyph.getY() + 1),
-                            Named("window-title-text"), 60));
+    EXPECT_FALSE(
+        ColourNear(button.getPixelAt(centre.x, glyph.getY() + 1), Named("window-title-text"), 60));
 
     // Twice as high, twice as high a title bar.
     window->setSize(400, 600);
