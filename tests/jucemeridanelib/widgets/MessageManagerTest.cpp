@@ -190,8 +190,7 @@ TEST_F(MessageManagerTest, TextTooltipsGoToTheNotificationOrTheBubbleThatReplace
     // A text tooltip element after the manager: the text tooltips go to a bubble instead.
     TearDown();
     SetUp();
-    ASSERT_TRUE(BuildWith("<messagemanager " + std::string(kManager) + "/><text_tooltip/>",
-                          labels))
+    ASSERT_TRUE(BuildWith("<messagemanager " + std::string(kManager) + "/><text_tooltip/>", labels))
         << LogText();
     texts = dynamic_cast<TextTooltipManager*>(mBuilder->GetTextTooltipManager());
     ASSERT_NE(texts, nullptr);
@@ -231,8 +230,9 @@ protected:
                  using namespace Meridane::JuceMeridaneLib::DeclarativeUI;
                  const UIBuilderContext& context = builder.GetContext();
                  const ParametersAttributes params = GetParametersAttributes(node, title, context);
-                 auto widget = std::make_unique<BoundWidget>(
-                     title, context.mParamControllerGenerator, params.mId);
+                 auto widget =
+                     std::make_unique<BoundWidget>(title, context.mParamControllerGenerator,
+                                                   params.mId);
                  ApplyParameterAttributes(node, title, context, params, *widget);
                  RecordParameterTooltip(context, params, *widget, *widget);
                  return widget.release();
@@ -345,8 +345,9 @@ TEST_F(ControlledMessageManagerTest, OnlyInternalParametersMayBeBound)
 
 TEST_F(ControlledMessageManagerTest, PlainManagerShowsTheParameterNameAndValue)
 {
-    ASSERT_TRUE(BuildWith("<messagemanager " + std::string(kManager) + "/>",
-                          R"(<tip-fader title="Cutoff" param="Cutoff" x="0" y="0" w="40" h="100"/>)"))
+    ASSERT_TRUE(
+        BuildWith("<messagemanager " + std::string(kManager) + "/>",
+                  R"(<tip-fader title="Cutoff" param="Cutoff" x="0" y="0" w="40" h="100"/>)"))
         << LogText();
     SmartComponent& cutoff = *Component("Cutoff");
     SmartComponent& notification = Manager()->GetNotification();

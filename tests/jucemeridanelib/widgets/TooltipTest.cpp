@@ -146,8 +146,9 @@ TEST_F(TooltipTest, BubbleSizeWrapsLongTextsAt256Pixels)
     EXPECT_EQ(width, static_cast<int>(std::ceil(shortLayout.getWidth())) + 16);
     EXPECT_EQ(height, static_cast<int>(std::ceil(shortLayout.getHeight())) + 16);
 
-    mAlpha->SetTooltip("The cutoff frequency of the ladder filter, in hertz, moved by the "
-                       "envelope, the keyboard and the LFO as the matrix routes them");
+    mAlpha->SetTooltip(
+        "The cutoff frequency of the ladder filter, in hertz, moved by the "
+        "envelope, the keyboard and the LFO as the matrix routes them");
     mManager->timerCallback();
     const juce::TextLayout& longLayout = mBubble->GetLayout();
     EXPECT_GT(longLayout.getNumLines(), 2);
@@ -168,10 +169,11 @@ TEST_F(TooltipTest, BubbleSizeWrapsLongTextsAt256Pixels)
 TEST_F(TooltipTest, RecordsAreKeptOnceAndForgottenWithTheirComponent)
 {
     mManager->RecordTooltipOf(mAlpha);
-    EXPECT_TRUE(Logged("TooltipManager<class Meridane::JuceMeridaneLib::DeclarativeUI::"
-                       "SmartComponent>::RecordComponent ] Component already recorded in "
-                       "tooltip manager"
-                       "Alpha"))
+    EXPECT_TRUE(
+        Logged("TooltipManager<class Meridane::JuceMeridaneLib::DeclarativeUI::"
+               "SmartComponent>::RecordComponent ] Component already recorded in "
+               "tooltip manager"
+               "Alpha"))
         << LogText();
     EXPECT_TRUE(mAlpha->HasListener(mManager.get()));
 
