@@ -276,7 +276,10 @@ int MeridaneDialog::RunModalWindow()
     window->setVisible(true);
     window->enterModalState(true, nullptr, false);
     if (!mEditors.empty())
+    {
+        window->SetFocusTarget(this);
         grabKeyboardFocus();
+    }
 
     const int result = window->runModalLoop();
 

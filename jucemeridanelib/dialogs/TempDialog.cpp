@@ -14,6 +14,17 @@ TempDialog::TempDialog(const juce::String& title, juce::Colour background)
         setAlwaysOnTop(true);
 }
 
+void TempDialog::activeWindowStatusChanged()
+{
+    juce::DialogWindow::activeWindowStatusChanged();
+    juce::Component* target = mFocusTarget.getComponent();
+    if (target == nullptr || !isActiveWindow() || !target->isShowing())
+        return;
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != target && !target->isParentOf(focused))
+        target->grabKeyboardFocus();
+}
+
 void TempDialog::closeButtonPressed()
 {
     exitModalState(DeclarativeUI::IModalDialog::kDismissed);

@@ -21,9 +21,19 @@ public:
 
     TempDialog(const juce::String& title, juce::Colour background);
 
+    // Each time the window becomes the active one while the keyboard focus is not inside
+    // `target`, `target` takes it (JUCE hands it on to its first child that wants it). A window
+    // gets the system's focus only some time after it shows; until then no component of it can
+    // hold the keyboard focus, and on activation JUCE would give it to the window itself.
+    void SetFocusTarget(juce::Component* target) { mFocusTarget = target; }
+
+    void activeWindowStatusChanged() override;
     void closeButtonPressed() override;
     bool escapeKeyPressed() override;
     void paint(juce::Graphics& g) override;
+
+private:
+    juce::Component::SafePointer<juce::Component> mFocusTarget;
 };
 
 }  // namespace JuceMeridaneLib

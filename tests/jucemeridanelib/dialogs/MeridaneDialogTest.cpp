@@ -144,7 +144,9 @@ TEST_F(MeridaneDialogTest, TheClosingButtonsIndexAndCallbacksThatKeepItOpen)
         ClickButtonText(d.GetDialogComponent(), "Cancel");
     };
     EXPECT_EQ(dialog.ShowModal(), 0);
-    mRunner.mDialogScript = [](IModalDialog& d) { ClickButtonText(d.GetDialogComponent(), "Save"); };
+    mRunner.mDialogScript = [](IModalDialog& d) {
+        ClickButtonText(d.GetDialogComponent(), "Save");
+    };
     EXPECT_EQ(dialog.ShowModal(), 1);
     EXPECT_EQ(mRunner.mDialogs.size(), 4u);
 

@@ -38,14 +38,14 @@ std::vector<int> TokenTypes(const std::string& text)
 TEST(LoggerOutputViewTokens, EachLineTakesTheLastLevelNameItHolds)
 {
     const std::string lines =
-        "[LOG] 10 | 1 | gui | info   | Preset loaded\n"          // info
-        "[LOG] 11 | 1 | gui | info   | the load failed: error\n"  // error after info: red
-        "second line of the same message\n"                       // keeps error
-        "\n"                                                      // keeps error
-        "[LOG] 12 | 1 | gui | warning | file missing\n"          // warning
+        "[LOG] 10 | 1 | gui | info   | Preset loaded\n"            // info
+        "[LOG] 11 | 1 | gui | info   | the load failed: error\n"   // error after info: red
+        "second line of the same message\n"                        // keeps error
+        "\n"                                                       // keeps error
+        "[LOG] 12 | 1 | gui | warning | file missing\n"            // warning
         "[LOG] 13 | 1 | gui | notice | an exception was thrown\n"  // except (in "exception")
-        "[LOG] 14 | 1 | gui | assert | assert fail\n"            // assert
-        "[LOG] 15 | 1 | gui | debug  | mouse\n";                 // debug
+        "[LOG] 14 | 1 | gui | assert | assert fail\n"              // assert
+        "[LOG] 15 | 1 | gui | debug  | mouse\n";                   // debug
     EXPECT_EQ(TokenTypes(lines), (std::vector<int>{1, 4, 4, 4, 3, 5, 6, 0}));
     // A first line without a level name is blue, as debug.
     EXPECT_EQ(TokenTypes("no level here\n"), (std::vector<int>{0}));
@@ -170,8 +170,7 @@ TEST_F(LoggerOutputViewTest, AReaderThatKeepsUpShowsEveryLineInOrderWithinTheCap
         writers.emplace_back([&, w] {
             for (int i = 0; i < kLines; ++i)
             {
-                view.OnLogLine("writer " + std::to_string(w) + " line " + std::to_string(i) +
-                               "\n");
+                view.OnLogLine("writer " + std::to_string(w) + " line " + std::to_string(i) + "\n");
                 if (i % kChunk == kChunk - 1)
                 {
                     const int after = drains + 2;
