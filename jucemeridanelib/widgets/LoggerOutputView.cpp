@@ -91,16 +91,14 @@ void LoggerOutputView::DrainPendingLines()
     if (const std::uint64_t dropped = mQueue.TakeDropped())
     {
         mDroppedTotal += dropped;
-        mBatch << "-- " << juce::String(static_cast<juce::int64>(dropped))
-               << " log lines dropped --\n";
+        mBatch = "-- " + std::to_string(dropped) + " log lines dropped --\n";
     }
-    mQueue.Drain([this](std::string_view line) { mBatch += Utf8ToJuceString(std::string(line)); },
-                 kMaxLinesPerDrain);
-    if (mBatch.isEmpty())
+    mQueue.Drain([this](std::string_view line) { mBatch.append(line); }, kMaxLinesPerDrain);
+    if (mBatch.empty())
         return;
 
     const bool follow = mEditor.getCaretPos().getPosition() >= mDocument.getNumCharacters();
-    mDocument.insertText(mDocument.getNumCharacters(), mBatch);
+    mDocument.insertText(mDocument.getNumCharacters(), Utf8ToJuceString(mBatch));
     // A line break ends every log line: the last document line is the empty one after it.
     const int excess = mDocument.getNumLines() - 1 - mMaxDocumentLines;
     if (excess > 0)

@@ -89,7 +89,8 @@ private:
     // The listener the view replaced in the log, put back when it goes.
     CLog::Output* mPrevious = nullptr;
     std::uint64_t mDroppedTotal = 0;
-    juce::String mBatch;
+    // The bytes of the lines moved by one drain.
+    std::string mBatch;
 };
 
 }  // namespace JuceMeridaneLib

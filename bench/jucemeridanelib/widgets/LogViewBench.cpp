@@ -1,6 +1,9 @@
 // The log view's costs: what a logging thread pays per line (the copy into the bounded queue;
-// median and maximum over every line, with one to four writers while a reader drains), and what
-// the message thread pays to move 1000 queued lines into a document already at its cap.
+// median, 99th percentile and maximum over every line, with one or four writers while a reader
+// drains), and what the message thread pays to move 1000 queued lines into a document already at
+// its cap. The writers run flat out (argument 0: the queue fills and most lines take the drop
+// path) or paced at one line per microsecond each (argument 1000: the reader keeps up, as with a
+// real log). The maximum includes the times the system took the writer's core away.
 
 #include "jucemeridanelib/widgets/LogLineQueue.h"
 #include "jucemeridanelib/widgets/LoggerOutputView.h"
@@ -52,12 +55,16 @@ void LogLinePush(benchmark::State& state)
     }
     std::vector<double> nanoseconds;
     nanoseconds.reserve(1 << 20);
+    const auto pause = std::chrono::nanoseconds(state.range(0));
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         gShared->mQueue.Push(kLine);
         const auto end = std::chrono::steady_clock::now();
         nanoseconds.push_back(std::chrono::duration<double, std::nano>(end - start).count());
+        while (std::chrono::steady_clock::now() - end < pause)
+        {
+        }
     }
     {
         const std::lock_guard<std::mutex> lock(gShared->mMutex);
@@ -78,9 +85,11 @@ void LogLinePush(benchmark::State& state)
         {
             state.counters["median_ns"] = all[all.size() / 2];
             state.counters["p99_ns"] = all[all.size() * 99 / 100];
+            state.counters["p99.9_ns"] = all[all.size() * 999 / 1000];
             state.counters["max_ns"] = all.back();
         }
-        state.counters["dropped"] = static_cast<double>(gShared->mQueue.TakeDropped());
+        state.counters["dropped_share"] = static_cast<double>(gShared->mQueue.TakeDropped()) /
+                                          static_cast<double>(all.size());
         delete gShared;
         gShared = nullptr;
     }
@@ -89,7 +98,13 @@ void LogLinePush(benchmark::State& state)
         ++gShared->mWriters;
     }
 }
-BENCHMARK(LogLinePush)->Threads(1)->Threads(4)->Iterations(200000)->UseRealTime();
+BENCHMARK(LogLinePush)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Threads(1)
+    ->Threads(4)
+    ->Iterations(200000)
+    ->UseRealTime();
 
 // The message thread's drain: 1000 lines queued, moved into a document of 5000 lines, the 1000
 // oldest of which go.
