@@ -72,6 +72,13 @@ void MessageManagerControlled::SetHoveredParam(IViewControlled* widget)
 
 void MessageManagerControlled::timerCallback()
 {
+    // Nothing hovered: a text tooltip or a notification is hidden as by the plain manager, and
+    // no index goes out.
+    if (mHoveredIndex == kNoIndex)
+    {
+        MessageManager::timerCallback();
+        return;
+    }
     stopTimer();
     if (mPublished && mPublishedIndex == mHoveredIndex)
         return;

@@ -14,7 +14,9 @@
 // answers on the second parameter, a data parameter, and the notification shows the tooltip
 // name, " : " and that text. Hovering the parameter the engine already holds shows its current
 // text at once. Leaving the widget empties the notification. While a parameter is hovered,
-// other notifications ("show-msg-notif", text tooltips) are dropped.
+// other notifications ("show-msg-notif", text tooltips) are dropped. With no parameter hovered,
+// a tooltip manager's hide takes the notification away (a section's description does not stay
+// in the help line once the mouse has left it) and writes nothing.
 //
 // The first parameter receives a raw index, so only internal parameters (ids with
 // IParameterController::kInternalParamIdFlag, which store raw values) may be bound: a
@@ -55,6 +57,7 @@ public:
     const std::string& GetHoveredTitle() const { return mHoveredTitle; }
 
     // Publishes the hovered index when it differs from the one last written; stops the timer.
+    // With no parameter hovered it hides the notification instead (a text tooltip's hide).
     void timerCallback() override;
     // The engine's text for the hovered parameter (the second parameter); other ids ignored.
     void UpdateViewFromModel(ParamId id) override;

@@ -311,6 +311,11 @@ TEST_F(ControlledMessageManagerTest, HoveredParameterGoesOutOnceAndTheEngineText
     // A text arriving while nothing is hovered is not shown.
     EngineAnswers("0.70");
     EXPECT_EQ(notification.GetText(), "Preset saved");
+    // A tooltip manager's hide with nothing hovered takes it away and writes no index.
+    mModel.TakeLog();
+    manager->HideNotification();
+    EXPECT_FALSE(notification.isVisible());
+    EXPECT_TRUE(Published().empty());
 
     // Another knob: its index goes out, its own name comes back.
     SmartComponent& reso = *Component("Reso");
