@@ -88,8 +88,8 @@ void LogLinePush(benchmark::State& state)
             state.counters["p99.9_ns"] = all[all.size() * 999 / 1000];
             state.counters["max_ns"] = all.back();
         }
-        state.counters["dropped_share"] = static_cast<double>(gShared->mQueue.TakeDropped()) /
-                                          static_cast<double>(all.size());
+        state.counters["dropped_share"] =
+            static_cast<double>(gShared->mQueue.TakeDropped()) / static_cast<double>(all.size());
         delete gShared;
         gShared = nullptr;
     }

@@ -30,8 +30,8 @@ void Dispatch(int milliseconds)
 // The X window id of a component on the desktop, for xdotool.
 std::string WindowId(juce::Component& component)
 {
-    return std::to_string(reinterpret_cast<juce::pointer_sized_uint>(
-        component.getPeer()->getNativeHandle()));
+    return std::to_string(
+        reinterpret_cast<juce::pointer_sized_uint>(component.getPeer()->getNativeHandle()));
 }
 
 // xdotool's words for a click at the centre of the window's entry of that name, which puts the
@@ -49,17 +49,26 @@ juce::StringArray ClickIntoEntry(juce::Component& window, const juce::String& na
         }
     };
     find(window);
-    const juce::Point<int> at =
-        entry != nullptr ? entry->getScreenBounds().getCentre() : window.getScreenBounds().getCentre();
-    return {"xdotool", "mousemove", juce::String(at.x), juce::String(at.y), "sleep", "0.1",
-            "click", "1", "sleep", "0.1"};
+    const juce::Point<int> at = entry != nullptr ? entry->getScreenBounds().getCentre()
+                                                 : window.getScreenBounds().getCentre();
+    return {"xdotool",
+            "mousemove",
+            juce::String(at.x),
+            juce::String(at.y),
+            "sleep",
+            "0.1",
+            "click",
+            "1",
+            "sleep",
+            "0.1"};
 }
 
 // A click into the entry, the text typed, then the key pressed.
 std::vector<juce::StringArray> TypeThenPress(juce::Component& window, const juce::String& entry,
                                              const juce::String& text, const juce::String& key)
 {
-    return {ClickIntoEntry(window, entry), {"xdotool", "type", "--delay", "40", text},
+    return {ClickIntoEntry(window, entry),
+            {"xdotool", "type", "--delay", "40", text},
             {"xdotool", "key", key}};
 }
 
@@ -197,9 +206,8 @@ TEST_F(DialogWindowTest, EscapeInTheEntryAndTheWindowsCloseButtonCancel)
         WhenDialogShows close("Question", [](juce::Component& window) {
             auto* frame = dynamic_cast<juce::DocumentWindow*>(&window);
             juce::Button* button = frame != nullptr ? frame->getCloseButton() : nullptr;
-            const juce::Point<int> at = button != nullptr
-                                            ? button->getScreenBounds().getCentre()
-                                            : window.getScreenBounds().getTopRight();
+            const juce::Point<int> at = button != nullptr ? button->getScreenBounds().getCentre()
+                                                          : window.getScreenBounds().getTopRight();
             return std::vector<juce::StringArray>{{"xdotool", "mousemove", juce::String(at.x),
                                                    juce::String(at.y), "sleep", "0.1", "click",
                                                    "1"}};
@@ -226,8 +234,8 @@ TEST_F(DialogWindowTest, EscapeClosesAPopUpPanelThatAsksForIt)
     ASSERT_TRUE(panel->isVisible());
 
     juce::ChildProcess xdotool;
-    ASSERT_TRUE(xdotool.start("xdotool windowfocus --sync " + WindowId(*root) +
-                              " key --delay 40 Escape"));
+    ASSERT_TRUE(
+        xdotool.start("xdotool windowfocus --sync " + WindowId(*root) + " key --delay 40 Escape"));
     for (int wait = 0; wait < 100 && panel->isVisible(); ++wait)
         Dispatch(20);
     xdotool.waitForProcessToFinish(5000);
@@ -257,8 +265,8 @@ TEST_F(DialogWindowTest, TextTooltipInABubbleNextToTheHoveredComponent)
     auto mouse = [&root](float x, float y) {
         static juce::int64 time = juce::Time::currentTimeMillis();
         time += 100;
-        juce::Desktop::setMousePosition(root->localPointToGlobal(
-            juce::Point<int>(static_cast<int>(x), static_cast<int>(y))));
+        juce::Desktop::setMousePosition(
+            root->localPointToGlobal(juce::Point<int>(static_cast<int>(x), static_cast<int>(y))));
         root->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y},
                                           {}, juce::MouseInputSource::defaultPressure,
                                           juce::MouseInputSource::defaultOrientation, time);
