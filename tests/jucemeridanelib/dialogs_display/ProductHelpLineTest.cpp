@@ -72,13 +72,11 @@ protected:
         for (const char* folder : {"fonts", "1x", "2x"})
             fs::create_directory_symlink(built / folder, fs::path(mFolder.Path()) / folder);
         fs::copy_file(sources / "Tarnix3_gui.xml", fs::path(mFolder.Path()) / "Tarnix3_gui.xml");
-        Meridane::CSingleton<MeridaneImageManager>::GetInstance()
-            ->SetImageSizeName("1x");
+        Meridane::CSingleton<MeridaneImageManager>::GetInstance()->SetImageSizeName("1x");
 
         AddStandardWidgetElements(*mBuilder);
         mModel.mParams[kHovered] = TarnixTest::FakeParameter("TOOLTIP_UPDATE", 0.0f, 0.0f);
-        mModel.mParams[kHelp] =
-            TarnixTest::FakeParameter("TOOLTIP_TEXT", 0.0f, 0.0f, {}, {}, true);
+        mModel.mParams[kHelp] = TarnixTest::FakeParameter("TOOLTIP_TEXT", 0.0f, 0.0f, {}, {}, true);
         mModel.mParams[kCutoff] = TarnixTest::FakeParameter("CUT_OFF", 0.5f, 0.5f);
         mModel.mParams[kCutoff].mDisplayName = "Cutoff";
         mModel.mParams[kCutoff].mEngineId = kCutoffEngineIndex;
@@ -97,8 +95,8 @@ protected:
             using namespace DeclarativeUI;
             const UIBuilderContext& context = mBuilder->GetContext();
             const ParametersAttributes params = GetParametersAttributes(node, title, context);
-            auto widget =
-                std::make_unique<StandIn>(title, context.mParamControllerGenerator, BoundIds(params));
+            auto widget = std::make_unique<StandIn>(title, context.mParamControllerGenerator,
+                                                    BoundIds(params));
             ApplyParameterAttributes(node, title, context, params, *widget);
             RecordParameterTooltip(context, params, *widget, *widget);
             mStandIns.push_back(widget.get());
@@ -117,10 +115,10 @@ protected:
     {
         mTime += 100;
         juce::Desktop::setMousePosition(mRoot->localPointToGlobal(at));
-        mRoot->getPeer()->handleMouseEvent(
-            juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), {},
-            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-            mTime);
+        mRoot->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                           at.toFloat(), {},
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, mTime);
         Dispatch(10);
     }
     juce::Point<int> CentreOf(const std::string& name)
@@ -145,9 +143,8 @@ protected:
         }
         mModel.mParams[kHelp].mData.assign(text.begin(), text.end());
         mModel.mParams[kHelp].mData.push_back('\0');
-        mModel.ForEachController(kHelp, [](TarnixTest::FakeParameterController& c) {
-            c.NotifyChanged();
-        });
+        mModel.ForEachController(kHelp,
+                                 [](TarnixTest::FakeParameterController& c) { c.NotifyChanged(); });
         return asked;
     }
 
@@ -161,8 +158,8 @@ TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)
     ASSERT_TRUE(mBuilder->BuildUI(mFolder / "Tarnix3_gui.xml", "", false)) << LogText();
     ASSERT_EQ(mRoot->getWidth(), 1280);
     ASSERT_EQ(mRoot->getHeight(), 824);
-    auto* helpLine = dynamic_cast<MessageManagerControlled*>(
-        Component(UIBuilder::kMessageManagerName));
+    auto* helpLine =
+        dynamic_cast<MessageManagerControlled*>(Component(UIBuilder::kMessageManagerName));
     ASSERT_NE(helpLine, nullptr);
 
     // Every bound widget has its parameter help.
