@@ -60,6 +60,8 @@ RULES = {
     "jucemeridanelib/SkinPictures": ["basictools"],
     "jucemeridanelib/widgets": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
                                 "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
+    "jucemeridanelib/dialogs": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
+                                "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
     # The build-time factory content plays presets through the engine host.
     "jucemeridanelib/FactoryContent": ["basictools", "ziptool", "engine/interface", "wrapperlib",
                                        "jucemeridanelib/Midi", "jucemeridanelib/Preset"],

@@ -28,8 +28,18 @@
 // (AddComponentElement); "label", "smartcomponent" and "toolbar_preset" (plain SmartComponents) are
 // built in, "xmlfile_component" includes another description file, anything else goes to
 // CreateCustomComponent. Action elements likewise (AddActionElement); "connect" and
-// "multi_connect" are built in and create no object. The widget libraries add their rows to a
-// builder before it builds.
+// "multi_connect" are built in and create no object. The children of "sharedcomponents" other
+// than "debugtoolbar" and "predefined-style" are rows too (AddSharedComponentElement): their
+// factories hand the builder the shared objects they make (SetTextTooltipManager,
+// SetMessageManager, SetParamTooltipManager). The widget libraries add their rows to a builder
+// before it builds.
+//
+// Shared objects: the text tooltip manager records every component built afterwards whose
+// tooltip text is not empty. The message manager ("Message Manager") goes to the root when the
+// section names no parent, else under the named component once the components and actions are
+// built ("Couldn't find component " + name + " (parent of messagemanager)" when there is none);
+// either way its UpdateAfterChildrenLoading runs at the end of the build. A new shared-components
+// section deletes the shared objects of the previous one first.
 //
 // Names: components and actions share one name space, compared byte for byte; the root is
 // registered as "View Component".
@@ -39,13 +49,15 @@
 // itself, directly or through others.
 //
 // Ownership: components belong to the component they were added to (SmartComponent child
-// entries); the root belongs to the caller; actions belong to the builder, which deletes them
-// first when it goes (before the tree, which the caller destroys). A connection never outlives the
+// entries); the root belongs to the caller; actions and shared objects belong to the builder,
+// which deletes them first when it goes (before the tree, which the caller destroys): actions,
+// the text and parameter tooltip managers, then the message manager. A connection never outlives the
 // owner of its slot: Slots drops the connections into it when its owner goes.
 //
 // Everything here runs on the message thread.
 
 #include "jucemeridanelib/declarativeui/builder/ArrayAliases.h"
+#include "jucemeridanelib/declarativeui/builder/ITooltipRecorder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
 #include "jucemeridanelib/declarativeui/params/IParameterControllerGenerator.h"
 
@@ -105,6 +117,10 @@ public:
         // The object is a layout, relaid out once saved bounds are applied.
         bool mIsLayout = false;
     };
+    // Makes the shared object of a "sharedcomponents" child and hands it to the builder.
+    using SharedComponentFactory = std::function<void(XmlNode* node, UIBuilder& builder)>;
+    // The name the shared message manager is registered under.
+    static constexpr const char* kMessageManagerName = "Message Manager";
 
     // Neither manager is owned; either may be null (a builder without MIDI learn or presets).
     // Throws CException "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to
@@ -184,6 +200,19 @@ public:
     // Adds or replaces the row of an element name.
     void AddComponentElement(const std::string& elementName, ComponentElement element);
     void AddActionElement(const std::string& elementName, ActionElement element);
+    void AddSharedComponentElement(const std::string& elementName, SharedComponentFactory create);
+
+    // ---- Shared objects (for the shared-component factories) ---------------------------------
+    // Replaces (deletes) the text tooltip manager.
+    void SetTextTooltipManager(std::unique_ptr<ITooltipRecorder> manager);
+    ITooltipRecorder* GetTextTooltipManager() const { return mTextTooltipManager.get(); }
+    // Takes the message manager; `parentName` empty: it goes to the root now (see above).
+    // Throws CException 'Can't have both "text_tooltip" and "messagemanager".' while a text
+    // tooltip manager exists (the manager is deleted).
+    void SetMessageManager(std::unique_ptr<SmartComponent> manager, const std::string& parentName);
+    SmartComponent* GetMessageManager() const { return mMessageManager.get(); }
+    // Replaces (deletes) the parameter tooltip manager. The factory publishes it in the context.
+    void SetParamTooltipManager(std::unique_ptr<ISmartComponentListener> manager);
 
     // ---- For factories ------------------------------------------------------------------------
     UIBuilderContext& GetContext() { return mContext; }
@@ -222,6 +251,10 @@ private:
     // component of their own when its "components" element has attributes), then its actions.
     void IncludeFile(XmlNode* node, const std::string& title, SmartComponent* parent, int depth);
     void RegisterAction(const std::string& title, std::unique_ptr<ISmartComponentListener> action);
+    // Deletes the shared tooltip managers and message manager and clears the context's pointers.
+    void DeleteSharedObjects();
+    // The message manager under its named parent, then its UpdateAfterChildrenLoading.
+    void PlaceMessageManager();
     Signals* FindSignals(const std::string& title) const;
     Slots* FindSlots(const std::string& title) const;
 
@@ -237,6 +270,11 @@ private:
 
     std::map<std::string, ComponentElement> mComponentElements;
     std::map<std::string, ActionElement> mActionElements;
+    std::map<std::string, SharedComponentFactory> mSharedComponentElements;
+    std::unique_ptr<ITooltipRecorder> mTextTooltipManager;
+    std::unique_ptr<ISmartComponentListener> mParamTooltipManager;
+    std::unique_ptr<SmartComponent> mMessageManager;
+    std::string mMessageManagerParent;
     // The documents of the running build, the chain of files being included and the number of
     // components the build registered.
     std::vector<std::unique_ptr<LoadedDocument>> mDocuments;

@@ -221,6 +221,7 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* node)
 {
     const CTiming timing(
         "Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildSharedComponentsNode");
+    DeleteSharedObjects();
     if (node != nullptr)
     {
         for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
@@ -228,7 +229,10 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* node)
             if (!IsElement(child))
                 continue;
             const std::string name = NodeName(child);
-            if (name == "debugtoolbar")
+            const auto row = mSharedComponentElements.find(name);
+            if (row != mSharedComponentElements.end())
+                row->second(child, *this);
+            else if (name == "debugtoolbar")
                 mContext.mDebugToolbar = 1;
             else if (name == "predefined-style")
                 AddPredefinedStyle(child);
