@@ -8,6 +8,8 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/Preset/FactoryPresetInstall.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "wrapperlib/GUI/JucedViewComp.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
 #include "wrapperlib/Presets/PresetManager.h"
@@ -105,6 +107,7 @@ BaseController::~BaseController()
     // Everything that may still log goes before the log user is released: the last user of
     // the process destroys the log. The flush thread is the log's own business (the last user
     // stops it), so the other instances keep their output.
+    DestroyGui();
     mStateSyncTimer.reset();
     mValueTexts.reset();
     mPresetManager.reset();
@@ -375,10 +378,12 @@ void BaseController::TerminateSteps()
     mOutputMidiManager->Detach(*this);
     mParamMappingMgr->Terminate();
 
-    // A view the host did not release goes now; its destruction clears mPlugView.
+    // A view the host did not release goes now; its destruction clears mPlugView. The GUI
+    // follows, before the UI library's last user takes its shared objects down.
     for (int guard = 0; mPlugView != nullptr && guard < kMaxViewReleases; ++guard)
         if (mPlugView->ReleaseView() == 0)
             break;
+    DestroyGui();
 
     if (!mResourcesFolder.empty())
     {
@@ -400,31 +405,12 @@ void BaseController::TerminateSteps()
     Logger().Log(kLogExit, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
 }
 
-void BaseController::ViewDestroyed(IControllerView* inView)
-{
-    if (mPlugView == inView)
-        mPlugView = nullptr;
-}
-
-void BaseController::RegisterJuceGui(BaseController* inController)
-{
-    if (inController->mJuceGuiRegistered)
-        return;
-    JuceGuiUserList::Register(inController);
-    inController->mJuceGuiRegistered = true;
-}
-
 void BaseController::UnregisterJuceGui(BaseController* inController)
 {
     if (!inController->mJuceGuiRegistered)
         return;
     JuceGuiUserList::Unregister(inController);
     inController->mJuceGuiRegistered = false;
-}
-
-Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString /*inName*/)
-{
-    return nullptr;
 }
 
 Steinberg::tresult PLUGIN_API BaseController::openHelp(Steinberg::TBool /*inOnlyCheck*/)
