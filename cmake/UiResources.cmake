@@ -56,3 +56,24 @@ add_custom_command(
 add_custom_target(tarnix_ui_resources ALL
   DEPENDS "${ui_fonts_dir}/Meridane.ttf" "${ui_fonts_dir}/fontawesome-webfont.ttf"
           "${ui_fonts_dir}/texgyreadventor-regular.otf")
+
+# The skin's pictures: knob strips, dial scales and the fader cap, rendered from the SVG sources
+# and the recipe of resources/skin-src by SkinPictureRenderer (jucemeridanelib/SkinPictures) into
+# ${TARNIX_BUILD_RESOURCES_DIR}/1x and /2x, with the palette of resources/Tarnix3_gui.xml and the
+# UI's font. Nothing rendered is checked in; target `tarnix_skin_pictures`.
+set(skin_source_dir "${PROJECT_SOURCE_DIR}/resources/skin-src")
+set(skin_description "${PROJECT_SOURCE_DIR}/resources/Tarnix3_gui.xml")
+file(GLOB skin_sources CONFIGURE_DEPENDS "${skin_source_dir}/*.svg" "${skin_source_dir}/*.json")
+set(TARNIX_SKIN_PICTURES_STAMP "${CMAKE_BINARY_DIR}/skin_pictures.stamp"
+    CACHE INTERNAL "Touched whenever the skin's pictures are rendered")
+add_custom_command(
+  OUTPUT "${TARNIX_SKIN_PICTURES_STAMP}"
+  COMMAND SkinPictureRenderer "${skin_source_dir}/pictures.json" "${skin_description}"
+          "${ui_fonts_dir}" "${TARNIX_BUILD_RESOURCES_DIR}"
+  COMMAND "${CMAKE_COMMAND}" -E touch "${TARNIX_SKIN_PICTURES_STAMP}"
+  DEPENDS SkinPictureRenderer ${skin_sources} "${skin_description}"
+          "${ui_fonts_dir}/texgyreadventor-regular.otf"
+  COMMENT "Rendering the skin's pictures"
+  VERBATIM)
+add_custom_target(tarnix_skin_pictures ALL DEPENDS "${TARNIX_SKIN_PICTURES_STAMP}")
+add_dependencies(tarnix_skin_pictures tarnix_ui_resources)

@@ -57,6 +57,9 @@ RULES = {
                                       "jucemeridanelib/PresetBrowser"],
     "jucemeridanelib/declarativeui": ["basictools", "jucemeridanelib/Midi",
                                       "jucemeridanelib/Preset"],
+    "jucemeridanelib/SkinPictures": ["basictools"],
+    "jucemeridanelib/widgets": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
+                                "jucemeridanelib/declarativeui"],
     # The build-time factory content plays presets through the engine host.
     "jucemeridanelib/FactoryContent": ["basictools", "ziptool", "engine/interface", "wrapperlib",
                                        "jucemeridanelib/Midi", "jucemeridanelib/Preset"],

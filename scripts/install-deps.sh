@@ -21,6 +21,8 @@ packages=(
   fonts-font-awesome fonts-texgyre python3-fonttools
   # A virtual display for the UI tests that need a real window.
   xvfb xauth x11-utils xdotool
+  # localedef and the locale sources, with which tests make a decimal-comma locale.
+  locales
 )
 
 missing=()

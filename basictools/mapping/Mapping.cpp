@@ -4,10 +4,10 @@
 #include "basictools/mapping/MappingTools.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
+#include <system_error>
 
 namespace Meridane {
 namespace MappingTools {
@@ -87,19 +87,34 @@ std::string Mapping::GetValueText(float value, bool fine) const
     if (std::fabs(rounded) < std::ldexp(1.0, -52))
         rounded = 0.0;
 
-    const int size = std::snprintf(nullptr, 0, "%.*f", precision, rounded);
-    if (size <= 0)
+    // The "." decimal point whatever the process's locale: a host with a decimal comma shows
+    // and reads the same texts.
+    char buffer[400];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof(buffer), rounded,
+                                                       std::chars_format::fixed, precision);
+    if (written.ec != std::errc())
         return std::string();
-    std::vector<char> buffer(static_cast<std::size_t>(size) + 1);
-    std::snprintf(buffer.data(), buffer.size(), "%.*f", precision, rounded);
-    return std::string(buffer.data(), static_cast<std::size_t>(size));
+    return std::string(buffer, written.ptr);
 }
 
 float Mapping::GetFineStep(float value) const
 {
-    const std::string normal = GetValueText(value, false);
-    const std::string fine = GetValueText(value, true);
-    return std::strtof(fine.c_str(), nullptr) - std::strtof(normal.c_str(), nullptr);
+    return ReadValueText(GetValueText(value, true)) - ReadValueText(GetValueText(value, false));
+}
+
+float Mapping::ReadValueText(const std::string& text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+        ++start;
+    if (start + 1 < text.size() && text[start] == '+' && text[start + 1] != '-')
+        ++start;
+    float read = 0.0f;
+    const std::from_chars_result result =
+        std::from_chars(text.data() + start, text.data() + text.size(), read);
+    if (result.ec == std::errc::result_out_of_range)
+        return text.find('-') == std::string::npos ? HUGE_VALF : -HUGE_VALF;
+    return result.ec == std::errc() ? read : 0.0f;
 }
 
 }  // namespace MappingTools

@@ -38,6 +38,10 @@ public:
     // The part of `value` that only the fine precision shows: the fine text read back minus
     // the normal text read back.
     float GetFineStep(float value) const;
+    // A value text read back (leading blanks and a sign allowed, reading stops at the first
+    // character that is no part of the number, "." as the decimal point whatever the process's
+    // locale); no number gives 0, a magnitude beyond the float range an infinity of its sign.
+    static float ReadValueText(const std::string& text);
 
     float mMin;
     float mMax;

@@ -217,6 +217,23 @@ int ParseStrictInt(const std::string& text)
     return static_cast<int>(value);
 }
 
+float ParseStrictReal(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i + 1 < text.size() && text[i] == '+' && text[i + 1] != '-')
+        ++i;
+    float value = 0.0f;
+    const std::from_chars_result read =
+        std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (read.ec == std::errc::invalid_argument)
+        throw std::invalid_argument("invalid stof argument");
+    if (read.ec == std::errc::result_out_of_range)
+        throw std::out_of_range("stof argument out of range");
+    return value;
+}
+
 uint32_t ParseStrictUnsigned(const std::string& text)
 {
     const char* begin = text.c_str();

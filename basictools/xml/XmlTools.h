@@ -71,6 +71,11 @@ float ParseLenientReal(const std::string& text);
 // "invalid stoi argument"; a value beyond the int range throws std::out_of_range
 // "stoi argument out of range".
 int ParseStrictInt(const std::string& text);
+// Strict real, as std::stof but always with the "." decimal point whatever the process's locale:
+// leading white space and sign, a number, stopping at the first other character ("inf" and "nan"
+// read as such). No number throws std::invalid_argument "invalid stof argument"; a magnitude
+// beyond the float range throws std::out_of_range "stof argument out of range".
+float ParseStrictReal(const std::string& text);
 // Strict unsigned, as std::stoul in base 10, on 32 bits: "invalid stoul argument" when there is
 // no number; "stoul argument out of range" beyond 32 bits and for a negative number (which
 // std::stoul would silently wrap around).

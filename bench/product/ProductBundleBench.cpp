@@ -11,7 +11,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,7 +85,28 @@ void BM_InstantiateProduct(benchmark::State& state)
 }
 BENCHMARK(BM_InstantiateProduct)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Arg: the number of notes held (0: idle).
+// The id of the parameter the controller titles `title`; false when there is none.
+bool FindParameter(HostedPlugin& plugin, const char* title, Steinberg::Vst::ParamID& id)
+{
+    Steinberg::Vst::IEditController* controller = plugin.GetController();
+    if (controller == nullptr)
+        return false;
+    const std::u16string wanted(title, title + std::char_traits<char>::length(title));
+    for (Steinberg::int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        if (controller->getParameterInfo(i, info) == Steinberg::kResultOk &&
+            std::u16string(reinterpret_cast<const char16_t*>(info.title)) == wanted)
+        {
+            id = info.id;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Arg: the number of notes held (0: idle). The program plays polyphonically with every voice
+// (32) and a full sustain, so that each held note sounds.
 void BM_ProductProcessBlock(benchmark::State& state)
 {
     UseTemporaryDataFolder();
@@ -103,6 +126,19 @@ void BM_ProductProcessBlock(benchmark::State& state)
     std::vector<float> left(kBlock);
     std::vector<float> right(kBlock);
     float* outputs[2] = {left.data(), right.data()};
+    std::vector<HostedPlugin::ParameterChange> changes;
+    for (const char* title : {"Poly On", "Voices", "VCA Sustain"})
+    {
+        Steinberg::Vst::ParamID id = 0;
+        if (!FindParameter(plugin, title, id))
+        {
+            state.SkipWithError((std::string("no parameter ") + title).c_str());
+            plugin.Destroy();
+            return;
+        }
+        changes.push_back({id, 0, 1.0});  // on, the last choice (32 voices), the maximum
+    }
+    plugin.Process(0, outputs, {}, changes);
     std::vector<Steinberg::Vst::Event> notes;
     for (int voice = 0; voice < state.range(0); ++voice)
         notes.push_back(HostedPlugin::NoteOn(0, static_cast<Steinberg::int16>(36 + voice)));
@@ -111,11 +147,16 @@ void BM_ProductProcessBlock(benchmark::State& state)
     for (int block = 0; block < 20; ++block)
         plugin.Process(kBlock, outputs);
     const auto start = std::chrono::steady_clock::now();
+    double energy = 0.0;
     for (auto _ : state)
     {
         plugin.Process(kBlock, outputs);
         benchmark::DoNotOptimize(left.data());
+        energy += static_cast<double>(left[0]) * left[0];
     }
+    // The level (one sample a block) grows with the voices that sound.
+    state.counters["level"] =
+        std::sqrt(energy / std::max<double>(1.0, static_cast<double>(state.iterations())));
     // Seconds spent per second of audio: the share of one core the plug-in takes.
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
     const double audioSeconds = static_cast<double>(state.iterations()) * kBlock / kSampleRate;

@@ -1,7 +1,6 @@
 // Time to load the product's processor contents description (resources/Tarnix3.xml) into an
 // empty parameter model: parsing, block expansion, registration and the 2080 MIDI CC helpers.
 // It runs once per process in the plug-in, when the first instance initialises.
-// Run from the source folder, or set TARNIX_SOURCE_DIR to it.
 
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
 #include "wrapperlib/MeridaneProcessor/ProcessorDescriptors.h"
@@ -9,7 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -22,18 +20,19 @@ namespace {
 
 void BM_LoadProductContents(benchmark::State& state)
 {
-    const char* root = std::getenv("TARNIX_SOURCE_DIR");
     const std::filesystem::path source =
-        std::filesystem::path(root != nullptr ? root : ".") / "resources" / "Tarnix3.xml";
+        std::filesystem::path(TARNIX_SOURCE_DIR) / "resources" / "Tarnix3.xml";
     if (!std::filesystem::exists(source))
     {
-        state.SkipWithError("resources/Tarnix3.xml not found: run from the source folder");
+        state.SkipWithError("resources/Tarnix3.xml of the source folder not found");
         return;
     }
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("contents_bench_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    int run = 0;
+    // Counted over the whole process: a repetition that loaded the copies of an earlier one
+    // again would measure nothing.
+    static int run = 0;
     for (auto _ : state)
     {
         // A path is read once per process: every run loads a copy of its own.

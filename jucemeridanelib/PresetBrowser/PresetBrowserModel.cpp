@@ -231,6 +231,8 @@ void PresetBrowserModel::CreateTables()
         else
             std::cout << "fail (" << result << ")" << std::endl;
     }
+    for (const char* index : GetLibraryIndexes())
+        mDatabase.execute(index);  // a failure is logged; searches only run slower without it
     transaction.Commit();
 }
 

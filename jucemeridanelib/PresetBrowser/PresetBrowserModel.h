@@ -12,7 +12,8 @@
 //     mandatory column of its own, is renamed aside as "<table>_v<version>" and created anew,
 //     and every row that fits the new table is copied into it with its key (the old table
 //     keeps all of them, with any columns the library does not know);
-//   - every table is created with "CREATE TABLE IF NOT EXISTS", so a partial file is completed;
+//   - every table is created with "CREATE TABLE IF NOT EXISTS", so a partial file is completed,
+//     and the search indexes (GetLibraryIndexes) are created where missing;
 //   - a version below 8 is stamped 8; a newer version is left as it is (its tables only get
 //     the missing ones created).
 // "Creating table <name> : success" (or "fail (<code>)") is written to standard output for each

@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -45,6 +47,14 @@ void ProcessBlocks(benchmark::State& state, int frames, int voices, float sample
     first.mFramesNb = frames;
     first.mMidiInputs = {static_cast<int32_t>(notes.size()), notes.data()};
     processor->Process(first);
+    // Every voice asked for must sound: a note the voice count drops would flatter the figures.
+    if (processor->GetEngine().GetSoundingCount() != voices)
+    {
+        state.SkipWithError("not every voice sounds");
+        processor->Terminate();
+        return;
+    }
+    double energy = 0.0;
     for (auto _ : state)
     {
         ProcessData data;
@@ -53,10 +63,17 @@ void ProcessBlocks(benchmark::State& state, int frames, int voices, float sample
         data.mFramesNb = frames;
         processor->Process(data);
         benchmark::DoNotOptimize(left.data());
+        energy += static_cast<double>(left[0]) * left[0] + static_cast<double>(right[0]) * right[0];
     }
+    const double audioSeconds = static_cast<double>(state.iterations()) * frames / sampleRate;
     state.counters["realtime_factor"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * frames / sampleRate,
-                           benchmark::Counter::kIsRate);
+        benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+    // Milliseconds of processor time per second of one voice.
+    state.counters["ms_per_voice_second"] =
+        benchmark::Counter(audioSeconds * voices / 1000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["level"] =
+        std::sqrt(energy / std::max<double>(1.0, 2.0 * static_cast<double>(state.iterations())));
     processor->Terminate();
 }
 
@@ -67,7 +84,8 @@ void BM_Process(benchmark::State& state)
                   44100.0f, TarnixEngine::Lanes::kAutomatic);
 }
 
-// 512 frames per call at 48 kHz with range(1) voices sounding, at lane width range(0).
+// 512 frames per call at 48 kHz with range(1) voices sounding, at lane width range(0) (the
+// widest allowed): real-time factor, milliseconds per voice-second and the output level.
 void BM_ProcessLanes(benchmark::State& state)
 {
     const int width = static_cast<int>(state.range(0));
@@ -80,7 +98,7 @@ void BM_ProcessLanes(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessLanes)
     ->ArgNames({"lanes", "voices"})
-    ->ArgsProduct({{1, 4, 8, 16}, {1, 32}})
+    ->ArgsProduct({{1, 4, 8, 16}, {1, 2, 4, 8, 16, 32}})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_Process)

@@ -87,6 +87,7 @@ struct StatementRun
     bool mRetriedAfterBusy = false;
     std::vector<char*> mValues;
     std::vector<char*> mNames;
+    const sqlite3_stmt* mNamesOf = nullptr;  // the statement mNames belong to
 
     // Runs the statement that starts at `cursor` and moves `cursor` past it.
     int RunNext(const char*& cursor, const char* end)
@@ -133,6 +134,7 @@ struct StatementRun
 
     int Step(sqlite3_stmt* statement, int attempts)
     {
+        mNamesOf = nullptr;  // a new statement may reuse a finalized one's address
         bool delivered = false;
         for (;;)
         {
@@ -162,16 +164,25 @@ struct StatementRun
 
     int Deliver(sqlite3_stmt* statement)
     {
-        const int count = mLibrary.column_count(statement);
-        mValues.assign(static_cast<std::size_t>(count), nullptr);
-        mNames.assign(static_cast<std::size_t>(count), nullptr);
+        // The names stay the same for every row of a statement: they are read with its first.
+        if (mNamesOf != statement)
+        {
+            const int count = mLibrary.column_count(statement);
+            mNames.assign(static_cast<std::size_t>(count), nullptr);
+            for (int column = 0; column < count; ++column)
+                mNames[static_cast<std::size_t>(column)] =
+                    const_cast<char*>(mLibrary.column_name(statement, column));
+            mValues.assign(static_cast<std::size_t>(count), nullptr);
+            mNamesOf = statement;
+        }
+        const int count = static_cast<int>(mNames.size());
         for (int column = 0; column < count; ++column)
         {
             const auto at = static_cast<std::size_t>(column);
-            if (mLibrary.column_type(statement, column) != SQLITE_NULL)
-                mValues[at] = reinterpret_cast<char*>(
-                    const_cast<unsigned char*>(mLibrary.column_text(statement, column)));
-            mNames[at] = const_cast<char*>(mLibrary.column_name(statement, column));
+            mValues[at] = mLibrary.column_type(statement, column) != SQLITE_NULL
+                              ? reinterpret_cast<char*>(const_cast<unsigned char*>(
+                                    mLibrary.column_text(statement, column)))
+                              : nullptr;
         }
         return mCallback(mContext, count, mValues.data(), mNames.data());
     }
@@ -264,7 +275,12 @@ void Database::openDatabase(const std::string& path, int busyTimeoutMs)
     }
 
     sqlite3* handle = nullptr;
-    const int result = mSharedSQLite->open(path.c_str(), &handle);
+    // The connection is only ever used under mMutex, so SQLite's own per-call locking of it
+    // (the default, serialized mode) is left out: it cost a quarter of a large search.
+    const int result =
+        mSharedSQLite->open_v2(path.c_str(), &handle,
+                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                               nullptr);
     if (result != kSqliteOk)
     {
         const char* text = handle != nullptr ? mSharedSQLite->errmsg(handle) : nullptr;

@@ -91,6 +91,19 @@ const std::vector<LibraryTable>& GetLibraryTables()
     return tables;
 }
 
+const std::vector<const char*>& GetLibraryIndexes()
+{
+    static const std::vector<const char*> indexes = {
+        "CREATE INDEX IF NOT EXISTS `Preset_Id_lower_name` ON `Preset_Id` (LOWER(name))",
+        "CREATE INDEX IF NOT EXISTS `Preset_Id_type` ON `Preset_Id` (`type`)",
+        "CREATE INDEX IF NOT EXISTS `Preset_Id_pack` ON `Preset_Id` (`pack`)",
+        "CREATE INDEX IF NOT EXISTS `Preset_Id_instrument_key` ON `Preset_Id` (`instrument_key`)",
+        "CREATE INDEX IF NOT EXISTS `Preset_Characteristics_characteristic_key` ON "
+        "`Preset_Characteristics` (`characteristic_key`)",
+    };
+    return indexes;
+}
+
 bool IsLibraryTable(const std::string& table)
 {
     for (const auto& known : GetLibraryTables())

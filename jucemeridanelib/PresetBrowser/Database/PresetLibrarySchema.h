@@ -54,6 +54,13 @@ struct LibraryTable
 // Preset_Characteristics, Preset_Id, Sound_Designers, Types, Preset_Playlists, Playlists.
 const std::vector<LibraryTable>& GetLibraryTables();
 
+// The indexes the browser's searches and look-ups run on ("CREATE INDEX IF NOT EXISTS"
+// statements): the lower-case preset name the lists sort by, and the preset columns and the
+// characteristic links the filters select by. They are no part of the stored layout: a library
+// of any version gets the missing ones when it is opened, and a library without them (read
+// only, or written by an older product) gives the same results, only more slowly.
+const std::vector<const char*>& GetLibraryIndexes();
+
 // Exact (case-sensitive) membership in the list above.
 bool IsLibraryTable(const std::string& table);
 bool IsLibraryColumn(const std::string& table, const std::string& column);

@@ -126,6 +126,7 @@ bool SqliteLibrary::Bind(std::string& missing)
     ok &= BindOne(mModule, "sqlite3_column_name", column_name, missing);
     ok &= BindOne(mModule, "sqlite3_changes", changes, missing);
     ok &= BindOne(mModule, "sqlite3_get_autocommit", get_autocommit, missing);
+    ok &= BindOne(mModule, "sqlite3_open_v2", open_v2, missing);
     return ok;
 }
 

@@ -77,6 +77,7 @@ public:
     // Entry points, bound by name; all of them are set on a loaded library.
     std::function<int(sqlite3*)> close;
     std::function<int(const char*, sqlite3**)> open;
+    std::function<int(const char*, sqlite3**, int, const char*)> open_v2;
     std::function<int(sqlite3*, int)> busy_timeout;
     std::function<int(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*, char**)>
         exec;

@@ -1,3 +1,5 @@
+#include "basictools/CommaLocale.h"
+#include "basictools/mapping/Mapping.h"
 #include "basictools/mapping/MappingTools.h"
 
 #include <gtest/gtest.h>
@@ -96,9 +98,18 @@ TEST(Mapping, ValueText)
         {&fixed, -0.001f, true, "0.00"},  // no negative zero
         {&fixed, 2.5f, false, "3"},       // halves away from zero
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.mapping->GetValueText(c.value, c.fine), c.text) << c.value;
-
-    EXPECT_NEAR(fixed.GetFineStep(41.37f), 0.37f, 1e-5f);
-    EXPECT_EQ(fixed.GetFineStep(41.0f), 0.0f);
+    auto check = [&] {
+        for (const Case& c : cases)
+            EXPECT_EQ(c.mapping->GetValueText(c.value, c.fine), c.text) << c.value;
+        EXPECT_NEAR(fixed.GetFineStep(41.37f), 0.37f, 1e-5f);
+        EXPECT_EQ(fixed.GetFineStep(41.0f), 0.0f);
+        EXPECT_EQ(Mapping::ReadValueText(" +41.37 Hz"), 41.37f);
+        EXPECT_EQ(Mapping::ReadValueText("Hz"), 0.0f);
+    };
+    check();
+    // A host running with a decimal comma gets the same texts.
+    TarnixTest::ScopedCommaLocale comma;
+    if (!comma.Active())
+        GTEST_SKIP() << "no comma locale can be made here";
+    check();
 }

@@ -62,6 +62,10 @@ TEST(XmlValueForms, StrictNumbersThrowTheStandardTexts)
     EXPECT_EQ(MessageThrownBy([] { ParseStrictUnsigned("4294967296"); }),
               "stoul argument out of range");
     EXPECT_EQ(MessageThrownBy([] { ParseStrictUnsigned(" -1"); }), "stoul argument out of range");
+    EXPECT_EQ(ParseStrictReal(" +14.5pt"), 14.5f);
+    EXPECT_EQ(ParseStrictReal("-2e1"), -20.0f);
+    EXPECT_EQ(MessageThrownBy([] { ParseStrictReal("big"); }), "invalid stof argument");
+    EXPECT_EQ(MessageThrownBy([] { ParseStrictReal("1e40"); }), "stof argument out of range");
 }
 
 TEST(XmlValueForms, Version)

@@ -1,6 +1,7 @@
-// The engine's sound, pinned: the factory program played plain and through a varied
-// performance renders to the recorded hashes at 44.1, 48 and 96 kHz, through the scalar path and
-// the widest lanes of this processor alike.
+// The engine's sound, pinned: the factory program played plain, through a varied performance and
+// as a full 32-voice chord through every oscillator wave with sync and noise renders to the
+// recorded hashes at 44.1, 48 and 96 kHz, through the scalar path and every lane width of this
+// processor alike.
 //
 // A refactoring of the engine keeps these hashes. A deliberate change of the sound changes them:
 // run the suite, check by ear or by test that the new sound is the intended one, and record the
@@ -135,6 +136,7 @@ public:
     }
 
     uint64_t Hash() const { return mHash.Value(); }
+    int SoundingCount() { return mProcessor->GetEngine().GetSoundingCount(); }
     double Energy() const { return mEnergy; }
 
 private:
@@ -395,26 +397,77 @@ uint64_t PerformanceRender(float sampleRate, int laneWidth)
     return p.Hash();
 }
 
+// Every voice busy: a 32-note chord while the three oscillators step through each of their six
+// waves (oscillator 2 synced to oscillator 1, oscillator 3 in both ranges), white then pink
+// noise, and the chord thinned and filled again so that voices stop and start mid-render.
+uint64_t FullChordRender(float sampleRate, int laneWidth)
+{
+    Performer p(sampleRate, laneWidth);
+    p.Set(POLY_ON, 1.0f);
+    p.Set(NBR_VOIES, 1.0f);  // 32 voices
+    p.Set(LEVEL_SUSTAIN_VCA, 1.0f);
+    p.Set(CUT_OFF, 0.7f);
+    p.Set(EMPHASIS, 0.3f);
+    for (int id : {ON_OSC1, ON_OSC2, ON_OSC3, ON_NOISE})
+        p.Set(id, 1.0f);
+    for (int id : {LEVEL_OSC1, LEVEL_OSC2, LEVEL_OSC3})
+        p.Set(id, 0.6f);
+    p.Set(LEVEL_NOISE, 0.3f);
+    p.Set(SYNCHRO_OSC1, 1.0f);
+    p.Set(RANGE_OSC2, 0.7f);
+    p.Set(FINE_OSC2, 0.53f);
+    p.Set(DETUNE_VOIES, 0.5f);
+    for (int v = 0; v < 32; ++v)
+        p.Note(30 + 2 * v, 60 + v);
+    for (int step = 0; step < 6; ++step)
+    {
+        const auto sixth = [](int zone) { return (static_cast<float>(zone) + 0.5f) / 6.0f; };
+        p.Set(WAVE_OSC1, sixth(step));
+        p.Set(WAVE_OSC2, sixth((step + 2) % 6));
+        p.Set(WAVE_OSC3, sixth((step + 4) % 6));
+        p.Set(WIDTH_OSC1, 0.2f + 0.1f * static_cast<float>(step));
+        p.Set(RANGE_OSC3, step % 2 == 0 ? 0.0f : 0.6f);
+        p.Set(ON_ROSE, step >= 3 ? 1.0f : 0.0f);
+        p.Play(2);
+        if (step == 0)
+        {
+            EXPECT_EQ(32, p.SoundingCount());
+        }
+        for (int v = 0; v < 32 && (step == 2 || step == 3); v += 3)
+            p.Note(step == 2 ? 30 + 2 * v : 31 + 2 * v, step == 2 ? 0 : 90);
+    }
+    for (int v = 0; v < 32; ++v)
+    {
+        p.Note(30 + 2 * v, 0);
+        p.Note(31 + 2 * v, 0);
+    }
+    p.Play(3);
+    EXPECT_GT(p.Energy(), 1e-3);
+    return p.Hash();
+}
+
 struct RecordedHashes
 {
     float mSampleRate;
     uint64_t mPlain;
     uint64_t mPerformance;
+    uint64_t mFullChord;
 };
 
 constexpr RecordedHashes kRecorded[] = {
-    {44100.0f, 0x1030b814a8f17e7full, 0x2fefcc0179c94a12ull},
-    {48000.0f, 0x4e9592d634150df8ull, 0x00976b39823d3db4ull},
-    {96000.0f, 0xec95dd8e5ed93bc4ull, 0x4168609e55428d34ull},
+    {44100.0f, 0x1030b814a8f17e7full, 0x2fefcc0179c94a12ull, 0x5d4233c309e9e483ull},
+    {48000.0f, 0x4e9592d634150df8ull, 0x00976b39823d3db4ull, 0xf0cfbf57626a5d0bull},
+    {96000.0f, 0xec95dd8e5ed93bc4ull, 0x4168609e55428d34ull, 0x208956c7af936e87ull},
 };
 
 TEST(RenderHash, FactoryProgramAndPerformanceSoundAsRecorded)
 {
-    const int widest = Lanes::SupportedWidths().Widest();
+    const Lanes::WidthSet& widths = Lanes::SupportedWidths();
     for (const RecordedHashes& recorded : kRecorded)
     {
-        for (int width : {static_cast<int>(Lanes::kScalar), widest})
+        for (int w = 0; w < widths.mCount; ++w)
         {
+            const int width = widths.mWidth[w];
             const uint64_t plain = PlainRender(recorded.mSampleRate, width);
             const uint64_t performance = PerformanceRender(recorded.mSampleRate, width);
             EXPECT_EQ(recorded.mPlain, plain)
@@ -423,6 +476,10 @@ TEST(RenderHash, FactoryProgramAndPerformanceSoundAsRecorded)
             EXPECT_EQ(recorded.mPerformance, performance)
                 << "performance, " << width << " lanes at " << recorded.mSampleRate << " Hz: 0x"
                 << std::hex << performance;
+            const uint64_t fullChord = FullChordRender(recorded.mSampleRate, width);
+            EXPECT_EQ(recorded.mFullChord, fullChord)
+                << "full chord, " << width << " lanes at " << recorded.mSampleRate << " Hz: 0x"
+                << std::hex << fullChord;
         }
     }
 }

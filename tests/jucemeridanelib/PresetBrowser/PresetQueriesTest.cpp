@@ -255,6 +255,81 @@ TEST_F(PresetQueriesTest, SortKeysOrderTheResults)
     EXPECT_EQ(Search("", false, kSortNone, false, kSortName, false).size(), 7u);
 }
 
+// The search indexes are created where missing (an existing library of the current version
+// gets them when it is opened) and change no result, nor its order: a table of searches and
+// look-ups gives the same rows, key for key, without them and with them.
+TEST_F(PresetQueriesTest, TheSearchIndexesChangeNoResultNorItsOrder)
+{
+    Add(MakeId("GAMMA", "Extra", false, "pad", "Cy", {"Soft"}));  // equal to "Gamma" in lower case
+    Add(MakeId("alpha", "Core", true, "Bass", "Bo", {"Dark", "Hard"}));
+    const auto indexes = [&] {
+        return Column(*mController,
+                      "SELECT name FROM sqlite_master WHERE type = 'index' AND name "
+                      "NOT LIKE 'sqlite_autoindex%' ORDER BY name");
+    };
+    const Names created = {"Preset_Characteristics_characteristic_key", "Preset_Id_instrument_key",
+                           "Preset_Id_lower_name", "Preset_Id_pack", "Preset_Id_type"};
+    ASSERT_EQ(created, indexes());
+
+    struct Case
+    {
+        Names factoryPacks, types, characteristics;
+        std::string search;
+        bool favorites;
+        int sort, second;
+        bool descending;
+    };
+    const Case cases[] = {
+        {{}, {}, {}, "", false, kSortName, kSortNone, false},
+        {{}, {}, {}, "", false, kSortName, kSortNone, true},
+        {{}, {}, {}, "", false, kSortType, kSortName, false},
+        {{}, {}, {}, "", false, kSortDesigner, kSortNone, false},
+        {{}, {}, {}, "", false, kSortNone, kSortNone, false},
+        {{"Core"}, {}, {}, "", false, kSortName, kSortNone, false},
+        {{}, {"Bass", "Pad", "pad"}, {}, "", false, kSortName, kSortNone, false},
+        {{}, {}, {"Dark", "Hard"}, "", false, kSortName, kSortNone, false},
+        {{}, {}, {}, "a", true, kSortFavorite, kSortName, true},
+        {{"Core"}, {"Bass"}, {"Dark"}, "al", false, kSortName, kSortType, false},
+    };
+    const auto run = [&] {
+        std::vector<std::string> rows;
+        for (const Case& c : cases)
+        {
+            mFactoryPacks.SetSelection(c.factoryPacks);
+            mTypes.SetSelection(c.types);
+            mCharacteristics.SetSelection(c.characteristics);
+            mController->filterPresetList(c.search, c.favorites, c.sort, c.descending, c.second,
+                                          false);
+            std::string row;
+            for (const auto& entry : mController->GetResults())
+                row += std::to_string(entry.presetKey) + ":" + entry.id.name + " ";
+            for (const PresetFilterListModel* list : {&mFactoryPacks, &mTypes, &mCharacteristics})
+                for (const std::string& item : Matching(*list))
+                    row += "[" + item + "]";
+            rows.push_back(row);
+        }
+        auto& queries = mController->GetQueries();
+        for (const auto& id : queries.GetFilteredPresets(kAnyMode, kAllInstruments))
+            rows.push_back("filtered " + id.name);
+        for (const auto& id : queries.GetPresetsByType(kAnyMode, "", kOriginAll, "", kTarnixRow))
+            rows.push_back("by type " + id.type + " " + id.name);
+        for (const auto& name : queries.GetTypesOfPacks(kAnyMode, "Core", kOriginAll, kTarnixRow))
+            rows.push_back("type " + name);
+        for (const auto& name : queries.GetPacks(kOriginAll, kAnyMode, kAllInstruments))
+            rows.push_back("pack " + name);
+        return rows;
+    };
+    const std::vector<std::string> indexed = run();
+
+    for (const std::string& name : created)
+        Column(*mController, "DROP INDEX `" + name + "`");
+    ASSERT_TRUE(indexes().empty());
+    EXPECT_EQ(run(), indexed);
+
+    mController = OpenQuiet();
+    EXPECT_EQ(created, indexes());
+}
+
 TEST_F(PresetQueriesTest, NextAndPreviousWalkTheResultsWithoutWrapping)
 {
     Search();

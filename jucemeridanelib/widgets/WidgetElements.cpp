@@ -1,0 +1,23 @@
+#include "jucemeridanelib/widgets/WidgetElements.h"
+
+#include "jucemeridanelib/widgets/Button.h"
+
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+void AddStandardWidgetElements(DeclarativeUI::UIBuilder& builder)
+{
+    using Element = DeclarativeUI::UIBuilder::ComponentElement;
+    const Element button{[](XmlNode* node, const std::string& title,
+                            DeclarativeUI::UIBuilder& b) -> DeclarativeUI::SmartComponent* {
+                             return Button::Create(node, title, b);
+                         },
+                         false};
+    builder.AddComponentElement("button", button);
+    builder.AddComponentElement("icon-button", button);
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
