@@ -3,6 +3,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +13,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <csignal>
+
+extern char** environ;
 
 using namespace Steinberg;
 
@@ -28,14 +34,29 @@ int CountXError(Display*, XErrorEvent*)
 
 // The window-manager atoms that JUCE asks about (only when they exist, the X way of asking
 // whether a window manager supports a feature): a desktop's window manager has made them.
-const char* const kWindowManagerAtoms[] = {
-    "WM_CHANGE_STATE", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "WM_STATE", "WM_TAKE_FOCUS",
-    "KWM_WIN_DECORATION", "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", "_MOTIF_WM_HINTS",
-    "_NET_FRAME_EXTENTS", "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ICON", "_NET_WM_PING",
-    "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_HIDDEN",
-    "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WORKAREA", "_WIN_HINTS",
-    "_XSETTINGS_SETTINGS"};
+const char* const kWindowManagerAtoms[] = {"WM_CHANGE_STATE",
+                                           "WM_DELETE_WINDOW",
+                                           "WM_PROTOCOLS",
+                                           "WM_STATE",
+                                           "WM_TAKE_FOCUS",
+                                           "KWM_WIN_DECORATION",
+                                           "_KDE_NET_WM_WINDOW_TYPE_OVERRIDE",
+                                           "_MOTIF_WM_HINTS",
+                                           "_NET_FRAME_EXTENTS",
+                                           "_NET_WM_ALLOWED_ACTIONS",
+                                           "_NET_WM_ICON",
+                                           "_NET_WM_PING",
+                                           "_NET_WM_STATE",
+                                           "_NET_WM_STATE_FULLSCREEN",
+                                           "_NET_WM_STATE_HIDDEN",
+                                           "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                           "_NET_WM_STATE_MAXIMIZED_VERT",
+                                           "_NET_WM_WINDOW_TYPE",
+                                           "_NET_WM_WINDOW_TYPE_COMBO",
+                                           "_NET_WM_WINDOW_TYPE_NORMAL",
+                                           "_NET_WORKAREA",
+                                           "_WIN_HINTS",
+                                           "_XSETTINGS_SETTINGS"};
 
 int MillisecondsUntil(std::chrono::steady_clock::time_point when)
 {
@@ -63,7 +84,9 @@ tresult PLUGIN_API HostRunLoop::unregisterEventHandler(Linux::IEventHandler* han
 {
     const auto before = mHandlers.size();
     mHandlers.erase(std::remove_if(mHandlers.begin(), mHandlers.end(),
-                                   [handler](const auto& entry) { return entry.second == handler; }),
+                                   [handler](const auto& entry) {
+                                       return entry.second == handler;
+                                   }),
                     mHandlers.end());
     return mHandlers.size() != before ? kResultTrue : kResultFalse;
 }
@@ -82,7 +105,9 @@ tresult PLUGIN_API HostRunLoop::unregisterTimer(Linux::ITimerHandler* handler)
 {
     const auto before = mTimers.size();
     mTimers.erase(std::remove_if(mTimers.begin(), mTimers.end(),
-                                 [handler](const Timer& timer) { return timer.mHandler == handler; }),
+                                 [handler](const Timer& timer) {
+                                     return timer.mHandler == handler;
+                                 }),
                   mTimers.end());
     return mTimers.size() != before ? kResultTrue : kResultFalse;
 }
@@ -144,9 +169,8 @@ void HostRunLoop::Serve(int timeoutMs)
         }
     for (const IPtr<Linux::ITimerHandler>& handler : due)
     {
-        const bool registered = std::any_of(mTimers.begin(), mTimers.end(), [&](const Timer& t) {
-            return t.mHandler == handler;
-        });
+        const bool registered = std::any_of(mTimers.begin(), mTimers.end(),
+                                            [&](const Timer& t) { return t.mHandler == handler; });
         if (registered)
             handler->onTimer();
     }
@@ -226,7 +250,8 @@ bool EditorWindow::Open(IPlugView* view, std::string& error)
         error = "no X display";
         return false;
     }
-    if (view == nullptr || view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultOk)
+    if (view == nullptr ||
+        view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultOk)
     {
         error = "the view does not take an X window";
         return false;
@@ -254,7 +279,8 @@ bool EditorWindow::Open(IPlugView* view, std::string& error)
 
     mView = view;
     view->setFrame(this);
-    if (view->attached(reinterpret_cast<void*>(mWindow), kPlatformTypeX11EmbedWindowID) != kResultOk)
+    if (view->attached(reinterpret_cast<void*>(mWindow), kPlatformTypeX11EmbedWindowID) !=
+        kResultOk)
     {
         error = "the view refuses to attach";
         view->setFrame(nullptr);
@@ -417,6 +443,25 @@ bool EditorWindow::WindowToScreen(int x, int y, int& screenX, int& screenY)
     Window child = 0;
     return XTranslateCoordinates(display, mWindow, DefaultRootWindow(display), x, y, &screenX,
                                  &screenY, &child) != 0;
+}
+
+bool EditorWindow::RunTool(const std::string& commandLine, std::chrono::milliseconds timeout)
+{
+    const char* arguments[] = {"/bin/sh", "-c", commandLine.c_str(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(arguments),
+                    environ) != 0)
+        return false;
+    int status = 0;
+    const bool ended =
+        mRunLoop.RunUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, timeout);
+    if (!ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::string ScreenshotPath(const std::string& name)

@@ -43,13 +43,14 @@ public:
     HostRunLoop() = default;
     ~HostRunLoop();
 
-    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
-                                                       Steinberg::Linux::FileDescriptor fd) override;
+    Steinberg::tresult PLUGIN_API registerEventHandler(
+        Steinberg::Linux::IEventHandler* handler, Steinberg::Linux::FileDescriptor fd) override;
     Steinberg::tresult PLUGIN_API
     unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override;
     Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
                                                 Steinberg::Linux::TimerInterval ms) override;
-    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
+    Steinberg::tresult PLUGIN_API
+    unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
 
     // Owned by its EditorWindow: counting does not apply.
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
@@ -124,6 +125,10 @@ public:
     bool GetPixel(int x, int y, std::uint32_t& rgb);
     // The screen position of a point of the window (for pointer tools such as xdotool).
     bool WindowToScreen(int x, int y, int& screenX, int& screenY);
+    // Runs a command line (through /bin/sh) while serving the run loop, as the host's UI goes
+    // on while a user acts; true when it ran and exited with 0.
+    bool RunTool(const std::string& commandLine,
+                 std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
     // IPlugFrame
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view,

@@ -7,6 +7,7 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
+#include "jucemeridanelib/widgets/DebugToolbar.h"
 #include "wrapperlib/Presets/PresetManager.h"
 
 #include <gtest/gtest.h>
@@ -66,10 +67,7 @@ class EditorGuiTest : public EditorTest
 {
 protected:
     // The user's data folder of this test program's product.
-    std::string UserFolder() const
-    {
-        return mFolder / "data/Meridane/wrapperlib_display_tests";
-    }
+    std::string UserFolder() const { return mFolder / "data/Meridane/wrapperlib_display_tests"; }
     static std::size_t Components(const std::string& text)
     {
         return static_cast<std::size_t>(CountOf(text, "<component "));
@@ -231,9 +229,10 @@ TEST_F(EditorGuiTest, ASlotDescriptionThatDoesNotBuildIsReported)
     auto controller = MakeEditorController();
     ASSERT_TRUE(controller->BuildMainGui());
     IntRecorder failures;
-    ASSERT_TRUE(Meridane::JuceMeridaneLib::DeclarativeUI::SignalConnector(
-                    controller->GetRootComponent(), &failures)
-                    .Connect("SlotBuildGuiFailed", "Record"));
+    ASSERT_TRUE(
+        Meridane::JuceMeridaneLib::DeclarativeUI::SignalConnector(controller->GetRootComponent(),
+                                                                  &failures)
+            .Connect("SlotBuildGuiFailed", "Record"));
     PlaceInSlot1(*controller, kSlotInstrument);
     controller->RebuildSlotGui(1);
     EXPECT_EQ(std::vector<int>{0}, failures.mValues);
@@ -241,5 +240,66 @@ TEST_F(EditorGuiTest, ASlotDescriptionThatDoesNotBuildIsReported)
     EXPECT_EQ(nullptr, controller->GetGuiBuilder(1));
     EXPECT_TRUE(log.Contains("Building gui failed for Ostral V2"));
     EXPECT_TRUE(log.Contains("Building gui failed : send signal"));
+    Terminate(controller);
+}
+
+TEST_F(EditorGuiTest, TheDebugToolbarSitsAboveTheEditorAndWorksItsBoundsFiles)
+{
+    WriteResource(std::string(kProduct) + "_gui.xml",
+                  EditorGui(R"(<label title="Knob" x="100" y="100" w="50" h="50"/>)",
+                            "<sharedcomponents><debugtoolbar/></sharedcomponents>"));
+    auto controller = MakeEditorController();
+    auto view = CreateView(*controller);
+    ASSERT_EQ(Meridane::JuceMeridaneLib::DebugToolbar::kHeight, view->GetToolbarHeight());
+
+    // The editor's size counts the toolbar.
+    Steinberg::ViewRect size;
+    ASSERT_EQ(Steinberg::kResultOk, view->getSize(&size));
+    EXPECT_EQ(1280, size.getWidth());
+    EXPECT_EQ(836, size.getHeight());
+    Steinberg::ViewRect constraint(0, 0, 10, 10);
+    ASSERT_EQ(Steinberg::kResultOk, view->checkSizeConstraint(&constraint));
+    EXPECT_EQ(836, constraint.getHeight());
+
+    EditorWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(view, error)) << error;
+    // Buttons of the toolbar's blue at 0, 100, 200, 300 (90 wide) on its grey; the editor below.
+    for (const int left : {0, 100, 200, 300})
+    {
+        EXPECT_TRUE(WaitForPixel(window, left + 3, 18, 0x00008Bu)) << left;
+        EXPECT_TRUE(WaitForPixel(window, left + 95, 18, 0x555555u)) << left;
+    }
+    EXPECT_TRUE(WaitForPixel(window, 10, 36 + 10, kHeader));
+    EXPECT_TRUE(WaitForPixel(window, 640, 36 + 400, kPicture1x));
+    window.Screenshot(ScreenshotPath("editor-fixture-toolbar.png"));
+
+    // The user clicks Save, then Reset: the user's bounds file follows.
+    SmartComponent* knob = controller->GetGuiBuilder(0)->GetComponent("Knob");
+    knob->setTopLeftPosition(300, 200);
+    const std::string userFile = UserFolder() + "/Editor_1x_bounds.xml";
+    const auto click = [&](int x) {
+        return window.RunTool("xdotool mousemove " + std::to_string(x) + " 18 click 1");
+    };
+    ASSERT_TRUE(click(145));
+    EXPECT_TRUE(window.RunLoop().RunUntil(
+        [&] {
+            return ReadFile(userFile).find("title=\"Knob\" x=\"300.000000\"") != std::string::npos;
+        },
+        std::chrono::milliseconds(2000)));
+    ASSERT_TRUE(click(345));
+    EXPECT_TRUE(window.RunLoop().RunUntil([&] { return Components(ReadFile(userFile)) == 1u; },
+                                          std::chrono::milliseconds(2000)));
+
+    // Rebuild: a new GUI 100 ms after the click, shown in the same view.
+    ViewComp* before = controller->GetRootComponent();
+    ASSERT_TRUE(click(45));
+    EXPECT_TRUE(window.RunLoop().RunUntil([&] { return controller->GetRootComponent() != before; },
+                                          std::chrono::milliseconds(2000)));
+    EXPECT_EQ(view.get(), controller->GetRootComponent()->GetBaseView());
+    EXPECT_TRUE(WaitForPixel(window, 640, 36 + 400, kPicture1x));
+
+    window.Close();
+    view = nullptr;
     Terminate(controller);
 }

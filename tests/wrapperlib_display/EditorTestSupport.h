@@ -47,14 +47,16 @@ inline std::string EditorGui(const std::string& extra = std::string(),
     <resolution name="1x" path="1x" w="1280" h="800"/>
     <resolution name="2x" path="2x" w="2560" h="1600"/>
   </resolutions>
-)" + sections + R"(
+)" + sections +
+           R"(
   <components x="0" y="0" w="1280" h="800" bg-image="__SIZE__/panel.png">
     <label title="Header" x="0" y="0" w="1280" h="40" bg-color="FF303030"/>
     <label title="Slot 1 View" x="40" y="100" w="600" h="400"/>
     <label title="Slot 1 Toolbar_Specific" x="700" y="0" w="10" h="40"/>
     <label title="Slot 1 Toolbar_bottom_Specific" x="700" y="760" w="10" h="40"/>
     <label title="Toolbar_bottom_Instruments_1" x="900" y="760" w="300" h="40"/>
-)" + extra + R"(
+)" + extra +
+           R"(
   </components>
 </rootnode>
 )";
@@ -76,7 +78,10 @@ protected:
         WriteResource(std::string(kProduct) + "_gui.xml", EditorGui());
         InstallProductWith(kProduct, "", kSizeParamXml);
     }
-    ~EditorTest() override { Meridane::JuceMeridaneLib::DeclarativeUI::SetDefaultDisplays(nullptr); }
+    ~EditorTest() override
+    {
+        Meridane::JuceMeridaneLib::DeclarativeUI::SetDefaultDisplays(nullptr);
+    }
 
     // The display the seam answers from now on (the views made afterwards use it).
     static void SetDisplay(int width, int height, double scale = 1.0)
@@ -99,10 +104,7 @@ protected:
     }
 
     // A ready controller of the editor product.
-    Steinberg::IPtr<BaseController> MakeEditorController()
-    {
-        return MakeReadyController(kProduct);
-    }
+    Steinberg::IPtr<BaseController> MakeEditorController() { return MakeReadyController(kProduct); }
     // The controller's new view, its reference owned by the caller.
     static Steinberg::IPtr<BaseView> CreateView(BaseController& ioController)
     {

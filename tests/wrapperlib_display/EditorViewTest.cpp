@@ -92,6 +92,9 @@ TEST_F(EditorTest, TheViewAnswersTheHostsCalls)
     EXPECT_EQ("0,0 1280x800", SizeText(size));
     EXPECT_EQ(kResultFalse, view->onSize(nullptr));
 
+    // Keys need the view on screen.
+    EXPECT_EQ(kResultFalse, view->onKeyDown(0, 6, 0));
+
     // A parent of another platform, or none, is refused without touching the desktop.
     const int desktop = DesktopComponents();
     EXPECT_EQ(kResultFalse, view->attached(reinterpret_cast<void*>(1), "HWND"));
@@ -115,15 +118,15 @@ TEST_F(EditorTest, AttachedEmbedsTheViewAndRemovedTakesItOut)
     std::string error;
     ASSERT_TRUE(first.Open(view, error)) << error;
     ASSERT_TRUE(view->isOnDesktop());
-    EXPECT_EQ(first.GetWindowId(), ParentWindow(reinterpret_cast<unsigned long>(
-                                       view->getWindowHandle())));
+    EXPECT_EQ(first.GetWindowId(),
+              ParentWindow(reinterpret_cast<unsigned long>(view->getWindowHandle())));
     EXPECT_TRUE(WaitForPixel(first, 640, 400, kPicture1x));
     EXPECT_TRUE(WaitForPixel(first, 10, 10, kHeader));
 
     // A second attached without removed moves the view into the new window.
     ASSERT_TRUE(second.Open(view, error)) << error;
-    EXPECT_EQ(second.GetWindowId(), ParentWindow(reinterpret_cast<unsigned long>(
-                                        view->getWindowHandle())));
+    EXPECT_EQ(second.GetWindowId(),
+              ParentWindow(reinterpret_cast<unsigned long>(view->getWindowHandle())));
     EXPECT_EQ(desktop + 1, DesktopComponents());
     EXPECT_TRUE(WaitForPixel(second, 640, 400, kPicture1x));
 
@@ -195,9 +198,9 @@ TEST_F(EditorTest, TheSizeParameterResizesTheHostsWindowWithEachResolutionsPictu
     // One request per change.
     ASSERT_EQ(requests + 1, window.GetResizeRequests().size());
     EXPECT_EQ("0,0 2560x1600", SizeText(window.GetResizeRequests().back()));
-    EXPECT_EQ("2x", Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::
-                        GetInstance()
-                            ->GetImageSizeName());
+    EXPECT_EQ("2x",
+              Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance()
+                  ->GetImageSizeName());
     EXPECT_TRUE(WaitForPixel(window, 2500, 1500, kPicture2x));
     window.Screenshot(ScreenshotPath("editor-fixture-2x.png"));
 

@@ -41,8 +41,7 @@ std::string UserBoundsFilePath(const std::string& fileName)
     if (error)
     {
         CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kError, "Cannot create the folder ",
-                                             userFolder, " of the bounds files: ",
-                                             error.message());
+                                             userFolder, " of the bounds files: ", error.message());
         return {};
     }
     return userFolder + "/" + fileName;

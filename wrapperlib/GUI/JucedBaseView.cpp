@@ -7,6 +7,7 @@
 #include "wrapperlib/VST3/BaseController.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/widgets/DebugToolbar.h"
 
 #include "basictools/log/CLog.h"
 
@@ -47,29 +48,52 @@ int JuceKeyCode(int16 virtualKey)
         return KeyPress::F1Key + (virtualKey - kVirtualKeyF1);
     switch (virtualKey)
     {
-        case kVirtualKeyBack: return KeyPress::backspaceKey;
-        case kVirtualKeyTab: return KeyPress::tabKey;
-        case kVirtualKeyReturn: return KeyPress::returnKey;
-        case kVirtualKeyEscape: return KeyPress::escapeKey;
-        case kVirtualKeySpace: return KeyPress::spaceKey;
-        case kVirtualKeyEnd: return KeyPress::endKey;
-        case kVirtualKeyHome: return KeyPress::homeKey;
-        case kVirtualKeyLeft: return KeyPress::leftKey;
-        case kVirtualKeyUp: return KeyPress::upKey;
-        case kVirtualKeyRight: return KeyPress::rightKey;
-        case kVirtualKeyDown: return KeyPress::downKey;
-        case kVirtualKeyPageUp: return KeyPress::pageUpKey;
-        case kVirtualKeyPageDown: return KeyPress::pageDownKey;
-        case kVirtualKeyInsert: return KeyPress::insertKey;
-        case kVirtualKeyDelete: return KeyPress::deleteKey;
-        case kVirtualKeyMultiply: return KeyPress::numberPadMultiply;
-        case kVirtualKeyAdd: return KeyPress::numberPadAdd;
-        case kVirtualKeySeparator: return KeyPress::numberPadSeparator;
-        case kVirtualKeySubtract: return KeyPress::numberPadSubtract;
-        case kVirtualKeyDecimal: return KeyPress::numberPadDecimalPoint;
-        case kVirtualKeyDivide: return KeyPress::numberPadDivide;
-        case kVirtualKeyEquals: return KeyPress::numberPadEquals;
-        default: return 0;
+    case kVirtualKeyBack:
+        return KeyPress::backspaceKey;
+    case kVirtualKeyTab:
+        return KeyPress::tabKey;
+    case kVirtualKeyReturn:
+        return KeyPress::returnKey;
+    case kVirtualKeyEscape:
+        return KeyPress::escapeKey;
+    case kVirtualKeySpace:
+        return KeyPress::spaceKey;
+    case kVirtualKeyEnd:
+        return KeyPress::endKey;
+    case kVirtualKeyHome:
+        return KeyPress::homeKey;
+    case kVirtualKeyLeft:
+        return KeyPress::leftKey;
+    case kVirtualKeyUp:
+        return KeyPress::upKey;
+    case kVirtualKeyRight:
+        return KeyPress::rightKey;
+    case kVirtualKeyDown:
+        return KeyPress::downKey;
+    case kVirtualKeyPageUp:
+        return KeyPress::pageUpKey;
+    case kVirtualKeyPageDown:
+        return KeyPress::pageDownKey;
+    case kVirtualKeyInsert:
+        return KeyPress::insertKey;
+    case kVirtualKeyDelete:
+        return KeyPress::deleteKey;
+    case kVirtualKeyMultiply:
+        return KeyPress::numberPadMultiply;
+    case kVirtualKeyAdd:
+        return KeyPress::numberPadAdd;
+    case kVirtualKeySeparator:
+        return KeyPress::numberPadSeparator;
+    case kVirtualKeySubtract:
+        return KeyPress::numberPadSubtract;
+    case kVirtualKeyDecimal:
+        return KeyPress::numberPadDecimalPoint;
+    case kVirtualKeyDivide:
+        return KeyPress::numberPadDivide;
+    case kVirtualKeyEquals:
+        return KeyPress::numberPadEquals;
+    default:
+        return 0;
     }
 }
 
@@ -106,6 +130,15 @@ JucedBaseView::JucedBaseView(BaseController& inController, const ViewRect& inRec
       mDisplays(GetDefaultDisplays())
 {
     Logger().Log(kLogGui, CLog::kNotice, "CTOR JucedBaseView");
+    // Opaque: every pixel is painted, also beside a toolbar narrower than the editor.
+    SetBackgroundColour(juce::Colours::black);
+    if (builder != nullptr && builder->GetContext().mDebugToolbar != 0)
+    {
+        mDebugToolbar = std::make_unique<JuceMeridaneLib::DebugToolbar>(*this);
+        mDebugToolbar->setTopLeftPosition(0, 0);
+        addAndMakeVisible(mDebugToolbar.get());
+        mToolbarShown = true;
+    }
     SetBuilder(builder);
     setBounds(0, 0, inRect.getWidth(), inRect.getHeight() + GetToolbarHeight());
 }
@@ -166,7 +199,8 @@ void JucedBaseView::PlaceContent()
 {
     const double scale = ChildScale();
     const juce::AffineTransform transform =
-        scale == 1.0 ? juce::AffineTransform() : juce::AffineTransform::scale(static_cast<float>(scale));
+        scale == 1.0 ? juce::AffineTransform()
+                     : juce::AffineTransform::scale(static_cast<float>(scale));
     const int toolbar = GetToolbarHeight();
     if (mDebugToolbar != nullptr)
     {
@@ -189,8 +223,8 @@ ViewRect JucedBaseView::GetPhysicalRect() const
 {
     const double scale = PhysicalScale();
     const int width = mRootComponent != nullptr ? mRootComponent->getWidth() : 0;
-    const int height = (mRootComponent != nullptr ? mRootComponent->getHeight() : 0) +
-                       GetToolbarHeight();
+    const int height =
+        (mRootComponent != nullptr ? mRootComponent->getHeight() : 0) + GetToolbarHeight();
     return ViewRect(0, 0, Round(width * scale), Round(height * scale));
 }
 
@@ -278,9 +312,8 @@ tresult PLUGIN_API JucedBaseView::onKeyDown(char16 key, int16 keyCode, int16 mod
     }
     const bool stateUsed = peer->handleKeyUpOrDown(true);
     const int code = key != 0 ? static_cast<int>(key) : JuceKeyCode(keyCode);
-    const bool pressUsed =
-        peer->handleKeyPress(juce::KeyPress(code, JuceModifiers(modifiers),
-                                            static_cast<juce::juce_wchar>(key)));
+    const bool pressUsed = peer->handleKeyPress(
+        juce::KeyPress(code, JuceModifiers(modifiers), static_cast<juce::juce_wchar>(key)));
     return pressUsed || stateUsed || juce::Component::getCurrentlyModalComponent() != nullptr
                ? kResultOk
                : kResultFalse;

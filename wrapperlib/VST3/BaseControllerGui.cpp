@@ -159,8 +159,8 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
                                    : mMainGuiBuilt;
         const Steinberg::ViewRect rect(0, 0, mRootComponent->getWidth(),
                                        mRootComponent->getHeight());
-        view = new JucedBaseView(*this, rect, mGuiBuilders[0].get(), mRootComponent.get(),
-                                 guiLoaded);
+        view =
+            new JucedBaseView(*this, rect, mGuiBuilders[0].get(), mRootComponent.get(), guiLoaded);
         mPlugView = view;
         mRootComponent->SetBaseView(view);
         NotifyAllParameters(0);
@@ -170,8 +170,8 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     }
     catch (const std::exception& exception)
     {
-        Logger().Log(kLogInternal, CLog::kError, "exception caught when creating view :",
-                     exception.what());
+        Logger().Log(kLogInternal, CLog::kError,
+                     "exception caught when creating view :", exception.what());
     }
     catch (...)
     {
@@ -315,7 +315,8 @@ bool BaseController::BuildSlotGui(uint32_t inSlot, const std::string& inInstrume
     if (built)
     {
         builder.SetResolution(resolution);
-        const std::string bounds = FindBoundsFile(BoundsFileName(inInstrumentName, resolution), true);
+        const std::string bounds =
+            FindBoundsFile(BoundsFileName(inInstrumentName, resolution), true);
         if (!bounds.empty())
             builder.LoadComponentsBounds(bounds);
         container->setSize(slotRoot->getWidth(), slotRoot->getHeight());

@@ -78,12 +78,12 @@ XmlNode* AddElement(XmlDocument& document, XmlNode* parent, const char* name)
 
 void AddAttribute(XmlDocument& document, XmlNode* node, const char* name, const std::string& value)
 {
-    node->append_attribute(document.allocate_attribute(
-        name, document.allocate_string(value.c_str(), value.size() + 1), 0, value.size()));
+    node->append_attribute(
+        document.allocate_attribute(name, document.allocate_string(value.c_str(), value.size() + 1),
+                                    0, value.size()));
 }
 
-void WriteComponent(XmlDocument& document, XmlNode* parent, SmartComponent& component,
-                    double scale)
+void WriteComponent(XmlDocument& document, XmlNode* parent, SmartComponent& component, double scale)
 {
     XmlNode* node = AddElement(document, parent, kBoundsComponent);
     AddAttribute(document, node, kBoundsTitle, component.GetComponentName());
@@ -129,9 +129,10 @@ void ApplyEntry(XmlNode* element, SmartComponent& parent, double scale)
         }
         else
         {
-            DUI_LOG_LOCATED(kLogGui, CLog::kError, "Unreadable saved position (x:",
-                            AttributeValue(*x), ",y:", AttributeValue(*y), ") of ",
-                            child->GetComponentName(), ": its position is kept");
+            DUI_LOG_LOCATED(kLogGui, CLog::kError,
+                            "Unreadable saved position (x:", AttributeValue(*x),
+                            ",y:", AttributeValue(*y), ") of ", child->GetComponentName(),
+                            ": its position is kept");
         }
     }
     for (XmlNode* nested = element->first_node(kBoundsComponent); nested != nullptr;
@@ -176,12 +177,14 @@ void UIBuilder::ApplyResolutionSize(const Resolution& resolution, double scale)
 
 void UIBuilder::SetSizeParameter(std::size_t index)
 {
-    const std::unique_ptr<IParameterController> controller(CreateParameterController(
-        static_cast<unsigned int>(mContext.mSizeParamId), nullptr, nullptr));
+    const std::unique_ptr<IParameterController> controller(
+        CreateParameterController(static_cast<unsigned int>(mContext.mSizeParamId), nullptr,
+                                  nullptr));
     if (!controller)
         return;
     const int count = controller->GetNbItems();
-    const float value = count > 1 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
+    const float value =
+        count > 1 ? static_cast<float>(index) / static_cast<float>(count - 1) : 0.0f;
     if (controller->GetValue() != value)
         controller->SetValue(value, true);
 }
@@ -222,11 +225,10 @@ void UIBuilder::SetResolution(const std::string& name)
         return;
     const int width = Truncate(resolution.mW / scale);
     const int naturalHeight = Truncate(resolution.mH / scale);
-    const int keptAspectHeight =
-        mRootComponent->getWidth() > 0
-            ? Truncate(static_cast<double>(mRootComponent->getHeight()) * width /
-                       mRootComponent->getWidth())
-            : naturalHeight;
+    const int keptAspectHeight = mRootComponent->getWidth() > 0
+                                     ? Truncate(static_cast<double>(mRootComponent->getHeight()) *
+                                                width / mRootComponent->getWidth())
+                                     : naturalHeight;
     int available = 0;
     if (mContext.mNKSHost)
     {
@@ -250,12 +252,11 @@ void UIBuilder::FitToScreen()
     const DisplayArea display = RootDisplay(nullptr);
     const WindowFrameMetrics frame = GetDisplays()->GetWindowFrame();
     const double scale = display.mScale;
-    FitResolution(
-        Truncate(display.mUserArea.getWidth() * scale),
-        Truncate((display.mUserArea.getHeight() - 2 * frame.mPaddedBorderWidth -
-                  frame.mCaptionHeight) *
-                 scale),
-        scale);
+    FitResolution(Truncate(display.mUserArea.getWidth() * scale),
+                  Truncate((display.mUserArea.getHeight() - 2 * frame.mPaddedBorderWidth -
+                            frame.mCaptionHeight) *
+                           scale),
+                  scale);
 }
 
 void UIBuilder::FitResolution(int maxWidth, int maxHeight, double scale)
@@ -268,8 +269,9 @@ void UIBuilder::FitResolution(int maxWidth, int maxHeight, double scale)
     };
     if (mContext.mSizeParamId != -1)
     {
-        const std::unique_ptr<IParameterController> controller(CreateParameterController(
-            static_cast<unsigned int>(mContext.mSizeParamId), nullptr, nullptr));
+        const std::unique_ptr<IParameterController> controller(
+            CreateParameterController(static_cast<unsigned int>(mContext.mSizeParamId), nullptr,
+                                      nullptr));
         const int index = controller ? controller->GetDiscreteIndex() : -1;
         if (index >= 0 && static_cast<std::size_t>(index) < resolutions.size() &&
             fits(resolutions[static_cast<std::size_t>(index)]))

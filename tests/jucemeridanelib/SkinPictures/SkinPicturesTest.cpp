@@ -49,8 +49,8 @@ int CountNear(const juce::Image& strip, int frame, juce::Colour colour)
 }
 
 // The pixel on the arc's circle at a knob position.
-juce::Colour OnArc(const juce::Image& strip, int frame, const StripRecipe& recipe,
-                   float position, float scale)
+juce::Colour OnArc(const juce::Image& strip, int frame, const StripRecipe& recipe, float position,
+                   float scale)
 {
     const float angle = SkinPainter::AngleOf(position, recipe.mSweepDegrees);
     const float centre = static_cast<float>(strip.getWidth()) * 0.5f;
@@ -169,8 +169,7 @@ TEST_F(SkinPicturesTest, RecipeErrorsNameTheFileAndTheCause)
 
 TEST(SkinPalette, PaletteNamesStandForColoursLongestFirst)
 {
-    const Palette palette = {{"$A", juce::Colour(0xFF102030u)},
-                             {"$AB", juce::Colour(0xFFA0B0C0u)}};
+    const Palette palette = {{"$A", juce::Colour(0xFF102030u)}, {"$AB", juce::Colour(0xFFA0B0C0u)}};
     EXPECT_EQ(SubstitutePalette(R"(<path fill="$AB" stroke="$A"/>)", palette),
               R"(<path fill="#A0B0C0" stroke="#102030"/>)");
     const Palette product = ReadPalette(kSkin);

@@ -71,10 +71,11 @@ protected:
         size.mValue = value;
         size.mItems = {"small", "medium", "large"};
         mModel.mParams[kSizeParam] = size;
-        ASSERT_TRUE(Build(Skin("", std::string("<constants><string name='__SIZE__' param='") +
-                                       std::to_string(kSizeParam) + "'/></constants>" +
-                                       kThreeResolutions,
-                               "", R"(x="0" y="0" w="800" h="500")")))
+        ASSERT_TRUE(
+            Build(Skin("",
+                       std::string("<constants><string name='__SIZE__' param='") +
+                           std::to_string(kSizeParam) + "'/></constants>" + kThreeResolutions,
+                       "", R"(x="0" y="0" w="800" h="500")")))
             << LogText();
     }
 
@@ -233,7 +234,8 @@ const char* const kBoundsTree = R"(
 
 TEST_F(BuilderTest, BoundsFilesRoundTripThroughTheDisplayScale)
 {
-    ASSERT_TRUE(Build(Skin(kBoundsTree, "", "", R"(x="0" y="0" w="400" h="300" should-save-bounds="0")")))
+    ASSERT_TRUE(
+        Build(Skin(kBoundsTree, "", "", R"(x="0" y="0" w="400" h="300" should-save-bounds="0")")))
         << LogText();
     mBuilder->SetDisplays(Display(1920, 1080, 2.0));
     const std::string path = mFolder / "Skin_large_bounds.xml";
@@ -243,7 +245,8 @@ TEST_F(BuilderTest, BoundsFilesRoundTripThroughTheDisplayScale)
     // display pixels.
     EXPECT_EQ(5, CountOf(text, "<component "));
     EXPECT_EQ(2, CountOf(text, "x=\"")) << text;
-    EXPECT_NE(std::string::npos, text.find("title=\"Knob\" x=\"20.000000\" y=\"40.000000\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("title=\"Knob\" x=\"20.000000\" y=\"40.000000\""))
+        << text;
     EXPECT_LT(text.find("\"Root\""), text.find("\"Panel\""));
     EXPECT_LT(text.find("\"Panel\""), text.find("\"Knob\""));
 
@@ -269,9 +272,10 @@ TEST_F(BuilderTest, BoundsFilesSkipWhatTheyCannotApply)
     };
     // A component that no longer exists is skipped with its subtree; the root's own position
     // is not applied.
-    EXPECT_TRUE(load("<component title='Gone'><component title='Knob' x='1' y='1'/></component>"
-                     "<component title='Panel'><component title='Knob' x='11' y='12'/>"
-                     "</component>"));
+    EXPECT_TRUE(
+        load("<component title='Gone'><component title='Knob' x='1' y='1'/></component>"
+             "<component title='Panel'><component title='Knob' x='11' y='12'/>"
+             "</component>"));
     EXPECT_EQ(juce::Point<int>(11, 12), Component("Knob")->getPosition());
     EXPECT_EQ(juce::Point<int>(0, 0), mRoot->getPosition());
 
@@ -287,8 +291,9 @@ TEST_F(BuilderTest, BoundsFilesSkipWhatTheyCannotApply)
     EXPECT_TRUE(Logged("Unreadable saved position (x:abc,y:3) of Knob"));
     EXPECT_EQ(juce::Point<int>(7, 8), Component("Other")->getPosition());
     // Leading blanks and trailing text are read as the standard conversion reads them.
-    EXPECT_TRUE(load("<component title='Panel'><component title='Knob' x=' 4.5px' y='+6'/>"
-                     "</component>"));
+    EXPECT_TRUE(
+        load("<component title='Panel'><component title='Knob' x=' 4.5px' y='+6'/>"
+             "</component>"));
     EXPECT_EQ(juce::Point<int>(4, 6), Component("Knob")->getPosition());
 
     // Missing file or root element: false, nothing moves. A nameless entry is a description
