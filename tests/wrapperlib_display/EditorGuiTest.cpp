@@ -52,17 +52,6 @@ std::string SlotGui(bool withToolbars = true)
 )";
 }
 
-class IntRecorder : public Meridane::JuceMeridaneLib::DeclarativeUI::Slots
-{
-public:
-    IntRecorder()
-    {
-        RegisterSlot<void(int)>("Record", Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int,
-                                [this](int value) { mValues.push_back(value); });
-    }
-    std::vector<int> mValues;
-};
-
 class EditorGuiTest : public EditorTest
 {
 protected:

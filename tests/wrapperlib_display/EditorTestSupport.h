@@ -62,6 +62,18 @@ inline std::string EditorGui(const std::string& extra = std::string(),
 )";
 }
 
+// Slots that record the integer signals they receive ("Record").
+class IntRecorder : public Meridane::JuceMeridaneLib::DeclarativeUI::Slots
+{
+public:
+    IntRecorder()
+    {
+        RegisterSlot<void(int)>("Record", Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int,
+                                [this](int value) { mValues.push_back(value); });
+    }
+    std::vector<int> mValues;
+};
+
 class EditorTest : public ControllerTest
 {
 protected:

@@ -47,18 +47,6 @@ int DesktopComponents()
     return juce::Desktop::getInstance().getNumComponents();
 }
 
-// Slots that record the integer signals they receive.
-class IntRecorder : public Meridane::JuceMeridaneLib::DeclarativeUI::Slots
-{
-public:
-    IntRecorder()
-    {
-        RegisterSlot<void(int)>("Record", Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int,
-                                [this](int value) { mValues.push_back(value); });
-    }
-    std::vector<int> mValues;
-};
-
 }  // namespace
 
 TEST_F(EditorTest, TheViewAnswersTheHostsCalls)
