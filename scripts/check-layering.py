@@ -64,8 +64,11 @@ RULES = {
     "jucemeridanelib/FactoryContent": ["basictools", "ziptool", "engine/interface", "wrapperlib",
                                        "jucemeridanelib/Midi", "jucemeridanelib/Preset"],
     "standalonevst3": _TOP,
+    # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
+    # only the foundation and the SDK helpers.
+    "standalonevst3/Vst3Hosting": ["basictools", "wrapperlib/SdkHelpers"],
     "plugin": _TOP,
-    "ambrel": _TOP,
+    "ambrel": _TOP + ["standalonevst3/Vst3Hosting"],
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm", ".inl")

@@ -248,4 +248,13 @@ bool CloseDynamicLibrary(DynamicLibraryHandle handle, std::string& error)
     return false;
 }
 
+bool IsDynamicLibraryResident(const std::string& path)
+{
+    void* handle = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle == nullptr)
+        return false;
+    ::dlclose(handle);
+    return true;
+}
+
 }  // namespace Meridane

@@ -85,4 +85,7 @@ void* FindDynamicLibrarySymbol(DynamicLibraryHandle handle, const std::string& n
 // when the loader refuses.
 bool CloseDynamicLibrary(DynamicLibraryHandle handle, std::string& error);
 
+// True while the library at `path` is loaded in this process (asked without loading it).
+bool IsDynamicLibraryResident(const std::string& path);
+
 }  // namespace Meridane

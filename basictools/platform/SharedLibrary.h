@@ -39,6 +39,10 @@ public:
 
     bool IsLoaded() const { return mHandle != nullptr; }
 
+    // The system loader's handle of the module (null when none is held), for entry points
+    // that want it, such as a VST3 plug-in's ModuleEntry.
+    DynamicLibraryHandle GetHandle() const { return mHandle; }
+
     // The loader's text of the last failure of this object; empty while nothing failed.
     const std::string& GetErrorText() const { return mErrorText; }
 
@@ -54,9 +58,10 @@ public:
         return std::function<Signature>(reinterpret_cast<Signature*>(address));
     }
 
-private:
+    // The address of the export of that name, or null (no module held, or no such export).
     void* FindSymbol(const std::string& inName);
 
+private:
     DynamicLibraryHandle mHandle = nullptr;
     std::string mErrorText;
 };

@@ -114,6 +114,55 @@ double MeasureFrequency(const std::vector<float>& samples, size_t begin, size_t 
     return (crossings - 1) * sampleRate / (last - first);
 }
 
+double MeasurePitch(const std::vector<float>& signal, size_t begin, size_t end, double rate)
+{
+    const size_t length = end - begin;
+    auto correlation = [&](size_t lag) {
+        double sum = 0.0, a = 0.0, b = 0.0;
+        for (size_t i = begin; i + lag < end && i < begin + length / 2; ++i)
+        {
+            sum += signal[i] * signal[i + lag];
+            a += signal[i] * signal[i];
+            b += signal[i + lag] * signal[i + lag];
+        }
+        return a > 0.0 && b > 0.0 ? sum / std::sqrt(a * b) : 0.0;
+    };
+    const auto minLag = static_cast<size_t>(rate / 2000.0);
+    const auto maxLag = static_cast<size_t>(rate / 50.0);
+    std::vector<double> r(maxLag + 2, 0.0);
+    for (size_t lag = minLag - 1; lag <= maxLag + 1; ++lag)
+        r[lag] = correlation(lag);
+    const double best = *std::max_element(r.begin() + static_cast<long>(minLag),
+                                          r.begin() + static_cast<long>(maxLag));
+    size_t period = 0;
+    for (size_t lag = minLag; lag < maxLag && period == 0; ++lag)
+        if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1])
+            period = lag;
+    if (period == 0)
+        return 0.0;
+    const size_t periods = std::max<size_t>(1, (length / 2) / period);
+    size_t lag = period * periods;
+    // The exact multiple may lie a few samples either way of the rough one.
+    const auto slack = static_cast<long>(periods) + 2;
+    double peak = -2.0;
+    for (long shift = -slack; shift <= slack; ++shift)
+    {
+        const size_t candidate = static_cast<size_t>(static_cast<long>(period * periods) + shift);
+        const double value = correlation(candidate);
+        if (value > peak)
+        {
+            peak = value;
+            lag = candidate;
+        }
+    }
+    const double before = correlation(lag - 1);
+    const double after = correlation(lag + 1);
+    const double denominator = before - 2.0 * peak + after;
+    const double refined = static_cast<double>(lag) +
+                           (denominator != 0.0 ? 0.5 * (before - after) / denominator : 0.0);
+    return rate * static_cast<double>(periods) / refined;
+}
+
 float PeakLevel(const std::vector<float>& samples, size_t begin, size_t end)
 {
     float peak = 0.0f;

@@ -56,116 +56,28 @@ HostedPlugin::~HostedPlugin()
 bool HostedPlugin::Create(IPluginFactory* factory, const TUID processorClass, std::string& error)
 {
     Destroy();
-    if (factory == nullptr)
-    {
-        error = "no factory";
-        return false;
-    }
     mHostApplication = std::make_unique<HostApplication>();
     mHostContext = static_cast<IHostApplication*>(mHostApplication.get());
-
-    IComponent* component = nullptr;
-    if (factory->createInstance(reinterpret_cast<FIDString>(processorClass), IComponent::iid,
-                                reinterpret_cast<void**>(&component)) != kResultOk ||
-        component == nullptr)
-    {
-        error = "the factory does not create the processor class as IComponent";
+    if (!mInstance.Create(factory, processorClass, mHostContext, error))
         return false;
-    }
-    mComponent = owned(component);
-    if (mComponent->initialize(mHostContext) != kResultOk)
-    {
-        error = "the component refuses initialize";
-        return false;
-    }
-    mComponentInitialized = true;
-    ActivateDefaultBuses();
-    mProcessor = FUnknownPtr<IAudioProcessor>(mComponent);
-    if (!mProcessor)
-    {
-        error = "the component is no IAudioProcessor";
-        return false;
-    }
-
-    mController = FUnknownPtr<IEditController>(mComponent);
-    if (!mController)
-    {
-        TUID controllerClass = {};
-        IEditController* controller = nullptr;
-        if (mComponent->getControllerClassId(controllerClass) != kResultTrue ||
-            factory->createInstance(reinterpret_cast<FIDString>(controllerClass),
-                                    IEditController::iid,
-                                    reinterpret_cast<void**>(&controller)) != kResultOk ||
-            controller == nullptr)
-        {
-            error = "no controller for the component";
-            return false;
-        }
-        mController = owned(controller);
-        if (mController->initialize(mHostContext) != kResultOk)
-        {
-            error = "the controller refuses initialize";
-            return false;
-        }
-        mControllerInitialized = true;
-        FUnknownPtr<IConnectionPoint> componentPoint(mComponent);
-        FUnknownPtr<IConnectionPoint> controllerPoint(mController);
-        if (componentPoint && controllerPoint)
-        {
-            componentPoint->connect(controllerPoint);
-            controllerPoint->connect(componentPoint);
-            mConnected = true;
-        }
-    }
-    mController->setComponentHandler(&mHandler);
+    mInstance.ActivateDefaultBuses();
+    mInstance.Connect();
+    mInstance.GetController()->setComponentHandler(&mHandler);
 
     std::vector<char> state;
-    if (GetComponentState(state))
+    if (mInstance.GetComponentState(state))
     {
         MemoryStream stream(state.data(), static_cast<TSize>(state.size()));
-        mController->setComponentState(&stream);
+        mInstance.GetController()->setComponentState(&stream);
     }
     return true;
 }
 
-void HostedPlugin::ActivateDefaultBuses()
-{
-    for (MediaType type : {MediaTypes::kAudio, MediaTypes::kEvent})
-        for (BusDirection direction : {BusDirections::kInput, BusDirections::kOutput})
-            for (int32 index = 0; index < mComponent->getBusCount(type, direction); ++index)
-            {
-                BusInfo info = {};
-                if (mComponent->getBusInfo(type, direction, index, info) == kResultOk &&
-                    (info.flags & BusInfo::kDefaultActive) != 0)
-                    mComponent->activateBus(type, direction, index, true);
-            }
-}
-
 void HostedPlugin::Destroy()
 {
-    if (mProcessing)
-        SetProcessing(false);
-    if (mActive)
-        SetActive(false);
-    if (mConnected)
-    {
-        FUnknownPtr<IConnectionPoint> componentPoint(mComponent);
-        FUnknownPtr<IConnectionPoint> controllerPoint(mController);
-        componentPoint->disconnect(controllerPoint);
-        controllerPoint->disconnect(componentPoint);
-        mConnected = false;
-    }
-    if (mController)
-        mController->setComponentHandler(nullptr);
-    if (mControllerInitialized)
-        mController->terminate();
-    if (mComponentInitialized)
-        mComponent->terminate();
-    mControllerInitialized = false;
-    mComponentInitialized = false;
-    mController = nullptr;
-    mProcessor = nullptr;
-    mComponent = nullptr;
+    if (mInstance.GetController() != nullptr)
+        mInstance.GetController()->setComponentHandler(nullptr);
+    mInstance.Terminate();
     mHostContext = nullptr;
     mHostApplication.reset();
 }
@@ -178,21 +90,17 @@ tresult HostedPlugin::Setup(double sampleRate, int32 maxBlock)
     setup.maxSamplesPerBlock = maxBlock;
     setup.sampleRate = sampleRate;
     mSampleRate = sampleRate;
-    return mProcessor->setupProcessing(setup);
+    return mInstance.Setup(setup);
 }
 
 tresult HostedPlugin::SetActive(bool active)
 {
-    const tresult result = mComponent->setActive(active);
-    mActive = active;
-    return result;
+    return mInstance.SetActive(active);
 }
 
 tresult HostedPlugin::SetProcessing(bool processing)
 {
-    const tresult result = mProcessor->setProcessing(processing);
-    mProcessing = processing;
-    return result;
+    return mInstance.SetProcessing(processing);
 }
 
 tresult HostedPlugin::Process(int32 frames, float** outputs, const std::vector<Event>& events,
@@ -212,7 +120,7 @@ tresult HostedPlugin::Process(int32 frames, float** outputs, const std::vector<E
     }
 
     BusInfo outputInfo = {};
-    mComponent->getBusInfo(kAudio, kOutput, 0, outputInfo);
+    GetComponent()->getBusInfo(kAudio, kOutput, 0, outputInfo);
     AudioBusBuffers output;
     output.numChannels = outputInfo.channelCount;
     output.channelBuffers32 = outputs;
@@ -234,44 +142,29 @@ tresult HostedPlugin::Process(int32 frames, float** outputs, const std::vector<E
     data.inputEvents = &mEvents;
     data.outputEvents = &mOutputEvents;
     data.processContext = &context;
-    const tresult result = mProcessor->process(data);
+    const tresult result = GetProcessor()->process(data);
     mLastSilenceFlags = output.silenceFlags;
     return result;
 }
 
 bool HostedPlugin::GetComponentState(std::vector<char>& bytes)
 {
-    MemoryStream stream;
-    if (!mComponent || mComponent->getState(&stream) != kResultOk)
-        return false;
-    bytes.assign(stream.getData(), stream.getData() + stream.getSize());
-    return true;
+    return mInstance.GetComponentState(bytes);
 }
 
 bool HostedPlugin::GetControllerState(std::vector<char>& bytes)
 {
-    MemoryStream stream;
-    if (!mController || mController->getState(&stream) != kResultOk)
-        return false;
-    bytes.assign(stream.getData(), stream.getData() + stream.getSize());
-    return true;
+    return mInstance.GetControllerState(bytes);
 }
 
 bool HostedPlugin::SetComponentState(const std::vector<char>& bytes)
 {
-    std::vector<char> copy = bytes;
-    MemoryStream stream(copy.data(), static_cast<TSize>(copy.size()));
-    if (mComponent->setState(&stream) != kResultOk)
-        return false;
-    stream.seek(0, IBStream::kIBSeekSet, nullptr);
-    return mController->setComponentState(&stream) == kResultOk;
+    return mInstance.SetComponentState(bytes);
 }
 
 bool HostedPlugin::SetControllerState(const std::vector<char>& bytes)
 {
-    std::vector<char> copy = bytes;
-    MemoryStream stream(copy.data(), static_cast<TSize>(copy.size()));
-    return mController->setState(&stream) == kResultOk;
+    return mInstance.SetControllerState(bytes);
 }
 
 Event HostedPlugin::NoteOn(int32 offset, int16 pitch, float velocity)

@@ -1,14 +1,14 @@
 #pragma once
-// One plug-in instance driven as a VST3 host drives it: the audio processor component created
-// from a factory, its edit controller (the component itself or the class the component names),
-// both initialised with a host application, connected to each other, the controller started
-// from the component's state. Then set-up, activation, processing with events and parameter
-// changes, and the state operations; Destroy (or the destructor) takes everything down in the
-// reverse order.
+// One plug-in instance driven as a VST3 host drives it: created, initialised and connected by the
+// VST3 hosting library (Vst3PluginInstance) with a host application of the SDK, the buses the
+// component declares active activated, the controller started from the component's state. Then
+// set-up, activation, processing with events and parameter changes, and the state operations;
+// Destroy (or the destructor) takes everything down in the reverse order.
 //
 // Process runs on the calling thread (tests may call it from another thread than the one that
 // created the instance, as hosts do). Nothing here is thread-safe otherwise.
 
+#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
 #include "wrapperlib/SdkHelpers/EventList.h"
 #include "wrapperlib/SdkHelpers/ParameterChanges.h"
 
@@ -92,9 +92,9 @@ public:
     bool SetComponentState(const std::vector<char>& bytes);
     bool SetControllerState(const std::vector<char>& bytes);
 
-    Steinberg::Vst::IComponent* GetComponent() const { return mComponent; }
-    Steinberg::Vst::IAudioProcessor* GetProcessor() const { return mProcessor; }
-    Steinberg::Vst::IEditController* GetController() const { return mController; }
+    Steinberg::Vst::IComponent* GetComponent() const { return mInstance.GetComponent(); }
+    Steinberg::Vst::IAudioProcessor* GetProcessor() const { return mInstance.GetProcessor(); }
+    Steinberg::Vst::IEditController* GetController() const { return mInstance.GetController(); }
     RecordingComponentHandler& GetComponentHandler() { return mHandler; }
 
     // Event helpers for the main event bus, channel 0.
@@ -103,23 +103,12 @@ public:
     static Steinberg::Vst::Event NoteOff(Steinberg::int32 offset, Steinberg::int16 pitch);
 
 private:
-    // Activates every bus the component declares active by default, as hosts do after
-    // initialize.
-    void ActivateDefaultBuses();
-
     // The SDK's host application counts no references (it lives as long as its owner), so it
     // is owned here and handed out as a plain context.
     std::unique_ptr<Steinberg::Vst::HostApplication> mHostApplication;
     Steinberg::IPtr<Steinberg::FUnknown> mHostContext;
-    Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;
-    Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> mProcessor;
-    Steinberg::IPtr<Steinberg::Vst::IEditController> mController;
+    Meridane::Vst3Hosting::Vst3PluginInstance mInstance;
     RecordingComponentHandler mHandler;
-    bool mComponentInitialized = false;
-    bool mControllerInitialized = false;
-    bool mConnected = false;
-    bool mActive = false;
-    bool mProcessing = false;
     double mSampleRate = 44100.0;
     Steinberg::uint64 mLastSilenceFlags = 0;
     Meridane::SdkHelpers::EventList mEvents{4096};

@@ -110,9 +110,9 @@ SmartComponent* UIBuilder::CreateCustomComponent(XmlNode*, const std::string&)
     return nullptr;
 }
 
-unsigned int UIBuilder::GetParamIdFromName(const std::string&, const std::string& paramName, bool&)
+ParamId UIBuilder::GetParamIdFromName(const std::string&, const std::string& paramName, bool&)
 {
-    return static_cast<unsigned int>(ParseStrictInt(paramName));
+    return static_cast<ParamId>(ParseStrictInt(paramName));
 }
 
 bool UIBuilder::BuildLookAndFeelNode(XmlNode* node)

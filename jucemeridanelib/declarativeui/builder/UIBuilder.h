@@ -122,8 +122,8 @@ public:
     virtual SmartComponent* CreateCustomComponent(XmlNode* node, const std::string& title);
     // The parameter name read as a decimal integer (std::invalid_argument "invalid stoi
     // argument", std::out_of_range "stoi argument out of range"); the plug-in looks names up.
-    virtual unsigned int GetParamIdFromName(const std::string& componentTitle,
-                                            const std::string& paramName, bool& internal);
+    virtual ParamId GetParamIdFromName(const std::string& componentTitle,
+                                       const std::string& paramName, bool& internal);
     // Hands the "lookandfeel" element (or null) to the look and feel.
     virtual bool BuildLookAndFeelNode(XmlNode* node);
 
@@ -243,7 +243,7 @@ private:
     void RunInitialisationPasses();
     // The display text of the parameter an element's parameter attributes name (its id in
     // `paramId` when given), read through a controller made for the purpose.
-    std::string ParameterDisplayText(XmlNode* element, const std::string& title, int* paramId);
+    std::string ParameterDisplayText(XmlNode* element, const std::string& title, ParamId* paramId);
     void BuildComponentElement(XmlNode* node, SmartComponent* parent, int depth, int count);
     // Adds a new component to `parent`, reads its common attributes from `attributesNode`,
     // registers it with the parent and by name. Once added, the parent owns it even when this

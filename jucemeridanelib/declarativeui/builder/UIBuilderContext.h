@@ -7,6 +7,8 @@
 // Pointers in it do not own what they point to; the XML nodes of mPredefinedStyles live as long
 // as the document they come from. Message thread only.
 
+#include "jucemeridanelib/declarativeui/params/IParameterController.h"
+
 #include "basictools/xml/XmlTools.h"
 
 #include <functional>
@@ -38,9 +40,9 @@ struct Resolution
 
 struct UIBuilderContext
 {
-    // (component title, parameter name, internal flag out) -> parameter id.
-    using ParamIdFromName =
-        std::function<unsigned int(const std::string&, const std::string&, bool&)>;
+    // (component title, parameter name, internal flag in and out) -> parameter id, kNoParamId
+    // when the name is unknown (a strict resolver throws instead).
+    using ParamIdFromName = std::function<ParamId(const std::string&, const std::string&, bool&)>;
 
     // Numeric constants and the position macros "PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL".
     std::map<std::string, double> mConstants;
@@ -54,8 +56,8 @@ struct UIBuilderContext
     // Current skin and size names ("__SKIN__" and "__SIZE__").
     std::string mSkin;
     std::string mSizeName;
-    // Parameter bound by "__SIZE__", -1 for none.
-    int mSizeParamId = -1;
+    // Parameter bound by "__SIZE__", kNoParamId for none.
+    ParamId mSizeParamId = kNoParamId;
     // 1 when the shared components declare a debug toolbar.
     int mDebugToolbar = 0;
     SmartComponent* mRootComponent = nullptr;

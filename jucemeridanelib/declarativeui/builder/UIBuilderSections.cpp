@@ -101,7 +101,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(XmlNode* node, bool resetMacros)
             }
             else if (name == kSizeConstant)
             {
-                int paramId = -1;
+                ParamId paramId = kNoParamId;
                 mContext.mSizeName = ParameterDisplayText(child, name, &paramId);
                 mContext.mSizeParamId = paramId;
             }
@@ -122,13 +122,13 @@ bool UIBuilder::BuildConstantsAndMacrosNode(XmlNode* node, bool resetMacros)
 }
 
 std::string UIBuilder::ParameterDisplayText(XmlNode* element, const std::string& title,
-                                            int* paramId)
+                                            ParamId* paramId)
 {
-    const int id = GetParametersAttributes(element, title, mContext).mId;
+    const ParamId id = GetParametersAttributes(element, title, mContext).mId;
     if (paramId != nullptr)
         *paramId = id;
     const std::unique_ptr<IParameterController> controller(
-        CreateParameterController(static_cast<unsigned int>(id), nullptr, nullptr));
+        CreateParameterController(id, nullptr, nullptr));
     if (!controller)
         THROW_CEXCEPTION("No parameter controller for parameter " + std::to_string(id) + " of " +
                          title);
@@ -165,11 +165,10 @@ bool UIBuilder::BuildResolutionsNode(XmlNode* node)
     if (resolutions.empty())
         THROW_CEXCEPTION("The resolutions node holds no resolution");
 
-    if (mContext.mSizeParamId != -1)
+    if (mContext.mSizeParamId != kNoParamId)
     {
         const std::unique_ptr<IParameterController> controller(
-            CreateParameterController(static_cast<unsigned int>(mContext.mSizeParamId), nullptr,
-                                      nullptr));
+            CreateParameterController(mContext.mSizeParamId, nullptr, nullptr));
         if (!controller)
             THROW_CEXCEPTION("No parameter controller for the size parameter " +
                              std::to_string(mContext.mSizeParamId));

@@ -31,6 +31,13 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
+// A parameter id as the UI binds it: a plug-in parameter index, or
+// IParameterController::kInternalParamIdFlag plus an index for an internal parameter. The one id
+// type of the binding, from the description's attributes to the controllers.
+using ParamId = unsigned int;
+// No parameter: what a lookup that finds none answers, and the id of an unreadable name.
+constexpr ParamId kNoParamId = 0xFFFFFFFFu;
+
 // The value of a data parameter as a view: valid until the parameter's value changes.
 struct ParamDataValue
 {
@@ -42,7 +49,7 @@ class IParameterController
 {
 public:
     // Internal parameters have this bit set in their id.
-    static constexpr unsigned int kInternalParamIdFlag = 0x80000000u;
+    static constexpr ParamId kInternalParamIdFlag = 0x80000000u;
 
     virtual ~IParameterController() = default;
 
@@ -59,8 +66,8 @@ public:
     virtual bool IsDiscrete() = 0;
     // The number of item texts, 0 for a continuous parameter.
     virtual int GetNbItems() = 0;
-    // n = GetNbItems(): 0 when n < 1, else GetValue() x n (float product, truncated) limited to
-    // n - 1.
+    // n = GetNbItems(): 0 when n < 1, else GetValue() x n (float product, truncated) held to
+    // 0 .. n - 1, so that it always indexes the item texts.
     virtual int GetDiscreteIndex() = 0;
     // The user may reset the parameter to its default.
     virtual bool IsResetable() = 0;
@@ -97,7 +104,7 @@ public:
     virtual void SetDataValue(const ParamDataValue& value, bool notify) = 0;
 
     // The parameter's id: a plug-in parameter index, or kInternalParamIdFlag plus an index.
-    int mParamId = -1;
+    ParamId mParamId = kNoParamId;
 };
 
 }  // namespace JuceMeridaneLib

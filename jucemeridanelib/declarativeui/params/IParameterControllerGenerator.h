@@ -23,8 +23,9 @@ public:
                                                             SmartComponent* component,
                                                             IViewControlled* binding) = 0;
 
-    // Writes the parameter list for diagnostics; nothing by default.
-    virtual void DumpParameterInfo() {}
+    // Writes the parameter list for diagnostics (the hidden MIDI controller helpers only when
+    // asked); nothing by default.
+    virtual void DumpParameterInfo(bool /*includeMidiCcHelpers*/) {}
 };
 
 }  // namespace DeclarativeUI

@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/declarativeui/builder/ArrayAliases.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 
 #include "basictools/CException.h"
 
@@ -34,18 +35,20 @@ ParametersAttributes GetParamAttribute(const XmlNode* element, const std::string
         result.mInternal = ParseLenientInt(AttributeValue(*internal)) > 0;
 
     // An unset resolver raises std::bad_function_call, as the build expects one.
-    result.mId = static_cast<int>(context.mParamIdFromName(title, result.mName, result.mInternal));
-    if (result.mId == -1)
+    result.mId = context.mParamIdFromName(title, result.mName, result.mInternal);
+    if (result.mId == kNoParamId)
     {
         if (context.mStrictParamNames)
             THROW_CEXCEPTION("Param id not found " + result.mName);
         try
         {
-            result.mId = ParseStrictInt(result.mName);
+            // A negative number names no parameter.
+            const int number = ParseStrictInt(result.mName);
+            result.mId = number < 0 ? kNoParamId : static_cast<ParamId>(number);
         }
         catch (const std::exception&)
         {
-            result.mId = -1;
+            result.mId = kNoParamId;
         }
     }
     if (const XmlAttribute* tooltip = UIBuilderUtils::GetAttribute("param-tooltip", element, style))
@@ -64,7 +67,7 @@ void TakeLast(ParametersAttributes& record, const ParametersAttributes& read)
 }
 
 void ReadMultiParam(XmlNode* element, const XmlAttribute* multiParam, const std::string& title,
-                    UIBuilderContext& copy, ParametersAttributes& record, std::vector<int>& ids,
+                    UIBuilderContext& copy, ParametersAttributes& record, std::vector<ParamId>& ids,
                     std::vector<std::string>& titles)
 {
     if (const XmlAttribute* min = element->first_attribute("param-idx-min"))
@@ -98,7 +101,7 @@ void ReadMultiParam(XmlNode* element, const XmlAttribute* multiParam, const std:
 }
 
 void ReadMultipleParams(XmlNode* element, const std::string& title, UIBuilderContext& copy,
-                        ParametersAttributes& record, std::vector<int>& ids,
+                        ParametersAttributes& record, std::vector<ParamId>& ids,
                         std::vector<std::string>& titles)
 {
     for (const AliasMapEntry& entry : ReplaceNodeGetListOfAliasMap(element, copy))
@@ -125,7 +128,7 @@ ParametersAttributes GetParametersAttributes(XmlNode* element, const std::string
 {
     ParametersAttributes record;
     UIBuilderContext copy = context;
-    std::vector<int> ids;
+    std::vector<ParamId> ids;
     std::vector<std::string> titles;
 
     if (const XmlAttribute* multiParam = element->first_attribute("multi-param"))
@@ -145,6 +148,32 @@ ParametersAttributes GetParametersAttributes(XmlNode* element, const std::string
     record.mIds = std::move(ids);
     record.mTitles = std::move(titles);
     return record;
+}
+
+std::vector<ParamId> BoundIds(const ParametersAttributes& record)
+{
+    return record.mIds.empty() ? std::vector<ParamId>{record.mId} : record.mIds;
+}
+
+void ApplyParameterAttributes(const XmlNode* element, const std::string& title,
+                              const UIBuilderContext& context, const ParametersAttributes& record,
+                              IViewControlled& binding)
+{
+    const XmlNode* style =
+        UIBuilderUtils::GetPredefinedStyle(element->first_attribute("predefined-style"),
+                                           context.mPredefinedStyles);
+    if (!record.mIds.empty())
+        binding.SetParamIds(record.mIds);
+    if (const XmlAttribute* macro = element->first_attribute("macro-param-id"))
+    {
+        bool internal = false;
+        binding.BindParameterController(
+            context.mParamIdFromName(title, AttributeValue(*macro), internal));
+    }
+    if (const XmlAttribute* tooltipName =
+            UIBuilderUtils::GetAttribute("param-tooltip-name", element, style))
+        binding.SetTooltipName(
+            ReplaceStringConstants(AttributeValue(*tooltipName), context.mStringConstants));
 }
 
 }  // namespace DeclarativeUI

@@ -12,8 +12,19 @@
 // "param-idx-max" set them for this element only); "multiple_params" children one parameter
 // each, also inside a "replace" expansion like an array's. Errors are CExceptions that end the
 // build; nothing is logged here. Message thread only.
+//
+// A widget's Create function reads the record, builds its component bound to the parameter it
+// shows first, then applies what needs the finished binding (the list, the macro, the tooltip):
+//
+//   ParametersAttributes params = GetParametersAttributes(node, title, context);
+//   auto knob = std::make_unique<Knob>(title, context.mParamControllerGenerator, params.mId);
+//   ApplyParameterAttributes(node, title, context, params, *knob);
+//   knob->InitMidiAssignables(midiManager, knob.get());
+//
+// Actions that bind the whole list from the start take BoundIds(params).
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
+#include "jucemeridanelib/declarativeui/params/IParameterController.h"
 
 #include "basictools/xml/XmlTools.h"
 
@@ -24,14 +35,16 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 namespace DeclarativeUI {
 
+class IViewControlled;
+
 struct ParametersAttributes
 {
     // The name of the last parameter read, after text substitution.
     std::string mName;
-    // The parameter the component shows first; -1 for none.
-    int mId = -1;
+    // The parameter the component shows first; kNoParamId for none.
+    ParamId mId = kNoParamId;
     // The parameters of "multi-param" and "multiple_params", in order.
-    std::vector<int> mIds;
+    std::vector<ParamId> mIds;
     // The names of the "multi-param" range, then the "title" texts of the "multiple_params"
     // children that have one.
     std::vector<std::string> mTitles;
@@ -49,11 +62,24 @@ ParametersAttributes GetParamAttribute(const XmlNode* element, const std::string
                                        const XmlAttribute* attribute,
                                        const UIBuilderContext& context);
 
-// Every parameter attribute of the element. Throws the errors of GetParamAttribute, of the
+// Every parameter attribute of the element. "param" never adds to the list: with "param" and a
+// list, the id is the parameter shown first and the list the one bound. Throws the errors of GetParamAttribute, of the
 // "multi-param" constants and "No parameter passed to component: " + title when the element
 // names no parameter at all.
 ParametersAttributes GetParametersAttributes(XmlNode* element, const std::string& title,
                                              const UIBuilderContext& context);
+
+// The ids a component binds: the list when there is one, else the one parameter.
+std::vector<ParamId> BoundIds(const ParametersAttributes& record);
+
+// The last step of a widget's Create, on the finished binding: rebinds it to the record's list
+// when there is one (SetParamIds, which keeps showing the parameter the binding showed first
+// when listed); "macro-param-id" (on the element itself, the name as written) binds the macro
+// parameter; "param-tooltip-name" (element or style, text constants substituted) becomes the
+// tooltip name.
+void ApplyParameterAttributes(const XmlNode* element, const std::string& title,
+                              const UIBuilderContext& context, const ParametersAttributes& record,
+                              IViewControlled& binding);
 
 }  // namespace DeclarativeUI
 }  // namespace JuceMeridaneLib

@@ -52,7 +52,7 @@ TEST(IParameterController, InterfaceDefaults)
     EXPECT_FALSE(controller.IsMidiAssignable());
     EXPECT_FALSE(controller.IsMappable());
     EXPECT_FALSE(controller.IsAutomatable());
-    EXPECT_EQ(-1, controller.mParamId);
+    EXPECT_EQ(kNoParamId, controller.mParamId);
 }
 
 TEST(IParameterController, ValueChangesReachTheOtherBindingsOnly)

@@ -1,24 +1,51 @@
 #pragma once
-// A small parameter model for the UI tests: parameters by id with a value, items, a data block
-// and a unit, and controllers over them that keep the IParameterController contract. Widgets
-// under test get their controllers from FakeParameterModel (an IParameterControllerGenerator);
-// a controller reports changes made by other parties to its watcher, the test's stand-in for
-// the binding.
+// A small parameter model for the UI tests: parameters by id with a value, items, a data block,
+// a unit and the MIDI-learn capabilities, and controllers over them that keep the
+// IParameterController contract:
+//  - a change made by any other party (another controller, SetFromHost) reaches the binding
+//    given to CreateParameterController (UpdateViewFromModel) and the controller's watcher;
+//  - a controller's own SetValue / SetDataValue reaches only the others, and itself too when
+//    asked to notify (the echo rule);
+//  - ShowOnly announces a value without storing it (OnParamAttached).
+// Every gesture and value a controller sends is logged in the model, in order, as
+// "begin 7", "set 7 0.3", "set 7 0.3 notify", "data 7 4", "end 7", "learn 7 1".
+//
+// Widgets under test get their controllers from FakeParameterModel (an
+// IParameterControllerGenerator).
 
 #include "jucemeridanelib/declarativeui/params/IParameterControllerGenerator.h"
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TarnixTest {
 
+using Meridane::JuceMeridaneLib::ParamId;
+
 struct FakeParameter
 {
+    FakeParameter() = default;
+    FakeParameter(std::string name, float value, float defaultValue,
+                  std::vector<std::string> items = {}, std::vector<char> data = {},
+                  bool isData = false, std::string unit = {})
+        : mName(std::move(name)),
+          mValue(value),
+          mDefault(defaultValue),
+          mItems(std::move(items)),
+          mData(std::move(data)),
+          mIsData(isData),
+          mUnit(std::move(unit))
+    {
+    }
+
     std::string mName;
     float mValue = 0.0f;
     float mDefault = 0.0f;
@@ -26,6 +53,12 @@ struct FakeParameter
     std::vector<char> mData;
     bool mIsData = false;
     std::string mUnit;
+    // The name shown to the user; the name when empty.
+    std::string mDisplayName;
+    bool mMidiAssignable = false;
+    bool mMappable = false;
+    bool mAutomatable = false;
+    int mEngineId = -1;
 };
 
 class FakeParameterModel;
@@ -33,9 +66,11 @@ class FakeParameterModel;
 class FakeParameterController : public Meridane::JuceMeridaneLib::IParameterController
 {
 public:
-    using Watcher = std::function<void(int paramId)>;
+    using Watcher = std::function<void(ParamId paramId)>;
+    using Binding = Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled;
 
-    FakeParameterController(FakeParameterModel& model, int paramId, Watcher watcher);
+    FakeParameterController(FakeParameterModel& model, ParamId paramId, Binding* binding,
+                            Watcher watcher);
     ~FakeParameterController() override;
 
     float GetValue() override { return Param().mValue; }
@@ -57,11 +92,16 @@ public:
         const int n = GetNbItems();
         if (n < 1)
             return 0;
-        return std::min(static_cast<int>(GetValue() * static_cast<float>(n)), n - 1);
+        return std::clamp(static_cast<int>(GetValue() * static_cast<float>(n)), 0, n - 1);
     }
     bool IsResetable() override { return true; }
     float GetDefaultValue() override { return Param().mDefault; }
+    int GetEngineParamId() override { return Find().mEngineId; }
     std::string GetName() override { return Find().mName; }
+    std::string GetValueText() override
+    {
+        return Find().mDisplayName.empty() ? Find().mName : Find().mDisplayName;
+    }
     std::string GetDisplayText() override
     {
         return IsDiscrete() ? Find().mItems[static_cast<std::size_t>(GetDiscreteIndex())]
@@ -70,18 +110,20 @@ public:
     std::string GetShortName() override { return Find().mUnit; }
     std::vector<std::string> GetTextArray() override { return Find().mItems; }
     Meridane::MappingTools::Mapping GetMapping() override { return {}; }
+    bool IsMidiAssignable() override { return Find().mMidiAssignable; }
+    bool IsMappable() override { return Find().mMappable; }
+    bool IsAutomatable() override { return Find().mAutomatable; }
     bool IsDataParam() override { return Find().mIsData; }
-    bool BeginEdit() override { return ++mEdits, true; }
-    bool EndEdit() override { return --mEdits, true; }
-    bool SelectForMidiLearn(bool) override { return false; }
+    bool BeginEdit() override;
+    bool EndEdit() override;
+    bool SelectForMidiLearn(bool select) override;
     void SetValue(float value, bool notify) override;
     void SetDataValue(const Meridane::JuceMeridaneLib::ParamDataValue& value, bool notify) override;
 
-    void NotifyChanged()
-    {
-        if (mWatcher)
-            mWatcher(mParamId);
-    }
+    // Tells the binding and the watcher that the parameter changed.
+    void NotifyChanged();
+    Binding* GetBinding() const { return mBinding; }
+    // BeginEdit count minus EndEdit count.
     int mEdits = 0;
 
 private:
@@ -89,8 +131,11 @@ private:
     FakeParameter& Param();
     // The parameter, or an empty one (no name) for an id without one.
     const FakeParameter& Find();
+    // Every other controller of the id (and this one with `self`) is told.
+    void NotifyOthers(bool self);
 
     FakeParameterModel& mModel;
+    Binding* mBinding;
     Watcher mWatcher;
 };
 
@@ -98,31 +143,68 @@ class FakeParameterModel
     : public Meridane::JuceMeridaneLib::DeclarativeUI::IParameterControllerGenerator
 {
 public:
-    std::map<int, FakeParameter> mParams;
+    std::map<ParamId, FakeParameter> mParams;
     std::vector<FakeParameterController*> mControllers;
     // Given to each controller created through the generator interface.
     FakeParameterController::Watcher mNextWatcher;
+    // What every controller sent, in order (see the header).
+    std::vector<std::string> mLog;
+    // SelectForMidiLearn's answer: MIDI learn in progress.
+    bool mLearnOn = false;
+    // Ids of the controllers created so far, in order.
+    std::vector<ParamId> mCreated;
 
     Meridane::JuceMeridaneLib::IParameterController* CreateParameterController(
         unsigned int paramId, Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent*,
-        Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled*) override
+        Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled* binding) override
     {
-        return new FakeParameterController(*this, static_cast<int>(paramId), mNextWatcher);
+        mCreated.push_back(paramId);
+        return new FakeParameterController(*this, paramId, binding, mNextWatcher);
     }
 
     // A change from outside the UI (host, preset): every controller of the id reports it.
-    void SetFromHost(int paramId, float value)
+    void SetFromHost(ParamId paramId, float value)
     {
         mParams.at(paramId).mValue = value;
-        for (FakeParameterController* controller : mControllers)
-            if (controller->mParamId == paramId)
-                controller->NotifyChanged();
+        ForEachController(paramId, [](FakeParameterController& c) { c.NotifyChanged(); });
+    }
+
+    // A value only to be shown (a hardware controller's position): OnParamAttached on the
+    // bindings of the id.
+    void ShowOnly(ParamId paramId, float value)
+    {
+        ForEachController(paramId, [paramId, value](FakeParameterController& c) {
+            if (c.GetBinding() != nullptr)
+                c.GetBinding()->OnParamAttached(paramId, value);
+        });
+    }
+
+    // The controllers of an id alive now; each is skipped once it is gone (a binding may rebind
+    // from inside a notification).
+    template <typename Visit>
+    void ForEachController(ParamId paramId, Visit&& visit,
+                           const FakeParameterController* except = nullptr)
+    {
+        const std::vector<FakeParameterController*> controllers = mControllers;
+        for (FakeParameterController* controller : controllers)
+            if (controller != except && controller->mParamId == paramId &&
+                std::find(mControllers.begin(), mControllers.end(), controller) !=
+                    mControllers.end())
+                visit(*controller);
+    }
+
+    // The log since the last call.
+    std::vector<std::string> TakeLog()
+    {
+        std::vector<std::string> log;
+        log.swap(mLog);
+        return log;
     }
 };
 
-inline FakeParameterController::FakeParameterController(FakeParameterModel& model, int paramId,
-                                                        Watcher watcher)
-    : mModel(model), mWatcher(std::move(watcher))
+inline FakeParameterController::FakeParameterController(FakeParameterModel& model, ParamId paramId,
+                                                        Binding* binding, Watcher watcher)
+    : mModel(model), mBinding(binding), mWatcher(std::move(watcher))
 {
     mParamId = paramId;
     mModel.mControllers.push_back(this);
@@ -149,14 +231,50 @@ inline const FakeParameter& FakeParameterController::Find()
     return found == mModel.mParams.end() ? kNone : found->second;
 }
 
+inline void FakeParameterController::NotifyChanged()
+{
+    if (mBinding != nullptr)
+        mBinding->UpdateViewFromModel(mParamId);
+    if (mWatcher)
+        mWatcher(mParamId);
+}
+
+inline void FakeParameterController::NotifyOthers(bool self)
+{
+    mModel.ForEachController(
+        mParamId, [](FakeParameterController& other) { other.NotifyChanged(); }, this);
+    if (self)
+        NotifyChanged();
+}
+
+inline bool FakeParameterController::BeginEdit()
+{
+    ++mEdits;
+    mModel.mLog.push_back("begin " + std::to_string(mParamId));
+    return true;
+}
+
+inline bool FakeParameterController::EndEdit()
+{
+    --mEdits;
+    mModel.mLog.push_back("end " + std::to_string(mParamId));
+    return true;
+}
+
+inline bool FakeParameterController::SelectForMidiLearn(bool select)
+{
+    mModel.mLog.push_back("learn " + std::to_string(mParamId) + (select ? " 1" : " 0"));
+    return mModel.mLearnOn;
+}
+
 inline void FakeParameterController::SetValue(float value, bool notify)
 {
     Param().mValue = value;
-    for (FakeParameterController* other : mModel.mControllers)
-        if (other != this && other->mParamId == mParamId)
-            other->NotifyChanged();
-    if (notify)
-        NotifyChanged();
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+    mModel.mLog.push_back("set " + std::to_string(mParamId) + " " + text +
+                          (notify ? " notify" : ""));
+    NotifyOthers(notify);
 }
 
 inline void FakeParameterController::SetDataValue(
@@ -166,7 +284,8 @@ inline void FakeParameterController::SetDataValue(
     data.assign(static_cast<std::size_t>(value.mSize), '\0');
     if (value.mData != nullptr && value.mSize != 0)
         std::memcpy(data.data(), value.mData, static_cast<std::size_t>(value.mSize));
-    SetValue(Param().mValue, notify);
+    mModel.mLog.push_back("data " + std::to_string(mParamId) + " " + std::to_string(value.mSize));
+    NotifyOthers(notify);
 }
 
 }  // namespace TarnixTest

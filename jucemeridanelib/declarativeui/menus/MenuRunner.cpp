@@ -1,0 +1,106 @@
+#include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
+
+#include <utility>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+namespace DeclarativeUI {
+
+namespace {
+
+// The runner in place; null: the JUCE one. Message thread only.
+IMenuRunner* sRunner = nullptr;
+
+void AddEntries(juce::PopupMenu& menu, const std::vector<MenuEntry>& entries)
+{
+    for (const MenuEntry& entry : entries)
+    {
+        const juce::String text = juce::String::fromUTF8(entry.mText.c_str());
+        switch (entry.mKind)
+        {
+        case MenuEntry::Kind::kItem:
+            menu.addItem(entry.mId, text, entry.mEnabled, entry.mTicked);
+            break;
+        case MenuEntry::Kind::kSubMenu:
+        {
+            juce::PopupMenu sub;
+            AddEntries(sub, entry.mEntries);
+            menu.addSubMenu(text, sub, entry.mEnabled);
+            break;
+        }
+        case MenuEntry::Kind::kSeparator:
+            menu.addSeparator();
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+MenuEntry MenuEntry::Item(int id, std::string text, bool enabled, bool ticked)
+{
+    MenuEntry entry;
+    entry.mId = id;
+    entry.mText = std::move(text);
+    entry.mEnabled = enabled;
+    entry.mTicked = ticked;
+    return entry;
+}
+
+MenuEntry MenuEntry::SubMenu(std::string text, std::vector<MenuEntry> entries, bool enabled)
+{
+    MenuEntry entry;
+    entry.mKind = Kind::kSubMenu;
+    entry.mText = std::move(text);
+    entry.mEntries = std::move(entries);
+    entry.mEnabled = enabled;
+    return entry;
+}
+
+MenuEntry MenuEntry::Separator()
+{
+    MenuEntry entry;
+    entry.mKind = Kind::kSeparator;
+    return entry;
+}
+
+juce::PopupMenu BuildPopupMenu(const MenuDescription& menu)
+{
+    juce::PopupMenu popup;
+    AddEntries(popup, menu.mEntries);
+    return popup;
+}
+
+int JuceMenuRunner::Run(const MenuDescription& menu, juce::Component* target)
+{
+    juce::PopupMenu popup = BuildPopupMenu(menu);
+    juce::PopupMenu::Options options;
+    if (target != nullptr)
+    {
+        popup.setLookAndFeel(&target->getLookAndFeel());
+        options = options.withTargetComponent(target);
+    }
+    return popup.showMenu(options);
+}
+
+int RunMenu(const MenuDescription& menu, juce::Component* target)
+{
+    if (sRunner != nullptr)
+        return sRunner->Run(menu, target);
+    JuceMenuRunner runner;
+    return runner.Run(menu, target);
+}
+
+ScopedMenuRunner::ScopedMenuRunner(IMenuRunner& runner) : mPrevious(sRunner)
+{
+    sRunner = &runner;
+}
+
+ScopedMenuRunner::~ScopedMenuRunner()
+{
+    sRunner = mPrevious;
+}
+
+}  // namespace DeclarativeUI
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,91 @@
+#pragma once
+// The one door of the UI to pop-up menus. A widget describes its menu, hands it to RunMenu and
+// gets the chosen item's id back (0 when the menu was dismissed):
+//
+//   MenuDescription menu;
+//   menu.mEntries.push_back(MenuEntry::Item(1, "Copy"));
+//   menu.mEntries.push_back(MenuEntry::SubMenu("Paste as", {MenuEntry::Item(2, "Value"),
+//                                                           MenuEntry::Item(3, "Curve")}));
+//   const int chosen = RunMenu(menu, this);   // returns once the user has chosen
+//
+// In the product the runner is JuceMenuRunner: a juce::PopupMenu with the target's look and
+// feel, attached to the target and shown synchronously in a modal loop (the UI is built with
+// JUCE_MODAL_LOOPS_PERMITTED=1), so RunMenu returns only after the choice. Tests put a scripted
+// runner in its place for their scope (ScopedMenuRunner) and choose without a window.
+//
+// Item ids are above 0; 0 stands for "nothing chosen". Message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+namespace DeclarativeUI {
+
+// One entry of a menu: an item with its id, a sub-menu with its entries, or a separator.
+struct MenuEntry
+{
+    enum class Kind
+    {
+        kItem,
+        kSubMenu,
+        kSeparator,
+    };
+
+    static MenuEntry Item(int id, std::string text, bool enabled = true, bool ticked = false);
+    static MenuEntry SubMenu(std::string text, std::vector<MenuEntry> entries, bool enabled = true);
+    static MenuEntry Separator();
+
+    Kind mKind = Kind::kItem;
+    int mId = 0;
+    std::string mText;
+    bool mEnabled = true;
+    bool mTicked = false;
+    std::vector<MenuEntry> mEntries;
+};
+
+struct MenuDescription
+{
+    std::vector<MenuEntry> mEntries;
+};
+
+class IMenuRunner
+{
+public:
+    virtual ~IMenuRunner() = default;
+    // Shows the menu (attached to `target` when not null) and returns the chosen item's id, or
+    // 0 when none was chosen.
+    virtual int Run(const MenuDescription& menu, juce::Component* target) = 0;
+};
+
+// The product's runner: a modal juce::PopupMenu.
+class JuceMenuRunner : public IMenuRunner
+{
+public:
+    int Run(const MenuDescription& menu, juce::Component* target) override;
+};
+
+// The juce::PopupMenu of a description (UTF-8 texts).
+juce::PopupMenu BuildPopupMenu(const MenuDescription& menu);
+
+// Shows the menu through the runner in place (the JUCE one unless a test replaced it).
+int RunMenu(const MenuDescription& menu, juce::Component* target);
+
+// Puts a runner in place for its own lifetime, then restores the previous one.
+class ScopedMenuRunner
+{
+public:
+    explicit ScopedMenuRunner(IMenuRunner& runner);
+    ~ScopedMenuRunner();
+    ScopedMenuRunner(const ScopedMenuRunner&) = delete;
+    ScopedMenuRunner& operator=(const ScopedMenuRunner&) = delete;
+
+private:
+    IMenuRunner* mPrevious;
+};
+
+}  // namespace DeclarativeUI
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,174 @@
+#include "jucemeridanelib/declarativeui/params/MidiAssignable.h"
+
+#include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+
+#include "jucemeridanelib/Midi/MidiConfigManager.h"
+
+#include "basictools/CException.h"
+
+#include <string>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+MidiAssignable::MidiAssignable() = default;
+
+MidiAssignable::~MidiAssignable()
+{
+    if (mOwner != nullptr && mCCLabel != nullptr)
+        mOwner->removeComponentListener(this);
+}
+
+void MidiAssignable::PlaceLabel()
+{
+    if (mOwner != nullptr && mCCLabel != nullptr)
+        mCCLabel->setBounds(0, mOwner->getHeight() - kLabelHeight, mOwner->getWidth(),
+                            kLabelHeight);
+}
+
+void MidiAssignable::componentMovedOrResized(juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        PlaceLabel();
+}
+
+void MidiAssignable::componentBeingDeleted(juce::Component& component)
+{
+    component.removeComponentListener(this);
+    mOwner = nullptr;
+}
+
+void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartComponent* owner,
+                          IParameterController* controller)
+{
+    if (owner == nullptr)
+        THROW_CEXCEPTION("Cannot have a parent null");
+    if (controller == nullptr)
+        return;
+    if (mOwner != nullptr && mCCLabel != nullptr)
+        mOwner->removeComponentListener(this);
+    mManager = manager;
+    mOwner = owner;
+    if (controller->IsMidiAssignable())
+    {
+        mMidiAssignable = true;
+        mCCLabel = std::make_unique<DeclarativeUI::SmartComponent>(kLabelName);
+        mCCLabel->SetFont(juce::Font(kLabelFontHeight));
+        mCCLabel->SetResizeFont(false);
+        mCCLabel->SetTextColour(juce::Colours::black);
+        mCCLabel->setInterceptsMouseClicks(false, false);
+        PlaceLabel();
+        owner->addChildComponent(mCCLabel.get(), -1);
+        owner->addComponentListener(this);
+    }
+    if (controller->IsMappable())
+        mMappable = true;
+    if (controller->IsAutomatable())
+        mAutomatable = true;
+}
+
+void MidiAssignable::RepaintOwner()
+{
+    if (mOwner != nullptr)
+        mOwner->repaint();
+}
+
+void MidiAssignable::SetLearning(bool on)
+{
+    if (!mMidiAssignable)
+        return;
+    mLearning = on;
+    if (mCCLabel != nullptr)
+        mCCLabel->setVisible(on);
+    RepaintOwner();
+}
+
+void MidiAssignable::SetSelectedForLearn(bool selected)
+{
+    if (!mMidiAssignable && !mMappable)
+        return;
+    mSelected = selected;
+    RepaintOwner();
+}
+
+void MidiAssignable::SetLearnPending(bool pending)
+{
+    if (!mAutomatable)
+        return;
+    mLearnPending = pending;
+    RepaintOwner();
+}
+
+void MidiAssignable::SetMatchesInternalTarget(bool isTarget)
+{
+    if (!mAutomatable)
+        return;
+    mIsMapTarget = isTarget;
+    RepaintOwner();
+}
+
+void MidiAssignable::SetInternalFlagA(bool mapMode)
+{
+    if (!mMappable && !mAutomatable)
+        return;
+    mMapAssignMode = mapMode;
+    RepaintOwner();
+}
+
+void MidiAssignable::SetInternalFlagB(bool macroOn)
+{
+    if (!mAutomatable)
+        return;
+    mMacroAssign = macroOn;
+    mLearnPending = macroOn;
+    RepaintOwner();
+}
+
+void MidiAssignable::SetAssignedCC(ParamId paramId)
+{
+    if (!mMidiAssignable)
+        return;
+    mAssignedCC = -1;
+    mAssignedChannel = -1;
+    if (mManager != nullptr)
+        mManager->FindControllerForParam(static_cast<int>(paramId), mAssignedCC, mAssignedChannel);
+    if (mCCLabel != nullptr)
+    {
+        mCCLabel->SetText(mAssignedCC == -1 ? std::string()
+                                            : std::to_string(mAssignedCC) + "[" +
+                                                  std::to_string(mAssignedChannel + 1) + "]");
+        mCCLabel->repaint();
+    }
+    RepaintOwner();
+}
+
+bool MidiAssignable::PaintMidiAssignState(juce::Graphics& g)
+{
+    if (mManager == nullptr || mOwner == nullptr || !IsMidiAssignable() || !mOwner->isEnabled())
+        return false;
+    if (mSelected)
+    {
+        g.setColour(juce::Colours::black);
+        g.drawRoundedRectangle(1.0f, 1.0f, static_cast<float>(mOwner->getWidth() - 1),
+                               static_cast<float>(mOwner->getHeight() - 1), 1.0f, 2.0f);
+    }
+    const auto overlay = [&g](juce::uint32 argb) {
+        g.setColour(juce::Colour(argb).withAlpha(kOverlayAlpha));
+    };
+    if (mMappable && mMapAssignMode)
+    {
+        overlay(mSelected ? kSelectedColour : kMappableColour);
+    }
+    else if (mAutomatable && (mMapAssignMode || mMacroAssign))
+    {
+        if (!mLearnPending)
+            return false;
+        overlay(mIsMapTarget ? kSelectedColour : kPendingColour);
+    }
+    if (mMidiAssignable && mLearning)
+        overlay(mAssignedCC == -1 ? kLearnColour : kSelectedColour);
+    return true;
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,110 @@
+// The UI's menu runner in a real window: RunMenu shows a JUCE pop-up menu attached to its
+// target and returns only once an item was clicked; the click comes from outside the process
+// (xdotool), as a person's would.
+
+#include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
+
+#include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace Meridane::JuceMeridaneLib::DeclarativeUI;
+
+namespace {
+
+// Runs inside the menu's modal loop: once the menu window has been up long enough to take
+// clicks, clicks the centre of its item `index` with xdotool; gives up (dismissing every menu)
+// after a while, so that a lost click fails the test instead of hanging it.
+class ClickMenuItem : private juce::Timer
+{
+public:
+    explicit ClickMenuItem(int index) : mIndex(index) { startTimer(50); }
+    ~ClickMenuItem() override
+    {
+        stopTimer();
+        mXdotool.waitForProcessToFinish(5000);
+    }
+
+    std::string mClickedAt;
+    juce::Rectangle<int> mMenuBounds;
+
+private:
+    static juce::Component* FindMenuWindow()
+    {
+        juce::Desktop& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (juce::Component* c = desktop.getComponent(i))
+                if (c->getName() == "menu" && c->isShowing())
+                    return c;
+        return nullptr;
+    }
+
+    void timerCallback() override
+    {
+        mTicks += 1;
+        if (mTicks > 200)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            stopTimer();
+            return;
+        }
+        juce::Component* menu = FindMenuWindow();
+        if (menu == nullptr || mIndex >= menu->getNumChildComponents())
+            return;
+        // A menu ignores clicks in its first moments.
+        if (++mShownTicks < 10)
+            return;
+        mMenuBounds = menu->getScreenBounds();
+        const juce::Point<int> centre =
+            menu->getChildComponent(mIndex)->getScreenBounds().getCentre();
+        mClickedAt = std::to_string(centre.x) + " " + std::to_string(centre.y);
+        mXdotool.start("xdotool mousemove " + juce::String(mClickedAt) + " click 1");
+        stopTimer();
+    }
+
+    int mIndex;
+    int mTicks = 0;
+    int mShownTicks = 0;
+    juce::ChildProcess mXdotool;
+};
+
+}  // namespace
+
+TEST(PopupMenuWindow, AClickOnAnItemReturnsItsId)
+{
+    ASSERT_EQ(0, std::system("command -v xdotool > /dev/null")) << "xdotool is not installed";
+    TarnixTest::DestroyUiSingletons();
+    auto target = std::make_unique<SmartComponent>("Selector");
+    target->setBounds(120, 100, 200, 24);
+    target->addToDesktop(0);
+    target->setVisible(true);
+    ASSERT_NE(nullptr, target->getPeer());
+    // A menu closes at once when the application is not in front: give the window the focus,
+    // as a click would.
+    target->setWantsKeyboardFocus(true);
+    target->grabKeyboardFocus();
+    for (int wait = 0; wait < 50 && !juce::Process::isForegroundProcess(); ++wait)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_TRUE(juce::Process::isForegroundProcess());
+
+    MenuDescription menu;
+    menu.mEntries = {MenuEntry::Item(11, "Alpha", true, true), MenuEntry::Item(12, "Beta"),
+                     MenuEntry::Separator(),
+                     MenuEntry::SubMenu("More", {MenuEntry::Item(13, "Gamma")})};
+    int chosen = -1;
+    {
+        ClickMenuItem click(1);
+        chosen = RunMenu(menu, target.get());
+        EXPECT_FALSE(click.mClickedAt.empty()) << "the menu window never showed";
+        // Attached to its target: the menu opens at the target's left edge, below or above it.
+        EXPECT_NEAR(120, click.mMenuBounds.getX(), 40);
+    }
+    EXPECT_EQ(12, chosen);
+    target.reset();
+    TarnixTest::DestroyUiSingletons();
+}
