@@ -3,8 +3,7 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-DebugToolbar::DebugToolbar(DeclarativeUI::ISmartComponentListener& listener)
-    : SmartComponent(kName)
+DebugToolbar::DebugToolbar(DeclarativeUI::ISmartComponentListener& listener) : SmartComponent(kName)
 {
     SetBackgroundColour(juce::Colour(kBackgroundColour));
     setSize(kWidth, kHeight);

@@ -1,6 +1,7 @@
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/VeliskWaveDrawer.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -17,6 +18,12 @@ void AddStandardWidgetElements(DeclarativeUI::UIBuilder& builder)
                          false};
     builder.AddComponentElement("button", button);
     builder.AddComponentElement("icon-button", button);
+    builder.AddComponentElement(VeliskWaveDrawer::kElement,
+                                {[](XmlNode* node, const std::string& title,
+                                    DeclarativeUI::UIBuilder& b) -> DeclarativeUI::SmartComponent* {
+                                     return VeliskWaveDrawer::Create(node, title, b);
+                                 },
+                                 false});
 }
 
 }  // namespace JuceMeridaneLib

@@ -1,6 +1,6 @@
 #pragma once
 // The element rows of the standard widgets, added to a skin builder's element table before it
-// builds: "button" and "icon-button" (Button).
+// builds: "button" and "icon-button" (Button), "velisk-wavedrawer" (VeliskWaveDrawer).
 //
 // The plug-in's builder calls AddStandardWidgetElements once on every builder it creates; a
 // test builder calls it the same way. Message thread only.

@@ -362,6 +362,16 @@ juce::Image EditorWindow::Capture()
     if (!GetWindowSize(width, height))
         return {};
     Display* display = mConnection->mDisplay;
+    // Only what the screen shows can be read: a window larger than the screen is cut.
+    int left = 0;
+    int top = 0;
+    if (WindowToScreen(0, 0, left, top))
+    {
+        width = std::min(width, DisplayWidth(display, DefaultScreen(display)) - left);
+        height = std::min(height, DisplayHeight(display, DefaultScreen(display)) - top);
+    }
+    if (width <= 0 || height <= 0)
+        return {};
     XImage* image = XGetImage(display, mWindow, 0, 0, static_cast<unsigned>(width),
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (image == nullptr)

@@ -117,7 +117,8 @@ public:
     // What the view asked through resizeView, in order.
     const std::vector<Steinberg::ViewRect>& GetResizeRequests() const { return mResizes; }
 
-    // The window's pixels (children included) as an RGB image; a null image when unreadable.
+    // The window's pixels (children included) as an RGB image, cut to the screen; a null image
+    // when unreadable.
     juce::Image Capture();
     // Capture written as a PNG picture (its folder created); false when it cannot be.
     bool Screenshot(const std::string& path);

@@ -178,8 +178,7 @@ void UIBuilder::ApplyResolutionSize(const Resolution& resolution, double scale)
 void UIBuilder::SetSizeParameter(std::size_t index)
 {
     const std::unique_ptr<IParameterController> controller(
-        CreateParameterController(static_cast<unsigned int>(mContext.mSizeParamId), nullptr,
-                                  nullptr));
+        CreateParameterController(mContext.mSizeParamId, nullptr, nullptr));
     if (!controller)
         return;
     const int count = controller->GetNbItems();
@@ -210,7 +209,7 @@ void UIBuilder::SetResolution(const std::string& name)
         return;
     }
     const Resolution resolution = *found;
-    if (mContext.mSizeParamId != -1)
+    if (mContext.mSizeParamId != kNoParamId)
         SetSizeParameter(static_cast<std::size_t>(found - resolutions.begin()));
 
     CSingleton<MeridaneImageManager>::GetInstance()->SetImageSizeName(resolution.mPath);
@@ -267,11 +266,10 @@ void UIBuilder::FitResolution(int maxWidth, int maxHeight, double scale)
     auto fits = [maxWidth, maxHeight](const Resolution& r) {
         return r.mW < maxWidth && r.mH < maxHeight;
     };
-    if (mContext.mSizeParamId != -1)
+    if (mContext.mSizeParamId != kNoParamId)
     {
         const std::unique_ptr<IParameterController> controller(
-            CreateParameterController(static_cast<unsigned int>(mContext.mSizeParamId), nullptr,
-                                      nullptr));
+            CreateParameterController(mContext.mSizeParamId, nullptr, nullptr));
         const int index = controller ? controller->GetDiscreteIndex() : -1;
         if (index >= 0 && static_cast<std::size_t>(index) < resolutions.size() &&
             fits(resolutions[static_cast<std::size_t>(index)]))
@@ -287,7 +285,7 @@ void UIBuilder::FitResolution(int maxWidth, int maxHeight, double scale)
     // Copied: the size parameter's listeners may apply a resolution meanwhile.
     const Resolution resolution = resolutions[chosen];
     Log().Log(kLogGui, CLog::kNotice, "[XML] Set Current size to ", resolution.mName);
-    if (mContext.mSizeParamId != -1)
+    if (mContext.mSizeParamId != kNoParamId)
         SetSizeParameter(chosen);
     ApplyResolutionSize(resolution, scale);
 }
