@@ -56,10 +56,10 @@ RULES = {
     "jucemeridanelib/PresetManager": ["basictools", "jucemeridanelib/Preset",
                                       "jucemeridanelib/PresetBrowser"],
     "jucemeridanelib/declarativeui": ["basictools", "jucemeridanelib/Midi",
-                                      "jucemeridanelib/Preset"],
+                                      "jucemeridanelib/Preset", "jucemeridanelib/PresetManager"],
     "jucemeridanelib/SkinPictures": ["basictools"],
     "jucemeridanelib/widgets": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
-                                "jucemeridanelib/declarativeui"],
+                                "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
     # The build-time factory content plays presets through the engine host.
     "jucemeridanelib/FactoryContent": ["basictools", "ziptool", "engine/interface", "wrapperlib",
                                        "jucemeridanelib/Midi", "jucemeridanelib/Preset"],

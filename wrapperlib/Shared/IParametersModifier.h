@@ -60,6 +60,8 @@ enum KnownInternalParamKey : uint32_t
     kKeySize = 9,
     kKeyMapAssignModeOn = 10,
     kKeyMidiController = 12,
+    kKeyMacroAssignIndex = 14,
+    kKeyCurrentMapAssignTargetParamId = 15,
     kKeyFirstPlayableNote = 16,
     kKeySelectPresetTimeout = 17,
     kKeyBrowsePreset = 18,

@@ -14,8 +14,12 @@
 
 namespace Meridane {
 namespace JuceMeridaneLib {
+namespace DeclarativeUI {
 class SmartComponent;
 }
+// The UI library's component, as the controller's interfaces name it.
+using DeclarativeUI::SmartComponent;
+}  // namespace JuceMeridaneLib
 
 namespace WrapperLib {
 

@@ -20,7 +20,11 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 class IMidiAssignmentManager;
+namespace DeclarativeUI {
 class SmartComponent;
+}
+// The UI library's component, as the controller's interfaces name it.
+using DeclarativeUI::SmartComponent;
 }  // namespace JuceMeridaneLib
 
 namespace WrapperLib {

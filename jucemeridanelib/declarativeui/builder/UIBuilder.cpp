@@ -8,6 +8,8 @@
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
+#include "jucemeridanelib/declarativeui/params/FunctionGenerator.h"
+#include "jucemeridanelib/declarativeui/params/ViewLinked.h"
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
@@ -43,7 +45,7 @@ std::string KnownInstrumentFolder(const std::string& instrumentName)
 
 }  // namespace
 
-UIBuilder::UIBuilder(PresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
+UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
                      SmartComponent* rootComponent, int slotIndex)
     : mRootComponent(rootComponent),
       mPresetManager(presetManager),
@@ -90,6 +92,19 @@ void UIBuilder::RegisterBuiltInElements()
                                  false};
     for (const char* name : {"label", "smartcomponent", "toolbar_preset"})
         mComponentElements[name] = plain;
+    mActionElements["view_linked"] = {[](XmlNode* node, const std::string& title,
+                                         UIBuilder& builder) -> ISmartComponentListener* {
+                                          return ViewLinked::Create(node, title,
+                                                                    builder.GetPresetManager(),
+                                                                    builder.GetContext());
+                                      },
+                                      false};
+    mActionElements["function-generator"] = {[](XmlNode* node, const std::string& title,
+                                                UIBuilder& builder) -> ISmartComponentListener* {
+                                                 return FunctionGenerator::Create(
+                                                     node, title, builder.GetContext());
+                                             },
+                                             false};
 }
 
 void UIBuilder::AddComponentElement(const std::string& elementName, ComponentElement element)

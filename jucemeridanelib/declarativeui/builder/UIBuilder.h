@@ -62,7 +62,7 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 
 class IMidiAssignmentManager;
-class PresetManager;
+class IPresetManager;
 
 namespace DeclarativeUI {
 
@@ -110,7 +110,7 @@ public:
     // Neither manager is owned; either may be null (a builder without MIDI learn or presets).
     // Throws CException "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to
     // values on VST3 side" when the MIDI manager's configuration is not 16 x 130.
-    UIBuilder(PresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
+    UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
               SmartComponent* rootComponent, int slotIndex);
     // Deletes the actions, then forgets the rest; deletes no component.
     ~UIBuilder() override;
@@ -221,7 +221,7 @@ public:
     UIBuilderContext& GetContext() { return mContext; }
     const UIBuilderContext& GetContext() const { return mContext; }
     SmartComponent* GetRootComponent() const { return mRootComponent; }
-    PresetManager* GetPresetManager() const { return mPresetManager; }
+    IPresetManager* GetPresetManager() const { return mPresetManager; }
     IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
     const std::string& GetXmlFile() const { return mXmlFile; }
 
@@ -275,7 +275,7 @@ private:
     std::vector<ISmartComponentListener*> mLayouts;
     UIBuilderContext mContext;
     std::map<std::string, XmlNode*> mPredefinedStyles;
-    PresetManager* mPresetManager;
+    IPresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiAssignmentManager;
 
     std::map<std::string, ComponentElement> mComponentElements;

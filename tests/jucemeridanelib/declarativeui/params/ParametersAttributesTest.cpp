@@ -162,6 +162,16 @@ TEST_F(ParametersAttributesTest, StrictAndLenientNames)
         {"UNKNOWN", true, "Param id not found UNKNOWN"},
         {"99999999999", false, "4294967295"},
     };
+    XmlFragment bare("<knob/>");
+    try
+    {
+        GetParamAttribute(bare.Root(), "W", nullptr, mContext);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CException& e)
+    {
+        EXPECT_EQ("No parameter attribute for node W", ExceptionMessage(e));
+    }
     for (const Case& c : cases)
     {
         mContext.mStrictParamNames = c.strict;

@@ -3,6 +3,7 @@
 // component's named signals, and mouse events aimed at a component without a window.
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/support/MouseTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -94,18 +95,6 @@ void Listen(Meridane::JuceMeridaneLib::DeclarativeUI::Signals& owner, const std:
     ASSERT_TRUE(owner.GetSignal(name, info)) << name;
     ASSERT_EQ(Type, info.mType) << name;
     boost::any_cast<Signal*>(info.mHolder)->connect(slot);
-}
-
-// A mouse event at (x, y) of the component, from the main mouse source.
-inline juce::MouseEvent MouseAt(juce::Component& component, float x, float y, int clicks = 1)
-{
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x, y},
-                            juce::ModifierKeys(), 0.0f, juce::MouseInputSource::defaultOrientation,
-                            juce::MouseInputSource::defaultRotation,
-                            juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &component, &component,
-                            juce::Time::getCurrentTime(), {x, y}, juce::Time::getCurrentTime(),
-                            clicks, false);
 }
 
 // A new component of the name, at the bounds, made a visible JUCE child of the parent and

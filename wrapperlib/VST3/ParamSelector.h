@@ -1,0 +1,93 @@
+#pragma once
+// ParamSelector: the widget of the UI element "param-selector". It shows which parameter a
+// mappable parameter (a macro or a direct control) drives at one mapping position, and a click
+// opens a menu of the allowed targets; the choice is written through the macro mapping manager,
+// which in turn sets the text of every selector whenever a mapping changes.
+//
+//   <param-selector title="Macro1Target2" param="Macro1" mapping-index="1" show-prefix="0"
+//                   x="..." y="..." w="..." h="..."/>
+//
+// Attributes (on the element or its predefined style): "show-popup" and "show-prefix" ("0",
+// "1", or a constant rounding to one of them; defaults 1 and 0), "mapping-index" (expression;
+// -1, the default, shows no fixed position) and "indirection" (expression, default 0: how far
+// direct controls are followed when writing). The parameter attributes name the mappable.
+//
+// A click: on a macro without fixed position it switches the macro's edit view (no menu);
+// without popup it does nothing; otherwise the targets are listed (flat up to 20, else in
+// sub-menus of 20 titled "Part 1", "Part 2", ... and "Live" for the last group), the shown one
+// ticked; a chosen target is shown and written ("-" when the manager refuses it). Menus go
+// through the UI's menu runner. The slot "Reset" clears the mapping at the selector's position.
+//
+// The selector registers with the mapping manager when made and leaves it when destroyed.
+// Message thread only.
+
+#include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
+#include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
+#include "wrapperlib/Params/IMappingSelector.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Meridane {
+namespace WrapperLib {
+
+class ParamMappingMgr;
+
+class ParamSelector : public JuceMeridaneLib::DeclarativeUI::SmartComponent, public IMappingSelector
+{
+public:
+    static constexpr const char* kElementName = "param-selector";
+    // The text of an empty mapping.
+    static constexpr const char* kNoTarget = "-";
+    // Targets per menu before they are grouped into sub-menus.
+    static constexpr int kTargetsPerMenu = 20;
+
+    struct Settings
+    {
+        std::string mParamName;
+        bool mShowPopup = true;
+        int mMappingIndex = -1;
+        int mIndirection = 0;
+        bool mShowPrefix = false;
+    };
+
+    // Reads the element; the binding's and the expressions' errors are thrown. The manager may
+    // be null (a selector that shows and writes nothing).
+    static ParamSelector* Create(XmlNode* inNode, const std::string& inName,
+                                 ParamMappingMgr* inMappingMgr,
+                                 const JuceMeridaneLib::DeclarativeUI::UIBuilderContext& inContext);
+    // The menu of a list of (target name, shown text): item k + 1 for entry k, ticked when its
+    // text is `inCurrent`.
+    static JuceMeridaneLib::DeclarativeUI::MenuDescription BuildMenu(
+        const std::vector<std::pair<std::string, std::string>>& inEntries,
+        const std::string& inCurrent);
+
+    ParamSelector(const std::string& inName, ParamMappingMgr* inMappingMgr,
+                  const Settings& inSettings);
+    ~ParamSelector() override;
+
+    // Clears the mapping at the selector's position and shows "-"; the manager's answer (false:
+    // "-" names no target, the mapping is cleared all the same).
+    bool Reset();
+
+    // --- IMappingSelector -------------------------------------------------------------------
+    void SetText(const std::string& inText) override;
+    int GetMappingIndex() const override { return mSettings.mMappingIndex; }
+    bool GetShowPrefix() const override { return mSettings.mShowPrefix; }
+
+    // The click (the event itself is not read).
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+
+    const Settings& GetSettings() const { return mSettings; }
+
+private:
+    void Click();
+
+    ParamMappingMgr* mMappingMgr;
+    Settings mSettings;
+};
+
+}  // namespace WrapperLib
+}  // namespace Meridane
