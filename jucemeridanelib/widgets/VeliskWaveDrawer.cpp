@@ -84,8 +84,8 @@ void VeliskWaveDrawer::UpdateAfterChildrenLoading()
     for (int i = 0; i < mNbSliders; ++i)
     {
         const std::string path = mImageFolder + "/" + std::to_string(i + 1) + ".png";
-        auto handle = std::make_unique<SmartComponent>(GetComponentName() + "Slider" +
-                                                       std::to_string(i + 1));
+        auto handle =
+            std::make_unique<SmartComponent>(GetComponentName() + "Slider" + std::to_string(i + 1));
         if (!handle->SetBackgroundImage(path))
             DUI_THROW_AT_FUNCTION("Can't find image " + path + " for " + kElement + " " +
                                   GetComponentName());
@@ -96,9 +96,9 @@ void VeliskWaveDrawer::UpdateAfterChildrenLoading()
         SmartComponent* registered = handle.release();
         AddChildComponentEntry(registered);
         mSliders.push_back(registered);
-        mSliderX.push_back(static_cast<int>(
-            std::lround(static_cast<float>(mBaseWidth) * kSpread * static_cast<float>(i) /
-                        static_cast<float>(mNbSliders))));
+        mSliderX.push_back(
+            static_cast<int>(std::lround(static_cast<float>(mBaseWidth) * kSpread *
+                                         static_cast<float>(i) / static_cast<float>(mNbSliders))));
     }
     mSlidersLoaded = true;
     for (int i = 0; i < mNbSliders; ++i)
@@ -135,8 +135,9 @@ void VeliskWaveDrawer::UpdateSliderView(int index)
         mDisplayOnly ? 0.5f : GetParamNormalizedValue(mSliderIds[static_cast<std::size_t>(index)]);
     SmartComponent& handle = *mSliders[static_cast<std::size_t>(index)];
     const float scale = static_cast<float>(getWidth()) / static_cast<float>(mBaseWidth);
-    const float y = (static_cast<float>(getHeight()) / scale - static_cast<float>(handle.getHeight())) *
-                    (1.0f - value);
+    const float y =
+        (static_cast<float>(getHeight()) / scale - static_cast<float>(handle.getHeight())) *
+        (1.0f - value);
     const float x = static_cast<float>(mSliderX[static_cast<std::size_t>(index)]) *
                     (1.0f + kPerspective * (1.0f - value));
     handle.setTopLeftPosition(static_cast<int>(x), static_cast<int>(y));
@@ -152,9 +153,9 @@ int VeliskWaveDrawer::FindNearestSlider(float x, float y) const
     float best = 0.0f;
     for (int i = 0; i < static_cast<int>(mSliderX.size()); ++i)
     {
-        const int sliderX = static_cast<int>(
-            (y / static_cast<float>(getHeight()) * kPerspective + 1.0f) *
-            static_cast<float>(mSliderX[static_cast<std::size_t>(i)]));
+        const int sliderX =
+            static_cast<int>((y / static_cast<float>(getHeight()) * kPerspective + 1.0f) *
+                             static_cast<float>(mSliderX[static_cast<std::size_t>(i)]));
         const float distance = std::fabs(referenceX - static_cast<float>(sliderX));
         if (i == 0 || distance < best)
         {
@@ -217,8 +218,8 @@ void VeliskWaveDrawer::mouseDoubleClick(const juce::MouseEvent& event)
             SetParamValue(id, GetParameterController(id)->GetDefaultValue(), true);
         return;
     }
-    const ParamId id = mSliderIds[static_cast<std::size_t>(
-        FindNearestSlider(event.position.x, event.position.y))];
+    const ParamId id =
+        mSliderIds[static_cast<std::size_t>(FindNearestSlider(event.position.x, event.position.y))];
     SetParamValue(id, GetParameterController(id)->GetDefaultValue(), true);
 }
 

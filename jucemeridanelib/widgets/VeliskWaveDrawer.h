@@ -47,7 +47,8 @@ public:
     static constexpr float kPerspective = 0.015f;
 
     // ids: the bound parameters, one per slider when there are nbSliders of them.
-    VeliskWaveDrawer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    VeliskWaveDrawer(const std::string& name,
+                     DeclarativeUI::IParameterControllerGenerator* generator,
                      const std::vector<ParamId>& ids, const std::string& image, int nbSliders);
     ~VeliskWaveDrawer() override;
 

@@ -37,12 +37,16 @@ constexpr std::uint32_t kPicture2x = 0x2040C0u;
 constexpr std::uint32_t kHeader = 0x303030u;
 
 // The root at 1280 x 800 with the picture of the current size folder, a header, and the
-// containers and toolbar hosts of slot 1. `extra` goes inside the root's element.
+// containers and toolbar hosts of slot 1; the resolutions follow the parameter "Size". `extra`
+// goes inside the root's element.
 inline std::string EditorGui(const std::string& extra = std::string(),
                              const std::string& sections = std::string())
 {
     return R"(<?xml version="1.0"?>
 <rootnode>
+  <constants>
+    <string name="__SIZE__" param="Size" internal="1"/>
+  </constants>
   <resolutions>
     <resolution name="1x" path="1x" w="1280" h="800"/>
     <resolution name="2x" path="2x" w="2560" h="1600"/>

@@ -221,6 +221,7 @@ TEST_F(EditorTest, AContentScaleScalesTheEditorAndTheDisplayItFitsIn)
 
     // The screen at scale 2 holds 1920 x 1080 points: room for 2x, which FitToScreen keeps...
     controller->GetGuiBuilder(0)->FitToScreen();
+    EXPECT_EQ(1.0f, SizeValue(*controller));
     EXPECT_EQ(1280, root->getWidth());
     EXPECT_EQ(800, root->getHeight());
     window.Close();
@@ -233,6 +234,7 @@ TEST_F(EditorTest, AContentScaleScalesTheEditorAndTheDisplayItFitsIn)
     scaling = FUnknownPtr<IPlugViewContentScaleSupport>(static_cast<IPlugView*>(view.get()));
     scaling->setContentScaleFactor(2.0f);
     controller->GetGuiBuilder(0)->FitToScreen();
+    EXPECT_EQ(0.0f, SizeValue(*controller));
     EXPECT_EQ(640, root->getWidth());
     EXPECT_EQ(400, root->getHeight());
     ASSERT_EQ(kResultOk, view->getSize(&size));

@@ -6,8 +6,10 @@
 #include "wrapperlib/GUI/JucedBaseView.h"
 #include "wrapperlib/GUI/JucedViewComp.h"
 #include "wrapperlib/Log/LocatedLog.h"
+#include "wrapperlib/Params/ParamMappingMgr.h"
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/VST3/JuceGuiUserList.h"
+#include "wrapperlib/VST3/JucedUIBuilder.h"
 
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -15,6 +17,7 @@
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AFont.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
+#include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include "basictools/log/CLog.h"
 #include "basictools/resources/Resources.h"
@@ -57,22 +60,6 @@ std::string SlotViewName(uint32_t inSlot)
 {
     return SlotPrefix(inSlot) + " View";
 }
-
-// A builder over the controller until the parameter bridge's builder takes its place: it
-// binds no parameter.
-class ControllerUIBuilder : public UIBuilder
-{
-public:
-    ControllerUIBuilder(BaseController& ioController, SmartComponent* inParent, int inSlot)
-        : UIBuilder(nullptr, &ioController, inParent, inSlot)
-    {
-    }
-    JuceMeridaneLib::IParameterController* CreateParameterController(
-        unsigned int, SmartComponent*, JuceMeridaneLib::DeclarativeUI::IViewControlled*) override
-    {
-        return nullptr;
-    }
-};
 
 // Moves a slot's toolbar part into the main GUI's host for it: the part, found by its name
 // below the slot's background, goes into the host at the left edge, the host as wide as the
@@ -224,7 +211,12 @@ void BaseController::ViewDestroyed(IControllerView* inView)
 
 std::unique_ptr<UIBuilder> BaseController::MakeGuiBuilder(uint32_t inSlot, SmartComponent* inParent)
 {
-    return std::make_unique<ControllerUIBuilder>(*this, inParent, static_cast<int>(inSlot));
+    auto builder =
+        std::make_unique<JucedUIBuilder>(this, this, &GetStatePresetManager(),
+                                         dynamic_cast<ParamMappingMgr*>(mParamMappingMgr.get()),
+                                         inParent, &GetParamDescProxy(), static_cast<int>(inSlot));
+    JuceMeridaneLib::AddStandardWidgetElements(*builder);
+    return builder;
 }
 
 UIBuilder* BaseController::GetGuiBuilder(uint32_t inSlot) const

@@ -54,11 +54,11 @@ protected:
             params == 1 ? R"(param="1")"
                         : R"(multi-param="PARAM_IDX" param-idx-min="1" param-idx-max=")" +
                               std::to_string(params) + "\"";
-        EXPECT_TRUE(Build(Skin(R"(<velisk-wavedrawer title="Wave" x="0" y="0" w="500" h="200" )" +
-                                   binding + R"( nb-sliders=")" + sliders + R"(" image=")" +
-                                   image + R"("/>)",
-                               R"(<constants><string name="PARAM_IDX" value="1"/></constants>)",
-                               "", R"(x="0" y="0" w="1200" h="500")")))
+        EXPECT_TRUE(
+            Build(Skin(R"(<velisk-wavedrawer title="Wave" x="0" y="0" w="500" h="200" )" + binding +
+                           R"( nb-sliders=")" + sliders + R"(" image=")" + image + R"("/>)",
+                       R"(<constants><string name="PARAM_IDX" value="1"/></constants>)", "",
+                       R"(x="0" y="0" w="1200" h="500")")))
             << LogText();
         return Get<VeliskWaveDrawer>("Wave");
     }
@@ -126,9 +126,10 @@ TEST_F(VeliskWaveDrawerTest, ADoubleClickResetsTheNearestSliderOrAllWithShift)
     drawer->mouseDoubleClick(MouseEventAt(*drawer, {185.0f, 100.0f}, kLeftButton));
     EXPECT_EQ(0.25f, Value(4));
     EXPECT_EQ(0.5f, Value(3));
-    drawer->mouseDoubleClick(MouseEventAt(
-        *drawer, {10.0f, 100.0f},
-        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier)));
+    drawer->mouseDoubleClick(
+        MouseEventAt(*drawer, {10.0f, 100.0f},
+                     juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
+                                        juce::ModifierKeys::shiftModifier)));
     for (int id = 1; id <= 8; ++id)
         EXPECT_EQ(0.25f, Value(id)) << id;
 }
