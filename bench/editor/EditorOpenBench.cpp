@@ -67,15 +67,7 @@ bool OpenEditor(HostedPlugin& plugin, EditorWindow& window,
     std::string error;
     if (!view || !window.Open(view, error))
         return false;
-    int width = 0;
-    int height = 0;
-    window.GetWindowSize(width, height);
-    return window.RunLoop().RunUntil(
-        [&] {
-            std::uint32_t rgb = 0;
-            return window.GetPixel(width / 2, height / 2, rgb) && rgb != 0;
-        },
-        std::chrono::milliseconds(10000));
+    return window.WaitUntilShown(std::chrono::milliseconds(10000));
 }
 
 void CloseEditor(EditorWindow& window, Steinberg::IPtr<Steinberg::IPlugView>& view)

@@ -431,6 +431,20 @@ bool EditorWindow::GetPixel(int x, int y, std::uint32_t& rgb)
     return true;
 }
 
+bool EditorWindow::WaitUntilShown(std::chrono::milliseconds timeout)
+{
+    int width = 0;
+    int height = 0;
+    if (!GetWindowSize(width, height))
+        return false;
+    return mRunLoop.RunUntil(
+        [&] {
+            std::uint32_t rgb = 0;
+            return GetPixel(width / 2, height / 2, rgb) && rgb != 0;
+        },
+        timeout);
+}
+
 bool EditorWindow::Screenshot(const std::string& path)
 {
     const juce::Image image = Capture();

@@ -124,6 +124,9 @@ public:
     bool Screenshot(const std::string& path);
     // One pixel of the window as 0xRRGGBB; false outside it.
     bool GetPixel(int x, int y, std::uint32_t& rgb);
+    // Serves the run loop until the view has painted its middle (no longer the window's black),
+    // as a host waits for the first frame; false when nothing showed within the timeout.
+    bool WaitUntilShown(std::chrono::milliseconds timeout);
     // The screen position of a point of the window (for pointer tools such as xdotool).
     bool WindowToScreen(int x, int y, int& screenX, int& screenY);
     // Runs a command line (through /bin/sh) while serving the run loop, as the host's UI goes

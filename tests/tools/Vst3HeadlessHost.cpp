@@ -8,7 +8,8 @@
 // class with its controller. Playing renders about four seconds (a rising arpeggio ending on
 // A4) in 512-frame blocks and writes the WAV file. The editor mode (needs an X display) opens
 // the controller's view in a top-level window of its own, gives it the content scale when one
-// is asked for, serves its run loop for a while (300 ms unless --wait says otherwise), prints
+// is asked for, serves its run loop until the editor shows (at most 5 s unless --wait says
+// otherwise; nothing shown is a failure), prints
 // the editor's size and writes the window's pixels as a PNG picture. Both print the path of
 // what they wrote and unload the bundle. Exit status 0 on success, 1 with a message on
 // standard error otherwise.
@@ -43,7 +44,7 @@ int ShowEditor(int argc, char** argv)
     const std::string bundlePath = argv[0];
     const std::string picturePath = argv[1];
     double scale = 0.0;
-    int waitMs = 300;
+    int waitMs = 5000;
     for (int i = 2; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i];
@@ -82,7 +83,10 @@ int ShowEditor(int argc, char** argv)
         EditorWindow window;
         if (!window.Open(view, error))
             return Fail(error);
-        window.RunLoop().RunFor(std::chrono::milliseconds(waitMs));
+        if (!window.WaitUntilShown(std::chrono::milliseconds(waitMs)))
+            return Fail("the editor showed nothing within " + std::to_string(waitMs) + " ms");
+        // The rest of the first frames.
+        window.RunLoop().RunFor(std::chrono::milliseconds(200));
         int width = 0;
         int height = 0;
         window.GetWindowSize(width, height);

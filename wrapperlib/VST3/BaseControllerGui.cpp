@@ -17,7 +17,6 @@
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AFont.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
-#include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include "basictools/log/CLog.h"
 #include "basictools/resources/Resources.h"
@@ -211,12 +210,10 @@ void BaseController::ViewDestroyed(IControllerView* inView)
 
 std::unique_ptr<UIBuilder> BaseController::MakeGuiBuilder(uint32_t inSlot, SmartComponent* inParent)
 {
-    auto builder =
-        std::make_unique<JucedUIBuilder>(this, this, &GetStatePresetManager(),
-                                         dynamic_cast<ParamMappingMgr*>(mParamMappingMgr.get()),
-                                         inParent, &GetParamDescProxy(), static_cast<int>(inSlot));
-    JuceMeridaneLib::AddStandardWidgetElements(*builder);
-    return builder;
+    return std::make_unique<JucedUIBuilder>(this, this, &GetStatePresetManager(),
+                                            dynamic_cast<ParamMappingMgr*>(mParamMappingMgr.get()),
+                                            inParent, &GetParamDescProxy(),
+                                            static_cast<int>(inSlot));
 }
 
 UIBuilder* BaseController::GetGuiBuilder(uint32_t inSlot) const

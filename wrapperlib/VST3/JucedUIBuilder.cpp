@@ -9,6 +9,8 @@
 #include "wrapperlib/VST3/JucedGuiParamController.h"
 #include "wrapperlib/VST3/ParamSelector.h"
 
+#include "jucemeridanelib/widgets/WidgetElements.h"
+
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -38,6 +40,7 @@ JucedUIBuilder::JucedUIBuilder(IParamManager* inParamManager,
       mMappingMgr(inMappingMgr),
       mSlot(inSlot)
 {
+    JuceMeridaneLib::AddStandardWidgetElements(*this);
 }
 
 JuceMeridaneLib::IParameterController* JucedUIBuilder::CreateParameterController(
