@@ -1,5 +1,7 @@
 #include "wrapperlib/MessageThread/HostRunLoopMessageThread.h"
 
+#include "wrapperlib/SdkHelpers/RefCounted.h"
+
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <atomic>
@@ -10,42 +12,7 @@ using namespace Steinberg;
 namespace Meridane {
 namespace WrapperLib {
 
-namespace {
-
-// Reference counting shared by the two handlers: they are held by the run loop and by us.
-template <typename Interface>
-class RefCounted : public Interface
-{
-public:
-    uint32 PLUGIN_API addRef() override { return ++mCount; }
-    uint32 PLUGIN_API release() override
-    {
-        const uint32 left = --mCount;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-    tresult PLUGIN_API queryInterface(const TUID queriedIid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual(queriedIid, FUnknown::iid) ||
-            FUnknownPrivate::iidEqual(queriedIid, Interface::iid))
-        {
-            addRef();
-            *obj = static_cast<Interface*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-
-protected:
-    virtual ~RefCounted() = default;
-
-private:
-    std::atomic<uint32> mCount{1};
-};
-
-}  // namespace
+using SdkHelpers::RefCounted;
 
 class HostRunLoopMessageThread::FdHandler : public RefCounted<Linux::IEventHandler>
 {

@@ -59,6 +59,7 @@
 #include "jucemeridanelib/declarativeui/builder/ArrayAliases.h"
 #include "jucemeridanelib/declarativeui/builder/ITooltipRecorder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
+#include "jucemeridanelib/declarativeui/display/Displays.h"
 #include "jucemeridanelib/declarativeui/params/IParameterControllerGenerator.h"
 
 #include "basictools/xml/XmlTools.h"
@@ -192,9 +193,40 @@ public:
     void SetNKSHost(bool nksHost) { mContext.mNKSHost = nksHost; }
     bool IsNKSHost() const { return mContext.mNKSHost; }
 
-    // ---- Resolutions --------------------------------------------------------------------------
+    // ---- Resolutions, screen fitting, bounds files, about box (UIBuilderResolutions.cpp) ----
+    // Resolutions are sizes in physical pixels; the root is laid out in those divided by the
+    // scale of the display holding its centre (the display seam, SetDisplays).
     std::string GetCurrentResolution() const { return mContext.mCurrentResolution; }
     std::vector<Resolution> GetResolutionNames() const { return mContext.mResolutions; }
+    // Applies the resolution of that name: the size parameter follows it, images come from its
+    // folder, the default font scales with it and the root takes its size (its height limited
+    // by the display's room below the root; on an NKS host by the root's GetMaxHeight) before
+    // SmartComponent::SetImageSize(name, path) tells the tree. The current name does nothing; an
+    // unknown name is logged, kept as current, and gives the root the last resolution's size.
+    void SetResolution(const std::string& name);
+    // FitResolution with the room of the display holding the root's centre.
+    void FitToScreen();
+    // The size parameter's resolution when it fits strictly inside the maxima (physical
+    // pixels), else the last resolution that does (the first when none does), which the size
+    // parameter then takes. The root takes its size; the current name stays.
+    void FitResolution(int maxWidth, int maxHeight, double scale);
+    // The bounds file: every registered component of the tree nested as "component" elements,
+    // with "x" and "y" (display pixels, six decimals) on those that save their bounds. Written
+    // through a temporary file that replaces `path` whole once read back; false, logged, when
+    // it cannot be written (the folder must exist).
+    bool SaveComponentsBounds(const std::string& path);
+    // The short form: only the root's entry, at its integer position. False as above.
+    bool SaveRootComponentPosition(const std::string& path);
+    // Moves the components the file names (found through their parents' child entries) to
+    // their saved positions, then relays the layouts out. An entry whose component is gone is
+    // skipped with its subtree; an unreadable position is skipped, logged. False when the file
+    // is missing or unreadable, or has no "rootnode"; CException for an entry without "title".
+    bool LoadComponentsBounds(const std::string& path);
+    // Opens the component "AboutPanel"; logs "No component called AboutPanel" without one.
+    void OpenAboutBox();
+    // The display seam of this builder (null: the process's default).
+    void SetDisplays(std::shared_ptr<const IDisplays> displays) { mDisplays = std::move(displays); }
+    std::shared_ptr<const IDisplays> GetDisplays() const;
 
     // ---- Element tables -----------------------------------------------------------------------
     // Adds or replaces the row of an element name.
@@ -257,6 +289,17 @@ private:
     void PlaceMessageManager();
     Signals* FindSignals(const std::string& title) const;
     Slots* FindSlots(const std::string& title) const;
+    // The display holding the root's centre, and the root's top edge in that display's units
+    // relative to its user area.
+    DisplayArea RootDisplay(int* rootTop) const;
+    // Gives the image manager the size folder of the resolution at that index unless it holds
+    // one of this description's already.
+    void ChooseInitialImageSize(std::size_t index);
+    // Sizes the root to a resolution at a scale and tells the tree (SetImageSize).
+    void ApplyResolutionSize(const Resolution& resolution, double scale);
+    // Sets the size parameter to the index's value unless it holds it already.
+    void SetSizeParameter(std::size_t index);
+    bool WriteBoundsDocument(const std::string& path, const std::string& text);
 
     unsigned int mOptions = 0;
     std::string mXmlFile;
@@ -280,6 +323,7 @@ private:
     std::vector<std::unique_ptr<LoadedDocument>> mDocuments;
     std::vector<std::string> mIncludeChain;
     int mBuiltComponents = 0;
+    std::shared_ptr<const IDisplays> mDisplays;
 };
 
 }  // namespace DeclarativeUI
