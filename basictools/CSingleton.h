@@ -41,6 +41,9 @@ public:
     // The instance when one exists, else null (nothing is created).
     static T* FindInstance() { return sInstance.mPointer.load(std::memory_order_acquire); }
 
+    // True while an instance exists (creates none).
+    static bool HasInstance() { return FindInstance() != nullptr; }
+
     // Deletes the instance, if any, and clears the pointer.
     static void DestroyInstance()
     {

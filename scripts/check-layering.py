@@ -24,7 +24,7 @@ import sys
 
 # Our top-level folders: an include that starts with one of them is one of ours.
 OUR_FOLDERS = ("basictools", "ziptool", "engine", "wrapperlib", "jucemeridanelib",
-               "standalonevst3", "plugin", "ambrel")
+               "standalonevst3", "plugin", "ambrel", "tools")
 
 # The stand-alone host, the plug-in and the wrapper sit on top: the framework, the UI library,
 # the foundation and, of the engine, only its binary interface.
@@ -62,15 +62,17 @@ RULES = {
                                 "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
     "jucemeridanelib/dialogs": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
                                 "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
-    # The build-time factory content plays presets through the engine host.
-    "jucemeridanelib/FactoryContent": ["basictools", "ziptool", "engine/interface", "wrapperlib",
-                                       "jucemeridanelib/Midi", "jucemeridanelib/Preset"],
     "standalonevst3": _TOP,
     # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
     # only the foundation and the SDK helpers.
     "standalonevst3/Vst3Hosting": ["basictools", "wrapperlib/SdkHelpers"],
     "plugin": _TOP,
     "ambrel": _TOP + ["standalonevst3/Vst3Hosting"],
+    # The product's build-time tools sit on top too; the factory content plays presets through
+    # the engine host.
+    "tools": _TOP,
+    "tools/factory-content": ["basictools", "ziptool", "engine/interface", "wrapperlib",
+                              "jucemeridanelib/Midi", "jucemeridanelib/Preset"],
 }
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".mm", ".inl")

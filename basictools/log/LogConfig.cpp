@@ -77,13 +77,15 @@ void CLog::ApplyConfigFile(const std::string& path, const std::string& outputFil
         mOutputFile = outputFileOverride;
     if (!mOutputFile.empty())
     {
-        if (mOutputFile.find_first_of("/\\") == std::string::npos)
+        const bool bareName = mOutputFile.find_first_of("/\\") == std::string::npos;
+        if (bareName)
         {
             std::string desktop;
             GetKnownFolderPath(KnownFolder::kDesktop, desktop);
             mOutputFile = RemoveTrailingSeparators(desktop) + "/" + mOutputFile;
         }
-        if (mExtendedFilename)
+        // The wrapper's flavour: only a bare name gets the start time; a path stays as given.
+        if (mRingOutput ? bareName : mExtendedFilename)
         {
             const std::time_t seconds = static_cast<std::time_t>(mStartTicks / 10000000);
             char text[64] = {};
@@ -91,7 +93,8 @@ void CLog::ApplyConfigFile(const std::string& path, const std::string& outputFil
                 mOutputFile += TimeSuffixFromCTime(text);
         }
     }
-    PrintLine("## Final Output File : " + mOutputFile);
+    if (!mRingOutput || !mOutputFile.empty())
+        PrintLine("## Final Output File : " + mOutputFile);
     OpenOutputFile();
     if (mConsole >= 0)
         GetSink().SetConsole(mConsole > 0);
@@ -129,7 +132,7 @@ void CLog::ParseConfig(const std::string& path, LevelMap& levels)
             PrintLine("## OutputFile : " + value);
             mOutputFile = value;
         }
-        else if (key == "ExtendedFilename")
+        else if (key == "ExtendedFilename" && !mRingOutput)
         {
             PrintLine("## ExtendedFilename : " + value);
             mExtendedFilename = LeadingInt(value) > 0;

@@ -68,6 +68,14 @@ bool HostProcessData::SetOutputChannel(int32_t inBus, int32_t inChannel, float* 
     return true;
 }
 
+bool HostProcessData::SetInputChannel(int32_t inBus, int32_t inChannel, float* inBuffer)
+{
+    if (inBuffer == nullptr || inChannel < 0 || inChannel >= GetChannelCount(kInput, inBus))
+        return false;
+    mInputs.mChannels[static_cast<size_t>(inBus)][static_cast<size_t>(inChannel)] = inBuffer;
+    return true;
+}
+
 void HostProcessData::Point(Direction& ioDirection)
 {
     for (size_t bus = 0; bus < ioDirection.mBuses.size(); ++bus)

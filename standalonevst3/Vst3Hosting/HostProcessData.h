@@ -54,6 +54,8 @@ public:
     // Points one output channel at the caller's buffer (at least the block's frames long).
     // False, nothing changed, outside the prepared buses or for a null buffer.
     bool SetOutputChannel(int32_t inBus, int32_t inChannel, float* inBuffer);
+    // Points one input channel at the caller's buffer, the same way.
+    bool SetInputChannel(int32_t inBus, int32_t inChannel, float* inBuffer);
     // Every channel back at its scratch buffer.
     void ResetChannels();
 

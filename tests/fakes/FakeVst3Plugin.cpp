@@ -399,7 +399,7 @@ class FakeFactory : public IPluginFactory
 public:
     tresult PLUGIN_API getFactoryInfo(PFactoryInfo* info) override
     {
-        *info = PFactoryInfo("Meridane", "", "", PFactoryInfo::kNoFlags);
+        *info = PFactoryInfo(Control().mScript.mVendor.c_str(), "", "", PFactoryInfo::kNoFlags);
         return kResultOk;
     }
     int32 PLUGIN_API countClasses() override

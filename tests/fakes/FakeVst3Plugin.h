@@ -26,6 +26,7 @@ namespace TarnixTest {
 
 struct FakeVst3Script
 {
+    std::string mVendor = "Meridane";  // the factory's vendor
     bool mRefuseEntry = false;
     bool mNoFactory = false;
     bool mNoAudioModuleClass = false;  // the factory lists the controller class only

@@ -76,10 +76,17 @@ HostedPlugin::~HostedPlugin()
     Destroy();
 }
 
+tresult PLUGIN_API RunLoopHostApplication::queryInterface(const TUID queriedIid, void** obj)
+{
+    if (FUnknownPrivate::iidEqual(queriedIid, Linux::IRunLoop::iid))
+        return mRunLoop.queryInterface(queriedIid, obj);
+    return HostApplication::queryInterface(queriedIid, obj);
+}
+
 bool HostedPlugin::Create(IPluginFactory* factory, const TUID processorClass, std::string& error)
 {
     Destroy();
-    mHostApplication = std::make_unique<HostApplication>();
+    mHostApplication = std::make_unique<RunLoopHostApplication>(mRunLoop);
     mHostContext = static_cast<IHostApplication*>(mHostApplication.get());
     if (!mInstance.Create(factory, processorClass, mHostContext, error))
         return false;

@@ -8,6 +8,7 @@
 // Process runs on the calling thread (tests may call it from another thread than the one that
 // created the instance, as hosts do). Nothing here is thread-safe otherwise.
 
+#include "HeadlessRunLoop.h"
 #include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
 #include "wrapperlib/SdkHelpers/EventList.h"
 #include "wrapperlib/SdkHelpers/ParameterChanges.h"
@@ -26,6 +27,19 @@
 #include <vector>
 
 namespace TarnixTest {
+
+// The SDK's host application that also offers the host's run loop (HeadlessRunLoop.h), as a
+// Linux host that lends its run loop through the host context does.
+class RunLoopHostApplication : public Steinberg::Vst::HostApplication
+{
+public:
+    explicit RunLoopHostApplication(HeadlessRunLoop& inRunLoop) : mRunLoop(inRunLoop) {}
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queriedIid,
+                                                 void** obj) override;
+
+private:
+    HeadlessRunLoop& mRunLoop;
+};
 
 // What the controller told its host. The controller calls from its message thread, which may
 // not be the test's: the records are kept under a lock and read as copies.
@@ -106,6 +120,8 @@ public:
     Steinberg::Vst::IAudioProcessor* GetProcessor() const { return mInstance.GetProcessor(); }
     Steinberg::Vst::IEditController* GetController() const { return mInstance.GetController(); }
     RecordingComponentHandler& GetComponentHandler() { return mHandler; }
+    // The run loop the host lends the plug-in (its UI thread's): turned by the test.
+    HeadlessRunLoop& GetRunLoop() { return mRunLoop; }
 
     // Event helpers for the main event bus, channel 0.
     static Steinberg::Vst::Event NoteOn(Steinberg::int32 offset, Steinberg::int16 pitch,
@@ -115,6 +131,8 @@ public:
 private:
     // The SDK's host application counts no references (it lives as long as its owner), so it
     // is owned here and handed out as a plain context.
+    // Declared first: the plug-in's handlers leave it before it goes.
+    HeadlessRunLoop mRunLoop;
     std::unique_ptr<Steinberg::Vst::HostApplication> mHostApplication;
     Steinberg::IPtr<Steinberg::FUnknown> mHostContext;
     Meridane::Vst3Hosting::Vst3PluginInstance mInstance;

@@ -42,7 +42,7 @@ CASES = [
     ("jucemeridanelib/Midi/M.cpp", '#include "jucemeridanelib/Preset/PresetData.h"', True),
     # Relative includes are resolved from the including file, as the compiler does.
     ("jucemeridanelib/Preset/R.cpp", '#include "../declarativeui/D.cpp"', True),
-    ("jucemeridanelib/FactoryContent/F.cpp", '#include "wrapperlib/Params/ParamValue.h"', False),
+    ("tools/factory-content/F.cpp", '#include "wrapperlib/Params/ParamValue.h"', False),
     ("plugin/P.cpp", '#include "engine/core/CTarnix.h"', True),
     ("plugin/Q.cpp", '#include "wrapperlib/VST3/BaseProcessor.h"', False),
 ]

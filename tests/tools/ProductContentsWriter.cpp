@@ -44,7 +44,7 @@
 #include "engine/processor/ParamDescriptorMap.h"
 #include "engine/processor/ProgramRecord.h"
 #include "engine/processor/ValueCurves.h"
-#include "jucemeridanelib/FactoryContent/FactoryPackSource.h"
+#include "tools/factory-content/FactoryPackSource.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "wrapperlib/MessageThread/HostRunLoopMessageThread.h"
 
-#include "wrapperlib/SdkHelpers/RefCounted.h"
+#include "wrapperlib/MessageThread/RunLoopHandler.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -12,9 +12,7 @@ using namespace Steinberg;
 namespace Meridane {
 namespace WrapperLib {
 
-using SdkHelpers::RefCounted;
-
-class HostRunLoopMessageThread::FdHandler : public RefCounted<Linux::IEventHandler>
+class HostRunLoopMessageThread::FdHandler : public RunLoopHandler<Linux::IEventHandler>
 {
 public:
     explicit FdHandler(HostRunLoopMessageThread* owner) : mOwner(owner) {}
@@ -26,7 +24,7 @@ public:
     HostRunLoopMessageThread* mOwner;
 };
 
-class HostRunLoopMessageThread::TimerHandler : public RefCounted<Linux::ITimerHandler>
+class HostRunLoopMessageThread::TimerHandler : public RunLoopHandler<Linux::ITimerHandler>
 {
 public:
     TimerHandler(uint32_t intervalMs, Callback callback)

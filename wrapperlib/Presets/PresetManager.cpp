@@ -8,6 +8,7 @@
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "wrapperlib/MessageThread/IMessageThread.h"
 #include "wrapperlib/Params/ParamSenders.h"
+#include "wrapperlib/Presets/MessageThreadBrowserTimers.h"
 #include "wrapperlib/Presets/PresetParamWrapper.h"
 #include "wrapperlib/Shared/IParametersModifier.h"
 #include "wrapperlib/VST3/BaseController.h"
@@ -16,6 +17,7 @@
 
 #include "pluginterfaces/base/ibstream.h"
 
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
 
@@ -45,6 +47,26 @@ bool SameSlotInstruments(const PresetData& inA, const PresetData& inB)
         if (inA.slotChildren[i].instrument != inB.slotChildren[i].instrument)
             return false;
     return true;
+}
+
+// The hardware display's form of a filter entry: the list's display name is its column.
+IControllerPresetManager::BrowseEntry ToBrowseEntry(
+    const JuceMeridaneLib::FilterBrowseEntry& inEntry)
+{
+    return IControllerPresetManager::BrowseEntry{inEntry.displayName, inEntry.itemText};
+}
+
+// The browser's polling period of other instances' changes: 5000 ms, shortened by
+// TARNIX_BROWSER_COUNTER_POLL_MS only while TARNIX_TEST_MODE is set.
+int CounterPollMs()
+{
+    const int period = JuceMeridaneLib::PresetBrowserController::kCounterPollMs;
+    const char* testMode = std::getenv("TARNIX_TEST_MODE");
+    const char* asked = std::getenv("TARNIX_BROWSER_COUNTER_POLL_MS");
+    if (testMode == nullptr || std::string(testMode) != "1" || asked == nullptr)
+        return period;
+    const long value = std::strtol(asked, nullptr, 10);
+    return value >= 10 && value < period ? static_cast<int>(value) : period;
 }
 
 }  // namespace
@@ -412,6 +434,16 @@ void PresetManager::CreatePresetBrowserController(const std::string& inDatabaseP
     {
         JuceMeridaneLib::PresetBrowserControllerOptions options;
         options.playlistFile = JuceMeridaneLib::GetDefaultPlaylistFileLocation();
+        options.counterPollMs = CounterPollMs();
+        // The browser's timers tick on the controller's message thread, where the browser runs.
+        if (mController != nullptr)
+        {
+            options.timers =
+                std::make_unique<MessageThreadBrowserTimers>(mController->GetMessageThread());
+            options.loadBrowsedPreset = [this](const std::string& inPath) {
+                LoadPresetFile(inPath);
+            };
+        }
         IPresetManager::CreatePresetBrowserController(inDatabasePath, inInstruments,
                                                       inMultiInstrument, std::move(options));
     }
@@ -427,17 +459,37 @@ std::size_t PresetManager::GetBrowserResultCount()
     return HasPresetBrowserController() ? GetPresetBrowserController().GetResults().size() : 0;
 }
 
+void PresetManager::SetBrowserRefreshNeeded(bool inNeeded)
+{
+    if (HasPresetBrowserController())
+        GetPresetBrowserController().SetRefreshNeeded(inNeeded);
+}
+
+void PresetManager::SetBrowserPlaylistMode(bool inOn)
+{
+    if (HasPresetBrowserController())
+        GetPresetBrowserController().SetPlaylistMode(inOn);
+}
+
 void PresetManager::ValidateBrowserFilter(std::size_t inIndex)
 {
     JuceMeridaneLib::PresetBrowserController& browser = GetPresetBrowserController();
-    if (!browser.SelectResult(static_cast<int>(inIndex)))
-        return;
-    PresetData preset;
-    if (PresetData::ReadPresetFile(browser.GetModel().GetCurrentPresetPath(), preset, true))
-        Load(preset, 0);
+    if (browser.SelectResult(static_cast<int>(inIndex)))
+        LoadPresetFile(browser.GetModel().GetCurrentPresetPath());
 }
 
-bool PresetManager::LoadStartupPreset()
+bool PresetManager::LoadPresetFile(const std::string& inPath)
+{
+    PresetData preset;
+    if (!PresetData::ReadPresetFile(inPath, preset, true))
+    {
+        Log().Log(kLogPreset, CLog::kError, "The preset ", inPath, " could not be read");
+        return false;
+    }
+    return Load(preset, 0);
+}
+
+bool PresetManager::ReadStartupPreset(PresetData& outPreset)
 {
     if (mInitialPresetSource == nullptr)
         return false;
@@ -449,7 +501,8 @@ bool PresetManager::LoadStartupPreset()
         PresetData preset;
         if (!IParametersModifier::InitPresetPath(name, GetPresetFolder(), preset))
             return false;
-        return Load(preset, 0);
+        outPreset = preset;
+        return true;
     }
     catch (const std::exception& exception)
     {
@@ -495,21 +548,23 @@ void PresetManager::SetCurrentFilterColumn(int32_t inIndex)
     GetPresetBrowserController().SelectBank(inIndex);
 }
 
+// The browser learns of a sound loaded by a state or the start-up preset only now: the
+// hardware's first step moves on from that sound, not from the first result.
 void PresetManager::BrowsePresetDelayed(int32_t inStep)
 {
+    GetPresetBrowserController().FollowLoadedPreset(GetCurrentPreset().id);
     GetPresetBrowserController().BrowsePresetDelayed(inStep);
 }
 
 std::string PresetManager::BrowsePreset(int32_t inStep)
 {
+    GetPresetBrowserController().FollowLoadedPreset(GetCurrentPreset().id);
     return GetPresetBrowserController().BrowsePreset(inStep);
 }
 
 IControllerPresetManager::BrowseEntry PresetManager::GetPresetAtOffset(int32_t inStep)
 {
-    const JuceMeridaneLib::FilterBrowseEntry entry =
-        GetPresetBrowserController().BrowseFilters(inStep);
-    return BrowseEntry{entry.itemText, entry.displayName};
+    return ToBrowseEntry(GetPresetBrowserController().BrowseFilters(inStep));
 }
 
 void PresetManager::ApplyBrowseSelection()
@@ -519,9 +574,7 @@ void PresetManager::ApplyBrowseSelection()
 
 IControllerPresetManager::BrowseEntry PresetManager::GetCurrentBrowseEntry()
 {
-    const JuceMeridaneLib::FilterBrowseEntry entry =
-        GetPresetBrowserController().ToggleBrowsedFilter();
-    return BrowseEntry{entry.itemText, entry.displayName};
+    return ToBrowseEntry(GetPresetBrowserController().ToggleBrowsedFilter());
 }
 
 bool PresetManager::SelectMultiFilter(bool inOn)

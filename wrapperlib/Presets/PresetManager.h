@@ -23,6 +23,12 @@
 // They are sent through BaseController::DispatchParamMessage as SetFromX changes, except the
 // EngineLoading reset, which goes through the controller's SetInternalValue.
 //
+// The browser controller's timers run over the controller's message thread
+// (MessageThreadBrowserTimers), so they tick where the rest of the controller runs. A hardware
+// browse selection applied with the editor closed is loaded on slot 0 like a program change.
+// TARNIX_BROWSER_COUNTER_POLL_MS shortens the browser's polling of other instances' changes
+// (5000 ms), and only while TARNIX_TEST_MODE is set: tests need not wait five seconds.
+//
 // Threads: the controller's instance runs on the controller's message thread (its notifications
 // are delivered there too); processor-side instances on the host's state thread, touching only
 // the processor's IParametersModifier. No locks; IsPreloadPending may be asked from any thread.
@@ -116,14 +122,12 @@ public:
                                        const std::vector<std::string>& inInstruments,
                                        const std::string& inMultiInstrument) override;
     bool HasPresetBrowser() override { return HasPresetBrowserController(); }
-    void SetBrowserRefreshNeeded(bool inNeeded) override { mBrowserRefreshNeeded = inNeeded; }
-    bool IsBrowserRefreshNeeded() const { return mBrowserRefreshNeeded; }
+    void SetBrowserRefreshNeeded(bool inNeeded) override;
+    void SetBrowserPlaylistMode(bool inOn) override;
     std::size_t GetBrowserResultCount() override;
     // Makes result inIndex current and loads its preset file on slot 0.
     void ValidateBrowserFilter(std::size_t inIndex) override;
-    // Loads the start-up preset (the first entry of the user's first playlist, a file under
-    // the presets root) on slot 0; true when one was applied.
-    bool LoadStartupPreset() override;
+    bool ReadStartupPreset(JuceMeridaneLib::PresetData& outPreset) override;
     void SetPresetModified(ParamID inId, int32_t inSingleId) override;
     int32_t GetCurrentPresetMode() override;
     void AddPresetListener(IControllerPresetListener* inListener) override;
@@ -137,7 +141,7 @@ public:
     bool SelectMultiFilter(bool inOn) override;
     void ClearFilters() override;
 
-    // Where LoadStartupPreset finds its file (the playlist's first entry by default).
+    // Where ReadStartupPreset finds its file (the playlist's first entry by default).
     void SetInitialPresetSource(std::shared_ptr<IInitialPresetSource> inSource)
     {
         mInitialPresetSource = std::move(inSource);
@@ -159,6 +163,8 @@ private:
     // false when the slot has no such parameter (or there is no controller).
     bool SendKnownValue(uint32_t inKey, uint32_t inSlot, float inValue, int32_t inSender);
     bool HasKnown(uint32_t inKey, uint32_t inSlot) const;
+    // Reads a preset file and loads it on slot 0 (preset filter); false when it cannot be read.
+    bool LoadPresetFile(const std::string& inPath);
 
     IParametersModifier* mModifier;  // not owned
     BaseController* mController;     // not owned; null on the processor side
@@ -166,7 +172,6 @@ private:
     bool mPresetLoading = false;
     std::atomic<bool> mPreloadPending{false};
     JuceMeridaneLib::PresetData mPendingPreset;
-    bool mBrowserRefreshNeeded = false;
     std::shared_ptr<IInitialPresetSource> mInitialPresetSource;
     std::map<IControllerPresetListener*, std::unique_ptr<ListenerAdapter>> mPresetListeners;
 };

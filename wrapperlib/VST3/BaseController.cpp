@@ -10,8 +10,10 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "wrapperlib/GUI/JucedViewComp.h"
+#include "jucemeridanelib/Preset/PresetData.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
+#include "wrapperlib/MessageThread/JuceRunLoopBridge.h"
 #include "wrapperlib/MessageThread/PluginMessageThread.h"
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/Shared/UserDataFolder.h"
@@ -199,6 +201,13 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* in
             result = Steinberg::kResultFalse;
         }
     });
+    // JUCE's own loop (its posted messages, windows) turns on the host's thread when the host
+    // context lends a run loop; the controller's code and timers stay on the message thread.
+    if (result == Steinberg::kResultOk)
+    {
+        Steinberg::FUnknownPtr<Steinberg::Linux::IRunLoop> runLoop(inContext);
+        mJuceLoop = JuceRunLoopBridge::Attach(runLoop);
+    }
     return result;
 }
 
@@ -240,11 +249,15 @@ Steinberg::tresult BaseController::InitializeSteps()
     mParamMappingMgr->LoadSlot(0, JuceMeridaneLib::GetInstrumentIndexFromFullName(
                                       mSlotInstruments[0]));
 
-    if (mPresetManager->LoadStartupPreset())
+    // The start-up preset comes in as a state does: its saved-in-state values, then the preset
+    // made current on slot 0.
+    JuceMeridaneLib::PresetData startup;
+    if (mPresetManager->ReadStartupPreset(startup))
     {
         Logger().Log(kLogDescription, CLog::kNotice, "[Controller] Preset Initialization");
-        if (mPresetManager->HasPresetBrowser())
-            mPresetManager->SetBrowserRefreshNeeded(true);
+        setStateFromPresetData(startup, true);
+        mPresetManager->SetBrowserRefreshNeeded(true);
+        mPresetManager->SetBrowserPlaylistMode(true);
     }
 
     if (mServices.mCreateValueTexts)
@@ -404,6 +417,7 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
         }
         SetInitialized(false);
     });
+    mJuceLoop.reset();
     UnregisterJuceGui(this);
     return failed ? Steinberg::kResultFalse : result;
 }

@@ -43,9 +43,13 @@
 // DispatchParamMessage, SetVstValue, SetInternalValue, notify, setParamNormalized and
 // getMidiControllerAssignment, which may be called from any thread (their changes are
 // posted), the value getters, and the host's life-cycle and state calls, which are carried out
-// on the message thread while the host's thread waits. Calls from other threads stop before
-// terminate, which drops the listener they post to. JUCE's message manager exists while any
-// controller does (each holds a ScopedJuceInitialiser_GUI) for the editor's sake.
+// on the message thread while the host's thread waits. The preset browser's timers tick there
+// too (MessageThreadBrowserTimers). Calls from other threads stop before terminate, which drops
+// the listener they post to. JUCE's message manager exists while any controller does (each
+// holds a ScopedJuceInitialiser_GUI) for the editor's sake; when the host context offers a
+// Linux run loop, JUCE's own loop (its posted messages and windows, not the controller's work)
+// turns on the host's thread from initialize to terminate (JuceRunLoopBridge, attached and
+// released on the host's thread, outside the message thread's calls).
 // The editor (createView, its view and GUI) is JUCE's: it is made and taken down on the host's
 // UI thread, JUCE's message thread. While its view is attached, the view's run loop serves
 // both JUCE and the controller's message thread, so the widgets and the controller's code run
@@ -96,6 +100,7 @@ namespace WrapperLib {
 class BaseControllerMessageListener;
 class IControllerView;
 class JucedViewComp;
+class JuceRunLoopBridge;
 class PresetManager;
 
 class BaseController : public Steinberg::Vst::EditControllerEx1,
@@ -476,6 +481,8 @@ private:
     // The host's state calls once the stream is read, on the message thread.
     Steinberg::tresult ApplySetComponentState(JuceMeridaneLib::PresetData& inPreset);
     Steinberg::tresult ApplySetState(JuceMeridaneLib::PresetData& inPreset);
+    // A restored state is no playlist entry: the browser shows its filter results again.
+    void LeaveBrowserPlaylistMode();
     // The controller's state: the saved-in-state values, the current preset's identity and
     // slots, and the modified mark. Message thread.
     JuceMeridaneLib::PresetData BuildStatePreset();
@@ -565,6 +572,9 @@ private:
     std::unique_ptr<IControllerOutputMidi> mOutputMidiManager;
     std::unique_ptr<IParamValueTexts> mValueTexts;
     NKSHostNotifier* mNKSHostNotifier = nullptr;  // not owned
+    // JUCE's messages and timers delivered by the host's run loop, when its context lends one
+    // (JuceRunLoopBridge.h); from initialize to terminate.
+    std::shared_ptr<JuceRunLoopBridge> mJuceLoop;
 };
 
 }  // namespace WrapperLib

@@ -159,7 +159,10 @@ tresult BaseController::ApplySetComponentState(PresetData& preset)
 {
     DumpStateToFile(preset, "debug_setComponentStateController.bin");
     if (!UsesStateSynchronisation())
+    {
+        LeaveBrowserPlaylistMode();
         return setStateFromPresetData(preset, true);
+    }
     // With the handshake the controller's own state (setState) brings the sound; the
     // processor's values are still shown at once, so that a host that restores only the
     // component state does not leave the controller showing another sound.
@@ -178,15 +181,17 @@ tresult BaseController::ApplySetState(PresetData& preset)
     ++mSetStateCount;
     DumpStateToFile(preset, "debug_setStateController" + std::to_string(mSetStateCount) + ".bin");
     int32_t synchronisation = -1;
-    if (!GetKnownInternalParamId(kKeyStateSynchronisation, synchronisation, 0))
-        return setStateFromPresetData(preset, true);
+    const bool synchronised = GetKnownInternalParamId(kKeyStateSynchronisation, synchronisation, 0);
     const std::string host = GetHostApplicationName(hostContext);
-    if (host == kAaxWrapperHostName && mSetStateCount == 1)
+    if (synchronised && host == kAaxWrapperHostName && mSetStateCount == 1)
     {
         Logger().Log(kLogState, CLog::kNotice,
                      "[SYNCHRO] Controller state already received : IGNORED");
         return kResultOk;
     }
+    LeaveBrowserPlaylistMode();
+    if (!synchronised)
+        return setStateFromPresetData(preset, true);
     if (getPeer() == nullptr)
     {
         // Nobody could confirm: the state is applied and the loading ends at once.
@@ -202,6 +207,12 @@ tresult BaseController::ApplySetState(PresetData& preset)
     mSyncStatus = kSyncApplied;
     StartStateSyncWait();
     return result;
+}
+
+void BaseController::LeaveBrowserPlaylistMode()
+{
+    if (mPresetManager != nullptr && mPresetManager->HasPresetBrowser())
+        mPresetManager->SetBrowserPlaylistMode(false);
 }
 
 tresult BaseController::setStateFromPresetData(PresetData& inPreset, bool inClearLoadingAtEnd)

@@ -1,8 +1,10 @@
 #include "wrapperlib/VST3/ControllerServices.h"
 
+#include "jucemeridanelib/Midi/JuceMidiOutputDevices.h"
 #include "wrapperlib/Params/ParamMappingMgr.h"
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/VST3/BaseController.h"
+#include "wrapperlib/VST3/ControllerOutputMidi.h"
 #include "wrapperlib/VST3/ControllerPreferences.h"
 #include "wrapperlib/VST3/EngineValueTexts.h"
 
@@ -23,7 +25,6 @@ public:
     void SetBrowserRefreshNeeded(bool) override {}
     std::size_t GetBrowserResultCount() override { return 0; }
     void ValidateBrowserFilter(std::size_t) override {}
-    bool LoadStartupPreset() override { return false; }
     bool IsPresetLoading() override { return false; }
     void SetPresetModified(ParamID, int32_t) override {}
     bool IsPreloadPending() override { return false; }
@@ -101,6 +102,10 @@ ControllerServices ControllerServices::Default()
     services.mCreateValueTexts =
         [](BaseController& ioController) -> std::unique_ptr<IParamValueTexts> {
         return EngineValueTexts::Open(ioController, 0);
+    };
+    services.mCreateOutputMidi = [](BaseController&) -> std::unique_ptr<IControllerOutputMidi> {
+        return std::make_unique<ControllerOutputMidi>(
+            std::make_shared<JuceMeridaneLib::JuceMidiOutputDevices>());
     };
     services.mCreatePreferences =
         [](BaseController& ioController) -> std::unique_ptr<IControllerPreferences> {

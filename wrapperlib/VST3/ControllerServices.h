@@ -19,6 +19,10 @@
 #include <vector>
 
 namespace Meridane {
+namespace JuceMeridaneLib {
+struct PresetData;
+}
+
 namespace WrapperLib {
 
 class BaseController;
@@ -52,15 +56,21 @@ public:
                                                const std::vector<std::string>& inInstruments,
                                                const std::string& inMultiInstrument) = 0;
     virtual bool HasPresetBrowser() = 0;
+    // The browser reloads its lists and results at its next timer tick (a state or the
+    // start-up preset changed the current preset).
     virtual void SetBrowserRefreshNeeded(bool inNeeded) = 0;
+    // Playlist mode of the browser: the results show the selected playlist (after the
+    // start-up preset) or the filter results (a restored state).
+    virtual void SetBrowserPlaylistMode(bool /*inOn*/) {}
     // The number of entries of the browser's current result list; 0 without a browser.
     virtual std::size_t GetBrowserResultCount() = 0;
     // Selects entry inIndex of the browser's current result list (a program change). The
     // controller checks the index against GetBrowserResultCount first; may throw.
     virtual void ValidateBrowserFilter(std::size_t inIndex) = 0;
-    // Applies the playlist's start-up preset to the controller's parameters; true when one was
-    // applied.
-    virtual bool LoadStartupPreset() = 0;
+    // Reads the playlist's start-up preset (the first entry of the user's first playlist, a
+    // file under the presets root); false when there is none or it cannot be read. The
+    // controller applies it as a state.
+    virtual bool ReadStartupPreset(JuceMeridaneLib::PresetData& /*outPreset*/) { return false; }
     virtual bool IsPresetLoading() = 0;
     // Marks the preset modified by a change of the parameter (inSingleId: the descriptor's part
     // of a multi-part instrument).
@@ -192,9 +202,10 @@ struct ControllerServices
     std::function<std::unique_ptr<IParamValueTexts>(BaseController&)> mCreateValueTexts;
 
     // The plug-in's own collaborators: the preset manager (PresetManager, over the presets
-    // root), the macro mapping manager (ParamMappingMgr), the value texts of the engine library
-    // of slot 0 and the preferences file of the product; the others are stand-ins until their
-    // subsystems join the plug-in.
+    // root, with its browser's timers on the message thread), the macro mapping manager
+    // (ParamMappingMgr), the hardware-controller output over the machine's MIDI outputs
+    // (ControllerOutputMidi), the value texts of the engine library of slot 0 and the
+    // preferences file of the product.
     static ControllerServices Default();
 };
 

@@ -2,7 +2,7 @@
 // packs of both origins, six types, five authors, up to three characteristics each): the
 // library update from scratch and incrementally (nothing changed, 1 % of the files changed),
 // every browser search and facet set the filter lists ask for, and the stand-alone look-ups.
-// The presets are written once per run, under the system's temporary folder.
+// The presets are written once per run, under the system's temporary folder (GeneratedPresets).
 
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetFilterList.h"
@@ -10,8 +10,8 @@
 
 #include "jucemeridanelib/PresetBrowser/PresetTreeSupport.h"
 
-#include "bench/BenchFolder.h"
 #include "bench/SilentCout.h"
+#include "bench/jucemeridanelib/PresetBrowser/GeneratedPresets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,42 +22,12 @@
 
 using namespace Meridane::JuceMeridaneLib;
 
-using Meridane::Bench::BenchFolder;
+using Meridane::Bench::GeneratedPresets;
 using Meridane::Bench::SilentCout;
 
 namespace {
 
-constexpr int kPresetCount = 10000;
-
-// The generated presets root, written on first use and removed at exit.
-class GeneratedPresets
-{
-public:
-    static GeneratedPresets& Get()
-    {
-        static GeneratedPresets presets;
-        return presets;
-    }
-    const std::string& Root() const { return mRoot; }
-    std::string Database() const { return mRoot + "/db.db3"; }
-    const std::vector<std::string>& Paths() const { return mPaths; }
-
-    void RemoveDatabase() const
-    {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(Database() + suffix);
-    }
-
-private:
-    GeneratedPresets()
-    {
-        mRoot = mFolder.Path() + "/Presets";
-        mPaths = TarnixTest::GenerateLibrary(mRoot, kPresetCount);
-    }
-    BenchFolder mFolder;
-    std::string mRoot;
-    std::vector<std::string> mPaths;
-};
+constexpr int kPresetCount = GeneratedPresets::kPresetCount;
 
 std::unique_ptr<PresetBrowserController> OpenLibrary(bool update)
 {

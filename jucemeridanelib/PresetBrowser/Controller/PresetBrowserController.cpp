@@ -59,6 +59,8 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
       mPlaylistFile(options.playlists != nullptr ? options.playlists : mOwnPlaylistFile.get()),
       mUpdate(mModel, mRows, *mFiles, {mStopUpdateRequested, mUpdateRefreshRequested},
               mProductInstrument, mPlaylistFile),
+      mCounterPollMs(options.counterPollMs > 0 ? options.counterPollMs : kCounterPollMs),
+      mLoadBrowsedPreset(std::move(options.loadBrowsedPreset)),
       mTimers(options.timers ? std::move(options.timers) : std::make_unique<ManualBrowserTimers>())
 {
     mTimers->SetCallback([this](int timerId) { timerCallback(timerId); });
@@ -125,7 +127,7 @@ void PresetBrowserController::DecideUpdate(bool asynchronous)
     if (claim.mResult != kSqliteOk || !claim.mClaimed)
     {
         // Another instance updates (or the library cannot be read): watch its changes.
-        mTimers->StartTimer(kUpdateTimer, kCounterPollMs);
+        mTimers->StartTimer(kUpdateTimer, mCounterPollMs);
         return;
     }
     if (!asynchronous)
@@ -208,7 +210,7 @@ void PresetBrowserController::OnUpdateTimer()
         std::uint64_t timestamp = 0;
         if (mModel.GetStatus(kStatusUpdateCounter, counter, timestamp) == kSqliteOk)
             mLastUpdateCounter = counter;
-        mTimers->StartTimer(kUpdateTimer, kCounterPollMs);
+        mTimers->StartTimer(kUpdateTimer, mCounterPollMs);
         return;
     }
     if (mUpdateRefreshRequested.load())
@@ -343,8 +345,9 @@ void PresetBrowserController::InitResults()
 int PresetBrowserController::FindResultIndex(const PresetDataId& id, int hint) const
 {
     const auto& results = mModel.GetResults();
+    // An empty playlist slot is no preset: it never stands for the current one.
     const auto same = [&](const PresetResultEntry& entry) {
-        return entry.id.name == id.name && entry.id.pack == id.pack &&
+        return !entry.filePath.empty() && entry.id.name == id.name && entry.id.pack == id.pack &&
                entry.id.factory == id.factory;
     };
     if (hint >= 0 && hint < static_cast<int>(results.size()) &&
@@ -541,6 +544,24 @@ void PresetBrowserController::RefreshBrowserOrSearch()
 
 // --- Hardware browsing -------------------------------------------------------------------------
 
+void PresetBrowserController::FollowLoadedPreset(const PresetDataId& id)
+{
+    const PresetDataId& current = mModel.GetCurrentPreset();
+    if (mModel.GetBrowseCursor() != -1 || id.name.empty() ||
+        (current.name == id.name && current.pack == id.pack && current.factory == id.factory))
+        return;
+    const int index = FindResultIndex(id, -1);
+    if (index >= 0)
+    {
+        const PresetResultEntry& entry = mModel.GetResults()[static_cast<std::size_t>(index)];
+        mModel.SetCurrentPreset(entry.id, entry.filePath, index);
+    }
+    else
+    {
+        mModel.SetCurrentPreset(id, std::string(), -1);
+    }
+}
+
 std::string PresetBrowserController::BrowsePreset(int step)
 {
     const int count = static_cast<int>(mModel.GetResults().size());
@@ -566,10 +587,18 @@ void PresetBrowserController::BrowsePresetDelayed(int step)
 void PresetBrowserController::ApplyBrowseSelection()
 {
     const int browsed = mModel.TakeBrowsedPreset();
-    if (browsed == -1 || mBrowser == nullptr)
+    if (browsed == -1)
         return;
-    mBrowser->SetSelectedPreset(browsed);
-    mBrowser->SetHighlightedRow(-1);
+    if (mBrowser != nullptr)
+    {
+        mBrowser->SetSelectedPreset(browsed);
+        mBrowser->SetHighlightedRow(-1);
+        return;
+    }
+    // A hardware controller is mostly used with the editor closed: the preset loads all the
+    // same, when the browsed entry became current (it has an instrument and a file).
+    if (mLoadBrowsedPreset && mModel.GetCurrentIndex() == browsed)
+        mLoadBrowsedPreset(mModel.GetCurrentPresetPath());
 }
 
 std::vector<IPresetFilterList*> PresetBrowserController::GetBrowsableLists() const
@@ -845,6 +874,16 @@ bool PresetBrowserController::linkPresetToCharacteristics(const std::vector<std:
 bool PresetBrowserController::SetFavorite(const std::vector<std::int64_t>& keys, bool favorite)
 {
     const bool allMarked = mRows.SetFavorite(keys, favorite);
+    // Other instances notice a library change through "UpdateCounter" only; this one already
+    // shows it.
+    if (!keys.empty())
+    {
+        mModel.IncrementUpdateCounter();
+        std::string counter;
+        std::uint64_t timestamp = 0;
+        if (mModel.GetStatus(kStatusUpdateCounter, counter, timestamp) == kSqliteOk)
+            mLastUpdateCounter = counter;
+    }
     for (PresetResultEntry& entry : mModel.GetResults())
         if (std::find(keys.begin(), keys.end(), entry.presetKey) != keys.end())
         {

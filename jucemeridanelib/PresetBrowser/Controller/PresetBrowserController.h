@@ -61,6 +61,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -92,6 +93,13 @@ struct PresetBrowserControllerOptions
     std::optional<PlaylistFileLocation> playlistFile;
     // This product's row of the instrument table; the current product's when negative.
     int productInstrument = -1;
+    // How often timer 0 polls other instances' changes (kCounterPollMs unless a test asks for
+    // less).
+    int counterPollMs = 5000;
+    // Loads the preset of a hardware browse selection applied while no browser panel is
+    // registered (the editor is closed): the owner reads the file at that path and applies it.
+    // Not set: the selection only becomes the current preset.
+    std::function<void(const std::string& path)> loadBrowsedPreset;
 };
 
 class PresetBrowserController
@@ -129,6 +137,10 @@ public:
     bool UpdateDatabase(bool synchronous, bool skipOtherFolders);
     // A background update was started and not collected yet.
     bool IsUpdatePending() const { return mUpdateResult.valid(); }
+    // Asks timer 0's next tick to reload the filter lists and refresh the browser (after a
+    // state or the start-up preset changed the current preset); false withdraws the request.
+    void SetRefreshNeeded(bool needed) { mUpdateRefreshRequested.store(needed); }
+    bool IsRefreshNeeded() const { return mUpdateRefreshRequested.load(); }
     // What the last update of this controller changed.
     PresetLibraryUpdateStats GetLastUpdateStats() const;
 
@@ -158,7 +170,7 @@ public:
     const std::vector<PresetResultEntry>& GetResults() const { return mModel.GetResults(); }
     const PresetFilterState& GetFilterState() const { return mFilterState; }
     // The index of the result with the identity's name, pack and origin: `hint` when it is
-    // that one, else the first; -1 when none.
+    // that one, else the first; -1 when none. Empty playlist slots never match.
     int FindResultIndex(const PresetDataId& id, int hint) const;
     // Makes the result current when it has an instrument and a file; false otherwise.
     bool SelectResult(int index);
@@ -173,18 +185,26 @@ public:
     // Refills every registered filter list from the library, then (with `refillResults`) the
     // results: the selected playlist's content in playlist mode, else the last search.
     void ReloadFilterLists(bool refillResults = true);
+    // The browser panel runs its query again; without one, the stored search runs again.
+    void RefreshBrowserOrSearch();
     // Refills the playlists panel with this instrument's playlist names (after an import).
     void ReloadPlaylists();
     // Every list's selection cleared; search text and favourites off; sort kept.
     void ClearFilters();
 
     // ---- Hardware browsing.
+    // The owner loaded this sound by another road (a host's state, the start-up preset, a
+    // file) while no browse is pending: unless it is already the current preset, it becomes
+    // it, with its result's path and index when it is among the results, so that browsing
+    // starts from it.
+    void FollowLoadedPreset(const PresetDataId& id);
     // Moves the browse cursor `step` results on (wrapping either way) and returns that
     // preset's name; "" with no results.
     std::string BrowsePreset(int step);
     // The same, then the browsed preset is applied 1000 ms after the last step (timer 1).
     void BrowsePresetDelayed(int step);
-    // The browsed result becomes current and, with the editor open, selected and loaded.
+    // The browsed result becomes current and is loaded: with the editor open through the
+    // browser panel, with it closed through the owner's loadBrowsedPreset.
     void ApplyBrowseSelection();
     // The filter cursor over the items of the types, factory packs, user packs,
     // characteristics and instruments lists taken as one sequence; only items that still
@@ -227,7 +247,8 @@ public:
                                    std::int64_t time, bool ownTransaction);
     bool linkPresetToCharacteristics(const std::vector<std::string>& names, std::int64_t key,
                                      bool ownTransaction);
-    // Rows and files; the results' favourite marks follow.
+    // Rows and files; the results' favourite marks follow, and "UpdateCounter" grows so that
+    // other instances reload.
     bool SetFavorite(const std::vector<std::int64_t>& keys, bool favorite);
     bool DeletePresetByKey(std::int64_t key);
     // An edit of one preset; the current preset follows its file.
@@ -258,7 +279,6 @@ private:
     PresetLibraryUpdateStats RunUpdate(bool synchronous, bool skipOtherFolders);
     void OnUpdateTimer();
     void RefreshAfterLibraryChange();
-    void RefreshBrowserOrSearch();
     int SelectForward(int from);
     int SelectBackward(int from);
     bool InStudioView() const;
@@ -296,6 +316,8 @@ private:
     std::atomic<bool> mStopUpdateRequested{false};
     std::string mLastUpdateCounter = "0";
     PresetLibraryUpdateStats mLastStats;  // written by the update, read after it
+    int mCounterPollMs = kCounterPollMs;
+    std::function<void(const std::string&)> mLoadBrowsedPreset;
 
     // Last, so that it goes first: no tick reaches a half-destroyed controller.
     std::unique_ptr<IBrowserTimers> mTimers;

@@ -65,6 +65,21 @@ TEST_F(PresetBrowserControllerTest, TheBrowseCursorWrapsAroundTheResultsEitherWa
     EXPECT_EQ(mController->BrowsePreset(1), "");
 }
 
+TEST_F(PresetBrowserControllerTest, AnUnknownCurrentPresetIsNoEmptyPlaylistSlot)
+{
+    // A playlist whose second slot is empty; the current preset is not known (as after the
+    // start-up preset): browsing starts from the first slot, not from the empty one.
+    mController->GetModel().GetDatabase().execute(
+        "INSERT INTO Playlists (key_id, name, idx, instrument_id) VALUES (1, 'Zero', 0, 3); "
+        "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 1, 0), "
+        "(-1, 1, 1), (?, 1, 2), (?, 1, 3)",
+        {mKeys[2], mKeys[3], mKeys[4]});
+    mController->ShowPlaylistContent(0);
+    ASSERT_EQ(ResultNames(*mController), (Names{"P2", "", "P3", "P4"}));
+    mController->ResetCurrentPreset();
+    EXPECT_EQ(mController->BrowsePreset(2), "P3");
+}
+
 TEST_F(PresetBrowserControllerTest, DelayedBrowsingAppliesOnlyTheLastStep)
 {
     FakeBrowserView view;

@@ -156,15 +156,7 @@ protected:
         const ParamValue value = Float(inValue);
         mController->GetParamById(Id(inName))->SetValueAndNotify(&value, 6);
     }
-    std::string DisplayText() const
-    {
-        if (mDisplay.mChanges.empty())
-            return std::string();
-        const void* data = nullptr;
-        int32_t size = 0;
-        mDisplay.mChanges.back().mValue.GetData(data, size);
-        return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
-    }
+    std::string DisplayText() const { return mDisplay.LastDataText(); }
 
     RecordingNotifier mNotifier;
     RecordingListener mDisplay;

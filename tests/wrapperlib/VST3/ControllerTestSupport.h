@@ -163,6 +163,17 @@ public:
         if (mOnChange)
             mOnChange(mChanges.back());
     }
+    // The last change's data as text (a hardware display's); empty without changes.
+    std::string LastDataText() const
+    {
+        if (mChanges.empty())
+            return std::string();
+        const void* data = nullptr;
+        int32_t size = 0;
+        mChanges.back().mValue.GetData(data, size);
+        return std::string(static_cast<const char*>(data), static_cast<std::size_t>(size));
+    }
+
     std::vector<Change> mChanges;
     std::function<void(const Change&)> mOnChange;
 };
@@ -191,7 +202,6 @@ public:
             throw std::out_of_range("invalid vector<T> subscript");
         mValidated.push_back(inIndex);
     }
-    bool LoadStartupPreset() override { return mStartupPreset; }
     bool IsPresetLoading() override { return mLoading; }
     void SetPresetModified(ParamID inId, int32_t) override { mModified.push_back(inId); }
     bool IsPreloadPending() override { return mPreloadPending; }
@@ -240,7 +250,6 @@ public:
     std::size_t mResultCount = 0;
     bool mThrowOnValidate = false;
     std::vector<std::size_t> mValidated;
-    bool mStartupPreset = false;
     bool mLoading = false;
     std::vector<ParamID> mModified;
     bool mPreloadPending = false;

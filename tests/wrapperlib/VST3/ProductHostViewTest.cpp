@@ -86,8 +86,8 @@ Sound Measure(const std::vector<float>& samples, std::size_t begin)
     return sound;
 }
 
-// The ids of the host parameters the bundle's description marks mappable (the macros).
-std::set<ParamID> MappableHostParameters()
+// The ids of the host parameters whose description line holds inMark.
+std::set<ParamID> MarkedHostParameters(const std::string& inMark)
 {
     std::ifstream file(fs::path(kProductBundle) / "Contents/Resources/Tarnix3.xml");
     const std::string text((std::istreambuf_iterator<char>(file)),
@@ -97,9 +97,15 @@ std::set<ParamID> MappableHostParameters()
     std::set<ParamID> ids;
     std::istringstream lines(vst);
     for (std::string line; std::getline(lines, line);)
-        if (line.find("mappable=\"1\"") != std::string::npos)
+        if (line.find(inMark) != std::string::npos)
             ids.insert(static_cast<ParamID>(std::stoul(line.substr(line.find("paramid=\"") + 9))));
     return ids;
+}
+
+// The ids of the host parameters the bundle's description marks mappable (the macros).
+std::set<ParamID> MappableHostParameters()
+{
+    return MarkedHostParameters("mappable=\"1\"");
 }
 
 // Lets the plug-in's message thread deliver what the processor reported: a few blocks, with
@@ -302,6 +308,7 @@ TEST_F(ProductBundleTest, AutomatableParametersSurviveSaveAndRestore)
                                 [&](const ParameterInfo& info) { return info.id == macro; }),
                   1)
             << macro;
+    const std::set<ParamID> engineListeners = MarkedHostParameters("enginelistener=\"1\"");
     std::string error;
     for (unsigned seed = 0; seed < 10; ++seed)
     {
@@ -348,10 +355,15 @@ TEST_F(ProductBundleTest, AutomatableParametersSurviveSaveAndRestore)
         {
             ASSERT_TRUE(restored.SetControllerState(controllerState));
         }
+        // The engine's listener parameters are the engine's to report: the controller shows
+        // what the engine last sent, on the engine's schedule, so they are left out here.
         for (const ParameterInfo& info : automatable)
-            EXPECT_NEAR(restored.GetController()->getParamNormalized(info.id),
-                        saved.GetController()->getParamNormalized(info.id), 1e-6)
-                << "parameter " << info.id;
+            if (engineListeners.count(info.id) == 0)
+            {
+                EXPECT_NEAR(restored.GetController()->getParamNormalized(info.id),
+                            saved.GetController()->getParamNormalized(info.id), 1e-6)
+                    << "parameter " << info.id;
+            }
         restored.Destroy();
         saved.Destroy();
     }

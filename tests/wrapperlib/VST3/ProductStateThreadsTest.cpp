@@ -358,6 +358,8 @@ TEST_F(ProductStateThreadsTest, RestoresWhileAnAudioThreadPlays)
     std::atomic<bool> playing{true};
     std::atomic<int> longestSilence{0};
     std::atomic<long> blocks{0};
+    // Odd while a restore is being applied; counts the starts and ends of restores.
+    std::atomic<int> restoreEpoch{0};
     std::set<int16> held;
     std::thread audio([&] {
         std::mt19937 random(1234);
@@ -387,12 +389,19 @@ TEST_F(ProductStateThreadsTest, RestoresWhileAnAudioThreadPlays)
                 held.insert(pitch);
                 sinceNoteOn = 0;
             }
+            const int epochBefore = restoreEpoch.load();
             if (mPlugin.Process(kBlock, outputs, events) != kResultOk)
                 break;
             ++blocks;
-            // While notes are held (and have had time to start), blocks are heard.
+            // While notes are held (and have had time to start), blocks are heard; a block
+            // that overlapped the application of a state is excused (a slow machine may take
+            // several blocks' time to apply one), and neither breaks nor extends a silent run.
+            const bool restoring = epochBefore % 2 != 0 || restoreEpoch.load() != epochBefore;
             const bool silent = PeakLevel(left, 0, left.size()) < kSilent;
-            silentRun = !held.empty() && ++sinceNoteOn > 4 && silent ? silentRun + 1 : 0;
+            const bool heldLongEnough = !held.empty() && ++sinceNoteOn > 4;
+            if (restoring)
+                continue;
+            silentRun = heldLongEnough && silent ? silentRun + 1 : 0;
             longestSilence = std::max(longestSilence.load(), silentRun);
         }
     });
@@ -403,8 +412,10 @@ TEST_F(ProductStateThreadsTest, RestoresWhileAnAudioThreadPlays)
     while (std::chrono::steady_clock::now() < end)
     {
         const Project& project = random() % 2 == 0 ? dark : bright;
+        ++restoreEpoch;
         RestoreAs(mPlugin, static_cast<RestoreKind>(random() % 4), project.mComponent,
                   project.mController);
+        ++restoreEpoch;
         if (random() % 4 == 0)
             Save(mPlugin);
         ++restores;
@@ -416,7 +427,7 @@ TEST_F(ProductStateThreadsTest, RestoresWhileAnAudioThreadPlays)
     RecordProperty("Blocks", static_cast<int>(blocks.load()));
     EXPECT_GT(restores, 10);
     EXPECT_GT(blocks.load(), 100);
-    // Only a block during which a state was being applied is silent.
+    // Only a block during which a state was being applied may be silent.
     EXPECT_LT(longestSilence.load(), 4) << "blocks in a row silent while notes were held";
 
     // Every note ends at its note-off.

@@ -10,6 +10,7 @@
 #include "jucemeridanelib/declarativeui/support/BuilderTestSupport.h"
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
+#include "jucemeridanelib/PresetManager/IPresetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -469,6 +470,16 @@ TEST_F(BuilderTest, TheMidiConfigurationMustHaveSixteenChannelsOf130Controllers)
                          "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to "
                          "values on VST3 side"));
     }
+}
+
+TEST_F(BuilderTest, ThePresetManagerGivenReachesTheFactories)
+{
+    // The preset widgets and actions get the manager the editor was built with: any preset
+    // manager of the library's interface, the plug-in's own included.
+    IPresetManager presets;
+    SmartComponent root("R");
+    TarnixTest::TestUIBuilder builder(&root, mModel, nullptr, 0, &presets);
+    EXPECT_EQ(&presets, builder.GetPresetManager());
 }
 
 TEST_F(BuilderTest, ParameterNamesAreDecimalIdsAndOptionsReachEveryComponent)

@@ -29,8 +29,8 @@ public:
 
     TestUIBuilder(SmartComponent* root, FakeParameterModel& model,
                   Meridane::JuceMeridaneLib::IMidiAssignmentManager* midi = nullptr,
-                  int slotIndex = 0)
-        : UIBuilder(nullptr, midi, root, slotIndex), mModel(model)
+                  int slotIndex = 0, Meridane::JuceMeridaneLib::IPresetManager* presets = nullptr)
+        : UIBuilder(presets, midi, root, slotIndex), mModel(model)
     {
     }
 

@@ -1,0 +1,121 @@
+#pragma once
+// The queues that carry parameter changes between the wrapper's threads.
+//
+// SpscRing<T, Slots>: one producer, one consumer, Slots - 1 pending items; a push into a full
+// ring is dropped. The producer writes the slot, then publishes the write index (release); the
+// consumer reads the write index (acquire), copies the slot, then publishes the read index.
+//
+// PendingParameterChanges: the latest value of every parameter id below its capacity, waiting
+// for the render thread. A change replaces a pending change of the same id, so a burst of edits
+// between two blocks never loses the newest value and every parameter can have one pending.
+// Producers: any non-real-time thread through Push (the producers share a mutex among
+// themselves), or the one real-time thread through PushFromRenderThread while no other thread
+// pushes. Consumer: one thread (Drain), lock-free.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace Ambrel {
+
+template <typename T, std::size_t Slots>
+class SpscRing
+{
+public:
+    bool Push(const T& inItem)
+    {
+        const uint64_t write = mWrite.load(std::memory_order_relaxed);
+        const uint64_t next = (write + 1) % Slots;
+        if (next == mRead.load(std::memory_order_acquire))
+            return false;
+        mSlots[write] = inItem;
+        mWrite.store(next, std::memory_order_release);
+        return true;
+    }
+    bool Pop(T& outItem)
+    {
+        const uint64_t read = mRead.load(std::memory_order_relaxed);
+        if (read == mWrite.load(std::memory_order_acquire))
+            return false;
+        outItem = mSlots[read];
+        mRead.store((read + 1) % Slots, std::memory_order_release);
+        return true;
+    }
+    std::size_t Pending() const
+    {
+        const uint64_t write = mWrite.load(std::memory_order_acquire);
+        const uint64_t read = mRead.load(std::memory_order_acquire);
+        return static_cast<std::size_t>((write + Slots - read) % Slots);
+    }
+
+private:
+    alignas(64) std::atomic<uint64_t> mWrite{0};
+    alignas(64) std::atomic<uint64_t> mRead{0};
+    std::array<T, Slots> mSlots{};
+};
+
+class PendingParameterChanges
+{
+public:
+    explicit PendingParameterChanges(uint32_t inCapacity)
+        : mCapacity(inCapacity),
+          mValues(new std::atomic<double>[inCapacity]),
+          mDirty(new std::atomic<bool>[inCapacity]),
+          mIds(new uint32_t[inCapacity + 1])
+    {
+        for (uint32_t i = 0; i < inCapacity; ++i)
+        {
+            mValues[i].store(0.0);
+            mDirty[i].store(false);
+        }
+    }
+
+    uint32_t GetCapacity() const { return mCapacity; }
+
+    // False for an id at or above the capacity.
+    bool Push(uint32_t inId, double inValue)
+    {
+        std::lock_guard<std::mutex> lock(mProducers);
+        return PushFromRenderThread(inId, inValue);
+    }
+    bool PushFromRenderThread(uint32_t inId, double inValue)
+    {
+        if (inId >= mCapacity)
+            return false;
+        mValues[inId].store(inValue, std::memory_order_release);
+        if (mDirty[inId].exchange(true, std::memory_order_acq_rel))
+            return true;  // already waiting: the consumer reads the new value
+        const uint64_t write = mWrite.load(std::memory_order_relaxed);
+        mIds[write] = inId;
+        mWrite.store((write + 1) % (mCapacity + 1), std::memory_order_release);
+        return true;
+    }
+
+    // Hands every pending (id, value) to inApply, oldest id first.
+    template <typename Apply>
+    void Drain(Apply&& inApply)
+    {
+        uint64_t read = mRead.load(std::memory_order_relaxed);
+        while (read != mWrite.load(std::memory_order_acquire))
+        {
+            const uint32_t id = mIds[read];
+            read = (read + 1) % (mCapacity + 1);
+            mRead.store(read, std::memory_order_release);
+            mDirty[id].exchange(false, std::memory_order_acq_rel);
+            inApply(id, mValues[id].load(std::memory_order_acquire));
+        }
+    }
+
+private:
+    const uint32_t mCapacity;
+    std::unique_ptr<std::atomic<double>[]> mValues;
+    std::unique_ptr<std::atomic<bool>[]> mDirty;
+    std::unique_ptr<uint32_t[]> mIds;  // each id at most once: capacity + 1 slots never fill
+    alignas(64) std::atomic<uint64_t> mWrite{0};
+    alignas(64) std::atomic<uint64_t> mRead{0};
+    std::mutex mProducers;
+};
+
+}  // namespace Ambrel

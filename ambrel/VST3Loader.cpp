@@ -1,0 +1,384 @@
+#include "VST3Loader.h"
+
+#include "Ambrel_Parameters.h"
+#include "WrapperConstants.h"
+#include "WrapperLog.h"
+
+#include "public.sdk/source/common/memorystream.h"
+#include "public.sdk/source/vst/hosting/hostclasses.h"
+
+#include "pluginterfaces/base/ustring.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+namespace Ambrel {
+
+namespace {
+
+using Meridane::CLog;
+
+bool ManualTimer()
+{
+    const char* mode = std::getenv("TARNIX_AMBREL_TIMER");
+    return mode != nullptr && std::strcmp(mode, "manual") == 0;
+}
+
+}  // namespace
+
+CVST3Loader::CVST3Loader(IPluginFactory* inFactory, const TUID inClassId,
+                         Ambrel_Parameters* inParameters)
+    : mParameters(inParameters), mData(2048)
+{
+    std::string error;
+    if (!mInstance.Create(inFactory, inClassId, static_cast<IHostApplication*>(this), error))
+    {
+        WrapperLog().Log(kLogFakeHost, CLog::kError, AMBREL_TRACE("CVST3Loader::CVST3Loader"),
+                         "plug-in instance not created: ", error);
+        mInstance.Terminate();
+        mInputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(0);
+        mOutputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(0);
+        mPendingInput = std::make_unique<PendingParameterChanges>(0);
+        mPendingOutput = std::make_unique<PendingParameterChanges>(0);
+        return;
+    }
+    IEditController* controller = mInstance.GetController();
+    if (controller != nullptr)
+    {
+        const int32 count = controller->getParameterCount();
+        mParameterCount = count > 0 ? static_cast<uint32_t>(count) : 0;
+    }
+    // Room for a change of every parameter (and the MIDI changes) in one block; ready before
+    // the controller can edit.
+    const int32_t queues = static_cast<int32_t>(mParameterCount) + kMidiChannels * 4;
+    mInputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues);
+    mOutputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues);
+    mPendingInput = std::make_unique<PendingParameterChanges>(mParameterCount);
+    mPendingOutput = std::make_unique<PendingParameterChanges>(mParameterCount);
+    if (controller != nullptr)
+    {
+        controller->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&mUnitInfo));
+        controller->queryInterface(IMidiMapping::iid, reinterpret_cast<void**>(&mMidiMapping));
+        controller->setComponentHandler(static_cast<IComponentHandler*>(this));
+        mInstance.Connect();
+        std::vector<char> state;
+        if (mInstance.GetComponentState(state))
+        {
+            MemoryStream stream(state.data(), static_cast<TSize>(state.size()));
+            controller->setComponentState(&stream);
+        }
+    }
+    BuildProgramChanges();
+    PrepareBuses();
+    BuildMidiMapping();
+    StartTimer();
+}
+
+CVST3Loader::~CVST3Loader()
+{
+    StopTimer();
+    if (IEditController* controller = mInstance.GetController())
+        controller->setComponentHandler(nullptr);
+    if (mUnitInfo != nullptr)
+        mUnitInfo->release();
+    if (mMidiMapping != nullptr)
+        mMidiMapping->release();
+    mUnitInfo = nullptr;
+    mMidiMapping = nullptr;
+    // Processing off, deactivated, disconnected, terminated and released.
+    mInstance.Terminate();
+    mData.Release();
+}
+
+void CVST3Loader::BuildProgramChanges()
+{
+    for (ProgramChange& entry : mProgramChanges)
+        entry = ProgramChange{};
+    IEditController* controller = mInstance.GetController();
+    if (controller == nullptr || mUnitInfo == nullptr)
+        return;
+    std::vector<ParameterInfo> programParameters;
+    for (uint32_t i = 0; i < mParameterCount; ++i)
+    {
+        ParameterInfo info = {};
+        if (controller->getParameterInfo(static_cast<int32>(i), info) == kResultOk &&
+            (info.flags & ParameterInfo::kIsProgramChange) != 0)
+            programParameters.push_back(info);
+    }
+    for (int channel = 0; channel < kMidiChannels; ++channel)
+    {
+        UnitID unit = -1;
+        if (mUnitInfo->getUnitByBus(kEvent, kInput, 0, channel, unit) != kResultOk)
+            continue;
+        for (int32 u = 0; u < mUnitInfo->getUnitCount(); ++u)
+        {
+            UnitInfo info = {};
+            if (mUnitInfo->getUnitInfo(u, info) != kResultOk || info.id != unit)
+                continue;
+            if (info.programListId != kNoProgramListId)
+                for (const ParameterInfo& parameter : programParameters)
+                    if (parameter.unitId == unit)
+                    {
+                        mProgramChanges[channel] = {static_cast<int32_t>(parameter.id),
+                                                    parameter.stepCount};
+                        break;
+                    }
+            break;
+        }
+    }
+}
+
+void CVST3Loader::BuildMidiMapping()
+{
+    if (mMidiMapping == nullptr)
+        return;
+    if (!mMidiMap)
+        mMidiMap.reset(new std::array<int32_t, kMidiControllers>[kMidiChannels]);
+    for (int channel = 0; channel < kMidiChannels; ++channel)
+        for (int number = 0; number < kMidiControllers; ++number)
+        {
+            ParamID id = 0;
+            mMidiMap[channel][number] =
+                mMidiMapping->getMidiControllerAssignment(0, static_cast<int16>(channel),
+                                                          static_cast<CtrlNumber>(number),
+                                                          id) == kResultOk
+                    ? static_cast<int32_t>(id)
+                    : -1;
+        }
+}
+
+int32_t CVST3Loader::GetMidiMapping(int inChannel, int inController) const
+{
+    if (!mMidiMap || inChannel < 0 || inChannel >= kMidiChannels || inController < 0 ||
+        inController >= kMidiControllers)
+        return -1;
+    return mMidiMap[inChannel][inController];
+}
+
+void CVST3Loader::PrepareBuses()
+{
+    if (mInstance.GetComponent() == nullptr)
+        return;
+    mInstance.ActivateMainBuses();
+    mData.Prepare(mInstance.GetComponent(), kMaxBlockFrames);
+}
+
+bool CVST3Loader::SetupProcessing()
+{
+    if (mInstance.GetProcessor() == nullptr)
+        return false;
+    ProcessSetup setup = {};
+    setup.processMode = kRealtime;
+    setup.symbolicSampleSize = kSample32;
+    setup.maxSamplesPerBlock = kMaxBlockFrames;
+    float rate = 0.0f;
+    Aax::AAX_IController* controller =
+        mParameters != nullptr ? mParameters->GetController() : nullptr;
+    if (controller != nullptr && controller->GetSampleRate(&rate) == Aax::AAX_SUCCESS &&
+        rate > 0.0f)
+        setup.sampleRate = rate;
+    else
+    {
+        setup.sampleRate = 44100.0;
+        WrapperLog().Log(kLogWarningCategory, CLog::kNotice,
+                         AMBREL_TRACE("CVST3Loader::setupProcessing"),
+                         " Setup hard-coded to 44100");
+    }
+    if (mInstance.Setup(setup) != kResultOk)
+        return false;
+    return mInstance.SetActive(true) == kResultOk;
+}
+
+int32_t CVST3Loader::SetBuffers(float* const* inInputs, int32_t inInputCount,
+                                float* const* inOutputs, int32_t inOutputCount)
+{
+    mData.ResetChannels();
+    int32_t next = 0;
+    for (int32_t c = 0; c < mData.GetChannelCount(kInput, 0) && next < inInputCount; ++c)
+        mData.SetInputChannel(0, c, inInputs[next++]);
+    next = 0;
+    for (int32_t c = 0; c < mData.GetChannelCount(kOutput, 0) && next < inOutputCount; ++c)
+        mData.SetOutputChannel(0, c, inOutputs[next++]);
+    return next;
+}
+
+void CVST3Loader::Process(int32_t inFrames)
+{
+    IAudioProcessor* processor = mInstance.GetProcessor();
+    if (processor == nullptr || !mData.IsPrepared())
+        return;
+    if (!mProcessingStarted)
+    {
+        mInstance.SetProcessing(true);
+        mProcessingStarted = true;
+    }
+    mPendingInput->Drain(
+        [this](uint32_t inId, double inValue) { mInputChanges->AddPoint(inId, 0, inValue); });
+    mOutputChanges->Clear();
+    ProcessData& data = mData.Build(std::min(inFrames, kMaxBlockFrames), mInputChanges.get());
+    data.outputParameterChanges = mOutputChanges.get();
+    processor->process(data);
+    for (int32 q = 0; q < mOutputChanges->getParameterCount(); ++q)
+    {
+        IParamValueQueue* queue = mOutputChanges->getParameterData(q);
+        if (queue == nullptr || queue->getPointCount() <= 0)
+            continue;
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+            mPendingOutput->PushFromRenderThread(queue->getParameterId(), value);
+    }
+    mInputChanges->Clear();
+    mData.Events().Clear();
+}
+
+void CVST3Loader::AddInputChange(uint32_t inId, double inValue)
+{
+    mPendingInput->Push(inId, inValue);
+}
+
+void CVST3Loader::AddInputChangeFromRenderThread(uint32_t inId, double inValue,
+                                                 int32_t inSampleOffset)
+{
+    mInputChanges->AddPoint(inId, inSampleOffset, inValue);
+}
+
+void CVST3Loader::OnTimer()
+{
+    IEditController* controller = mInstance.GetController();
+    mPendingOutput->Drain([controller](uint32_t inId, double inValue) {
+        if (controller != nullptr)
+            controller->setParamNormalized(inId, inValue);
+    });
+}
+
+void CVST3Loader::StartTimer()
+{
+    if (ManualTimer() || mTimer.joinable())
+        return;
+    mTimer = std::thread([this] {
+        std::unique_lock<std::mutex> lock(mTimerMutex);
+        while (!mTimerWake.wait_for(lock, std::chrono::milliseconds(50),
+                                    [this] { return mTimerStop; }))
+        {
+            lock.unlock();
+            OnTimer();
+            lock.lock();
+        }
+    });
+}
+
+void CVST3Loader::StopTimer()
+{
+    if (!mTimer.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mTimerMutex);
+        mTimerStop = true;
+    }
+    mTimerWake.notify_all();
+    mTimer.join();
+}
+
+// --- host callbacks -----------------------------------------------------------------------------
+
+tresult PLUGIN_API CVST3Loader::getName(String128 name)
+{
+    UString(name, 128).fromAscii(kWrapperHostName);
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3Loader::createInstance(TUID cid, TUID iid, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+    *obj = nullptr;
+    if (FUnknownPrivate::iidEqual(cid, IMessage::iid) &&
+        FUnknownPrivate::iidEqual(iid, IMessage::iid))
+    {
+        *obj = static_cast<IMessage*>(new HostMessage);
+        return kResultOk;
+    }
+    if (FUnknownPrivate::iidEqual(cid, IAttributeList::iid) &&
+        FUnknownPrivate::iidEqual(iid, IAttributeList::iid))
+    {
+        *obj = static_cast<IAttributeList*>(new HostAttributeList);
+        return kResultOk;
+    }
+    return kResultFalse;
+}
+
+tresult PLUGIN_API CVST3Loader::queryInterface(const TUID iid, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+    if (FUnknownPrivate::iidEqual(iid, FUnknown::iid) ||
+        FUnknownPrivate::iidEqual(iid, IHostApplication::iid))
+        *obj = static_cast<IHostApplication*>(this);
+    else if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid))
+        *obj = static_cast<IComponentHandler*>(this);
+    else if (FUnknownPrivate::iidEqual(iid, IUnitHandler::iid))
+        *obj = static_cast<IUnitHandler*>(this);
+    else
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3Loader::beginEdit(ParamID id)
+{
+    if (mParameters != nullptr)
+        mParameters->TouchParameter(std::to_string(id).c_str());
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3Loader::performEdit(ParamID id, ParamValue valueNormalized)
+{
+    if (mParameters != nullptr)
+        mParameters->SetParameterNormalizedValue(std::to_string(id).c_str(), valueNormalized);
+    AddInputChange(id, valueNormalized);
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3Loader::endEdit(ParamID id)
+{
+    if (mParameters != nullptr)
+        mParameters->ReleaseParameter(std::to_string(id).c_str());
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3Loader::restartComponent(int32 flags)
+{
+    tresult result = kResultFalse;
+    if ((flags & kIoChanged) != 0)
+        result = kResultOk;  // the buses keep the arrangement prepared at start
+    if ((flags & kParamValuesChanged) != 0 || (flags & kParamTitlesChanged) != 0)
+        result = kResultOk;
+    if ((flags & kLatencyChanged) != 0 && mInstance.GetProcessor() != nullptr)
+        result = kResultOk;
+    if ((flags & kMidiCCAssignmentChanged) != 0)
+        result = kResultOk;  // the map is read on the render thread: it is built once
+    return result;
+}
+
+tresult PLUGIN_API CVST3Loader::notifyUnitSelection(UnitID /*unitId*/)
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API CVST3Loader::notifyProgramListChange(ProgramListID /*listId*/,
+                                                        int32 /*programIndex*/)
+{
+    return kResultOk;
+}
+
+}  // namespace Ambrel

@@ -1,0 +1,148 @@
+#pragma once
+// CVST3Loader: the host side of one VST3 plug-in instance inside the wrapper. It creates the
+// component and its edit controller through the hosting library (Vst3PluginInstance), with
+// itself as their host context, connects them, hands the component's state to the controller,
+// activates the main buses, prepares the process data and answers what the plug-in asks of
+// its host: the application name "Meridane AAX Wrapper", message objects, parameter edits (to
+// the AAX side and into the processor's next block), restart requests and unit notices. It
+// keeps the MIDI controller map and the program-change parameters that the render path reads,
+// and hands the processor's output parameter changes to the controller on a 50 ms timer.
+//
+// Threads:
+// - The host's instance thread: construction, SetupProcessing, destruction.
+// - The host's parameter threads and the plug-in's editor: AddInputChange, beginEdit,
+//   performEdit, endEdit (the pending changes take any number of such producers).
+// - The host's real-time render thread: SetBuffers, Process, AddInputChangeFromRenderThread
+//   (MIDI mapped to parameters lands in the block's input changes directly).
+// - The timer: the loader's own timer thread every 50 ms, or the caller of OnTimer when the
+//   environment variable TARNIX_AMBREL_TIMER is "manual" (tests fire it through TimerWakeup).
+// No lock is taken on the render thread.
+
+#include "ChangeQueues.h"
+
+#include "standalonevst3/Vst3Hosting/HostProcessData.h"
+#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
+#include "wrapperlib/SdkHelpers/ParameterChanges.h"
+
+#include "pluginterfaces/vst/ivsthostapplication.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstunits.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace Ambrel {
+
+class Ambrel_Parameters;
+
+class CVST3Loader : public Steinberg::Vst::IHostApplication,
+                    public Steinberg::Vst::IComponentHandler,
+                    public Steinberg::Vst::IUnitHandler
+{
+public:
+    // The largest block the processor is told of; longer host blocks are cut into pieces.
+    static constexpr int32_t kMaxBlockFrames = 1024;
+    static constexpr int kMidiChannels = 16;
+    static constexpr int kMidiControllers = 130;  // 0-127, 128 pressure, 129 pitch bend
+
+    struct ProgramChange
+    {
+        int32_t mParamId = -1;
+        int32_t mStepCount = 0;
+    };
+
+    CVST3Loader(Steinberg::IPluginFactory* inFactory, const Steinberg::TUID inClassId,
+                Ambrel_Parameters* inParameters);
+    virtual ~CVST3Loader();
+    CVST3Loader(const CVST3Loader&) = delete;
+    CVST3Loader& operator=(const CVST3Loader&) = delete;
+
+    bool IsCreated() const { return mInstance.IsCreated(); }
+    // Sample rate of the AAX controller (44100 without one), the real block maximum, then the
+    // component switched active.
+    bool SetupProcessing();
+    // Points the active buses' channels at the flat channel arrays (inputs, outputs); returns
+    // how many output channels the plug-in writes.
+    int32_t SetBuffers(float* const* inInputs, int32_t inInputCount, float* const* inOutputs,
+                       int32_t inOutputCount);
+    // One block of at most kMaxBlockFrames frames.
+    void Process(int32_t inFrames);
+
+    void AddInputChange(uint32_t inId, double inValue);
+    // A change of this block at that offset, from the render thread.
+    void AddInputChangeFromRenderThread(uint32_t inId, double inValue, int32_t inSampleOffset);
+    // Hands the processor's output changes to the controller.
+    void OnTimer();
+
+    Steinberg::Vst::IComponent* GetComponent() const { return mInstance.GetComponent(); }
+    Steinberg::Vst::IEditController* GetController() const { return mInstance.GetController(); }
+    Meridane::Vst3Hosting::Vst3PluginInstance& GetInstance() { return mInstance; }
+    Steinberg::Vst::ProcessContext& GetProcessContext() { return mData.Context(); }
+    Meridane::SdkHelpers::EventList& GetInputEvents() { return mData.Events(); }
+    Meridane::SdkHelpers::ParameterChanges& GetInputParameterChanges() { return *mInputChanges; }
+    // -1 where nothing is assigned, or when the controller has no MIDI mapping.
+    int32_t GetMidiMapping(int inChannel, int inController) const;
+    bool HasMidiMapping() const { return mMidiMapping != nullptr; }
+    const ProgramChange& GetProgramChange(int inChannel) const
+    {
+        return mProgramChanges[inChannel];
+    }
+    uint32_t GetParameterCapacity() const { return mParameterCount; }
+
+    // IHostApplication
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID cid, Steinberg::TUID iid,
+                                                 void** obj) override;
+    // IComponentHandler
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
+    // IUnitHandler
+    Steinberg::tresult PLUGIN_API notifyUnitSelection(Steinberg::Vst::UnitID unitId) override;
+    Steinberg::tresult PLUGIN_API notifyProgramListChange(Steinberg::Vst::ProgramListID listId,
+                                                          Steinberg::int32 programIndex) override;
+    // FUnknown: no reference count; the owner deletes the object.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    struct OutputChange
+    {
+        uint32_t mId = 0;
+        double mValue = 0.0;
+    };
+
+    void BuildProgramChanges();
+    void BuildMidiMapping();
+    void PrepareBuses();
+    void StartTimer();
+    void StopTimer();
+
+    Ambrel_Parameters* mParameters;
+    Meridane::Vst3Hosting::Vst3PluginInstance mInstance;
+    Steinberg::Vst::IUnitInfo* mUnitInfo = nullptr;
+    Steinberg::Vst::IMidiMapping* mMidiMapping = nullptr;
+    uint32_t mParameterCount = 0;
+    Meridane::Vst3Hosting::HostProcessData mData;
+    std::unique_ptr<Meridane::SdkHelpers::ParameterChanges> mInputChanges;
+    std::unique_ptr<Meridane::SdkHelpers::ParameterChanges> mOutputChanges;
+    std::unique_ptr<PendingParameterChanges> mPendingInput;
+    std::unique_ptr<PendingParameterChanges> mPendingOutput;
+    std::unique_ptr<std::array<int32_t, kMidiControllers>[]> mMidiMap;  // 16 rows when mapped
+    std::array<ProgramChange, kMidiChannels> mProgramChanges{};
+    bool mProcessingStarted = false;
+
+    std::thread mTimer;
+    std::mutex mTimerMutex;
+    std::condition_variable mTimerWake;
+    bool mTimerStop = false;
+};
+
+}  // namespace Ambrel

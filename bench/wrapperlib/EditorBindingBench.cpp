@@ -1,0 +1,165 @@
+// The editor's parameter bindings at the size of a skin: 300 widgets bound by name through the
+// controller's UI builder over the product's description, spread over every automatable host
+// parameter of slot 0 (its plain parameters, not the macros, whose moves also drive their
+// targets). The controller, its mapping manager and the builder are the binding tests' own
+// (EditorBindingTest); the benchmark's thread is the controller's message thread, so every
+// change refreshes its widgets before the call returns.
+//
+// BM_HostAutomationBurst: bursts of 10 000 host changes (setParamNormalized) going round the
+// bound parameters; "per_change" is the time from a change to its widgets' refresh.
+// BM_NotifyAllParametersSlot0: one NotifyAllParameters of slot 0 with the widgets bound.
+// Both count the widget refreshes ("refreshes" per burst or per call); the notification also
+// counts its calls to the host ("host_calls").
+
+#include "wrapperlib/Params/ParameterDescriptor.h"
+#include "wrapperlib/VST3/EditorBindingTestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+using Meridane::WrapperLib::BaseController;
+using TarnixTest::BoundWidget;
+
+namespace {
+
+constexpr int kWidgets = 300;
+constexpr int kBurstChanges = 10000;
+
+// The binding tests' fixture, here outside a test: the product's controller with a UI of
+// kWidgets test faders built over it.
+class BoundSkin : public TarnixTest::EditorBindingTest
+{
+public:
+    BoundSkin()
+    {
+        const auto& proxy = mController->GetParamDescProxy();
+        for (uint32_t i = 0; i < proxy.GetNbVstParams(0); ++i)
+        {
+            const auto& descriptor = proxy.GetDescriptorInSlot(0, i);
+            const bool automatable =
+                (descriptor.mVstFlags & Steinberg::Vst::ParameterInfo::kCanAutomate) != 0 &&
+                (descriptor.mVstFlags & Steinberg::Vst::ParameterInfo::kIsHidden) == 0;
+            if (automatable && !descriptor.mMappable && descriptor.mData.IsFloat())
+                mNames.push_back(descriptor.mName);
+        }
+        std::string components;
+        for (int i = 0; i < kWidgets && !mNames.empty(); ++i)
+            components += "<test-fader title=\"W" + std::to_string(i) + "\" param=\"" +
+                          mNames[static_cast<std::size_t>(i) % mNames.size()] + "\" x=\"" +
+                          std::to_string(i % 20 * 20) + "\" y=\"" + std::to_string(i / 20 * 20) +
+                          "\" w=\"20\" h=\"20\"/>\n";
+        mBuilt = !mNames.empty() && Build(components);
+        for (int i = 0; mBuilt && i < kWidgets; ++i)
+            if (BoundWidget* widget = Find("W" + std::to_string(i)))
+                mWidgets.push_back(widget);
+        for (const std::string& name : mNames)
+            mIds.push_back(static_cast<Steinberg::Vst::ParamID>(IdOf(*mController, name)));
+    }
+
+    // Empty when the UI could not be built.
+    std::string Problem() const
+    {
+        if (mNames.empty())
+            return "no automatable parameter in slot 0";
+        if (!mBuilt || mWidgets.size() != static_cast<std::size_t>(kWidgets))
+            return "the UI of " + std::to_string(kWidgets) + " widgets did not build";
+        return std::string();
+    }
+
+    // Widget refreshes and calls to the host since the last call; the widgets' journals and
+    // the fakes' records are emptied.
+    struct Counts
+    {
+        std::size_t mRefreshes = 0;
+        std::size_t mHostCalls = 0;
+    };
+    Counts Take()
+    {
+        Counts counts;
+        for (BoundWidget* widget : mWidgets)
+        {
+            counts.mRefreshes += widget->mRefreshes.size();
+            widget->mRefreshes.clear();
+        }
+        counts.mHostCalls = mHandler.mCalls.size();
+        mHandler.mCalls.clear();
+        mPeer.mReceived.clear();
+        return counts;
+    }
+
+    BaseController& Controller() { return *mController; }
+    const std::vector<Steinberg::Vst::ParamID>& Ids() const { return mIds; }
+
+private:
+    void TestBody() override {}
+
+    std::vector<std::string> mNames;
+    std::vector<Steinberg::Vst::ParamID> mIds;
+    std::vector<BoundWidget*> mWidgets;
+    bool mBuilt = false;
+};
+
+void BM_HostAutomationBurst(benchmark::State& state)
+{
+    BoundSkin skin;
+    if (const std::string problem = skin.Problem(); !problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    const std::vector<Steinberg::Vst::ParamID>& ids = skin.Ids();
+    skin.Take();
+    std::size_t refreshes = 0;
+    std::size_t step = 0;
+    for (auto _ : state)
+    {
+        for (int change = 0; change < kBurstChanges; ++change, ++step)
+        {
+            // A new value at every change of a parameter.
+            const double value = std::fmod(static_cast<double>(step) * 0.6180339887, 1.0);
+            benchmark::DoNotOptimize(
+                skin.Controller().setParamNormalized(ids[step % ids.size()], value));
+        }
+        state.PauseTiming();
+        refreshes += skin.Take().mRefreshes;
+        state.ResumeTiming();
+    }
+    const double bursts = static_cast<double>(state.iterations());
+    state.counters["per_change"] =
+        benchmark::Counter(kBurstChanges, benchmark::Counter::kIsIterationInvariantRate |
+                                              benchmark::Counter::kInvert);
+    state.counters["refreshes"] = static_cast<double>(refreshes) / bursts;
+    state.counters["params"] = static_cast<double>(ids.size());
+}
+BENCHMARK(BM_HostAutomationBurst)->Unit(benchmark::kMillisecond);
+
+void BM_NotifyAllParametersSlot0(benchmark::State& state)
+{
+    BoundSkin skin;
+    if (const std::string problem = skin.Problem(); !problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    skin.Take();
+    BoundSkin::Counts counts;
+    for (auto _ : state)
+    {
+        skin.Controller().NotifyAllParameters(0);
+        state.PauseTiming();
+        const BoundSkin::Counts taken = skin.Take();
+        counts.mRefreshes += taken.mRefreshes;
+        counts.mHostCalls += taken.mHostCalls;
+        state.ResumeTiming();
+    }
+    const double calls = static_cast<double>(state.iterations());
+    state.counters["refreshes"] = static_cast<double>(counts.mRefreshes) / calls;
+    state.counters["host_calls"] = static_cast<double>(counts.mHostCalls) / calls;
+}
+BENCHMARK(BM_NotifyAllParametersSlot0)->Unit(benchmark::kMillisecond);
+
+}  // namespace

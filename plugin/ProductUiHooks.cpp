@@ -1,0 +1,25 @@
+#include "plugin/ProductUiHooks.h"
+
+#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
+#include "wrapperlib/VST3/JuceGuiUserList.h"
+
+namespace Meridane {
+namespace Product {
+
+using JuceMeridaneLib::ALookAndFeel;
+using JuceMeridaneLib::MeridaneImageManager;
+
+void InstallProductUiHooks()
+{
+    WrapperLib::JuceGuiUserList::SetHooks(
+        [] { juce::LookAndFeel::setDefaultLookAndFeel(CSingleton<ALookAndFeel>::GetInstance()); },
+        [] {
+            juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+            CSingleton<ALookAndFeel>::DestroyInstance();
+            CSingleton<MeridaneImageManager>::DestroyInstance();
+        });
+}
+
+}  // namespace Product
+}  // namespace Meridane

@@ -1,0 +1,169 @@
+#include "wrapperlib/MessageThread/JuceRunLoopBridge.h"
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/MessageThread/RunLoopHandler.h"
+
+#include "pluginterfaces/base/smartpointer.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+using namespace Steinberg;
+
+namespace Meridane {
+namespace WrapperLib {
+
+namespace {
+
+// One JUCE descriptor as the run loop sees it: its readiness goes back to JUCE.
+class JuceFdHandler final : public RunLoopHandler<Linux::IEventHandler>
+{
+public:
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor inFd) override
+    {
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(inFd);
+    }
+};
+
+// JUCE's descriptors registered with one run loop, following JUCE's changes.
+class Driver final : private juce::LinuxEventLoopInternal::Listener
+{
+public:
+    explicit Driver(Linux::IRunLoop* inRunLoop) : mRunLoop(inRunLoop)
+    {
+        Register();
+        juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
+    }
+    ~Driver() override
+    {
+        juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
+        Unregister();
+    }
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    Linux::IRunLoop* GetRunLoop() const { return mRunLoop; }
+    std::size_t GetRegisteredCount() const { return mHandlers.size(); }
+
+private:
+    void fdCallbacksChanged() override;
+
+    void Register()
+    {
+        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        {
+            IPtr<JuceFdHandler> handler = owned(new JuceFdHandler());
+            if (mRunLoop->registerEventHandler(handler, fd) == kResultTrue)
+                mHandlers.push_back(handler);
+            else
+                CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kWarning,
+                                                     "the host's run loop refused descriptor ", fd);
+        }
+    }
+    void Unregister()
+    {
+        for (const IPtr<JuceFdHandler>& handler : mHandlers)
+            mRunLoop->unregisterEventHandler(handler);
+        mHandlers.clear();
+    }
+
+    Linux::IRunLoop* mRunLoop;  // referenced by the attachments that hold it
+    std::vector<IPtr<JuceFdHandler>> mHandlers;
+};
+
+// The attachments in the order they were made, and the driver over the first one's run loop.
+struct Registry
+{
+    // Recursive: creating the message manager under the lock may tell the driver of a new
+    // descriptor.
+    std::recursive_mutex mMutex;
+    std::vector<std::pair<JuceRunLoopBridge*, std::weak_ptr<JuceRunLoopBridge>>> mAttachments;
+    std::unique_ptr<Driver> mDriver;
+
+    // Registers JUCE's descriptors with the first attachment's run loop (moving them there
+    // from another), or with none. Under mMutex.
+    void Rearrange()
+    {
+        Linux::IRunLoop* wanted =
+            mAttachments.empty() ? nullptr : mAttachments.front().first->GetRunLoop();
+        if (mDriver != nullptr && mDriver->GetRunLoop() == wanted)
+            return;
+        mDriver.reset();
+        if (wanted != nullptr)
+            mDriver = std::make_unique<Driver>(wanted);
+    }
+};
+
+Registry& TheRegistry()
+{
+    static Registry registry;
+    return registry;
+}
+
+void Driver::fdCallbacksChanged()
+{
+    std::lock_guard<std::recursive_mutex> lock(TheRegistry().mMutex);
+    Unregister();
+    Register();
+}
+
+}  // namespace
+
+JuceRunLoopBridge::JuceRunLoopBridge(Linux::IRunLoop* runLoop) : mRunLoop(runLoop)
+{
+    mRunLoop->addRef();
+}
+
+JuceRunLoopBridge::~JuceRunLoopBridge()
+{
+    {
+        Registry& registry = TheRegistry();
+        std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+        registry.mAttachments.erase(
+            std::remove_if(registry.mAttachments.begin(), registry.mAttachments.end(),
+                           [this](const auto& entry) { return entry.first == this; }),
+            registry.mAttachments.end());
+        registry.Rearrange();
+    }
+    mRunLoop->release();
+}
+
+std::shared_ptr<JuceRunLoopBridge> JuceRunLoopBridge::Attach(Linux::IRunLoop* runLoop)
+{
+    if (runLoop == nullptr)
+        return nullptr;
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+    for (const auto& entry : registry.mAttachments)
+        if (entry.first->GetRunLoop() == runLoop)
+            if (std::shared_ptr<JuceRunLoopBridge> shared = entry.second.lock())
+                return shared;
+    // JUCE's message queue (and with it its first descriptor) exists before it is registered.
+    juce::MessageManager::getInstance();
+    std::shared_ptr<JuceRunLoopBridge> attachment(new JuceRunLoopBridge(runLoop));
+    registry.mAttachments.emplace_back(attachment.get(), attachment);
+    registry.Rearrange();
+    return attachment;
+}
+
+Linux::IRunLoop* JuceRunLoopBridge::GetDrivingRunLoop()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+    return registry.mDriver != nullptr ? registry.mDriver->GetRunLoop() : nullptr;
+}
+
+std::size_t JuceRunLoopBridge::GetRegisteredCount()
+{
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+    return registry.mDriver != nullptr ? registry.mDriver->GetRegisteredCount() : 0;
+}
+
+}  // namespace WrapperLib
+}  // namespace Meridane

@@ -1,0 +1,78 @@
+#pragma once
+// JuceRunLoopBridge: JUCE's event loop turned by the host's Linux run loop.
+//
+// What it is for. JUCE delivers posted messages (MessageManager::callAsync, postMessage),
+// window events and timer ticks (juce::Timer, juce::MultiTimer) only where its event loop runs.
+// The controller's own work and timers do not need it: they run on the plug-in's message
+// thread (PluginMessageThread.h); this loop serves what JUCE itself queues. A plug-in owns
+// no loop on the host's UI thread; on Linux the host's run loop (Steinberg::Linux::IRunLoop) is
+// that thread's loop. The bridge registers every file descriptor of JUCE's event loop with one
+// host run loop (the message queue, which also carries the timer ticks, and whatever JUCE adds
+// or removes later, such as a window's display connection) and hands each readiness back to
+// JUCE, which then runs the queued work on the host's UI thread.
+//
+// Who attaches it. Every holder that is lent a run loop takes an attachment for as long as it
+// may be used:
+//   - the edit controller, with the run loop its host context offers, from initialize to
+//     terminate (hosts that offer none there lend one to the editor only);
+//   - the editor view, with the run loop of its IPlugFrame, from attached to removed.
+//
+//   std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::Attach(runLoop);
+//   ...
+//   attachment.reset();  // letting go
+//
+// Attach gives null for a null run loop.
+//
+// Several run loops. JUCE's descriptors are registered with exactly one run loop at a time, so
+// that no readiness is handled twice: the run loop of the oldest attachment still held (the
+// driving one). Attaching a run loop that is attached already shares that attachment. Another
+// run loop waits: when every holder of the driving run loop has let go, JUCE's descriptors move
+// to the oldest waiting run loop (an editor's run loop takes over from a terminated
+// controller's, a controller's from a removed editor's). When the last attachment goes, none
+// of JUCE's descriptors stays registered with any run loop. A descriptor that the driving run
+// loop refuses is logged (category "gui", warning) and left unserved.
+//
+// Threads: the host's UI thread only. Attach, letting go and the run loop's callbacks all run
+// there, and it is the thread that created JUCE's MessageManager (the controllers' and views'
+// JUCE initialiser does, on that thread; Attach creates the MessageManager when none exists).
+// The process-wide record of the attachments is guarded by a lock of its own, so that a
+// misplaced call corrupts nothing, but JUCE's own event loop is not thread-safe.
+//
+// Lifetime: an attachment holds a reference to its run loop until it goes, and goes before
+// JUCE's MessageManager does (the holders' JUCE initialiser outlives their attachment).
+
+#include "pluginterfaces/gui/iplugview.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace Meridane {
+namespace WrapperLib {
+
+class JuceRunLoopBridge
+{
+public:
+    static std::shared_ptr<JuceRunLoopBridge> Attach(Steinberg::Linux::IRunLoop* runLoop);
+
+    // The run loop that JUCE's descriptors are registered with now; null when none is
+    // attached.
+    static Steinberg::Linux::IRunLoop* GetDrivingRunLoop();
+    // How many of JUCE's descriptors the driving run loop holds now.
+    static std::size_t GetRegisteredCount();
+
+    ~JuceRunLoopBridge();
+    JuceRunLoopBridge(const JuceRunLoopBridge&) = delete;
+    JuceRunLoopBridge& operator=(const JuceRunLoopBridge&) = delete;
+
+    Steinberg::Linux::IRunLoop* GetRunLoop() const { return mRunLoop; }
+    // True while this attachment's run loop is the driving one.
+    bool IsDriving() const { return GetDrivingRunLoop() == mRunLoop; }
+
+private:
+    explicit JuceRunLoopBridge(Steinberg::Linux::IRunLoop* runLoop);
+
+    Steinberg::Linux::IRunLoop* mRunLoop;  // referenced while this attachment lives
+};
+
+}  // namespace WrapperLib
+}  // namespace Meridane
