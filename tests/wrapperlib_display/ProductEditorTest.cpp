@@ -91,7 +91,7 @@ protected:
     void ForwardEdits(std::size_t from)
     {
         std::vector<HostedPlugin::ParameterChange> changes;
-        const auto& edits = mPlugin.GetComponentHandler().mEdits;
+        const std::vector<RecordingComponentHandler::Edit> edits = mPlugin.GetComponentHandler().Edits();
         for (std::size_t i = from; i < edits.size(); ++i)
             if (edits[i].mKind == 'p')
                 changes.push_back({edits[i].mId, 0, edits[i].mValue});
@@ -134,10 +134,6 @@ protected:
 
 TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReachesTheProcessor)
 {
-#if !__has_include("jucemeridanelib/widgets/Slider.h")
-    // The product skin's knobs and bound buttons come with the widget library's sliders.
-    GTEST_SKIP() << "the standard widgets have no knobs yet: the product skin cannot build";
-#endif
     const int xErrors = EditorWindow::GetXErrorCount();
     ParamID cutoff = 0;
     ASSERT_TRUE(FindParameter("CutOff", cutoff));
@@ -175,7 +171,7 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     EXPECT_NEAR(0.2, StateValues().at("CUT_OFF"), 1e-6);
 
     // The user drags the knob upwards: the host hears a gesture, and the processor follows.
-    const std::size_t editsBefore = mPlugin.GetComponentHandler().mEdits.size();
+    const std::size_t editsBefore = mPlugin.GetComponentHandler().Edits().size();
     int x = 0;
     int y = 0;
     ASSERT_TRUE(window.WindowToScreen(knob.getCentreX(), knob.getCentreY(), x, y));
@@ -188,7 +184,7 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     window.RunLoop().RunFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-cutoff-dragged.png")));
 
-    const auto& edits = mPlugin.GetComponentHandler().mEdits;
+    const std::vector<RecordingComponentHandler::Edit> edits = mPlugin.GetComponentHandler().Edits();
     std::vector<char> kinds;
     ParamValue last = -1.0;
     for (std::size_t i = editsBefore; i < edits.size(); ++i)

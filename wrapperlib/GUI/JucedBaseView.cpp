@@ -1,7 +1,7 @@
 #include "wrapperlib/GUI/JucedBaseView.h"
 
-#include "wrapperlib/GUI/JuceEventLoopBridge.h"
 #include "wrapperlib/GUI/JucedViewComp.h"
+#include "wrapperlib/MessageThread/JuceRunLoopBridge.h"
 #include "wrapperlib/MessageThread/PluginMessageThread.h"
 #include "wrapperlib/SdkHelpers/VirtualKeyCodes.h"
 #include "wrapperlib/VST3/BaseController.h"
@@ -287,7 +287,10 @@ void JucedBaseView::AttachRunLoop()
     }
     // One thread for the editor and the controller: the run loop serves JUCE's events (the
     // widgets) and the controller's message thread (its changes, timers and posted calls).
-    mEventLoopBridge = std::make_unique<JuceEventLoopBridge>(runLoop);
+    mJuceLoop = JuceRunLoopBridge::Attach(runLoop);
+    Steinberg::IPtr<Linux::ITimerHandler> sweep = JuceRunLoopBridge::MakeSweepTimer();
+    if (runLoop->registerTimer(sweep, JuceRunLoopBridge::kSweepMs) == kResultTrue)
+        mSweepTimer = sweep;
     mMessageThread = std::dynamic_pointer_cast<PluginMessageThread>(mController.GetMessageThread());
     mRunLoopLent = mMessageThread != nullptr && mMessageThread->AttachHostRunLoop(runLoop);
     if (!mRunLoopLent)
@@ -298,8 +301,12 @@ void JucedBaseView::AttachRunLoop()
 
 void JucedBaseView::DetachRunLoop()
 {
-    // JUCE's events stop first: no widget runs once the controller's calls have left the loop.
-    mEventLoopBridge.reset();
+    // The view lets go of JUCE's loop first (it keeps turning only where the controller holds a
+    // run loop of its own), then the controller's calls leave the frame's run loop.
+    if (mSweepTimer != nullptr)
+        mJuceLoop->GetRunLoop()->unregisterTimer(mSweepTimer);
+    mSweepTimer = nullptr;
+    mJuceLoop.reset();
     if (mMessageThread != nullptr && mRunLoopLent)
         mMessageThread->DetachHostRunLoop();
     mRunLoopLent = false;

@@ -14,7 +14,8 @@
 //   never resizes itself from onSize; a size change of the interface goes to the host through
 //   IPlugFrame::resizeView (JucedViewComp::ResizeChildren). canResize is false.
 // - events: JUCE's message thread is the host's UI thread. While attached, the view serves
-//   JUCE's event loop from the frame's run loop (JuceEventLoopBridge) and lends that run loop
+//   JUCE's event loop from the frame's run loop (a JuceRunLoopBridge attachment, with its sweep
+//   timer for the events Xlib has already read) and lends that run loop
 //   to the controller's message thread (BaseController::GetMessageThread, the module's
 //   PluginMessageThread: AttachHostRunLoop), so that the widgets and the controller's code run
 //   on one thread, the host's UI thread. removed and the destructor take both off the run loop
@@ -52,7 +53,7 @@ class UIBuilder;
 namespace WrapperLib {
 
 class BaseController;
-class JuceEventLoopBridge;
+class JuceRunLoopBridge;
 class JucedViewComp;
 class PluginMessageThread;
 
@@ -175,7 +176,8 @@ private:
     bool mContentScaleSet = false;
     double mContentScale = 1.0;
     std::shared_ptr<const JuceMeridaneLib::DeclarativeUI::IDisplays> mDisplays;
-    std::unique_ptr<JuceEventLoopBridge> mEventLoopBridge;
+    std::shared_ptr<JuceRunLoopBridge> mJuceLoop;
+    Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mSweepTimer;  // registered with its run loop
     std::shared_ptr<PluginMessageThread> mMessageThread;
     bool mRunLoopLent = false;
 };
