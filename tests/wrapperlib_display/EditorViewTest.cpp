@@ -130,15 +130,17 @@ TEST_F(EditorTest, AttachedEmbedsTheViewAndRemovedTakesItOut)
 TEST_F(EditorTest, TheHostsRunLoopServesTheEditorWhileItIsAttached)
 {
     using Meridane::WrapperLib::PluginMessageThread;
-    auto controller = MakeEditorController();
+    // The controller on the plug-in's own message thread, as in the product.
+    const std::shared_ptr<PluginMessageThread> thread = PluginMessageThread::Acquire();
+    auto controller = MakeReadyController(kProduct, thread);
+    ASSERT_EQ(controller->GetMessageThread(), thread);
     auto view = CreateView(*controller);
     EditorWindow window;
     std::string error;
     ASSERT_TRUE(window.Open(view, error)) << error;
-    // JUCE's descriptors and one catch-all timer, and the framework's message thread.
+    // JUCE's descriptors and its sweep timer, and the controller's message thread.
     EXPECT_GE(window.RunLoop().GetEventHandlerCount(), 2u);
     EXPECT_GE(window.RunLoop().GetTimerCount(), 1u);
-    const std::shared_ptr<PluginMessageThread> thread = PluginMessageThread::Acquire();
     EXPECT_TRUE(thread->UsesHostRunLoop());
 
     // JUCE's messages and the framework's callbacks arrive through the host's loop only.

@@ -91,7 +91,8 @@ protected:
     void ForwardEdits(std::size_t from)
     {
         std::vector<HostedPlugin::ParameterChange> changes;
-        const std::vector<RecordingComponentHandler::Edit> edits = mPlugin.GetComponentHandler().Edits();
+        const std::vector<RecordingComponentHandler::Edit> edits =
+            mPlugin.GetComponentHandler().Edits();
         for (std::size_t i = from; i < edits.size(); ++i)
             if (edits[i].mKind == 'p')
                 changes.push_back({edits[i].mId, 0, edits[i].mValue});
@@ -184,7 +185,8 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     window.RunLoop().RunFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-cutoff-dragged.png")));
 
-    const std::vector<RecordingComponentHandler::Edit> edits = mPlugin.GetComponentHandler().Edits();
+    const std::vector<RecordingComponentHandler::Edit> edits =
+        mPlugin.GetComponentHandler().Edits();
     std::vector<char> kinds;
     ParamValue last = -1.0;
     for (std::size_t i = editsBefore; i < edits.size(); ++i)

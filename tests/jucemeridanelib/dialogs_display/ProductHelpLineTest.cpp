@@ -33,6 +33,7 @@ namespace {
 constexpr ParamId kInternal = 0x80000000u;
 constexpr ParamId kHovered = kInternal + 1;
 constexpr ParamId kHelp = kInternal + 2;
+constexpr ParamId kSize = kInternal + 3;
 constexpr ParamId kCutoff = 3;
 constexpr int kCutoffEngineIndex = 57;
 
@@ -72,6 +73,8 @@ protected:
         AddStandardWidgetElements(*mBuilder);
         mModel.mParams[kHovered] = TarnixTest::FakeParameter("TOOLTIP_UPDATE", 0.0f, 0.0f);
         mModel.mParams[kHelp] = TarnixTest::FakeParameter("TOOLTIP_TEXT", 0.0f, 0.0f, {}, {}, true);
+        // The interface size at 1x, one item per resolution of the skin, as the product has it.
+        mModel.mParams[kSize] = TarnixTest::FakeParameter("Size", 0.0f, 0.0f, {"1x", "2x"});
         mModel.mParams[kCutoff] = TarnixTest::FakeParameter("CUT_OFF", 0.5f, 0.5f);
         mModel.mParams[kCutoff].mDisplayName = "Cutoff";
         mModel.mParams[kCutoff].mEngineId = kCutoffEngineIndex;
@@ -151,14 +154,15 @@ TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)
         dynamic_cast<MessageManagerControlled*>(Component(UIBuilder::kMessageManagerName));
     ASSERT_NE(helpLine, nullptr);
 
-    // Every bound widget has its parameter help.
+    // Every bound widget has its parameter help, but the help line itself, whose parameters
+    // are the internal ones that carry the help.
     ParamTooltipManager* params = mBuilder->GetContext().mParamTooltipManager;
     ASSERT_NE(params, nullptr);
     std::vector<SmartComponent*> bound;
     CollectBound(*mRoot, bound);
     ASSERT_GT(bound.size(), 100u);
     for (SmartComponent* widget : bound)
-        EXPECT_TRUE(params->IsRecorded(widget)) << widget->getName();
+        EXPECT_TRUE(widget == helpLine || params->IsRecorded(widget)) << widget->getName();
 
     mRoot->addToDesktop(0);
     mRoot->setVisible(true);
