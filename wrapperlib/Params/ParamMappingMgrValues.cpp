@@ -106,10 +106,8 @@ void ParamMappingMgr::OnMappableChanged(ParamID inId, const ParamValue& inValue,
 
 void ParamMappingMgr::ApplyMappable(int32_t inMappable, float inValue, int32_t inOrigin)
 {
-    // A saved state holds a macro and its targets as they were: its macro values move no
-    // target (the bases are recomputed once the state is in place, OnPresetLoaded).
     if (inOrigin == kSenderMidiTakeover || inOrigin == kSenderMacroTargets ||
-        inOrigin == kSenderDirectControl || inOrigin == kSenderSavedState)
+        inOrigin == kSenderDirectControl)
         return;
     const MappableInfo* info = FindMappable(inMappable);
     if (info == nullptr)
@@ -122,7 +120,8 @@ void ParamMappingMgr::ApplyMappable(int32_t inMappable, float inValue, int32_t i
         return;
     }
     // A preset or a saved state holds its targets' values with every macro's share already in
-    // them: a mappable it loads rebases its targets instead of moving them a second time.
+    // them: a mappable it loads rebases its targets instead of moving them a second time (and
+    // every base is computed again once the whole state is in place, OnPresetLoaded).
     const bool loaded = inOrigin == kSenderSavedState || inOrigin == kSenderPresetLoading;
     const int32_t nbMapping = info->mNbMapping;
     for (int32_t n = 0; n < nbMapping; ++n)

@@ -38,12 +38,22 @@ ALSA_JACK_PLUGIN = "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_jack
 ALSA_DEVICE = "Tarnix Test Output"
 DEFAULT_CUTOFF = 0.5
 FAILURES = []
+# The log of the program's latest run, shown once with the first failure that follows it (CI
+# keeps no files).
+LATEST_LOG = {"text": "", "shown": True}
 
 
 def check(condition, message):
     if not condition:
         FAILURES.append(message)
         print("FAIL: " + message, flush=True)
+        if not LATEST_LOG["shown"]:
+            LATEST_LOG["shown"] = True
+            # The resource search's lists of folders tried are left out.
+            lines = [line for line in LATEST_LOG["text"].splitlines()
+                     if line.strip() and not line.startswith(("/", "bitmap/"))]
+            print("--- the end of that run's log ---\n%s\n---" % "\n".join(lines[-40:]),
+                  flush=True)
     return condition
 
 
@@ -102,7 +112,20 @@ def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe
             program.send_signal(signal.SIGKILL)
             status = "killed"
     with open(log_path, errors="replace") as log:
-        return status, log.read(), probe_output
+        text = log.read()
+    LATEST_LOG.update(text=text, shown=False)
+    return status, text, probe_output
+
+
+def measured_run(label, *args, **kwargs):
+    """run_tarnix3, once more when every window of the probe's measure held a late cycle (a
+    machine too busy for the figure to mean anything)."""
+    result = run_tarnix3(*args, **kwargs)
+    if "clean=0" in result[2]:
+        print("%s: every measured window held a late cycle, run again: %s"
+              % (label, result[2].strip()), flush=True)
+        result = run_tarnix3(*args, **kwargs)
+    return result
 
 
 def pitch_of(probe_output):
@@ -116,6 +139,9 @@ def saved_cutoff(args, env, folder):
                              os.path.join(folder, "lastpresetc.pref"), CUTOFF_ID],
                             env=env, capture_output=True, text=True, timeout=60)
     match = re.search(r"value=([0-9.eE+-]+)", result.stdout)
+    if not match:
+        print("the state probe found no value (status %s):\n%s%s"
+              % (result.returncode, result.stdout, result.stderr[-3000:]), flush=True)
     return float(match.group(1)) if match else None
 
 
@@ -173,7 +199,7 @@ def main():
         }))
 
         # CC 74 moves the filter cutoff (the default MIDI configuration) to 90/127.
-        status, log, probe = run_tarnix3(args, env, 5, ["--cc", "74:90"])
+        status, log, probe = measured_run("run 1", args, env, 5, ["--cc", "74:90"])
         print("run 1: status %s, probe: %s" % (status, probe.strip()), flush=True)
         check(status == 0, "the first run ends with status 0 (got %s)" % status)
         pitch = pitch_of(probe)
@@ -186,7 +212,7 @@ def main():
         check(first is not None and abs(first - DEFAULT_CUTOFF) > 0.05,
               "the first run saved the cutoff the controller set (%s)" % first)
 
-        status, log, probe = run_tarnix3(args, env, 5, [],
+        status, log, probe = measured_run("run 2", args, env, 5, [],
                                          while_running=lambda: press_preferences_twice(env))
         print("run 2: status %s, probe: %s" % (status, probe.strip()), flush=True)
         check(status == 0, "the second run ends with status 0 while its dialog runs (got %s)"
@@ -212,8 +238,8 @@ def main():
                 "AudioDeviceOutputSampleRate": "48000",
                 "MidiDevice_1": "Tarnix3 JACK MIDI In",
             }))
-            status, log, probe = run_tarnix3(args, dict(env, HOME=home), 5, ["--alsa"],
-                                             probe_first=True)
+            status, log, probe = measured_run("ALSA run", args, dict(env, HOME=home), 5,
+                                              ["--alsa"], probe_first=True)
             print("ALSA run: status %s, probe: %s" % (status, probe.strip()), flush=True)
             check(status == 0, "the ALSA run ends with status 0 (got %s)" % status)
             check("HOST Device [type : ALSA] successfully initialised" in log,
