@@ -228,10 +228,19 @@ TEST_F(LoggerOutputViewTest, TheLogFeedsTheViewAndForgetsItWhenItGoes)
     for (int round = 0; round < 20; ++round)
     {
         auto view = std::make_unique<LoggerOutputView>("Log");
-        log.Log(Meridane::kLogGui, CLog::kError, "round ", round, " failed");
-        view->DrainPendingLines();
-        const std::string text = view->GetDocument().getAllContent().toStdString();
-        EXPECT_NE(text.find("round " + std::to_string(round) + " failed"), std::string::npos);
+        // The view's queue is bounded and the flood may fill it, which drops a line by design:
+        // once drained, the queue has room for the round's line again.
+        const std::string line = "round " + std::to_string(round) + " failed";
+        bool shown = false;
+        for (int attempt = 0; attempt < 50 && !shown; ++attempt)
+        {
+            view->DrainPendingLines();
+            log.Log(Meridane::kLogGui, CLog::kError, line);
+            view->DrainPendingLines();
+            shown =
+                view->GetDocument().getAllContent().toStdString().find(line) != std::string::npos;
+        }
+        EXPECT_TRUE(shown) << line;
         // The view's line is coloured as an error.
         const int lineIndex = [&] {
             for (int i = 0; i < view->GetDocument().getNumLines(); ++i)
@@ -239,9 +248,13 @@ TEST_F(LoggerOutputViewTest, TheLogFeedsTheViewAndForgetsItWhenItGoes)
                     return i;
             return -1;
         }();
-        ASSERT_GE(lineIndex, 0);
-        EXPECT_EQ(TokenTypes(view->GetDocument().getLine(lineIndex).toStdString()).front(),
-                  CLog::kError);
+        // No ASSERT here: the logging threads must be stopped and joined whatever happens.
+        EXPECT_GE(lineIndex, 0);
+        if (lineIndex >= 0)
+        {
+            EXPECT_EQ(TokenTypes(view->GetDocument().getLine(lineIndex).toStdString()).front(),
+                      CLog::kError);
+        }
         view.reset();
     }
     stop = true;
