@@ -3,11 +3,15 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# tarnix_test_suite(<name> FOLDER <dir> LIBS <libs...> [DISPLAY])
+# tarnix_test_suite(<name> FOLDER <dir> LIBS <libs...> [DISPLAY [SCREEN <WxHxDepth>]])
 # DISPLAY: the tests open real windows; each runs under a virtual X display (xvfb-run, Debian's
-# xvfb), one at a time. Prefer tests that paint into images, which need no display.
+# xvfb), one at a time, whose screen is 1280x1024x24 unless SCREEN says otherwise. Prefer tests
+# that paint into images, which need no display.
 function(tarnix_test_suite name)
-  cmake_parse_arguments(ARG "DISPLAY" "FOLDER" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "FOLDER;SCREEN" "LIBS" ${ARGN})
+  if(NOT ARG_SCREEN)
+    set(ARG_SCREEN "1280x1024x24")
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_FOLDER}/*.cpp")
   if(NOT sources)
@@ -27,7 +31,7 @@ function(tarnix_test_suite name)
     find_program(TARNIX_XVFB_RUN xvfb-run REQUIRED)
     # The runner starts a private X server per test; listing the tests needs none.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-      "${TARNIX_XVFB_RUN};--auto-servernum;--server-args=-screen 0 1280x1024x24 -nolisten tcp")
+      "${TARNIX_XVFB_RUN};--auto-servernum;--server-args=-screen 0 ${ARG_SCREEN} -nolisten tcp")
     set(display_properties RESOURCE_LOCK xvfb)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60

@@ -60,6 +60,8 @@ RULES = {
     "jucemeridanelib/SkinPictures": ["basictools"],
     "jucemeridanelib/widgets": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
                                 "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
+    "jucemeridanelib/dialogs": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
+                                "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
     "standalonevst3": _TOP,
     # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
     # only the foundation and the SDK helpers.

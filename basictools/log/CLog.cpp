@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iomanip>
+#include <thread>
 
 namespace Meridane {
 
@@ -118,8 +119,42 @@ void CLog::Write(const char* category, int level, const std::ostringstream& mess
     {
         GetSink().Write(line);
     }
-    if (Output* output = mOutput.load(std::memory_order_acquire))
+    CallOutput(line);
+}
+
+void CLog::CallOutput(const std::string& line)
+{
+    std::atomic<std::uint32_t>& calls =
+        mOutputCalls[mOutputEpoch.load(std::memory_order_seq_cst) & 1u];
+    calls.fetch_add(1, std::memory_order_seq_cst);
+    if (Output* output = mOutput.load(std::memory_order_seq_cst))
         output->OnLogLine(line);
+    calls.fetch_sub(1, std::memory_order_release);
+}
+
+void CLog::WaitForOutputCalls()
+{
+    // A call counted in the previous half may still hold the old listener; calls that start
+    // from now on read the new one.
+    const std::uint32_t previous = mOutputEpoch.fetch_add(1, std::memory_order_seq_cst) & 1u;
+    while (mOutputCalls[previous].load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+}
+
+CLog::Output* CLog::SetOutput(Output* output)
+{
+    const std::lock_guard<std::mutex> lock(mOutputReplaceMutex);
+    Output* previous = mOutput.exchange(output, std::memory_order_seq_cst);
+    WaitForOutputCalls();
+    return previous;
+}
+
+void CLog::RemoveOutput(Output* output, Output* replacement)
+{
+    const std::lock_guard<std::mutex> lock(mOutputReplaceMutex);
+    Output* expected = output;
+    if (mOutput.compare_exchange_strong(expected, replacement, std::memory_order_seq_cst))
+        WaitForOutputCalls();
 }
 
 std::string CLog::FormatLine(const char* category, int level,

@@ -39,6 +39,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <shared_mutex>
 #include <sstream>
 #include <stdexcept>
@@ -190,11 +191,14 @@ public:
     void SetRingOutput(bool enabled) { mRingOutput = enabled; }
 
     // Registers `output` as the on-screen listener (nullptr: none) and returns the one it
-    // replaces. Any thread; a line being written meanwhile goes to either of the two.
-    Output* SetOutput(Output* output)
-    {
-        return mOutput.exchange(output, std::memory_order_acq_rel);
-    }
+    // replaces. A line being written meanwhile goes to either of the two; once SetOutput
+    // returns, no log call is inside the replaced listener any more (it waits for those that
+    // were, which the logging threads never do), so the listener may go. Any thread, but never
+    // from inside OnLogLine.
+    Output* SetOutput(Output* output);
+    // Takes `output` out, putting `replacement` in its place, when it is the registered
+    // listener (another one stays), and waits as SetOutput does. Same threads as SetOutput.
+    void RemoveOutput(Output* output, Output* replacement = nullptr);
 
 private:
     friend class CSingleton<CLog>;
@@ -219,6 +223,15 @@ private:
     std::int64_t mStartTicks = 0;
     std::atomic<bool> mRingOutput{false};
     std::atomic<Output*> mOutput{nullptr};  // the on-screen listener
+    // The log calls inside the listener, counted in two halves by the parity of the epoch that
+    // SetOutput and RemoveOutput advance: a replacement waits only for the half that was current
+    // before it, so it ends even while other threads keep logging.
+    std::atomic<std::uint32_t> mOutputEpoch{0};
+    std::atomic<std::uint32_t> mOutputCalls[2] = {};
+    std::mutex mOutputReplaceMutex;  // one replacement at a time; never taken by a logging thread
+
+    void CallOutput(const std::string& line);
+    void WaitForOutputCalls();
 };
 
 inline CLog::ScopedOutput::ScopedOutput(Output& output)

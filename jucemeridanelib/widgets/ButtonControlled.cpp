@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/ButtonControlled.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
+
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
@@ -72,6 +74,7 @@ ButtonControlled* ButtonControlled::Create(XmlNode* node, const std::string& nam
     if (std::string(node->name(), node->name_size()) == "icon-buttoncontrolled")
         button->SetIcon(GetIconAttribute(node, context));
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *button);
+    RecordParameterTooltip(context, params, *button, *button);
     button->InitMidiAssignables(builder.GetMidiAssignmentManager(), button.get());
 
     const XmlNode* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"),

@@ -1,6 +1,7 @@
 #include "jucemeridanelib/widgets/CircularButton.h"
 
 #include "jucemeridanelib/widgets/ButtonControlled.h"
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
@@ -39,6 +40,7 @@ CircularButton* CircularButton::Create(XmlNode* node, const std::string& name,
     button->LoadStateImages(toggle, "circularbutton", "CircularButton");
     button->ApplyStateColours(toggle, false);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *button);
+    RecordParameterTooltip(context, params, *button, *button);
     button->InitMidiAssignables(builder.GetMidiAssignmentManager(), button.get());
     return button.release();
 }

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/DoubleSlider.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -28,6 +29,7 @@ DoubleSlider* DoubleSlider::Create(XmlNode* node, const std::string& name,
     slider->LoadPicture(attributes, "double slider", "DoubleSlider");
     slider->SetSizeFromImage(kImageName);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *slider);
+    RecordParameterTooltip(context, params, *slider, *slider);
     slider->InitMidiAssignables(builder.GetMidiAssignmentManager(), slider.get());
     return slider.release();
 }

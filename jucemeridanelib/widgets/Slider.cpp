@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/widgets/Slider.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -175,6 +176,7 @@ Slider* Slider::Create(XmlNode* node, const std::string& name, DeclarativeUI::UI
         slider->SetTypeValue(true);
     slider->SetSizeFromImage(kImageName);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *slider);
+    RecordParameterTooltip(context, params, *slider, *slider);
     slider->InitMidiAssignables(builder.GetMidiAssignmentManager(), slider.get());
     return slider.release();
 }

@@ -4,7 +4,9 @@
 #include "jucemeridanelib/widgets/ButtonControlled.h"
 #include "jucemeridanelib/widgets/CircularButton.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
+#include "jucemeridanelib/widgets/MessageElements.h"
 #include "jucemeridanelib/widgets/Slider.h"
+#include "jucemeridanelib/widgets/VeliskWaveDrawer.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -40,6 +42,8 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("fader", Row<Slider>(true));
     builder.AddComponentElement("double_knob", Row<DoubleSlider>(true));
     builder.AddComponentElement("double_fader", Row<DoubleSlider>(true));
+    builder.AddComponentElement(VeliskWaveDrawer::kElement, Row<VeliskWaveDrawer>(false));
+    AddMessageElements(builder);
 }
 
 }  // namespace JuceMeridaneLib

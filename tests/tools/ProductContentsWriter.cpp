@@ -104,6 +104,7 @@ struct Design
     std::string attributes;     // further attributes, written as they are
     std::string engineName;     // for non-engine parameters: processor_paramname
     float defaultValue = 0.0f;  // for non-engine float parameters
+    int defaultItem = 0;        // for non-engine discrete parameters
     int dataSize = -1;          // >= 0: a data parameter of that many bytes
 };
 
@@ -558,6 +559,21 @@ const std::vector<std::string>& ItemsOf(const Design& inDesign)
     std::exit(2);
 }
 
+// The interface size, after every other parameter so that no id moves: one item per
+// resolution of the skin, kept in the preferences. The largest is the default, so that the
+// first editor opens at the largest size the screen holds (FitToScreen keeps it when it fits).
+Design SizeDesign()
+{
+    Design d;
+    d.group = Group::kInternal;
+    d.name = "Size";
+    d.items = {"1x", "2x"};
+    d.defaultItem = 1;
+    d.attributes = "savedinpreffile=\"1\" transmittedtoprocessor=\"0\"";
+    d.engineName = kDontTransmit;
+    return d;
+}
+
 class Writer
 {
 public:
@@ -612,8 +628,9 @@ public:
              << "      <param name=\"\" paramid=\"0\" processor_instance=\"" << kInstance
              << "\" processor_paramname=\"" << kDontTransmit
              << "\" defaultvalnorm=\"0\" notsetmodified=\"1\"/>\n"
-             << "    </block>\n"
-             << "  </internal>\n</rootnode>\n";
+             << "    </block>\n";
+        WriteParam(SizeDesign(), id + 128);
+        mOut << "  </internal>\n</rootnode>\n";
         return mOut.str();
     }
 
@@ -705,7 +722,7 @@ private:
         {
             float stored = 0.0f;
             mTable.ReadValue(d.id, mProgram.Bytes(), &stored);
-            WriteDefaultItem(d, name, row != nullptr ? StepOf(d.steps, stored) : 0);
+            WriteDefaultItem(d, name, row != nullptr ? StepOf(d.steps, stored) : d.defaultItem);
         }
         else
         {

@@ -30,6 +30,18 @@ public:
     }
 };
 
+// Runs JUCE's callback of every descriptor, for what Xlib has queued without the descriptor
+// becoming readable.
+class SweepTimer final : public RunLoopHandler<Linux::ITimerHandler>
+{
+public:
+    void PLUGIN_API onTimer() override
+    {
+        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+    }
+};
+
 // JUCE's descriptors registered with one run loop, following JUCE's changes.
 class Driver final : private juce::LinuxEventLoopInternal::Listener
 {
@@ -149,6 +161,11 @@ std::shared_ptr<JuceRunLoopBridge> JuceRunLoopBridge::Attach(Linux::IRunLoop* ru
     registry.mAttachments.emplace_back(attachment.get(), attachment);
     registry.Rearrange();
     return attachment;
+}
+
+IPtr<Linux::ITimerHandler> JuceRunLoopBridge::MakeSweepTimer()
+{
+    return owned(static_cast<Linux::ITimerHandler*>(new SweepTimer()));
 }
 
 Linux::IRunLoop* JuceRunLoopBridge::GetDrivingRunLoop()

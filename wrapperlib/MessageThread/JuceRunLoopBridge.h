@@ -23,6 +23,12 @@
 //
 // Attach gives null for a null run loop.
 //
+// Events already read. Xlib may read a window's events into its own queue while JUCE paints or
+// waits for a reply; those events leave the display connection's descriptor silent. A holder
+// with windows (the editor view) therefore also registers a short sweep timer with its run loop
+// (MakeSweepTimer, every kSweepMs): each tick runs JUCE's callback of every descriptor, which
+// takes whatever is queued and returns at once when nothing is.
+//
 // Several run loops. JUCE's descriptors are registered with exactly one run loop at a time, so
 // that no readiness is handled twice: the run loop of the oldest attachment still held (the
 // driving one). Attaching a run loop that is attached already shares that attachment. Another
@@ -41,6 +47,7 @@
 // Lifetime: an attachment holds a reference to its run loop until it goes, and goes before
 // JUCE's MessageManager does (the holders' JUCE initialiser outlives their attachment).
 
+#include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <cstddef>
@@ -59,6 +66,12 @@ public:
     static Steinberg::Linux::IRunLoop* GetDrivingRunLoop();
     // How many of JUCE's descriptors the driving run loop holds now.
     static std::size_t GetRegisteredCount();
+
+    // The period of the sweep timer.
+    static constexpr Steinberg::Linux::TimerInterval kSweepMs = 10;
+    // A new sweep timer for the holder to register with its run loop (and unregister before it
+    // lets go of its attachment).
+    static Steinberg::IPtr<Steinberg::Linux::ITimerHandler> MakeSweepTimer();
 
     ~JuceRunLoopBridge();
     JuceRunLoopBridge(const JuceRunLoopBridge&) = delete;

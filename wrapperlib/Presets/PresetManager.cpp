@@ -317,8 +317,10 @@ bool PresetManager::ApplyStateToSlot(const PresetData& inPreset, int inSlot)
 
 void PresetManager::SetCurrentSlot(int inSlot)
 {
-    // The editor's per-slot interface is rebuilt by the editor once it exists.
     IPresetManager::SetCurrentSlot(inSlot);
+    // An extra slot's interface follows the instrument the preset put there.
+    if (mController != nullptr && inSlot > 0)
+        mController->RebuildSlotGui(static_cast<uint32_t>(inSlot));
 }
 
 void PresetManager::ConvertCurrentEditedPresetFromSingleToMulti()

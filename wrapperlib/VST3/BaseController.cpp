@@ -9,6 +9,8 @@
 #include "jucemeridanelib/Preset/FactoryPresetInstall.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "wrapperlib/GUI/JucedViewComp.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
 #include "wrapperlib/MessageThread/JuceRunLoopBridge.h"
@@ -112,6 +114,11 @@ BaseController::~BaseController()
     RunOnMessageThread("~BaseController", kNoPatienceLimit, [this] {
         if (mMessageListener != nullptr)
             mMessageListener->Detach();
+    });
+    // The GUI goes on the calling thread (JUCE's message thread), once no change reaches it
+    // from the message thread, and before what its widgets read.
+    DestroyGui();
+    RunOnMessageThread("~BaseController", kNoPatienceLimit, [this] {
         mValueTexts.reset();
         mPresetManager.reset();
         mStatePresetManager.reset();
@@ -380,6 +387,15 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
     Logger().Log(kLogExit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     bool failed = false;
     Steinberg::tresult result = Steinberg::kResultFalse;
+    // The editor is JUCE's and goes here, on the host's UI thread (JUCE's message thread): a
+    // view the host did not release (its destruction takes it and the controller's message
+    // thread off the host's run loop and clears mPlugView), then the GUI, before the rest runs
+    // on the controller's message thread and the UI library's last user takes its shared
+    // objects down.
+    for (int guard = 0; mPlugView != nullptr && guard < kMaxViewReleases; ++guard)
+        if (mPlugView->ReleaseView() == 0)
+            break;
+    DestroyGui();
     RunOnMessageThread("Meridane::WrapperLib::BaseController::terminate", kNoPatienceLimit, [&] {
         try
         {
@@ -414,11 +430,6 @@ void BaseController::TerminateSteps()
     mOutputMidiManager->Detach(*this);
     mParamMappingMgr->Terminate();
 
-    // A view the host did not release goes now; its destruction clears mPlugView.
-    for (int guard = 0; mPlugView != nullptr && guard < kMaxViewReleases; ++guard)
-        if (mPlugView->ReleaseView() == 0)
-            break;
-
     if (!mResourcesFolder.empty())
     {
         const std::string path = GetUserMidiConfigFile();
@@ -441,31 +452,12 @@ void BaseController::TerminateSteps()
     Logger().Log(kLogExit, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
 }
 
-void BaseController::ViewDestroyed(IControllerView* inView)
-{
-    if (mPlugView == inView)
-        mPlugView = nullptr;
-}
-
-void BaseController::RegisterJuceGui(BaseController* inController)
-{
-    if (inController->mJuceGuiRegistered)
-        return;
-    JuceGuiUserList::Register(inController);
-    inController->mJuceGuiRegistered = true;
-}
-
 void BaseController::UnregisterJuceGui(BaseController* inController)
 {
     if (!inController->mJuceGuiRegistered)
         return;
     JuceGuiUserList::Unregister(inController);
     inController->mJuceGuiRegistered = false;
-}
-
-Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString /*inName*/)
-{
-    return nullptr;
 }
 
 Steinberg::tresult PLUGIN_API BaseController::openHelp(Steinberg::TBool /*inOnlyCheck*/)

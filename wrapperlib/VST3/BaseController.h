@@ -50,6 +50,11 @@
 // Linux run loop, JUCE's own loop (its posted messages and windows, not the controller's work)
 // turns on the host's thread from initialize to terminate (JuceRunLoopBridge, attached and
 // released on the host's thread, outside the message thread's calls).
+// The editor (createView, its view and GUI) is JUCE's: it is made and taken down on the host's
+// UI thread, JUCE's message thread. While its view is attached, the view's run loop serves
+// both JUCE and the controller's message thread, so the widgets and the controller's code run
+// on that one thread; terminate and the destructor take the view and the GUI down there before
+// the rest of their work goes to the message thread.
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Standalone/StandaloneHostLink.h"
@@ -84,12 +89,17 @@ class NKSHostNotifier;
 
 namespace JuceMeridaneLib {
 struct PresetData;
-}
+namespace DeclarativeUI {
+class SmartComponent;
+class UIBuilder;
+}  // namespace DeclarativeUI
+}  // namespace JuceMeridaneLib
 
 namespace WrapperLib {
 
 class BaseControllerMessageListener;
 class IControllerView;
+class JucedViewComp;
 class JuceRunLoopBridge;
 class PresetManager;
 
@@ -197,7 +207,9 @@ public:
     // Likewise for a unit index it does not hold.
     Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 inIndex,
                                               Steinberg::Vst::UnitInfo& outInfo) override;
-    // No editor yet: null.
+    // The editor view (JucedBaseView) over the main GUI, which is built first when it does not
+    // exist yet (BaseControllerGui.cpp). The type name is not examined. Null, logged, when no
+    // view could be made.
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString inName) override;
     Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool inOnlyCheck) override;
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool inOnlyCheck) override;
@@ -381,6 +393,41 @@ public:
     void SetPlugView(IControllerView* inView) { mPlugView = inView; }
     void ViewDestroyed(IControllerView* inView);
     IControllerView* GetPlugView() const { return mPlugView; }
+    // Trace lines of the view's attach and removal.
+    void editorAttached(Steinberg::Vst::EditorView* inView) override;
+    void editorRemoved(Steinberg::Vst::EditorView* inView) override;
+
+    // --- The editor's GUI (BaseControllerGui.cpp); message thread ------------------------------
+    // The controller owns the GUI: the root component and one UI builder per slot (slot 0 the
+    // main GUI, slots 1 and 2 the GUIs of the instruments a multi preset places there, each
+    // inside the main GUI's container "Slot <n> View"). It outlives the views and goes at
+    // terminate.
+    // (Re)builds the main GUI from the description: a new root and main builder replace the
+    // old ones; an open view is given them. False when the description did not build.
+    bool BuildMainGui();
+    // Builds the GUI of slot 1 or 2 from "<instrument>_gui.xml" into its container, with the
+    // slot's toolbar parts moved into the main GUI's toolbar hosts.
+    bool BuildSlotGui(uint32_t inSlot, const std::string& inInstrumentName);
+    // Takes a slot's GUI down: toolbar parts moved back, connections from the root into it
+    // undone, builder and components deleted.
+    void UnloadSlotGui(uint32_t inSlot);
+    // After a preset was applied to slot 1 or 2: rebuilds its GUI when its instrument changed;
+    // a failure unloads it and emits the root's "SlotBuildGuiFailed" (slot - 1).
+    void RebuildSlotGui(uint32_t inSlot);
+    // Applies a resolution (and its bounds files) to the slot GUIs.
+    void SetSlotsResolution(const std::string& inResolution);
+    // The main GUI's bounds file of a resolution, "<base name>_<resolution>_bounds.xml",
+    // read from the user's data folder first, then from the resources, and written only into
+    // the user's data folder (GUI/BoundsFiles.h). Save writes every position (true when
+    // written); Load applies the file (false, after a Reset, without one); Reset writes the
+    // root's entry only (true when a file existed).
+    bool SaveBounds(const std::string& inResolution);
+    bool LoadBounds(const std::string& inResolution);
+    bool ResetBounds(const std::string& inResolution);
+    JucedViewComp* GetRootComponent() const { return mRootComponent.get(); }
+    JuceMeridaneLib::DeclarativeUI::UIBuilder* GetGuiBuilder(uint32_t inSlot) const;
+    // The instrument whose GUI slot 1 or 2 shows, "" when none.
+    std::string GetSlotGuiName(uint32_t inSlot) const;
 
     // Process-wide list of the controllers that use the UI library (JuceGuiUserList.h).
     static void RegisterJuceGui(BaseController* inController);
@@ -456,6 +503,13 @@ private:
 
     // The parameter of an id without a log when there is none.
     BaseParameter* FindParam(ParamID inId);
+    // Deletes the GUI (builders first); terminate and the destructor.
+    void DestroyGui();
+    // A UI builder for a slot whose components go under inParent.
+    std::unique_ptr<JuceMeridaneLib::DeclarativeUI::UIBuilder> MakeGuiBuilder(
+        uint32_t inSlot, JuceMeridaneLib::DeclarativeUI::SmartComponent* inParent);
+    // The user data folder's plug-in preferences hold no entry (first use).
+    bool HasNoPreferences();
     void DeriveDescriptionPaths();
     Steinberg::tresult InitializeSteps();
     void TerminateSteps();
@@ -496,6 +550,10 @@ private:
     int32_t mSetStateCount = 0;
     std::atomic<int32_t> mSyncStatus{0};
     IControllerView* mPlugView = nullptr;
+    // The GUI: the root, then the builders (which go first: their actions watch the tree).
+    std::unique_ptr<JucedViewComp> mRootComponent;
+    std::array<std::unique_ptr<JuceMeridaneLib::DeclarativeUI::UIBuilder>, kNbSlots> mGuiBuilders;
+    bool mMainGuiBuilt = false;
     uint32_t mSenderCounter = kSenderFirstListenerToken;
     std::array<std::vector<std::unique_ptr<InternalParam>>, kNbSlots> mSlotInternalParameters;
     // Slot 0's entry stays empty: its parameters are the SDK container's.

@@ -37,6 +37,10 @@ public:
     bool SaveAllParameters() override;
     bool GetPreference(const std::string& inName, float& outValue) override;
     void SetPreference(const std::string& inName, float inValue) override;
+    bool HasEntries() override
+    {
+        return !mPreferences.GetParamValues().empty() || !mPreferences.GetGuiValues().empty();
+    }
 
     const Preferences& GetPreferences() const { return mPreferences; }
 

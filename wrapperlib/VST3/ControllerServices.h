@@ -186,6 +186,8 @@ public:
     // Named settings of the user interface, kept beside the parameters.
     virtual bool GetPreference(const std::string& inName, float& outValue) = 0;
     virtual void SetPreference(const std::string& inName, float inValue) = 0;
+    // The preferences hold at least one entry (the user has used the plug-in before).
+    virtual bool HasEntries() { return false; }
 };
 
 // How a controller creates its collaborators. The member ones at construction, the preset

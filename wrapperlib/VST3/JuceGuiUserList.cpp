@@ -80,6 +80,12 @@ void JuceGuiUserList::SetHooks(Hook inOnFirstUser, Hook inOnLastUser)
     sOnLastUser = std::move(inOnLastUser);
 }
 
+bool JuceGuiUserList::HasHooks()
+{
+    std::lock_guard<std::mutex> lock(sMutex);
+    return sOnFirstUser || sOnLastUser;
+}
+
 void JuceGuiUserList::RunHook(const Hook& inHook, const char* inName)
 {
     if (!inHook)

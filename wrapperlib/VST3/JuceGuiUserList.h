@@ -8,8 +8,8 @@
 // and feel and image manager singletons, so that the next user starts afresh). Registrations
 // in between log how many controllers are running (category "gui").
 //
-// Hooks are installed once by the module that links the UI library; without them nothing runs
-// but the log lines. A hook that throws is logged and the list stays consistent.
+// The controller installs the UI library's hooks before it registers whenever none are set
+// (tests set their own); without hooks nothing runs but the log lines. A hook that throws is logged and the list stays consistent.
 //
 // Threads: registrations come from the host's message thread; a mutex keeps the list whole
 // anyway. The hooks run outside the lock, on the registering thread.
@@ -33,6 +33,8 @@ public:
     static std::size_t GetCount();
     // Replaces the hooks (either may be empty).
     static void SetHooks(Hook inOnFirstUser, Hook inOnLastUser);
+    // Either hook is set.
+    static bool HasHooks();
 
 private:
     static void RunHook(const Hook& inHook, const char* inName);

@@ -86,8 +86,8 @@ void BM_PaintWholeSkin(benchmark::State& state)
     const int scale = static_cast<int>(state.range(0));
     Prepare(scale == 1 ? "1x" : "2x");
     Editor editor;
-    editor.mRoot->setSize(1280 * scale, 800 * scale);
-    juce::Image image(juce::Image::ARGB, 1280 * scale, 800 * scale, true);
+    editor.mRoot->setSize(1280 * scale, 824 * scale);
+    juce::Image image(juce::Image::ARGB, 1280 * scale, 824 * scale, true);
     for (auto _ : state)
     {
         juce::Graphics g(image);

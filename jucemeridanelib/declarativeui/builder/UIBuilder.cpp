@@ -82,6 +82,7 @@ UIBuilder::~UIBuilder()
     mLayouts.clear();
     mPredefinedStyles.clear();
     mContext.mPredefinedStyles.clear();
+    DeleteSharedObjects();
 }
 
 void UIBuilder::RegisterBuiltInElements()
@@ -115,6 +116,72 @@ void UIBuilder::AddComponentElement(const std::string& elementName, ComponentEle
 void UIBuilder::AddActionElement(const std::string& elementName, ActionElement element)
 {
     mActionElements[elementName] = std::move(element);
+}
+
+void UIBuilder::AddSharedComponentElement(const std::string& elementName,
+                                          SharedComponentFactory create)
+{
+    mSharedComponentElements[elementName] = std::move(create);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shared objects
+
+void UIBuilder::SetTextTooltipManager(std::unique_ptr<ITooltipRecorder> manager)
+{
+    mTextTooltipManager = std::move(manager);
+}
+
+void UIBuilder::SetParamTooltipManager(std::unique_ptr<ISmartComponentListener> manager)
+{
+    mParamTooltipManager = std::move(manager);
+}
+
+void UIBuilder::SetMessageManager(std::unique_ptr<SmartComponent> manager,
+                                  const std::string& parentName)
+{
+    if (mTextTooltipManager != nullptr)
+        THROW_CEXCEPTION("Can't have both \"text_tooltip\" and \"messagemanager\".");
+    mMessageManager = std::move(manager);
+    mMessageManagerParent = parentName;
+    if (mMessageManager == nullptr || !parentName.empty())
+        return;
+    mRootComponent->addAndMakeVisible(*mMessageManager, -1);
+    if (mComponents.count(kMessageManagerName) == 0)
+        mComponents[kMessageManagerName] = mMessageManager.get();
+}
+
+void UIBuilder::DeleteSharedObjects()
+{
+    mContext.mParamTooltipManager = nullptr;
+    mContext.mMessageManager = nullptr;
+    mTextTooltipManager.reset();
+    mParamTooltipManager.reset();
+    mMessageManagerParent.clear();
+    if (mMessageManager != nullptr)
+    {
+        const auto registered = mComponents.find(kMessageManagerName);
+        if (registered != mComponents.end() && registered->second == mMessageManager.get())
+            mComponents.erase(registered);
+        mMessageManager.reset();
+    }
+}
+
+void UIBuilder::PlaceMessageManager()
+{
+    if (mMessageManager == nullptr)
+        return;
+    if (!mMessageManagerParent.empty())
+    {
+        SmartComponent* parent = GetComponent(mMessageManagerParent);
+        if (parent == nullptr)
+            THROW_CEXCEPTION("Couldn't find component " + mMessageManagerParent +
+                             " (parent of messagemanager)");
+        parent->addAndMakeVisible(*mMessageManager, -1);
+        if (mComponents.count(kMessageManagerName) == 0)
+            mComponents[kMessageManagerName] = mMessageManager.get();
+    }
+    mMessageManager->UpdateAfterChildrenLoading();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -226,6 +293,7 @@ bool UIBuilder::BuildFromRoot(XmlNode* root)
     }
     if (XmlNode* actions = root->first_node("actions"))
         result = BuildActionsNode(actions) && result;
+    PlaceMessageManager();
 
     RunInitialisationPasses();
 

@@ -28,8 +28,18 @@
 // (AddComponentElement); "label", "smartcomponent" and "toolbar_preset" (plain SmartComponents) are
 // built in, "xmlfile_component" includes another description file, anything else goes to
 // CreateCustomComponent. Action elements likewise (AddActionElement); "connect" and
-// "multi_connect" are built in and create no object. The widget libraries add their rows to a
-// builder before it builds.
+// "multi_connect" are built in and create no object. The children of "sharedcomponents" other
+// than "debugtoolbar" and "predefined-style" are rows too (AddSharedComponentElement): their
+// factories hand the builder the shared objects they make (SetTextTooltipManager,
+// SetMessageManager, SetParamTooltipManager). The widget libraries add their rows to a builder
+// before it builds.
+//
+// Shared objects: the text tooltip manager records every component built afterwards whose
+// tooltip text is not empty. The message manager ("Message Manager") goes to the root when the
+// section names no parent, else under the named component once the components and actions are
+// built ("Couldn't find component " + name + " (parent of messagemanager)" when there is none);
+// either way its UpdateAfterChildrenLoading runs at the end of the build. A new shared-components
+// section deletes the shared objects of the previous one first.
 //
 // Names: components and actions share one name space, compared byte for byte; the root is
 // registered as "View Component".
@@ -39,14 +49,17 @@
 // itself, directly or through others.
 //
 // Ownership: components belong to the component they were added to (SmartComponent child
-// entries); the root belongs to the caller; actions belong to the builder, which deletes them
-// first when it goes (before the tree, which the caller destroys). A connection never outlives the
+// entries); the root belongs to the caller; actions and shared objects belong to the builder,
+// which deletes them first when it goes (before the tree, which the caller destroys): actions,
+// the text and parameter tooltip managers, then the message manager. A connection never outlives the
 // owner of its slot: Slots drops the connections into it when its owner goes.
 //
 // Everything here runs on the message thread.
 
 #include "jucemeridanelib/declarativeui/builder/ArrayAliases.h"
+#include "jucemeridanelib/declarativeui/builder/ITooltipRecorder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
+#include "jucemeridanelib/declarativeui/display/Displays.h"
 #include "jucemeridanelib/declarativeui/params/IParameterControllerGenerator.h"
 
 #include "basictools/xml/XmlTools.h"
@@ -105,6 +118,10 @@ public:
         // The object is a layout, relaid out once saved bounds are applied.
         bool mIsLayout = false;
     };
+    // Makes the shared object of a "sharedcomponents" child and hands it to the builder.
+    using SharedComponentFactory = std::function<void(XmlNode* node, UIBuilder& builder)>;
+    // The name the shared message manager is registered under.
+    static constexpr const char* kMessageManagerName = "Message Manager";
 
     // Neither manager is owned; either may be null (a builder without MIDI learn or presets).
     // Throws CException "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to
@@ -176,14 +193,58 @@ public:
     void SetNKSHost(bool nksHost) { mContext.mNKSHost = nksHost; }
     bool IsNKSHost() const { return mContext.mNKSHost; }
 
-    // ---- Resolutions --------------------------------------------------------------------------
+    // ---- Resolutions, screen fitting, bounds files, about box (UIBuilderResolutions.cpp) ----
+    // Resolutions are sizes in physical pixels; the root is laid out in those divided by the
+    // scale of the display holding its centre (the display seam, SetDisplays).
     std::string GetCurrentResolution() const { return mContext.mCurrentResolution; }
     std::vector<Resolution> GetResolutionNames() const { return mContext.mResolutions; }
+    // Applies the resolution of that name: the size parameter follows it, images come from its
+    // folder, the default font scales with it and the root takes its size (its height limited
+    // by the display's room below the root; on an NKS host by the root's GetMaxHeight) before
+    // SmartComponent::SetImageSize(name, path) tells the tree. The current name does nothing; an
+    // unknown name is logged, kept as current, and gives the root the last resolution's size.
+    void SetResolution(const std::string& name);
+    // FitResolution with the room of the display holding the root's centre.
+    void FitToScreen();
+    // The size parameter's resolution when it fits strictly inside the maxima (physical
+    // pixels), else the last resolution that does (the first when none does), which the size
+    // parameter then takes. The root takes its size; the current name stays.
+    void FitResolution(int maxWidth, int maxHeight, double scale);
+    // The bounds file: every registered component of the tree nested as "component" elements,
+    // with "x" and "y" (display pixels, six decimals) on those that save their bounds. Written
+    // through a temporary file that replaces `path` whole once read back; false, logged, when
+    // it cannot be written (the folder must exist).
+    bool SaveComponentsBounds(const std::string& path);
+    // The short form: only the root's entry, at its integer position. False as above.
+    bool SaveRootComponentPosition(const std::string& path);
+    // Moves the components the file names (found through their parents' child entries) to
+    // their saved positions, then relays the layouts out. An entry whose component is gone is
+    // skipped with its subtree; an unreadable position is skipped, logged. False when the file
+    // is missing or unreadable, or has no "rootnode"; CException for an entry without "title".
+    bool LoadComponentsBounds(const std::string& path);
+    // Opens the component "AboutPanel"; logs "No component called AboutPanel" without one.
+    void OpenAboutBox();
+    // The display seam of this builder (null: the process's default).
+    void SetDisplays(std::shared_ptr<const IDisplays> displays) { mDisplays = std::move(displays); }
+    std::shared_ptr<const IDisplays> GetDisplays() const;
 
     // ---- Element tables -----------------------------------------------------------------------
     // Adds or replaces the row of an element name.
     void AddComponentElement(const std::string& elementName, ComponentElement element);
     void AddActionElement(const std::string& elementName, ActionElement element);
+    void AddSharedComponentElement(const std::string& elementName, SharedComponentFactory create);
+
+    // ---- Shared objects (for the shared-component factories) ---------------------------------
+    // Replaces (deletes) the text tooltip manager.
+    void SetTextTooltipManager(std::unique_ptr<ITooltipRecorder> manager);
+    ITooltipRecorder* GetTextTooltipManager() const { return mTextTooltipManager.get(); }
+    // Takes the message manager; `parentName` empty: it goes to the root now (see above).
+    // Throws CException 'Can't have both "text_tooltip" and "messagemanager".' while a text
+    // tooltip manager exists (the manager is deleted).
+    void SetMessageManager(std::unique_ptr<SmartComponent> manager, const std::string& parentName);
+    SmartComponent* GetMessageManager() const { return mMessageManager.get(); }
+    // Replaces (deletes) the parameter tooltip manager. The factory publishes it in the context.
+    void SetParamTooltipManager(std::unique_ptr<ISmartComponentListener> manager);
 
     // ---- For factories ------------------------------------------------------------------------
     UIBuilderContext& GetContext() { return mContext; }
@@ -222,8 +283,23 @@ private:
     // component of their own when its "components" element has attributes), then its actions.
     void IncludeFile(XmlNode* node, const std::string& title, SmartComponent* parent, int depth);
     void RegisterAction(const std::string& title, std::unique_ptr<ISmartComponentListener> action);
+    // Deletes the shared tooltip managers and message manager and clears the context's pointers.
+    void DeleteSharedObjects();
+    // The message manager under its named parent, then its UpdateAfterChildrenLoading.
+    void PlaceMessageManager();
     Signals* FindSignals(const std::string& title) const;
     Slots* FindSlots(const std::string& title) const;
+    // The display holding the root's centre, and the root's top edge in that display's units
+    // relative to its user area.
+    DisplayArea RootDisplay(int* rootTop) const;
+    // Gives the image manager the size folder of the resolution at that index unless it holds
+    // one of this description's already.
+    void ChooseInitialImageSize(std::size_t index);
+    // Sizes the root to a resolution at a scale and tells the tree (SetImageSize).
+    void ApplyResolutionSize(const Resolution& resolution, double scale);
+    // Sets the size parameter to the index's value unless it holds it already.
+    void SetSizeParameter(std::size_t index);
+    bool WriteBoundsDocument(const std::string& path, const std::string& text);
 
     unsigned int mOptions = 0;
     std::string mXmlFile;
@@ -237,11 +313,17 @@ private:
 
     std::map<std::string, ComponentElement> mComponentElements;
     std::map<std::string, ActionElement> mActionElements;
+    std::map<std::string, SharedComponentFactory> mSharedComponentElements;
+    std::unique_ptr<ITooltipRecorder> mTextTooltipManager;
+    std::unique_ptr<ISmartComponentListener> mParamTooltipManager;
+    std::unique_ptr<SmartComponent> mMessageManager;
+    std::string mMessageManagerParent;
     // The documents of the running build, the chain of files being included and the number of
     // components the build registered.
     std::vector<std::unique_ptr<LoadedDocument>> mDocuments;
     std::vector<std::string> mIncludeChain;
     int mBuiltComponents = 0;
+    std::shared_ptr<const IDisplays> mDisplays;
 };
 
 }  // namespace DeclarativeUI

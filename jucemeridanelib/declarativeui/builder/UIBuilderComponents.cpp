@@ -141,6 +141,8 @@ void UIBuilder::AttachComponent(SmartComponent* component, SmartComponent* paren
         parent->AddChildComponentEntry(component);
         throw;
     }
+    if (mTextTooltipManager != nullptr && !component->GetTooltip().empty())
+        mTextTooltipManager->RecordTooltipOf(component);
     parent->AddChildComponentEntry(component);
 
     const std::string name = component->GetComponentName();

@@ -180,8 +180,24 @@ bool UIBuilder::BuildResolutionsNode(XmlNode* node)
             if (items[i] != resolutions[i].mName)
                 THROW_CEXCEPTION(prefix + "Got \"" + items[i] + "\" in param, \"" +
                                  resolutions[i].mName + "\" in resolution node.");
+        ChooseInitialImageSize(static_cast<std::size_t>(controller->GetDiscreteIndex()));
+        return true;
     }
+    ChooseInitialImageSize(0);
     return true;
+}
+
+void UIBuilder::ChooseInitialImageSize(std::size_t index)
+{
+    // The components about to be built load their pictures from the current size folder: a
+    // process that has not applied one of these resolutions yet (the first editor) takes the
+    // size parameter's, else the first.
+    MeridaneImageManager& images = *CSingleton<MeridaneImageManager>::GetInstance();
+    const std::vector<Resolution>& resolutions = mContext.mResolutions;
+    for (const Resolution& resolution : resolutions)
+        if (resolution.mPath == images.GetImageSizeName())
+            return;
+    images.SetImageSizeName(resolutions[index < resolutions.size() ? index : 0].mPath);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -221,6 +237,7 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* node)
 {
     const CTiming timing(
         "Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildSharedComponentsNode");
+    DeleteSharedObjects();
     if (node != nullptr)
     {
         for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
@@ -228,7 +245,10 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* node)
             if (!IsElement(child))
                 continue;
             const std::string name = NodeName(child);
-            if (name == "debugtoolbar")
+            const auto row = mSharedComponentElements.find(name);
+            if (row != mSharedComponentElements.end())
+                row->second(child, *this);
+            else if (name == "debugtoolbar")
                 mContext.mDebugToolbar = 1;
             else if (name == "predefined-style")
                 AddPredefinedStyle(child);

@@ -57,6 +57,9 @@ public:
     virtual void onSmartComponentDeleted(SmartComponent*) {}
     // Called by the builder once every component and action of the description exists.
     virtual void InitAfterAllGUILoaded() {}
+    // Layouts (actions whose element row marks them so) place their items again once saved
+    // positions were applied (UIBuilder::LoadComponentsBounds); nothing by default.
+    virtual void ResizeItems(bool /*force*/) {}
 
     std::string GetListenerName() const { return mListenerName; }
 

@@ -91,6 +91,14 @@ int RunMenu(const MenuDescription& menu, juce::Component* target)
     return runner.Run(menu, target);
 }
 
+int RunDialog(IModalDialog& dialog)
+{
+    if (sRunner != nullptr)
+        return sRunner->RunDialog(dialog);
+    JuceMenuRunner runner;
+    return runner.RunDialog(dialog);
+}
+
 ScopedMenuRunner::ScopedMenuRunner(IMenuRunner& runner) : mPrevious(sRunner)
 {
     sRunner = &runner;

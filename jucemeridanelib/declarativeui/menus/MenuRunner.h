@@ -1,6 +1,6 @@
 #pragma once
-// The one door of the UI to pop-up menus. A widget describes its menu, hands it to RunMenu and
-// gets the chosen item's id back (0 when the menu was dismissed):
+// The one door of the UI to pop-up menus and modal dialogs. A widget describes its menu, hands
+// it to RunMenu and gets the chosen item's id back (0 when the menu was dismissed):
 //
 //   MenuDescription menu;
 //   menu.mEntries.push_back(MenuEntry::Item(1, "Copy"));
@@ -13,10 +13,19 @@
 // JUCE_MODAL_LOOPS_PERMITTED=1), so RunMenu returns only after the choice. Tests put a scripted
 // runner in its place for their scope (ScopedMenuRunner) and choose without a window.
 //
-// Item ids are above 0; 0 stands for "nothing chosen". Message thread only.
+// Item ids are above 0; 0 stands for "nothing chosen".
+//
+// A modal dialog (MeridaneDialog) hands itself to RunDialog, which returns once it has closed,
+// with its result: the index of the button that closed it, or IModalDialog::kDismissed for a
+// window closed by its close button or Escape. The product's runner shows the dialog in a window
+// of its own and runs its nested modal loop (IModalDialog::RunModalWindow); a scripted runner
+// clicks its buttons and types into its entries without a window and answers its close result.
+//
+// Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +60,22 @@ struct MenuDescription
     std::vector<MenuEntry> mEntries;
 };
 
+// A modal dialog as a runner sees it.
+class IModalDialog
+{
+public:
+    // The result of a dialog whose window was closed (close button, Escape): no button's index.
+    static constexpr int kDismissed = -1;
+
+    virtual ~IModalDialog() = default;
+    // Shows the dialog in a window of its own and runs the modal loop until it closes.
+    virtual int RunModalWindow() = 0;
+    // Where a scripted runner finds the buttons and entries.
+    virtual juce::Component& GetDialogComponent() = 0;
+    // The result the dialog closed with since RunDialog began, if it closed.
+    virtual std::optional<int> GetCloseResult() const = 0;
+};
+
 class IMenuRunner
 {
 public:
@@ -58,6 +83,8 @@ public:
     // Shows the menu (attached to `target` when not null) and returns the chosen item's id, or
     // 0 when none was chosen.
     virtual int Run(const MenuDescription& menu, juce::Component* target) = 0;
+    // Runs the dialog until it closes; its result. The dialog's own window by default.
+    virtual int RunDialog(IModalDialog& dialog) { return dialog.RunModalWindow(); }
 };
 
 // The product's runner: a modal juce::PopupMenu.
@@ -72,6 +99,8 @@ juce::PopupMenu BuildPopupMenu(const MenuDescription& menu);
 
 // Shows the menu through the runner in place (the JUCE one unless a test replaced it).
 int RunMenu(const MenuDescription& menu, juce::Component* target);
+// Runs the dialog through the runner in place (its own window unless a test replaced it).
+int RunDialog(IModalDialog& dialog);
 
 // Puts a runner in place for its own lifetime, then restores the previous one.
 class ScopedMenuRunner

@@ -38,6 +38,10 @@ HostWindow::HostWindow(const juce::String& inTitle, juce::PropertiesFile* inPref
     mCommands->registerAllCommandsForTarget(this);
     addKeyListener(mCommands->getKeyMappings());
     setWantsKeyboardFocus(true);
+    // Ctrl+',' reaches the command even while the pointer is over the plug-in's editor.
+    mPreferencesKey = std::make_unique<CommandKeyGrab>(getWindowHandle(), ',', [this] {
+        mCommands->invokeDirectly(kCommandPreferences, true);
+    });
 }
 
 HostWindow::~HostWindow()
@@ -48,6 +52,7 @@ HostWindow::~HostWindow()
     mTimer.mPlugin = nullptr;
     Log()->Log(kLogExit, CLog::kDebug, "In : ", TARNIX3_LOCATED);
     mDialog.reset();
+    mPreferencesKey.reset();
     removeKeyListener(mCommands->getKeyMappings());
     mCommands->clearCommands();
     mCommands.reset();

@@ -4,13 +4,15 @@
 // the keyboard, "Preferences" (Ctrl+',': the "Audio MIDI Settings" dialog) and "About" (the
 // plug-in's about box); it keeps its title bar on screen whenever its size changes; its close
 // button quits the application; and a 10 ms timer forwards the parameter values that the audio
-// side changed to the plug-in's controller.
+// side changed to the plug-in's controller. Ctrl+',' is grabbed on the window (CommandKeyGrab),
+// so that it works with the pointer over the editor too.
 //
 // The window has no content component: without an editor view it opens empty.
 //
 // Message thread only.
 
 #include "standalonevst3/Tarnix3/Plugin/IPluginWindow.h"
+#include "standalonevst3/Tarnix3/Window/CommandKeys.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -96,6 +98,7 @@ private:
     juce::PropertiesFile* mPrefs;
     std::unique_ptr<SettingsDialog> mDialog;
     std::unique_ptr<juce::ApplicationCommandManager> mCommands;
+    std::unique_ptr<CommandKeyGrab> mPreferencesKey;
     DispatchGUIMessageTimer mTimer;
     bool mClamping = false;
 };

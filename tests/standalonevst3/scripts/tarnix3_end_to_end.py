@@ -156,7 +156,8 @@ def settings_dialogs(env):
 
 
 def press_preferences_twice(env):
-    """Ctrl+',' on the main window, twice; the number of settings dialogs after each."""
+    """Ctrl+',' on the main window with the pointer over the plug-in's editor, twice; the number
+    of settings dialogs after each."""
     window = xdotool("search", "--sync", "--name", "^Tarnix3$", env=env).stdout.split()
     if not check(window, "the main window appears"):
         return

@@ -1,7 +1,7 @@
 // JUCE's event loop turned by a host's run loop: JUCE's posted work runs when the driving run
 // loop turns, one run loop drives at a time (shared by its holders, handed on to the next one
 // when they let go), descriptors JUCE adds later are followed, and nothing stays registered
-// after the last attachment.
+// after the last attachment; the sweep timer serves what JUCE has queued without them.
 #include "wrapperlib/MessageThread/JuceRunLoopBridge.h"
 
 #include "FakeRunLoop.h"
@@ -88,4 +88,19 @@ TEST(JuceRunLoopBridge, FollowsTheDescriptorsJuceAddsAndRemoves)
     ::close(fds[1]);
     attachment.reset();
     EXPECT_EQ(loop.HandlerCount(), 0u);
+}
+
+TEST(JuceRunLoopBridge, TheSweepTimerServesWhatJuceHasQueuedWithoutTheDescriptors)
+{
+    FakeRunLoop loop;
+    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::Attach(&loop);
+    Steinberg::IPtr<Steinberg::Linux::ITimerHandler> sweep = JuceRunLoopBridge::MakeSweepTimer();
+    ASSERT_EQ(loop.registerTimer(sweep, JuceRunLoopBridge::kSweepMs), Steinberg::kResultTrue);
+    auto delivered = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([delivered] { *delivered = true; });
+    loop.TickTimers();  // the timers only: no descriptor's readiness is handed on
+    EXPECT_TRUE(*delivered);
+    // With nothing queued a tick returns at once.
+    loop.TickTimers();
+    loop.unregisterTimer(sweep);
 }

@@ -486,11 +486,13 @@ protected:
         return controller;
     }
     // A controller initialised over the fixture product, connected to the fake processor and
-    // the fake host.
+    // the fake host; its message thread is this one unless `inThread` is given.
     Steinberg::IPtr<BaseController> MakeReadyController(
-        const std::string& inBaseName = kFixtureProduct)
+        const std::string& inBaseName = kFixtureProduct,
+        std::shared_ptr<Meridane::WrapperLib::IMessageThread> inThread = nullptr)
     {
         Steinberg::IPtr<BaseController> controller = MakeController(inBaseName);
+        controller->SetMessageThread(std::move(inThread));
         EXPECT_EQ(controller->initialize(mHost), Steinberg::kResultOk);
         controller->setComponentHandler(&mHandler);
         controller->connect(&mPeer);

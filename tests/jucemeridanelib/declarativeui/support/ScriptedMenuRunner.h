@@ -6,6 +6,13 @@
 //   menus.ChooseText("Cutoff");          // the item of that text, wherever it is; 0 if none
 //   selector->mouseDown(event);
 //   EXPECT_EQ(1u, menus.mShown.size());
+//
+// Dialogs likewise: each runs the dialog script (which clicks and types as a person would, on
+// the dialog's own components) and answers the dialog's close result, or kDismissed when the
+// script left it open (as if its window had been closed).
+//
+//   menus.mDialogScript = [](IModalDialog& d) { ClickButtonText(d.GetDialogComponent(), "Ok"); };
+//   EXPECT_EQ(1, dialog.ShowModal());
 
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 
@@ -28,6 +35,15 @@ public:
         mShown.push_back(menu);
         mTargets.push_back(target);
         return mChoose ? mChoose(menu) : 0;
+    }
+
+    int RunDialog(Meridane::JuceMeridaneLib::DeclarativeUI::IModalDialog& dialog) override
+    {
+        mDialogs.push_back(&dialog.GetDialogComponent());
+        if (mDialogScript)
+            mDialogScript(dialog);
+        return dialog.GetCloseResult().value_or(
+            Meridane::JuceMeridaneLib::DeclarativeUI::IModalDialog::kDismissed);
     }
 
     // Every later menu answers this id.
@@ -58,6 +74,9 @@ public:
     std::function<int(const MenuDescription&)> mChoose;
     std::vector<MenuDescription> mShown;
     std::vector<juce::Component*> mTargets;
+    std::function<void(Meridane::JuceMeridaneLib::DeclarativeUI::IModalDialog&)> mDialogScript;
+    // The dialogs run, in order.
+    std::vector<juce::Component*> mDialogs;
 
 private:
     Meridane::JuceMeridaneLib::DeclarativeUI::ScopedMenuRunner mScope;

@@ -1,0 +1,156 @@
+// Opening the product's editor in the headless host's window, as a host opens it: from
+// createView through attached to the first frame of the skin on screen, at 1x and 2x.
+// "First" opens start a new plug-in instance each time (the GUI is built, its pictures
+// loaded); "later" opens reuse one instance, whose GUI outlives its views.
+//
+// Needs an X display with room for the 2x editor (2560 x 1648), for example
+//   xvfb-run -a -s "-screen 0 2880x1800x24" build/bin/editor_bench
+// The user data folder is a temporary one, whose preferences choose the size.
+#include "EditorHost.h"
+#include "HostedPlugin.h"
+#include "Vst3Bundle.h"
+
+#include "../BenchFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+using namespace TarnixTest;
+
+namespace {
+
+const std::string kBundle = TARNIX_PRODUCT_BUNDLE;
+
+// One loaded bundle and a data folder for the whole run.
+struct BenchHost
+{
+    BenchHost()
+    {
+        ::setenv("TARNIX_DATA_DIR", mData.Path().c_str(), 1);
+        std::string error;
+        mLoaded = mBundle.Load(kBundle, error) &&
+                  mBundle.FindClass("Audio Module Class", mProcessorClass);
+    }
+    // The interface size the next instances start with (the preferences they read).
+    void ChooseSize(int sizeIndex)
+    {
+        const std::filesystem::path folder =
+            std::filesystem::path(mData.Path()) / "Meridane" / "Tarnix3" / "tmp";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "plugin.pref.xml", std::ios::trunc)
+            << "<rootnode><param name=\"Size\" value=\"" << sizeIndex << "\"/></rootnode>\n";
+    }
+    Meridane::Bench::BenchFolder mData;
+    Vst3Bundle mBundle;
+    Steinberg::PClassInfo2 mProcessorClass;
+    bool mLoaded = false;
+};
+
+BenchHost& Host()
+{
+    static BenchHost host;
+    return host;
+}
+
+// createView, attached, and the host's loop until the skin shows in the window's middle.
+bool OpenEditor(HostedPlugin& plugin, EditorWindow& window,
+                Steinberg::IPtr<Steinberg::IPlugView>& view)
+{
+    view = Steinberg::owned(plugin.GetController()->createView("editor"));
+    std::string error;
+    if (!view || !window.Open(view, error))
+        return false;
+    return window.WaitUntilShown(std::chrono::milliseconds(10000));
+}
+
+void CloseEditor(EditorWindow& window, Steinberg::IPtr<Steinberg::IPlugView>& view)
+{
+    window.Close();
+    view = nullptr;
+}
+
+void BM_FirstEditorOpen(benchmark::State& state)
+{
+    BenchHost& host = Host();
+    if (!host.mLoaded)
+    {
+        state.SkipWithError("the product bundle does not load");
+        return;
+    }
+    host.ChooseSize(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        HostedPlugin plugin;
+        std::string error;
+        if (!plugin.Create(host.mBundle.GetFactory(), host.mProcessorClass.cid, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        EditorWindow window;
+        Steinberg::IPtr<Steinberg::IPlugView> view;
+        state.ResumeTiming();
+        const bool shown = OpenEditor(plugin, window, view);
+        state.PauseTiming();
+        CloseEditor(window, view);
+        plugin.Destroy();
+        state.ResumeTiming();
+        if (!shown)
+        {
+            state.SkipWithError("the editor did not show");
+            return;
+        }
+    }
+}
+
+void BM_LaterEditorOpen(benchmark::State& state)
+{
+    BenchHost& host = Host();
+    if (!host.mLoaded)
+    {
+        state.SkipWithError("the product bundle does not load");
+        return;
+    }
+    host.ChooseSize(static_cast<int>(state.range(0)));
+    HostedPlugin plugin;
+    std::string error;
+    if (!plugin.Create(host.mBundle.GetFactory(), host.mProcessorClass.cid, error))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    {
+        EditorWindow window;
+        Steinberg::IPtr<Steinberg::IPlugView> view;
+        OpenEditor(plugin, window, view);
+        CloseEditor(window, view);
+    }
+    for (auto _ : state)
+    {
+        EditorWindow window;
+        Steinberg::IPtr<Steinberg::IPlugView> view;
+        const bool shown = OpenEditor(plugin, window, view);
+        state.PauseTiming();
+        CloseEditor(window, view);
+        state.ResumeTiming();
+        if (!shown)
+        {
+            state.SkipWithError("the editor did not show");
+            return;
+        }
+    }
+}
+
+// Argument: the size's item (0 "1x", 1 "2x").
+BENCHMARK(BM_FirstEditorOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LaterEditorOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

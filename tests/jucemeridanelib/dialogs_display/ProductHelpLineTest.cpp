@@ -1,0 +1,208 @@
+// The product's skin in a real window, with the mouse moved over it as a person would: its help
+// line shows the hovered knob's name and the engine's text for it (the hovered index goes out on
+// TOOLTIP_UPDATE, the text comes back on TOOLTIP_TEXT), a section header's description, and
+// nothing once the mouse has left. Every parameter-bound widget of the skin (the real knobs,
+// faders and switches) takes part.
+//
+// The controller's own macro target selectors are plain stand-ins here; the engine is played by
+// the test, answering the index it is sent.
+
+#include "jucemeridanelib/widgets/MessageManagerControlled.h"
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
+#include "jucemeridanelib/widgets/WidgetElements.h"
+
+#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
+
+#include "jucemeridanelib/declarativeui/support/BuilderTestSupport.h"
+#include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Meridane::JuceMeridaneLib;
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::UIBuilder;
+
+namespace {
+
+constexpr ParamId kInternal = 0x80000000u;
+constexpr ParamId kHovered = kInternal + 1;
+constexpr ParamId kHelp = kInternal + 2;
+constexpr ParamId kSize = kInternal + 3;
+constexpr ParamId kCutoff = 3;
+constexpr int kCutoffEngineIndex = 57;
+
+void Dispatch(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// The parameter-bound widgets under a component.
+void CollectBound(juce::Component& parent, std::vector<SmartComponent*>& bound)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (auto* widget = dynamic_cast<SmartComponent*>(child))
+            if (dynamic_cast<DeclarativeUI::IViewControlled*>(widget) != nullptr)
+                bound.push_back(widget);
+        CollectBound(*child, bound);
+    }
+}
+
+class ProductHelpLineTest : public TarnixTest::BuilderTest
+{
+protected:
+    void SetUp() override
+    {
+        BuilderTest::SetUp();
+        // The skin's sources with the fonts and pictures the build makes.
+        namespace fs = std::filesystem;
+        const fs::path sources = fs::path(TARNIX_SOURCE_DIR) / "resources";
+        const fs::path built = fs::path(TARNIX_BINARY_DIR) / "resources";
+        fs::create_directory_symlink(sources / "gui", fs::path(mFolder.Path()) / "gui");
+        for (const char* folder : {"fonts", "1x", "2x"})
+            fs::create_directory_symlink(built / folder, fs::path(mFolder.Path()) / folder);
+        fs::copy_file(sources / "Tarnix3_gui.xml", fs::path(mFolder.Path()) / "Tarnix3_gui.xml");
+        Meridane::CSingleton<MeridaneImageManager>::GetInstance()->SetImageSizeName("1x");
+
+        AddStandardWidgetElements(*mBuilder);
+        mModel.mParams[kHovered] = TarnixTest::FakeParameter("TOOLTIP_UPDATE", 0.0f, 0.0f);
+        mModel.mParams[kHelp] = TarnixTest::FakeParameter("TOOLTIP_TEXT", 0.0f, 0.0f, {}, {}, true);
+        // The interface size at 1x, one item per resolution of the skin, as the product has it.
+        mModel.mParams[kSize] = TarnixTest::FakeParameter("Size", 0.0f, 0.0f, {"1x", "2x"});
+        mModel.mParams[kCutoff] = TarnixTest::FakeParameter("CUT_OFF", 0.5f, 0.5f);
+        mModel.mParams[kCutoff].mDisplayName = "Cutoff";
+        mModel.mParams[kCutoff].mEngineId = kCutoffEngineIndex;
+        // Every other name becomes a parameter of its own, internal when the skin says so.
+        mBuilder->GetContext().mParamIdFromName = [this](const std::string&,
+                                                         const std::string& name, bool& internal) {
+            for (const auto& param : mModel.mParams)
+                if (param.second.mName == name)
+                    return param.first;
+            const ParamId id = (internal ? kInternal : 0u) + mNextId++;
+            mModel.mParams[id] = TarnixTest::FakeParameter(name, 0.5f, 0.5f);
+            mModel.mParams[id].mEngineId = static_cast<int>(id & ~kInternal);
+            return id;
+        };
+        // The controller's own element, which these tests do not build.
+        mBuilder->mCustom = [](Meridane::XmlNode* node, const std::string& title) {
+            return std::string(node->name(), node->name_size()) == "param-selector"
+                       ? new SmartComponent(title)
+                       : nullptr;
+        };
+    }
+
+    void TearDown() override
+    {
+        mRoot->removeFromDesktop();
+        BuilderTest::TearDown();
+    }
+
+    // The mouse moved to a point of the root, as the window system reports it.
+    void MoveMouseTo(juce::Point<int> at)
+    {
+        mTime += 100;
+        juce::Desktop::setMousePosition(mRoot->localPointToGlobal(at));
+        mRoot->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                           at.toFloat(), {},
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, mTime);
+        Dispatch(10);
+    }
+    juce::Point<int> CentreOf(const std::string& name)
+    {
+        SmartComponent* component = Component(name);
+        return component == nullptr
+                   ? juce::Point<int>()
+                   : mRoot->getLocalPoint(component, component->getLocalBounds().getCentre());
+    }
+
+    // What the engine does with an index written to TOOLTIP_UPDATE: the value text of that
+    // parameter comes back on TOOLTIP_TEXT.
+    bool EngineAnswers(const std::string& text)
+    {
+        bool asked = false;
+        for (int wait = 0; wait < 50 && !asked; ++wait)
+        {
+            Dispatch(10);
+            for (const std::string& entry : mModel.TakeLog())
+                asked = asked || entry == "set " + std::to_string(kHovered) + " " +
+                                              std::to_string(kCutoffEngineIndex);
+        }
+        mModel.mParams[kHelp].mData.assign(text.begin(), text.end());
+        mModel.mParams[kHelp].mData.push_back('\0');
+        mModel.ForEachController(kHelp,
+                                 [](TarnixTest::FakeParameterController& c) { c.NotifyChanged(); });
+        return asked;
+    }
+
+    ParamId mNextId = 100;
+    juce::int64 mTime = juce::Time::currentTimeMillis();
+};
+
+TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)
+{
+    ASSERT_TRUE(mBuilder->BuildUI(mFolder / "Tarnix3_gui.xml", "", false)) << LogText();
+    ASSERT_EQ(mRoot->getWidth(), 1280);
+    ASSERT_EQ(mRoot->getHeight(), 824);
+    auto* helpLine =
+        dynamic_cast<MessageManagerControlled*>(Component(UIBuilder::kMessageManagerName));
+    ASSERT_NE(helpLine, nullptr);
+
+    // Every bound widget has its parameter help, but the help line itself, whose parameters
+    // are the internal ones that carry the help.
+    ParamTooltipManager* params = mBuilder->GetContext().mParamTooltipManager;
+    ASSERT_NE(params, nullptr);
+    std::vector<SmartComponent*> bound;
+    CollectBound(*mRoot, bound);
+    ASSERT_GT(bound.size(), 100u);
+    for (SmartComponent* widget : bound)
+        EXPECT_TRUE(widget == helpLine || params->IsRecorded(widget)) << widget->getName();
+
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    ASSERT_NE(mRoot->getPeer(), nullptr);
+    Dispatch(100);
+
+    // Over the cutoff knob: its index goes to the engine, whose text comes back after the name,
+    // in the strip along the bottom under the sections.
+    SmartComponent& notification = helpLine->GetNotification();
+    MoveMouseTo({640, 20});
+    MoveMouseTo(CentreOf("FilterCutoff"));
+    EXPECT_EQ(helpLine->GetHoveredIndex(), kCutoffEngineIndex);
+    EXPECT_TRUE(EngineAnswers("1.20 kHz"));
+    EXPECT_EQ(notification.GetText(), "Cutoff : 1.20 kHz");
+    EXPECT_TRUE(notification.isShowing());
+    EXPECT_EQ(notification.getBounds(), juce::Rectangle<int>(24, 800, 1232, 16));
+    ASSERT_NE(Component("HelpLineStrip"), nullptr);
+    EXPECT_TRUE(Component("HelpLineStrip")->getBounds().contains(notification.getBounds()));
+    // Turning it: the engine's new text follows.
+    EngineAnswers("2.40 kHz");
+    EXPECT_EQ(notification.GetText(), "Cutoff : 2.40 kHz");
+    const juce::Image picture = mRoot->createComponentSnapshot(mRoot->getLocalBounds());
+    TarnixTest::WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/help-line.png", picture);
+
+    // Over the filter's header: its description.
+    MoveMouseTo(CentreOf("FilterHeader"));
+    EXPECT_EQ(helpLine->GetHoveredIndex(), -1);
+    EXPECT_EQ(notification.GetText(),
+              "The low-pass filter: cutoff, emphasis, contour amount and keyboard follow");
+    EXPECT_TRUE(notification.isShowing());
+
+    // Off the panel's controls: the help line empties.
+    MoveMouseTo({4, 4});
+    EXPECT_FALSE(notification.isShowing() && !notification.GetText().empty());
+
+    // At 2x the help line grows with the editor; the editor's own messages go there too.
+    mRoot->setSize(2560, 1648);
+    helpLine->CallSlot<void(const std::string&)>("show-msg-notif", "Preset saved");
+    EXPECT_EQ(notification.GetText(), "Preset saved");
+    EXPECT_EQ(notification.getBounds(), juce::Rectangle<int>(48, 1600, 2464, 32));
+}
+
+}  // namespace
