@@ -3,8 +3,10 @@
 #include "jucemeridanelib/widgets/Button.h"
 #include "jucemeridanelib/widgets/ButtonControlled.h"
 #include "jucemeridanelib/widgets/CircularButton.h"
+#include "jucemeridanelib/widgets/Combobox.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
 #include "jucemeridanelib/widgets/Slider.h"
+#include "jucemeridanelib/widgets/TextBox.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -35,6 +37,9 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("buttoncontrolled", Row<ButtonControlled>(false));
     builder.AddComponentElement("icon-buttoncontrolled", Row<ButtonControlled>(false));
     builder.AddComponentElement("circularbutton", Row<CircularButton>(false));
+    builder.AddComponentElement("combobox", Row<Combobox>(false));
+    builder.AddComponentElement("textbox", Row<TextBox>(false));
+    builder.AddComponentElement("data_message_textbox", Row<TextBox>(false));
     // Sliders do not hold components: the builder leaves their children alone.
     builder.AddComponentElement("knob", Row<Slider>(true));
     builder.AddComponentElement("fader", Row<Slider>(true));
