@@ -31,7 +31,9 @@ Combobox::Combobox(const std::string& name, DeclarativeUI::IParameterControllerG
     RegisterSlot<void(int)>("SwitchToIdx", DeclarativeUI::e_void_int,
                             [this](int index) { SetValueFromIndex(index); });
     RegisterSlot<void(int, int)>("SetItemDisabled", DeclarativeUI::e_void_int_int,
-                                 [this](int index, int flag) { SetItemDisabled(index, flag != 0); });
+                                 [this](int index, int flag) {
+                                     SetItemDisabled(index, flag != 0);
+                                 });
     const int items = GetParameterController(0)->GetNbItems();
     mDisabledItems.assign(static_cast<std::size_t>(std::max(items, 0)), false);
     ResetDisplayOrder();
@@ -62,9 +64,10 @@ Combobox* Combobox::Create(XmlNode* node, const std::string& name,
     if (const XmlAttribute* a = attribute("nb-char-max"))
         combo->mNbCharMax = ParseLenientInt(AttributeValue(*a));
     if (const XmlAttribute* a = attribute("item-height"))
-        combo->mItemHeight = Utils::EvaluateInt(
-            DeclarativeUI::ReplaceStringConstants(AttributeValue(*a), context.mStringConstants),
-            context);
+        combo->mItemHeight =
+            Utils::EvaluateInt(DeclarativeUI::ReplaceStringConstants(AttributeValue(*a),
+                                                                     context.mStringConstants),
+                               context);
     if (const XmlAttribute* a = attribute("header"))
         combo->mShowHeader = GetBoolAttribute(a, elementName);
     if (const XmlAttribute* a = attribute("default-text"))
@@ -193,8 +196,8 @@ void Combobox::UpdateViewFromModel(ParamId)
     else if (value > 1.0f)
     {
         DUI_LOG_LOCATED(kLogGui, CLog::kError, "Combobox updated to a > 1 value", "\n[LOG] ## ",
-                        "getName()", " = ", GetComponentName(), "\n[LOG] ## ", "param_value",
-                        " = ", value);
+                        "getName()", " = ", GetComponentName(), "\n[LOG] ## ", "param_value", " = ",
+                        value);
         value = 1.0f;
     }
     const int index =
@@ -224,8 +227,7 @@ void Combobox::UpdateTextValue(int)
             DUI_LOG_LOCATED(kLogParameters, CLog::kError, "Combobox::UpdateTextValue failed",
                             "\n[LOG] ## ", "paramIdx", " = ", shown, "\n[LOG] ## ", "getName()",
                             " = ", GetComponentName(), "\n[LOG] ## ",
-                            "GetParameterController().GetTextArray().size()", " = ",
-                            items.size());
+                            "GetParameterController().GetTextArray().size()", " = ", items.size());
         }
     }
     repaint();

@@ -65,10 +65,10 @@ bool IsNumberType(TextDataType type)
 juce::String RemoveCharactersFilter::filterNewText(juce::TextEditor& editor,
                                                    const juce::String& newInput)
 {
-    const int room =
-        mMaxLength > 0
-            ? std::max(0, mMaxLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength()))
-            : -1;
+    const int room = mMaxLength > 0
+                         ? std::max(0, mMaxLength - (editor.getTotalNumChars() -
+                                                     editor.getHighlightedRegion().getLength()))
+                         : -1;
     return Restrict(newInput, {}, mCharacters, room);
 }
 
@@ -86,8 +86,7 @@ TextBoxAttributes TextBox::GetTextBoxAttribute(const XmlNode* node,
     TextBoxAttributes result;
     if (const XmlAttribute* a = attribute("data-type"))
     {
-        static const char* const kNames[] = {"string", "filename", "limited-string", "dec",
-                                             "hex"};
+        static const char* const kNames[] = {"string", "filename", "limited-string", "dec", "hex"};
         const std::string value = AttributeValue(*a);
         const auto found = std::find(std::begin(kNames), std::end(kNames), value);
         if (found == std::end(kNames))
@@ -175,9 +174,9 @@ TextBox::TextBox(const std::string& name, const TextBoxAttributes& attributes)
         mEditor.setInputRestrictions(mMaxLength, AllowedCharacters(mDataType));
     if (attributes.mPasswordChar != 0)
         mEditor.setPasswordCharacter(attributes.mPasswordChar);
-    for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
-                         juce::TextEditor::focusedOutlineColourId,
-                         juce::TextEditor::shadowColourId})
+    for (const int id :
+         {juce::TextEditor::backgroundColourId, juce::TextEditor::outlineColourId,
+          juce::TextEditor::focusedOutlineColourId, juce::TextEditor::shadowColourId})
         mEditor.setColour(id, juce::Colours::transparentBlack);
     mEditor.setScrollbarsShown(false);
     SetBackgroundColour(juce::Colours::black);
@@ -232,7 +231,7 @@ bool TextBox::ParseNumber(const std::string& text, TextDataType type, const char
         digits = true;
         number = number * (hex ? 16u : 10u) + static_cast<unsigned>(digit);
         if (number > 0xFFFFFFFFull)
-            {
+        {
             tooBig = true;
             number = 0x100000000ull;
         }
@@ -523,8 +522,7 @@ std::vector<char> TextBoxControlled::EncodeText(const std::string& text, TextDat
     if (!IsNumberType(type))
         return std::vector<char>(text.begin(), text.end());
     juce::uint32 value = 0;
-    if (!ParseNumber(text, type, "Meridane::JuceMeridaneLib::TextBoxControlled::EncodeText",
-                     value))
+    if (!ParseNumber(text, type, "Meridane::JuceMeridaneLib::TextBoxControlled::EncodeText", value))
         return {};
     return {static_cast<char>(value & 0xFFu), static_cast<char>((value >> 8) & 0xFFu),
             static_cast<char>((value >> 16) & 0xFFu), static_cast<char>((value >> 24) & 0xFFu)};

@@ -159,8 +159,8 @@ private:
 class TextBoxControlled : public TextBox, public DeclarativeUI::IViewControlled
 {
 public:
-    TextBoxControlled(const std::string& name, const TextBoxAttributes& attributes,
-                      ParamId paramId, DeclarativeUI::IParameterControllerGenerator* generator);
+    TextBoxControlled(const std::string& name, const TextBoxAttributes& attributes, ParamId paramId,
+                      DeclarativeUI::IParameterControllerGenerator* generator);
     ~TextBoxControlled() override;
 
     // The data stored for a committed text, and the text shown for stored data.

@@ -6,6 +6,7 @@
 #include "jucemeridanelib/widgets/Combobox.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
 #include "jucemeridanelib/widgets/Slider.h"
+#include "jucemeridanelib/widgets/TabbedGroup.h"
 #include "jucemeridanelib/widgets/TextBox.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -40,6 +41,13 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("combobox", Row<Combobox>(false));
     builder.AddComponentElement("textbox", Row<TextBox>(false));
     builder.AddComponentElement("data_message_textbox", Row<TextBox>(false));
+    for (const char* group : {"tabbed_group", "resizable_tabbed_group", "sliding_tabbed_group"})
+        builder.AddActionElement(group,
+                                 {[](XmlNode* node, const std::string& title, UIBuilder& owner) {
+                                      return static_cast<DeclarativeUI::ISmartComponentListener*>(
+                                          TabbedGroup::Create(node, title, owner));
+                                  },
+                                  false});
     // Sliders do not hold components: the builder leaves their children alone.
     builder.AddComponentElement("knob", Row<Slider>(true));
     builder.AddComponentElement("fader", Row<Slider>(true));

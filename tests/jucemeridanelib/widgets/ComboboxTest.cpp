@@ -69,8 +69,8 @@ TEST_F(ComboboxTest, TheDisplayOrderListsTicksAndWritesTheChoiceInsideOneGesture
     Click(combo, {10.0f, 10.0f});
     ASSERT_EQ(menus.mShown.size(), 1u);
     EXPECT_EQ(menus.mTargets[0], &combo);
-    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 5 0", "begin 5",
-                                                          "set 5 1 notify", "end 5"}));
+    EXPECT_EQ(mModel.TakeLog(),
+              (std::vector<std::string>{"learn 5 0", "begin 5", "set 5 1 notify", "end 5"}));
     EXPECT_EQ(combo.GetText(), "Sawtooth");
     EXPECT_EQ(Describe(combo.BuildMenu())[1], "1:Sawtooth+");
 
@@ -103,8 +103,10 @@ TEST_F(ComboboxTest, HiddenAndDisabledItemsAndTheTextRules)
     mModel.mParams[kWave].mValue = 1.0f;
     std::vector<std::string> texts;
     auto& cut = BuildOne(R"(param="5" nb-char-max="3")");
-    Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_string>(
-        cut, "TextChanged", [&texts](const std::string& t) { texts.push_back(t); });
+    Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_string>(cut, "TextChanged",
+                                                                    [&texts](const std::string& t) {
+                                                                        texts.push_back(t);
+                                                                    });
     cut.CallSlot<void(int)>("SwitchToIdx", 2);
     EXPECT_EQ(cut.GetText(), "Saw");
     EXPECT_EQ(texts, (std::vector<std::string>{"Sawtooth"}));
