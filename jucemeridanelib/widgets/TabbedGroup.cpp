@@ -78,21 +78,23 @@ TabbedGroup* TabbedGroup::Create(XmlNode* node, const std::string& title,
     for (XmlNode* controller = node->first_node("controller"); controller != nullptr;
          controller = controller->next_sibling("controller"))
     {
-        SmartComponent* control = builder.GetComponentFromAttribute(
-            controller->first_attribute("control"), "control", title, !bound);
+        SmartComponent* control =
+            builder.GetComponentFromAttribute(controller->first_attribute("control"), "control",
+                                              title, !bound);
         Button* button = nullptr;
         if (control != nullptr)
         {
             button = dynamic_cast<Button*>(control);
             if (button == nullptr)
                 WIDGET_THROW(kClassName, "Controller (" + control->GetComponentName() +
-                                             ") on group " + title +
-                                             " should be a toggle button");
+                                             ") on group " + title + " should be a toggle button");
         }
-        SmartComponent* page = builder.GetComponentFromAttribute(
-            controller->first_attribute("component"), "component", title, false);
-        SmartComponent* off = builder.GetComponentFromAttribute(
-            controller->first_attribute("component_off"), "component_off", title, false);
+        SmartComponent* page =
+            builder.GetComponentFromAttribute(controller->first_attribute("component"), "component",
+                                              title, false);
+        SmartComponent* off =
+            builder.GetComponentFromAttribute(controller->first_attribute("component_off"),
+                                              "component_off", title, false);
         group->AddPage(button, page, off);
     }
 
@@ -172,9 +174,10 @@ void TabbedGroup::AddPage(Button* button, SmartComponent* component, SmartCompon
         component->OpenOrClose(index == 0 ? 1 : 0);
     }
     if (mOffComponent != nullptr)
-        WIDGET_THROW(kClassName, "Cannot add another connection when using a tabbed group "
-                                 "controlled by one toggle for component " +
-                                     mTitle);
+        WIDGET_THROW(kClassName,
+                     "Cannot add another connection when using a tabbed group "
+                     "controlled by one toggle for component " +
+                         mTitle);
     if (offComponent != nullptr)
     {
         mOffComponent = offComponent;
@@ -315,9 +318,9 @@ void TabbedGroup::onSmartComponentDeleted(SmartComponent* component)
 // ---------------------------------------------------------------------------------------------
 // TabbedGroupControlled
 
-TabbedGroupControlled::TabbedGroupControlled(const std::string& title, bool selectOnMouseEntry,
-                                             DeclarativeUI::IParameterControllerGenerator* generator,
-                                             ParamId paramId)
+TabbedGroupControlled::TabbedGroupControlled(
+    const std::string& title, bool selectOnMouseEntry,
+    DeclarativeUI::IParameterControllerGenerator* generator, ParamId paramId)
     : TabbedGroup(title, selectOnMouseEntry), IViewControlled(generator, paramId, nullptr)
 {
     RegisterSlot<void(int)>("ActivateParameter", DeclarativeUI::e_void_int, [this](int index) {

@@ -147,22 +147,19 @@ class ResizableTabbedGroup : public TabbedGroup, public ResizableTabbedGroupBase
 public:
     using TabbedGroup::TabbedGroup;
     ~ResizableTabbedGroup() override;
-    void SetBaseComponent(DeclarativeUI::SmartComponent* component, int width,
-                          int height) override;
+    void SetBaseComponent(DeclarativeUI::SmartComponent* component, int width, int height) override;
     void SetActivePage(int index) override;
     void SetToggleOn(bool on) override;
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
 };
 
-class ResizableTabbedGroupControlled : public TabbedGroupControlled,
-                                       public ResizableTabbedGroupBase
+class ResizableTabbedGroupControlled : public TabbedGroupControlled, public ResizableTabbedGroupBase
 {
 public:
     using TabbedGroupControlled::TabbedGroupControlled;
     ~ResizableTabbedGroupControlled() override;
-    void SetBaseComponent(DeclarativeUI::SmartComponent* component, int width,
-                          int height) override;
+    void SetBaseComponent(DeclarativeUI::SmartComponent* component, int width, int height) override;
     void UpdateViewFromModel(ParamId id) override;
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
