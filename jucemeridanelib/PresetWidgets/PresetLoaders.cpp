@@ -48,7 +48,8 @@ PresetLoaderComponent::PresetLoaderComponent(const std::string& name, IPresetMan
     : SmartComponent(name), mManager(manager), mMenu(manager, mode)
 {
     RegisterSignal("PresetLoader_OpenPopup", DeclarativeUI::e_void_string, &mOpenPopup);
-    RegisterSlot<void()>("SelectPrevious", DeclarativeUI::e_void_void, [this] { SelectPrevious(); });
+    RegisterSlot<void()>("SelectPrevious", DeclarativeUI::e_void_void,
+                         [this] { SelectPrevious(); });
     RegisterSlot<void()>("SelectNext", DeclarativeUI::e_void_void, [this] { SelectNext(); });
     mClickOnMouseDown = true;
 }
@@ -168,9 +169,10 @@ PresetMultiLoaderComponent::PresetMultiLoaderComponent(const std::string& name,
     RegisterSignal("Children_State_Changed", DeclarativeUI::e_void_int_int, &mStateChanged);
     RegisterSignal("CurrentGroupChanged_PresetName", DeclarativeUI::e_void_string, &mGroupName);
     RegisterSignal("CurrentGroupChanged_Id", DeclarativeUI::e_void_string, &mGroupId);
-    RegisterSlot<void(const std::string&)>(
-        "presetchanged", DeclarativeUI::e_void_string,
-        [this](const std::string& loader) { OnLoaderPresetChanged(loader); });
+    RegisterSlot<void(const std::string&)>("presetchanged", DeclarativeUI::e_void_string,
+                                           [this](const std::string& loader) {
+                                               OnLoaderPresetChanged(loader);
+                                           });
     RegisterSlot<void(const std::string&)>("EditPreviousGroup", DeclarativeUI::e_void_string,
                                            [this](const std::string&) { EditGroup(-1); });
     RegisterSlot<void(const std::string&)>("EditNextGroup", DeclarativeUI::e_void_string,
@@ -190,8 +192,9 @@ PresetMultiLoaderComponent::~PresetMultiLoaderComponent()
 void PresetMultiLoaderComponent::ForgetRows()
 {
     for (Row& row : mRows)
-        for (SmartComponent* c : std::initializer_list<SmartComponent*>{
-                 row.mNext, row.mPrevious, row.mSave, row.mSingle, row.mGroupLabel})
+        for (SmartComponent* c :
+             std::initializer_list<SmartComponent*>{row.mNext, row.mPrevious, row.mSave,
+                                                    row.mSingle, row.mGroupLabel})
             if (c != nullptr)
                 c->RemoveListener(this);
     mRows.clear();
@@ -228,8 +231,9 @@ void PresetMultiLoaderComponent::UpdateAfterChildrenLoading()
         row.mNext = dynamic_cast<Button*>(find("PresetMultiLoader_Button_next" + n));
         row.mSave = dynamic_cast<Button*>(find("PresetMultiLoader_Button_save" + n));
         row.mGroupLabel = find("PresetMultiLoader_SC_Group" + n);
-        for (SmartComponent* c : std::initializer_list<SmartComponent*>{
-                 row.mSingle, row.mPrevious, row.mNext, row.mSave, row.mGroupLabel})
+        for (SmartComponent* c :
+             std::initializer_list<SmartComponent*>{row.mSingle, row.mPrevious, row.mNext,
+                                                    row.mSave, row.mGroupLabel})
             if (c != nullptr)
                 c->AddListener(this);
         row.mLoader =
@@ -247,9 +251,10 @@ void PresetMultiLoaderComponent::UpdateAfterChildrenLoading()
         if (!connector.Connect("ComponentChanged", "presetchanged"))
         {
             mRows.push_back(row);
-            WIDGET_THROW(kMultiClass, "Cannot connect signal ComponentChanged from "
-                                      "PresetLoaderComponent to slot presetchanged from "
-                                      "PresetMultiLoaderComponent");
+            WIDGET_THROW(kMultiClass,
+                         "Cannot connect signal ComponentChanged from "
+                         "PresetLoaderComponent to slot presetchanged from "
+                         "PresetMultiLoaderComponent");
         }
         mRows.push_back(row);
     }
@@ -277,8 +282,7 @@ PresetDataId PresetMultiLoaderComponent::GetCurrentPresetId() const
 std::vector<PresetDataId> PresetMultiLoaderComponent::GetCurrentChildren() const
 {
     const PresetData& current = mManager->GetCurrentPreset();
-    if (mSlotIndex >= 1 &&
-        static_cast<std::size_t>(mSlotIndex - 1) < current.slotChildLists.size())
+    if (mSlotIndex >= 1 && static_cast<std::size_t>(mSlotIndex - 1) < current.slotChildLists.size())
         return current.slotChildLists[static_cast<std::size_t>(mSlotIndex - 1)];
     return current.slotChildren;
 }
@@ -321,8 +325,8 @@ void PresetMultiLoaderComponent::OnPresetLoaded()
         row.mLoader->SetText(id.name);
         row.mLoader->repaint();
         row.mLoader->setEnabled(multi);
-        for (SmartComponent* c : std::initializer_list<SmartComponent*>{
-                 row.mNext, row.mPrevious, row.mSave, row.mGroupLabel})
+        for (SmartComponent* c : std::initializer_list<SmartComponent*>{row.mNext, row.mPrevious,
+                                                                        row.mSave, row.mGroupLabel})
             if (c != nullptr)
                 c->OpenOrClose(multi ? 1 : 0);
     }
@@ -383,8 +387,8 @@ void PresetMultiLoaderComponent::SendSingleStateChanged()
     LogGui("PresetMultiLoaderComponent : send single state changed ");
     const bool multi = GetCurrentPresetId().mode != 0;
     for (const Row& row : mRows)
-        mStateChanged(row.mIndex, multi ? (row.mGroup == mCurrentGroup ? 1 : 0)
-                                        : (row.mIndex == 0 ? 1 : 0));
+        mStateChanged(row.mIndex,
+                      multi ? (row.mGroup == mCurrentGroup ? 1 : 0) : (row.mIndex == 0 ? 1 : 0));
     for (const Row& row : mRows)
     {
         if (row.mGroup != mCurrentGroup)
@@ -486,9 +490,9 @@ MenuDescription PresetMultiLoaderComponent::BuildAssignMenu() const
                 free = static_cast<int>(j);
             continue;
         }
-        menu.mEntries.push_back(MenuEntry::Item(static_cast<int>(j) + 1,
-                                                "G" + std::to_string(j + 1) + ": " +
-                                                    groups[j].mPreset.name));
+        menu.mEntries.push_back(
+            MenuEntry::Item(static_cast<int>(j) + 1,
+                            "G" + std::to_string(j + 1) + ": " + groups[j].mPreset.name));
     }
     menu.mEntries.push_back(MenuEntry::Separator());
     // With no free entry the item has id 0: it can never be chosen.
@@ -544,8 +548,8 @@ void PresetMultiLoaderComponent::onSmartComponentClicked(SmartComponent* compone
             PresetPopupMenu& menu = row.mLoader->GetPopupMenu();
             try
             {
-                const std::size_t at = component == row.mNext ? menu.SelectNextPreset()
-                                                               : menu.SelectPreviousPreset();
+                const std::size_t at =
+                    component == row.mNext ? menu.SelectNextPreset() : menu.SelectPreviousPreset();
                 if (at < menu.GetCache().size())
                 {
                     row.mLoader->SetPresetId(menu.GetCurrentPresetId(), false);

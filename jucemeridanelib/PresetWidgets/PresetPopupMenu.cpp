@@ -43,8 +43,7 @@ PresetOrigin Origin(int bank)
 
 }  // namespace
 
-PresetPopupMenu::PresetPopupMenu(IPresetManager* manager, int mode)
-    : mManager(manager), mMode(mode)
+PresetPopupMenu::PresetPopupMenu(IPresetManager* manager, int mode) : mManager(manager), mMode(mode)
 {
     if (mManager != nullptr)
         mManager->AddListener(this);
@@ -83,8 +82,8 @@ int PresetPopupMenu::ShowPopupMenu(int menuKind, bool show)
     {
         mCurrent = mCache[static_cast<std::size_t>(chosen - 1)];
         CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice,
-                                             "presetselected on popupmenu : Name [ ",
-                                             mCurrent.name, " ] - Pack [ ", mCurrent.pack, " ]");
+                                             "presetselected on popupmenu : Name [ ", mCurrent.name,
+                                             " ] - Pack [ ", mCurrent.pack, " ]");
     }
     return chosen;
 }
@@ -114,8 +113,8 @@ std::vector<MenuEntry> PresetPopupMenu::BuildTypeMenu(const std::string& pack, i
     CTiming timing("Popup Menu : Types");
     const std::vector<std::string> types =
         mManager->GetPresetBrowserController().GetQueries().GetTypesOfPacks(mMode, pack,
-                                                                             Origin(bank),
-                                                                             mInstrument);
+                                                                            Origin(bank),
+                                                                            mInstrument);
     std::vector<MenuEntry> menu;
     if (mFilterSection)
         AddSubMenu(menu, kFilter, BuildFilterMenu(), false);

@@ -4,6 +4,7 @@
 #include "jucemeridanelib/widgets/ButtonControlled.h"
 #include "jucemeridanelib/widgets/CircularButton.h"
 #include "jucemeridanelib/widgets/Combobox.h"
+#include "jucemeridanelib/widgets/ComboboxCustom.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
 #include "jucemeridanelib/widgets/Slider.h"
 #include "jucemeridanelib/widgets/TabbedGroup.h"
@@ -39,6 +40,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("icon-buttoncontrolled", Row<ButtonControlled>(false));
     builder.AddComponentElement("circularbutton", Row<CircularButton>(false));
     builder.AddComponentElement("combobox", Row<Combobox>(false));
+    builder.AddComponentElement("combobox-custom", Row<ComboboxCustom>(false));
     builder.AddComponentElement("textbox", Row<TextBox>(false));
     builder.AddComponentElement("data_message_textbox", Row<TextBox>(false));
     for (const char* group : {"tabbed_group", "resizable_tabbed_group", "sliding_tabbed_group"})

@@ -101,9 +101,12 @@ protected:
                                                ControllerOptions(&mNow, false));
         auto& controller = mManager.GetPresetBrowserController();
         const PresetDataId presets[] = {
-            MakeId("Deep", "Factory A", true, "Bass"),  MakeId("Round", "Factory A", true, "Bass"),
-            MakeId("Glass", "Factory A", true, "Pad"),  MakeId("Acid", "Factory B", true, "Lead"),
-            MakeId("Mine", "Mine", false, "Pad"),       MakeId("Deep", "Mine", false, "Bass"),
+            MakeId("Deep", "Factory A", true, "Bass"),
+            MakeId("Round", "Factory A", true, "Bass"),
+            MakeId("Glass", "Factory A", true, "Pad"),
+            MakeId("Acid", "Factory B", true, "Lead"),
+            MakeId("Mine", "Mine", false, "Pad"),
+            MakeId("Deep", "Mine", false, "Bass"),
             MakeId("Other", "Factory A", true, "Bass", "Ada", {}, kOstralRow),
         };
         for (const PresetDataId& id : presets)
@@ -158,9 +161,8 @@ TEST_F(PresetWidgetsTest, TheTypesMenuCountsItsSectionsAndSkipsNamelessPresets)
     PresetPopupMenu menu(&mManager, 2);
     menu.ShowPopupMenu(PresetPopupMenu::kTypesMenu, false);
     const auto& types = menu.GetMenu().mEntries;
-    EXPECT_EQ(Titles(types),
-              (std::vector<std::string>{"[FILTER]", "[ALL TYPES]", "-", "[Bass]", "[Lead]",
-                                        "[Pad]"}));
+    EXPECT_EQ(Titles(types), (std::vector<std::string>{"[FILTER]", "[ALL TYPES]", "-", "[Bass]",
+                                                       "[Lead]", "[Pad]"}));
     const std::size_t filtered = Sub(types, "FILTER").mEntries.size();
     EXPECT_EQ(menu.GetAllTypesStart(), static_cast<int>(filtered) + 1);
     EXPECT_EQ(menu.GetAllTypesCount(), 7);
@@ -410,8 +412,9 @@ TEST_F(MultiLoaderTest, ARowWithoutAGroupHasNoGroupEntry)
     auto fresh = std::make_unique<PresetMultiLoaderComponent>("Fresh", &mManager, 2, 0);
     for (int n = 1; n <= 2; ++n)
     {
-        auto* loader = new PresetLoaderComponent(
-            "PresetMultiLoader_Preset_Single" + std::to_string(n), &mManager, 0);
+        auto* loader =
+            new PresetLoaderComponent("PresetMultiLoader_Preset_Single" + std::to_string(n),
+                                      &mManager, 0);
         fresh->addAndMakeVisible(loader);
         fresh->AddChildComponentEntry(loader);
     }
