@@ -58,6 +58,7 @@ PresetPopupMenu::~PresetPopupMenu()
 void PresetPopupMenu::PrepareBuild()
 {
     mCache.clear();
+    mQueryCount = 0;
     const int row = mManager != nullptr ? mManager->GetEditedPresetId().instrument : 0;
     mInstrument = row == 0 ? kAllInstruments : row;
 }
@@ -95,6 +96,7 @@ std::vector<MenuEntry> PresetPopupMenu::BuildPackMenu()
     const std::vector<std::string> factoryPacks =
         queries.GetPacks(kOriginFactory, mMode, mInstrument);
     const std::vector<std::string> userPacks = queries.GetPacks(kOriginUser, mMode, mInstrument);
+    mQueryCount += 2;
     std::vector<MenuEntry> menu;
     AddSubMenu(menu, kAllPacks, BuildTypeMenu("", kOriginAll), false);
     menu.push_back(MenuEntry::Separator());
@@ -135,6 +137,7 @@ std::vector<MenuEntry> PresetPopupMenu::BuildPresetMenu(const std::string& pack,
         pack.empty() && type.empty() && bank == kOriginAll
             ? queries.GetFilteredPresets(mMode, mInstrument)
             : queries.GetPresetsByType(mMode, pack, Origin(bank), type, mInstrument);
+    ++mQueryCount;
     std::vector<MenuEntry> menu;
     int id = static_cast<int>(mCache.size()) + 1;
     for (const PresetDataId& preset : presets)

@@ -62,6 +62,8 @@ public:
     const std::vector<PresetDataId>& GetCache() const { return mCache; }
     int GetAllTypesStart() const { return mAllTypesStart; }
     int GetAllTypesCount() const { return mAllTypesCount; }
+    // The library queries of the last build.
+    int GetQueryCount() const { return mQueryCount; }
 
     void OnPresetListChanged() override { mCache.clear(); }
 
@@ -84,6 +86,7 @@ private:
     std::vector<PresetDataId> mCache;
     int mAllTypesStart = 0;
     int mAllTypesCount = 0;
+    int mQueryCount = 0;
     DeclarativeUI::SmartComponent* mTarget = nullptr;
     DeclarativeUI::MenuDescription mMenu;
 };

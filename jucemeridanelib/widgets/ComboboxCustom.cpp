@@ -102,9 +102,9 @@ ComboboxCustom* ComboboxCustom::Create(XmlNode* node, const std::string& name,
     const bool hasX = read("custom-comp-x", x);
     const bool hasYRel = read("custom-comp-y-rel", yRel);
     const bool hasY = read("custom-comp-y", y);
-    auto combo = std::make_unique<ComboboxCustom>(
-        name, context.mParamControllerGenerator, params.mId, panel, hasX ? x : xRel,
-        hasY ? y : yRel, hasXRel || hasYRel);
+    auto combo =
+        std::make_unique<ComboboxCustom>(name, context.mParamControllerGenerator, params.mId, panel,
+                                         hasX ? x : xRel, hasY ? y : yRel, hasXRel || hasYRel);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *combo);
     return combo.release();
 }
@@ -159,14 +159,14 @@ void ComboboxCustom::UpdateAfterChildrenLoading()
     if (mX < 0.0f)
         DUI_THROW_AT_FUNCTION("Custom Component not well positionned - x:" + FloatText(mX));
     if (static_cast<float>(mPanel->getWidth()) + mX > width)
-        DUI_THROW_AT_FUNCTION("Custom Component too large - x:" + FloatText(mX) + " w:" +
-                              std::to_string(mPanel->getWidth()) + " pw:" +
+        DUI_THROW_AT_FUNCTION("Custom Component too large - x:" + FloatText(mX) +
+                              " w:" + std::to_string(mPanel->getWidth()) + " pw:" +
                               std::to_string(parent->getWidth()) + " for component " + name);
     if (mY < 0.0f)
         DUI_THROW_AT_FUNCTION("Custom Component not well positionned - y:" + FloatText(mY));
     if (static_cast<float>(mPanel->getHeight()) + mY > height)
-        DUI_THROW_AT_FUNCTION("Custom Component too high - y:" + FloatText(mY) + " h:" +
-                              std::to_string(mPanel->getHeight()) + " ph:" +
+        DUI_THROW_AT_FUNCTION("Custom Component too high - y:" + FloatText(mY) +
+                              " h:" + std::to_string(mPanel->getHeight()) + " ph:" +
                               std::to_string(parent->getHeight()) + " for component " + name);
     mX /= width;
     mY /= height;
