@@ -6,8 +6,8 @@
 
 #include "jucemeridanelib/PresetWidgets/PresetPopupMenu.h"
 
-#include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetManager/IPresetManager.h"
 
 #include "basictools/LogTestSupport.h"
 
@@ -39,9 +39,9 @@ struct Library
         for (int i = 0; i < 5000; ++i)
         {
             const int pack = i % 50;
-            const auto id = TarnixTest::MakeId("Preset " + std::to_string(i),
-                                               "Pack " + std::to_string(pack), pack < 25,
-                                               "Type " + std::to_string((i / 50) % 20));
+            const auto id =
+                TarnixTest::MakeId("Preset " + std::to_string(i), "Pack " + std::to_string(pack),
+                                   pack < 25, "Type " + std::to_string((i / 50) % 20));
             controller.AddPresetFromId(id, folder / ("p" + std::to_string(i)), now, true);
         }
         controller.InitResults();
