@@ -9,6 +9,7 @@
 #include "basictools/loader/CTiming.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -89,10 +90,17 @@ int PresetPopupMenu::ShowPopupMenu(int menuKind, bool show)
     return chosen;
 }
 
+PresetBrowserController& PresetPopupMenu::Controller()
+{
+    if (mManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return mManager->GetPresetBrowserController();
+}
+
 std::vector<MenuEntry> PresetPopupMenu::BuildPackMenu()
 {
     CTiming timing("Popup Menu : Pack");
-    PresetQueries& queries = mManager->GetPresetBrowserController().GetQueries();
+    PresetQueries& queries = Controller().GetQueries();
     const std::vector<std::string> factoryPacks =
         queries.GetPacks(kOriginFactory, mMode, mInstrument);
     const std::vector<std::string> userPacks = queries.GetPacks(kOriginUser, mMode, mInstrument);
@@ -114,9 +122,7 @@ std::vector<MenuEntry> PresetPopupMenu::BuildTypeMenu(const std::string& pack, i
 {
     CTiming timing("Popup Menu : Types");
     const std::vector<std::string> types =
-        mManager->GetPresetBrowserController().GetQueries().GetTypesOfPacks(mMode, pack,
-                                                                            Origin(bank),
-                                                                            mInstrument);
+        Controller().GetQueries().GetTypesOfPacks(mMode, pack, Origin(bank), mInstrument);
     std::vector<MenuEntry> menu;
     if (mFilterSection)
         AddSubMenu(menu, kFilter, BuildFilterMenu(), false);
@@ -132,7 +138,7 @@ std::vector<MenuEntry> PresetPopupMenu::BuildTypeMenu(const std::string& pack, i
 std::vector<MenuEntry> PresetPopupMenu::BuildPresetMenu(const std::string& pack, int bank,
                                                         const std::string& type)
 {
-    PresetQueries& queries = mManager->GetPresetBrowserController().GetQueries();
+    PresetQueries& queries = Controller().GetQueries();
     const std::vector<PresetDataId> presets =
         pack.empty() && type.empty() && bank == kOriginAll
             ? queries.GetFilteredPresets(mMode, mInstrument)
@@ -152,8 +158,7 @@ std::vector<MenuEntry> PresetPopupMenu::BuildPresetMenu(const std::string& pack,
 
 std::vector<MenuEntry> PresetPopupMenu::BuildFilterMenu()
 {
-    const std::vector<PresetResultEntry>& results =
-        mManager->GetPresetBrowserController().GetResults();
+    const std::vector<PresetResultEntry>& results = Controller().GetResults();
     std::vector<MenuEntry> menu;
     int id = static_cast<int>(mCache.size()) + 1;
     for (const PresetResultEntry& entry : results)

@@ -25,6 +25,8 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
+class PresetBrowserController;
+
 namespace DeclarativeUI {
 class SmartComponent;
 }
@@ -75,6 +77,8 @@ public:
     std::vector<DeclarativeUI::MenuEntry> BuildFilterMenu();
 
 private:
+    // Throws std::runtime_error without one (or without a preset manager).
+    PresetBrowserController& Controller();
     void PrepareBuild();
     std::size_t Step(int direction);
 

@@ -41,10 +41,11 @@ TEST(ComboMenuWindow, AClickOpensTheMenuAndAKeyPicksAnItem)
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         // The menu is the newest visible window; its last item ("Sawtooth") lies along its
         // bottom edge: the pointer moves there and clicks.
-        std::system("id=$(xdotool search --onlyvisible --name '' | tail -1); "
-                    "eval $(xdotool getwindowgeometry --shell $id); "
-                    "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)); sleep 0.2; "
-                    "xdotool mousemove $((X + WIDTH / 2 + 1)) $((Y + HEIGHT - 10)) click 1");
+        std::system(
+            "id=$(xdotool search --onlyvisible --name '' | tail -1); "
+            "eval $(xdotool getwindowgeometry --shell $id); "
+            "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)); sleep 0.2; "
+            "xdotool mousemove $((X + WIDTH / 2 + 1)) $((Y + HEIGHT - 10)) click 1");
         done = true;
     });
     for (int i = 0; i < 60 && (!done || model.mParams[5].mValue == 0.0f); ++i)
