@@ -88,38 +88,22 @@ void PresetLoaderComponent::RefreshText()
     repaint();
 }
 
-bool PresetLoaderComponent::Stepped(std::size_t position)
+bool PresetLoaderComponent::Step(int direction)
 {
-    if (position >= mMenu.GetCache().size())
+    try
+    {
+        const std::size_t position =
+            direction > 0 ? mMenu.SelectNextPreset() : mMenu.SelectPreviousPreset();
+        if (position >= mMenu.GetCache().size())
+            return false;
+    }
+    catch (const std::runtime_error& error)
+    {
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "no preset menu: ", error.what());
         return false;
+    }
     SetPresetId(mMenu.GetCurrentPresetId(), true);
     return true;
-}
-
-bool PresetLoaderComponent::SelectNext()
-{
-    try
-    {
-        return Stepped(mMenu.SelectNextPreset());
-    }
-    catch (const std::runtime_error& error)
-    {
-        DUI_LOG_LOCATED(kLogGui, CLog::kError, "no preset menu: ", error.what());
-        return false;
-    }
-}
-
-bool PresetLoaderComponent::SelectPrevious()
-{
-    try
-    {
-        return Stepped(mMenu.SelectPreviousPreset());
-    }
-    catch (const std::runtime_error& error)
-    {
-        DUI_LOG_LOCATED(kLogGui, CLog::kError, "no preset menu: ", error.what());
-        return false;
-    }
 }
 
 void PresetLoaderComponent::mouseDown(const juce::MouseEvent& event)

@@ -72,14 +72,14 @@ public:
     void RefreshText();
     PresetPopupMenu& GetPopupMenu() { return mMenu; }
     // Steps the menu's choice; true (and "ComponentChanged") when it moved.
-    bool SelectNext();
-    bool SelectPrevious();
+    bool SelectNext() { return Step(1); }
+    bool SelectPrevious() { return Step(-1); }
 
     void mouseDown(const juce::MouseEvent& event) override;
     void enablementChanged() override;
 
 private:
-    bool Stepped(std::size_t position);
+    bool Step(int direction);
 
     IPresetManager* mManager;
     PresetPopupMenu mMenu;

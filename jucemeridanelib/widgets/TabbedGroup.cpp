@@ -442,6 +442,23 @@ void ResizableTabbedGroupBase::ResizeBase(SmartComponent* page)
     mBase->setSize(width, height);
 }
 
+void ResizableTabbedGroupBase::FitShownPage(const TabbedGroup& group, SmartComponent* resized)
+{
+    SmartComponent* shown = ShownPage(group);
+    if (shown != nullptr && shown == resized)
+        ResizeBase(shown);
+}
+
+bool ResizableTabbedGroupBase::ForgetBase(SmartComponent* component,
+                                          DeclarativeUI::ISmartComponentListener* listener)
+{
+    if (component != mBase)
+        return false;
+    component->RemoveListener(listener);
+    mBase = nullptr;
+    return true;
+}
+
 SmartComponent* ResizableTabbedGroupBase::ShownPage(const TabbedGroup& group)
 {
     if (group.GetOffComponent() != nullptr && group.GetOffComponent()->isVisible())
@@ -480,20 +497,13 @@ void ResizableTabbedGroup::SetToggleOn(bool on)
 
 void ResizableTabbedGroup::onSmartComponentResized(SmartComponent* component)
 {
-    SmartComponent* shown = ShownPage(*this);
-    if (shown != nullptr && shown == component)
-        ResizeBase(shown);
+    FitShownPage(*this, component);
 }
 
 void ResizableTabbedGroup::onSmartComponentDeleted(SmartComponent* component)
 {
-    if (component == mBase)
-    {
-        component->RemoveListener(this);
-        mBase = nullptr;
-        return;
-    }
-    TabbedGroup::onSmartComponentDeleted(component);
+    if (!ForgetBase(component, this))
+        TabbedGroup::onSmartComponentDeleted(component);
 }
 
 ResizableTabbedGroupControlled::~ResizableTabbedGroupControlled()
@@ -524,20 +534,13 @@ void ResizableTabbedGroupControlled::UpdateViewFromModel(ParamId id)
 
 void ResizableTabbedGroupControlled::onSmartComponentResized(SmartComponent* component)
 {
-    SmartComponent* shown = ShownPage(*this);
-    if (shown != nullptr && shown == component)
-        ResizeBase(shown);
+    FitShownPage(*this, component);
 }
 
 void ResizableTabbedGroupControlled::onSmartComponentDeleted(SmartComponent* component)
 {
-    if (component == mBase)
-    {
-        component->RemoveListener(this);
-        mBase = nullptr;
-        return;
-    }
-    TabbedGroup::onSmartComponentDeleted(component);
+    if (!ForgetBase(component, this))
+        TabbedGroup::onSmartComponentDeleted(component);
 }
 
 // ---------------------------------------------------------------------------------------------

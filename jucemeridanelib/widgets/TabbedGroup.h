@@ -132,6 +132,11 @@ public:
 
 protected:
     void StoreBase(DeclarativeUI::SmartComponent* component, int width, int height);
+    // Refits the base when the page shown is the one resized.
+    void FitShownPage(const TabbedGroup& group, DeclarativeUI::SmartComponent* resized);
+    // Forgets the base when it is the component deleted; false otherwise.
+    bool ForgetBase(DeclarativeUI::SmartComponent* component,
+                    DeclarativeUI::ISmartComponentListener* listener);
     // The page shown now (the off component when visible, else the first visible page).
     static DeclarativeUI::SmartComponent* ShownPage(const TabbedGroup& group);
 
