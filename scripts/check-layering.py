@@ -62,6 +62,11 @@ RULES = {
                                 "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
     "jucemeridanelib/dialogs": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
                                 "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
+    # The preset widgets: the widgets over the preset manager and its library.
+    "jucemeridanelib/PresetWidgets": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
+                                      "jucemeridanelib/PresetBrowser",
+                                      "jucemeridanelib/PresetManager",
+                                      "jucemeridanelib/declarativeui", "jucemeridanelib/widgets"],
     "standalonevst3": _TOP,
     # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
     # only the foundation and the SDK helpers.

@@ -3,10 +3,14 @@
 #include "jucemeridanelib/widgets/Button.h"
 #include "jucemeridanelib/widgets/ButtonControlled.h"
 #include "jucemeridanelib/widgets/CircularButton.h"
+#include "jucemeridanelib/widgets/Combobox.h"
+#include "jucemeridanelib/widgets/ComboboxCustom.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
 #include "jucemeridanelib/widgets/MessageElements.h"
 #include "jucemeridanelib/widgets/Slider.h"
 #include "jucemeridanelib/widgets/VeliskWaveDrawer.h"
+#include "jucemeridanelib/widgets/TabbedGroup.h"
+#include "jucemeridanelib/widgets/TextBox.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -37,6 +41,17 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("buttoncontrolled", Row<ButtonControlled>(false));
     builder.AddComponentElement("icon-buttoncontrolled", Row<ButtonControlled>(false));
     builder.AddComponentElement("circularbutton", Row<CircularButton>(false));
+    builder.AddComponentElement("combobox", Row<Combobox>(false));
+    builder.AddComponentElement("combobox-custom", Row<ComboboxCustom>(false));
+    builder.AddComponentElement("textbox", Row<TextBox>(false));
+    builder.AddComponentElement("data_message_textbox", Row<TextBox>(false));
+    for (const char* group : {"tabbed_group", "resizable_tabbed_group", "sliding_tabbed_group"})
+        builder.AddActionElement(group,
+                                 {[](XmlNode* node, const std::string& title, UIBuilder& owner) {
+                                      return static_cast<DeclarativeUI::ISmartComponentListener*>(
+                                          TabbedGroup::Create(node, title, owner));
+                                  },
+                                  false});
     // Sliders do not hold components: the builder leaves their children alone.
     builder.AddComponentElement("knob", Row<Slider>(true));
     builder.AddComponentElement("fader", Row<Slider>(true));

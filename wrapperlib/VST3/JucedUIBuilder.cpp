@@ -9,6 +9,7 @@
 #include "wrapperlib/VST3/JucedGuiParamController.h"
 #include "wrapperlib/VST3/ParamSelector.h"
 
+#include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include <fstream>
@@ -41,6 +42,7 @@ JucedUIBuilder::JucedUIBuilder(IParamManager* inParamManager,
       mSlot(inSlot)
 {
     JuceMeridaneLib::AddStandardWidgetElements(*this);
+    JuceMeridaneLib::AddPresetWidgetElements(*this);
 }
 
 JuceMeridaneLib::IParameterController* JucedUIBuilder::CreateParameterController(

@@ -6,8 +6,9 @@
 //   fails the build with ("Vst" or "Internal") + " Parameter (name:" + name + ",idx:" + id +
 //   ") not defined for component " + title; without it the name is read as a number;
 // - every bound parameter of a widget gets a JucedGuiParamController over the parameter manager;
-// - the standard widgets' elements (knobs, faders, buttons: AddStandardWidgetElements) are in
-//   its element table;
+// - the standard widgets' elements (knobs, faders, buttons, combo boxes, text boxes, tabbed
+//   groups: AddStandardWidgetElements) and the preset loaders ("presetloader",
+//   "presetmultiloader": AddPresetWidgetElements) are in its element table;
 // - the element "param-selector" is a ParamSelector over the macro mapping manager;
 // - DumpParameterInfo writes the slot's parameters to "param.txt" on the desktop.
 //

@@ -31,6 +31,9 @@ void AddEntries(juce::PopupMenu& menu, const std::vector<MenuEntry>& entries)
         case MenuEntry::Kind::kSeparator:
             menu.addSeparator();
             break;
+        case MenuEntry::Kind::kHeader:
+            menu.addSectionHeader(text);
+            break;
         }
     }
 }
@@ -61,6 +64,14 @@ MenuEntry MenuEntry::Separator()
 {
     MenuEntry entry;
     entry.mKind = Kind::kSeparator;
+    return entry;
+}
+
+MenuEntry MenuEntry::Header(std::string text)
+{
+    MenuEntry entry;
+    entry.mKind = Kind::kHeader;
+    entry.mText = std::move(text);
     return entry;
 }
 

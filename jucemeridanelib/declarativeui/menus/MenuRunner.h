@@ -41,11 +41,14 @@ struct MenuEntry
         kItem,
         kSubMenu,
         kSeparator,
+        kHeader,
     };
 
     static MenuEntry Item(int id, std::string text, bool enabled = true, bool ticked = false);
     static MenuEntry SubMenu(std::string text, std::vector<MenuEntry> entries, bool enabled = true);
     static MenuEntry Separator();
+    // A section title: not an item, never chosen.
+    static MenuEntry Header(std::string text);
 
     Kind mKind = Kind::kItem;
     int mId = 0;

@@ -8,6 +8,7 @@
 
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 
+#include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
@@ -113,6 +114,7 @@ public:
     {
         SetOptions(kOptionStrictParamNames);
         Meridane::JuceMeridaneLib::AddStandardWidgetElements(*this);
+        Meridane::JuceMeridaneLib::AddPresetWidgetElements(*this);
         AddComponentElement("param-selector",
                             {[](Meridane::XmlNode*, const std::string& title,
                                 Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder&) {

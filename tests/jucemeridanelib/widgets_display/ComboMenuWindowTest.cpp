@@ -1,0 +1,63 @@
+// A combo box in a real window under a virtual display: a person clicks it (xdotool), the real
+// pop-up menu opens in its modal loop, a click on its last item picks it, and the parameter
+// takes that item inside one gesture.
+
+#include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
+
+#include "jucemeridanelib/widgets/Combobox.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+using namespace TarnixTest;
+using Meridane::JuceMeridaneLib::Combobox;
+using Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
+
+TEST(ComboMenuWindow, AClickOpensTheMenuAndAKeyPicksAnItem)
+{
+    FakeParameterModel model;
+    model.mParams[5] = FakeParameter("Wave", 0.0f, 0.0f, {"Sine", "Triangle", "Sawtooth"});
+    SmartComponent root("Root");
+    root.setBounds(100, 100, 200, 100);
+    auto* combo = new Combobox("C", &model, 5);
+    combo->setBounds(20, 20, 120, 24);
+    combo->SetBackgroundColour(juce::Colours::darkgrey);
+    root.addAndMakeVisible(combo);
+    root.AddChildComponentEntry(combo);
+    root.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    root.setVisible(true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+
+    const juce::Point<int> at = combo->getScreenBounds().getCentre();
+    std::atomic<bool> done{false};
+    std::thread person([at, &done] {
+        const std::string position = std::to_string(at.x) + " " + std::to_string(at.y);
+        std::system(("xdotool mousemove " + position + " click 1").c_str());
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        // The menu is the newest visible window; its last item ("Sawtooth") lies along its
+        // bottom edge: the pointer moves there and clicks.
+        std::system(
+            "id=$(xdotool search --onlyvisible --name '' | tail -1); "
+            "eval $(xdotool getwindowgeometry --shell $id); "
+            "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 10)); sleep 0.2; "
+            "xdotool mousemove $((X + WIDTH / 2 + 1)) $((Y + HEIGHT - 10)) click 1");
+        done = true;
+    });
+    for (int i = 0; i < 60 && (!done || model.mParams[5].mValue == 0.0f); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    person.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_EQ(combo->GetText(), "Sawtooth");
+    EXPECT_FLOAT_EQ(model.mParams[5].mValue, 1.0f);
+    const std::vector<std::string> log = model.TakeLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3], "begin 5");
+    EXPECT_EQ(log.back(), "end 5");
+}
+
+}  // namespace
