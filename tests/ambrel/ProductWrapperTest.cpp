@@ -90,6 +90,24 @@ bool PlayUntil(AaxTestInstance& ioInstance, const std::function<bool()>& inDone,
     return false;
 }
 
+// The peak of note 69 once the instance plays (the plug-in holds its blocks silent while it
+// applies its start-up preset or a state, as its processor waits for its controller).
+float NoteLevel(AaxTestInstance& ioInstance)
+{
+    float level = 0.0f;
+    for (int attempt = 0; attempt < 100 && level == 0.0f; ++attempt)
+    {
+        ioInstance.mMidiInput.mPackets = {MidiPacket(0, 0x90, 69, 100)};
+        const std::vector<float> left = ioInstance.RenderLeft(9600, 256);
+        ioInstance.mMidiInput.mPackets = {MidiPacket(0, 0x80, 69, 0)};
+        ioInstance.RenderLeft(4800, 256);
+        level = PeakLevel(left, 4800, 9600);
+        if (level == 0.0f)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return level;
+}
+
 // How bright a note is: the level of its sample-to-sample differences against its level.
 double Brightness(const std::vector<float>& inSignal, size_t inBegin, size_t inEnd)
 {
@@ -227,28 +245,11 @@ TEST_F(ProductWrapperTest, PitchBendReachesThePluginThroughItsMidiMapping)
 
 TEST_F(ProductWrapperTest, ChunkCarriesTheSoundAndTheStateIntoASecondInstance)
 {
-    // The peak of note 69 once the instance plays (a state being applied may hold it silent
-    // for a while, as the plug-in's processor waits for its controller).
-    const auto noteLevel = [](AaxTestInstance& ioInstance) {
-        float level = 0.0f;
-        for (int attempt = 0; attempt < 100 && level == 0.0f; ++attempt)
-        {
-            ioInstance.mMidiInput.mPackets = {MidiPacket(0, 0x90, 69, 100)};
-            const std::vector<float> left = ioInstance.RenderLeft(9600, 256);
-            ioInstance.mMidiInput.mPackets = {MidiPacket(0, 0x80, 69, 0)};
-            ioInstance.RenderLeft(4800, 256);
-            level = PeakLevel(left, 4800, 9600);
-            if (level == 0.0f)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return level;
-    };
-
     AaxTestInstance first;
-    const float defaultLevel = noteLevel(first);
+    const float defaultLevel = NoteLevel(first);
     // "General Level" down through host automation.
     first.Parameters().UpdateParameterNormalizedValue("0", 0.3, AAX_eUpdateSource_Parameter);
-    const float quietLevel = noteLevel(first);
+    const float quietLevel = NoteLevel(first);
     ASSERT_LT(quietLevel, defaultLevel * 0.8f);
     const std::vector<unsigned char> chunk = first.GetChunk(kChunkId);
     uint32_t size = 0;
@@ -266,11 +267,11 @@ TEST_F(ProductWrapperTest, ChunkCarriesTheSoundAndTheStateIntoASecondInstance)
     // processor skips the first state, which its controller's values then bring along).
     AaxTestInstance second;
     ASSERT_EQ(second.SetChunk(kChunkId, chunk), AAX_SUCCESS);
-    EXPECT_NEAR(noteLevel(second), quietLevel, quietLevel * 0.05f);
+    EXPECT_NEAR(NoteLevel(second), quietLevel, quietLevel * 0.05f);
     EXPECT_EQ(second.GetChunk(kChunkId), first.GetChunk(kChunkId));
     // Applying it again changes nothing.
     ASSERT_EQ(second.SetChunk(kChunkId, chunk), AAX_SUCCESS);
-    EXPECT_NEAR(noteLevel(second), quietLevel, quietLevel * 0.05f);
+    EXPECT_NEAR(NoteLevel(second), quietLevel, quietLevel * 0.05f);
 }
 
 TEST_F(ProductWrapperTest,
@@ -295,7 +296,7 @@ TEST_F(ProductWrapperTest,
         AaxTestInstance instance;
         FakeViewContainer none;  // the GUI is open: its timer runs
         instance.Gui().SetViewContainer(&none);
-        instance.RenderLeft(2560, 256);  // the plug-in has started with its start-up preset
+        ASSERT_GT(NoteLevel(instance), 0.0f);  // started, with its start-up preset
         // CC 74 alone first: the note plays with the filter where the controller put it.
         instance.mMidiInput.mPackets = {MidiPacket(0, 0xB0, 74, value),
                                         MidiPacket(0, 0x90, 69, 100)};
@@ -353,20 +354,23 @@ TEST_F(ProductWrapperTest, AProgramChangeSelectsThatPresetOfThePlaylist)
         AaxTestInstance instance;
         FakeViewContainer none;
         instance.Gui().SetViewContainer(&none);
-        instance.RenderLeft(2560, 256);
+        ASSERT_GT(NoteLevel(instance), 0.0f);
+        // The plug-in builds its preset list on a thread of its own and ignores program
+        // changes until it has it: the program change comes with every block until it is taken.
         instance.mMidiInput.mPackets = {
             MidiPacket(0, 0xC0, static_cast<unsigned char>(program), 0)};
-        instance.Render(256);
-        instance.mMidiInput.mPackets.clear();
         ChunkStates states;
-        EXPECT_TRUE(PlayUntil(instance,
-                              [&]() {
-                                  states = ReadChunkStates(instance.GetChunk(kChunkId));
-                                  return currentPreset(states.mController, name) &&
-                                         StateValue(states.mProcessor, "CUT_OFF") ==
-                                             StateValue(states.mController, "CUT_OFF");
-                              }))
-            << "preset \"" << name << "\" not selected";
+        EXPECT_TRUE(PlayUntil(
+            instance,
+            [&]() {
+                states = ReadChunkStates(instance.GetChunk(kChunkId));
+                return currentPreset(states.mController, name) &&
+                       StateValue(states.mProcessor, "CUT_OFF") ==
+                           StateValue(states.mController, "CUT_OFF");
+            },
+            250))
+            << "preset \"" << name << "\" not selected: " << states.mController.substr(0, 90);
+        instance.mMidiInput.mPackets.clear();
         EXPECT_NE(StateValue(states.mProcessor, "CUT_OFF"), 1.0) << "still the start-up preset";
 
         // A program past the playlist leaves the preset as it is.
