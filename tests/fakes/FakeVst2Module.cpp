@@ -25,8 +25,8 @@ FakeEffect* EffectOf(Vst2::AEffect* inRecord)
     return static_cast<FakeEffect*>(inRecord->object);
 }
 
-intptr_t Dispatcher(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex, intptr_t /*inValue*/,
-                    void* inPtr, float /*inOpt*/)
+intptr_t Dispatcher(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex,
+                    intptr_t /*inValue*/, void* inPtr, float /*inOpt*/)
 {
     switch (inOpcode)
     {

@@ -21,8 +21,8 @@ struct FakeVst2Control
     std::string mVendor = "Meridane";
     int32_t mUniqueId = Vst2::FourCharCode('T', 'R', 'X', '3');
     float mOutputValue = 0.25f;
-    bool mNoteInProcess = false;  // processReplacing sends note-on 60 at frame 3
-    std::vector<int32_t> mBlocks;  // the frames of every processReplacing call
+    bool mNoteInProcess = false;       // processReplacing sends note-on 60 at frame 3
+    std::vector<int32_t> mBlocks;      // the frames of every processReplacing call
     Vst2::AEffect* mEffect = nullptr;  // the latest effect made
     Vst2::audioMasterCallback mHost = nullptr;
 
