@@ -141,6 +141,29 @@ double NextValue(double inValue)
     return inValue > 0.9 ? 0.1 : inValue + 0.01;
 }
 
+// Times the render calls of one player, the block's automation and MIDI posted untimed before
+// each; counts the render thread's allocations per block.
+template <typename Player>
+void PlayTimedBlocks(benchmark::State& ioState, Player& ioPlayer)
+{
+    long allocations = 0;
+    long blocks = 0;
+    double value = 0.0;
+    for (auto _ : ioState)
+    {
+        ioState.PauseTiming();
+        value = NextValue(value);
+        ioPlayer.Prepare(value);
+        ioState.ResumeTiming();
+        const long before = ThreadAllocationCount();
+        ioPlayer.Render();
+        allocations += ThreadAllocationCount() - before;
+        ++blocks;
+    }
+    ioState.counters["allocations_per_block"] =
+        blocks > 0 ? static_cast<double>(allocations) / static_cast<double>(blocks) : 0.0;
+}
+
 void BM_AmbrelBlock(benchmark::State& state)
 {
     const auto frames = static_cast<int32_t>(state.range(0));
@@ -148,22 +171,7 @@ void BM_AmbrelBlock(benchmark::State& state)
     AmbrelTestFolders folders;
     folders.InstallForWrapper(kBundle, "Tarnix3.vst3");
     AmbrelPlayer ambrel(frames);
-    long allocations = 0;
-    long blocks = 0;
-    double value = 0.0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        value = NextValue(value);
-        ambrel.Prepare(value);
-        state.ResumeTiming();
-        const long before = ThreadAllocationCount();
-        ambrel.Render();
-        allocations += ThreadAllocationCount() - before;
-        ++blocks;
-    }
-    state.counters["allocations_per_block"] =
-        blocks > 0 ? static_cast<double>(allocations) / static_cast<double>(blocks) : 0.0;
+    PlayTimedBlocks(state, ambrel);
 }
 BENCHMARK(BM_AmbrelBlock)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
@@ -178,15 +186,7 @@ void BM_DirectBlock(benchmark::State& state)
         state.SkipWithError(direct.GetError().c_str());
         return;
     }
-    double value = 0.0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        value = NextValue(value);
-        direct.Prepare(value);
-        state.ResumeTiming();
-        direct.Render();
-    }
+    PlayTimedBlocks(state, direct);
 }
 BENCHMARK(BM_DirectBlock)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
