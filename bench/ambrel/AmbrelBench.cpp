@@ -11,11 +11,14 @@
 #include "bench/SilentCout.h"
 #include "support/AllocationWatch.h"
 
+#include "LockWatch.h"
+
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -142,11 +145,12 @@ double NextValue(double inValue)
 }
 
 // Times the render calls of one player, the block's automation and MIDI posted untimed before
-// each; counts the render thread's allocations per block.
+// each; counts the render thread's allocations and blocking locks per block.
 template <typename Player>
 void PlayTimedBlocks(benchmark::State& ioState, Player& ioPlayer)
 {
     long allocations = 0;
+    long locks = 0;
     long blocks = 0;
     double value = 0.0;
     for (auto _ : ioState)
@@ -155,13 +159,16 @@ void PlayTimedBlocks(benchmark::State& ioState, Player& ioPlayer)
         value = NextValue(value);
         ioPlayer.Prepare(value);
         ioState.ResumeTiming();
-        const long before = ThreadAllocationCount();
+        const long allocationsBefore = ThreadAllocationCount();
+        const long locksBefore = TarnixBench::ThreadLockCount();
         ioPlayer.Render();
-        allocations += ThreadAllocationCount() - before;
+        locks += TarnixBench::ThreadLockCount() - locksBefore;
+        allocations += ThreadAllocationCount() - allocationsBefore;
         ++blocks;
     }
-    ioState.counters["allocations_per_block"] =
-        blocks > 0 ? static_cast<double>(allocations) / static_cast<double>(blocks) : 0.0;
+    const double count = static_cast<double>(std::max(blocks, 1L));
+    ioState.counters["allocations_per_block"] = static_cast<double>(allocations) / count;
+    ioState.counters["locks_per_block"] = static_cast<double>(locks) / count;
 }
 
 void BM_AmbrelBlock(benchmark::State& state)
@@ -192,7 +199,7 @@ BENCHMARK(BM_DirectBlock)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 
 // Both paths in one run, block for block, so that both see the same machine load: the time
 // reported is the wrapper's block; the counters give the direct block, the overhead and the
-// render thread's allocations per wrapper block.
+// render thread's allocations and blocking locks per wrapper block.
 void BM_AmbrelOverhead(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
@@ -210,6 +217,7 @@ void BM_AmbrelOverhead(benchmark::State& state)
     double ambrelSeconds = 0.0;
     double directSeconds = 0.0;
     long allocations = 0;
+    long locks = 0;
     long blocks = 0;
     double value = 0.0;
     for (auto _ : state)
@@ -217,11 +225,13 @@ void BM_AmbrelOverhead(benchmark::State& state)
         value = NextValue(value);
         ambrel.Prepare(value);
         direct.Prepare(value);
-        const long before = ThreadAllocationCount();
+        const long allocationsBefore = ThreadAllocationCount();
+        const long locksBefore = TarnixBench::ThreadLockCount();
         const Clock::time_point start = Clock::now();
         ambrel.Render();
         const Clock::time_point middle = Clock::now();
-        allocations += ThreadAllocationCount() - before;
+        locks += TarnixBench::ThreadLockCount() - locksBefore;
+        allocations += ThreadAllocationCount() - allocationsBefore;
         direct.Render();
         const Clock::time_point end = Clock::now();
         const double ambrelBlock = std::chrono::duration<double>(middle - start).count();
@@ -240,6 +250,7 @@ void BM_AmbrelOverhead(benchmark::State& state)
         directUs > 0.0 ? 100.0 * (ambrelUs - directUs) / directUs : 0.0;
     state.counters["allocations_per_block"] =
         static_cast<double>(allocations) / static_cast<double>(blocks);
+    state.counters["locks_per_block"] = static_cast<double>(locks) / static_cast<double>(blocks);
 }
 BENCHMARK(BM_AmbrelOverhead)->Arg(256)->Arg(1024)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
