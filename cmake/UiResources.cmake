@@ -60,10 +60,13 @@ add_custom_target(tarnix_ui_resources ALL
 # The skin's pictures: knob strips, dial scales and the fader cap, rendered from the SVG sources
 # and the recipe of resources/skin-src by SkinPictureRenderer (jucemeridanelib/SkinPictures) into
 # ${TARNIX_BUILD_RESOURCES_DIR}/1x and /2x, with the palette of resources/Tarnix3_gui.xml and the
-# UI's font. Nothing rendered is checked in; target `tarnix_skin_pictures`.
+# UI's font, and the pictures of the windows' title bars and the dialogs' icons into
+# ${TARNIX_BUILD_RESOURCES_DIR}/bitmap/predefined. Nothing rendered is checked in; target
+# `tarnix_skin_pictures`.
 set(skin_source_dir "${PROJECT_SOURCE_DIR}/resources/skin-src")
 set(skin_description "${PROJECT_SOURCE_DIR}/resources/Tarnix3_gui.xml")
-file(GLOB skin_sources CONFIGURE_DEPENDS "${skin_source_dir}/*.svg" "${skin_source_dir}/*.json")
+file(GLOB skin_sources CONFIGURE_DEPENDS "${skin_source_dir}/*.svg" "${skin_source_dir}/*.json"
+     "${skin_source_dir}/predefined/*.svg")
 set(TARNIX_SKIN_PICTURES_STAMP "${CMAKE_BINARY_DIR}/skin_pictures.stamp"
     CACHE INTERNAL "Touched whenever the skin's pictures are rendered")
 add_custom_command(

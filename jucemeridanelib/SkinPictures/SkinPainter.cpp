@@ -38,15 +38,21 @@ float SkinPainter::AngleOf(float position, float sweepDegrees)
     return -0.5f * sweep + position * sweep;
 }
 
+std::string SkinPainter::SvgText(const std::string& file) const
+{
+    const juce::File source = juce::File(mSourceFolder).getChildFile(file);
+    if (!source.existsAsFile())
+        THROW_CEXCEPTION("SVG source " + source.getFullPathName().toStdString() + " not found");
+    return SubstitutePalette(source.loadFileAsString().toStdString(), mPalette);
+}
+
 juce::Drawable& SkinPainter::Svg(const std::string& file)
 {
     auto found = mSvgs.find(file);
     if (found != mSvgs.end())
         return *found->second;
     const juce::File source = juce::File(mSourceFolder).getChildFile(file);
-    if (!source.existsAsFile())
-        THROW_CEXCEPTION("SVG source " + source.getFullPathName().toStdString() + " not found");
-    const std::string text = SubstitutePalette(source.loadFileAsString().toStdString(), mPalette);
+    const std::string text = SvgText(file);
     const std::unique_ptr<juce::XmlElement> xml = juce::parseXML(juce::String(text));
     std::unique_ptr<juce::Drawable> drawable =
         xml != nullptr ? juce::Drawable::createFromSVG(*xml) : nullptr;
@@ -184,6 +190,22 @@ std::vector<std::string> SkinPainter::RenderAll(const SkinRecipe& recipe,
                 write(RenderStrip(strip, variant, size.mScale), size, strip.FileName(variant));
         for (const DialRecipe& dial : recipe.mDials)
             write(RenderDial(dial, size.mScale), size, dial.mName);
+    }
+    const juce::File predefined = output.getChildFile(kPredefinedFolder);
+    for (const PictureRecipe& picture : recipe.mPredefined)
+    {
+        const std::string path =
+            predefined.getChildFile(picture.mName).getFullPathName().toStdString();
+        if (picture.mWidth > 0)
+            WritePngFile(RenderPicture(picture, 1.0f), path);
+        else
+        {
+            Svg(picture.mSvg);  // a source that is no drawing is refused here
+            if (!predefined.createDirectory() ||
+                !juce::File(path).replaceWithText(juce::String(SvgText(picture.mSvg))))
+                THROW_CEXCEPTION("Picture " + path + " cannot be written");
+        }
+        written.push_back(path);
     }
     return written;
 }

@@ -33,7 +33,8 @@ public:
     juce::Image RenderDial(const DialRecipe& dial, float scale);
 
     // Renders every picture, strip variant and dial of the recipe at every size into
-    // `outputFolder`/<size folder>/<name>; returns the files written.
+    // `outputFolder`/<size folder>/<name>, and the predefined pictures into
+    // `outputFolder`/kPredefinedFolder/<name>; returns the files written.
     std::vector<std::string> RenderAll(const SkinRecipe& recipe, const std::string& outputFolder);
 
     // The angle (radians, clockwise from the top) of a position 0..1 over a sweep in degrees
@@ -41,6 +42,8 @@ public:
     static float AngleOf(float position, float sweepDegrees);
 
 private:
+    // A source file's text with the palette's names replaced.
+    std::string SvgText(const std::string& file) const;
     // The drawing of a source file, loaded once.
     juce::Drawable& Svg(const std::string& file);
     // Draws a drawing stretched into the area, turned by `angle` around the area's centre.

@@ -164,6 +164,23 @@ SkinRecipe ReadRecipe(const std::string& recipePath, const Palette& palette)
         recipe.mPictures.push_back(picture);
     }
 
+    for (const juce::var& item : reader.List(json, "predefined", "the recipe"))
+    {
+        PictureRecipe picture;
+        picture.mName = reader.Text(item, "name", "a predefined picture");
+        const std::string where = "predefined picture " + picture.mName;
+        picture.mSvg = reader.Text(item, "svg", where);
+        const juce::String name(picture.mName);
+        if (name.endsWithIgnoreCase(".png"))
+        {
+            picture.mWidth = reader.Pixels(item, "width", where);
+            picture.mHeight = reader.Pixels(item, "height", where);
+        }
+        else if (!name.endsWithIgnoreCase(".svg"))
+            reader.Fail(where + ": the name ends neither in .png nor in .svg");
+        recipe.mPredefined.push_back(picture);
+    }
+
     for (const juce::var& item : reader.List(json, "strips", "the recipe"))
     {
         StripRecipe strip;

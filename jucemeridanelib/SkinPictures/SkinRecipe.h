@@ -12,7 +12,10 @@
 //                 "variants": [{"name": "src", "arc": "$ACC_SRC", "origin": 0}]}],
 //     "dials": [{"name": "dial_range6.png", "width": 72, "height": 56, "centre": [36, 30],
 //                "radius": 24, "sweep": 270, "colour": "$C_DIALTEXT", "fontsize": 9,
-//                "labels": ["Lo", "32", "svg:wave-saw.svg"]}]
+//                "labels": ["Lo", "32", "svg:wave-saw.svg"]}],
+//     "predefined": [{"name": "CrossBtn_Hover.png", "svg": "predefined/cross-hover.svg",
+//                     "width": 32, "height": 32},
+//                    {"name": "Save.svg", "svg": "predefined/icon-save.svg"}]
 //   }
 //
 // Sizes: a folder name and a scale; every picture is rendered once per size into that folder,
@@ -23,6 +26,10 @@
 // position's angle (the sweep centred on the top). "{variant}" in the name is the variant's name.
 // Dials: the labels of a stepped knob's items spread over the sweep around a centre, text in the
 // font or, for "svg:<file>", a small drawing; one label per item, the first at the sweep's start.
+// Predefined: the pictures the look and feel and the dialogs ask for by number, one for every
+// size, written once into the folder kPredefinedFolder: a ".png" name is rendered at scale 1 at
+// its width and height (given large enough for the biggest screen), a ".svg" name is its source
+// with the palette's names replaced.
 //
 // Colours are names of the skin's palette: the string constants of the skin description whose
 // value is an AARRGGBB colour, so the pictures and the description share one palette. In the SVG
@@ -97,6 +104,9 @@ struct DialRecipe
     std::vector<std::string> mLabels;
 };
 
+// Where the predefined pictures go, under the output folder (the image manager's folder).
+constexpr const char* kPredefinedFolder = "bitmap/predefined";
+
 struct SkinRecipe
 {
     std::vector<SkinSize> mSizes;
@@ -104,6 +114,8 @@ struct SkinRecipe
     std::vector<PictureRecipe> mPictures;
     std::vector<StripRecipe> mStrips;
     std::vector<DialRecipe> mDials;
+    // Width and height are 0 for a ".svg" name.
+    std::vector<PictureRecipe> mPredefined;
 };
 
 // The string constants of a skin description's "constants" section whose value reads as an

@@ -146,6 +146,12 @@ TEST_F(SkinPicturesTest, RecipeErrorsNameTheFileAndTheCause)
         {R"({"sizes": {"1x": 1}, "font": "f", "pictures": [{"name": "p", "svg": "p.svg",
             "width": 0.5, "height": 4}]})",
          "picture p: \"width\" is no whole number of pixels from 1 to 4096"},
+        {R"({"sizes": {"1x": 1}, "font": "f", "predefined": [{"name": "Icon.gif",
+            "svg": "i.svg"}]})",
+         "predefined picture Icon.gif: the name ends neither in .png nor in .svg"},
+        {R"({"sizes": {"1x": 1}, "font": "f", "predefined": [{"name": "Cross.png",
+            "svg": "c.svg"}]})",
+         "predefined picture Cross.png has no \"width\""},
     };
     for (const Case& c : cases)
     {

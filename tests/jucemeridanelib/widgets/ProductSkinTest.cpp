@@ -1,7 +1,8 @@
 // The product's skin over the fake parameter model: it builds with strict names and no error,
 // and painted headless at 1x and 2x its panel, sections and knobs show the palette and the
 // knob strips' first and last frames where they belong. The pictures are written to
-// build/screenshots/ for review.
+// build/screenshots/ for review. The pictures the look and feel and the dialogs ask for by number
+// are all in the product's resources.
 
 #include "jucemeridanelib/widgets/support/ProductSkinPixels.h"
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
@@ -72,6 +73,35 @@ TEST_F(ProductSkinTest, BuildsStrictlyAndPaintsThePaletteAndTheKnobFramesAtBothS
         ASSERT_TRUE(WritePng(name + "_cutoff0.png", image));
         ExpectProductSkinPixels(image, scale, false);
     }
+}
+
+TEST_F(ProductSkinTest, EveryPredefinedPictureIsInTheProductResources)
+{
+    auto& images =
+        *Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance();
+    for (int number = Meridane::JuceMeridaneLib::MeridaneImageManager::kCrossButtonPressed;
+         number <= Meridane::JuceMeridaneLib::MeridaneImageManager::kZoomIcon; ++number)
+    {
+        const std::string path = images.GetPredefinedImagePath(number);
+        SCOPED_TRACE(path);
+        ASSERT_NE(nullptr, images.GetImage(number));
+        if (juce::String(path).endsWith(".svg"))
+        {
+            const juce::Drawable* drawing = images.GetDrawable(path);
+            ASSERT_NE(nullptr, drawing);
+            EXPECT_GT(drawing->getDrawableBounds().getWidth(), 8.0f);
+        }
+        else
+            EXPECT_EQ(32, images.GetImage(number)->getWidth());
+    }
+    // The three states of the close button differ.
+    using Images = Meridane::JuceMeridaneLib::MeridaneImageManager;
+    const juce::Image* rest = images.GetImage(Images::kCrossButtonInactive);
+    const juce::Image* hover = images.GetImage(Images::kCrossButtonHover);
+    const juce::Image* pressed = images.GetImage(Images::kCrossButtonPressed);
+    EXPECT_NE(rest->getPixelAt(3, 8), hover->getPixelAt(3, 8));
+    EXPECT_NE(hover->getPixelAt(3, 8), pressed->getPixelAt(3, 8));
+    EXPECT_FALSE(mLog.Contains("| warning |")) << mLog.Text();
 }
 
 }  // namespace
