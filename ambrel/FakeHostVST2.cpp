@@ -188,7 +188,7 @@ void CFakeHostVST2::Process(const SAmbrelContext& inContext)
         return;
     const int32_t frames = std::max<int32_t>(0, *inContext.mBufferLength);
     int32_t written = 0;
-    if (mEffect != nullptr && mOpened && frames <= kScratchFrames)
+    if (mEffect != nullptr && mOpened)
     {
         mTimeInfo.flags = kVstPpqPosValid | kVstTempoValid | kVstTimeSigValid;
         const double rate = inContext.mSampleRate != nullptr ? *inContext.mSampleRate : 0.0;
@@ -215,44 +215,61 @@ void CFakeHostVST2::Process(const SAmbrelContext& inContext)
                 mTimeInfo.flags |= kVstTransportPlaying;
         }
         tRenderCall = {this, &inContext};
-        if (inContext.mMidiInput != nullptr)
-            if (const Aax::AAX_CMidiStream* stream = inContext.mMidiInput->GetNodeBuffer())
-                for (uint32_t i = 0; stream->mBuffer != nullptr && i < stream->mBufferSize; ++i)
-                {
-                    const Aax::AAX_CMidiPacket& packet = stream->mBuffer[i];
-                    mMidiEvent = {};
-                    mMidiEvent.type = kVstMidiType;
-                    mMidiEvent.byteSize = static_cast<int32_t>(sizeof(mMidiEvent));
-                    mMidiEvent.flags = packet.mIsImmediate ? 1 : 0;
-                    mMidiEvent.deltaFrames = static_cast<int32_t>(
-                        std::min<uint32_t>(packet.mTimestamp, static_cast<uint32_t>(frames)));
-                    for (int b = 0; b < 4; ++b)
-                        mMidiEvent.midiData[b] = static_cast<char>(packet.mData[b]);
-                    mEventBlock.numEvents = 1;
-                    mEventBlock.events[0] = reinterpret_cast<VstEvent*>(&mMidiEvent);
-                    Dispatch(effProcessEvents, 0, 0, &mEventBlock);
-                }
-        float* inputs[kMaxScratchChannels] = {};
-        float* outputs[kMaxScratchChannels] = {};
-        const int32_t inCount = std::min(mEffect->numInputs, kMaxScratchChannels);
-        const int32_t outCount = std::min(mEffect->numOutputs, kMaxScratchChannels);
-        std::fill(mScratch.begin(), mScratch.end(), 0.0f);
-        for (int32_t c = 0; c < inCount; ++c)
-            inputs[c] = c < kInputChannels && inContext.mInputs != nullptr &&
-                                inContext.mInputs[c] != nullptr
-                            ? inContext.mInputs[c]
-                            : mScratch.data();
-        for (int32_t c = 0; c < outCount; ++c)
-            outputs[c] = c < kOutputChannels && inContext.mOutputs[c] != nullptr
-                             ? inContext.mOutputs[c]
-                             : mScratch.data();
-        mEffect->processReplacing(mEffect, inputs, outputs, frames);
+        // Long host blocks go to the effect in pieces its scratch channels can hold.
+        for (int32_t start = 0; start < frames; start += kScratchFrames)
+        {
+            const int32_t length = std::min(frames - start, kScratchFrames);
+            PushInputMidiEvents(inContext, start, length, start + length >= frames);
+            float* inputs[kMaxScratchChannels] = {};
+            float* outputs[kMaxScratchChannels] = {};
+            const int32_t inCount = std::min(mEffect->numInputs, kMaxScratchChannels);
+            const int32_t outCount = std::min(mEffect->numOutputs, kMaxScratchChannels);
+            std::fill(mScratch.begin(), mScratch.end(), 0.0f);
+            for (int32_t c = 0; c < inCount; ++c)
+                inputs[c] = c < kInputChannels && inContext.mInputs != nullptr &&
+                                    inContext.mInputs[c] != nullptr
+                                ? inContext.mInputs[c] + start
+                                : mScratch.data();
+            for (int32_t c = 0; c < outCount; ++c)
+                outputs[c] = c < kOutputChannels && inContext.mOutputs[c] != nullptr
+                                 ? inContext.mOutputs[c] + start
+                                 : mScratch.data();
+            mEffect->processReplacing(mEffect, inputs, outputs, length);
+        }
         tRenderCall = {};
-        written = std::min(outCount, kOutputChannels);
+        written = std::min(std::min(mEffect->numOutputs, kMaxScratchChannels), kOutputChannels);
     }
     for (int32_t channel = written; channel < kOutputChannels; ++channel)
         if (inContext.mOutputs[channel] != nullptr)
             std::fill_n(inContext.mOutputs[channel], frames, 0.0f);
+}
+
+void CFakeHostVST2::PushInputMidiEvents(const SAmbrelContext& inContext, int32_t inStart,
+                                        int32_t inFrames, bool inLastPiece)
+{
+    const Aax::AAX_CMidiStream* stream =
+        inContext.mMidiInput != nullptr ? inContext.mMidiInput->GetNodeBuffer() : nullptr;
+    if (stream == nullptr || stream->mBuffer == nullptr)
+        return;
+    const auto start = static_cast<uint32_t>(inStart);
+    const auto frames = static_cast<uint32_t>(inFrames);
+    for (uint32_t i = 0; i < stream->mBufferSize; ++i)
+    {
+        const Aax::AAX_CMidiPacket& packet = stream->mBuffer[i];
+        if (packet.mTimestamp < start || (!inLastPiece && packet.mTimestamp >= start + frames))
+            continue;
+        mMidiEvent = {};
+        mMidiEvent.type = kVstMidiType;
+        mMidiEvent.byteSize = static_cast<int32_t>(sizeof(mMidiEvent));
+        mMidiEvent.flags = packet.mIsImmediate ? 1 : 0;
+        mMidiEvent.deltaFrames =
+            static_cast<int32_t>(std::min(packet.mTimestamp - start, frames - 1));
+        for (int b = 0; b < 4; ++b)
+            mMidiEvent.midiData[b] = static_cast<char>(packet.mData[b]);
+        mEventBlock.numEvents = 1;
+        mEventBlock.events[0] = reinterpret_cast<VstEvent*>(&mMidiEvent);
+        Dispatch(effProcessEvents, 0, 0, &mEventBlock);
+    }
 }
 
 // --- host callback ------------------------------------------------------------------------------

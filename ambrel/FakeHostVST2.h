@@ -60,6 +60,10 @@ private:
     intptr_t Dispatch(int32_t inOpcode, int32_t inIndex = 0, intptr_t inValue = 0,
                       void* inPtr = nullptr, float inOpt = 0.0f) const;
     void RunChecks();
+    // The input packets of one piece of the host's block (the last piece takes every later
+    // timestamp), one effProcessEvents each, offsets from the piece's start.
+    void PushInputMidiEvents(const SAmbrelContext& inContext, int32_t inStart, int32_t inFrames,
+                             bool inLastPiece);
 
     std::unique_ptr<Meridane::SharedLibrary> mModule;
     Vst2::AEffect* mEffect = nullptr;
@@ -69,7 +73,7 @@ private:
     Vst2::VstEvents mEventBlock = {};
     Aax::AAX_IViewContainer* mViewContainer = nullptr;
     bool mViewSizePending = true;
-    std::vector<float> mScratch;  // spare channels, silent
+    std::vector<float> mScratch;  // spare channels of one piece, silent
 };
 
 }  // namespace Ambrel

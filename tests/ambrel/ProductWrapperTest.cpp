@@ -1,7 +1,8 @@
 // The product's own bundle, Tarnix3.vst3, wrapped: found through the wrapper's search in
 // temporary folders and played through AAX render calls: "Master Bypass" and the plug-in's
-// parameters, note 69 at its pitch, bypass, pitch bend through the plug-in's MIDI mapping,
-// host automation and the chunk carried into a second instance.
+// parameters, note 69 at its pitch, bypass, pitch bend and controllers through the plug-in's
+// MIDI mapping (heard in the processor, handed to the controller by the GUI timer), program
+// changes, host automation and the chunk carried into a second instance.
 #include "AaxTestHost.h"
 #include "AmbrelTestFolders.h"
 #include "AudioRender.h"
@@ -15,7 +16,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 using namespace Aax;
@@ -34,6 +39,88 @@ protected:
 
     AmbrelTestFolders mFolders;
 };
+
+// The two states a chunk carries, as the plug-in writes them (text archives of named values).
+struct ChunkStates
+{
+    std::string mProcessor;
+    std::string mController;
+};
+
+ChunkStates ReadChunkStates(const std::vector<unsigned char>& inChunk)
+{
+    ChunkStates states;
+    uint32_t n = 0;
+    uint32_t m = 0;
+    if (inChunk.size() < 8)
+        return states;
+    std::memcpy(&n, inChunk.data(), 4);
+    if (inChunk.size() < 8ull + n)
+        return states;
+    std::memcpy(&m, inChunk.data() + 4 + n, 4);
+    if (inChunk.size() < 8ull + n + m)
+        return states;
+    const char* bytes = reinterpret_cast<const char*>(inChunk.data());
+    states.mProcessor.assign(bytes + 4, n);
+    states.mController.assign(bytes + 8 + n, m);
+    return states;
+}
+
+// The value saved under that parameter name in one state; -1 when it is not there.
+double StateValue(const std::string& inState, const std::string& inName)
+{
+    std::smatch match;
+    const std::regex pattern(" " + inName + " ([-+.0-9eE]+)");
+    return std::regex_search(inState, match, pattern) ? std::stod(match[1].str()) : -1.0;
+}
+
+// Plays short blocks and fires the GUI timer (the plug-in's controller takes its changes on a
+// thread of its own) until inDone holds, for at most inAttempts times 20 ms.
+bool PlayUntil(AaxTestInstance& ioInstance, const std::function<bool()>& inDone,
+               int inAttempts = 100)
+{
+    for (int attempt = 0; attempt < inAttempts; ++attempt)
+    {
+        ioInstance.Gui().TimerWakeup();
+        ioInstance.Render(256);
+        if (inDone())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The peak of note 69 once the instance plays (the plug-in holds its blocks silent while it
+// applies its start-up preset or a state, as its processor waits for its controller).
+float NoteLevel(AaxTestInstance& ioInstance)
+{
+    float level = 0.0f;
+    for (int attempt = 0; attempt < 100 && level == 0.0f; ++attempt)
+    {
+        ioInstance.mMidiInput.mPackets = {MidiPacket(0, 0x90, 69, 100)};
+        const std::vector<float> left = ioInstance.RenderLeft(9600, 256);
+        ioInstance.mMidiInput.mPackets = {MidiPacket(0, 0x80, 69, 0)};
+        ioInstance.RenderLeft(4800, 256);
+        level = PeakLevel(left, 4800, 9600);
+        if (level == 0.0f)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return level;
+}
+
+// How bright a note is: the level of its sample-to-sample differences against its level.
+double Brightness(const std::vector<float>& inSignal, size_t inBegin, size_t inEnd)
+{
+    double level = 0.0;
+    double slope = 0.0;
+    for (size_t i = inBegin; i < inEnd; ++i)
+    {
+        level += static_cast<double>(inSignal[i]) * inSignal[i];
+        const double step = static_cast<double>(inSignal[i]) - inSignal[i - 1];
+        slope += step * step;
+    }
+    return level > 0.0 ? std::sqrt(slope / level) : 0.0;
+}
 
 }  // namespace
 
@@ -158,28 +245,11 @@ TEST_F(ProductWrapperTest, PitchBendReachesThePluginThroughItsMidiMapping)
 
 TEST_F(ProductWrapperTest, ChunkCarriesTheSoundAndTheStateIntoASecondInstance)
 {
-    // The peak of note 69 once the instance plays (a state being applied may hold it silent
-    // for a while, as the plug-in's processor waits for its controller).
-    const auto noteLevel = [](AaxTestInstance& ioInstance) {
-        float level = 0.0f;
-        for (int attempt = 0; attempt < 100 && level == 0.0f; ++attempt)
-        {
-            ioInstance.mMidiInput.mPackets = {MidiPacket(0, 0x90, 69, 100)};
-            const std::vector<float> left = ioInstance.RenderLeft(9600, 256);
-            ioInstance.mMidiInput.mPackets = {MidiPacket(0, 0x80, 69, 0)};
-            ioInstance.RenderLeft(4800, 256);
-            level = PeakLevel(left, 4800, 9600);
-            if (level == 0.0f)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return level;
-    };
-
     AaxTestInstance first;
-    const float defaultLevel = noteLevel(first);
+    const float defaultLevel = NoteLevel(first);
     // "General Level" down through host automation.
     first.Parameters().UpdateParameterNormalizedValue("0", 0.3, AAX_eUpdateSource_Parameter);
-    const float quietLevel = noteLevel(first);
+    const float quietLevel = NoteLevel(first);
     ASSERT_LT(quietLevel, defaultLevel * 0.8f);
     const std::vector<unsigned char> chunk = first.GetChunk(kChunkId);
     uint32_t size = 0;
@@ -197,9 +267,118 @@ TEST_F(ProductWrapperTest, ChunkCarriesTheSoundAndTheStateIntoASecondInstance)
     // processor skips the first state, which its controller's values then bring along).
     AaxTestInstance second;
     ASSERT_EQ(second.SetChunk(kChunkId, chunk), AAX_SUCCESS);
-    EXPECT_NEAR(noteLevel(second), quietLevel, quietLevel * 0.05f);
+    EXPECT_NEAR(NoteLevel(second), quietLevel, quietLevel * 0.05f);
     EXPECT_EQ(second.GetChunk(kChunkId), first.GetChunk(kChunkId));
     // Applying it again changes nothing.
     ASSERT_EQ(second.SetChunk(kChunkId, chunk), AAX_SUCCESS);
-    EXPECT_NEAR(noteLevel(second), quietLevel, quietLevel * 0.05f);
+    EXPECT_NEAR(NoteLevel(second), quietLevel, quietLevel * 0.05f);
+}
+
+TEST_F(ProductWrapperTest,
+       ControllersMoveTheirParametersInTheProcessorAndTheTimerTellsTheController)
+{
+    // The plug-in's default MIDI configuration: CC 71 Emphasis, 72 VCA Decay, 73 VCA Attack,
+    // 74 CutOff. All four in one block, the highest controller first.
+    struct Mapped
+    {
+        unsigned char mController;
+        const char* mName;
+    };
+    const Mapped mapped[] = {{74, "CUT_OFF"},
+                             {73, "TEMPS_ATTAQUE_VCA"},
+                             {72, "TEMPS_DECAY_VCA"},
+                             {71, "EMPHASIS"}};
+    double brightness[2] = {};
+    for (const unsigned char value :
+         {static_cast<unsigned char>(0), static_cast<unsigned char>(127)})
+    {
+        SCOPED_TRACE(static_cast<int>(value));
+        AaxTestInstance instance;
+        FakeViewContainer none;  // the GUI is open: its timer runs
+        instance.Gui().SetViewContainer(&none);
+        ASSERT_GT(NoteLevel(instance), 0.0f);  // started, with its start-up preset
+        // CC 74 alone first: the note plays with the filter where the controller put it.
+        instance.mMidiInput.mPackets = {MidiPacket(0, 0xB0, 74, value),
+                                        MidiPacket(0, 0x90, 69, 100)};
+        const std::vector<float> left = instance.RenderLeft(9600, 256);
+        ASSERT_GT(PeakLevel(left, 4800, 9600), 0.01f);
+        brightness[value == 0 ? 0 : 1] = Brightness(left, 4800, 9600);
+
+        const double expected = value / 127.0;
+        instance.mMidiInput.mPackets.clear();
+        for (const Mapped& entry : mapped)
+            instance.mMidiInput.mPackets.push_back(MidiPacket(0, 0xB0, entry.mController, value));
+        instance.Render(256);
+        ChunkStates states;
+        const bool arrived = PlayUntil(instance, [&]() {
+            states = ReadChunkStates(instance.GetChunk(kChunkId));
+            for (const Mapped& entry : mapped)
+                if (std::abs(StateValue(states.mController, entry.mName) - expected) > 1e-6)
+                    return false;
+            return true;
+        });
+        EXPECT_TRUE(arrived) << "the controller did not take every controller change";
+        for (const Mapped& entry : mapped)
+        {
+            EXPECT_NEAR(StateValue(states.mProcessor, entry.mName), expected, 1e-6) << entry.mName;
+            EXPECT_NEAR(StateValue(states.mController, entry.mName), expected, 1e-6) << entry.mName;
+        }
+    }
+    EXPECT_LT(brightness[0], brightness[1] * 0.5)
+        << "closed " << brightness[0] << ", open " << brightness[1];
+}
+
+TEST_F(ProductWrapperTest, AProgramChangeSelectsThatPresetOfThePlaylist)
+{
+    // The bundle's playlist gives the order the program numbers count in.
+    std::ifstream file(kBundle + "/Contents/Resources/plugin.playlist.xml");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string playlist = text.str();
+    const auto presetName = [&playlist](int inIndex) {
+        std::smatch match;
+        const std::regex item("idx=\"" + std::to_string(inIndex) + "\" path=\"[^\"]*/([^\"/]+)\"");
+        return std::regex_search(playlist, match, item) ? match[1].str() : std::string();
+    };
+    // The controller's state opens with the current preset's name (length, then the name).
+    const auto currentPreset = [](const std::string& inState, const std::string& inName) {
+        return inState.find(" " + std::to_string(inName.size()) + " " + inName + " ") !=
+               std::string::npos;
+    };
+
+    for (const int program : {1, 3})
+    {
+        SCOPED_TRACE(program);
+        const std::string name = presetName(program);
+        ASSERT_FALSE(name.empty());
+        AaxTestInstance instance;
+        FakeViewContainer none;
+        instance.Gui().SetViewContainer(&none);
+        ASSERT_GT(NoteLevel(instance), 0.0f);
+        // The plug-in builds its preset list on a thread of its own and ignores program
+        // changes until it has it: the program change comes with every block until it is taken.
+        instance.mMidiInput.mPackets = {
+            MidiPacket(0, 0xC0, static_cast<unsigned char>(program), 0)};
+        ChunkStates states;
+        EXPECT_TRUE(PlayUntil(
+            instance,
+            [&]() {
+                states = ReadChunkStates(instance.GetChunk(kChunkId));
+                return currentPreset(states.mController, name) &&
+                       StateValue(states.mProcessor, "CUT_OFF") ==
+                           StateValue(states.mController, "CUT_OFF");
+            },
+            250))
+            << "preset \"" << name << "\" not selected: " << states.mController.substr(0, 90);
+        instance.mMidiInput.mPackets.clear();
+        EXPECT_NE(StateValue(states.mProcessor, "CUT_OFF"), 1.0) << "still the start-up preset";
+
+        // A program past the playlist leaves the preset as it is.
+        instance.mMidiInput.mPackets = {MidiPacket(0, 0xC0, 127, 0)};
+        instance.Render(256);
+        instance.mMidiInput.mPackets.clear();
+        PlayUntil(
+            instance, [] { return false; }, 10);
+        EXPECT_TRUE(currentPreset(ReadChunkStates(instance.GetChunk(kChunkId)).mController, name));
+    }
 }

@@ -65,19 +65,23 @@ protected:
 
 }  // namespace
 
-TEST_F(ScriptedPluginWrapperTest, OnlyTheMakersPluginIsHosted)
+TEST_F(ScriptedPluginWrapperTest, OnlyTheMakersInstrumentIsHosted)
 {
     const struct
     {
         const char* mVendor;
+        bool mNoAudioModuleClass;
         bool mHosted;
-    } cases[] = {{"Meridane", true},        {"MERIDANE", true}, {"Meridane ", false},
-                 {"Meridane Audio", false}, {"Other", false},   {"", false}};
+    } cases[] = {{"Meridane", false, true},   {"MERIDANE", false, true},
+                 {"Meridane ", false, false}, {"Meridane Audio", false, false},
+                 {"Other", false, false},     {"", false, false},
+                 {"Meridane", true, false}};  // a factory without an "Audio Module Class"
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.mVendor);
+        SCOPED_TRACE(std::string(c.mVendor) + (c.mNoAudioModuleClass ? " without class" : ""));
         mControl->Reset();
         mControl->mScript.mVendor = c.mVendor;
+        mControl->mScript.mNoAudioModuleClass = c.mNoAudioModuleClass;
         AaxTestInstance instance;
         EXPECT_EQ(instance.Parameters().GetNumberOfParameters(), c.mHosted ? 5 : 1);
         EXPECT_EQ(mControl->Contains("component initialize"), c.mHosted);

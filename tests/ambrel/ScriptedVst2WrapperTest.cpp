@@ -1,0 +1,134 @@
+// The VST2 wrapper (AmbrelVst2.so) around the scripted VST2 plug-in (tests/fakes), installed as
+// Tarnix3.so in a temporary system plug-in folder: the vendor and unique-id checks, host blocks
+// of any length, and the plug-in's MIDI output, which reaches the host's MIDI node only from
+// inside a render call.
+#include "AaxTestHost.h"
+#include "AmbrelTestFolders.h"
+#include "fakes/FakeVst2Plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <stdexcept>
+#include <thread>
+
+using namespace Aax;
+using namespace TarnixTest;
+
+namespace {
+
+class ScriptedVst2WrapperTest : public ::testing::Test
+{
+protected:
+    ScriptedVst2WrapperTest() : mModule(::dlopen(TARNIX_FAKE_VST2_MODULE, RTLD_NOW | RTLD_LOCAL))
+    {
+        auto control = reinterpret_cast<FakeVst2Control* (*)()>(
+            mModule != nullptr ? ::dlsym(mModule, "FakeVst2GetControl") : nullptr);
+        if (control == nullptr)
+            throw std::runtime_error("the scripted VST2 plug-in does not load");
+        mControl = control();
+        mControl->Reset();
+        mFolders.InstallInSystemFolder(TARNIX_FAKE_VST2_MODULE, "Tarnix3.so");
+    }
+    ~ScriptedVst2WrapperTest() override
+    {
+        if (mModule != nullptr)
+            ::dlclose(mModule);
+    }
+
+    static float Peak(const std::vector<float>& inChannel, float inFloor = 0.0f)
+    {
+        float peak = inFloor;
+        for (float sample : inChannel)
+            peak = std::max(peak, std::abs(sample));
+        return peak;
+    }
+    static float Lowest(const std::vector<float>& inChannel)
+    {
+        float lowest = 1.0f;
+        for (float sample : inChannel)
+            lowest = std::min(lowest, std::abs(sample));
+        return lowest;
+    }
+
+    AmbrelTestFolders mFolders;
+    void* mModule;
+    FakeVst2Control* mControl = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ScriptedVst2WrapperTest, OnlyTheMakersProductIsHosted)
+{
+    const struct
+    {
+        const char* mVendor;
+        int32_t mUniqueId;
+        bool mHosted;
+    } cases[] = {{"Meridane", Vst2::FourCharCode('T', 'R', 'X', '3'), true},
+                 {"meridane", Vst2::FourCharCode('T', 'R', 'X', '3'), true},
+                 {"Meridane", 0, true},  // no id reported: only the vendor counts
+                 {"Meridane", Vst2::FourCharCode('T', 'R', 'X', '2'), false},
+                 {"Meridane", Vst2::FourCharCode('3', 'X', 'R', 'T'), false},
+                 {"Other", Vst2::FourCharCode('T', 'R', 'X', '3'), false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mVendor) + " " + std::to_string(c.mUniqueId));
+        mControl->Reset();
+        mControl->mVendor = c.mVendor;
+        mControl->mUniqueId = c.mUniqueId;
+        AaxTestInstance instance(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);
+        EXPECT_EQ(instance.Parameters().GetNumberOfParameters(), c.mHosted ? 3 : 1);
+        instance.Render(64);
+        EXPECT_EQ(mControl->mBlocks.size(), c.mHosted ? 1u : 0u);
+        // A refused plug-in leaves silence, never what the host's buffers held.
+        for (int channel = 0; channel < AaxTestInstance::kOutputChannels; ++channel)
+            EXPECT_EQ(Peak(instance.mOutputs[channel]), c.mHosted && channel < 2 ? 0.25f : 0.0f)
+                << channel;
+    }
+}
+
+TEST_F(ScriptedVst2WrapperTest, HostBlocksOfAnyLengthAreRenderedWhole)
+{
+    for (const int32_t frames : {64, 4096, 10000})
+    {
+        SCOPED_TRACE(frames);
+        mControl->Reset();
+        AaxTestInstance instance(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);
+        instance.Render(frames);
+        EXPECT_EQ(std::accumulate(mControl->mBlocks.begin(), mControl->mBlocks.end(), 0), frames);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            EXPECT_EQ(Lowest(instance.mOutputs[channel]), 0.25f) << channel;
+            EXPECT_EQ(Peak(instance.mOutputs[channel]), 0.25f) << channel;
+        }
+        for (int channel = 2; channel < AaxTestInstance::kOutputChannels; ++channel)
+            EXPECT_EQ(Peak(instance.mOutputs[channel]), 0.0f) << channel;
+    }
+}
+
+TEST_F(ScriptedVst2WrapperTest, ThePluginsMidiReachesTheHostOnlyDuringARenderCall)
+{
+    mControl->mNoteInProcess = true;
+    AaxTestInstance instance(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);
+    // Before the first block there is no node to post to.
+    mControl->SendNote(62);
+    EXPECT_TRUE(instance.mMidiOutput.mPosted.empty());
+
+    instance.Render(64);
+    ASSERT_EQ(instance.mMidiOutput.mPosted.size(), 1u);
+    const AAX_CMidiPacket& note = instance.mMidiOutput.mPosted[0];
+    EXPECT_EQ(note.mTimestamp, 3u);
+    EXPECT_EQ(note.mData[0], 0x90);
+    EXPECT_EQ(note.mData[1], 60);
+    EXPECT_EQ(note.mData[2], 100);
+
+    // After the block, from this thread or from one of the plug-in's own: dropped.
+    mControl->SendNote(64);
+    std::thread([this] { mControl->SendNote(65); }).join();
+    EXPECT_EQ(instance.mMidiOutput.mPosted.size(), 1u);
+}
