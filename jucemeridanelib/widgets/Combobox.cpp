@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/Combobox.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -53,6 +54,7 @@ Combobox* Combobox::Create(XmlNode* node, const std::string& name,
         DeclarativeUI::GetParametersAttributes(node, name, context);
     auto combo = std::make_unique<Combobox>(name, context.mParamControllerGenerator, params.mId);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *combo);
+    RecordParameterTooltip(context, params, *combo, *combo);
     combo->InitMidiAssignables(builder.GetMidiAssignmentManager(), combo.get());
 
     const XmlNode* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"),

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/ComboboxCustom.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -106,6 +107,7 @@ ComboboxCustom* ComboboxCustom::Create(XmlNode* node, const std::string& name,
         std::make_unique<ComboboxCustom>(name, context.mParamControllerGenerator, params.mId, panel,
                                          hasX ? x : xRel, hasY ? y : yRel, hasXRel || hasYRel);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *combo);
+    RecordParameterTooltip(context, params, *combo, *combo);
     return combo.release();
 }
 

@@ -8,9 +8,9 @@
 #include "jucemeridanelib/widgets/DoubleSlider.h"
 #include "jucemeridanelib/widgets/MessageElements.h"
 #include "jucemeridanelib/widgets/Slider.h"
-#include "jucemeridanelib/widgets/VeliskWaveDrawer.h"
 #include "jucemeridanelib/widgets/TabbedGroup.h"
 #include "jucemeridanelib/widgets/TextBox.h"
+#include "jucemeridanelib/widgets/VeliskWaveDrawer.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 

@@ -7,9 +7,11 @@
 // The controller's own macro target selectors are plain stand-ins here; the engine is played by
 // the test, answering the index it is sent.
 
+#include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
 #include "jucemeridanelib/widgets/MessageManagerControlled.h"
 #include "jucemeridanelib/widgets/ParamTooltipManager.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
+#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
@@ -71,6 +73,7 @@ protected:
         Meridane::CSingleton<MeridaneImageManager>::GetInstance()->SetImageSizeName("1x");
 
         AddStandardWidgetElements(*mBuilder);
+        AddPresetWidgetElements(*mBuilder);
         mModel.mParams[kHovered] = TarnixTest::FakeParameter("TOOLTIP_UPDATE", 0.0f, 0.0f);
         mModel.mParams[kHelp] = TarnixTest::FakeParameter("TOOLTIP_TEXT", 0.0f, 0.0f, {}, {}, true);
         // The interface size at 1x, one item per resolution of the skin, as the product has it.
@@ -78,17 +81,23 @@ protected:
         mModel.mParams[kCutoff] = TarnixTest::FakeParameter("CUT_OFF", 0.5f, 0.5f);
         mModel.mParams[kCutoff].mDisplayName = "Cutoff";
         mModel.mParams[kCutoff].mEngineId = kCutoffEngineIndex;
-        // Every other name becomes a parameter of its own, internal when the skin says so.
-        mBuilder->GetContext().mParamIdFromName = [this](const std::string&,
-                                                         const std::string& name, bool& internal) {
-            for (const auto& param : mModel.mParams)
-                if (param.second.mName == name)
-                    return param.first;
-            const ParamId id = (internal ? kInternal : 0u) + mNextId++;
-            mModel.mParams[id] = TarnixTest::FakeParameter(name, 0.5f, 0.5f);
-            mModel.mParams[id].mEngineId = static_cast<int>(id & ~kInternal);
-            return id;
-        };
+        // Every other name becomes a parameter of its own, internal when the skin says so, with
+        // the item list the product gives it.
+        const std::map<std::string, ParamId> productIds =
+            TarnixTest::LoadProductParameters(mProduct);
+        mBuilder->GetContext().mParamIdFromName =
+            [this, productIds](const std::string&, const std::string& name, bool& internal) {
+                for (const auto& param : mModel.mParams)
+                    if (param.second.mName == name)
+                        return param.first;
+                const ParamId id = (internal ? kInternal : 0u) + mNextId++;
+                const auto product = productIds.find(name);
+                mModel.mParams[id] = product != productIds.end()
+                                         ? mProduct.mParams.at(product->second)
+                                         : TarnixTest::FakeParameter(name, 0.5f, 0.5f);
+                mModel.mParams[id].mEngineId = static_cast<int>(id & ~kInternal);
+                return id;
+            };
         // The controller's own element, which these tests do not build.
         mBuilder->mCustom = [](Meridane::XmlNode* node, const std::string& title) {
             return std::string(node->name(), node->name_size()) == "param-selector"
@@ -142,6 +151,8 @@ protected:
     }
 
     ParamId mNextId = 100;
+    // The product's parameters, for their item lists.
+    TarnixTest::FakeParameterModel mProduct;
     juce::int64 mTime = juce::Time::currentTimeMillis();
 };
 
