@@ -4,7 +4,11 @@
 #include "jucemeridanelib/widgets/ButtonControlled.h"
 #include "jucemeridanelib/widgets/CircularButton.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
+#include "jucemeridanelib/widgets/ParamTextDisplay.h"
+#include "jucemeridanelib/widgets/Ribbon.h"
 #include "jucemeridanelib/widgets/Slider.h"
+#include "jucemeridanelib/widgets/SoftKeyboard.h"
+#include "jucemeridanelib/widgets/VuMeter.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -40,6 +44,10 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("fader", Row<Slider>(true));
     builder.AddComponentElement("double_knob", Row<DoubleSlider>(true));
     builder.AddComponentElement("double_fader", Row<DoubleSlider>(true));
+    builder.AddComponentElement("soft-keyboard", Row<SoftKeyboard>(false));
+    builder.AddComponentElement("vumeter", Row<VuMeter>(false));
+    builder.AddComponentElement("ribbon", Row<Ribbon>(false));
+    builder.AddComponentElement("paramtext", Row<ParamTextDisplay>(false));
 }
 
 }  // namespace JuceMeridaneLib
