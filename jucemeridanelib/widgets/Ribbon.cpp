@@ -32,8 +32,9 @@ DeclarativeUI::SmartComponent* Ribbon::Create(XmlNode* node, const std::string& 
     DeclarativeUI::UIBuilderContext& context = builder.GetContext();
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, context);
-    const std::string path = DeclarativeUI::ReplaceStringConstants(
-        RequiredAttribute(node, "image", "Ribbon"), context.mStringConstants);
+    const std::string path =
+        DeclarativeUI::ReplaceStringConstants(RequiredAttribute(node, "image", "Ribbon"),
+                                              context.mStringConstants);
     auto ribbon = std::make_unique<Ribbon>(name, context.mParamControllerGenerator, params.mId);
     if (!path.empty() && !ribbon->SetImage(kImage, path, true))
         WIDGET_THROW("Ribbon", "Can't find image " + path + " for ribbon " + name);
@@ -102,8 +103,8 @@ void Ribbon::PaintComponent(juce::Graphics& g)
     const int a = Travel();
     const float c = mGrabX >= 0 ? static_cast<float>(mGrabX) : static_cast<float>(a) / 2.0f;
     const float v = std::clamp(GetParameterController(0)->GetValue(), 0.0f, 1.0f);
-    int x = std::min(static_cast<int>(v * 2.0f * static_cast<float>(a) + c - static_cast<float>(a)),
-                     a);
+    int x =
+        std::min(static_cast<int>(v * 2.0f * static_cast<float>(a) + c - static_cast<float>(a)), a);
     if (x < 1)
         x = 0;
     g.drawImage(*image, x, 0, image->getWidth(), getHeight(), 0, 0, image->getWidth(),

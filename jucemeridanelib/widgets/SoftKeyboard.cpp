@@ -26,16 +26,16 @@ float BlackOffset(int whitePitchClass)
 {
     switch (whitePitchClass)
     {
-        case 2:
-        case 7:
-            return -0.6f;
-        case 4:
-        case 11:
-            return -0.4f;
-        case 9:
-            return -0.5f;
-        default:
-            return 0.0f;
+    case 2:
+    case 7:
+        return -0.6f;
+    case 4:
+    case 11:
+        return -0.4f;
+    case 9:
+        return -0.5f;
+    default:
+        return 0.0f;
     }
 }
 
@@ -105,11 +105,11 @@ SoftKeyboard* SoftKeyboard::Create(XmlNode* node, const std::string& name,
     const std::string blackPressed = picture("black-pressed");
     const std::string whiteReleased = picture("white-released");
     const std::string whitePressed = picture("white-pressed");
-    const int margin =
-        StoiOrThrow(RequiredAttribute(node, "white-margin", kClassName), kClassName);
-    auto keyboard = std::make_unique<SoftKeyboard>(
-        name, context.mParamControllerGenerator, params, whitePressed, whiteReleased, blackPressed,
-        blackReleased, firstNote, firstActive, nbKeys, margin);
+    const int margin = StoiOrThrow(RequiredAttribute(node, "white-margin", kClassName), kClassName);
+    auto keyboard =
+        std::make_unique<SoftKeyboard>(name, context.mParamControllerGenerator, params,
+                                       whitePressed, whiteReleased, blackPressed, blackReleased,
+                                       firstNote, firstActive, nbKeys, margin);
     keyboard->InitMidiAssignables(builder.GetMidiAssignmentManager(), keyboard.get());
     for (ParamId id : params)
         keyboard->UpdateViewFromModel(id);
@@ -132,11 +132,11 @@ void SoftKeyboard::ResizeChildren()
         !GetImageSize(kBlackReleased, w2, h2) || w1 < 1 || h1 < 1)
         return;
     const float u = static_cast<float>(W) / static_cast<float>(mWhiteKeyCount);
-    const int margin = static_cast<int>(static_cast<float>(mWhiteMargin) * mWidthFactor *
-                                        static_cast<float>(W));
+    const int margin =
+        static_cast<int>(static_cast<float>(mWhiteMargin) * mWidthFactor * static_cast<float>(W));
     const int blackWidth = static_cast<int>(static_cast<float>(w2) * u / static_cast<float>(w1));
-    mBlackKeyHeight = static_cast<int>(static_cast<float>(h2) * static_cast<float>(H) /
-                                       static_cast<float>(h1));
+    mBlackKeyHeight =
+        static_cast<int>(static_cast<float>(h2) * static_cast<float>(H) / static_cast<float>(h1));
     int k = 0;
     for (std::size_t i = 0; i < mKeySpans.size(); ++i)
     {
@@ -144,7 +144,8 @@ void SoftKeyboard::ResizeChildren()
         if (IsBlackNote(note))
             continue;
         const int left = static_cast<int>(static_cast<float>(k) * u);
-        mKeySpans[i] = {left, std::min(W, static_cast<int>(static_cast<float>(k + 1) * u) - margin)};
+        mKeySpans[i] = {left,
+                        std::min(W, static_cast<int>(static_cast<float>(k + 1) * u) - margin)};
         const float offset = BlackOffset(((note % 12) + 12) % 12);
         if (i > 0 && offset != 0.0f)
         {

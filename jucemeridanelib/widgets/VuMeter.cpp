@@ -39,9 +39,9 @@ float LevelToMeterPosition(float a)
         float mSlope;
         float mOffset;
     };
-    static constexpr Segment kSegments[] = {{0.1f, 0.5f, 1.0f},          {0.031622775f, 0.4f, 0.9f},
-                                            {0.01f, 0.3f, 0.75f},        {0.0031622776f, 0.15f, 0.45f},
-                                            {0.001f, 0.05f, 0.2f},       {0.00031622776f, 0.1f, 0.35f}};
+    static constexpr Segment kSegments[] = {{0.1f, 0.5f, 1.0f},    {0.031622775f, 0.4f, 0.9f},
+                                            {0.01f, 0.3f, 0.75f},  {0.0031622776f, 0.15f, 0.45f},
+                                            {0.001f, 0.05f, 0.2f}, {0.00031622776f, 0.1f, 0.35f}};
     for (const Segment& segment : kSegments)
         if (a > segment.mAbove)
             return segment.mSlope * std::log10(a) + segment.mOffset;
@@ -70,8 +70,8 @@ VuMeter::~VuMeter()
 VuMeter* VuMeter::Create(XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder)
 {
     DeclarativeUI::UIBuilderContext& context = builder.GetContext();
-    const XmlNode* style =
-        Utils::GetPredefinedStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
+    const XmlNode* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                     context.mPredefinedStyles);
     const std::string element = "vumeter";
     auto attribute = [&](const char* attributeName) {
         return Utils::GetAttribute(attributeName, node, style);
@@ -82,8 +82,7 @@ VuMeter* VuMeter::Create(XmlNode* node, const std::string& name, DeclarativeUI::
     };
     auto expression = [&](const char* attributeName, int fallback) {
         const XmlAttribute* found = attribute(attributeName);
-        return found == nullptr ? fallback
-                                : Utils::EvaluateInt(AttributeValue(*found), context);
+        return found == nullptr ? fallback : Utils::EvaluateInt(AttributeValue(*found), context);
     };
     const bool vertical = !flag("horizontal", false);
     bool goBackToZero = flag("go-back-to-zero", true);
@@ -104,9 +103,9 @@ VuMeter* VuMeter::Create(XmlNode* node, const std::string& name, DeclarativeUI::
     const int frameCount = expression("image-nb", foreground != nullptr ? 1 : 0);
     const XmlAttribute* peak = attribute("peak-image");
     const int overlap = expression("peak-image-overlap", 0);
-    auto meter = std::make_unique<VuMeter>(name, context.mParamControllerGenerator, params.mId,
-                                           vertical, goBackToZero, timeToZero, showPeak,
-                                           timeShowPeak);
+    auto meter =
+        std::make_unique<VuMeter>(name, context.mParamControllerGenerator, params.mId, vertical,
+                                  goBackToZero, timeToZero, showPeak, timeShowPeak);
     auto path = [&](const XmlAttribute* found) {
         return found == nullptr ? std::string()
                                 : DeclarativeUI::ReplaceStringConstants(AttributeValue(*found),
@@ -406,8 +405,8 @@ void VuMeter::PaintPeak(juce::Graphics& g, float peak)
     }
     // The single marker picture, or the first frame of a peak strip too short for segments.
     const juce::Image* single = GetImageByName(kPeakImage);
-    juce::Image picture = single != nullptr && single->isValid() ? *single
-                                                                 : GetImageEntry(kPeakImage, 1);
+    juce::Image picture =
+        single != nullptr && single->isValid() ? *single : GetImageEntry(kPeakImage, 1);
     if (!picture.isValid())
     {
         g.setColour(GetBackgroundColour());

@@ -32,8 +32,8 @@ class UIBuilder;
 float LevelToMeterPosition(float amplitude);
 
 class VuMeter : public DeclarativeUI::SmartComponent,
-               public DeclarativeUI::IViewControlled,
-               private juce::Timer
+                public DeclarativeUI::IViewControlled,
+                private juce::Timer
 {
 public:
     static constexpr const char* kForegroundImage = "fg-image";

@@ -6,6 +6,7 @@
 #include "jucemeridanelib/widgets/DoubleSlider.h"
 #include "jucemeridanelib/widgets/ParamTextDisplay.h"
 #include "jucemeridanelib/widgets/Ribbon.h"
+#include "jucemeridanelib/widgets/SCList.h"
 #include "jucemeridanelib/widgets/Slider.h"
 #include "jucemeridanelib/widgets/SoftKeyboard.h"
 #include "jucemeridanelib/widgets/VuMeter.h"
@@ -48,6 +49,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("vumeter", Row<VuMeter>(false));
     builder.AddComponentElement("ribbon", Row<Ribbon>(false));
     builder.AddComponentElement("paramtext", Row<ParamTextDisplay>(false));
+    builder.AddComponentElement("sclist", Row<SCList>(false));
 }
 
 }  // namespace JuceMeridaneLib

@@ -148,7 +148,8 @@ TEST_F(LiveValueWidgetsTest, PeakSegmentsShareTheMeterLengthWithTheirOverlap)
     juce::Image strip(juce::Image::ARGB, 10, 500, true);
     ASSERT_TRUE(WritePng(mFolder / "bars.png", strip));
     for (int i = 1; i <= 4; ++i)
-        ASSERT_TRUE(WritePng(mFolder / ("bars5" + std::to_string(i) + ".png"), Filled(10, 30, kMarker)));
+        ASSERT_TRUE(
+            WritePng(mFolder / ("bars5" + std::to_string(i) + ".png"), Filled(10, 30, kMarker)));
     VuMeter& meter =
         BuildMeter(R"(fg-image="bars.png" image-nb="5" show-peak="1" peak-image-overlap="10")");
     const auto& frames = meter.GetPeakFrames();

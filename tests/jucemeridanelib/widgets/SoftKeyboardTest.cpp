@@ -29,9 +29,10 @@ protected:
         for (ParamId i = 0; i < 25; ++i)
             mModel.mParams[kFirst + i] = FakeParameter("Key" + std::to_string(i), 0.0f, 0.0f);
         // White pictures 20 x 100, black 12 x 60.
-        for (auto [name, w, h, colour] :
-             {std::tuple{"white.png", 20, 100, kWhiteOff}, std::tuple{"white_on.png", 20, 100, kWhiteOn},
-              std::tuple{"black.png", 12, 60, kBlackOff}, std::tuple{"black_on.png", 12, 60, kBlackOn}})
+        for (auto [name, w, h, colour] : {std::tuple{"white.png", 20, 100, kWhiteOff},
+                                          std::tuple{"white_on.png", 20, 100, kWhiteOn},
+                                          std::tuple{"black.png", 12, 60, kBlackOff},
+                                          std::tuple{"black_on.png", 12, 60, kBlackOn}})
             ASSERT_TRUE(WritePng(mFolder / name, Filled(w, h, colour)));
     }
 
@@ -42,15 +43,18 @@ protected:
                     std::to_string(first) +
                     R"(" white-released="white.png" white-pressed="white_on.png"
                     black-released="black.png" black-pressed="black_on.png" white-margin="0"
-                    x="0" y="0" w=")" + std::to_string(w) +
-                    R"(" h="100" )" + extra + "/>");
+                    x="0" y="0" w=")" +
+                    std::to_string(w) + R"(" h="100" )" + extra + "/>");
         auto* keyboard = Get<SoftKeyboard>("K");
         EXPECT_NE(keyboard, nullptr);
         mModel.TakeLog();
         return *keyboard;
     }
 
-    float Value(int key) const { return mModel.mParams.at(kFirst + static_cast<ParamId>(key)).mValue; }
+    float Value(int key) const
+    {
+        return mModel.mParams.at(kFirst + static_cast<ParamId>(key)).mValue;
+    }
 };
 
 TEST_F(SoftKeyboardTest, KeyGeometryFollowsTheWidth)
@@ -82,12 +86,13 @@ TEST_F(SoftKeyboardTest, KeyGeometryFollowsTheWidth)
             const int pitchClass = note % 12;
             const float f = pitchClass == 2 || pitchClass == 7    ? -0.6f
                             : pitchClass == 4 || pitchClass == 11 ? -0.4f
-                            : pitchClass == 9                      ? -0.5f
-                                                                   : 0.0f;
+                            : pitchClass == 9                     ? -0.5f
+                                                                  : 0.0f;
             if (f != 0.0f)
             {
                 const auto& black = spans[static_cast<std::size_t>(i - 1)];
-                EXPECT_EQ(black.mStart, static_cast<int>(f * static_cast<float>(bw)) + left) << note;
+                EXPECT_EQ(black.mStart, static_cast<int>(f * static_cast<float>(bw)) + left)
+                    << note;
                 EXPECT_EQ(black.mEnd - black.mStart, bw);
             }
             ++white;
@@ -138,8 +143,8 @@ TEST_F(SoftKeyboardTest, APressWritesTheVelocityOfItsHeightAndReleasesOnUp)
     // Each press and release is its own gesture.
     mModel.TakeLog();
     keyboard.mouseDown(MouseEventAt(keyboard, {5.0f, 0.0f}, kLeftButton));
-    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"begin 100", "set 100 0.00787402 notify",
-                                                          "end 100"}));
+    EXPECT_EQ(mModel.TakeLog(),
+              (std::vector<std::string>{"begin 100", "set 100 0.00787402 notify", "end 100"}));
 }
 
 TEST_F(SoftKeyboardTest, DraggingMovesTheNoteReleasingTheHeldKeyFirst)
