@@ -13,7 +13,8 @@ namespace JuceMeridaneLib {
 
 using DeclarativeUI::SmartComponent;
 
-SCList::SCList(const std::string& name) : SmartComponent(name), ISmartComponentListener(name + "_Listener")
+SCList::SCList(const std::string& name)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener")
 {
     RegisterSignal(kLastActiveSignal, DeclarativeUI::e_void_string_int, &mLastActiveSignal);
     RegisterSignal(kCleanItemSignal, DeclarativeUI::e_void_string_int, &mCleanItemSignal);
@@ -75,8 +76,8 @@ SmartComponent* SCList::GetCleanButton(const Item& item) const
 {
     if (item.mComponent == nullptr)
         return nullptr;
-    return item.mComponent->FindChildComponent(item.mComponent->GetComponentName() + "_Clean",
-                                               true, 1);
+    return item.mComponent->FindChildComponent(item.mComponent->GetComponentName() + "_Clean", true,
+                                               1);
 }
 
 void SCList::UpdateAfterChildrenLoading()

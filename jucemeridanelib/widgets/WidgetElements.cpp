@@ -4,6 +4,7 @@
 #include "jucemeridanelib/widgets/ButtonControlled.h"
 #include "jucemeridanelib/widgets/CircularButton.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
+#include "jucemeridanelib/widgets/Keyboard.h"
 #include "jucemeridanelib/widgets/ParamTextDisplay.h"
 #include "jucemeridanelib/widgets/Ribbon.h"
 #include "jucemeridanelib/widgets/SCList.h"
@@ -45,6 +46,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("fader", Row<Slider>(true));
     builder.AddComponentElement("double_knob", Row<DoubleSlider>(true));
     builder.AddComponentElement("double_fader", Row<DoubleSlider>(true));
+    builder.AddComponentElement("keyboard", Row<Keyboard>(false));
     builder.AddComponentElement("soft-keyboard", Row<SoftKeyboard>(false));
     builder.AddComponentElement("vumeter", Row<VuMeter>(false));
     builder.AddComponentElement("ribbon", Row<Ribbon>(false));

@@ -24,9 +24,9 @@ protected:
         std::string items;
         for (int n = 1; n <= count; ++n)
         {
-            items += R"(<smartcomponent title="L_Item_)" + std::to_string(n) +
-                     R"(" x="0" y=")" + std::to_string((n - 1) * h) +
-                     R"(" w="100" h=")" + std::to_string(h) + R"(" bg-color="FF202020">)";
+            items += R"(<smartcomponent title="L_Item_)" + std::to_string(n) + R"(" x="0" y=")" +
+                     std::to_string((n - 1) * h) + R"(" w="100" h=")" + std::to_string(h) +
+                     R"(" bg-color="FF202020">)";
             if (n == 2)
                 items += R"(<smartcomponent title="L_Item_2_Clean" x="80" y="0" w="20" h=")" +
                          std::to_string(h) + R"("/>)";
@@ -38,8 +38,7 @@ protected:
         EXPECT_NE(list, nullptr);
         mSignals.clear();
         Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_string_int>(
-            *list, SCList::kLastActiveSignal,
-            [this](const std::string& name, int index) {
+            *list, SCList::kLastActiveSignal, [this](const std::string& name, int index) {
                 mSignals.push_back("active " + name + " " + std::to_string(index));
             });
         Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_string_int>(
@@ -144,7 +143,8 @@ TEST_F(SCListTest, KeysMoveTheActiveItemWithinTheList)
     {
         EXPECT_TRUE(list.keyPressed(juce::KeyPress(key.mCode)));
         EXPECT_EQ(list.GetActiveIndex(), key.mActive) << key.mCode;
-        EXPECT_EQ(TakeSignals(), std::vector<std::string>{"active L " + std::to_string(key.mActive)});
+        EXPECT_EQ(TakeSignals(),
+                  std::vector<std::string>{"active L " + std::to_string(key.mActive)});
     }
     for (int i = 0; i < 30; ++i)
         list.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
