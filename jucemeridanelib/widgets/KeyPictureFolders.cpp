@@ -51,8 +51,8 @@ std::vector<std::string> NameFields(const std::string& fileName)
     for (;;)
     {
         const std::size_t end = stem.find('_', start);
-        fields.push_back(stem.substr(start, end == std::string::npos ? std::string::npos
-                                                                      : end - start));
+        fields.push_back(
+            stem.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (end == std::string::npos)
             return fields;
         start = end + 1;

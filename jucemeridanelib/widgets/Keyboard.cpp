@@ -36,9 +36,10 @@ KeyboardKey::KeyboardKey(const std::string& name, int midiNote,
     SetHoverColour(juce::Colour(0x00FFFFFFu));
     mClickOnMouseDown = true;
     if (GetParameterController(0)->IsDiscrete())
-        throw CException("Do not use a discrete parameter for Keyboard keys - it makes the top "
-                         "part of the keys inactive due to a velocity < 0.5",
-                         "Meridane::JuceMeridaneLib::KeyboardKey::KeyboardKey", __LINE__);
+        throw CException(
+            "Do not use a discrete parameter for Keyboard keys - it makes the top "
+            "part of the keys inactive due to a velocity < 0.5",
+            "Meridane::JuceMeridaneLib::KeyboardKey::KeyboardKey", __LINE__);
 }
 
 void KeyboardKey::SetVelocity(int velocity)
@@ -149,9 +150,10 @@ void Keyboard::ScanKeyBitmaps(const std::string& folder, int nbKeys, int firstMi
             !ParseIntField(fields[4], start))
         {
             mKeys.clear();
-            WIDGET_THROW(kClassName, "Keyboard bitmap name not well formed : "
-                                     "key_up_MIDI_bounds_POSXSTART_POSXEND " +
-                                         folder + "/" + file);
+            WIDGET_THROW(kClassName,
+                         "Keyboard bitmap name not well formed : "
+                         "key_up_MIDI_bounds_POSXSTART_POSXEND " +
+                             folder + "/" + file);
         }
         if (note < firstMidiNote || note >= firstMidiNote + nbKeys)
             continue;
@@ -307,8 +309,8 @@ void Keyboard::onSmartComponentMouseDrag(SmartComponent* component, const juce::
     auto* target = dynamic_cast<KeyboardKey*>(getComponentAt(at));
     if (target == nullptr || target->GetMidiNote() == mCurrentKey)
         return;
-    CSingleton<CLog>::GetInstance()->Log(kLogGuiEvent, CLog::kNotice,
-                                         "Drag kbd - release note ", mCurrentKey);
+    CSingleton<CLog>::GetInstance()->Log(kLogGuiEvent, CLog::kNotice, "Drag kbd - release note ",
+                                         mCurrentKey);
     NoteOffMouse();
     const int velocity = VelocityAt(static_cast<float>(at.y - target->getY()),
                                     static_cast<float>(target->getHeight()));

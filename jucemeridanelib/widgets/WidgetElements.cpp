@@ -4,6 +4,7 @@
 #include "jucemeridanelib/widgets/ButtonControlled.h"
 #include "jucemeridanelib/widgets/CircularButton.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
+#include "jucemeridanelib/widgets/EightPositionsKeyboard.h"
 #include "jucemeridanelib/widgets/Keyboard.h"
 #include "jucemeridanelib/widgets/ParamTextDisplay.h"
 #include "jucemeridanelib/widgets/Ribbon.h"
@@ -48,6 +49,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("double_fader", Row<DoubleSlider>(true));
     builder.AddComponentElement("keyboard", Row<Keyboard>(false));
     builder.AddComponentElement("soft-keyboard", Row<SoftKeyboard>(false));
+    builder.AddComponentElement("eight-positions-keyboard", Row<EightPositionsKeyboard>(false));
     builder.AddComponentElement("vumeter", Row<VuMeter>(false));
     builder.AddComponentElement("ribbon", Row<Ribbon>(false));
     builder.AddComponentElement("paramtext", Row<ParamTextDisplay>(false));

@@ -40,12 +40,17 @@ protected:
         notchedDown.clear({14, 0, 6, 60});
         ASSERT_TRUE(WritePng(mFolder / "keys/key_up_60_bounds_0_40.png", notched));
         ASSERT_TRUE(WritePng(mFolder / "keys/key_down_60_bounds_0_40.png", notchedDown));
-        ASSERT_TRUE(WritePng(mFolder / "keys/key_up_61_bounds_28_52.png", Filled(12, 60, kBlackUp)));
-        ASSERT_TRUE(WritePng(mFolder / "keys/key_down_61_bounds_28_52.png", Filled(12, 60, kBlackDown)));
-        ASSERT_TRUE(WritePng(mFolder / "keys/key_up_62_bounds_40_80.png", Filled(20, 100, kWhiteUp)));
-        ASSERT_TRUE(WritePng(mFolder / "keys/key_down_62_bounds_40_80.png", Filled(20, 100, kWhiteDown)));
+        ASSERT_TRUE(
+            WritePng(mFolder / "keys/key_up_61_bounds_28_52.png", Filled(12, 60, kBlackUp)));
+        ASSERT_TRUE(
+            WritePng(mFolder / "keys/key_down_61_bounds_28_52.png", Filled(12, 60, kBlackDown)));
+        ASSERT_TRUE(
+            WritePng(mFolder / "keys/key_up_62_bounds_40_80.png", Filled(20, 100, kWhiteUp)));
+        ASSERT_TRUE(
+            WritePng(mFolder / "keys/key_down_62_bounds_40_80.png", Filled(20, 100, kWhiteDown)));
         ASSERT_TRUE(WritePng(mFolder / "keys/key_up_63_bounds_68.png", Filled(12, 60, kBlackUp)));
-        ASSERT_TRUE(WritePng(mFolder / "keys/key_down_63_bounds_68.png", Filled(12, 60, kBlackDown)));
+        ASSERT_TRUE(
+            WritePng(mFolder / "keys/key_down_63_bounds_68.png", Filled(12, 60, kBlackDown)));
         // Out of the range: ignored.
         ASSERT_TRUE(WritePng(mFolder / "keys/key_up_59_bounds_0_40.png", Filled(2, 2, kBlackUp)));
     }
@@ -55,7 +60,8 @@ protected:
         WriteFolder();
         BuildOrFail(R"(<keyboard title="K" param=")" + std::to_string(kFirst) +
                     R"(" img-path="keys" midi-first="60" nb-keys="4" scale-keys-pos-x="0.5"
-                    x="0" y="0" w="46" h="100" )" + extra + "/>");
+                    x="0" y="0" w="46" h="100" )" +
+                    extra + "/>");
         auto* keyboard = Get<Keyboard>("K");
         EXPECT_NE(keyboard, nullptr);
         mModel.TakeLog();
@@ -63,7 +69,10 @@ protected:
     }
 
     KeyboardKey& Key(Keyboard& keyboard, int note) { return *keyboard.GetKey(note); }
-    float Value(int note) const { return mModel.mParams.at(kFirst + static_cast<ParamId>(note - 60)).mValue; }
+    float Value(int note) const
+    {
+        return mModel.mParams.at(kFirst + static_cast<ParamId>(note - 60)).mValue;
+    }
 };
 
 TEST_F(KeyboardTest, KeysComeFromTheFolderInNoteOrder)
@@ -111,8 +120,8 @@ TEST_F(KeyboardTest, APressWritesTheVelocityOfItsHeight)
         float mY;
         float mValue;
     };
-    for (const Case c : {Case{0.0f, 1.0f / 127.0f}, Case{50.0f, 63.0f / 127.0f},
-                         Case{100.0f, 1.0f}, Case{140.0f, 1.0f}})
+    for (const Case c : {Case{0.0f, 1.0f / 127.0f}, Case{50.0f, 63.0f / 127.0f}, Case{100.0f, 1.0f},
+                         Case{140.0f, 1.0f}})
     {
         SCOPED_TRACE(c.mY);
         d.mouseDown(MouseEventAt(d, {10.0f, c.mY}, kLeftButton));
@@ -152,7 +161,8 @@ TEST_F(KeyboardTest, StackingAndTransparentPartsShowTheRightKey)
         const char* mExtra;
         std::vector<int> mBackToFront;
     };
-    for (const Case& c : {Case{"", {63, 62, 61, 60}}, Case{R"(transparency="1")", {63, 62, 60, 61}}})
+    for (const Case& c :
+         {Case{"", {63, 62, 61, 60}}, Case{R"(transparency="1")", {63, 62, 60, 61}}})
     {
         SCOPED_TRACE(c.mExtra);
         TearDown();
