@@ -50,11 +50,12 @@ EightPositionsKeyboardKey::EightPositionsKeyboardKey(
     SetHoverColour(juce::Colour(0x00FFFFFFu));
     mClickOnMouseDown = true;
     if (GetParameterController(0)->IsDiscrete())
-        throw CException("Do not use a discrete parameter for EightPositionsKeyboard keys - it "
-                         "makes the top part of the keys inactive due to a velocity < 0.5",
-                         "Meridane::JuceMeridaneLib::EightPositionsKeyboardKey::"
-                         "EightPositionsKeyboardKey",
-                         __LINE__);
+        throw CException(
+            "Do not use a discrete parameter for EightPositionsKeyboard keys - it "
+            "makes the top part of the keys inactive due to a velocity < 0.5",
+            "Meridane::JuceMeridaneLib::EightPositionsKeyboardKey::"
+            "EightPositionsKeyboardKey",
+            __LINE__);
 }
 
 EightPositionsKeyboardKey::~EightPositionsKeyboardKey()
@@ -203,8 +204,7 @@ EightPositionsKeyboard* EightPositionsKeyboard::Create(XmlNode* node, const std:
     const float scaleX = static_cast<float>(
         std::strtod(OptionalAttribute(node, "scale-keys-pos-x", "1").c_str(), nullptr));
     return new EightPositionsKeyboard(name, path, params.mId, first, count,
-                                      context.mParamControllerGenerator, scaleX, fit,
-                                      transparency);
+                                      context.mParamControllerGenerator, scaleX, fit, transparency);
 }
 
 void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folder, int nbKeys,
@@ -244,9 +244,10 @@ void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folder, int nbK
             if (!valid || position < 1 || position > kPositions)
             {
                 mKeys.clear();
-                WIDGET_THROW(kClassName, "EightPositionsKeyboard bitmap name not well formed : "
-                                         "key_up_MIDI_bounds_POSXSTART_POSXEND " +
-                                             folder + "/" + subFolder + "/" + file);
+                WIDGET_THROW(kClassName,
+                             "EightPositionsKeyboard bitmap name not well formed : "
+                             "key_up_MIDI_bounds_POSXSTART_POSXEND " +
+                                 folder + "/" + subFolder + "/" + file);
             }
             const std::size_t slot = static_cast<std::size_t>(position - 1);
             (lower ? info.mLowerPaths : info.mUpperPaths)[slot] = subFolder + "/" + file;
@@ -382,8 +383,9 @@ void EightPositionsKeyboard::ResizeChildren()
                 key->repaint();
             }
     }
-    mFitScale = mContentWidth > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mContentWidth)
-                                  : 1.0f;
+    mFitScale = mContentWidth > 0
+                    ? static_cast<float>(getWidth()) / static_cast<float>(mContentWidth)
+                    : 1.0f;
     mTransformed->setTransform(juce::AffineTransform::scale(mFitScale * mScaleX));
     mTransformed->repaint();
     repaint();

@@ -45,16 +45,20 @@ protected:
             {
                 const std::string folder = "piano/key_" + std::to_string(note) + "/";
                 const std::string at = "_x_" + std::to_string(x) + ".png";
-                ASSERT_TRUE(WritePng(mFolder / (folder + "upper_pos_" + n + at), Filled(20, 60, colour)));
-                ASSERT_TRUE(WritePng(mFolder / (folder + "lower_pos_" + n + at), Filled(20, 40, colour)));
+                ASSERT_TRUE(
+                    WritePng(mFolder / (folder + "upper_pos_" + n + at), Filled(20, 60, colour)));
+                ASSERT_TRUE(
+                    WritePng(mFolder / (folder + "lower_pos_" + n + at), Filled(20, 40, colour)));
             }
-            ASSERT_TRUE(WritePng(mFolder / ("piano/key_61/pos_" + n + "_x_14.png"), Filled(12, 60, colour)));
+            ASSERT_TRUE(WritePng(mFolder / ("piano/key_61/pos_" + n + "_x_14.png"),
+                                 Filled(12, 60, colour)));
         }
     }
 
     bool BuildKeyboard()
     {
-        return Build(Skin(R"(<eight-positions-keyboard title="P" param=")" + std::to_string(kFirst) +
+        return Build(Skin(R"(<eight-positions-keyboard title="P" param=")" +
+                          std::to_string(kFirst) +
                           R"(" img-path="piano" midi-first="60" nb-keys="3" x="0" y="0" w="40"
                           h="100"/>)"));
     }
@@ -105,7 +109,7 @@ TEST_F(EightPositionsKeyboardTest, ThePartsOfAKeyShareOneVelocityScale)
         int mVelocity;
     };
     // t = 60 / (60 + 40); the very top of the upper part still plays, at 1.
-    const Case cases[] = {{&Upper(60), 0, 1},  {&Upper(60), 30, 38}, {&Upper(60), 60, 76},
+    const Case cases[] = {{&Upper(60), 0, 1},  {&Upper(60), 30, 38},  {&Upper(60), 60, 76},
                           {&Lower(60), 0, 76}, {&Lower(60), 40, 127}, {&Upper(61), 0, 1},
                           {&Upper(61), 30, 63}};
     for (const Case& c : cases)
