@@ -45,17 +45,9 @@ std::string ReplaceSize(std::string path)
 EightPositionsKeyboardKey::EightPositionsKeyboardKey(
     const std::string& name, int midiNote, DeclarativeUI::IParameterControllerGenerator* generator,
     ParamId paramId)
-    : ButtonControlled(name, true, generator, paramId), mMidiNote(midiNote)
+    : PlayedKey(name, midiNote, generator, paramId, "EightPositionsKeyboard",
+                "Meridane::JuceMeridaneLib::EightPositionsKeyboardKey::EightPositionsKeyboardKey")
 {
-    SetHoverColour(juce::Colour(0x00FFFFFFu));
-    mClickOnMouseDown = true;
-    if (GetParameterController(0)->IsDiscrete())
-        throw CException(
-            "Do not use a discrete parameter for EightPositionsKeyboard keys - it "
-            "makes the top part of the keys inactive due to a velocity < 0.5",
-            "Meridane::JuceMeridaneLib::EightPositionsKeyboardKey::"
-            "EightPositionsKeyboardKey",
-            __LINE__);
 }
 
 EightPositionsKeyboardKey::~EightPositionsKeyboardKey()
@@ -92,33 +84,6 @@ juce::Image EightPositionsKeyboardKey::GetKeyImage(int position) const
 {
     const std::string path = GetKeyPositionImagePath(position);
     return path.empty() ? juce::Image() : Images().GetImageFromPath(path);
-}
-
-void EightPositionsKeyboardKey::SetVelocity(int velocity)
-{
-    const float value = static_cast<float>(velocity) * kOneOver127;
-    IParameterController* controller = GetParameterController(0);
-    CSingleton<CLog>::GetInstance()->Log(kLogGuiEvent, CLog::kNotice,
-                                         "EightPositionsKeyboard key clicked, param:",
-                                         controller->GetName(), " velocity:", value);
-    controller->BeginEdit();
-    SetActiveParamsValue(value, true);
-    controller->EndEdit();
-}
-
-void EightPositionsKeyboardKey::mouseDown(const juce::MouseEvent& event)
-{
-    SmartComponent::mouseDown(event);
-}
-
-void EightPositionsKeyboardKey::mouseUp(const juce::MouseEvent& event)
-{
-    SmartComponent::mouseUp(event);
-}
-
-void EightPositionsKeyboardKey::mouseEnter(const juce::MouseEvent& event)
-{
-    Button::mouseEnter(event);
 }
 
 bool EightPositionsKeyboardKey::hitTest(int x, int y)

@@ -17,7 +17,7 @@
 //
 // Message thread only.
 
-#include "jucemeridanelib/widgets/ButtonControlled.h"
+#include "jucemeridanelib/widgets/PlayedKey.h"
 
 #include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
 
@@ -30,7 +30,7 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-class EightPositionsKeyboardKey : public ButtonControlled
+class EightPositionsKeyboardKey : public PlayedKey
 {
 public:
     // Throws "Do not use a discrete parameter for EightPositionsKeyboard keys - ..." for a
@@ -40,7 +40,6 @@ public:
                               ParamId paramId);
     ~EightPositionsKeyboardKey() override;
 
-    int GetMidiNote() const { return mMidiNote; }
     int GetPosition() const { return mPosition; }
     void SetLeftWhiteDown(bool down) { mLeftWhiteDown = down; }
     void SetLeftBlackDown(bool down) { mLeftBlackDown = down; }
@@ -53,17 +52,12 @@ public:
     juce::Image GetKeyImage(int position) const;
     void SetCurrentImage(const juce::Image& image) { mCurrentImage = image; }
     const juce::Image& GetCurrentImage() const { return mCurrentImage; }
-    void SetVelocity(int velocity);
 
-    void mouseDown(const juce::MouseEvent& event) override;
-    void mouseUp(const juce::MouseEvent& event) override;
-    void mouseEnter(const juce::MouseEvent& event) override;
     bool hitTest(int x, int y) override;
     void PaintComponent(juce::Graphics& g) override;
     bool GetShouldSaveBounds() override { return false; }
 
 private:
-    int mMidiNote;
     int mPosition = 0;
     bool mLeftWhiteDown = false;
     bool mLeftBlackDown = false;

@@ -31,42 +31,9 @@ constexpr float kOneOver127 = 1.0f / 127.0f;
 
 KeyboardKey::KeyboardKey(const std::string& name, int midiNote,
                          DeclarativeUI::IParameterControllerGenerator* generator, ParamId paramId)
-    : ButtonControlled(name, true, generator, paramId), mMidiNote(midiNote)
+    : PlayedKey(name, midiNote, generator, paramId, "Keyboard",
+                "Meridane::JuceMeridaneLib::KeyboardKey::KeyboardKey")
 {
-    SetHoverColour(juce::Colour(0x00FFFFFFu));
-    mClickOnMouseDown = true;
-    if (GetParameterController(0)->IsDiscrete())
-        throw CException(
-            "Do not use a discrete parameter for Keyboard keys - it makes the top "
-            "part of the keys inactive due to a velocity < 0.5",
-            "Meridane::JuceMeridaneLib::KeyboardKey::KeyboardKey", __LINE__);
-}
-
-void KeyboardKey::SetVelocity(int velocity)
-{
-    const float value = static_cast<float>(velocity) * kOneOver127;
-    IParameterController* controller = GetParameterController(0);
-    CSingleton<CLog>::GetInstance()->Log(kLogGuiEvent, CLog::kNotice,
-                                         "Keyboard key clicked, param:", controller->GetName(),
-                                         " velocity:", value);
-    controller->BeginEdit();
-    SetActiveParamsValue(value, true);
-    controller->EndEdit();
-}
-
-void KeyboardKey::mouseDown(const juce::MouseEvent& event)
-{
-    SmartComponent::mouseDown(event);
-}
-
-void KeyboardKey::mouseUp(const juce::MouseEvent& event)
-{
-    SmartComponent::mouseUp(event);
-}
-
-void KeyboardKey::mouseEnter(const juce::MouseEvent& event)
-{
-    Button::mouseEnter(event);
 }
 
 // ---------------------------------------------------------------------------------------------

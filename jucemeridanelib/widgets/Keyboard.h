@@ -16,7 +16,7 @@
 //
 // Message thread only.
 
-#include "jucemeridanelib/widgets/ButtonControlled.h"
+#include "jucemeridanelib/widgets/PlayedKey.h"
 
 #include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
 
@@ -26,25 +26,13 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-// A key of the picture keyboard: a switch of its parameter that never toggles itself; the
-// keyboard plays it.
-class KeyboardKey : public ButtonControlled
+// A key of the picture keyboard.
+class KeyboardKey : public PlayedKey
 {
 public:
     // Throws "Do not use a discrete parameter for Keyboard keys - ..." for a discrete parameter.
     KeyboardKey(const std::string& name, int midiNote,
                 DeclarativeUI::IParameterControllerGenerator* generator, ParamId paramId);
-
-    int GetMidiNote() const { return mMidiNote; }
-    // Writes velocity / 127 to the key's parameter within one gesture.
-    void SetVelocity(int velocity);
-
-    void mouseDown(const juce::MouseEvent& event) override;
-    void mouseUp(const juce::MouseEvent& event) override;
-    void mouseEnter(const juce::MouseEvent& event) override;
-
-private:
-    int mMidiNote;
 };
 
 class Keyboard : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
