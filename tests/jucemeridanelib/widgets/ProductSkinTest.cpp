@@ -39,7 +39,7 @@ protected:
     {
         Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance()
             ->SetImageSizeName(std::to_string(scale) + "x");
-        mRoot->setSize(1280 * scale, 800 * scale);
+        mRoot->setSize(1280 * scale, 912 * scale);
         return PaintComponent(*mRoot);
     }
 
@@ -57,7 +57,7 @@ TEST_F(ProductSkinTest, BuildsStrictlyAndPaintsThePaletteAndTheKnobFramesAtBothS
     EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
     // Every picture is found: strips cut from one picture probe for frame files quietly.
     EXPECT_FALSE(mLog.Contains("| warning |")) << mLog.Text();
-    EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(0, 0, 1280, 800));
+    EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(0, 0, 1280, 912));
 
     for (const int scale : {1, 2})
     {

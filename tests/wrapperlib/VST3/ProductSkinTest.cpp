@@ -163,7 +163,7 @@ TEST_F(ProductSkinTest, PaintsThePaletteAndTheCutoffKnobsFramesAtBothSizes)
     {
         SCOPED_TRACE(std::to_string(scale) + "x");
         Images().SetImageSizeName(std::to_string(scale) + "x");
-        mRoot->setSize(1280 * scale, 800 * scale);
+        mRoot->setSize(1280 * scale, 912 * scale);
         mController->setParamNormalized(kCutOff, 1.0);
         juce::Image image = PaintComponent(*mRoot);
         ASSERT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/Tarnix3_" +
