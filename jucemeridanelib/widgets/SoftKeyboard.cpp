@@ -199,7 +199,14 @@ void SoftKeyboard::UpdateViewFromModel(ParamId id)
     if (pressed == mPressed[key])
         return;
     mPressed[key] = pressed;
-    repaint();
+    // Only the key's own area: a lit key must not cost the whole keyboard's painting.
+    const KeySpan& span = mKeySpans[key];
+    if (span.mEnd > span.mStart)
+        repaint(span.mStart, 0, span.mEnd - span.mStart,
+                IsBlackNote(mFirstMidiNote + static_cast<int>(key)) ? mBlackKeyHeight
+                                                                    : getHeight());
+    else
+        repaint();
 }
 
 void SoftKeyboard::PaintComponent(juce::Graphics& g)

@@ -14,9 +14,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -24,14 +29,26 @@
 namespace {
 
 using namespace TarnixTest;
+using Meridane::JuceMeridaneLib::kNoParamId;
 using Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
 
-constexpr int kFrameMs = 1000 / 60;
 constexpr int kMeters = 8;
 constexpr ParamId kFirstMeter = 100000;
 
+// Xlib's default handler ends the process on the errors a window manager-less display gives
+// (as the display tests do, they are ignored); Xlib is loaded by JUCE at run time.
+void IgnoreXErrors()
+{
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
+            set([](void*, void*) { return 0; });
+}
+
 void InitialiseJuce()
 {
+    IgnoreXErrors();
     static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
     (void)juce;
 }
@@ -52,8 +69,10 @@ struct LiveWindow
         {
             const ParamId id = kFirstMeter + static_cast<ParamId>(i);
             mModel.mParams[id] = FakeParameter("Meter" + std::to_string(i), 0.0f, 0.0f);
-            auto meter = std::make_unique<Meridane::JuceMeridaneLib::VuMeter>(
-                "Meter" + std::to_string(i), &mModel, id, true, false, 400, true, 400);
+            auto meter =
+                std::make_unique<Meridane::JuceMeridaneLib::VuMeter>("Meter" + std::to_string(i),
+                                                                     &mModel, id, true, false, 400,
+                                                                     true, 400);
             meter->SetBackgroundColour(juce::Colour(0xFF7BD88Fu));
             meter->setBounds(i * 16 + 4, 8, 8, mSkin->getHeight() - 16);
             mMeters->addAndMakeVisible(meter.get());
@@ -115,6 +134,38 @@ struct LiveWindow
     juce::Component mWindow;
 };
 
+// Feeds one frame every 1/60 s from a JUCE timer and paints it at once; stops the message loop
+// after `frames` frames.
+class FrameFeeder : public juce::Timer
+{
+public:
+    FrameFeeder(LiveWindow& live, int frames) : mLive(live), mFrames(frames) {}
+    void timerCallback() override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        mLive.Feed(mFrame);
+        if (juce::ComponentPeer* peer = mLive.mWindow.getPeer())
+            peer->performAnyPendingRepaintsNow();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        mTotalMs += ms;
+        mWorstMs = std::max(mWorstMs, ms);
+        if (++mFrame == mFrames)
+        {
+            stopTimer();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    }
+    LiveWindow& mLive;
+    int mFrames;
+    int mFrame = 0;
+    double mTotalMs = 0.0;
+    double mWorstMs = 0.0;
+};
+
+// The message loop runs as the host's would: it sleeps until the next event. JUCE's loop can
+// only be stopped once per process, so this runs once.
 void BM_LiveFeedAt60Hz(benchmark::State& state)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -129,34 +180,18 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
     const int frames = static_cast<int>(state.range(0)) * 60;
     for (auto _ : state)
     {
-        double frameMs = 0.0;
-        double worstMs = 0.0;
+        FrameFeeder feeder(live, frames);
         const std::clock_t cpuStart = std::clock();
         const auto wallStart = std::chrono::steady_clock::now();
-        for (int frame = 0; frame < frames; ++frame)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            live.Feed(frame);
-            if (juce::ComponentPeer* peer = live.mWindow.getPeer())
-                peer->performAnyPendingRepaintsNow();
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count();
-            frameMs += ms;
-            worstMs = std::max(worstMs, ms);
-            // The rest of the frame: the message loop (the meters' timers, X events).
-            const auto next = wallStart + std::chrono::milliseconds((frame + 1) * kFrameMs);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                next - std::chrono::steady_clock::now());
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(
-                std::max(1, static_cast<int>(left.count())));
-        }
+        feeder.startTimerHz(60);
+        juce::MessageManager::getInstance()->runDispatchLoop();
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
-        state.counters["ms_per_frame"] = frameMs / frames;
-        state.counters["worst_frame_ms"] = worstMs;
+        state.counters["ms_per_frame"] = feeder.mTotalMs / frames;
+        state.counters["worst_frame_ms"] = feeder.mWorstMs;
+        state.counters["frames"] = feeder.mFrame;
     }
 }
 // Argument: seconds of feed.
