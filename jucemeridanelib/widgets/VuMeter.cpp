@@ -214,7 +214,7 @@ void VuMeter::Update()
         }
     }
     else if (mLevel != old)
-        repaint();
+        RepaintBar(old, mLevel);
     if (mShowPeak && mLevel > mPeak)
     {
         mPeak = std::clamp(mLevel, 0.0f, 1.0f);
@@ -234,12 +234,12 @@ void VuMeter::Decay()
     if (mGoBackToZero)
     {
         const float level = ReadLevel();
+        const float old = mLevel;
         if (level > mLevel)
         {
             mLevel = level;
             mTicks = mFallTicks;
             mStep = level / static_cast<float>(std::max(mFallTicks, 1));
-            repaint();
         }
         if (mTicks >= 0)
         {
@@ -249,8 +249,9 @@ void VuMeter::Decay()
                 mLevel = 0.0f;
                 mTicks = -1;
             }
-            repaint();
         }
+        if (mLevel != old)
+            RepaintBar(old, mLevel);
         return;
     }
     if (!mShowPeak || mTicks > mFallTicks || mTicks < 0)
@@ -278,6 +279,33 @@ void VuMeter::Decay()
     }
     else if (mPeak != old)
         repaint();
+}
+
+void VuMeter::RepaintBar(float from, float to)
+{
+    // A strip's frame, or a meter whose peak marker may move, is repainted whole; a plain bar
+    // only between its old and new ends.
+    if (mFrameCount > 1 || mShowPeak)
+    {
+        repaint();
+        return;
+    }
+    const float a = std::clamp(from, 0.0f, 1.0f);
+    const float b = std::clamp(to, 0.0f, 1.0f);
+    if (mVertical)
+    {
+        const float h = static_cast<float>(getHeight());
+        const int top = static_cast<int>((1.0f - std::max(a, b)) * h);
+        const int bottom = static_cast<int>((1.0f - std::min(a, b)) * h);
+        repaint(0, top - 1, getWidth(), bottom - top + 2);
+    }
+    else
+    {
+        const float w = static_cast<float>(getWidth());
+        const int left = static_cast<int>(std::min(a, b) * w);
+        const int right = static_cast<int>(std::max(a, b) * w);
+        repaint(left - 1, 0, right - left + 2, getHeight());
+    }
 }
 
 void VuMeter::timerCallback()

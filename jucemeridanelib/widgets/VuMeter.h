@@ -87,6 +87,8 @@ private:
     void Update();
     void Decay();
     float ReadLevel();
+    // Repaints what a change of the bar's level from `from` to `to` changes.
+    void RepaintBar(float from, float to);
     void PaintPeak(juce::Graphics& g, float peak);
 
     bool mVertical;

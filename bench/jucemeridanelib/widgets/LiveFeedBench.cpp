@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -71,8 +72,8 @@ struct LiveWindow
             mModel.mParams[id] = FakeParameter("Meter" + std::to_string(i), 0.0f, 0.0f);
             auto meter =
                 std::make_unique<Meridane::JuceMeridaneLib::VuMeter>("Meter" + std::to_string(i),
-                                                                     &mModel, id, true, false, 400,
-                                                                     true, 400);
+                                                                     &mModel, id, true, true, 400,
+                                                                     false, 400);
             meter->SetBackgroundColour(juce::Colour(0xFF7BD88Fu));
             meter->setBounds(i * 16 + 4, 8, 8, mSkin->getHeight() - 16);
             mMeters->addAndMakeVisible(meter.get());
@@ -99,12 +100,17 @@ struct LiveWindow
     }
 
     // One frame of the feed: the chord moves every 8 frames, the ribbon and the meters swing.
+    // TARNIX_FEED_PARTS picks parts to feed ("k" keys, "r" ribbon, "v" value displays, "m"
+    // meters; all by default), to see what a frame's cost is made of.
     void Feed(int frame)
     {
+        static const std::string parts =
+            std::getenv("TARNIX_FEED_PARTS") != nullptr ? std::getenv("TARNIX_FEED_PARTS") : "krvm";
+        auto fed = [](char part) { return parts.find(part) != std::string::npos; };
         const float phase = static_cast<float>(frame % 120) / 120.0f;
         const int chord = (frame / 8) % 24;
         const ParamId firstKey = Param("KeyboardNote1");
-        if (firstKey != kNoParamId)
+        if (firstKey != kNoParamId && fed('k'))
             for (int note = 48; note < 84; ++note)
             {
                 const int step = (note - 48 - chord + 48) % 12;
@@ -115,12 +121,12 @@ struct LiveWindow
                     mModel.SetFromHost(id, on ? 0.8f : 0.0f);
             }
         const ParamId bend = Param("VST3_PitchBend");
-        if (bend != kNoParamId)
+        if (bend != kNoParamId && fed('r'))
             mModel.SetFromHost(bend, 0.5f + 0.4f * std::sin(phase * 6.2831853f));
         for (const char* shown : {"VOLUME", "TUNE", "PORTAMENTO"})
-            if (const ParamId id = Param(shown); id != kNoParamId)
+            if (const ParamId id = Param(shown); id != kNoParamId && fed('v'))
                 mModel.SetFromHost(id, phase);
-        for (int i = 0; i < kMeters; ++i)
+        for (int i = 0; i < kMeters && fed('m'); ++i)
             mModel.SetFromHost(kFirstMeter + static_cast<ParamId>(i),
                                std::abs(std::sin(phase * 6.2831853f + static_cast<float>(i))));
     }
