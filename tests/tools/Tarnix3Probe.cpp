@@ -215,7 +215,9 @@ int RunJack(int inWaitSeconds, int inController, int inValue, bool inAlsa)
         if (clean)
             pitches.push_back(MeasurePitch(session.mRecorded, begin, begin + window, rate));
     }
-    if (pitches.empty())
+    // Without one clean window the figure is a guess: "clean=0" says so.
+    const bool clean = !pitches.empty();
+    if (!clean)
         for (size_t begin = skip; begin + window <= frames; begin += window / 2)
             pitches.push_back(MeasurePitch(session.mRecorded, begin, begin + window, rate));
     std::sort(pitches.begin(), pitches.end());
@@ -224,7 +226,7 @@ int RunJack(int inWaitSeconds, int inController, int inValue, bool inAlsa)
               << " frames=" << frames << " windows=" << pitches.size()
               << " range=" << (pitches.empty() ? 0.0 : pitches.front()) << ".."
               << (pitches.empty() ? 0.0 : pitches.back()) << " xruns=" << xruns
-              << " audible_after=" << audibleAfter << std::endl;
+              << " audible_after=" << audibleAfter << " clean=" << (clean ? 1 : 0) << std::endl;
     return 0;
 }
 

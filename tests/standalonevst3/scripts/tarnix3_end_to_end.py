@@ -117,6 +117,17 @@ def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe
     return status, text, probe_output
 
 
+def measured_run(label, *args, **kwargs):
+    """run_tarnix3, once more when every window of the probe's measure held a late cycle (a
+    machine too busy for the figure to mean anything)."""
+    result = run_tarnix3(*args, **kwargs)
+    if "clean=0" in result[2]:
+        print("%s: every measured window held a late cycle, run again: %s"
+              % (label, result[2].strip()), flush=True)
+        result = run_tarnix3(*args, **kwargs)
+    return result
+
+
 def pitch_of(probe_output):
     match = re.search(r"pitch=([0-9.eE+-]+)", probe_output)
     return float(match.group(1)) if match else None
@@ -188,7 +199,7 @@ def main():
         }))
 
         # CC 74 moves the filter cutoff (the default MIDI configuration) to 90/127.
-        status, log, probe = run_tarnix3(args, env, 5, ["--cc", "74:90"])
+        status, log, probe = measured_run("run 1", args, env, 5, ["--cc", "74:90"])
         print("run 1: status %s, probe: %s" % (status, probe.strip()), flush=True)
         check(status == 0, "the first run ends with status 0 (got %s)" % status)
         pitch = pitch_of(probe)
@@ -201,7 +212,7 @@ def main():
         check(first is not None and abs(first - DEFAULT_CUTOFF) > 0.05,
               "the first run saved the cutoff the controller set (%s)" % first)
 
-        status, log, probe = run_tarnix3(args, env, 5, [],
+        status, log, probe = measured_run("run 2", args, env, 5, [],
                                          while_running=lambda: press_preferences_twice(env))
         print("run 2: status %s, probe: %s" % (status, probe.strip()), flush=True)
         check(status == 0, "the second run ends with status 0 while its dialog runs (got %s)"
@@ -227,8 +238,8 @@ def main():
                 "AudioDeviceOutputSampleRate": "48000",
                 "MidiDevice_1": "Tarnix3 JACK MIDI In",
             }))
-            status, log, probe = run_tarnix3(args, dict(env, HOME=home), 5, ["--alsa"],
-                                             probe_first=True)
+            status, log, probe = measured_run("ALSA run", args, dict(env, HOME=home), 5,
+                                              ["--alsa"], probe_first=True)
             print("ALSA run: status %s, probe: %s" % (status, probe.strip()), flush=True)
             check(status == 0, "the ALSA run ends with status 0 (got %s)" % status)
             check("HOST Device [type : ALSA] successfully initialised" in log,

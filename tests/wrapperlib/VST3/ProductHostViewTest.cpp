@@ -439,7 +439,8 @@ TEST(ProductBundle, TheBundleHoldsNoSources)
             EXPECT_FALSE(name.size() > 4 && name.compare(name.size() - 4, 4, "-src") == 0)
                 << relative;
         }
-        if (entry.is_regular_file())
+        // The dialogs' icons are SVG drawings by name (palette already applied), not sources.
+        if (entry.is_regular_file() && relative.parent_path() != "bitmap/predefined")
         {
             ++files;
             extensions.insert(entry.path().extension().string());
