@@ -134,14 +134,8 @@ EightPositionsKeyboard::EightPositionsKeyboard(
             for (std::string& path : *paths)
                 if (!path.empty())
                     path = folder + "/" + path;
-    if (static_cast<int>(mKeys.size()) != nbKeys)
-        WIDGET_THROW(kClassName, "Nb keys in xml (" + std::to_string(nbKeys) +
-                                     ") is different of nb resources files (" +
-                                     std::to_string(mKeys.size()) + ")");
-    if (!mKeys.empty() && mKeys.begin()->first != firstMidiNote)
-        WIDGET_THROW(kClassName, "Midi Note found in xml (" + std::to_string(firstMidiNote) +
-                                     ") is not in the file (" +
-                                     std::to_string(mKeys.begin()->first) + ")");
+    CheckKeyTable(static_cast<int>(mKeys.size()), mKeys.empty() ? 0 : mKeys.begin()->first, nbKeys,
+                  firstMidiNote, kClassName);
 }
 
 EightPositionsKeyboard::~EightPositionsKeyboard()

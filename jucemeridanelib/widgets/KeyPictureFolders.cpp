@@ -59,6 +59,18 @@ std::vector<std::string> NameFields(const std::string& fileName)
     }
 }
 
+void CheckKeyTable(int found, int lowest, int nbKeys, int firstMidiNote,
+                   const std::string& className)
+{
+    if (found != nbKeys)
+        WIDGET_THROW(className, "Nb keys in xml (" + std::to_string(nbKeys) +
+                                    ") is different of nb resources files (" +
+                                    std::to_string(found) + ")");
+    if (found > 0 && lowest != firstMidiNote)
+        WIDGET_THROW(className, "Midi Note found in xml (" + std::to_string(firstMidiNote) +
+                                    ") is not in the file (" + std::to_string(lowest) + ")");
+}
+
 bool ParseIntField(const std::string& text, int& value)
 {
     if (text.empty())

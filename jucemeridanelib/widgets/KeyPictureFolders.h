@@ -24,6 +24,12 @@ std::vector<std::string> ListFolder(const std::string& folder, bool subFolders,
 // The name without its extension (the text before the last "."), split at every "_".
 std::vector<std::string> NameFields(const std::string& fileName);
 
+// The checks of a key table read from a folder: throws "Nb keys in xml (" + nbKeys + ") is
+// different of nb resources files (" + found + ")", then, for a table that is not empty,
+// "Midi Note found in xml (" + firstMidiNote + ") is not in the file (" + lowest + ")".
+void CheckKeyTable(int found, int lowest, int nbKeys, int firstMidiNote,
+                   const std::string& className);
+
 // A decimal integer field; false when the whole field is not one.
 bool ParseIntField(const std::string& text, int& value);
 

@@ -60,14 +60,8 @@ Keyboard::Keyboard(const std::string& name, const std::string& imageFolder, Para
         if (!info.mDownImage.empty())
             info.mDownImage = imageFolder + "/" + info.mDownImage;
     }
-    if (static_cast<int>(mKeys.size()) != nbKeys)
-        WIDGET_THROW(kClassName, "Nb keys in xml (" + std::to_string(nbKeys) +
-                                     ") is different of nb resources files (" +
-                                     std::to_string(mKeys.size()) + ")");
-    if (!mKeys.empty() && mKeys.begin()->first != firstMidiNote)
-        WIDGET_THROW(kClassName, "Midi Note found in xml (" + std::to_string(firstMidiNote) +
-                                     ") is not in the file (" +
-                                     std::to_string(mKeys.begin()->first) + ")");
+    CheckKeyTable(static_cast<int>(mKeys.size()), mKeys.empty() ? 0 : mKeys.begin()->first, nbKeys,
+                  firstMidiNote, kClassName);
 }
 
 Keyboard::~Keyboard()
