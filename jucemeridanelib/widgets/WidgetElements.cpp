@@ -6,11 +6,18 @@
 #include "jucemeridanelib/widgets/Combobox.h"
 #include "jucemeridanelib/widgets/ComboboxCustom.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
+#include "jucemeridanelib/widgets/EightPositionsKeyboard.h"
+#include "jucemeridanelib/widgets/Keyboard.h"
 #include "jucemeridanelib/widgets/MessageElements.h"
+#include "jucemeridanelib/widgets/ParamTextDisplay.h"
+#include "jucemeridanelib/widgets/Ribbon.h"
+#include "jucemeridanelib/widgets/SCList.h"
 #include "jucemeridanelib/widgets/Slider.h"
+#include "jucemeridanelib/widgets/SoftKeyboard.h"
 #include "jucemeridanelib/widgets/TabbedGroup.h"
 #include "jucemeridanelib/widgets/TextBox.h"
 #include "jucemeridanelib/widgets/VeliskWaveDrawer.h"
+#include "jucemeridanelib/widgets/VuMeter.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -59,6 +66,13 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("double_fader", Row<DoubleSlider>(true));
     builder.AddComponentElement(VeliskWaveDrawer::kElement, Row<VeliskWaveDrawer>(false));
     AddMessageElements(builder);
+    builder.AddComponentElement("keyboard", Row<Keyboard>(false));
+    builder.AddComponentElement("soft-keyboard", Row<SoftKeyboard>(false));
+    builder.AddComponentElement("eight-positions-keyboard", Row<EightPositionsKeyboard>(false));
+    builder.AddComponentElement("vumeter", Row<VuMeter>(false));
+    builder.AddComponentElement("ribbon", Row<Ribbon>(false));
+    builder.AddComponentElement("paramtext", Row<ParamTextDisplay>(false));
+    builder.AddComponentElement("sclist", Row<SCList>(false));
 }
 
 }  // namespace JuceMeridaneLib

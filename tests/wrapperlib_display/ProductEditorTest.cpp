@@ -153,7 +153,7 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     int height = 0;
     ASSERT_TRUE(window.GetWindowSize(width, height));
     EXPECT_EQ(1280, width);
-    EXPECT_EQ(824, height);
+    EXPECT_EQ(936, height);
     std::uint32_t middle = 0;
     ASSERT_TRUE(window.GetPixel(width / 2, height / 2, middle));
     ASSERT_FALSE(IsFailedOverlay(middle)) << "the product skin did not build";

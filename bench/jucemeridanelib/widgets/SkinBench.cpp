@@ -86,8 +86,8 @@ void BM_PaintWholeSkin(benchmark::State& state)
     const int scale = static_cast<int>(state.range(0));
     Prepare(scale == 1 ? "1x" : "2x");
     Editor editor;
-    editor.mRoot->setSize(1280 * scale, 824 * scale);
-    juce::Image image(juce::Image::ARGB, 1280 * scale, 824 * scale, true);
+    editor.mRoot->setSize(1280 * scale, 936 * scale);
+    juce::Image image(juce::Image::ARGB, 1280 * scale, 936 * scale, true);
     for (auto _ : state)
     {
         juce::Graphics g(image);
@@ -104,7 +104,7 @@ void BM_AutomatedKnobRepaint(benchmark::State& state)
     Editor editor;
     SmartComponent* knob = editor.mBuilder->GetComponent("FilterCutoff");
     const juce::Rectangle<int> bounds = editor.mRoot->getLocalArea(knob, knob->getLocalBounds());
-    juce::Image image(juce::Image::ARGB, 1280, 800, true);
+    juce::Image image(juce::Image::ARGB, 1280, 936, true);
     float value = 0.0f;
     for (auto _ : state)
     {

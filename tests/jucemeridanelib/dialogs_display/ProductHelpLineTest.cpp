@@ -160,7 +160,7 @@ TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)
 {
     ASSERT_TRUE(mBuilder->BuildUI(mFolder / "Tarnix3_gui.xml", "", false)) << LogText();
     ASSERT_EQ(mRoot->getWidth(), 1280);
-    ASSERT_EQ(mRoot->getHeight(), 824);
+    ASSERT_EQ(mRoot->getHeight(), 936);
     auto* helpLine =
         dynamic_cast<MessageManagerControlled*>(Component(UIBuilder::kMessageManagerName));
     ASSERT_NE(helpLine, nullptr);
@@ -210,7 +210,7 @@ TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)
     EXPECT_FALSE(notification.isShowing() && !notification.GetText().empty());
 
     // At 2x the help line grows with the editor; the editor's own messages go there too.
-    mRoot->setSize(2560, 1648);
+    mRoot->setSize(2560, 1872);
     helpLine->CallSlot<void(const std::string&)>("show-msg-notif", "Preset saved");
     EXPECT_EQ(notification.GetText(), "Preset saved");
     EXPECT_EQ(notification.getBounds(), juce::Rectangle<int>(48, 1600, 2464, 32));

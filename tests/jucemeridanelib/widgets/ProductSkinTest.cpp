@@ -34,12 +34,12 @@ protected:
 
     using SmartComponent = Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
 
-    // The painted root at the size folder's scale (the root 1280 x 824 at 1x).
+    // The painted root at the size folder's scale (the root 1280 x 936 at 1x).
     juce::Image PaintAt(int scale)
     {
         Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance()
             ->SetImageSizeName(std::to_string(scale) + "x");
-        mRoot->setSize(1280 * scale, 824 * scale);
+        mRoot->setSize(1280 * scale, 936 * scale);
         return PaintComponent(*mRoot);
     }
 
@@ -57,7 +57,7 @@ TEST_F(ProductSkinTest, BuildsStrictlyAndPaintsThePaletteAndTheKnobFramesAtBothS
     EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
     // Every picture is found: strips cut from one picture probe for frame files quietly.
     EXPECT_FALSE(mLog.Contains("| warning |")) << mLog.Text();
-    EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(0, 0, 1280, 824));
+    EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(0, 0, 1280, 936));
 
     for (const int scale : {1, 2})
     {

@@ -31,9 +31,8 @@ constexpr ParamId kCutOff = 26;
 // widget binds some of them; this list then shrinks (a listed parameter the skin binds fails
 // the test as well).
 const std::map<std::string, const char*> kNotOnTheSkin = {
-    // MIDI helpers: played by the keyboard, wheels and pedals, not set on the panel.
-    {"VST3_PitchBend", "MIDI helper"},
-    {"VST3_CtrlModWheel", "MIDI helper"},
+    // MIDI helpers played by a controller's pedals and keys, not set on the panel (the pitch
+    // bend and the modulation wheel are on the keyboard strip).
     {"VST3_CtrlExpression", "MIDI helper"},
     {"VST3_AfterTouch", "MIDI helper"},
     {"VST3_CtrlAllNotesOff", "MIDI helper"},
@@ -142,7 +141,7 @@ TEST_F(ProductSkinTest, PaintsThePaletteAndTheCutoffKnobsFramesAtBothSizes)
     {
         SCOPED_TRACE(std::to_string(scale) + "x");
         Images().SetImageSizeName(std::to_string(scale) + "x");
-        mRoot->setSize(1280 * scale, 824 * scale);
+        mRoot->setSize(1280 * scale, 936 * scale);
         mController->setParamNormalized(kCutOff, 1.0);
         juce::Image image = PaintComponent(*mRoot);
         ASSERT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/Tarnix3_" +

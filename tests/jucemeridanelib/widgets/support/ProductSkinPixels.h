@@ -25,7 +25,7 @@ inline void ExpectProductSkinPixels(const juce::Image& image, int scale, bool cu
         return image.getPixelAt(p.x, p.y);
     };
     EXPECT_EQ(image.getWidth(), 1280 * scale);
-    EXPECT_EQ(image.getHeight(), 824 * scale);
+    EXPECT_EQ(image.getHeight(), 936 * scale);
     EXPECT_TRUE(ColourNear(pixel({640, 396}), backdrop));
     EXPECT_TRUE(ColourNear(pixel({300, 100}), section));
     EXPECT_TRUE(ColourNear(pixel(arc), cutoffAtTop ? accent : track, 12))

@@ -97,6 +97,23 @@ inline std::map<std::string, ParamId> LoadProductParameters(FakeParameterModel& 
             names[parameter.mName] = id;
             model.mParams[id] = parameter;
         }
+        // Runs of numbered parameters ("KeyboardNote1" ... "KeyboardNote128"), one id each from
+        // the block's.
+        for (const Meridane::XmlNode* block = node != nullptr ? node->first_node("block") : nullptr;
+             block != nullptr; block = block->next_sibling("block"))
+        {
+            const std::string base = Meridane::AttributeValue(*block->first_attribute("name"));
+            const int first = Meridane::ParseLenientInt(
+                Meridane::AttributeValue(*block->first_attribute("paramid")));
+            const int count = Meridane::ParseLenientInt(
+                Meridane::AttributeValue(*block->first_attribute("nbblock")));
+            for (int i = 1; i <= count; ++i)
+            {
+                const ParamId id = flag | static_cast<ParamId>(first + i - 1);
+                names[base + std::to_string(i)] = id;
+                model.mParams[id] = FakeParameter(base + std::to_string(i), 0.0f, 0.0f);
+            }
+        }
     }
     return names;
 }

@@ -1,0 +1,206 @@
+// The product's skin in a real window while everything live in it is fed at 60 Hz for 10 s: the
+// keyboard's keys lit by played notes (a moving four-note chord), the pitch ribbon, the value
+// displays, plus a fixture strip of 8 level meters beside it. Reported: the process's CPU time
+// as % of one core (budget: below 2 %), and the message thread's milliseconds per frame (the
+// feed, then the window's pending paints done at once).
+//
+// Needs an X display: xvfb-run -a build/bin/widgets_bench --benchmark_filter=LiveFeed
+
+#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+
+#include "jucemeridanelib/widgets/VuMeter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace TarnixTest;
+using Meridane::JuceMeridaneLib::kNoParamId;
+using Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
+
+constexpr int kMeters = 8;
+constexpr ParamId kFirstMeter = 100000;
+
+// Xlib's default handler ends the process on the errors a window manager-less display gives
+// (as the display tests do, they are ignored); Xlib is loaded by JUCE at run time.
+void IgnoreXErrors()
+{
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
+            set([](void*, void*) { return 0; });
+}
+
+void InitialiseJuce()
+{
+    IgnoreXErrors();
+    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
+    (void)juce;
+}
+
+// The skin and the meter strip in one window.
+struct LiveWindow
+{
+    LiveWindow()
+    {
+        mParams = LoadProductParameters(mModel);
+        mSkin = std::make_unique<SmartComponent>("Root");
+        mBuilder = std::make_unique<ProductSkinBuilder>(mSkin.get(), mModel, mParams);
+        if (!mBuilder->BuildUI(ProductSkinPath(), "", false))
+            throw std::runtime_error("the product skin does not build");
+        mMeters = std::make_unique<SmartComponent>("Meters");
+        mMeters->setSize(kMeters * 16, mSkin->getHeight());
+        for (int i = 0; i < kMeters; ++i)
+        {
+            const ParamId id = kFirstMeter + static_cast<ParamId>(i);
+            mModel.mParams[id] = FakeParameter("Meter" + std::to_string(i), 0.0f, 0.0f);
+            auto meter =
+                std::make_unique<Meridane::JuceMeridaneLib::VuMeter>("Meter" + std::to_string(i),
+                                                                     &mModel, id, true, true, 400,
+                                                                     false, 400);
+            meter->SetBackgroundColour(juce::Colour(0xFF7BD88Fu));
+            meter->setBounds(i * 16 + 4, 8, 8, mSkin->getHeight() - 16);
+            mMeters->addAndMakeVisible(meter.get());
+            mMeterList.push_back(std::move(meter));
+        }
+        mWindow.setSize(mSkin->getWidth() + mMeters->getWidth(), mSkin->getHeight());
+        mWindow.addAndMakeVisible(mSkin.get());
+        mMeters->setTopLeftPosition(mSkin->getWidth(), 0);
+        mWindow.addAndMakeVisible(mMeters.get());
+        mWindow.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        mWindow.setVisible(true);
+    }
+    ~LiveWindow()
+    {
+        mWindow.removeFromDesktop();
+        mMeterList.clear();
+        mBuilder.reset();
+    }
+
+    ParamId Param(const std::string& name) const
+    {
+        const auto found = mParams.find(name);
+        return found == mParams.end() ? kNoParamId : found->second;
+    }
+
+    // One frame of the feed: the chord moves every 8 frames, the ribbon and the meters swing.
+    // TARNIX_FEED_PARTS picks parts to feed ("k" keys, "r" ribbon, "v" value displays, "m"
+    // meters; all by default), to see what a frame's cost is made of.
+    void Feed(int frame)
+    {
+        static const std::string parts =
+            std::getenv("TARNIX_FEED_PARTS") != nullptr ? std::getenv("TARNIX_FEED_PARTS") : "krvm";
+        auto fed = [](char part) { return parts.find(part) != std::string::npos; };
+        const float phase = static_cast<float>(frame % 120) / 120.0f;
+        const int chord = (frame / 8) % 24;
+        const ParamId firstKey = Param("KeyboardNote1");
+        if (firstKey != kNoParamId && fed('k'))
+            for (int note = 48; note < 84; ++note)
+            {
+                const int step = (note - 48 - chord + 48) % 12;
+                const bool on = note - 48 >= chord && note - 48 < chord + 12 &&
+                                (step == 0 || step == 4 || step == 7 || step == 11);
+                const ParamId id = firstKey + static_cast<ParamId>(note);
+                if ((mModel.mParams[id].mValue > 0.0f) != on)
+                    mModel.SetFromHost(id, on ? 0.8f : 0.0f);
+            }
+        const ParamId bend = Param("VST3_PitchBend");
+        if (bend != kNoParamId && fed('r'))
+            mModel.SetFromHost(bend, 0.5f + 0.4f * std::sin(phase * 6.2831853f));
+        for (const char* shown : {"VOLUME", "TUNE", "PORTAMENTO"})
+            if (const ParamId id = Param(shown); id != kNoParamId && fed('v'))
+                mModel.SetFromHost(id, phase);
+        for (int i = 0; i < kMeters && fed('m'); ++i)
+            mModel.SetFromHost(kFirstMeter + static_cast<ParamId>(i),
+                               std::abs(std::sin(phase * 6.2831853f + static_cast<float>(i))));
+    }
+
+    FakeParameterModel mModel;
+    std::map<std::string, ParamId> mParams;
+    std::unique_ptr<SmartComponent> mSkin;
+    std::unique_ptr<ProductSkinBuilder> mBuilder;
+    std::unique_ptr<SmartComponent> mMeters;
+    std::vector<std::unique_ptr<Meridane::JuceMeridaneLib::VuMeter>> mMeterList;
+    juce::Component mWindow;
+};
+
+// Feeds one frame every 1/60 s from a JUCE timer and paints it at once; stops the message loop
+// after `frames` frames.
+class FrameFeeder : public juce::Timer
+{
+public:
+    FrameFeeder(LiveWindow& live, int frames) : mLive(live), mFrames(frames) {}
+    void timerCallback() override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        mLive.Feed(mFrame);
+        if (juce::ComponentPeer* peer = mLive.mWindow.getPeer())
+            peer->performAnyPendingRepaintsNow();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        mTotalMs += ms;
+        mWorstMs = std::max(mWorstMs, ms);
+        if (++mFrame == mFrames)
+        {
+            stopTimer();
+            juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    }
+    LiveWindow& mLive;
+    int mFrames;
+    int mFrame = 0;
+    double mTotalMs = 0.0;
+    double mWorstMs = 0.0;
+};
+
+// The message loop runs as the host's would: it sleeps until the next event. JUCE's loop can
+// only be stopped once per process, so this runs once.
+void BM_LiveFeedAt60Hz(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    InitialiseJuce();
+    UseProductResources("1x");
+    LiveWindow live;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+    const int frames = static_cast<int>(state.range(0)) * 60;
+    for (auto _ : state)
+    {
+        FrameFeeder feeder(live, frames);
+        const std::clock_t cpuStart = std::clock();
+        const auto wallStart = std::chrono::steady_clock::now();
+        feeder.startTimerHz(60);
+        juce::MessageManager::getInstance()->runDispatchLoop();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["ms_per_frame"] = feeder.mTotalMs / frames;
+        state.counters["worst_frame_ms"] = feeder.mWorstMs;
+        state.counters["frames"] = feeder.mFrame;
+    }
+}
+// Argument: seconds of feed.
+BENCHMARK(BM_LiveFeedAt60Hz)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace

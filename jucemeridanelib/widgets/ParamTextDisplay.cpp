@@ -1,0 +1,44 @@
+#include "jucemeridanelib/widgets/ParamTextDisplay.h"
+
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
+
+#include <memory>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+ParamTextDisplay::ParamTextDisplay(const std::string& name,
+                                   DeclarativeUI::IParameterControllerGenerator* generator,
+                                   ParamId id)
+    : SmartComponent(name), IViewControlled(generator, id, this)
+{
+    UpdateViewFromModel(0);
+}
+
+ParamTextDisplay::~ParamTextDisplay()
+{
+    DisconnectIncomingConnections();
+}
+
+ParamTextDisplay* ParamTextDisplay::Create(XmlNode* node, const std::string& name,
+                                           DeclarativeUI::UIBuilder& builder)
+{
+    DeclarativeUI::UIBuilderContext& context = builder.GetContext();
+    const DeclarativeUI::ParametersAttributes params =
+        DeclarativeUI::GetParametersAttributes(node, name, context);
+    auto display =
+        std::make_unique<ParamTextDisplay>(name, context.mParamControllerGenerator, params.mId);
+    DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *display);
+    display->UpdateViewFromModel(0);
+    return display.release();
+}
+
+void ParamTextDisplay::UpdateViewFromModel(ParamId)
+{
+    SetText(GetParameterController(0)->GetDisplayText());
+    repaint();
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,111 @@
+#pragma once
+// A level meter bound to one parameter (a linear amplitude, 1 = full scale), built for
+// "vumeter":
+//
+//   <vumeter title="OutLevel" param="OUT_LEVEL" fg-image="__SKIN__/meter.png" image-nb="16"
+//            show-peak="1" time-show-peak="400" x="0" y="0" w="8" h="96"/>
+//
+// The level is shown on a decibel-like scale (LevelToMeterPosition) as a cropped foreground
+// picture, a frame of a picture strip or a filled rectangle. With "go-back-to-zero" (the default)
+// the bar falls back to 0 over "time-to-zero" ms after each rise; with "show-peak" a peak marker
+// holds for "time-show-peak" ms and then falls to the level. Both run on a 40 ms timer that
+// ticks only while the meter is showing, so a closed editor costs nothing.
+//
+// Message thread only.
+
+#include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
+
+#include "basictools/xml/XmlTools.h"
+
+#include <string>
+#include <vector>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace DeclarativeUI {
+class UIBuilder;
+}
+
+// Position 0..1 on the meter of a linear amplitude: piecewise linear in decibels down to -70 dB.
+float LevelToMeterPosition(float amplitude);
+
+class VuMeter : public DeclarativeUI::SmartComponent,
+                public DeclarativeUI::IViewControlled,
+                private juce::Timer
+{
+public:
+    static constexpr const char* kForegroundImage = "fg-image";
+    static constexpr const char* kPeakImage = "peak-image";
+    static constexpr int kTickMs = 40;
+
+    // One frame of a peak strip: its picture and its place along the meter, as fractions of
+    // the meter's length.
+    struct PeakFrame
+    {
+        juce::Image mImage;
+        float mStart = 0.0f;
+        float mSize = 0.0f;
+    };
+
+    VuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+            ParamId id, bool vertical, bool goBackToZero, int timeToZeroMs, bool showPeak,
+            int timeShowPeakMs);
+    ~VuMeter() override;
+
+    // The factory of "vumeter". Throws "vumeter: go-back-to-zero and show-peak are exclusive.",
+    // the picture errors of SetImages and the binding's errors.
+    static VuMeter* Create(XmlNode* node, const std::string& name,
+                           DeclarativeUI::UIBuilder& builder);
+
+    // Registers the foreground picture or strip and the peak marker (a picture, or a strip of
+    // frameCount - 1 segments overlapping by `peakOverlap` pixels). Throws "Can't find image
+    // strip " / "Can't find image " + path + " for vumeter " + name.
+    void SetImages(const std::string& foregroundPath, int frameCount, const std::string& peakPath,
+                   int peakOverlap);
+
+    // One timer step: the fall and hold of the level and the peak.
+    void Tick() { Update(); }
+    bool IsTicking() const { return isTimerRunning(); }
+
+    float GetLevel() const { return mLevel; }
+    float GetPeak() const { return mPeak; }
+    int GetFrameIndex() const { return mFrameIndex; }
+    int GetPeakFrameIndex() const { return mPeakFrameIndex; }
+    const std::vector<PeakFrame>& GetPeakFrames() const { return mPeakFrames; }
+
+    void UpdateViewFromModel(ParamId id) override;
+    void PaintComponent(juce::Graphics& g) override;
+    void ResizeChildren() override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
+private:
+    void timerCallback() override;
+    void FollowShowing();
+    void Update();
+    void Decay();
+    float ReadLevel();
+    // Repaints what a change of the bar's level from `from` to `to` changes.
+    void RepaintBar(float from, float to);
+    void PaintPeak(juce::Graphics& g, float peak);
+
+    bool mVertical;
+    float mTarget = 0.0f;
+    float mLevel = 0.0f;
+    float mPeak = 0.0f;
+    float mStep = 0.0f;
+    bool mGoBackToZero;
+    int mFallTicks;
+    int mTicks = 0;
+    bool mShowPeak;
+    int mHoldTicks;
+    int mFrameCount = 0;
+    int mFrameIndex = 1;
+    std::vector<PeakFrame> mPeakFrames;
+    int mPeakFrameIndex = -1;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
