@@ -4,7 +4,7 @@
 // loaded); "later" opens reuse one instance, whose GUI outlives its views.
 //
 // Needs an X display with room for the 2x editor (2560 x 1872), for example
-//   xvfb-run -a -s "-screen 0 2880x1800x24" build/bin/editor_bench
+//   xvfb-run -a -s "-screen 0 2880x2000x24" build/bin/editor_bench
 // The user data folder is a temporary one, whose preferences choose the size.
 #include "EditorHost.h"
 #include "HostedPlugin.h"
