@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/Ribbon.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
 #include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
@@ -39,6 +40,7 @@ DeclarativeUI::SmartComponent* Ribbon::Create(XmlNode* node, const std::string& 
     if (!path.empty() && !ribbon->SetImage(kImage, path, true))
         WIDGET_THROW("Ribbon", "Can't find image " + path + " for ribbon " + name);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *ribbon);
+    RecordParameterTooltip(context, params, *ribbon, *ribbon);
     ribbon->InitMidiAssignables(builder.GetMidiAssignmentManager(), ribbon.get());
     return ribbon.release();
 }

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/SoftKeyboard.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
 #include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
@@ -110,6 +111,7 @@ SoftKeyboard* SoftKeyboard::Create(XmlNode* node, const std::string& name,
         std::make_unique<SoftKeyboard>(name, context.mParamControllerGenerator, params,
                                        whitePressed, whiteReleased, blackPressed, blackReleased,
                                        firstNote, firstActive, nbKeys, margin);
+    RecordParameterTooltip(context, record, *keyboard, *keyboard);
     keyboard->InitMidiAssignables(builder.GetMidiAssignmentManager(), keyboard.get());
     for (ParamId id : params)
         keyboard->UpdateViewFromModel(id);

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +39,8 @@ constexpr ParamId kHelp = kInternal + 2;
 constexpr ParamId kSize = kInternal + 3;
 constexpr ParamId kCutoff = 3;
 constexpr int kCutoffEngineIndex = 57;
+// Where the product's parameters go, clear of the ids above and of the names the skin alone has.
+constexpr ParamId kProductIdShift = 10000;
 
 void Dispatch(int milliseconds)
 {
@@ -81,23 +84,28 @@ protected:
         mModel.mParams[kCutoff] = TarnixTest::FakeParameter("CUT_OFF", 0.5f, 0.5f);
         mModel.mParams[kCutoff].mDisplayName = "Cutoff";
         mModel.mParams[kCutoff].mEngineId = kCutoffEngineIndex;
-        // Every other name becomes a parameter of its own, internal when the skin says so, with
-        // the item list the product gives it.
-        const std::map<std::string, ParamId> productIds =
-            TarnixTest::LoadProductParameters(mProduct);
-        mBuilder->GetContext().mParamIdFromName =
-            [this, productIds](const std::string&, const std::string& name, bool& internal) {
-                for (const auto& param : mModel.mParams)
-                    if (param.second.mName == name)
-                        return param.first;
-                const ParamId id = (internal ? kInternal : 0u) + mNextId++;
-                const auto product = productIds.find(name);
-                mModel.mParams[id] = product != productIds.end()
-                                         ? mProduct.mParams.at(product->second)
-                                         : TarnixTest::FakeParameter(name, 0.5f, 0.5f);
-                mModel.mParams[id].mEngineId = static_cast<int>(id & ~kInternal);
-                return id;
-            };
+        // The product's other parameters, with their item lists, each at its own id moved by
+        // kProductIdShift (runs of numbered parameters keep their consecutive ids).
+        TarnixTest::FakeParameterModel product;
+        for (const auto& [name, productId] : TarnixTest::LoadProductParameters(product))
+        {
+            const bool taken =
+                std::any_of(mModel.mParams.begin(), mModel.mParams.end(),
+                            [&name = name](const auto& p) { return p.second.mName == name; });
+            if (!taken)
+                mModel.mParams[productId + kProductIdShift] = product.mParams.at(productId);
+        }
+        // Every other name becomes a parameter of its own, internal when the skin says so.
+        mBuilder->GetContext().mParamIdFromName = [this](const std::string&,
+                                                         const std::string& name, bool& internal) {
+            for (const auto& param : mModel.mParams)
+                if (param.second.mName == name)
+                    return param.first;
+            const ParamId id = (internal ? kInternal : 0u) + mNextId++;
+            mModel.mParams[id] = TarnixTest::FakeParameter(name, 0.5f, 0.5f);
+            mModel.mParams[id].mEngineId = static_cast<int>(id & ~kInternal);
+            return id;
+        };
         // The controller's own element, which these tests do not build.
         mBuilder->mCustom = [](Meridane::XmlNode* node, const std::string& title) {
             return std::string(node->name(), node->name_size()) == "param-selector"
@@ -151,8 +159,6 @@ protected:
     }
 
     ParamId mNextId = 100;
-    // The product's parameters, for their item lists.
-    TarnixTest::FakeParameterModel mProduct;
     juce::int64 mTime = juce::Time::currentTimeMillis();
 };
 
