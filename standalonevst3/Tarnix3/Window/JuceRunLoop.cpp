@@ -29,27 +29,37 @@ IMPLEMENT_FUNKNOWN_METHODS(JuceRunLoop, Linux::IRunLoop, Linux::IRunLoop::iid)
 
 void JuceRunLoop::UnregisterAll()
 {
-    for (const auto& descriptor : mDescriptors)
+    for (const auto& descriptor : *mDescriptors)
         juce::LinuxEventLoop::unregisterFdCallback(descriptor.first);
-    mDescriptors.clear();
+    mDescriptors->clear();
     mTimers.clear();
 }
 
 tresult PLUGIN_API JuceRunLoop::registerEventHandler(Linux::IEventHandler* handler,
                                                      Linux::FileDescriptor fd)
 {
-    if (handler == nullptr || fd < 0 || mDescriptors.count(fd) != 0)
+    if (handler == nullptr || fd < 0 || mDescriptors->count(fd) != 0)
         return kInvalidArgument;
-    mDescriptors[fd] = handler;
-    IPtr<Linux::IEventHandler> held(handler);
-    juce::LinuxEventLoop::registerFdCallback(fd, [held](int inFd) { held->onFDIsSet(inFd); });
+    (*mDescriptors)[fd] = handler;
+    std::weak_ptr<Descriptors> descriptors = mDescriptors;
+    juce::LinuxEventLoop::registerFdCallback(fd, [descriptors](int inFd) {
+        const std::shared_ptr<Descriptors> registered = descriptors.lock();
+        if (registered == nullptr)
+            return;
+        const auto found = registered->find(inFd);
+        if (found == registered->end())
+            return;
+        // Held for the call: the handler may unregister itself from it.
+        const IPtr<Linux::IEventHandler> held = found->second;
+        held->onFDIsSet(inFd);
+    });
     return kResultOk;
 }
 
 tresult PLUGIN_API JuceRunLoop::unregisterEventHandler(Linux::IEventHandler* handler)
 {
     bool found = false;
-    for (auto it = mDescriptors.begin(); it != mDescriptors.end();)
+    for (auto it = mDescriptors->begin(); it != mDescriptors->end();)
     {
         if (it->second.get() != handler)
         {
@@ -57,7 +67,7 @@ tresult PLUGIN_API JuceRunLoop::unregisterEventHandler(Linux::IEventHandler* han
             continue;
         }
         juce::LinuxEventLoop::unregisterFdCallback(it->first);
-        it = mDescriptors.erase(it);
+        it = mDescriptors->erase(it);
         found = true;
     }
     return found ? kResultOk : kInvalidArgument;

@@ -80,3 +80,24 @@ TEST(JuceRunLoop, DescriptorsAndTimersAreServedOnTheMessageThread)
     EXPECT_EQ(handler.mReferences, 1u);
     ::close(fd);
 }
+
+// JUCE may keep a descriptor's callback after its removal (a removal during its own dispatch is
+// deferred, and a callback left at quit lives until JUCE shuts down, after the plug-in has gone):
+// the callback holds no reference into the plug-in, only the run loop does.
+TEST(JuceRunLoop, OnlyTheRunLoopHoldsADescriptorsHandler)
+{
+    Handler handler;
+    auto* loop = new JuceRunLoop;
+    const int fd = ::eventfd(0, EFD_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(loop->registerEventHandler(&handler, fd), kResultOk);
+    EXPECT_EQ(handler.mReferences, 2u);
+    loop->release();
+    EXPECT_EQ(handler.mReferences, 1u);
+    // A callback still pending from a run loop that has gone serves nothing.
+    const uint64_t one = 1;
+    ASSERT_EQ(::write(fd, &one, sizeof(one)), static_cast<ssize_t>(sizeof(one)));
+    RunFor(40);
+    EXPECT_EQ(handler.mEvents, 0);
+    ::close(fd);
+}
