@@ -18,8 +18,9 @@ using namespace Meridane::JuceMeridaneLib::DeclarativeUI;
 namespace {
 
 // Runs inside the menu's modal loop: once the menu window has been up long enough to take
-// clicks, clicks the centre of its item `index` with xdotool; gives up (dismissing every menu)
-// after a while, so that a lost click fails the test instead of hanging it.
+// clicks, clicks the centre of its item `index` with xdotool. A click the busy machine lost is
+// made again a second later, as a person would; after three, or when no menu shows for a while,
+// it dismisses every menu, so that a lost click fails the test instead of hanging it.
 class ClickMenuItem : private juce::Timer
 {
 public:
@@ -34,6 +35,9 @@ public:
     juce::Rectangle<int> mMenuBounds;
 
 private:
+    static constexpr int kTicksBetweenClicks = 20;
+    static constexpr int kMaxClicks = 3;
+
     static juce::Component* FindMenuWindow()
     {
         juce::Desktop& desktop = juce::Desktop::getInstance();
@@ -44,32 +48,46 @@ private:
         return nullptr;
     }
 
+    void GiveUp()
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        stopTimer();
+    }
+
     void timerCallback() override
     {
         mTicks += 1;
-        if (mTicks > 200)
+        juce::Component* menu = FindMenuWindow();
+        if (mClicks > 0 && menu == nullptr)
         {
-            juce::PopupMenu::dismissAllActiveMenus();
-            stopTimer();
+            stopTimer();  // the click was taken
             return;
         }
-        juce::Component* menu = FindMenuWindow();
+        if (mTicks > 200)
+            return GiveUp();
         if (menu == nullptr || mIndex >= menu->getNumChildComponents())
             return;
-        // A menu ignores clicks in its first moments.
-        if (++mShownTicks < 10)
+        // A menu ignores clicks in its first moments, and a click needs time to arrive.
+        if (++mShownTicks < 10 || (mClicks > 0 && mTicks - mLastClickTick < kTicksBetweenClicks))
+            return;
+        if (mClicks == kMaxClicks)
+            return GiveUp();
+        if (mXdotool.isRunning())
             return;
         mMenuBounds = menu->getScreenBounds();
         const juce::Point<int> centre =
             menu->getChildComponent(mIndex)->getScreenBounds().getCentre();
         mClickedAt = std::to_string(centre.x) + " " + std::to_string(centre.y);
         mXdotool.start("xdotool mousemove " + juce::String(mClickedAt) + " click 1");
-        stopTimer();
+        mClicks += 1;
+        mLastClickTick = mTicks;
     }
 
     int mIndex;
     int mTicks = 0;
     int mShownTicks = 0;
+    int mClicks = 0;
+    int mLastClickTick = 0;
     juce::ChildProcess mXdotool;
 };
 

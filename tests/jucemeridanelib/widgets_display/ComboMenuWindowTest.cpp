@@ -34,11 +34,29 @@ TEST(ComboMenuWindow, AClickOpensTheMenuAndAKeyPicksAnItem)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
 
     const juce::Point<int> at = combo->getScreenBounds().getCentre();
+    // A lost click must fail the test, not leave the menu's modal loop running for ever.
+    struct Failsafe : juce::Timer
+    {
+        void timerCallback() override
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            stopTimer();
+        }
+    } failsafe;
+    failsafe.startTimer(15000);
     std::atomic<bool> done{false};
     std::thread person([at, &done] {
         const std::string position = std::to_string(at.x) + " " + std::to_string(at.y);
-        std::system(("xdotool mousemove " + position + " click 1").c_str());
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const std::string count = "test $(xdotool search --onlyvisible --name '' | wc -l) -gt ";
+        std::system(("n=$(xdotool search --onlyvisible --name '' | wc -l); "
+                     "xdotool mousemove " +
+                     position +
+                     " click 1; "
+                     // Until the menu's window shows (5 s at most on a busy machine), then a
+                     // moment: a menu ignores clicks in its first moments.
+                     "for i in $(seq 50); do " +
+                     count + "$n && break; sleep 0.1; done; sleep 0.4")
+                        .c_str());
         // The menu is the newest visible window; its last item ("Sawtooth") lies along its
         // bottom edge: the pointer moves there and clicks.
         std::system(
