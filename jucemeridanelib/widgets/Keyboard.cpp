@@ -46,7 +46,6 @@ Keyboard::Keyboard(const std::string& name, const std::string& imageFolder, Para
       ISmartComponentListener(name + "_Listener"),
       mGenerator(generator),
       mFirstParam(firstParam),
-      mFirstMidiNote(firstMidiNote),
       mTransparency(transparency),
       mScaleX(scaleX)
 {

@@ -91,7 +91,6 @@ private:
     std::map<int, KeyInfo> mKeys;
     int mCurrentKey = -1;
     ParamId mFirstParam;
-    int mFirstMidiNote;
     int mFirstKeyOffset = 0;
     bool mTransparency;
     float mScaleX;
