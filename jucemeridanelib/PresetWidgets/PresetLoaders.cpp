@@ -22,7 +22,6 @@ using DeclarativeUI::SmartComponent;
 
 namespace {
 
-constexpr const char* kLoaderClass = "PresetLoaderComponent";
 constexpr const char* kMultiClass = "PresetMultiLoaderComponent";
 
 void EmitComponentChanged(SmartComponent& component)

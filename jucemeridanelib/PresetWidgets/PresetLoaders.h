@@ -130,6 +130,7 @@ public:
     int GetCurrentGroup() const { return mCurrentGroup; }
 
     void UpdateAfterChildrenLoading() override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& event) override;
