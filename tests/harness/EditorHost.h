@@ -1,9 +1,8 @@
 #pragma once
 // The editor side of the headless host: what a Linux VST3 host gives a plug-in's view.
 //
-// - HostRunLoop: a Steinberg::Linux::IRunLoop served by poll(2) on the calling thread. The
-//   host's own loop is RunFor / RunUntil: descriptors are served when readable, timers when
-//   due (a late timer runs once).
+// - The run loop is the headless host's (HeadlessRunLoop), with the window's X connection as
+//   the host's own descriptor.
 // - EditorWindow: an X top-level window of its own X connection that holds a view. Its frame
 //   (IPlugFrame, which also answers the run loop) resizes the window when the view asks
 //   (resizeView, recorded), then tells the view (onSize). Screenshot reads the window's
@@ -19,6 +18,8 @@
 //   window.Close();                           // removed, setFrame(nullptr)
 //
 // One thread (the host's UI thread); needs a DISPLAY.
+
+#include "HeadlessRunLoop.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -36,54 +37,6 @@ class Image;
 }
 
 namespace TarnixTest {
-
-class HostRunLoop : public Steinberg::Linux::IRunLoop
-{
-public:
-    HostRunLoop() = default;
-    ~HostRunLoop();
-
-    Steinberg::tresult PLUGIN_API registerEventHandler(
-        Steinberg::Linux::IEventHandler* handler, Steinberg::Linux::FileDescriptor fd) override;
-    Steinberg::tresult PLUGIN_API
-    unregisterEventHandler(Steinberg::Linux::IEventHandler* handler) override;
-    Steinberg::tresult PLUGIN_API registerTimer(Steinberg::Linux::ITimerHandler* handler,
-                                                Steinberg::Linux::TimerInterval ms) override;
-    Steinberg::tresult PLUGIN_API
-    unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override;
-
-    // Owned by its EditorWindow: counting does not apply.
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-
-    // Serves handlers for that long.
-    void RunFor(std::chrono::milliseconds duration);
-    // Serves handlers until done() is true (checked between rounds); false on timeout.
-    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
-    // Serves what is ready now, without waiting.
-    void RunOnce() { Serve(0); }
-
-    std::size_t GetEventHandlerCount() const { return mHandlers.size(); }
-    std::size_t GetTimerCount() const { return mTimers.size(); }
-    // Extra descriptors of the host itself (its X connection), drained by the callback.
-    void SetHostDescriptor(int fd, std::function<void()> onReadable);
-
-private:
-    struct Timer
-    {
-        Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mHandler;
-        std::chrono::milliseconds mInterval;
-        std::chrono::steady_clock::time_point mDue;
-    };
-    // One round: poll for at most timeoutMs, then run the ready handlers and due timers.
-    void Serve(int timeoutMs);
-
-    std::vector<std::pair<int, Steinberg::IPtr<Steinberg::Linux::IEventHandler>>> mHandlers;
-    std::vector<Timer> mTimers;
-    int mHostFd = -1;
-    std::function<void()> mOnHostReadable;
-};
 
 class EditorWindow : public Steinberg::IPlugFrame
 {
@@ -110,7 +63,7 @@ public:
     Steinberg::tresult Close();
     bool IsOpen() const { return mView; }
 
-    HostRunLoop& RunLoop() { return mRunLoop; }
+    HeadlessRunLoop& RunLoop() { return mRunLoop; }
     unsigned long GetWindowId() const { return mWindow; }
     // The window's size as the X server has it.
     bool GetWindowSize(int& width, int& height);
@@ -148,7 +101,7 @@ private:
     std::unique_ptr<Connection> mConnection;
     unsigned long mWindow = 0;
     Steinberg::IPtr<Steinberg::IPlugView> mView;
-    HostRunLoop mRunLoop;
+    HeadlessRunLoop mRunLoop;
     std::vector<Steinberg::ViewRect> mResizes;
 };
 

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Steinberg;
 
@@ -70,12 +71,16 @@ void HeadlessRunLoop::Turn(std::chrono::milliseconds wait)
     std::vector<pollfd> fds;
     for (const auto& entry : mHandlers)
         fds.push_back({entry.second, POLLIN, 0});
+    if (mHostFd >= 0)
+        fds.push_back({mHostFd, POLLIN, 0});
     ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
     // A handler may register or unregister others: each is looked up again before its call.
     for (const pollfd& fd : fds)
     {
         if ((fd.revents & POLLIN) == 0)
             continue;
+        if (fd.fd == mHostFd && mOnHostReadable)
+            mOnHostReadable();
         const auto found = std::find_if(mHandlers.begin(), mHandlers.end(),
                                         [&](const auto& entry) { return entry.second == fd.fd; });
         if (found != mHandlers.end())
@@ -93,6 +98,12 @@ void HeadlessRunLoop::Turn(std::chrono::milliseconds wait)
         if (std::any_of(mTimers.begin(), mTimers.end(),
                         [&](const Timer& timer) { return timer.mHandler == handler; }))
             handler->onTimer();
+}
+
+void HeadlessRunLoop::SetHostDescriptor(int fd, std::function<void()> onReadable)
+{
+    mHostFd = fd;
+    mOnHostReadable = std::move(onReadable);
 }
 
 void HeadlessRunLoop::RunFor(std::chrono::milliseconds duration)

@@ -3,7 +3,8 @@
 // runs one: plug-ins register file descriptors and timers, and RunFor turns the loop on the
 // calling thread for a while, calling the handlers of readable descriptors and of due timers.
 // The host application offers it to the plug-ins it creates (HostedPlugin), as hosts that lend
-// their run loop through the host context do.
+// their run loop through the host context do, and the editor window (EditorHost.h) to the views
+// it holds, with its own X connection as the host's descriptor.
 //
 // One thread: the one that created the plug-ins (their UI thread).
 
@@ -36,6 +37,10 @@ public:
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
     std::size_t HandlerCount() const { return mHandlers.size(); }
+    std::size_t TimerCount() const { return mTimers.size(); }
+    // A descriptor of the host itself (its X connection), drained by the callback when readable;
+    // -1 for none.
+    void SetHostDescriptor(int fd, std::function<void()> onReadable);
 
     // Lives as long as its owner: no reference counting.
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID queriedIid,
@@ -56,6 +61,8 @@ private:
 
     std::vector<std::pair<Steinberg::Linux::IEventHandler*, int>> mHandlers;
     std::vector<Timer> mTimers;
+    int mHostFd = -1;
+    std::function<void()> mOnHostReadable;
 };
 
 }  // namespace TarnixTest

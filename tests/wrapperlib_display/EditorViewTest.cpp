@@ -139,8 +139,8 @@ TEST_F(EditorTest, TheHostsRunLoopServesTheEditorWhileItIsAttached)
     std::string error;
     ASSERT_TRUE(window.Open(view, error)) << error;
     // JUCE's descriptors and its sweep timer, and the controller's message thread.
-    EXPECT_GE(window.RunLoop().GetEventHandlerCount(), 2u);
-    EXPECT_GE(window.RunLoop().GetTimerCount(), 1u);
+    EXPECT_GE(window.RunLoop().HandlerCount(), 2u);
+    EXPECT_GE(window.RunLoop().TimerCount(), 1u);
     EXPECT_TRUE(thread->UsesHostRunLoop());
 
     // JUCE's messages and the framework's callbacks arrive through the host's loop only.
@@ -152,8 +152,8 @@ TEST_F(EditorTest, TheHostsRunLoopServesTheEditorWhileItIsAttached)
                                           std::chrono::milliseconds(2000)));
 
     window.Close();
-    EXPECT_EQ(0u, window.RunLoop().GetEventHandlerCount());
-    EXPECT_EQ(0u, window.RunLoop().GetTimerCount());
+    EXPECT_EQ(0u, window.RunLoop().HandlerCount());
+    EXPECT_EQ(0u, window.RunLoop().TimerCount());
     EXPECT_FALSE(thread->UsesHostRunLoop());
     view = nullptr;
     Terminate(controller);
@@ -280,8 +280,8 @@ TEST_F(EditorTest, TwentyOpensAndClosesLeaveNothingBehind)
         ASSERT_TRUE(window.Open(view, error)) << error;
         EXPECT_TRUE(WaitForPixel(window, 640, 400, kPicture1x)) << i;
         EXPECT_EQ(kResultOk, window.Close());
-        EXPECT_EQ(0u, window.RunLoop().GetEventHandlerCount());
-        EXPECT_EQ(0u, window.RunLoop().GetTimerCount());
+        EXPECT_EQ(0u, window.RunLoop().HandlerCount());
+        EXPECT_EQ(0u, window.RunLoop().TimerCount());
         view = nullptr;
         EXPECT_EQ(nullptr, controller->GetPlugView());
         EXPECT_EQ(desktop, DesktopComponents()) << i;
