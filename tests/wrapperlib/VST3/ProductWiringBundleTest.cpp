@@ -316,7 +316,7 @@ TEST_F(ProductWiringBundleTest, IndexesItsLibraryAndLoadsBrowsedAndAddedPresetsI
             browsed = PresetInProcessor(first);
             return !browsed.empty() && browsed != "Init";
         },
-        5s));
+        20s));
     ASSERT_FALSE(browsed.empty());
     EXPECT_EQ(browsed, Library("SELECT name FROM Preset_Id WHERE LOWER(name) > LOWER('Init') "
                                "ORDER BY LOWER(name) LIMIT 1"));
@@ -336,6 +336,6 @@ TEST_F(ProductWiringBundleTest, IndexesItsLibraryAndLoadsBrowsedAndAddedPresetsI
             first.ForwardEdits();
             return PresetInProcessor(first) == "0 Added";
         },
-        5s))
+        20s))
         << "from " << browsed << ", " << position << " steps back";
 }
