@@ -462,8 +462,12 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
                                                       cc),
                                  reset);
         }
-        if (EditControllerEx1::setParamNormalized(inTag, inValue) != Steinberg::kResultOk)
+        // The SDK's own value belongs to the message thread: this thread publishes the value
+        // for the getters at once and posts the change, which the message thread applies.
+        VstParam* param = GetVstParamById(inTag);
+        if (param == nullptr)
             return Steinberg::kResultFalse;
+        param->PublishNormalized(inValue);
         ParamValue value;
         value.SetFloat(static_cast<float>(inValue));
         DispatchParamMessage(kParamMessageSetFromX, kSenderHostAutomation, inTag, value);
