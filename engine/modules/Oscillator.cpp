@@ -9,7 +9,9 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE__)
 #include <xmmintrin.h>
+#endif
 
 namespace TarnixEngine {
 
@@ -1216,11 +1218,16 @@ inline void ForEachRingRun(int start, int count, Run run)
     }
 }
 
+// Zeros four floats at to + 4k for every k.
 template <int... k>
 inline void StoreZeros(float* to, std::integer_sequence<int, k...>)
 {
+#if defined(__SSE__)
     const __m128 zero = _mm_setzero_ps();
     (_mm_storeu_ps(to + 4 * k, zero), ...);
+#else
+    (std::fill_n(to + 4 * k, 4, 0.0f), ...);
+#endif
 }
 
 // Clears the block's kBlockSize ring entries from start on, with plain stores: a library fill
