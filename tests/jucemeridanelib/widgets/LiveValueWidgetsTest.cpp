@@ -93,6 +93,20 @@ TEST_F(LiveValueWidgetsTest, TheRibbonCursorShowsWhileTheValueMovesAndHidesASeco
     EXPECT_FALSE(ribbon.IsCursorShown());
     EXPECT_GE(elapsed, 900u);
     EXPECT_FALSE(ribbon.IsHideTimerRunning());
+
+    // A value that keeps moving for longer than a second keeps the cursor; it goes a second
+    // after the last change.
+    for (int i = 0; i < 15; ++i)
+    {
+        mModel.SetFromHost(kValue, static_cast<float>(i) / 15.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        ASSERT_TRUE(ribbon.IsCursorShown()) << "hidden after " << i + 1 << " changes";
+    }
+    const auto last = juce::Time::getMillisecondCounter();
+    while (ribbon.IsCursorShown() && juce::Time::getMillisecondCounter() - last < 3000)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(ribbon.IsCursorShown());
+    EXPECT_GE(juce::Time::getMillisecondCounter() - last, 900u);
 }
 
 TEST_F(LiveValueWidgetsTest, AMeterFallsToZeroInTimeToZeroAfterARise)
