@@ -2,8 +2,7 @@
 // keyboard's keys lit by played notes (a moving four-note chord), the pitch ribbon, the value
 // displays, plus a fixture strip of 8 level meters beside it. Reported: the process's CPU time
 // as % of one core (budget: below 2 %), and the message thread's milliseconds per frame (the
-// feed, then the window's pending paints done at once); first, as the floor, the process's CPU
-// with the window open and nothing fed for 3 s.
+// feed, then the window's pending paints done at once).
 //
 // Needs an X display: xvfb-run -a build/bin/widgets_bench --benchmark_filter=LiveFeed
 
@@ -184,16 +183,6 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
     UseProductResources("1x");
     LiveWindow live;
     juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
-    // The floor: the same window for 3 s with nothing fed and no feed timer.
-    double idlePercent = 0.0;
-    {
-        const std::clock_t cpuStart = std::clock();
-        const auto wallStart = std::chrono::steady_clock::now();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(3000);
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        idlePercent = 100.0 * static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC / wall;
-    }
     const int frames = static_cast<int>(state.range(0)) * 60;
     for (auto _ : state)
     {
@@ -205,7 +194,6 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-        state.counters["idle_cpu_percent"] = idlePercent;
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
         state.counters["ms_per_frame"] = feeder.mTotalMs / frames;
         state.counters["worst_frame_ms"] = feeder.mWorstMs;
