@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -102,18 +104,28 @@ protected:
         ASSERT_EQ(kResultOk, mPlugin.Process(256, outputs, {}, changes));
     }
 
-    // The box of the pixels that differ between two pictures of one size (empty when none).
-    static juce::Rectangle<int> Changed(const juce::Image& before, const juce::Image& after)
+    // The box of the pixels that differ by more than `tolerance` in a channel between two
+    // pictures of one size (empty when none), and their number.
+    static juce::Rectangle<int> Changed(const juce::Image& before, const juce::Image& after,
+                                        int tolerance = 0, int* count = nullptr)
     {
         const juce::Image::BitmapData first(before, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData second(after, juce::Image::BitmapData::readOnly);
         juce::Rectangle<int> box;
         for (int y = 0; y < first.height; ++y)
             for (int x = 0; x < first.width; ++x)
-                if (std::memcmp(first.getPixelPointer(x, y), second.getPixelPointer(x, y),
-                                static_cast<std::size_t>(first.pixelStride)) != 0)
+            {
+                const std::uint8_t* a = first.getPixelPointer(x, y);
+                const std::uint8_t* b = second.getPixelPointer(x, y);
+                bool differs = false;
+                for (int c = 0; c < first.pixelStride; ++c)
+                    differs = differs || std::abs(int{a[c]} - int{b[c]}) > tolerance;
+                if (differs && count != nullptr)
+                    ++*count;
+                if (differs)
                     box = box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
                                         : box.getUnion({x, y, 1, 1});
+            }
         return box;
     }
 
@@ -127,6 +139,76 @@ protected:
         std::ofstream(preferences / "plugin.pref.xml")
             << "<rootnode><param name=\"Size\" value=\"0\"/></rootnode>\n";
         return folder.Path();
+    }
+
+    // One block of 256 frames with the events and the host's changes; the loudest sample of the
+    // left channel.
+    float Block(const std::vector<Event>& events = {},
+                const std::vector<HostedPlugin::ParameterChange>& changes = {})
+    {
+        std::vector<float> left(256);
+        std::vector<float> right(256);
+        float* outputs[2] = {left.data(), right.data()};
+        EXPECT_EQ(kResultOk, mPlugin.Process(256, outputs, events, changes));
+        float loudest = 0.0f;
+        for (const float sample : left)
+            loudest = std::max(loudest, std::abs(sample));
+        return loudest;
+    }
+    // The loudest sample of `blocks` blocks in a row.
+    float Blocks(int blocks)
+    {
+        float loudest = 0.0f;
+        for (int i = 0; i < blocks; ++i)
+            loudest = std::max(loudest, Block());
+        return loudest;
+    }
+    // A key's own repaint may blend the gaps and corners where its stretched picture meets its
+    // neighbours a little apart from a whole window's painting: a released key is dark again
+    // when no more than these pixels are left apart from the picture before it lit.
+    static constexpr int kKeyEdgePixels = 4;
+    static int Lingering(const juce::Image& before, const juce::Image& after,
+                         juce::Rectangle<int> area)
+    {
+        int count = 0;
+        Changed(before.getClippedImage(area), after.getClippedImage(area), 2, &count);
+        return count;
+    }
+    // Serves the editor's run loop for a while, then returns its picture.
+    static juce::Image SettleAndCapture(EditorWindow& ioWindow)
+    {
+        ioWindow.RunLoop().RunFor(std::chrono::milliseconds(300));
+        return ioWindow.Capture();
+    }
+    // Starts the plug-in and opens its editor at 1x; false (the test failed) when it did not show.
+    bool OpenEditor(EditorWindow& ioWindow, IPtr<IPlugView>& outView)
+    {
+        Start(48000.0, 256);
+        outView = owned(mPlugin.GetController()->createView(ViewType::kEditor));
+        std::string error;
+        EXPECT_TRUE(outView && ioWindow.Open(outView, error)) << error;
+        return ioWindow.IsOpen() && ioWindow.WaitUntilShown(std::chrono::milliseconds(10000));
+    }
+    // A pointer gesture of xdotool at window points: press at the first, move through the
+    // others, release at the last unless `release` is false.
+    static bool Gesture(EditorWindow& ioWindow, const std::vector<juce::Point<int>>& points,
+                        bool release = true)
+    {
+        std::ostringstream command;
+        command << "xdotool";
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            int x = 0;
+            int y = 0;
+            if (!ioWindow.WindowToScreen(points[i].x, points[i].y, x, y))
+                return false;
+            command << " mousemove " << x << ' ' << y << " sleep 0.05";
+            if (i == 0)
+                command << " mousedown 1 sleep 0.05";
+        }
+        if (release)
+            command << " mouseup 1";
+        return ioWindow.RunTool(command.str());
     }
 
     TempFolder mData;
@@ -208,6 +290,104 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     view = nullptr;
     Stop();
     EXPECT_EQ(xErrors, EditorWindow::GetXErrorCount());
+}
+
+// Notes played through the processor light their keys in the keyboard strip, and only them; a
+// click on a key plays its note through the processor, and its key lights while it is held.
+TEST_F(ProductEditorTest, PlayedNotesLightTheirKeysAndAClickedKeyPlaysThroughTheProcessor)
+{
+    const int xErrors = EditorWindow::GetXErrorCount();
+    EditorWindow window;
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
+    // The keyboard strip at 1x: from y 840, the keys from x 144.
+    const juce::Rectangle<int> keyboard(144, 840, 1280 - 152, 88);
+    const juce::Image idle = SettleAndCapture(window);
+
+    // Middle C played over MIDI: its white key lights, nothing else on screen changes.
+    Block({HostedPlugin::NoteOn(0, 60, 0.8f)});
+    EXPECT_GT(Blocks(8), 1e-3f);
+    const juce::Image lit = SettleAndCapture(window);
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-key-played.png")));
+    const juce::Rectangle<int> key = Changed(idle, lit);
+    ASSERT_FALSE(key.isEmpty()) << "the played note's key did not light";
+    EXPECT_TRUE(keyboard.contains(key)) << key.toString();
+    EXPECT_LE(key.getWidth(), 40) << key.toString();
+    EXPECT_GE(key.getHeight(), 40) << key.toString();
+    // C is the 15th white key from C1, so it sits in the left half of the keys.
+    EXPECT_LT(key.getX(), keyboard.getCentreX());
+
+    // Released: the key is dark again.
+    Block({HostedPlugin::NoteOff(0, 60)});
+    Blocks(4);
+    EXPECT_LE(Lingering(idle, SettleAndCapture(window), key.expanded(2)), kKeyEdgePixels);
+
+    // Silence, then the user holds the key down low on the keyboard (a loud note) and the
+    // processor plays it; the key lights while it is held and goes dark when let go (the help
+    // line now names the hovered keyboard).
+    Blocks(200);
+    ASSERT_LT(Blocks(4), 1e-4f) << "the played note did not end";
+    const std::size_t editsBefore = mPlugin.GetComponentHandler().Edits().size();
+    const juce::Point<int> press(key.getCentreX(), key.getBottom() - 8);
+    ASSERT_TRUE(Gesture(window, {press}, false));
+    ForwardEdits(editsBefore);
+    EXPECT_GT(Blocks(8), 1e-3f) << "the clicked key was not heard";
+    EXPECT_FALSE(Changed(idle, SettleAndCapture(window)).isEmpty());
+    const std::size_t editsHeld = mPlugin.GetComponentHandler().Edits().size();
+    ASSERT_TRUE(window.RunTool("xdotool mouseup 1"));
+    ForwardEdits(editsHeld);
+    Blocks(200);
+    EXPECT_LT(Blocks(4), 1e-4f) << "the released key's note did not end";
+    EXPECT_LE(Lingering(idle, SettleAndCapture(window), key.expanded(2)), kKeyEdgePixels);
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+    EXPECT_EQ(xErrors, EditorWindow::GetXErrorCount());
+}
+
+// The pitch ribbon bends while it is slid and returns to the centre when let go, in the host's
+// parameter and in the processor.
+TEST_F(ProductEditorTest, ThePitchRibbonReturnsToTheCentreWhenReleased)
+{
+    ParamID bend = 0;
+    ASSERT_TRUE(FindParameter("Pitch Bend Wheel", bend));
+    EditorWindow window;
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+
+    // The ribbon at 1x: x 16 to 112, y 872 to 896. Touched left of its middle, slid right.
+    const std::size_t editsBefore = mPlugin.GetComponentHandler().Edits().size();
+    ASSERT_TRUE(Gesture(window, {{40, 884}, {60, 884}, {80, 884}, {100, 884}}));
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    const std::vector<RecordingComponentHandler::Edit> edits =
+        mPlugin.GetComponentHandler().Edits();
+    ParamValue highest = 0.0;
+    ParamValue last = -1.0;
+    std::vector<char> kinds;
+    for (std::size_t i = editsBefore; i < edits.size(); ++i)
+    {
+        if (edits[i].mId != bend)
+            continue;
+        if (kinds.empty() || kinds.back() != edits[i].mKind)
+            kinds.push_back(edits[i].mKind);
+        if (edits[i].mKind == 'p')
+        {
+            highest = std::max(highest, edits[i].mValue);
+            last = edits[i].mValue;
+        }
+    }
+    EXPECT_EQ((std::vector<char>{'b', 'p', 'e'}), kinds);
+    EXPECT_GT(highest, 0.7);
+    EXPECT_DOUBLE_EQ(0.5, last);
+    EXPECT_NEAR(0.5, mPlugin.GetController()->getParamNormalized(bend), 1e-6);
+    ForwardEdits(editsBefore);
+    EXPECT_NEAR(0.5, mPlugin.GetController()->getParamNormalized(bend), 1e-6);
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
 }
 
 }  // namespace
