@@ -114,8 +114,8 @@ void AnimatedLayout::PlaceAlongAxis(int w, int h, const char* function, Place&& 
             position += Length(component);
             log->Log(kLogGui, CLog::kError,
                      DeclarativeUI::LogLocation{__FILE__, __LINE__, function},
-                     mHorizontal ? "update width of layout " : "update height of layout ",
-                     position, " by adding component ", component.GetComponentName());
+                     mHorizontal ? "update width of layout " : "update height of layout ", position,
+                     " by adding component ", component.GetComponentName());
         }
     }
 }
@@ -278,9 +278,10 @@ ComponentAnimator* ComponentAnimator::Create(XmlNode* node, const std::string& n
     const auto& constants = builder.GetContext().mConstants;
     auto fraction = [&](const XmlNode* item, const char* attribute) {
         const XmlAttribute* found = item->first_attribute(attribute);
-        return found == nullptr ? 0.0f
-                                : static_cast<float>(ArithmeticExpression::evaluate(
-                                      AttributeValue(*found), constants));
+        return found == nullptr
+                   ? 0.0f
+                   : static_cast<float>(
+                         ArithmeticExpression::evaluate(AttributeValue(*found), constants));
     };
     for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {

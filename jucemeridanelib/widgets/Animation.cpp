@@ -88,8 +88,9 @@ AnimationAttributes Animation::GetAnimationAttributes(XmlNode* node, UIBuilderCo
 Animation* Animation::Create(XmlNode* node, const std::string& name, UIBuilder& builder)
 {
     const std::string element(node->name(), node->name_size());
-    SmartComponent* component = builder.GetComponentFromAttribute(
-        node->first_attribute("component"), "component", element, true);
+    SmartComponent* component =
+        builder.GetComponentFromAttribute(node->first_attribute("component"), "component", element,
+                                          true);
     const AnimationAttributes attributes = GetAnimationAttributes(node, builder.GetContext());
     if (attributes.mType == "on" || attributes.mType == "off")
     {

@@ -125,9 +125,10 @@ void ClickAndDragSelector::onSmartComponentMouseDrag(SmartComponent* component,
     // Without a click first (a gesture not started on a member) nothing is painted.
     if (button != nullptr && mSelectionValue >= 0.0f && button->GetToggleState() != on)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            kLogGui, CLog::kInfo, "Drag on button ", component->GetComponentName(), "->",
-            under->GetComponentName(), " on the ClickAndDragSelector : ", mSelectionValue);
+        CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kInfo, "Drag on button ",
+                                             component->GetComponentName(), "->",
+                                             under->GetComponentName(),
+                                             " on the ClickAndDragSelector : ", mSelectionValue);
         button->SetToggleState(on);
         if (auto* controlled = dynamic_cast<ButtonControlled*>(button))
             controlled->WriteParameterFromState();
@@ -145,19 +146,19 @@ void ClickAndDragSelector::onSmartComponentMouseDrag(SmartComponent* component,
         juce::Point<int> probe;
         switch (source->GetStyle())
         {
-            case kVerticalFader:
-            case kVerticalBar:
-            case kVerticalFaderAndBar:
-            case kDraggableIcon:
-                probe = {down.x + distance.x, down.y};
-                break;
-            case kHorizontalFader:
-            case kHorizontalBar:
-            case kHorizontalFaderAndBar:
-                probe = {down.x, down.y + distance.y};
-                break;
-            default:
-                break;
+        case kVerticalFader:
+        case kVerticalBar:
+        case kVerticalFaderAndBar:
+        case kDraggableIcon:
+            probe = {down.x + distance.x, down.y};
+            break;
+        case kHorizontalFader:
+        case kHorizontalBar:
+        case kHorizontalFaderAndBar:
+            probe = {down.x, down.y + distance.y};
+            break;
+        default:
+            break;
         }
         target = dynamic_cast<Slider*>(WidgetAt(*top, probe));
     }

@@ -54,8 +54,7 @@ public:
 
 private:
     // The button or slider at a point of `within` (a descendant's ancestors are tried).
-    static DeclarativeUI::SmartComponent* WidgetAt(juce::Component& within,
-                                                   juce::Point<int> point);
+    static DeclarativeUI::SmartComponent* WidgetAt(juce::Component& within, juce::Point<int> point);
     void HandOver(Slider& source, Slider* target, const juce::MouseEvent& event);
     void EndTargetEdit();
 

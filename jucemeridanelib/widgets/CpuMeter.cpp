@@ -7,8 +7,8 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-CpuMeter::CpuMeter(const std::string& name,
-                   DeclarativeUI::IParameterControllerGenerator* generator, ParamId id)
+CpuMeter::CpuMeter(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                   ParamId id)
     : SmartComponent(name), IViewControlled(generator, id, this)
 {
 }

@@ -35,14 +35,14 @@ std::string Name(const XmlNode* node)
 bool Mapped(const XmlNode* node, const char* name, bool fallback, const UIBuilderContext& context)
 {
     const XmlAttribute* attribute = node->first_attribute(name);
-    return attribute == nullptr ? fallback
-                                : GetMappedAttributeValue(attribute, Name(node), context.mConstants);
+    return attribute == nullptr
+               ? fallback
+               : GetMappedAttributeValue(attribute, Name(node), context.mConstants);
 }
 
 }  // namespace
 
-LayoutAttributes Layout::GetLayoutAttribute(XmlNode* node, const std::string&,
-                                            UIBuilder& builder)
+LayoutAttributes Layout::GetLayoutAttribute(XmlNode* node, const std::string&, UIBuilder& builder)
 {
     UIBuilderContext& context = builder.GetContext();
     LayoutAttributes attributes;
@@ -52,8 +52,8 @@ LayoutAttributes Layout::GetLayoutAttribute(XmlNode* node, const std::string&,
     attributes.mContainer = context.mRootComponent;
     if (const XmlAttribute* component = node->first_attribute("component"))
     {
-        const std::string wanted =
-            DeclarativeUI::ReplaceStringConstants(AttributeValue(*component), context.mStringConstants);
+        const std::string wanted = DeclarativeUI::ReplaceStringConstants(AttributeValue(*component),
+                                                                         context.mStringConstants);
         attributes.mContainer = context.mRootComponent == nullptr
                                     ? nullptr
                                     : context.mRootComponent->FindChildComponent(wanted, true, -1);
@@ -106,16 +106,18 @@ LayoutAttributes Layout::GetLayoutAttribute(XmlNode* node, const std::string&,
         else if (const XmlAttribute* fixedWidth = child->first_attribute("fixed-width"))
         {
             if (!horizontal)
-                THROW_CEXCEPTION("Can't have items with fixed-width in a vertical layout. Prefer to "
-                                 "use fixed-length instead of fixed-width or fixed-height.");
+                THROW_CEXCEPTION(
+                    "Can't have items with fixed-width in a vertical layout. Prefer to "
+                    "use fixed-length instead of fixed-width or fixed-height.");
             item.mFixed = GetMappedAttributeValue(fixedWidth, Name(child), context.mConstants);
         }
         else if (const XmlAttribute* fixedHeight = child->first_attribute("fixed-height"))
         {
             if (horizontal)
-                THROW_CEXCEPTION("Can't have items with fixed-height in an horizontal layout. "
-                                 "Prefer to use fixed-length instead of fixed-width or "
-                                 "fixed-height.");
+                THROW_CEXCEPTION(
+                    "Can't have items with fixed-height in an horizontal layout. "
+                    "Prefer to use fixed-length instead of fixed-width or "
+                    "fixed-height.");
             item.mFixed = GetMappedAttributeValue(fixedHeight, Name(child), context.mConstants);
         }
         if (const XmlAttribute* least = child->first_attribute("min-length"))
@@ -123,15 +125,17 @@ LayoutAttributes Layout::GetLayoutAttribute(XmlNode* node, const std::string&,
         else if (const XmlAttribute* minWidth = child->first_attribute("min-width"))
         {
             if (!horizontal)
-                THROW_CEXCEPTION("Can't have items with min-width in a vertical layout. Prefer to "
-                                 "use min-length instead of min-width or min-height.");
+                THROW_CEXCEPTION(
+                    "Can't have items with min-width in a vertical layout. Prefer to "
+                    "use min-length instead of min-width or min-height.");
             item.mLeastLength = std::stoi(AttributeValue(*minWidth));
         }
         else if (const XmlAttribute* minHeight = child->first_attribute("min-height"))
         {
             if (horizontal)
-                THROW_CEXCEPTION("Can't have items with min-height in an horizontal layout. Prefer "
-                                 "to use min-length instead of min-width or min-height.");
+                THROW_CEXCEPTION(
+                    "Can't have items with min-height in an horizontal layout. Prefer "
+                    "to use min-length instead of min-width or min-height.");
             item.mLeastLength = std::stoi(AttributeValue(*minHeight));
         }
         item.mKeepRatio = Mapped(child, "keep-ratio", false, context);
@@ -317,8 +321,8 @@ void Layout::ResizeItems(bool useContainerCross)
         else if (item.mKeepRatio)
             length = static_cast<int>(item.mLength);
         else
-            length = std::max(item.mLeastLength,
-                              static_cast<int>(std::lround(item.mLength + carry)));
+            length =
+                std::max(item.mLeastLength, static_cast<int>(std::lround(item.mLength + carry)));
         const int cross = useContainerCross ? containerCross : Cross(component);
         const int x = mHorizontal ? position : 0;
         const int y = mHorizontal ? 0 : position;

@@ -20,8 +20,7 @@ struct MotionEnvironment
 {
     NanosecondClock mNow = [] {
         const double ticks = static_cast<double>(juce::Time::getHighResolutionTicks());
-        const double perSecond =
-            static_cast<double>(juce::Time::getHighResolutionTicksPerSecond());
+        const double perSecond = static_cast<double>(juce::Time::getHighResolutionTicksPerSecond());
         return static_cast<std::int64_t>(ticks * 1.0e9 / perSecond);
     };
     ShownTest mIsShown = [](const juce::Component& component) { return component.isShowing(); };

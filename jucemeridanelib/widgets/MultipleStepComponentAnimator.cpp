@@ -83,17 +83,18 @@ MultipleStepComponentAnimator* MultipleStepComponentAnimator::Create(XmlNode* no
             THROW_CEXCEPTION("The Animator root component " + wanted + " has not been found.");
     }
     // The parameter is optional.
-    const ParamId paramId =
-        node->first_attribute("param") == nullptr
-            ? kNoParamId
-            : DeclarativeUI::GetParametersAttributes(node, name, context).mId;
-    auto animator = std::make_unique<MultipleStepComponentAnimator>(
-        name, root, context.mParamControllerGenerator, paramId);
+    const ParamId paramId = node->first_attribute("param") == nullptr
+                                ? kNoParamId
+                                : DeclarativeUI::GetParametersAttributes(node, name, context).mId;
+    auto animator =
+        std::make_unique<MultipleStepComponentAnimator>(name, root,
+                                                        context.mParamControllerGenerator, paramId);
     auto fraction = [&](const XmlNode* step, const char* attribute) {
         const XmlAttribute* found = step->first_attribute(attribute);
-        return found == nullptr ? 0.0f
-                                : static_cast<float>(ArithmeticExpression::evaluate(
-                                      AttributeValue(*found), context.mConstants));
+        return found == nullptr
+                   ? 0.0f
+                   : static_cast<float>(ArithmeticExpression::evaluate(AttributeValue(*found),
+                                                                       context.mConstants));
     };
     for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
@@ -112,15 +113,17 @@ MultipleStepComponentAnimator* MultipleStepComponentAnimator::Create(XmlNode* no
                 step.mTime = std::stof(AttributeValue(*time));
             if (const XmlAttribute* easing = stepNode->first_attribute("easing"))
                 step.mEasing = GetEasingType(AttributeValue(*easing));
-            step.mInitial = {fraction(stepNode, "initial-pos-x"), fraction(stepNode, "initial-pos-y"),
-                             fraction(stepNode, "initial-width"), fraction(stepNode, "initial-height")};
+            step.mInitial = {fraction(stepNode, "initial-pos-x"),
+                             fraction(stepNode, "initial-pos-y"),
+                             fraction(stepNode, "initial-width"),
+                             fraction(stepNode, "initial-height")};
             step.mFinal = {fraction(stepNode, "final-pos-x"), fraction(stepNode, "final-pos-y"),
                            fraction(stepNode, "final-width"), fraction(stepNode, "final-height")};
             if (const XmlAttribute* toFront = stepNode->first_attribute("to-front"))
                 step.mToFront = GetBoolAttribute(toFront, Name(stepNode));
             if (const XmlAttribute* image = stepNode->first_attribute("draw-as-image"))
-                step.mDrawAsImage = ParseBoolAttributeValue(AttributeValue(*image), name,
-                                                            "draw-as-image");
+                step.mDrawAsImage =
+                    ParseBoolAttributeValue(AttributeValue(*image), name, "draw-as-image");
             if (title == nullptr || time == nullptr)
                 continue;
             // The interpolation divides by the step's time.
@@ -128,7 +131,8 @@ MultipleStepComponentAnimator* MultipleStepComponentAnimator::Create(XmlNode* no
                 THROW_CEXCEPTION("[MultipleStepComponentAnimator] " + name +
                                  ": a step's \"time-ms\" must be at least 1");
             const std::string wanted =
-                DeclarativeUI::ReplaceStringConstants(AttributeValue(*title), context.mStringConstants);
+                DeclarativeUI::ReplaceStringConstants(AttributeValue(*title),
+                                                      context.mStringConstants);
             SmartComponent* component =
                 builder.GetRootComponent() == nullptr
                     ? nullptr
@@ -276,12 +280,14 @@ void MultipleStepComponentAnimator::AnimateStep(SmartComponent* component, StepR
     if (run.mFrom.getX() != run.mTo.getX() || run.mFrom.getY() != run.mTo.getY())
     {
         const int time = static_cast<int>(run.mTime);
-        const int height =
-            Interpolate(time, run.mElapsed, run.mFrom.getHeight(), run.mTo.getHeight(), run.mEasing);
+        const int height = Interpolate(time, run.mElapsed, run.mFrom.getHeight(),
+                                       run.mTo.getHeight(), run.mEasing);
         const int width =
             Interpolate(time, run.mElapsed, run.mFrom.getWidth(), run.mTo.getWidth(), run.mEasing);
-        const int y = Interpolate(time, run.mElapsed, run.mFrom.getY(), run.mTo.getY(), run.mEasing);
-        const int x = Interpolate(time, run.mElapsed, run.mFrom.getX(), run.mTo.getX(), run.mEasing);
+        const int y =
+            Interpolate(time, run.mElapsed, run.mFrom.getY(), run.mTo.getY(), run.mEasing);
+        const int x =
+            Interpolate(time, run.mElapsed, run.mFrom.getX(), run.mTo.getX(), run.mEasing);
         ApplyBounds(*component, {x, y, width, height});
         component->repaint();
     }

@@ -31,8 +31,9 @@ std::string Text(const XmlNode* node, const char* name)
 bool Flag(const XmlNode* node, const char* name, bool fallback)
 {
     const XmlAttribute* attribute = node->first_attribute(name);
-    return attribute == nullptr ? fallback
-                                : GetBoolAttribute(attribute, std::string(node->name(), node->name_size()));
+    return attribute == nullptr
+               ? fallback
+               : GetBoolAttribute(attribute, std::string(node->name(), node->name_size()));
 }
 
 int Expression(const XmlNode* node, const char* name, int fallback, UIBuilder& builder)
@@ -51,10 +52,12 @@ int Expression(const XmlNode* node, const char* name, int fallback, UIBuilder& b
 ZoomableComponent* ZoomableComponent::Create(XmlNode* node, const std::string& name,
                                              UIBuilder& builder)
 {
-    auto zoomable = std::make_unique<ZoomableComponent>(
-        name, Text(node, "attached_comp"), Text(node, "controller_comp"),
-        Flag(node, "zooming", true), Flag(node, "stretch-width", false),
-        Flag(node, "button-combos", true), Flag(node, "scroll-x-on-drag", true));
+    auto zoomable = std::make_unique<ZoomableComponent>(name, Text(node, "attached_comp"),
+                                                        Text(node, "controller_comp"),
+                                                        Flag(node, "zooming", true),
+                                                        Flag(node, "stretch-width", false),
+                                                        Flag(node, "button-combos", true),
+                                                        Flag(node, "scroll-x-on-drag", true));
     bool vertical = true;
     bool horizontal = true;
     const std::string shown = Text(node, "show-scrollbar");
@@ -150,7 +153,8 @@ void ZoomableComponent::ResizeChildren()
         static_cast<double>(mAttached->getWidth()) / static_cast<double>(mAttached->getHeight());
     if (mAspectRatio < 0.0 || mAspectRatio > ratio)
         mAspectRatio = mLastAspectRatio = ratio;
-    const bool bothBars = mViewport->isVerticalScrollBarShown() && mViewport->isHorizontalScrollBarShown();
+    const bool bothBars =
+        mViewport->isVerticalScrollBarShown() && mViewport->isHorizontalScrollBarShown();
     const int w = getWidth() - (bothBars ? mViewport->getScrollBarThickness() : 0);
     int h = static_cast<int>(w / mAspectRatio);
     if (std::abs(h - getHeight()) <= 2)
@@ -167,7 +171,8 @@ void ZoomableComponent::Zoom(int direction, float factor, juce::Point<float> anc
     const juce::Rectangle<int> b = mAttached->getBounds();
     if (direction == 1)
     {
-        const int width = std::max(static_cast<int>(static_cast<float>(b.getWidth()) * factor), getWidth());
+        const int width =
+            std::max(static_cast<int>(static_cast<float>(b.getWidth()) * factor), getWidth());
         const float x = static_cast<float>(b.getX());
         const int newX = static_cast<int>(x - (anchor.x - x) * (factor - 1.0f));
         mAttached->setBounds(newX, b.getY(), width, b.getHeight());
@@ -191,13 +196,13 @@ void ZoomableComponent::ScrollBy(int direction, int delta)
     if (mAttached == nullptr)
         return;
     if (direction == 1)
-        mAttached->setTopLeftPosition(
-            std::max(getWidth() - mAttached->getWidth(), std::min(0, mAttached->getX() + delta)),
-            mAttached->getY());
+        mAttached->setTopLeftPosition(std::max(getWidth() - mAttached->getWidth(),
+                                               std::min(0, mAttached->getX() + delta)),
+                                      mAttached->getY());
     else if (direction == 0)
-        mAttached->setTopLeftPosition(
-            mAttached->getX(),
-            std::max(getHeight() - mAttached->getHeight(), std::min(0, mAttached->getY() + delta)));
+        mAttached->setTopLeftPosition(mAttached->getX(),
+                                      std::max(getHeight() - mAttached->getHeight(),
+                                               std::min(0, mAttached->getY() + delta)));
 }
 
 juce::Rectangle<int> ZoomableComponent::GetViewArea() const
@@ -376,8 +381,8 @@ void ResizableCornerComponent::UpdateAfterChildrenLoading()
 
 void ResizableCornerComponent::PaintComponent(juce::Graphics& g)
 {
-    getLookAndFeel().drawCornerResizer(g, getWidth(), getHeight(),
-                                       isMouseOverOrDragging(), isMouseButtonDown());
+    getLookAndFeel().drawCornerResizer(g, getWidth(), getHeight(), isMouseOverOrDragging(),
+                                       isMouseButtonDown());
 }
 
 void ResizableCornerComponent::mouseDown(const juce::MouseEvent&)
@@ -386,10 +391,10 @@ void ResizableCornerComponent::mouseDown(const juce::MouseEvent&)
         return;
     mStartBounds = mTarget->getBounds();
     if (mUniform)
-        mLimits.mAspectRatio = mStartBounds.getHeight() > 0
-                                   ? static_cast<double>(mStartBounds.getWidth()) /
-                                         mStartBounds.getHeight()
-                                   : 0.0;
+        mLimits.mAspectRatio =
+            mStartBounds.getHeight() > 0
+                ? static_cast<double>(mStartBounds.getWidth()) / mStartBounds.getHeight()
+                : 0.0;
     const float e = mReferenceWidth > 0 ? static_cast<float>(mTarget->getWidth()) /
                                               static_cast<float>(mReferenceWidth)
                                         : 1.0f;
@@ -408,10 +413,10 @@ void ResizableCornerComponent::mouseDrag(const juce::MouseEvent& event)
     if (mTarget == nullptr)
         return;
     const juce::Point<int> distance = event.getOffsetFromDragStart();
-    const juce::Rectangle<int> proposed(
-        mStartBounds.getX(), mStartBounds.getY(),
-        mVertical ? mStartBounds.getWidth() : mStartBounds.getWidth() + distance.x,
-        mStartBounds.getHeight() + distance.y);
+    const juce::Rectangle<int> proposed(mStartBounds.getX(), mStartBounds.getY(),
+                                        mVertical ? mStartBounds.getWidth()
+                                                  : mStartBounds.getWidth() + distance.x,
+                                        mStartBounds.getHeight() + distance.y);
     mTarget->setBounds(mLimits.Apply(proposed, mTarget->getBounds()));
 }
 

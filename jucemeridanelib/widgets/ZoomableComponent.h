@@ -109,9 +109,8 @@ class ResizableCornerComponent : public DeclarativeUI::SmartComponent,
                                  public DeclarativeUI::ISmartComponentListener
 {
 public:
-    ResizableCornerComponent(const std::string& name, const std::string& attachedName,
-                             bool uniform, bool vertical, int minWidth, int minHeight,
-                             int maxHeight);
+    ResizableCornerComponent(const std::string& name, const std::string& attachedName, bool uniform,
+                             bool vertical, int minWidth, int minHeight, int maxHeight);
     ~ResizableCornerComponent() override;
 
     static ResizableCornerComponent* Create(XmlNode* node, const std::string& name,

@@ -52,8 +52,8 @@ protected:
 // Items A, B, C (and D) side by side in a panel.
 std::string Row(const char* sizes)
 {
-    return std::string("<smartcomponent title=\"Panel\" x=\"0\" y=\"0\" w=\"300\" h=\"50\">") + sizes +
-           "</smartcomponent>";
+    return std::string("<smartcomponent title=\"Panel\" x=\"0\" y=\"0\" w=\"300\" h=\"50\">") +
+           sizes + "</smartcomponent>";
 }
 
 TEST_F(LayoutTest, DistributesLengthsAmongFixedFlexibleAndKeepRatioItems)
@@ -71,26 +71,38 @@ TEST_F(LayoutTest, DistributesLengthsAmongFixedFlexibleAndKeepRatioItems)
         <smartcomponent title="B" x="0" y="0" w="50" h="50"/>
         <smartcomponent title="C" x="0" y="0" w="150" h="50"/>)";
     const Case cases[] = {
-        {"fixed and flexible", kThree,
+        {"fixed and flexible",
+         kThree,
          R"(<smartcomponent title="A" fixed-width="1"/><smartcomponent title="B"/>
             <smartcomponent title="C"/>)",
-         400, 50, {{0, 0, 100, 50}, {100, 0, 75, 50}, {175, 0, 225, 50}}},
-        {"least length", kThree,
+         400,
+         50,
+         {{0, 0, 100, 50}, {100, 0, 75, 50}, {175, 0, 225, 50}}},
+        {"least length",
+         kThree,
          R"(<smartcomponent title="A" fixed-length="1"/><smartcomponent title="B" min-width="40"/>
             <smartcomponent title="C"/>)",
          // B's least length is taken back from C by the carried rounding.
-         160, 50, {{0, 0, 100, 50}, {100, 0, 40, 50}, {140, 0, 20, 50}}},
-        {"keep ratio", R"(<smartcomponent title="A" x="0" y="0" w="100" h="50"/>
+         160,
+         50,
+         {{0, 0, 100, 50}, {100, 0, 40, 50}, {140, 0, 20, 50}}},
+        {"keep ratio",
+         R"(<smartcomponent title="A" x="0" y="0" w="100" h="50"/>
             <smartcomponent title="B" x="0" y="0" w="100" h="50"/>
             <smartcomponent title="C" x="0" y="0" w="10" h="50"/>)",
          R"(<smartcomponent title="A" keep-ratio="1"/><smartcomponent title="B" fixed-length="1"/>
             <smartcomponent title="C" fixed-length="1"/>)",
-         300, 200, {{0, 0, 400, 200}, {400, 0, 100, 200}, {500, 0, 10, 200}}},
-        {"carried rounding", R"(<smartcomponent title="A" x="0" y="0" w="100" h="50"/>
+         300,
+         200,
+         {{0, 0, 400, 200}, {400, 0, 100, 200}, {500, 0, 10, 200}}},
+        {"carried rounding",
+         R"(<smartcomponent title="A" x="0" y="0" w="100" h="50"/>
             <smartcomponent title="B" x="0" y="0" w="100" h="50"/>
             <smartcomponent title="C" x="0" y="0" w="100" h="50"/>)",
          R"(<smartcomponent title="A"/><smartcomponent title="B"/><smartcomponent title="C"/>)",
-         200, 50, {{0, 0, 67, 50}, {67, 0, 66, 50}, {133, 0, 67, 50}}},
+         200,
+         50,
+         {{0, 0, 67, 50}, {67, 0, 66, 50}, {133, 0, 67, 50}}},
     };
     for (const Case& c : cases)
     {
@@ -135,11 +147,11 @@ TEST_F(LayoutTest, HiddenItemsTakeNoRoomAndTheContainerFollowsItsContent)
 
 TEST_F(LayoutTest, FixedWidthRedistributesAndTheSlotsRestack)
 {
-    Layout& layout = BuildLayout(
-        Row(R"(<smartcomponent title="A" x="0" y="0" w="100" h="50"/>
+    Layout& layout =
+        BuildLayout(Row(R"(<smartcomponent title="A" x="0" y="0" w="100" h="50"/>
                <smartcomponent title="B" x="0" y="0" w="100" h="50"/>
                <smartcomponent title="C" x="0" y="0" w="100" h="50"/>)"),
-        R"(<layout title="L" component="Panel" horizontal="1" fixed-width="1">
+                    R"(<layout title="L" component="Panel" horizontal="1" fixed-width="1">
              <smartcomponent title="A"/><smartcomponent title="B"/><smartcomponent title="C"/>
            </layout>)");
     // A grows beyond the total: limited to the total minus 1, the others give way.
@@ -190,19 +202,32 @@ TEST_F(LayoutTest, DescriptionErrorsGiveTheirTexts)
     const std::string items = R"(<smartcomponent title="Panel" x="0" y="0" w="100" h="100">
         <smartcomponent title="A" x="0" y="0" w="10" h="10"/></smartcomponent>)";
     const ErrorCase cases[] = {
-        {R"(<layout title="L" component="Nowhere"/>)", "The layout component Nowhere has not been found."},
-        {R"(<layout title="L" component="Panel" tabbed-group="G"/>)", "The layout component G has not been found."},
-        {R"(<layout title="L" component="Panel"><item title="A"/></layout>)", "[LAYOUT] Unknown node item"},
-        {R"(<layout title="L" component="Panel"><smartcomponent/></layout>)", "Attribute (title) required not defined"},
-        {R"(<layout title="L" component="Panel"><smartcomponent title="Z"/></layout>)", "The layout child component Z has not been found."},
-        {R"(<layout title="L" component="Panel"><smartcomponent title="A" fixed-width="1"/></layout>)", "Can't have items with fixed-width in a vertical layout."},
-        {R"(<layout title="L" component="Panel" horizontal="1"><smartcomponent title="A" fixed-height="1"/></layout>)", "Can't have items with fixed-height in an horizontal layout."},
-        {R"(<layout title="L" component="Panel"><smartcomponent title="A" min-width="3"/></layout>)", "Can't have items with min-width in a vertical layout."},
-        {R"(<layout title="L" component="Panel" horizontal="1"><smartcomponent title="A" min-height="3"/></layout>)", "Can't have items with min-height in an horizontal layout."},
-        {R"(<layout title="L" component="Panel"><smartcomponent title="A" keep-ratio="1" min-length="4"/></layout>)", "Layout item  A: can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")"},
-        {R"(<animated-layout title="L" component="Panel"><smartcomponent title="A" time-ms="0" nb-step="10"/></animated-layout>)", "\"time-ms\" and \"nb-step\" must be above 0"},
-        {R"(<animated-layout title="L" component="Panel"><smartcomponent title="A" time-ms="100" nb-step="0"/></animated-layout>)", "\"time-ms\" and \"nb-step\" must be above 0"},
-        {R"(<component-animator title="L" component="Panel"><smartcomponent title="A" time-ms="0" nb-step="4"/></component-animator>)", "\"time-ms\" and \"nb-step\" must be above 0"},
+        {R"(<layout title="L" component="Nowhere"/>)",
+         "The layout component Nowhere has not been found."},
+        {R"(<layout title="L" component="Panel" tabbed-group="G"/>)",
+         "The layout component G has not been found."},
+        {R"(<layout title="L" component="Panel"><item title="A"/></layout>)",
+         "[LAYOUT] Unknown node item"},
+        {R"(<layout title="L" component="Panel"><smartcomponent/></layout>)",
+         "Attribute (title) required not defined"},
+        {R"(<layout title="L" component="Panel"><smartcomponent title="Z"/></layout>)",
+         "The layout child component Z has not been found."},
+        {R"(<layout title="L" component="Panel"><smartcomponent title="A" fixed-width="1"/></layout>)",
+         "Can't have items with fixed-width in a vertical layout."},
+        {R"(<layout title="L" component="Panel" horizontal="1"><smartcomponent title="A" fixed-height="1"/></layout>)",
+         "Can't have items with fixed-height in an horizontal layout."},
+        {R"(<layout title="L" component="Panel"><smartcomponent title="A" min-width="3"/></layout>)",
+         "Can't have items with min-width in a vertical layout."},
+        {R"(<layout title="L" component="Panel" horizontal="1"><smartcomponent title="A" min-height="3"/></layout>)",
+         "Can't have items with min-height in an horizontal layout."},
+        {R"(<layout title="L" component="Panel"><smartcomponent title="A" keep-ratio="1" min-length="4"/></layout>)",
+         "Layout item  A: can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")"},
+        {R"(<animated-layout title="L" component="Panel"><smartcomponent title="A" time-ms="0" nb-step="10"/></animated-layout>)",
+         "\"time-ms\" and \"nb-step\" must be above 0"},
+        {R"(<animated-layout title="L" component="Panel"><smartcomponent title="A" time-ms="100" nb-step="0"/></animated-layout>)",
+         "\"time-ms\" and \"nb-step\" must be above 0"},
+        {R"(<component-animator title="L" component="Panel"><smartcomponent title="A" time-ms="0" nb-step="4"/></component-animator>)",
+         "\"time-ms\" and \"nb-step\" must be above 0"},
     };
     for (const ErrorCase& c : cases)
     {
@@ -222,8 +247,8 @@ const char* const kAnimatedRows = R"(<smartcomponent title="Panel" x="0" y="0" w
 
 TEST_F(LayoutTest, AnimatedLayoutSlidesLinearlyAndShrinksItsContainerAtTheEnd)
 {
-    auto& layout = BuildLayout<AnimatedLayout>(
-        kAnimatedRows, R"(<animated-layout title="L" component="Panel">
+    auto& layout =
+        BuildLayout<AnimatedLayout>(kAnimatedRows, R"(<animated-layout title="L" component="Panel">
             <smartcomponent title="A"/><smartcomponent title="B"/>
             <smartcomponent title="C" time-ms="500" nb-step="10"/></animated-layout>)");
     // Placed at once while the description was initialised.
@@ -240,7 +265,8 @@ TEST_F(LayoutTest, AnimatedLayoutSlidesLinearlyAndShrinksItsContainerAtTheEnd)
         int mY;
         int mPanelHeight;
     };
-    const Step steps[] = {{0, 70, 120}, {125, 60, 120}, {250, 50, 120}, {500, 30, 120}, {501, 30, 80}};
+    const Step steps[] = {
+        {0, 70, 120}, {125, 60, 120}, {250, 50, 120}, {500, 30, 120}, {501, 30, 80}};
     int now = 0;
     for (const Step& step : steps)
     {

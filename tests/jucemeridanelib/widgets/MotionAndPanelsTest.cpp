@@ -62,12 +62,20 @@ TEST(EasingTest, CurvesByTable)
         float mAtHalf;
     };
     const Case cases[] = {
-        {"Linear", 0.25f, 0.5f},          {"InQuad", 0.0625f, 0.25f},     {"OutQuad", 0.4375f, 0.75f},
-        {"InOutQuad", 0.125f, 0.5f},      {"InCubic", 0.015625f, 0.125f}, {"OutCubic", 0.578125f, 0.875f},
-        {"InOutCubic", 0.0625f, 0.5f},    {"InQuart", 0.00390625f, 0.0625f},
-        {"OutQuart", 0.68359375f, 0.9375f}, {"InOutQuart", 0.03125f, 0.5f},
-        {"InQuint", 0.0009765625f, 0.03125f}, {"OutQuint", 0.76269531f, 0.96875f},
-        {"InOutQuint", 0.015625f, 0.5f},  {"Bouncy", 0.25f, 0.5f},
+        {"Linear", 0.25f, 0.5f},
+        {"InQuad", 0.0625f, 0.25f},
+        {"OutQuad", 0.4375f, 0.75f},
+        {"InOutQuad", 0.125f, 0.5f},
+        {"InCubic", 0.015625f, 0.125f},
+        {"OutCubic", 0.578125f, 0.875f},
+        {"InOutCubic", 0.0625f, 0.5f},
+        {"InQuart", 0.00390625f, 0.0625f},
+        {"OutQuart", 0.68359375f, 0.9375f},
+        {"InOutQuart", 0.03125f, 0.5f},
+        {"InQuint", 0.0009765625f, 0.03125f},
+        {"OutQuint", 0.76269531f, 0.96875f},
+        {"InOutQuint", 0.015625f, 0.5f},
+        {"Bouncy", 0.25f, 0.5f},
     };
     for (const Case& c : cases)
     {
@@ -140,8 +148,9 @@ TEST_F(MotionTest, AnimationErrors)
 TEST_F(MotionTest, MultiStepAnimatorPlaysStepsReversesAndJumps)
 {
     mModel.mParams[9] = FakeParameter("Jump", 0.0f, 0.0f);
-    ASSERT_TRUE(Build(Skin(R"(<smartcomponent title="Box" x="0" y="0" w="10" h="10"/>)", "",
-                           R"(<ms-component-animator title="M" param="9"><smartcomponent title="Box">
+    ASSERT_TRUE(
+        Build(Skin(R"(<smartcomponent title="Box" x="0" y="0" w="10" h="10"/>)", "",
+                   R"(<ms-component-animator title="M" param="9"><smartcomponent title="Box">
           <step time-ms="100" initial-pos-x="0" final-pos-x="0.5" initial-width="0.1" final-width="0.1"
                 initial-height="0.1" final-height="0.1"/>
           <step time-ms="100" initial-pos-x="0.5" initial-pos-y="0" final-pos-x="0.5" final-pos-y="0.5"
@@ -246,8 +255,9 @@ std::string StepButtons(const char* element, const char* extra)
 
 TEST_F(MotionTest, SweepingSetsEveryButtonToTheFirstOnesNewState)
 {
-    ASSERT_TRUE(Build(Skin(StepButtons("button", R"(istoggle="1" istrigonmousedown="1" bg-color="FF202020")"), "",
-                           R"(<click_and_drag_selector title="Sweep" parent-name="Row">
+    ASSERT_TRUE(Build(
+        Skin(StepButtons("button", R"(istoggle="1" istrigonmousedown="1" bg-color="FF202020")"), "",
+             R"(<click_and_drag_selector title="Sweep" parent-name="Row">
           <replace src="$I" from="0" to="5"/><children component="S$I"/></click_and_drag_selector>)")))
         << LogText();
     auto* first = Get<Lib::Button>("S0");
@@ -265,7 +275,8 @@ TEST_F(MotionTest, SweepingSetsEveryButtonToTheFirstOnesNewState)
     EXPECT_FALSE(Build(Skin(StepButtons("button", R"(istoggle="1")"), "",
                             R"(<click_and_drag_selector title="Sweep" parent-name="Row">
           <children component="S1"/></click_and_drag_selector>)")));
-    EXPECT_NE(BuildError().find("Button S1 should be trigonmousedown to be used on ClickAndDragSelector"),
+    EXPECT_NE(BuildError().find(
+                  "Button S1 should be trigonmousedown to be used on ClickAndDragSelector"),
               std::string::npos);
 }
 
@@ -341,7 +352,8 @@ TEST_F(MotionTest, ZoomKeepsItsLimitsAndTheButtonsScale)
     ASSERT_NE(zoom, nullptr);
     juce::Component* wave = zoom->GetAttachedComponent();
     ASSERT_NE(wave, nullptr);
-    EXPECT_EQ(wave->getParentComponent(), zoom->GetViewport().getViewedComponent()->getParentComponent());
+    EXPECT_EQ(wave->getParentComponent(),
+              zoom->GetViewport().getViewedComponent()->getParentComponent());
     Click(*Component("h_zoom_in"), {0.0f, 5.0f});
     EXPECT_EQ(wave->getWidth(), 220);
     Click(*Component("h_zoom_out"), {0.0f, 5.0f});
@@ -398,7 +410,8 @@ TEST_F(MotionTest, ColorSelectorWritesItsLinesIntoTheDesktopFolder)
         Lib::ColorSelector selector(nullptr);
         selector.SetColors({{juce::Colour(0xFFFF0000u), "MyColor"}, {juce::Colours::blue, "Two"}});
         // As the picker announces a choice.
-        selector.GetPicker().setCurrentColour(juce::Colour(0xFF00FF00u), juce::dontSendNotification);
+        selector.GetPicker().setCurrentColour(juce::Colour(0xFF00FF00u),
+                                              juce::dontSendNotification);
         selector.changeListenerCallback(&selector.GetPicker());
         std::ifstream file(std::string(desktop / "color.txt"));
         std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
