@@ -39,6 +39,8 @@ AboutPanel* AboutPanel::Create(XmlNode*, const std::string& name, DeclarativeUI:
 void AboutPanel::UpdateAfterChildrenLoading()
 {
     ATopLevelComponent::UpdateAfterChildrenLoading();
+    // A click anywhere on the panel, its texts included, reaches the panel and closes it.
+    setInterceptsMouseClicks(true, false);
     const ProductInfo info = BuildProductInfo();
     const std::array<std::pair<const char*, const std::string*>, 4> fields = {{
         {"_Version", &info.mVersion},

@@ -91,7 +91,8 @@ TEST_F(ProductSkinUtilityTest, SweepingTheMixerSourcesSetsThemAll)
     const int travel = buttons.back()->getBounds().getCentreX() - first.getBounds().getCentreX();
     ASSERT_NE(parent, nullptr);
     for (int dx = 4; dx <= travel; dx += 4)
-        first.mouseDrag(MouseEventAt(first, {down.x + static_cast<float>(dx), down.y}, kLeftButton, down));
+        first.mouseDrag(
+            MouseEventAt(first, {down.x + static_cast<float>(dx), down.y}, kLeftButton, down));
     first.mouseUp(MouseEventAt(first, {down.x + static_cast<float>(travel), down.y}, {}, down));
     for (std::size_t i = 0; i < buttons.size(); ++i)
         EXPECT_EQ(buttons[i]->GetToggleState(), !before) << names[i];
