@@ -1,8 +1,9 @@
 // The moving actions' costs. AnimatedLayoutTick: one timer tick of an animated layout sliding
 // 20 items (every item but the first moves when the first one grows), on a test clock that
 // advances 1 ms per tick; reported per tick. IdleSkin: the product's skin in a real window with
-// nothing moving for 5 s: the message thread's wake-ups per second (its voluntary context
-// switches) and the process's CPU time as % of one core; only the meters' timers should remain.
+// nothing moving for 5 s, beside an empty window of the same size: the message thread's
+// wake-ups per second (its voluntary context switches) and the process's CPU time as % of one
+// core; the skin's own share is the difference (only the meters' timers should remain).
 //
 // IdleSkin needs an X display: xvfb-run -a build/bin/widgets_bench --benchmark_filter=IdleSkin
 
@@ -107,7 +108,11 @@ void IdleSkin(benchmark::State& state)
     const std::map<std::string, ParamId> names = LoadProductParameters(model);
     SmartComponent root("Root");
     auto builder = std::make_unique<ProductSkinBuilder>(&root, model, names);
-    if (!builder->BuildUI(ProductSkinPath(), "", false))
+    // Range 0: an empty window of the same size, the baseline of the dispatch loop itself
+    // (JUCE's loop sleeps 1 ms between polls); range 1: the skin.
+    if (state.range(0) == 0)
+        root.setSize(1280, 936);
+    else if (!builder->BuildUI(ProductSkinPath(), "", false))
     {
         state.SkipWithError("the product skin did not build");
         return;
@@ -122,7 +127,8 @@ void IdleSkin(benchmark::State& state)
     {
         const long switches = VoluntarySwitches();
         const double cpuStart = ProcessCpuSeconds();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(static_cast<int>(kSeconds * 1000));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(
+            static_cast<int>(kSeconds * 1000));
         wakeUps = static_cast<double>(VoluntarySwitches() - switches) / kSeconds;
         cpu = (ProcessCpuSeconds() - cpuStart) / kSeconds * 100.0;
     }
@@ -131,6 +137,6 @@ void IdleSkin(benchmark::State& state)
     builder.reset();
     root.removeFromDesktop();
 }
-BENCHMARK(IdleSkin)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleSkin)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
