@@ -8,6 +8,7 @@
 #include "jucemeridanelib/widgets/DoubleSlider.h"
 #include "jucemeridanelib/widgets/EightPositionsKeyboard.h"
 #include "jucemeridanelib/widgets/Keyboard.h"
+#include "jucemeridanelib/widgets/LayoutElements.h"
 #include "jucemeridanelib/widgets/MessageElements.h"
 #include "jucemeridanelib/widgets/ParamTextDisplay.h"
 #include "jucemeridanelib/widgets/Ribbon.h"
@@ -73,6 +74,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("ribbon", Row<Ribbon>(false));
     builder.AddComponentElement("paramtext", Row<ParamTextDisplay>(false));
     builder.AddComponentElement("sclist", Row<SCList>(false));
+    AddLayoutElements(builder);
 }
 
 }  // namespace JuceMeridaneLib

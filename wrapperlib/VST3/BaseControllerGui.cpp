@@ -272,6 +272,8 @@ bool BaseController::BuildMainGui()
             Logger().Log(kLogDescription, CLog::kError, "[XML] File not found ", name);
     }
     builder.SetOptions(UIBuilder::kOptionStrictParamNames);
+    // The skin connects to the root view's slots ("OpenAbout", "OpenAudioSettings").
+    builder.SetViewComponent(mRootComponent.get());
     mMainGuiBuilt = builder.BuildUI(path, "", true);
 
     if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))

@@ -63,7 +63,16 @@ protected:
         mController->setComponentHandler(&mHandler);
         mController->connect(&mPeer);
         mRoot = std::make_unique<SmartComponent>("Root");
+        // The root stands for the editor's root view, whose slot the skin's product name uses.
+        SmartComponent* root = mRoot.get();
+        root->RegisterSlot<void()>("OpenAbout",
+                                   Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void, [root] {
+                                       if (SmartComponent* panel =
+                                               root->FindChildComponent("AboutPanel", true, -1))
+                                           panel->OpenComponent("");
+                                   });
         mBuilder = MakeBuilder(0);
+        mBuilder->SetViewComponent(root);
     }
 
     ~EditorBindingTest() override

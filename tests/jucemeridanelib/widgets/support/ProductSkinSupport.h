@@ -140,6 +140,14 @@ public:
                                  return selector;
                              },
                              false});
+        // The editor's root view: the product's name opens the about panel through its slot.
+        SetViewComponent(root);
+        root->RegisterSlot<void()>("OpenAbout",
+                                   Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void, [root] {
+                                       if (SmartComponent* panel =
+                                               root->FindChildComponent("AboutPanel", true, -1))
+                                           panel->OpenComponent("");
+                                   });
     }
 
     Meridane::JuceMeridaneLib::IParameterController* CreateParameterController(
