@@ -51,8 +51,7 @@ void EditableButton::SetDraggable(bool draggable, const std::string& description
 
 void EditableButton::SetInputRestrictions(int maxLength, const std::string& allowedCharacters)
 {
-    mTextEditor->GetEditor().setInputRestrictions(maxLength,
-                                                  Utf8ToJuceString(allowedCharacters));
+    mTextEditor->GetEditor().setInputRestrictions(maxLength, Utf8ToJuceString(allowedCharacters));
 }
 
 void EditableButton::ApplyLookToEditor()
@@ -164,8 +163,8 @@ void EditableButton::ShowHoverButtons(bool show)
 {
     if (mDeleteButton == nullptr && mEditButton == nullptr)
         return;
-    SetBackgroundColour(show ? GetHoverColour() : (GetToggleState() ? mBackgroundColourOn
-                                                                    : mBackgroundColourOff));
+    SetBackgroundColour(show ? GetHoverColour()
+                             : (GetToggleState() ? mBackgroundColourOn : mBackgroundColourOff));
     for (Button* button : {mDeleteButton, mEditButton})
         if (button != nullptr)
             button->setVisible(show);

@@ -69,7 +69,8 @@ public:
     void textEditorFocusLost(juce::TextEditor&) override;
 
 private:
-    void AttachHoverButton(std::unique_ptr<Button>& owned, Button*& slot, const std::string& suffix, juce::juce_wchar glyph);
+    void AttachHoverButton(std::unique_ptr<Button>& owned, Button*& slot, const std::string& suffix,
+                           juce::juce_wchar glyph);
     void ShowHoverButtons(bool show);
     void FinishEditing(bool takeText);
 

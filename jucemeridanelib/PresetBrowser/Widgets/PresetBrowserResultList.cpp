@@ -54,8 +54,7 @@ PresetBrowserResultList::PresetBrowserResultList(const std::string& name, Result
     RegisterSignal("ListChanged", DeclarativeUI::e_void_void, &mListChanged);
     RegisterSignal("ListDoubleClicked", DeclarativeUI::e_void_void, &mListDoubleClicked);
     RegisterSignal("StartDraggingPreset", DeclarativeUI::e_void_int, &mStartDraggingPreset);
-    RegisterSignal("StartDraggingPresetList", DeclarativeUI::e_void_int,
-                   &mStartDraggingPresetList);
+    RegisterSignal("StartDraggingPresetList", DeclarativeUI::e_void_int, &mStartDraggingPresetList);
     mClock = [] { return static_cast<juce::int64>(juce::Time::getMillisecondCounterHiRes()); };
     // No release before this one: the first click always counts.
     mLastClickTime = std::numeric_limits<juce::int64>::min() / 2;
@@ -174,8 +173,8 @@ void PresetBrowserResultList::ScrollToRow(int row, int border, int maximumStep)
     if (mScrollView == nullptr)
         return;
     const int y = IsValidRow(row) ? row * GetRowHeight() : 0;
-    mScrollView->autoScroll(-mScrollView->getViewPositionX(),
-                            y - mScrollView->getViewPositionY(), border, maximumStep);
+    mScrollView->autoScroll(-mScrollView->getViewPositionX(), y - mScrollView->getViewPositionY(),
+                            border, maximumStep);
 }
 
 void PresetBrowserResultList::SetHighlightedRow(int row)
@@ -332,8 +331,8 @@ void PresetBrowserResultList::PaintRow(juce::Graphics& g, int i, int h, int m, f
             g.setColour(mStyle.hoverText.withMultipliedAlpha(kHoverGlyphAlpha));
         // The glyph is wider than the zone at this height: left-aligned in a wider box, so that
         // JUCE does not drop it as text that does not fit.
-        g.drawText(Glyph(row.favorite ? kFavoriteGlyph : kNotFavoriteGlyph), iconX, i * h, 2 * h,
-                   h, juce::Justification::centredLeft, false);
+        g.drawText(Glyph(row.favorite ? kFavoriteGlyph : kNotFavoriteGlyph), iconX, i * h, 2 * h, h,
+                   juce::Justification::centredLeft, false);
     }
     if (IsUserPlaylist() && i == mHoverRow && !row.text1.empty())
     {

@@ -60,11 +60,11 @@ struct ResultRow
 // The list's look, read from the skin's constants.
 struct ResultListStyle
 {
-    juce::Colour text;          // BROWSER_GLOB_COLOR_1
-    juce::Colour hoverText;     // BROWSER_SPEC_COLOR_2
-    juce::Colour selectedText;  // BROWSER_GLOB_COLOR_6
-    juce::Colour background;    // BROWSER_GLOB_COLOR_3
-    juce::Colour hoverStripe;   // BROWSER_SPEC_COLOR_4
+    juce::Colour text;            // BROWSER_GLOB_COLOR_1
+    juce::Colour hoverText;       // BROWSER_SPEC_COLOR_2
+    juce::Colour selectedText;    // BROWSER_GLOB_COLOR_6
+    juce::Colour background;      // BROWSER_GLOB_COLOR_3
+    juce::Colour hoverStripe;     // BROWSER_SPEC_COLOR_4
     juce::Colour selectedStripe;  // BROWSER_SPEC_COLOR_3
     juce::Colour separator;       // BROWSER_GLOB_COLOR_2
     std::string fontName;
@@ -75,8 +75,7 @@ struct ResultListStyle
     static ResultListStyle Read(const DeclarativeUI::UIBuilderContext& context);
 };
 
-class PresetBrowserResultList : public DeclarativeUI::SmartComponent,
-                                public juce::DragAndDropTarget
+class PresetBrowserResultList : public DeclarativeUI::SmartComponent, public juce::DragAndDropTarget
 {
 public:
     static constexpr const char* kDragDescription = "ROW_PRESET_DRAG";

@@ -58,11 +58,16 @@ const char* PresetBrowserResultListHeader::ColumnTitle(int columnType)
 {
     switch (columnType)
     {
-    case kSortDesigner: return "DESIGNER";
-    case kSortFavorite: return "FAVORITE";
-    case kSortBank: return "BANK";
-    case kSortInstrument: return "INSTRUMENT";
-    default: return "TYPE";
+    case kSortDesigner:
+        return "DESIGNER";
+    case kSortFavorite:
+        return "FAVORITE";
+    case kSortBank:
+        return "BANK";
+    case kSortInstrument:
+        return "INSTRUMENT";
+    default:
+        return "TYPE";
     }
 }
 
@@ -155,8 +160,8 @@ void PresetBrowserResultListHeader::onSmartComponentClicked(SmartComponent* comp
     {
         DeclarativeUI::MenuDescription menu;
         for (const int type : {kSortType, kSortDesigner, kSortFavorite, kSortInstrument, kSortBank})
-            menu.mEntries.push_back(DeclarativeUI::MenuEntry::Item(type, ColumnTitle(type), true,
-                                                                   type == mColumnType));
+            menu.mEntries.push_back(
+                DeclarativeUI::MenuEntry::Item(type, ColumnTitle(type), true, type == mColumnType));
         const int chosen = DeclarativeUI::RunMenu(menu, mSelButton);
         if (chosen > 0 && chosen != mColumnType)
         {

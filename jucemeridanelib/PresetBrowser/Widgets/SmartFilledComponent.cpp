@@ -35,8 +35,9 @@ std::string Hex(juce::Colour colour)
 SmartFilledAttributes SmartFilledComponent::GetSmartFilledAttribute(
     const XmlNode* node, const DeclarativeUI::UIBuilderContext& context)
 {
-    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyle(
-        node->first_attribute("predefined-style"), context.mPredefinedStyles);
+    const XmlNode* style =
+        DeclarativeUI::UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                          context.mPredefinedStyles);
     const auto text = [&](const char* name, std::string& out) {
         if (const XmlAttribute* attribute = GetAttribute(name, node, style))
         {
@@ -82,8 +83,9 @@ SmartFilledAttributes SmartFilledComponent::GetSmartFilledAttribute(
     const bool hasColumn = text("filter-column", attributes.definition.filterColumn);
     const bool hasValue = text("filter-value", attributes.definition.filterValue);
     if (hasColumn != hasValue)
-        DUI_THROW_AT_FUNCTION("SmartFilledComponent: attribute filter-value is required if "
-                              "attribute filter-column is present (and vice-versa)");
+        DUI_THROW_AT_FUNCTION(
+            "SmartFilledComponent: attribute filter-value is required if "
+            "attribute filter-column is present (and vice-versa)");
     if (!text("display-name", attributes.definition.displayName))
         attributes.definition.displayName = attributes.definition.table;
     return attributes;
@@ -111,8 +113,9 @@ EditableSmartFilledComponent* EditableSmartFilledComponent::Create(
     if (const XmlAttribute* width = node->first_attribute("edit-width"))
         editWidth = DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*width),
                                                                builder.GetContext());
-    return new EditableSmartFilledComponent(
-        name, GetSmartFilledAttribute(node, builder.GetContext()), editWidth);
+    return new EditableSmartFilledComponent(name,
+                                            GetSmartFilledAttribute(node, builder.GetContext()),
+                                            editWidth);
 }
 
 SmartFilledComponent::SmartFilledComponent(const std::string& name,
@@ -124,8 +127,7 @@ SmartFilledComponent::SmartFilledComponent(const std::string& name,
       mExclusive(exclusive)
 {
     RegisterSignal("UpdateListenersColor", DeclarativeUI::e_void_string, &mUpdateListenersColor);
-    RegisterSlot<void(const std::string&)>("update-filled-component",
-                                           DeclarativeUI::e_void_string,
+    RegisterSlot<void(const std::string&)>("update-filled-component", DeclarativeUI::e_void_string,
                                            [this](const std::string&) { UpdateHeight(); });
     RegisterSlot<void(int)>("clear-selection", DeclarativeUI::e_void_int, [this](int value) {
         if (value != 0)
@@ -206,8 +208,7 @@ bool SmartFilledComponent::IsMatchingName(const std::string& name) const
 std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
 {
     std::vector<std::string> names = mModel.GetSelectedNames();
-    names.erase(std::remove(names.begin(), names.end(), EditableButton::kAddItemText),
-                names.end());
+    names.erase(std::remove(names.begin(), names.end(), EditableButton::kAddItemText), names.end());
     return names;
 }
 
@@ -267,8 +268,9 @@ void SmartFilledComponent::ToggleBrowseItem()
 
 std::unique_ptr<EditableButton> SmartFilledComponent::CreateItemButton(int index)
 {
-    auto button = std::make_unique<EditableButton>(
-        mAttributes.definition.table + " filters button " + std::to_string(index), false);
+    auto button = std::make_unique<EditableButton>(mAttributes.definition.table +
+                                                       " filters button " + std::to_string(index),
+                                                   false);
     ToggleAttributes colours;
     colours.mTextColourActive = mAttributes.textActive;
     colours.mTextColourHover = mAttributes.textHover;
@@ -357,8 +359,8 @@ void SmartFilledComponent::RefreshItem(int index)
         return;
     }
     const std::vector<std::string> selectedNames = mModel.GetSelectedNames();
-    bool selected = std::find(selectedNames.begin(), selectedNames.end(), name) !=
-                    selectedNames.end();
+    bool selected =
+        std::find(selectedNames.begin(), selectedNames.end(), name) != selectedNames.end();
     const bool matching = mModel.IsMatchingName(name);
     juce::Colour textColour = GetTextColour();
     juce::Colour background = mAttributes.itemBackground;
@@ -366,7 +368,8 @@ void SmartFilledComponent::RefreshItem(int index)
     bool visible = true;
     switch (mAttributes.notMatching)
     {
-    case NotMatchingMode::kShow: break;
+    case NotMatchingMode::kShow:
+        break;
     case NotMatchingMode::kObscure:
         if (!matching && !selected)
         {
@@ -374,7 +377,8 @@ void SmartFilledComponent::RefreshItem(int index)
             enabled = false;
         }
         if (index == mModel.GetBrowseIndex())
-            background = background.overlaidWith(juce::Colours::white.withAlpha(kCursorOverlayAlpha));
+            background =
+                background.overlaidWith(juce::Colours::white.withAlpha(kCursorOverlayAlpha));
         break;
     case NotMatchingMode::kHide:
         visible = matching;
@@ -545,9 +549,11 @@ void SmartFilledComponent::UpdateHeight()
     const int rows = mAttributes.elemByRow > 0 ? LayoutGrid(mAttributes.elemByRow) : LayoutFlow();
     const float padding = static_cast<float>(mAttributes.padding);
     const float height =
-        rows > 0 ? (static_cast<float>(rows) * (padding + static_cast<float>(mAttributes.itemHeight)) +
-                    padding) * mScale
-                 : (padding + 1.0f) * mScale;
+        rows > 0
+            ? (static_cast<float>(rows) * (padding + static_cast<float>(mAttributes.itemHeight)) +
+               padding) *
+                  mScale
+            : (padding + 1.0f) * mScale;
     setSize(getWidth(), static_cast<int>(height));
     mLayingOut = false;
 }

@@ -96,9 +96,8 @@ public:
     // Reads the attributes above; throws "Attribute (item-h) required not defined" and
     // "SmartFilledComponent: attribute filter-value is required if attribute filter-column is
     // present (and vice-versa)".
-    static SmartFilledAttributes GetSmartFilledAttribute(const XmlNode* node,
-                                                         const DeclarativeUI::UIBuilderContext&
-                                                             context);
+    static SmartFilledAttributes GetSmartFilledAttribute(
+        const XmlNode* node, const DeclarativeUI::UIBuilderContext& context);
     static SmartFilledComponent* Create(XmlNode* node, const std::string& name,
                                         DeclarativeUI::UIBuilder& builder);
 

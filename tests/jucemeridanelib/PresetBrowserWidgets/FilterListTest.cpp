@@ -66,12 +66,12 @@ void ClickItem(SmartFilledComponent& list, int index, juce::ModifierKeys mods = 
 {
     EditableButton& button = *list.GetItemButton(index);
     button.SetToggleState(!button.GetToggleState());
-    const juce::MouseEvent event = MouseAt(button, 2.0f, 2.0f).withNewPosition(juce::Point<float>(2.0f, 2.0f));
-    list.onSmartComponentClicked(&button,
-                                 juce::MouseEvent(event.source, event.position, mods, 0.0f, 0.0f,
-                                                  0.0f, 0.0f, 0.0f, &button, &button, event.eventTime,
-                                                  event.mouseDownPosition, event.mouseDownTime, 1,
-                                                  false));
+    const juce::MouseEvent event =
+        MouseAt(button, 2.0f, 2.0f).withNewPosition(juce::Point<float>(2.0f, 2.0f));
+    list.onSmartComponentClicked(&button, juce::MouseEvent(event.source, event.position, mods, 0.0f,
+                                                           0.0f, 0.0f, 0.0f, 0.0f, &button, &button,
+                                                           event.eventTime, event.mouseDownPosition,
+                                                           event.mouseDownTime, 1, false));
 }
 
 class FilterListTest : public BrowserWidgetTest
@@ -115,8 +115,8 @@ TEST_F(FilterListTest, ListsFilledByTheControllerFilterItsSearch)
     EXPECT_EQ(2u, characteristics.GetSelectedNames().size());
     controller.RefreshSearch();
     EXPECT_LE(controller.GetResults().size(), withOne);
-    EXPECT_FALSE(characteristics.GetFilterClause(controller.GetModel().GetDatabase(), " AND ")
-                     .IsEmpty());
+    EXPECT_FALSE(
+        characteristics.GetFilterClause(controller.GetModel().GetDatabase(), " AND ").IsEmpty());
 
     // A table that is no library name filters nothing and never reaches SQL.
     auto& bad = *Get<SmartFilledComponent>("Bad Filter");
@@ -163,8 +163,10 @@ TEST_F(FilterListTest, ClicksChooseOneOrManyAndTheAliasShowsItsText)
 {
     auto list = MakeList(Attributes(NotMatchingMode::kShow));
     std::vector<std::string> colours;
-    Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_string>(
-        *list, "UpdateListenersColor", [&](const std::string& colour) { colours.push_back(colour); });
+    Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_string>(*list, "UpdateListenersColor",
+                                                                    [&](const std::string& colour) {
+                                                                        colours.push_back(colour);
+                                                                    });
     list->SetItems({"Bass", "Keys", "Lead"}, true, true);
     EXPECT_TRUE(list->IsMultiple());
     const auto ctrl = juce::ModifierKeys(juce::ModifierKeys::ctrlModifier);
@@ -175,11 +177,8 @@ TEST_F(FilterListTest, ClicksChooseOneOrManyAndTheAliasShowsItsText)
         std::vector<std::string> selected;
     };
     const Step steps[] = {
-        {0, {}, {"Bass"}},
-        {1, {}, {"Keys"}},
-        {2, ctrl, {"Keys", "Lead"}},
-        {1, ctrl, {"Lead"}},
-        {2, {}, {}},
+        {0, {}, {"Bass"}},   {1, {}, {"Keys"}}, {2, ctrl, {"Keys", "Lead"}},
+        {1, ctrl, {"Lead"}}, {2, {}, {}},
     };
     for (const Step& step : steps)
     {
@@ -342,7 +341,8 @@ TEST_F(FilterListTest, SearchBarAnnouncesOnceAfterTypingPausesAndRefusesWhatItMa
     const auto deadline = lastKey + std::chrono::milliseconds(1000);
     while (announced == 0 && Clock::now() < deadline)
         Pump(5);
-    const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastKey);
+    const auto after =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastKey);
     EXPECT_EQ(1, announced);
     EXPECT_GE(after.count(), 240);
     EXPECT_LE(after.count(), 600);

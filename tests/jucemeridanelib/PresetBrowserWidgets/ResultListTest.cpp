@@ -116,8 +116,10 @@ TEST_F(ResultListTest, PaintsALibrarysResultsWithHeaderAndFooterAndScalesWithIts
     const juce::Rectangle<int> favorite(300 - 5 * h / 2, 0, h, h);
     for (size_t row = 0; row < 6; ++row)
     {
-        const int marks = CountPixels(image, favorite.withY(static_cast<int>(row) * h),
-                                      [&](juce::Colour c) { return !ColourNear(c, stripe(static_cast<int>(row)), 8); });
+        const int marks =
+            CountPixels(image, favorite.withY(static_cast<int>(row) * h), [&](juce::Colour c) {
+                return !ColourNear(c, stripe(static_cast<int>(row)), 8);
+            });
         if (rows[row].favorite || row == 3)
             EXPECT_GT(marks, 0) << row;
         else
@@ -165,12 +167,14 @@ TEST_F(ResultListTest, SkinErrorsNameTheMissingConstantOrButton)
     });
     std::string noFont = BrowserConstants();
     noFont.replace(noFont.find("BROWSER_FONT\""), 12, "OTHER_FONTXX");
-    EXPECT_FALSE(Build(Skin(R"(<presetbrowserresultlistfooter title="F" x="0" y="0" w="10" h="10"/>)", noFont)));
+    EXPECT_FALSE(Build(
+        Skin(R"(<presetbrowserresultlistfooter title="F" x="0" y="0" w="10" h="10"/>)", noFont)));
     EXPECT_NE(std::string::npos, BuildError().find("Color constant is missing : BROWSER_FONT"));
     TearDown();
     SetUp();
-    EXPECT_FALSE(Build(Skin(R"(<presetbrowserresultlistheader title="H" x="0" y="0" w="10" h="10"/>)",
-                            BrowserConstants())));
+    EXPECT_FALSE(
+        Build(Skin(R"(<presetbrowserresultlistheader title="H" x="0" y="0" w="10" h="10"/>)",
+                   BrowserConstants())));
     EXPECT_NE(std::string::npos,
               BuildError().find("PRL component is missing : PRL Header Sort Button 1"));
 }
@@ -241,7 +245,7 @@ TEST_F(ResultListTest, FavouriteAndCrossZonesLieAtTheirDistancesFromTheRightEdge
         const char* heard;
     };
     const Zone zones[] = {
-        {2 * h, false, "favorite:1:1"},      // the middle of the favourite zone
+        {2 * h, false, "favorite:1:1"},         // the middle of the favourite zone
         {5 * h / 2 + 2, false, "selection:1"},  // left of it: a plain click
         {h / 2, false, "selection:1"},          // the cross zone outside a user playlist
         {h / 2, true, "slot:1:-1"},             // the cross zone empties the slot
@@ -280,8 +284,10 @@ TEST_F(ResultListTest, DragsCarryTheSelectionAndReorderOnlyInsideAUserPlaylist)
     container.setSize(300, 200);
     container.addAndMakeVisible(*list);
     int started = -1;
-    Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int>(
-        *list, "StartDraggingPresetList", [&](int count) { started = count; });
+    Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int>(*list, "StartDraggingPresetList",
+                                                                 [&](int count) {
+                                                                     started = count;
+                                                                 });
     const int h = list->GetRowHeight();
     list->mouseDrag(MouseWith(*list, 51, 3 * h + 5, none, {50.0f, static_cast<float>(3 * h + 5)}));
     EXPECT_FALSE(list->IsDragging());
@@ -305,8 +311,7 @@ TEST_F(ResultListTest, DragsCarryTheSelectionAndReorderOnlyInsideAUserPlaylist)
     EXPECT_FALSE(list->isInterestedInDragSource(at(0))) << "a factory playlist";
     list->SetPlaylistDisplay(true, false);
     EXPECT_TRUE(list->isInterestedInDragSource(at(0)));
-    EXPECT_FALSE(list->isInterestedInDragSource(
-        Source("DRAG_PLAYLIST", list.get(), {50, 2})));
+    EXPECT_FALSE(list->isInterestedInDragSource(Source("DRAG_PLAYLIST", list.get(), {50, 2})));
 
     // Dropped on its own slot: restored.
     list->itemDragMove(at(4));

@@ -18,11 +18,11 @@
 
 namespace TarnixTest {
 
-inline constexpr juce::uint32 kText = 0xFFC0C0C0u;         // BROWSER_GLOB_COLOR_1
-inline constexpr juce::uint32 kHoverText = 0xFFFFFFFFu;    // BROWSER_SPEC_COLOR_2
-inline constexpr juce::uint32 kSelectedText = 0xFF101010u;  // BROWSER_GLOB_COLOR_6
-inline constexpr juce::uint32 kBackground = 0xFF303848u;    // BROWSER_GLOB_COLOR_3
-inline constexpr juce::uint32 kHoverStripe = 0xFF485870u;   // BROWSER_SPEC_COLOR_4
+inline constexpr juce::uint32 kText = 0xFFC0C0C0u;            // BROWSER_GLOB_COLOR_1
+inline constexpr juce::uint32 kHoverText = 0xFFFFFFFFu;       // BROWSER_SPEC_COLOR_2
+inline constexpr juce::uint32 kSelectedText = 0xFF101010u;    // BROWSER_GLOB_COLOR_6
+inline constexpr juce::uint32 kBackground = 0xFF303848u;      // BROWSER_GLOB_COLOR_3
+inline constexpr juce::uint32 kHoverStripe = 0xFF485870u;     // BROWSER_SPEC_COLOR_4
 inline constexpr juce::uint32 kSelectedStripe = 0xFF40A0E0u;  // BROWSER_SPEC_COLOR_3
 inline constexpr juce::uint32 kLines = 0xFF8090A0u;           // BROWSER_GLOB_COLOR_2
 
@@ -32,14 +32,19 @@ inline std::string BrowserConstants(const std::string& font = "texgyreadventor-r
 {
     const auto colour = [](const char* name, juce::uint32 value) {
         return std::string(R"(<string name=")") + name + R"(" value=")" +
-               juce::String::toHexString(static_cast<juce::int64>(value)).toUpperCase().toStdString() +
+               juce::String::toHexString(static_cast<juce::int64>(value))
+                   .toUpperCase()
+                   .toStdString() +
                R"("/>)";
     };
     return "<constants>" + colour("BROWSER_GLOB_COLOR_1", kText) +
-           colour("BROWSER_SPEC_COLOR_2", kHoverText) + colour("BROWSER_GLOB_COLOR_6", kSelectedText) +
-           colour("BROWSER_GLOB_COLOR_3", kBackground) + colour("BROWSER_SPEC_COLOR_4", kHoverStripe) +
-           colour("BROWSER_SPEC_COLOR_3", kSelectedStripe) + colour("BROWSER_GLOB_COLOR_2", kLines) +
-           R"(<string name="BROWSER_FONT" value=")" + font + R"("/>)" +
+           colour("BROWSER_SPEC_COLOR_2", kHoverText) +
+           colour("BROWSER_GLOB_COLOR_6", kSelectedText) +
+           colour("BROWSER_GLOB_COLOR_3", kBackground) +
+           colour("BROWSER_SPEC_COLOR_4", kHoverStripe) +
+           colour("BROWSER_SPEC_COLOR_3", kSelectedStripe) +
+           colour("BROWSER_GLOB_COLOR_2", kLines) + R"(<string name="BROWSER_FONT" value=")" +
+           font + R"("/>)" +
            R"(<double name="BROWSER_FONTSIZE_TEXT" value="12"/>)"
            R"(<double name="BROWSER_LINE_HEIGHT" value="20"/>)"
            R"(<double name="BROWSER_FONTSIZE_TITLE_1" value="11"/>)"
@@ -100,8 +105,8 @@ inline std::vector<Meridane::JuceMeridaneLib::ResultRow> MakeRows(int count)
 {
     std::vector<Meridane::JuceMeridaneLib::ResultRow> rows;
     for (int n = 0; n < count; ++n)
-        rows.push_back({"Preset " + std::to_string(n), "Type " + std::to_string(n % 3), false,
-                        n % 4 == 0});
+        rows.push_back(
+            {"Preset " + std::to_string(n), "Type " + std::to_string(n % 3), false, n % 4 == 0});
     return rows;
 }
 
