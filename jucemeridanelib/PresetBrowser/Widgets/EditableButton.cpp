@@ -1,5 +1,6 @@
 #include "jucemeridanelib/PresetBrowser/Widgets/EditableButton.h"
 
+#include "jucemeridanelib/PresetBrowser/Widgets/BrowserCallbacks.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/BrowserStyle.h"
 
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
@@ -145,18 +146,18 @@ void EditableButton::FinishEditing(bool takeText)
 void EditableButton::textEditorReturnKeyPressed(juce::TextEditor&)
 {
     mTakeTyped = true;
-    FinishEditing(true);
+    GuardCallback(GetComponentName(), "return", [this] { FinishEditing(true); });
 }
 
 void EditableButton::textEditorEscapeKeyPressed(juce::TextEditor&)
 {
     mTakeTyped = false;
-    FinishEditing(true);
+    GuardCallback(GetComponentName(), "escape", [this] { FinishEditing(true); });
 }
 
 void EditableButton::textEditorFocusLost(juce::TextEditor&)
 {
-    FinishEditing(false);
+    GuardCallback(GetComponentName(), "focus lost", [this] { FinishEditing(false); });
 }
 
 void EditableButton::ShowHoverButtons(bool show)

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/PresetBrowser/Widgets/PresetBrowserResultList.h"
 
+#include "jucemeridanelib/PresetBrowser/Widgets/BrowserCallbacks.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/BrowserStyle.h"
 
 #include "jucemeridanelib/Preset/InstrumentTable.h"
@@ -445,9 +446,11 @@ void PresetBrowserResultList::mouseDrag(const juce::MouseEvent& event)
     const juce::Image image = CreateDragImage();
     const juce::Point<int> offset(-event.getMouseDownX(), -image.getHeight() / 2);
     container->startDragging(kDragDescription, this, juce::ScaledImage(image), false, &offset);
-    mStartDraggingPresetList(static_cast<int>(mDraggedRows.size()));
-    if (mDraggedRows.size() == 1 && mDraggedRows.front() != 0)
-        mStartDraggingPreset(mRows[static_cast<size_t>(mDraggedRows.front())].isMulti ? 1 : 0);
+    GuardCallback(GetComponentName(), "drag start", [this] {
+        mStartDraggingPresetList(static_cast<int>(mDraggedRows.size()));
+        if (mDraggedRows.size() == 1 && mDraggedRows.front() != 0)
+            mStartDraggingPreset(mRows[static_cast<size_t>(mDraggedRows.front())].isMulti ? 1 : 0);
+    });
 }
 
 void PresetBrowserResultList::mouseUp(const juce::MouseEvent& event)
@@ -463,8 +466,8 @@ void PresetBrowserResultList::mouseUp(const juce::MouseEvent& event)
         mDoubleClickMs >= 0 ? mDoubleClickMs : juce::MouseEvent::getDoubleClickTimeout();
     if (now - mLastClickTime < doubleClickMs)
         return;
-    HandleClick(GetRowAt(event.y), event);
     mLastClickTime = now;
+    GuardCallback(GetComponentName(), "click", [&] { HandleClick(GetRowAt(event.y), event); });
 }
 
 void PresetBrowserResultList::HandleClick(int row, const juce::MouseEvent& event)
@@ -502,10 +505,17 @@ void PresetBrowserResultList::HandleClick(int row, const juce::MouseEvent& event
 void PresetBrowserResultList::mouseDoubleClick(const juce::MouseEvent& event)
 {
     SmartComponent::mouseDoubleClick(event);
-    mListDoubleClicked();
+    GuardCallback(GetComponentName(), "double click", [this] { mListDoubleClicked(); });
 }
 
 bool PresetBrowserResultList::keyPressed(const juce::KeyPress& key)
+{
+    bool used = false;
+    GuardCallback(GetComponentName(), "key", [&] { used = HandleKey(key); });
+    return used;
+}
+
+bool PresetBrowserResultList::HandleKey(const juce::KeyPress& key)
 {
     const int count = GetRowCount();
     const int h = GetRowHeight();
@@ -581,6 +591,11 @@ void PresetBrowserResultList::RestoreSavedRow()
 }
 
 void PresetBrowserResultList::itemDropped(const SourceDetails& details)
+{
+    GuardCallback(GetComponentName(), "drop", [&] { DropRow(details); });
+}
+
+void PresetBrowserResultList::DropRow(const SourceDetails& details)
 {
     const int target = GetRowAt(details.localPosition.y);
     const int dragged = mDraggedRows.empty() ? -1 : mDraggedRows.front();

@@ -32,6 +32,8 @@
 // Painting, timers and notifications never throw into JUCE's message loop: out-of-range rows
 // are ignored. Message thread only.
 
+#include "jucemeridanelib/PresetBrowser/Widgets/BrowserCallbacks.h"
+
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 
 #include "basictools/xml/XmlTools.h"
@@ -78,7 +80,7 @@ struct ResultListStyle
 class PresetBrowserResultList : public DeclarativeUI::SmartComponent, public juce::DragAndDropTarget
 {
 public:
-    static constexpr const char* kDragDescription = "ROW_PRESET_DRAG";
+    static constexpr const char* kDragDescription = kResultRowsDragDescription;
     static constexpr const char* kElement = "presetbrowserresultlist";
 
     class IListener
@@ -166,6 +168,8 @@ private:
     void UpdateHeight();
     void PaintRow(juce::Graphics& g, int row, int h, int m, float fontHeight);
     void HandleClick(int row, const juce::MouseEvent& event);
+    bool HandleKey(const juce::KeyPress& key);
+    void DropRow(const SourceDetails& details);
     void RestoreSavedRow();
 
     ResultListStyle mStyle;

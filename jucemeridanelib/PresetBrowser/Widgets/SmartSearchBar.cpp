@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
 
+#include "jucemeridanelib/PresetBrowser/Widgets/BrowserCallbacks.h"
+
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 
@@ -71,10 +73,12 @@ void SmartSearchBar::timerCallback()
     }
     // What was typed is the search: commit it (announcing when it changed), else announce the
     // unchanged text once more.
-    const std::string before = GetCommittedText();
-    CommitEditorText();
-    if (GetCommittedText() == before)
-        mSearchChanged();
+    GuardCallback(GetComponentName(), "search", [this] {
+        const std::string before = GetCommittedText();
+        CommitEditorText();
+        if (GetCommittedText() == before)
+            mSearchChanged();
+    });
 }
 
 }  // namespace JuceMeridaneLib

@@ -231,6 +231,23 @@ TEST_F(ResultListTest, ClicksAndKeysSelectAsATableSays)
     EXPECT_EQ("Preset 3", list->GetRows()[3].text1);
     // Arrows without a selection are not used.
     EXPECT_FALSE(list->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+
+    // What a listener throws is logged and goes no further than the list's callbacks.
+    struct Throwing : PresetBrowserResultList::IListener
+    {
+        void OnPlaylistSlotChanged(int, int) override {}
+        void OnSelectionChanged(const std::vector<int>&) override
+        {
+            throw std::runtime_error("listener failed");
+        }
+        void OnFavoriteToggled(int, const ResultRow&) override {}
+    } throwing;
+    list->AddListener(&throwing);
+    EXPECT_NO_THROW(Click(*list, 50, rowY(2)));
+    EXPECT_NO_THROW(list->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(std::vector<int>{3}, list->GetSelection());
+    EXPECT_TRUE(Logged("PRL Body key: listener failed"));
+    list->RemoveListener(&throwing);
 }
 
 TEST_F(ResultListTest, FavouriteAndCrossZonesLieAtTheirDistancesFromTheRightEdge)
