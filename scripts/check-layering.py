@@ -67,6 +67,13 @@ RULES = {
                                       "jucemeridanelib/PresetBrowser",
                                       "jucemeridanelib/PresetManager",
                                       "jucemeridanelib/declarativeui", "jucemeridanelib/widgets"],
+    # The preset browser's widgets: the standard widgets over the browser's logic.
+    "jucemeridanelib/PresetBrowser/Widgets": ["basictools", "jucemeridanelib/Midi",
+                                              "jucemeridanelib/Preset",
+                                              "jucemeridanelib/PresetBrowser",
+                                              "jucemeridanelib/PresetManager",
+                                              "jucemeridanelib/declarativeui",
+                                              "jucemeridanelib/widgets"],
     "standalonevst3": _TOP,
     # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
     # only the foundation and the SDK helpers.
