@@ -7,6 +7,7 @@
 
 #include "basictools/LogTestSupport.h"
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "jucemeridanelib/PresetBrowser/Database/Database.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -16,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -129,6 +132,74 @@ protected:
         return folder.Path();
     }
 
+    // The one factory preset whose values the processor holds; empty when none or several.
+    std::string FactoryPresetInProcessor()
+    {
+        const std::map<std::string, float> values = StateValues();
+        std::string found;
+        int matches = 0;
+        const std::filesystem::path factory =
+            std::filesystem::path(mData.Path()) / "Meridane/Presets/Tarnix V3/Factory";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(factory))
+        {
+            Meridane::JuceMeridaneLib::PresetData preset;
+            if (!entry.is_regular_file() ||
+                !Meridane::JuceMeridaneLib::PresetData::ReadPresetFile(entry.path().string(),
+                                                                       preset, false) ||
+                preset.values.empty())
+                continue;
+            bool same = true;
+            for (const auto& [name, value] : preset.values)
+            {
+                const auto held = values.find(name);
+                same = same && (held == values.end() || std::fabs(held->second - value) < 1e-5f);
+            }
+            if (same)
+            {
+                found = preset.id.name;
+                ++matches;
+            }
+        }
+        return matches == 1 ? found : std::string();
+    }
+
+    // True once the preset library holds `count` presets and no update runs.
+    bool LibraryIndexed(int count)
+    {
+        Meridane::JuceMeridaneLib::Database database(mData.Path() + "/Meridane/Presets/db.db3",
+                                                     1000);
+        std::string updating;
+        std::string presets;
+        database.ExecuteForValue("SELECT value FROM Status WHERE name = 'DBUpdate'", updating);
+        database.ExecuteForValue("SELECT COUNT(*) FROM Preset_Id", presets);
+        return updating == "0" && presets == std::to_string(count);
+    }
+
+    // Clicks at a point of the editor (1x skin coordinates) as a person does.
+    void Click(EditorWindow& window, int x, int y)
+    {
+        int screenX = 0;
+        int screenY = 0;
+        ASSERT_TRUE(window.WindowToScreen(x, y, screenX, screenY));
+        std::ostringstream click;
+        click << "xdotool mousemove " << screenX << ' ' << screenY << " sleep 0.1 click 1";
+        ASSERT_TRUE(window.RunTool(click.str()));
+    }
+
+    // Runs the host: forwards the controller's edits to the processor until `done`.
+    bool ServeUntil(EditorWindow& window, std::size_t editsFrom, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            window.RunLoop().RunFor(std::chrono::milliseconds(50));
+            ForwardEdits(editsFrom);
+        }
+        return true;
+    }
+
     TempFolder mData;
     ScopedEnv mDataEnv{"TARNIX_DATA_DIR", DataFolderAtSize1x(mData)};
 };
@@ -208,6 +279,75 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     view = nullptr;
     Stop();
     EXPECT_EQ(xErrors, EditorWindow::GetXErrorCount());
+}
+
+// The top bar's preset loader: its next and previous buttons, and a pick in its menu, load the
+// preset into the processor.
+TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
+{
+    Start(48000.0, 256);
+    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
+    ASSERT_TRUE(view);
+    EditorWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(view, error)) << error;
+    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    // The factory pack's 57 presets are in the library.
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    ASSERT_EQ("Init", FactoryPresetInProcessor());
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-loader.png")));
+
+    // "PresetNext" (95, 1.5 grid units of 8 pixels, 3 wide) loads the next preset.
+    std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, 95 * 8 + 12, 12 + 12);
+    std::string next;
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        next = FactoryPresetInProcessor();
+        return !next.empty() && next != "Init";
+    })) << "the next preset did not reach the processor";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-next.png")));
+
+    // "PresetPrevious" (50 grid units) steps back to Init.
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, 50 * 8 + 12, 12 + 12);
+    EXPECT_TRUE(ServeUntil(window, edits, [&] { return FactoryPresetInProcessor() == "Init"; }));
+
+    // A pick in the loader's menu: "ALL PACKS", its last type, that type's last preset. The
+    // menus are the windows that show after the click, each sub-menu right of its parent.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(74 * 8, 12 + 12, x, y));
+    std::ostringstream pick;
+    pick << "shown() { xdotool search --onlyvisible --name ''; }; "
+            "menus() { for id in $(shown); do case \" $seen \" in *\" $id \"*) ;; *) "
+            "eval $(xdotool getwindowgeometry --shell $id); echo $X $Y $WIDTH $HEIGHT;; "
+            "esac; done | sort -n; }; "
+            // Until `$1` menus show (5 s at most), then a moment: a menu ignores clicks in its
+            // first moments. A menu that did not show closes by a click outside.
+            "waitmenus() { for i in $(seq 50); do test $(menus | wc -l) -ge $1 && break; "
+            "sleep 0.1; done; sleep 0.5; test $(menus | wc -l) -ge $1 || "
+            "{ xdotool mousemove 1 1 click 1 sleep 0.3 click 1; exit 1; }; }; "
+            "seen=$(shown | tr '\\n' ' '); "
+         << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "set -- $(menus | head -1); xdotool mousemove $(($1 + $3 / 2)) $(($2 + 14)); "
+            "waitmenus 2; set -- $(menus | tail -1); "
+            "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 - 10)) sleep 0.2 "
+            "mousemove $(($1 + $3 / 2 + 1)) $(($2 + $4 - 10)) click 1; "
+            "waitmenus 3; set -- $(menus | tail -1); "
+            "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 - 10)) sleep 0.2 "
+            "mousemove $(($1 + $3 / 2 + 1)) $(($2 + $4 - 10)) click 1";
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)));
+    std::string picked;
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        picked = FactoryPresetInProcessor();
+        return !picked.empty() && picked != "Init";
+    })) << "the picked preset did not reach the processor";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-picked.png")));
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
 }
 
 }  // namespace

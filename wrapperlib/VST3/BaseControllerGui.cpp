@@ -243,6 +243,7 @@ bool BaseController::BuildMainGui()
         builder.reset();
     mSlotGuiNames.clear();
     mRootComponent = std::make_unique<JucedViewComp>(JucedViewComp::kName, this);
+    mRootComponent->GetPresetLoading().SetPresetManager(&GetStatePresetManager());
     mGuiBuilders[0] = MakeGuiBuilder(0, mRootComponent.get());
     UIBuilder& builder = *mGuiBuilders[0];
     if (mNKSHostNotifier != nullptr && mNKSHostNotifier->HostSupportsNKS())
@@ -259,7 +260,10 @@ bool BaseController::BuildMainGui()
             Logger().Log(kLogDescription, CLog::kError, "[XML] File not found ", name);
     }
     builder.SetOptions(UIBuilder::kOptionStrictParamNames);
+    // The description reaches the root's slots as "View Component", as the slot GUIs' do.
+    builder.SetViewComponent(mRootComponent.get());
     mMainGuiBuilt = builder.BuildUI(path, "", true);
+    mRootComponent->GetPresetLoading().ShowCurrentPreset();
 
     if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
     {
