@@ -132,6 +132,25 @@ protected:
         return folder.Path();
     }
 
+    // Shell functions of a person's scripted clicks in pop-up menus (xdotool): `menus` lists
+    // "x y width height" of the windows shown since the script began, left to right (a
+    // sub-menu opens right of its parent); `waitmenus n` waits until n show (5 s at most), then
+    // a moment, as a menu ignores clicks in its first moments; when they do not show it clicks
+    // outside, which closes any menu, and fails.
+    static constexpr const char* kMenuTools =
+        "shown() { xdotool search --onlyvisible --name ''; }; "
+        "menus() { for id in $(shown); do case \" $seen \" in *\" $id \"*) ;; *) "
+        "eval $(xdotool getwindowgeometry --shell $id); echo $X $Y $WIDTH $HEIGHT;; "
+        "esac; done | sort -n; }; "
+        "waitmenus() { for i in $(seq 50); do test $(menus | wc -l) -ge $1 && break; "
+        "sleep 0.1; done; sleep 0.5; test $(menus | wc -l) -ge $1 || "
+        "{ xdotool mousemove 1 1 click 1 sleep 0.3 click 1; exit 1; }; }; "
+        "seen=$(shown | tr '\\n' ' '); ";
+    // Clicks the last item of the menu set as "$1 $2 $3 $4" (x y width height).
+    static constexpr const char* kClickLastItem =
+        "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 - 10)) sleep 0.2 "
+        "mousemove $(($1 + $3 / 2 + 1)) $(($2 + $4 - 10)) click 1; ";
+
     // The one factory preset whose values the processor holds; empty when none or several.
     std::string FactoryPresetInProcessor()
     {
@@ -318,24 +337,10 @@ TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
     int y = 0;
     ASSERT_TRUE(window.WindowToScreen(74 * 8, 12 + 12, x, y));
     std::ostringstream pick;
-    pick << "shown() { xdotool search --onlyvisible --name ''; }; "
-            "menus() { for id in $(shown); do case \" $seen \" in *\" $id \"*) ;; *) "
-            "eval $(xdotool getwindowgeometry --shell $id); echo $X $Y $WIDTH $HEIGHT;; "
-            "esac; done | sort -n; }; "
-            // Until `$1` menus show (5 s at most), then a moment: a menu ignores clicks in its
-            // first moments. A menu that did not show closes by a click outside.
-            "waitmenus() { for i in $(seq 50); do test $(menus | wc -l) -ge $1 && break; "
-            "sleep 0.1; done; sleep 0.5; test $(menus | wc -l) -ge $1 || "
-            "{ xdotool mousemove 1 1 click 1 sleep 0.3 click 1; exit 1; }; }; "
-            "seen=$(shown | tr '\\n' ' '); "
-         << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
          << "set -- $(menus | head -1); xdotool mousemove $(($1 + $3 / 2)) $(($2 + 14)); "
             "waitmenus 2; set -- $(menus | tail -1); "
-            "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 - 10)) sleep 0.2 "
-            "mousemove $(($1 + $3 / 2 + 1)) $(($2 + $4 - 10)) click 1; "
-            "waitmenus 3; set -- $(menus | tail -1); "
-            "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 - 10)) sleep 0.2 "
-            "mousemove $(($1 + $3 / 2 + 1)) $(($2 + $4 - 10)) click 1";
+         << kClickLastItem << "waitmenus 3; set -- $(menus | tail -1); " << kClickLastItem;
     edits = mPlugin.GetComponentHandler().Edits().size();
     ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)));
     std::string picked;
@@ -344,6 +349,42 @@ TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
         return !picked.empty() && picked != "Init";
     })) << "the picked preset did not reach the processor";
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-picked.png")));
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// The Osc 1 wave is a combo box: a person opens its menu and picks the last wave, and the
+// processor plays it.
+TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
+{
+    ParamID wave = 0;
+    ASSERT_TRUE(FindParameter("Wave Osc1", wave));
+    Start(48000.0, 256);
+    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
+    ASSERT_TRUE(view);
+    EditorWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(view, error)) << error;
+    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    ASSERT_LT(StateValues().at("WAVE_OSC1"), 1.0f);
+
+    // The combo: 19 grid units into the oscillators section (at 8, 56), 9 down, 72 x 18.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(8 + 19 * 8 + 36, 56 + 9 * 8 + 9, x, y));
+    const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    // The menu is the window that shows after the click; the last wave lies along its bottom.
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "set -- $(menus | tail -1); " << kClickLastItem;
+    ASSERT_TRUE(window.RunTool(pick.str()));
+    EXPECT_TRUE(ServeUntil(window, edits, [&] { return StateValues().at("WAVE_OSC1") == 1.0f; }))
+        << StateValues().at("WAVE_OSC1");
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-osc1-wave-picked.png")));
+    EXPECT_NEAR(1.0, mPlugin.GetController()->getParamNormalized(wave), 1e-6);
 
     EXPECT_EQ(kResultOk, window.Close());
     view = nullptr;

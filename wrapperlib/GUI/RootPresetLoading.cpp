@@ -51,8 +51,8 @@ JuceMeridaneLib::PresetDataId LibraryIdentity(PresetLoaderComponent& loader,
     }
     catch (const std::exception& error)
     {
-        Logger().Log(kLogGui, CLog::kInfo, "No preset menu for ", loader.GetComponentName(),
-                     ": ", error.what());
+        Logger().Log(kLogGui, CLog::kInfo, "No preset menu for ", loader.GetComponentName(), ": ",
+                     error.what());
         return id;
     }
     for (const JuceMeridaneLib::PresetDataId& entry : menu.GetCache())
@@ -65,9 +65,11 @@ JuceMeridaneLib::PresetDataId LibraryIdentity(PresetLoaderComponent& loader,
 
 RootPresetLoading::RootPresetLoading(SmartComponent& root) : mRoot(root)
 {
-    mRoot.RegisterSlot<void(const std::string&)>(
-        kSlotLoadLoaderPreset, JuceMeridaneLib::DeclarativeUI::e_void_string,
-        [this](const std::string& loaderName) { LoadLoaderPreset(loaderName); });
+    mRoot.RegisterSlot<void(const std::string&)>(kSlotLoadLoaderPreset,
+                                                 JuceMeridaneLib::DeclarativeUI::e_void_string,
+                                                 [this](const std::string& loaderName) {
+                                                     LoadLoaderPreset(loaderName);
+                                                 });
 }
 
 RootPresetLoading::~RootPresetLoading()
@@ -110,11 +112,11 @@ bool RootPresetLoading::LoadLoaderPreset(const std::string& loaderName)
     {
         PresetData preset;
         if (!mManager->ReadPresetFromDatabase(id, preset))
-            Logger().Log(kLogPreset, CLog::kError, "The preset ", id.ToString(),
-                         " picked in ", loaderName, " is not in the preset library");
+            Logger().Log(kLogPreset, CLog::kError, "The preset ", id.ToString(), " picked in ",
+                         loaderName, " is not in the preset library");
         else if (!mManager->Load(preset, 0))
-            Logger().Log(kLogPreset, CLog::kError, "The preset ", id.ToString(),
-                         " picked in ", loaderName, " could not be loaded");
+            Logger().Log(kLogPreset, CLog::kError, "The preset ", id.ToString(), " picked in ",
+                         loaderName, " could not be loaded");
         else
             loaded = true;
     }

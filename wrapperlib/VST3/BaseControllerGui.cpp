@@ -260,8 +260,6 @@ bool BaseController::BuildMainGui()
             Logger().Log(kLogDescription, CLog::kError, "[XML] File not found ", name);
     }
     builder.SetOptions(UIBuilder::kOptionStrictParamNames);
-    // The description reaches the root's slots as "View Component", as the slot GUIs' do.
-    builder.SetViewComponent(mRootComponent.get());
     mMainGuiBuilt = builder.BuildUI(path, "", true);
     mRootComponent->GetPresetLoading().ShowCurrentPreset();
 

@@ -118,6 +118,15 @@ inline std::map<std::string, ParamId> LoadProductParameters(FakeParameterModel& 
     return names;
 }
 
+// The slot of the editor's root that the skin's preset loader is connected to; here it loads
+// nothing.
+inline void StandInForTheEditorsRoot(Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent& root)
+{
+    root.RegisterSlot<void(const std::string&)>(
+        "LoadLoaderPreset", Meridane::JuceMeridaneLib::DeclarativeUI::e_void_string,
+        [](const std::string&) {});
+}
+
 // A builder of the product skin over the fake model: strict names, the standard widgets, and a
 // plain stand-in for the controller's own "param-selector" element.
 class ProductSkinBuilder : public Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder
@@ -130,6 +139,7 @@ public:
         : UIBuilder(nullptr, nullptr, root, 0), mModel(model), mNames(std::move(names))
     {
         SetOptions(kOptionStrictParamNames);
+        StandInForTheEditorsRoot(*root);
         Meridane::JuceMeridaneLib::AddStandardWidgetElements(*this);
         Meridane::JuceMeridaneLib::AddPresetWidgetElements(*this);
         AddComponentElement("param-selector",
