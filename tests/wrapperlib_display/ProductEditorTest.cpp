@@ -151,6 +151,17 @@ protected:
         "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 - 10)) sleep 0.2 "
         "mousemove $(($1 + $3 / 2 + 1)) $(($2 + $4 - 10)) click 1; ";
 
+    // Starts processing and opens the editor in `window` (kept in `view`).
+    void OpenEditor(EditorWindow& window, IPtr<IPlugView>& view)
+    {
+        Start(48000.0, 256);
+        view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
+        ASSERT_TRUE(view);
+        std::string error;
+        ASSERT_TRUE(window.Open(view, error)) << error;
+        ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    }
+
     // The one factory preset whose values the processor holds; empty when none or several.
     std::string FactoryPresetInProcessor()
     {
@@ -304,13 +315,11 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
 // preset into the processor.
 TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
 {
-    Start(48000.0, 256);
-    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
-    ASSERT_TRUE(view);
+    IPtr<IPlugView> view;
     EditorWindow window;
-    std::string error;
-    ASSERT_TRUE(window.Open(view, error)) << error;
-    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    OpenEditor(window, view);
+    if (HasFatalFailure())
+        return;
     // The factory pack's 57 presets are in the library.
     ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
     ASSERT_EQ("Init", FactoryPresetInProcessor());
@@ -361,13 +370,11 @@ TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
 {
     ParamID wave = 0;
     ASSERT_TRUE(FindParameter("Wave Osc1", wave));
-    Start(48000.0, 256);
-    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
-    ASSERT_TRUE(view);
+    IPtr<IPlugView> view;
     EditorWindow window;
-    std::string error;
-    ASSERT_TRUE(window.Open(view, error)) << error;
-    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    OpenEditor(window, view);
+    if (HasFatalFailure())
+        return;
     window.RunLoop().RunFor(std::chrono::milliseconds(200));
     ASSERT_LT(StateValues().at("WAVE_OSC1"), 1.0f);
 
