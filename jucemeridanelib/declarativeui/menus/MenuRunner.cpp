@@ -34,6 +34,11 @@ void AddEntries(juce::PopupMenu& menu, const std::vector<MenuEntry>& entries)
         case MenuEntry::Kind::kHeader:
             menu.addSectionHeader(text);
             break;
+        case MenuEntry::Kind::kCustom:
+            if (entry.mComponent != nullptr)
+                menu.addCustomItem(entry.mId, *entry.mComponent, entry.mIdealWidth,
+                                   entry.mIdealHeight, true, nullptr, text);
+            break;
         }
     }
 }
@@ -67,6 +72,17 @@ MenuEntry MenuEntry::Separator()
     return entry;
 }
 
+MenuEntry MenuEntry::Custom(int id, std::string text, juce::Component* component, int idealWidth,
+                            int idealHeight, bool ticked)
+{
+    MenuEntry entry = Item(id, std::move(text), true, ticked);
+    entry.mKind = Kind::kCustom;
+    entry.mComponent = component;
+    entry.mIdealWidth = idealWidth;
+    entry.mIdealHeight = idealHeight;
+    return entry;
+}
+
 MenuEntry MenuEntry::Header(std::string text)
 {
     MenuEntry entry;
@@ -91,6 +107,8 @@ int JuceMenuRunner::Run(const MenuDescription& menu, juce::Component* target)
         popup.setLookAndFeel(&target->getLookAndFeel());
         options = options.withTargetComponent(target);
     }
+    if (menu.mStandardItemHeight > 0)
+        options = options.withStandardItemHeight(menu.mStandardItemHeight).withMaximumNumColumns(1);
     return popup.showMenu(options);
 }
 

@@ -42,6 +42,9 @@ struct MenuEntry
         kSubMenu,
         kSeparator,
         kHeader,
+        // An item shown by a component of the caller's (not owned; it must outlive the menu),
+        // at its ideal size; a click on it chooses the item.
+        kCustom,
     };
 
     static MenuEntry Item(int id, std::string text, bool enabled = true, bool ticked = false);
@@ -49,6 +52,9 @@ struct MenuEntry
     static MenuEntry Separator();
     // A section title: not an item, never chosen.
     static MenuEntry Header(std::string text);
+    // `ticked` marks the current item (the component shows it its own way).
+    static MenuEntry Custom(int id, std::string text, juce::Component* component, int idealWidth,
+                            int idealHeight, bool ticked = false);
 
     Kind mKind = Kind::kItem;
     int mId = 0;
@@ -56,11 +62,16 @@ struct MenuEntry
     bool mEnabled = true;
     bool mTicked = false;
     std::vector<MenuEntry> mEntries;
+    juce::Component* mComponent = nullptr;
+    int mIdealWidth = 0;
+    int mIdealHeight = 0;
 };
 
 struct MenuDescription
 {
     std::vector<MenuEntry> mEntries;
+    // Above 0: the height of a standard item, in one column.
+    int mStandardItemHeight = 0;
 };
 
 // A modal dialog as a runner sees it.
