@@ -48,8 +48,7 @@ MeridaneToolbarMidiConfig::~MeridaneToolbarMidiConfig()
         mMidiMenuButton->RemoveListener(this);
 }
 
-MeridaneToolbarMidiConfig* MeridaneToolbarMidiConfig::Create(XmlNode* node,
-                                                             const std::string& name,
+MeridaneToolbarMidiConfig* MeridaneToolbarMidiConfig::Create(XmlNode* node, const std::string& name,
                                                              DeclarativeUI::UIBuilder& builder)
 {
     IMidiAssignmentManager* manager = builder.GetMidiAssignmentManager();
@@ -57,17 +56,17 @@ MeridaneToolbarMidiConfig* MeridaneToolbarMidiConfig::Create(XmlNode* node,
         THROW_CEXCEPTION("toolbar_midiconfig needs the MIDI assignment manager");
     std::string extension;
     if (const XmlAttribute* attribute = node->first_attribute("extension"))
-        extension = DeclarativeUI::ReplaceStringConstants(
-            AttributeValue(*attribute), builder.GetContext().mStringConstants);
-    return new MeridaneToolbarMidiConfig(
-        name, *manager, extension, builder.GetContext().mParamControllerGenerator,
-        static_cast<ParamId>(manager->GetMidiAssignmentChangedParamId()));
+        extension = DeclarativeUI::ReplaceStringConstants(AttributeValue(*attribute),
+                                                          builder.GetContext().mStringConstants);
+    return new MeridaneToolbarMidiConfig(name, *manager, extension,
+                                         builder.GetContext().mParamControllerGenerator,
+                                         static_cast<ParamId>(
+                                             manager->GetMidiAssignmentChangedParamId()));
 }
 
 void MeridaneToolbarMidiConfig::UpdateAfterChildrenLoading()
 {
-    mAssignOnButton =
-        dynamic_cast<ButtonControlled*>(FindChildComponent(kAssignOnName, true, -1));
+    mAssignOnButton = dynamic_cast<ButtonControlled*>(FindChildComponent(kAssignOnName, true, -1));
     if (mMidiMenuButton != nullptr)
         mMidiMenuButton->RemoveListener(this);
     mMidiMenuButton = dynamic_cast<Button*>(FindChildComponent(kMidiMenuName, true, -1));
@@ -114,9 +113,8 @@ MenuDescription MeridaneToolbarMidiConfig::BuildMenu() const
     const std::vector<std::string> names = mMidiAssignMgr.GetConfigNames();
     const std::string& current = mMidiAssignMgr.GetCurrentConfigName();
     for (std::size_t i = 0; i < names.size(); ++i)
-        menu.mEntries.push_back(
-            MenuEntry::Item(kFirstConfigId + static_cast<int>(i), names[i], true,
-                            names[i] == current));
+        menu.mEntries.push_back(MenuEntry::Item(kFirstConfigId + static_cast<int>(i), names[i],
+                                                true, names[i] == current));
     return menu;
 }
 
@@ -238,8 +236,9 @@ void MeridaneToolbarMidiConfig::ExportFlow()
 {
     DeclarativeUI::FileChooserRequest request;
     request.mTitle = "Export MIDI Configuration";
-    request.mInitialFolder =
-        juce::File::getSpecialLocation(juce::File::userHomeDirectory).getFullPathName().toStdString();
+    request.mInitialFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                                 .getFullPathName()
+                                 .toStdString();
     request.mPatterns = FilePattern();
     request.mForSaving = true;
     const std::optional<std::string> path = DeclarativeUI::ChooseFile(request);

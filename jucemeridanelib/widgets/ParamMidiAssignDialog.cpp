@@ -39,9 +39,9 @@ void SetLabelText(juce::Label& label, const std::string& text)
 
 }  // namespace
 
-ParamMidiAssignDialog::ParamMidiAssignDialog(IMidiAssignmentManager* manager,
-                                             DeclarativeUI::IParameterControllerGenerator* generator,
-                                             const std::vector<ParamId>& ids)
+ParamMidiAssignDialog::ParamMidiAssignDialog(
+    IMidiAssignmentManager* manager, DeclarativeUI::IParameterControllerGenerator* generator,
+    const std::vector<ParamId>& ids)
     : SmartComponent(kName),
       ISmartComponentListener(kListenerName),
       IViewControlled(generator, ids, this),
@@ -111,8 +111,9 @@ ParamMidiAssignDialog::~ParamMidiAssignDialog()
 std::unique_ptr<ParamMidiAssignDialog> ParamMidiAssignDialog::Create(
     XmlNode*, IMidiAssignmentManager* manager, DeclarativeUI::UIBuilder& builder)
 {
-    return std::make_unique<ParamMidiAssignDialog>(
-        manager, builder.GetContext().mParamControllerGenerator, BoundIds(manager));
+    return std::make_unique<ParamMidiAssignDialog>(manager,
+                                                   builder.GetContext().mParamControllerGenerator,
+                                                   BoundIds(manager));
 }
 
 void ParamMidiAssignDialog::resized()
@@ -156,8 +157,8 @@ void ParamMidiAssignDialog::UpdateAssignmentText()
     }
     SetLabelText(mAssignLabel, "ASSIGNED TO:");
     if (mController < MidiAssignmentConfig::kAftertouchController)
-        SetLabelText(mControllerLabel, "CC# " + std::to_string(mController) + ", Ch " +
-                                      std::to_string(mChannel + 1));
+        SetLabelText(mControllerLabel,
+                     "CC# " + std::to_string(mController) + ", Ch " + std::to_string(mChannel + 1));
     else if (mManager->IsAftertouchController(mController))
         SetLabelText(mControllerLabel, "Aftertouch");
     else if (mManager->IsPitchBendController(mController))
@@ -260,9 +261,8 @@ void ParamMidiAssignDialog::onSmartComponentClicked(DeclarativeUI::SmartComponen
 
 void ParamMidiAssignDialog::StoreRange(juce::Slider& moved)
 {
-    mBubble.showAt(&moved,
-                   juce::AttributedString(juce::String(moved.getValue(), 2)), kBubbleMs, true,
-                   false);
+    mBubble.showAt(&moved, juce::AttributedString(juce::String(moved.getValue(), 2)), kBubbleMs,
+                   true, false);
     if (mController == -1 || mChannel == -1)
         return;
     auto copy = std::make_unique<MidiAssignmentConfig>(mManager->GetCurrentConfig());

@@ -406,9 +406,8 @@ void JucedBaseView::OpenAboutBox()
 void JucedBaseView::ShowParamMidiAssignDialog(ParamID inId,
                                               JuceMeridaneLib::SmartComponent* inComponent)
 {
-    JuceMeridaneLib::ParamMidiAssignDialog* dialog =
-        JuceMeridaneLib::FindMidiAssignDialog(mBuilder != nullptr ? mBuilder->GetRootComponent()
-                                                                  : nullptr);
+    JuceMeridaneLib::ParamMidiAssignDialog* dialog = JuceMeridaneLib::FindMidiAssignDialog(
+        mBuilder != nullptr ? mBuilder->GetRootComponent() : nullptr);
     if (dialog == nullptr)
         return;
     try
@@ -423,16 +422,15 @@ void JucedBaseView::ShowParamMidiAssignDialog(ParamID inId,
     }
     catch (const std::exception& exception)
     {
-        Logger().Log(kLogGui, CLog::kError, "The MIDI Control Setup did not open: ",
-                     exception.what());
+        Logger().Log(kLogGui, CLog::kError,
+                     "The MIDI Control Setup did not open: ", exception.what());
     }
 }
 
 void JucedBaseView::HideParamMidiAssignDialog()
 {
-    JuceMeridaneLib::ParamMidiAssignDialog* dialog =
-        JuceMeridaneLib::FindMidiAssignDialog(mBuilder != nullptr ? mBuilder->GetRootComponent()
-                                                                  : nullptr);
+    JuceMeridaneLib::ParamMidiAssignDialog* dialog = JuceMeridaneLib::FindMidiAssignDialog(
+        mBuilder != nullptr ? mBuilder->GetRootComponent() : nullptr);
     if (dialog != nullptr && dialog->isVisible())
         dialog->CloseComponent(std::string());
 }

@@ -99,12 +99,12 @@ int JuceMenuRunner::Run(const MenuDescription& menu, juce::Component* target)
 std::optional<std::string> IMenuRunner::ChooseFile(const FileChooserRequest& request)
 {
     juce::FileChooser chooser(juce::String::fromUTF8(request.mTitle.c_str()),
-                              request.mInitialFolder.empty()
-                                  ? juce::File()
-                                  : juce::File(juce::String::fromUTF8(request.mInitialFolder.c_str())),
+                              request.mInitialFolder.empty() ? juce::File()
+                                                             : juce::File(juce::String::fromUTF8(
+                                                                   request.mInitialFolder.c_str())),
                               juce::String::fromUTF8(request.mPatterns.c_str()));
-    const bool chosen = request.mForSaving ? chooser.browseForFileToSave(true)
-                                           : chooser.browseForFileToOpen();
+    const bool chosen =
+        request.mForSaving ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
     if (!chosen)
         return std::nullopt;
     return chooser.getResult().getFullPathName().toStdString();

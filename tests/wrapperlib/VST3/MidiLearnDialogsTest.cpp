@@ -17,9 +17,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <sys/resource.h>
 #include <csignal>
 #include <fstream>
-#include <sys/resource.h>
 
 using Meridane::JuceMeridaneLib::MeridaneToolbarMidiConfig;
 using Meridane::JuceMeridaneLib::MidiConfigManager;
@@ -68,8 +68,8 @@ protected:
             mController.get(), mController.get(), nullptr, nullptr, mRoot.get(),
             &mController->GetParamDescProxy(), 0);
         mDialog = ParamMidiAssignDialog::Create(nullptr, mController.get(), *mBuilder);
-        mToolbar = std::unique_ptr<MeridaneToolbarMidiConfig>(MeridaneToolbarMidiConfig::Create(
-            ToolbarNode(), "MidiConfig", *mBuilder));
+        mToolbar = std::unique_ptr<MeridaneToolbarMidiConfig>(
+            MeridaneToolbarMidiConfig::Create(ToolbarNode(), "MidiConfig", *mBuilder));
         mToolbar->setSize(120, 24);
         mCutoff = static_cast<ParamID>(Id("Cutoff"));
     }
@@ -124,8 +124,8 @@ protected:
         EXPECT_EQ(mController->GetCurrentConfigName(), mProcessor->GetCurrentConfigName());
         EXPECT_EQ(mController->GetConfigNames(), mProcessor->GetConfigNames());
         for (const auto& config : mController->GetConfigs())
-            EXPECT_EQ(0, std::memcmp(&config, &mProcessor->GetConfig(config.GetName()),
-                                     sizeof config))
+            EXPECT_EQ(0,
+                      std::memcmp(&config, &mProcessor->GetConfig(config.GetName()), sizeof config))
                 << config.GetName();
     }
     void Open(ParamID inId)
