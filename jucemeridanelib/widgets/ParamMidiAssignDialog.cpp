@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -181,6 +182,22 @@ void ParamMidiAssignDialog::UpdateAssignmentText()
     repaint();
 }
 
+std::optional<int> ParamMidiAssignDialog::PlaceAlong(int relative, int targetSize, int spaceAfter,
+                                                     int room, bool& placedBefore)
+{
+    if (relative > room)
+    {
+        placedBefore = true;
+        return relative - room;
+    }
+    if (spaceAfter > room)
+    {
+        placedBefore = false;
+        return relative + targetSize + 20;
+    }
+    return std::nullopt;
+}
+
 void ParamMidiAssignDialog::PlaceNextToComponent(juce::Component* target)
 {
     if (target == nullptr)
@@ -193,37 +210,16 @@ void ParamMidiAssignDialog::PlaceNextToComponent(juce::Component* target)
     const int relY = target->getScreenY() - topOrigin.y;
     const int spaceRight = top->getWidth() - (relX + target->getWidth());
     const int spaceBelow = top->getHeight() - (relY + target->getHeight());
-    int x = 0;
-    if (relX > kHorizontalRoom)
-    {
-        x = relX - kHorizontalRoom;
-        mPlacedLeft = true;
-    }
-    else if (spaceRight > kHorizontalRoom)
-    {
-        x = relX + target->getWidth() + 20;
-        mPlacedLeft = false;
-    }
-    else
-    {
+    // No room on either side: the top-level component's edge, the pointer where it was.
+    std::optional<int> x =
+        PlaceAlong(relX, target->getWidth(), spaceRight, kHorizontalRoom, mPlacedLeft);
+    if (!x)
         DUI_LOG_LOCATED(kLogGui, CLog::kError, "");
-    }
-    int y = 0;
-    if (relY > kVerticalRoom)
-    {
-        y = relY - kVerticalRoom;
-        mPlacedAbove = true;
-    }
-    else if (spaceBelow > kVerticalRoom)
-    {
-        y = relY + target->getHeight() + 20;
-        mPlacedAbove = false;
-    }
-    else
-    {
+    std::optional<int> y =
+        PlaceAlong(relY, target->getHeight(), spaceBelow, kVerticalRoom, mPlacedAbove);
+    if (!y)
         DUI_LOG_LOCATED(kLogGui, CLog::kError, "");
-    }
-    juce::Point<int> position(x, y);
+    juce::Point<int> position(x.value_or(0), y.value_or(0));
     if (juce::Component* parent = getParentComponent(); parent != nullptr && parent != top)
         position = parent->getLocalPoint(top, position);
     setTopLeftPosition(position);

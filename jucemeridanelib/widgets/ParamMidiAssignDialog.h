@@ -40,6 +40,7 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Meridane {
@@ -128,6 +129,10 @@ public:
     void PaintComponent(juce::Graphics& g) override;
 
 private:
+    // One axis of the placement: before the target (placedBefore true) when `relative` exceeds
+    // `room`, else after it when `spaceAfter` does, else nothing.
+    static std::optional<int> PlaceAlong(int relative, int targetSize, int spaceAfter, int room,
+                                         bool& placedBefore);
     void ReleaseController();
     void StoreRange(juce::Slider& moved);
 

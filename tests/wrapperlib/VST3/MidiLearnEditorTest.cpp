@@ -33,12 +33,12 @@ juce::MouseEvent MouseEventAt(juce::Component& component, juce::Point<float> at,
                               juce::ModifierKeys modifiers, juce::Point<float> down)
 {
     const juce::Time now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, modifiers,
-                            0.0f, juce::MouseInputSource::defaultOrientation,
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, modifiers, 0.0f,
+                            juce::MouseInputSource::defaultOrientation,
                             juce::MouseInputSource::defaultRotation,
                             juce::MouseInputSource::defaultTiltX,
-                            juce::MouseInputSource::defaultTiltY, &component, &component, now,
-                            down, now, 1, false);
+                            juce::MouseInputSource::defaultTiltY, &component, &component, now, down,
+                            now, 1, false);
 }
 
 class MidiLearnEditorTest : public EditorBindingTest
@@ -50,8 +50,8 @@ protected:
         resources.AddNewResourcesPath(std::string(TARNIX_BINARY_DIR) + "/resources/");
         Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance()
             ->SetImageSizeName("1x");
-        EXPECT_TRUE(mBuilder->BuildUI(
-            std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3_gui.xml", "", true));
+        EXPECT_TRUE(mBuilder->BuildUI(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3_gui.xml",
+                                      "", true));
         mRoot->setSize(1280, 936);
         for (const auto& [name, component] : mBuilder->GetComponents())
             if (auto* slider = dynamic_cast<Meridane::JuceMeridaneLib::Slider*>(component))
@@ -69,14 +69,18 @@ protected:
     {
         mController->SetLastSelectedParameterId(static_cast<int32_t>(kCutOff), false, mKnob);
         const int32_t first = mController->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
-        mController->setParamNormalized(
-            static_cast<Meridane::WrapperLib::ParamID>(first + inChannel * 130 + inCC), 0.5);
+        mController->setParamNormalized(static_cast<Meridane::WrapperLib::ParamID>(
+                                            first + inChannel * 130 + inCC),
+                                        0.5);
     }
     MidiAssignable& Learn() { return *mKnob->FindMidiAssignable(kCutOff); }
     std::string Label() { return Learn().GetLabel()->GetText(); }
 
     // The knob's pixel at its centre: the overlay, if any, over the picture painted without.
-    juce::Colour Centre() { return PaintComponent(*mKnob).getPixelAt(mKnob->getWidth() / 2, mKnob->getHeight() / 2); }
+    juce::Colour Centre()
+    {
+        return PaintComponent(*mKnob).getPixelAt(mKnob->getWidth() / 2, mKnob->getHeight() / 2);
+    }
     static void ExpectOverlay(juce::Colour inPainted, juce::Colour inPlain, juce::uint32 inArgb)
     {
         const juce::Colour expected =
