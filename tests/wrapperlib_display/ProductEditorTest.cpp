@@ -247,6 +247,7 @@ TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupD
     // The top bar's MIDI learn switch, then the knob: the setup dialog opens beside it.
     const juce::Image plain = window.Capture();
     click(1280 - 34 * 8 + 48, 8 + 4 + 12);
+    const juce::Image learnOn = window.Capture();
     click(knob.getCentreX(), knob.getCentreY());
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learn.png")));
     const juce::Image learning = window.Capture();
@@ -259,15 +260,25 @@ TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupD
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learnt.png")));
     EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6);
 
-    // UNASSIGN in the dialog (placed left of and above the knob, or below it where there is
-    // no room above): the controller no longer moves the cutoff.
-    const int dialogX = knob.getX() - 330;
-    const int dialogY = knob.getY() > 140 ? knob.getY() - 140 : knob.getBottom() + 20;
-    ASSERT_GT(dialogX, 0);
+    // UNASSIGN in the dialog, which appeared beside the knob (the far corner of what the click
+    // on the knob changed): the controller no longer moves the cutoff.
+    // Above the help line, which shows the hovered knob.
+    const juce::Rectangle<int> panel(0, 0, 1280, 780);
+    const juce::Rectangle<int> shown =
+        Changed(learnOn.getClippedImage(panel), learning.getClippedImage(panel));
+    ASSERT_GE(shown.getWidth(), 310) << shown.toString();
+    // The bubble's body keeps a 10-pixel margin inside the dialog's 310 x 120.
+    const int dialogX =
+        knob.getCentreX() > shown.getCentreX() ? shown.getX() - 10 : shown.getRight() - 300;
+    const int dialogY =
+        knob.getCentreY() < shown.getCentreY() ? shown.getBottom() - 110 : shown.getY() - 10;
     click(dialogX + 150, dialogY + 85);
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-unassigned.png")));
+    // Learn off (while on, the next controller moved would be learnt again).
+    click(1280 - 34 * 8 + 48, 8 + 4 + 12);
     Automate(cc74, 0.1);
-    EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6);
+    EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6)
+        << "changed " << shown.toString() << ", knob " << knob.toString();
 
     EXPECT_EQ(kResultOk, window.Close());
     view = nullptr;
