@@ -18,7 +18,8 @@ namespace {
 void AddMidiAssignDialog(XmlNode* node, UIBuilder& builder)
 {
     SmartComponent* root = builder.GetRootComponent();
-    if (root == nullptr)
+    // A builder without MIDI learn (a test's, a tool's) has no dialog to open.
+    if (root == nullptr || builder.GetMidiAssignmentManager() == nullptr)
         return;
     // A rebuilt skin replaces the dialog of the build before.
     root->RemoveChildEntry(ParamMidiAssignDialog::kName);
@@ -37,6 +38,9 @@ void AddMidiLearnElements(UIBuilder& builder)
         "toolbar_midiconfig",
         UIBuilder::ComponentElement{[](XmlNode* node, const std::string& title,
                                        UIBuilder& b) -> SmartComponent* {
+                                        // Without MIDI learn: the buttons alone, in a panel.
+                                        if (b.GetMidiAssignmentManager() == nullptr)
+                                            return new SmartComponent(title);
                                         return MeridaneToolbarMidiConfig::Create(node, title, b);
                                     },
                                     false});

@@ -2,8 +2,9 @@
 // The MIDI-learn rows of a skin builder's tables: the component element "toolbar_midiconfig"
 // (MeridaneToolbarMidiConfig) and the shared component "dialog_midi_assign" (the editor's one
 // ParamMidiAssignDialog, added hidden to the builder's root component, which owns it; the
-// editor view finds it there by its name ParamMidiAssignDialog::kName). Both need the builder's
-// MIDI assignment manager. Message thread only.
+// editor view finds it there by its name ParamMidiAssignDialog::kName). A builder without a MIDI
+// assignment manager builds the toolbar's buttons in a plain panel and no dialog.
+// AddStandardWidgetElements adds them. Message thread only.
 
 namespace Meridane {
 namespace JuceMeridaneLib {

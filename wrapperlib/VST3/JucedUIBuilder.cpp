@@ -10,7 +10,6 @@
 #include "wrapperlib/VST3/ParamSelector.h"
 
 #include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
-#include "jucemeridanelib/widgets/MidiLearnElements.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include <fstream>
@@ -44,7 +43,6 @@ JucedUIBuilder::JucedUIBuilder(IParamManager* inParamManager,
 {
     JuceMeridaneLib::AddStandardWidgetElements(*this);
     JuceMeridaneLib::AddPresetWidgetElements(*this);
-    JuceMeridaneLib::AddMidiLearnElements(*this);
 }
 
 JuceMeridaneLib::IParameterController* JucedUIBuilder::CreateParameterController(
