@@ -11,6 +11,7 @@
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -556,6 +557,81 @@ TEST_F(ProductEditorTest, ThePitchRibbonReturnsToTheCentreWhenReleased)
         })) << StateValues().at("WAVE_OSC1");
         EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-osc1-wave-picked.png")));
         EXPECT_NEAR(1.0, mPlugin.GetController()->getParamNormalized(wave), 1e-6);
+
+        EXPECT_EQ(kResultOk, window.Close());
+        view = nullptr;
+        Stop();
+    }
+
+    TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupDialogReleasesIt)
+    {
+        ParamID cutoff = 0;
+        ASSERT_TRUE(FindParameter("CutOff", cutoff));
+        ParamID cc74 = 0;
+        FUnknownPtr<IMidiMapping> mapping(mPlugin.GetController());
+        ASSERT_TRUE(mapping);
+        ASSERT_EQ(kResultOk, mapping->getMidiControllerAssignment(0, 0, 74, cc74));
+        Start(48000.0, 256);
+        IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
+        ASSERT_TRUE(view);
+        EditorWindow window;
+        std::string error;
+        ASSERT_TRUE(window.Open(view, error)) << error;
+        ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+        window.RunLoop().RunFor(std::chrono::milliseconds(200));
+        // Where the cutoff knob is: what the host's automation changes.
+        Automate(cutoff, 0.5);
+        window.RunLoop().RunFor(std::chrono::milliseconds(200));
+        const juce::Image before = window.Capture();
+        Automate(cutoff, 0.2);
+        window.RunLoop().RunFor(std::chrono::milliseconds(300));
+        const juce::Rectangle<int> knob = Changed(before, window.Capture());
+        ASSERT_FALSE(knob.isEmpty());
+        auto click = [&window](int inX, int inY) {
+            int x = 0;
+            int y = 0;
+            ASSERT_TRUE(window.WindowToScreen(inX, inY, x, y));
+            ASSERT_TRUE(window.RunTool("xdotool mousemove " + std::to_string(x) + " " +
+                                       std::to_string(y) + " sleep 0.1 click 1"));
+            window.RunLoop().RunFor(std::chrono::milliseconds(300));
+        };
+
+        // The top bar's MIDI learn switch, then the knob: the setup dialog opens beside it.
+        const juce::Image plain = window.Capture();
+        click(1280 - 34 * 8 + 48, 8 + 4 + 12);
+        const juce::Image learnOn = window.Capture();
+        click(knob.getCentreX(), knob.getCentreY());
+        EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learn.png")));
+        const juce::Image learning = window.Capture();
+        EXPECT_NE(plain.getPixelAt(knob.getCentreX(), knob.getCentreY()),
+                  learning.getPixelAt(knob.getCentreX(), knob.getCentreY()));
+
+        // CC 74 on MIDI channel 1 from the host: learnt by controller and processor alike.
+        Automate(cc74, 0.75);
+        window.RunLoop().RunFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learnt.png")));
+        EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6);
+
+        // UNASSIGN in the dialog, which appeared beside the knob (the far corner of what the click
+        // on the knob changed): the controller no longer moves the cutoff.
+        // Under the top bar (its CPU meter moves) and above the help line, which shows the hovered
+        // knob.
+        const juce::Rectangle<int> panel(0, 48, 1280, 732);
+        const juce::Rectangle<int> shown =
+            Changed(learnOn.getClippedImage(panel), learning.getClippedImage(panel));
+        ASSERT_GE(shown.getWidth(), 310) << shown.toString();
+        // The bubble's body keeps a 10-pixel margin inside the dialog's 310 x 120.
+        const int dialogX =
+            knob.getCentreX() > shown.getCentreX() ? shown.getX() - 10 : shown.getRight() - 300;
+        const int dialogY =
+            knob.getCentreY() < shown.getCentreY() ? shown.getBottom() - 110 : shown.getY() - 10;
+        click(dialogX + 150, dialogY + 85);
+        EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-unassigned.png")));
+        // Learn off (while on, the next controller moved would be learnt again).
+        click(1280 - 34 * 8 + 48, 8 + 4 + 12);
+        Automate(cc74, 0.1);
+        EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6)
+            << "changed " << shown.toString() << ", knob " << knob.toString();
 
         EXPECT_EQ(kResultOk, window.Close());
         view = nullptr;

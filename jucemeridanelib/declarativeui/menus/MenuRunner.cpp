@@ -112,6 +112,20 @@ int JuceMenuRunner::Run(const MenuDescription& menu, juce::Component* target)
     return popup.showMenu(options);
 }
 
+std::optional<std::string> IMenuRunner::ChooseFile(const FileChooserRequest& request)
+{
+    juce::FileChooser chooser(juce::String::fromUTF8(request.mTitle.c_str()),
+                              request.mInitialFolder.empty() ? juce::File()
+                                                             : juce::File(juce::String::fromUTF8(
+                                                                   request.mInitialFolder.c_str())),
+                              juce::String::fromUTF8(request.mPatterns.c_str()));
+    const bool chosen =
+        request.mForSaving ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
+    if (!chosen)
+        return std::nullopt;
+    return chooser.getResult().getFullPathName().toStdString();
+}
+
 int RunMenu(const MenuDescription& menu, juce::Component* target)
 {
     if (sRunner != nullptr)
@@ -126,6 +140,14 @@ int RunDialog(IModalDialog& dialog)
         return sRunner->RunDialog(dialog);
     JuceMenuRunner runner;
     return runner.RunDialog(dialog);
+}
+
+std::optional<std::string> ChooseFile(const FileChooserRequest& request)
+{
+    if (sRunner != nullptr)
+        return sRunner->ChooseFile(request);
+    JuceMenuRunner runner;
+    return runner.ChooseFile(request);
 }
 
 ScopedMenuRunner::ScopedMenuRunner(IMenuRunner& runner) : mPrevious(sRunner)
