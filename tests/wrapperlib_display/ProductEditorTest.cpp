@@ -618,7 +618,8 @@ TEST_F(ProductEditorTest, ThePitchRibbonReturnsToTheCentreWhenReleased)
         // knob.
         const juce::Rectangle<int> panel(0, 48, 1280, 732);
         const juce::Rectangle<int> shown =
-            Changed(learnOn.getClippedImage(panel), learning.getClippedImage(panel));
+            Changed(learnOn.getClippedImage(panel), learning.getClippedImage(panel))
+                .translated(panel.getX(), panel.getY());
         ASSERT_GE(shown.getWidth(), 310) << shown.toString();
         // The bubble's body keeps a 10-pixel margin inside the dialog's 310 x 120.
         const int dialogX =
