@@ -474,169 +474,173 @@ TEST_F(ProductEditorTest, ThePitchRibbonReturnsToTheCentreWhenReleased)
     EXPECT_NEAR(0.5, mPlugin.GetController()->getParamNormalized(bend), 1e-6);
     ForwardEdits(editsBefore);
     EXPECT_NEAR(0.5, mPlugin.GetController()->getParamNormalized(bend), 1e-6);
-    // The top bar's preset loader: its next and previous buttons, and a pick in its menu, load the
-    // preset into the processor.
-    TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
-    {
-        IPtr<IPlugView> view;
-        EditorWindow window;
-        ASSERT_TRUE(OpenEditor(window, view));
-        if (HasFatalFailure())
-            return;
-        // The factory pack's 57 presets are in the library.
-        ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
-        ASSERT_EQ("Init", FactoryPresetInProcessor());
-        EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-loader.png")));
 
-        // "PresetNext" (95, 1.5 grid units of 8 pixels, 3 wide) loads the next preset.
-        std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
-        Click(window, 95 * 8 + 12, 12 + 12);
-        std::string next;
-        EXPECT_TRUE(ServeUntil(window, edits, [&] {
-            next = FactoryPresetInProcessor();
-            return !next.empty() && next != "Init";
-        })) << "the next preset did not reach the processor";
-        EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-next.png")));
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
 
-        // "PresetPrevious" (50 grid units) steps back to Init.
-        edits = mPlugin.GetComponentHandler().Edits().size();
-        Click(window, 50 * 8 + 12, 12 + 12);
-        EXPECT_TRUE(
-            ServeUntil(window, edits, [&] { return FactoryPresetInProcessor() == "Init"; }));
+// The top bar's preset loader: its next and previous buttons, and a pick in its menu, load the
+// preset into the processor.
+TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    // The factory pack's 57 presets are in the library.
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    ASSERT_EQ("Init", FactoryPresetInProcessor());
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-loader.png")));
 
-        // A pick in the loader's menu: "ALL PACKS", its last type, that type's last preset. The
-        // menus are the windows that show after the click, each sub-menu right of its parent.
+    // "PresetNext" (95, 1.5 grid units of 8 pixels, 3 wide) loads the next preset.
+    std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, 95 * 8 + 12, 12 + 12);
+    std::string next;
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        next = FactoryPresetInProcessor();
+        return !next.empty() && next != "Init";
+    })) << "the next preset did not reach the processor";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-next.png")));
+
+    // "PresetPrevious" (50 grid units) steps back to Init.
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, 50 * 8 + 12, 12 + 12);
+    EXPECT_TRUE(ServeUntil(window, edits, [&] { return FactoryPresetInProcessor() == "Init"; }));
+
+    // A pick in the loader's menu: "ALL PACKS", its last type, that type's last preset. The
+    // menus are the windows that show after the click, each sub-menu right of its parent.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(74 * 8, 12 + 12, x, y));
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "set -- $(menus | head -1); xdotool mousemove $(($1 + $3 / 2)) $(($2 + 14)); "
+            "waitmenus 2; set -- $(menus | tail -1); "
+         << kClickLastItem << "waitmenus 3; set -- $(menus | tail -1); " << kClickLastItem;
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)));
+    std::string picked;
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        picked = FactoryPresetInProcessor();
+        return !picked.empty() && picked != "Init";
+    })) << "the picked preset did not reach the processor";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-picked.png")));
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// The Osc 1 wave is a combo box: a person opens its menu and picks the last wave, and the
+// processor plays it.
+TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
+{
+    ParamID wave = 0;
+    ASSERT_TRUE(FindParameter("Wave Osc1", wave));
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    ASSERT_LT(StateValues().at("WAVE_OSC1"), 1.0f);
+
+    // The combo: 19 grid units into the oscillators section (at 8, 56), 9 down, 72 x 18.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(8 + 19 * 8 + 36, 56 + 9 * 8 + 9, x, y));
+    const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    // The menu is the window that shows after the click; the last wave lies along its bottom.
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "set -- $(menus | tail -1); " << kClickLastItem;
+    ASSERT_TRUE(window.RunTool(pick.str()));
+    EXPECT_TRUE(ServeUntil(window, edits, [&] { return StateValues().at("WAVE_OSC1") == 1.0f; }))
+        << StateValues().at("WAVE_OSC1");
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-osc1-wave-picked.png")));
+    EXPECT_NEAR(1.0, mPlugin.GetController()->getParamNormalized(wave), 1e-6);
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupDialogReleasesIt)
+{
+    ParamID cutoff = 0;
+    ASSERT_TRUE(FindParameter("CutOff", cutoff));
+    ParamID cc74 = 0;
+    FUnknownPtr<IMidiMapping> mapping(mPlugin.GetController());
+    ASSERT_TRUE(mapping);
+    ASSERT_EQ(kResultOk, mapping->getMidiControllerAssignment(0, 0, 74, cc74));
+    Start(48000.0, 256);
+    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
+    ASSERT_TRUE(view);
+    EditorWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(view, error)) << error;
+    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    // Where the cutoff knob is: what the host's automation changes.
+    Automate(cutoff, 0.5);
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    const juce::Image before = window.Capture();
+    Automate(cutoff, 0.2);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    const juce::Rectangle<int> knob = Changed(before, window.Capture());
+    ASSERT_FALSE(knob.isEmpty());
+    auto click = [&window](int inX, int inY) {
         int x = 0;
         int y = 0;
-        ASSERT_TRUE(window.WindowToScreen(74 * 8, 12 + 12, x, y));
-        std::ostringstream pick;
-        pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
-             << "set -- $(menus | head -1); xdotool mousemove $(($1 + $3 / 2)) $(($2 + 14)); "
-                "waitmenus 2; set -- $(menus | tail -1); "
-             << kClickLastItem << "waitmenus 3; set -- $(menus | tail -1); " << kClickLastItem;
-        edits = mPlugin.GetComponentHandler().Edits().size();
-        ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)));
-        std::string picked;
-        EXPECT_TRUE(ServeUntil(window, edits, [&] {
-            picked = FactoryPresetInProcessor();
-            return !picked.empty() && picked != "Init";
-        })) << "the picked preset did not reach the processor";
-        EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-picked.png")));
-
-        EXPECT_EQ(kResultOk, window.Close());
-        view = nullptr;
-        Stop();
-    }
-
-    // The Osc 1 wave is a combo box: a person opens its menu and picks the last wave, and the
-    // processor plays it.
-    TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
-    {
-        ParamID wave = 0;
-        ASSERT_TRUE(FindParameter("Wave Osc1", wave));
-        IPtr<IPlugView> view;
-        EditorWindow window;
-        ASSERT_TRUE(OpenEditor(window, view));
-        if (HasFatalFailure())
-            return;
-        window.RunLoop().RunFor(std::chrono::milliseconds(200));
-        ASSERT_LT(StateValues().at("WAVE_OSC1"), 1.0f);
-
-        // The combo: 19 grid units into the oscillators section (at 8, 56), 9 down, 72 x 18.
-        int x = 0;
-        int y = 0;
-        ASSERT_TRUE(window.WindowToScreen(8 + 19 * 8 + 36, 56 + 9 * 8 + 9, x, y));
-        const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
-        // The menu is the window that shows after the click; the last wave lies along its bottom.
-        std::ostringstream pick;
-        pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
-             << "set -- $(menus | tail -1); " << kClickLastItem;
-        ASSERT_TRUE(window.RunTool(pick.str()));
-        EXPECT_TRUE(ServeUntil(window, edits, [&] {
-            return StateValues().at("WAVE_OSC1") == 1.0f;
-        })) << StateValues().at("WAVE_OSC1");
-        EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-osc1-wave-picked.png")));
-        EXPECT_NEAR(1.0, mPlugin.GetController()->getParamNormalized(wave), 1e-6);
-
-        EXPECT_EQ(kResultOk, window.Close());
-        view = nullptr;
-        Stop();
-    }
-
-    TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupDialogReleasesIt)
-    {
-        ParamID cutoff = 0;
-        ASSERT_TRUE(FindParameter("CutOff", cutoff));
-        ParamID cc74 = 0;
-        FUnknownPtr<IMidiMapping> mapping(mPlugin.GetController());
-        ASSERT_TRUE(mapping);
-        ASSERT_EQ(kResultOk, mapping->getMidiControllerAssignment(0, 0, 74, cc74));
-        Start(48000.0, 256);
-        IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
-        ASSERT_TRUE(view);
-        EditorWindow window;
-        std::string error;
-        ASSERT_TRUE(window.Open(view, error)) << error;
-        ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
-        window.RunLoop().RunFor(std::chrono::milliseconds(200));
-        // Where the cutoff knob is: what the host's automation changes.
-        Automate(cutoff, 0.5);
-        window.RunLoop().RunFor(std::chrono::milliseconds(200));
-        const juce::Image before = window.Capture();
-        Automate(cutoff, 0.2);
+        ASSERT_TRUE(window.WindowToScreen(inX, inY, x, y));
+        ASSERT_TRUE(window.RunTool("xdotool mousemove " + std::to_string(x) + " " +
+                                   std::to_string(y) + " sleep 0.1 click 1"));
         window.RunLoop().RunFor(std::chrono::milliseconds(300));
-        const juce::Rectangle<int> knob = Changed(before, window.Capture());
-        ASSERT_FALSE(knob.isEmpty());
-        auto click = [&window](int inX, int inY) {
-            int x = 0;
-            int y = 0;
-            ASSERT_TRUE(window.WindowToScreen(inX, inY, x, y));
-            ASSERT_TRUE(window.RunTool("xdotool mousemove " + std::to_string(x) + " " +
-                                       std::to_string(y) + " sleep 0.1 click 1"));
-            window.RunLoop().RunFor(std::chrono::milliseconds(300));
-        };
+    };
 
-        // The top bar's MIDI learn switch, then the knob: the setup dialog opens beside it.
-        const juce::Image plain = window.Capture();
-        click(1280 - 34 * 8 + 48, 8 + 4 + 12);
-        const juce::Image learnOn = window.Capture();
-        click(knob.getCentreX(), knob.getCentreY());
-        EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learn.png")));
-        const juce::Image learning = window.Capture();
-        EXPECT_NE(plain.getPixelAt(knob.getCentreX(), knob.getCentreY()),
-                  learning.getPixelAt(knob.getCentreX(), knob.getCentreY()));
+    // The top bar's MIDI learn switch, then the knob: the setup dialog opens beside it.
+    const juce::Image plain = window.Capture();
+    click(1280 - 34 * 8 + 48, 8 + 4 + 12);
+    const juce::Image learnOn = window.Capture();
+    click(knob.getCentreX(), knob.getCentreY());
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learn.png")));
+    const juce::Image learning = window.Capture();
+    EXPECT_NE(plain.getPixelAt(knob.getCentreX(), knob.getCentreY()),
+              learning.getPixelAt(knob.getCentreX(), knob.getCentreY()));
 
-        // CC 74 on MIDI channel 1 from the host: learnt by controller and processor alike.
-        Automate(cc74, 0.75);
-        window.RunLoop().RunFor(std::chrono::milliseconds(300));
-        EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learnt.png")));
-        EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6);
+    // CC 74 on MIDI channel 1 from the host: learnt by controller and processor alike.
+    Automate(cc74, 0.75);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learnt.png")));
+    EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6);
 
-        // UNASSIGN in the dialog, which appeared beside the knob (the far corner of what the click
-        // on the knob changed): the controller no longer moves the cutoff.
-        // Under the top bar (its CPU meter moves) and above the help line, which shows the hovered
-        // knob.
-        const juce::Rectangle<int> panel(0, 48, 1280, 732);
-        const juce::Rectangle<int> shown =
-            Changed(learnOn.getClippedImage(panel), learning.getClippedImage(panel))
-                .translated(panel.getX(), panel.getY());
-        ASSERT_GE(shown.getWidth(), 310) << shown.toString();
-        // The bubble's body keeps a 10-pixel margin inside the dialog's 310 x 120.
-        const int dialogX =
-            knob.getCentreX() > shown.getCentreX() ? shown.getX() - 10 : shown.getRight() - 300;
-        const int dialogY =
-            knob.getCentreY() < shown.getCentreY() ? shown.getBottom() - 110 : shown.getY() - 10;
-        click(dialogX + 150, dialogY + 85);
-        EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-unassigned.png")));
-        // Learn off (while on, the next controller moved would be learnt again).
-        click(1280 - 34 * 8 + 48, 8 + 4 + 12);
-        Automate(cc74, 0.1);
-        EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6)
-            << "changed " << shown.toString() << ", knob " << knob.toString();
+    // UNASSIGN in the dialog, which appeared beside the knob (the far corner of what the click
+    // on the knob changed): the controller no longer moves the cutoff.
+    // Under the top bar (its CPU meter moves) and above the help line, which shows the hovered
+    // knob.
+    const juce::Rectangle<int> panel(0, 48, 1280, 732);
+    const juce::Rectangle<int> shown =
+        Changed(learnOn.getClippedImage(panel), learning.getClippedImage(panel))
+            .translated(panel.getX(), panel.getY());
+    ASSERT_GE(shown.getWidth(), 310) << shown.toString();
+    // The bubble's body keeps a 10-pixel margin inside the dialog's 310 x 120.
+    const int dialogX =
+        knob.getCentreX() > shown.getCentreX() ? shown.getX() - 10 : shown.getRight() - 300;
+    const int dialogY =
+        knob.getCentreY() < shown.getCentreY() ? shown.getBottom() - 110 : shown.getY() - 10;
+    click(dialogX + 150, dialogY + 85);
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-unassigned.png")));
+    // Learn off (while on, the next controller moved would be learnt again).
+    click(1280 - 34 * 8 + 48, 8 + 4 + 12);
+    Automate(cc74, 0.1);
+    EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6)
+        << "changed " << shown.toString() << ", knob " << knob.toString();
 
-        EXPECT_EQ(kResultOk, window.Close());
-        view = nullptr;
-        Stop();
-    }
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
 
 }  // namespace
