@@ -619,11 +619,17 @@ TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupD
     // UNASSIGN in the dialog, which appeared beside the knob (the far corner of what the click
     // on the knob changed): the controller no longer moves the cutoff.
     // Under the top bar (its CPU meter moves) and above the help line, which shows the hovered
-    // knob.
-    const juce::Rectangle<int> panel(0, 48, 1280, 732);
-    const juce::Rectangle<int> shown =
-        Changed(learnOn.getClippedImage(panel), learning.getClippedImage(panel))
-            .translated(panel.getX(), panel.getY());
+    // knob; rows where no more than a line of pixels changed (a neighbour's edge repainted) are
+    // no part of it.
+    juce::Rectangle<int> shown;
+    for (int row = 48; row < 780; row += 8)
+    {
+        const juce::Rectangle<int> band(0, row, 1280, 8);
+        const juce::Rectangle<int> changed =
+            Changed(learnOn.getClippedImage(band), learning.getClippedImage(band));
+        if (changed.getWidth() > 4)
+            shown = shown.getUnion(changed.translated(0, row));
+    }
     ASSERT_GE(shown.getWidth(), 310) << shown.toString();
     // The bubble's body keeps a 10-pixel margin inside the dialog's 310 x 120.
     const int dialogX =
