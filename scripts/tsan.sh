@@ -19,8 +19,9 @@ source "$root/scripts/sanitizer-build.sh"
 configure_sanitizer_build "$root" "$build" "-fsanitize=thread -fno-omit-frame-pointer"
 cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
 
-# No suppression is needed: the uninstrumented JUCE and SDK code gives no false report here.
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+# One suppression (scripts/tsan.supp): JUCE's shutdown ending its own threads, which the
+# uninstrumented JUCE code hides from the sanitizer.
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 export TARNIX_TEST_MODE=1
 cd "$build"
 status=0
