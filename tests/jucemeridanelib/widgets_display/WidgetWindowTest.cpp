@@ -56,6 +56,8 @@ TEST(WidgetWindow, AnAutomatedKnobRepaintsItsOwnBoundsOnly)
     RecordingRoot root;
     auto builder = std::make_unique<ProductSkinBuilder>(&root, model, LoadProductParameters(model));
     ASSERT_TRUE(builder->BuildUI(ProductSkinPath(), "", false));
+    // As the editor's root does: it keeps the focus, so no text box blinks a caret.
+    root.setWantsKeyboardFocus(true);
     root.addToDesktop(juce::ComponentPeer::windowIsTemporary);
     root.setVisible(true);
     WaitForPaint(root);
