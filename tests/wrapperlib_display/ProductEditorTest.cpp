@@ -217,21 +217,25 @@ protected:
     // Shell functions of a person's scripted clicks in pop-up menus (xdotool): `menus` lists
     // "x y width height" of the windows shown since the script began, left to right (a
     // sub-menu opens right of its parent); `waitmenus n` waits until n show (5 s at most), then
-    // a moment, as a menu ignores clicks in its first moments; when they do not show it clicks
-    // outside, which closes any menu, and fails.
+    // a moment, as a menu ignores clicks in its first moments, and fails when they do not
+    // show; `clicklast x y width height` clicks the last item of that menu until the menus
+    // change (a sub-menu opens or all close), as a click the menu takes too early is lost.
+    // A pop-up menu runs its own loop inside the editor's click, which holds the test until
+    // the menu closes, so the script presses Escape on its way out while any menu shows.
     static constexpr const char* kMenuTools =
         "shown() { xdotool search --onlyvisible --name ''; }; "
         "menus() { for id in $(shown); do case \" $seen \" in *\" $id \"*) ;; *) "
         "eval $(xdotool getwindowgeometry --shell $id); echo $X $Y $WIDTH $HEIGHT;; "
         "esac; done | sort -n; }; "
         "waitmenus() { for i in $(seq 50); do test $(menus | wc -l) -ge $1 && break; "
-        "sleep 0.1; done; sleep 0.5; test $(menus | wc -l) -ge $1 || "
-        "{ xdotool mousemove 1 1 click 1 sleep 0.3 click 1; exit 1; }; }; "
-        "seen=$(shown | tr '\\n' ' '); ";
-    // Clicks the last item of the menu set as "$1 $2 $3 $4" (x y width height).
-    static constexpr const char* kClickLastItem =
-        "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 - 10)) sleep 0.2 "
-        "mousemove $(($1 + $3 / 2 + 1)) $(($2 + $4 - 10)) click 1; ";
+        "sleep 0.1; done; sleep 0.5; test $(menus | wc -l) -ge $1; }; "
+        "clicklast() { n=$(menus | wc -l); x=$(($1 + $3 / 2)); y=$(($2 + $4 - 10)); "
+        "for try in 1 2 3 4; do xdotool mousemove $x $y sleep 0.2 mousemove $((x + 1)) $y "
+        "click 1; for i in $(seq 30); do test $(menus | wc -l) -ne $n && return 0; "
+        "sleep 0.1; done; done; return 1; }; "
+        "closemenus() { rc=$?; for i in 1 2 3 4 5; do test $(menus | wc -l) -eq 0 && break; "
+        "xdotool key Escape; sleep 0.3; done; exit $rc; }; "
+        "seen=$(shown | tr '\\n' ' '); trap closemenus EXIT; set -e; ";
 
     // The one factory preset whose values the processor holds; empty when none or several.
     std::string FactoryPresetInProcessor()
@@ -516,11 +520,11 @@ TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
     ASSERT_TRUE(window.WindowToScreen(74 * 8, 12 + 12, x, y));
     std::ostringstream pick;
     pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
-         << "set -- $(menus | head -1); xdotool mousemove $(($1 + $3 / 2)) $(($2 + 14)); "
-            "waitmenus 2; set -- $(menus | tail -1); "
-         << kClickLastItem << "waitmenus 3; set -- $(menus | tail -1); " << kClickLastItem;
+         << "set -- $(menus | head -1); for try in 1 2 3; do xdotool mousemove "
+            "$(($1 + $3 / 2 + try)) $(($2 + 14)); waitmenus 2 && break; done; waitmenus 2; "
+            "clicklast $(menus | tail -1); waitmenus 3; clicklast $(menus | tail -1)";
     edits = mPlugin.GetComponentHandler().Edits().size();
-    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)));
+    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(60000)));
     std::string picked;
     EXPECT_TRUE(ServeUntil(window, edits, [&] {
         picked = FactoryPresetInProcessor();
@@ -555,7 +559,7 @@ TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
     // The menu is the window that shows after the click; the last wave lies along its bottom.
     std::ostringstream pick;
     pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
-         << "set -- $(menus | tail -1); " << kClickLastItem;
+         << "clicklast $(menus | tail -1)";
     ASSERT_TRUE(window.RunTool(pick.str()));
     EXPECT_TRUE(ServeUntil(window, edits, [&] { return StateValues().at("WAVE_OSC1") == 1.0f; }))
         << StateValues().at("WAVE_OSC1");
