@@ -1,0 +1,38 @@
+#include "jucemeridanelib/actions/ActionElements.h"
+
+#include "jucemeridanelib/actions/DataDispatcher.h"
+#include "jucemeridanelib/actions/DiscreteParamConverter.h"
+#include "jucemeridanelib/actions/SignalDispatcher.h"
+
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace {
+
+using DeclarativeUI::ISmartComponentListener;
+using DeclarativeUI::UIBuilder;
+
+// A row whose factory is the static Create of an action class.
+template <typename Action>
+UIBuilder::ActionElement Row()
+{
+    return {[](XmlNode* node, const std::string& title,
+               UIBuilder& builder) -> ISmartComponentListener* {
+                return Action::Create(node, title, builder);
+            },
+            false};
+}
+
+}  // namespace
+
+void AddActionNodeElements(UIBuilder& builder)
+{
+    builder.AddActionElement("signal_dispatcher", Row<SignalDispatcher>());
+    builder.AddActionElement("data_dispatcher", Row<DataDispatcher>());
+    builder.AddActionElement("discrete_param_converter", Row<DiscreteParamConverter>());
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

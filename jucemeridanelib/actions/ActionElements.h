@@ -1,0 +1,15 @@
+#pragma once
+// Adds the UI action nodes to a skin builder's action table: "signal_dispatcher",
+// "data_dispatcher" and "discrete_param_converter". Message thread, before the build.
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace DeclarativeUI {
+class UIBuilder;
+}
+
+void AddActionNodeElements(DeclarativeUI::UIBuilder& builder);
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
