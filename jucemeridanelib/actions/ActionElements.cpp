@@ -18,10 +18,8 @@ using DeclarativeUI::UIBuilder;
 template <typename Action>
 UIBuilder::ActionElement Row()
 {
-    return {[](XmlNode* node, const std::string& title,
-               UIBuilder& builder) -> ISmartComponentListener* {
-                return Action::Create(node, title, builder);
-            },
+    return {[](XmlNode* node, const std::string& title, UIBuilder& builder)
+                -> ISmartComponentListener* { return Action::Create(node, title, builder); },
             false};
 }
 

@@ -139,8 +139,7 @@ void DataDispatcher::DispatchBlocks()
             }
             else
             {
-                GetParameterController(block.mParamId)
-                    ->SetDataValue({bytes + begin, size}, true);
+                GetParameterController(block.mParamId)->SetDataValue({bytes + begin, size}, true);
             }
         }
         offsetWords += size / 4;
@@ -164,9 +163,9 @@ void DataDispatcher::CopyToDestination()
             return;
         const int last = target->GetNbItems() - 1;
         const float value =
-            last == 0 ? 0.0f
-                      : std::clamp(static_cast<float>(wanted) / static_cast<float>(last), 0.0f,
-                                   1.0f);
+            last == 0
+                ? 0.0f
+                : std::clamp(static_cast<float>(wanted) / static_cast<float>(last), 0.0f, 1.0f);
         SetParamValue(destination, value, true);
         return;
     }

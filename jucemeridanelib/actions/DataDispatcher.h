@@ -33,7 +33,7 @@ namespace JuceMeridaneLib {
 namespace DeclarativeUI {
 class UIBuilder;
 struct UIBuilderContext;
-}
+}  // namespace DeclarativeUI
 
 class DataDispatcher : public DeclarativeUI::IViewControlled,
                        public DeclarativeUI::ISmartComponentListener

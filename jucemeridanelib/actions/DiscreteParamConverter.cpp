@@ -2,8 +2,8 @@
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
-#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 #include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
@@ -51,8 +51,9 @@ DiscreteParamConverter* DiscreteParamConverter::Create(XmlNode* node, const std:
             value.mText = RequiredAttribute(child, "string", kClass);
         if (type == kColor)
         {
-            value.mColour = DeclarativeUI::ReplaceStringConstants(
-                RequiredAttribute(child, "color", kClass), context.mStringConstants);
+            value.mColour =
+                DeclarativeUI::ReplaceStringConstants(RequiredAttribute(child, "color", kClass),
+                                                      context.mStringConstants);
             AColour::ParseHexColour(value.mColour);
         }
         if (type == kInt || type == kStringInt)
@@ -106,18 +107,18 @@ void DiscreteParamConverter::UpdateViewFromModel(ParamId)
     const DiscreteValue& value = mValues[static_cast<std::size_t>(index)];
     switch (mType)
     {
-        case kString:
-            mStringChanged(value.mText);
-            break;
-        case kColor:
-            mColorChanged(value.mColour);
-            break;
-        case kInt:
-            mIntChanged(value.mInt);
-            break;
-        case kStringInt:
-            mStringIntChanged(value.mText, value.mInt);
-            break;
+    case kString:
+        mStringChanged(value.mText);
+        break;
+    case kColor:
+        mColorChanged(value.mColour);
+        break;
+    case kInt:
+        mIntChanged(value.mInt);
+        break;
+    case kStringInt:
+        mStringIntChanged(value.mText, value.mInt);
+        break;
     }
 }
 

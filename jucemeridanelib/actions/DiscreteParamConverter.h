@@ -55,8 +55,8 @@ public:
                                           DeclarativeUI::UIBuilder& builder);
 
     DiscreteParamConverter(const std::string& name,
-                           DeclarativeUI::IParameterControllerGenerator* generator,
-                           ParamId paramId, ConverterType type, std::vector<DiscreteValue> values);
+                           DeclarativeUI::IParameterControllerGenerator* generator, ParamId paramId,
+                           ConverterType type, std::vector<DiscreteValue> values);
 
     void UpdateViewFromModel(ParamId paramId) override;
     void InitAfterAllGUILoaded() override;

@@ -96,8 +96,9 @@ void SignalDispatcher::CheckChildrenSlots(int expectedType, const std::string& s
     {
         const std::string slotName = child.mSlot.mName;
         if (!child.mTargetSlots->GetSlot(slotName, child.mSlot))
-            WIDGET_THROW(kClass, "The SignalDispatcher " + name + " cannot connect to unknown slot " +
-                                     slotName + " for component " + child.mTargetName);
+            WIDGET_THROW(kClass, "The SignalDispatcher " + name +
+                                     " cannot connect to unknown slot " + slotName +
+                                     " for component " + child.mTargetName);
         if (child.mSlot.mType != expectedType)
             WIDGET_THROW(kClass, "The SignalDispatcher " + name + " should connect to a slot " +
                                      signature + " for component " + child.mTargetName);
@@ -148,9 +149,10 @@ void SignalDispatcher::GenerateSlots()
     {
         CheckChildrenSlots(e_void_string_int, "void(string,int)");
         for (int i = 0; i < mNbGeneratedSlots; ++i)
-            RegisterSlot<StringFn>(
-                mode + "_" + std::to_string(i), e_void_string,
-                [this, i](const std::string& text) { TransfertWithIdx<StringIntFn>(text, i); });
+            RegisterSlot<StringFn>(mode + "_" + std::to_string(i), e_void_string,
+                                   [this, i](const std::string& text) {
+                                       TransfertWithIdx<StringIntFn>(text, i);
+                                   });
     }
     else if (mode == "SignalAllVoid")
     {

@@ -43,8 +43,7 @@ struct SignalDispatcherChild
     DeclarativeUI::SignalSlotInfo mSlot;
 };
 
-class SignalDispatcher : public DeclarativeUI::ISmartComponentListener,
-                         public DeclarativeUI::Slots
+class SignalDispatcher : public DeclarativeUI::ISmartComponentListener, public DeclarativeUI::Slots
 {
 public:
     static SignalDispatcher* Create(XmlNode* node, const std::string& title,

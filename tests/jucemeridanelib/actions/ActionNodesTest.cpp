@@ -31,9 +31,11 @@ public:
                                 [this](int v) { Log("int " + std::to_string(v)); });
         RegisterSlot<void(const std::string&)>("Text", DUI::e_void_string,
                                                [this](const std::string& t) { Log("text " + t); });
-        RegisterSlot<void(const std::string&, int)>(
-            "TextInt", DUI::e_void_string_int,
-            [this](const std::string& t, int v) { Log("textint " + t + " " + std::to_string(v)); });
+        RegisterSlot<void(const std::string&, int)>("TextInt", DUI::e_void_string_int,
+                                                    [this](const std::string& t, int v) {
+                                                        Log("textint " + t + " " +
+                                                            std::to_string(v));
+                                                    });
     }
 
 private:
@@ -48,11 +50,11 @@ protected:
     {
         BuilderTest::SetUp();
         AddActionNodeElements(*mBuilder);
-        mBuilder->AddComponentElement(
-            "probe", {[this](Meridane::XmlNode*, const std::string& title, DUI::UIBuilder&) {
-                          return new Probe(title, mJournal);
-                      },
-                      false});
+        mBuilder->AddComponentElement("probe", {[this](Meridane::XmlNode*, const std::string& title,
+                                                       DUI::UIBuilder&) {
+                                                    return new Probe(title, mJournal);
+                                                },
+                                                false});
     }
 
     bool BuildActions(const std::string& actions)
@@ -291,8 +293,8 @@ TEST_F(ActionNodesTest, DiscreteConverterEmitsTheCurrentItemsEntry)
     {
         float value;
         const char* emitted;  // null: nothing
-    } cases[] = {{1.0f, "C:textint d 40"}, {0.5f, "C:textint c 30"}, {0.0f, "C:textint a 10"},
-                 {-0.1f, "C:textint a 10"}, {-0.3f, nullptr},        {0.26f, "C:textint b 20"}};
+    } cases[] = {{1.0f, "C:textint d 40"},  {0.5f, "C:textint c 30"}, {0.0f, "C:textint a 10"},
+                 {-0.1f, "C:textint a 10"}, {-0.3f, nullptr},         {0.26f, "C:textint b 20"}};
     for (const auto& c : cases)
     {
         mModel.SetFromHost(1, c.value);
