@@ -2,6 +2,9 @@
 
 #include "jucemeridanelib/actions/DataDispatcher.h"
 #include "jucemeridanelib/actions/DiscreteParamConverter.h"
+#include "jucemeridanelib/actions/LinkedComponentParamDispatcher.h"
+#include "jucemeridanelib/actions/MouseDispatcher.h"
+#include "jucemeridanelib/actions/ParamCopier.h"
 #include "jucemeridanelib/actions/SignalDispatcher.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -30,6 +33,9 @@ void AddActionNodeElements(UIBuilder& builder)
     builder.AddActionElement("signal_dispatcher", Row<SignalDispatcher>());
     builder.AddActionElement("data_dispatcher", Row<DataDispatcher>());
     builder.AddActionElement("discrete_param_converter", Row<DiscreteParamConverter>());
+    builder.AddActionElement("mouse_dispatcher", Row<MouseDispatcher>());
+    builder.AddActionElement("linkedcompparamdispatcher", Row<LinkedComponentParamDispatcher>());
+    builder.AddActionElement("param_copier", Row<ParamCopier>());
 }
 
 }  // namespace JuceMeridaneLib

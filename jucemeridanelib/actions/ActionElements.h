@@ -1,6 +1,7 @@
 #pragma once
 // Adds the UI action nodes to a skin builder's action table: "signal_dispatcher",
-// "data_dispatcher" and "discrete_param_converter". Message thread, before the build.
+// "mouse_dispatcher", "data_dispatcher", "discrete_param_converter",
+// "linkedcompparamdispatcher" and "param_copier". Message thread, before the build.
 
 namespace Meridane {
 namespace JuceMeridaneLib {

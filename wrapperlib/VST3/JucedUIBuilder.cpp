@@ -10,6 +10,7 @@
 #include "wrapperlib/VST3/ParamSelector.h"
 
 #include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
+#include "jucemeridanelib/actions/ActionElements.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include <fstream>
@@ -43,6 +44,7 @@ JucedUIBuilder::JucedUIBuilder(IParamManager* inParamManager,
 {
     JuceMeridaneLib::AddStandardWidgetElements(*this);
     JuceMeridaneLib::AddPresetWidgetElements(*this);
+    JuceMeridaneLib::AddActionNodeElements(*this);
 }
 
 JuceMeridaneLib::IParameterController* JucedUIBuilder::CreateParameterController(

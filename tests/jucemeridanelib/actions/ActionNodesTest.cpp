@@ -1,11 +1,7 @@
 // The UI action nodes built from small descriptions through the skin builder: what reaches the
 // targets, what is written into the parameters, and the build errors of bad descriptions.
 
-#include "jucemeridanelib/actions/ActionElements.h"
-
-#include "jucemeridanelib/declarativeui/support/BuilderTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "jucemeridanelib/actions/ActionNodesFixture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,73 +10,7 @@
 
 namespace {
 
-using Meridane::JuceMeridaneLib::AddActionNodeElements;
-using Meridane::JuceMeridaneLib::DeclarativeUI::Slots;
-using Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
-namespace DUI = Meridane::JuceMeridaneLib::DeclarativeUI;
-
-// A component with a slot of every signature the dispatchers call; it journals each call.
-class Probe : public SmartComponent
-{
-public:
-    Probe(const std::string& name, std::vector<std::string>& journal)
-        : SmartComponent(name), mJournal(journal)
-    {
-        RegisterSlot<void()>("Void", DUI::e_void_void, [this] { Log("void"); });
-        RegisterSlot<void(int)>("Int", DUI::e_void_int,
-                                [this](int v) { Log("int " + std::to_string(v)); });
-        RegisterSlot<void(const std::string&)>("Text", DUI::e_void_string,
-                                               [this](const std::string& t) { Log("text " + t); });
-        RegisterSlot<void(const std::string&, int)>("TextInt", DUI::e_void_string_int,
-                                                    [this](const std::string& t, int v) {
-                                                        Log("textint " + t + " " +
-                                                            std::to_string(v));
-                                                    });
-    }
-
-private:
-    void Log(const std::string& what) { mJournal.push_back(GetComponentName() + ":" + what); }
-    std::vector<std::string>& mJournal;
-};
-
-class ActionNodesTest : public TarnixTest::BuilderTest
-{
-protected:
-    void SetUp() override
-    {
-        BuilderTest::SetUp();
-        AddActionNodeElements(*mBuilder);
-        mBuilder->AddComponentElement("probe", {[this](Meridane::XmlNode*, const std::string& title,
-                                                       DUI::UIBuilder&) {
-                                                    return new Probe(title, mJournal);
-                                                },
-                                                false});
-    }
-
-    bool BuildActions(const std::string& actions)
-    {
-        const std::string box = R"( x="0" y="0" w="10" h="10"/>)";
-        return Build(Skin("<probe title=\"A\"" + box + "<probe title=\"B\"" + box +
-                              "<probe title=\"C\"" + box,
-                          "", actions));
-    }
-
-    Slots& ActionSlots(const std::string& title)
-    {
-        auto* slots = dynamic_cast<Slots*>(mBuilder->GetComponentListener(title));
-        EXPECT_NE(nullptr, slots) << title;
-        return *slots;
-    }
-
-    std::vector<std::string> TakeJournal()
-    {
-        std::vector<std::string> journal;
-        journal.swap(mJournal);
-        return journal;
-    }
-};
-
-using Journal = std::vector<std::string>;
+using namespace TarnixTest;
 
 TEST_F(ActionNodesTest, SignalDispatcherForwardsEveryModeToTheChosenTargets)
 {
@@ -179,6 +109,28 @@ TEST_F(ActionNodesTest, BadDescriptionsFailTheBuildWithTheirText)
          "invalid stoi argument"},
         {R"(<discrete_param_converter title="D" param="3" type="color"><child color="zz"/><child color="FF"/><child color="FF"/></discrete_param_converter>)",
          "stoul"},
+        {R"(<mouse_dispatcher title="M"/>)", "Attribute (mask-name) required not defined"},
+        {R"(<mouse_dispatcher title="M" mask-name="Z"/>)",
+         "Maskcomponent Z not found for MouseDispatcher M"},
+        {R"(<mouse_dispatcher title="M" mask-name="A"><target title="B"/></mouse_dispatcher>)",
+         "[MOUSE DISPATCHER] Unknown node target"},
+        {R"(<mouse_dispatcher title="M" mask-name="A"><smartcomponent event_type="x"/></mouse_dispatcher>)",
+         "Attribute (title) required not defined"},
+        {R"(<signal_dispatcher title="D0" slot_transfered="SignalAllVoid"/>
+            <mouse_dispatcher title="M" mask-name="A"><smartcomponent title="D0" event_type="x"/></mouse_dispatcher>)",
+         "The MouseDispatcher target component D0 has not been found."},
+        {R"(<mouse_dispatcher title="M" mask-name="A"><smartcomponent title="B"/></mouse_dispatcher>)",
+         "Attribute (event_type) required not defined"},
+        {R"(<linkedcompparamdispatcher title="L" params_count="2"/>)",
+         "[LINKED COMPONENT PARAM DISPATCHER] Missing attribute param_prefix"},
+        {R"(<linkedcompparamdispatcher title="L" param_prefix="1"/>)",
+         "[LINKED COMPONENT PARAM DISPATCHER] Missing attribute params_count"},
+        {R"(<linkedcompparamdispatcher title="L" param_prefix="1" params_count="x"/>)",
+         "Init failed, no param id defined for component"},
+        {R"(<param_copier title="P" selectors_count="1"><multiple_params param="2"/><multiple_params param="2"/><multiple_params param="2"/></param_copier>)",
+         "[ParamCopier] invalid number of parameters :3"},
+        {R"(<param_copier title="P" selectors_count="1"><multiple_params param="2"/><multiple_params param="3"/><multiple_params param="2"/><multiple_params param="3"/></param_copier>)",
+         "[ParamCopier] invalid parameter range of P"},
     };
     for (const auto& c : cases)
     {
