@@ -18,9 +18,8 @@ std::string Required(const XmlNode* node, const char* attribute)
 {
     const XmlAttribute* found = node->first_attribute(attribute);
     if (found == nullptr)
-        WIDGET_THROW(kClass,
-                     std::string("[LINKED COMPONENT PARAM DISPATCHER] Missing attribute ") +
-                         attribute);
+        WIDGET_THROW(kClass, std::string("[LINKED COMPONENT PARAM DISPATCHER] Missing attribute ") +
+                                 attribute);
     return AttributeValue(*found);
 }
 
@@ -57,9 +56,10 @@ LinkedComponentParamDispatcher::LinkedComponentParamDispatcher(
     RegisterSignal("lcpd_updateparam", e_void_int_float, &mUpdateParamSignal);
     RegisterSlot<void(int, int)>("LinkedComponentParamDispatcherStatus", e_void_int_int,
                                  [this](int index, int status) { SetMemberStatus(index, status); });
-    RegisterSlot<void(int, float)>(
-        "lcpdParamChanged", e_void_int_float,
-        [this](int paramId, float value) { OnMasterValueChanged(paramId, value); });
+    RegisterSlot<void(int, float)>("lcpdParamChanged", e_void_int_float,
+                                   [this](int paramId, float value) {
+                                       OnMasterValueChanged(paramId, value);
+                                   });
 }
 
 void LinkedComponentParamDispatcher::SetMemberStatus(int index, int status)

@@ -64,7 +64,8 @@ ParamCopier::ParamCopier(const std::string& name,
     RegisterSignal("PasteSignal", e_void_int, &mPasteSignal);
     RegisterSlot<void()>("Copy", e_void_void, [this] { Copy(); });
     RegisterSlot<void()>("Paste", e_void_void, [this] { Paste(); });
-    const size_t items = static_cast<size_t>(selectorsCount) * static_cast<size_t>(paramsPerSelector);
+    const size_t items =
+        static_cast<size_t>(selectorsCount) * static_cast<size_t>(paramsPerSelector);
     if (mIsData)
     {
         mDataBlocks.resize(items);
@@ -146,10 +147,9 @@ void ParamCopier::Paste()
             {
                 IParameterController* controller = GetParameterController(id);
                 if (controller != nullptr)
-                    controller->SetDataValue(
-                        {mDataBlocks[item].mData.data(),
-                         static_cast<std::uint64_t>(mDataBlocks[item].mSize)},
-                        true);
+                    controller->SetDataValue({mDataBlocks[item].mData.data(),
+                                              static_cast<std::uint64_t>(mDataBlocks[item].mSize)},
+                                             true);
             }
             else
                 SetParamValue(id, mValues[item], true);

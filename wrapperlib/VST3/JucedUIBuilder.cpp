@@ -11,6 +11,7 @@
 
 #include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
 #include "jucemeridanelib/actions/ActionElements.h"
+#include "jucemeridanelib/modulations/ModulationElements.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include <fstream>
@@ -45,6 +46,7 @@ JucedUIBuilder::JucedUIBuilder(IParamManager* inParamManager,
     JuceMeridaneLib::AddStandardWidgetElements(*this);
     JuceMeridaneLib::AddPresetWidgetElements(*this);
     JuceMeridaneLib::AddActionNodeElements(*this);
+    JuceMeridaneLib::AddModulationElements(*this);
 }
 
 JuceMeridaneLib::IParameterController* JucedUIBuilder::CreateParameterController(

@@ -155,6 +155,8 @@ void UIBuilder::DeleteSharedObjects()
 {
     mContext.mParamTooltipManager = nullptr;
     mContext.mMessageManager = nullptr;
+    mContext.mMultiModulationsCache = nullptr;
+    mMultiModulationsCache.reset();
     mTextTooltipManager.reset();
     mParamTooltipManager.reset();
     mMessageManagerParent.clear();
@@ -165,6 +167,12 @@ void UIBuilder::DeleteSharedObjects()
             mComponents.erase(registered);
         mMessageManager.reset();
     }
+}
+
+void UIBuilder::SetMultiModulationsCache(std::shared_ptr<MultiModulationsCache> cache)
+{
+    mMultiModulationsCache = std::move(cache);
+    mContext.mMultiModulationsCache = mMultiModulationsCache.get();
 }
 
 void UIBuilder::PlaceMessageManager()

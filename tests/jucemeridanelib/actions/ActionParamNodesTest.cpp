@@ -66,8 +66,10 @@ TEST_F(ActionParamNodesTest, MouseDispatcherReplaysTheMasksButtonsOnTheirTargets
     } cases[] = {
         {true, false, {"C:drag R", "C:down R", "C:up R"}},
         {false, true, {"B:drag L", "B:drag L", "B:down L", "B:down L", "B:up L", "B:up L"}},
-        {true, true, {"C:drag R L", "B:drag R L", "B:drag R L", "C:down R L", "B:down R L",
-                      "B:down R L", "C:up R L", "B:up R L", "B:up R L"}},
+        {true,
+         true,
+         {"C:drag R L", "B:drag R L", "B:drag R L", "C:down R L", "B:down R L", "B:down R L",
+          "C:up R L", "B:up R L", "B:up R L"}},
     };
     for (const auto& c : cases)
     {
@@ -122,17 +124,29 @@ TEST_F(ActionParamNodesTest, LinkedDispatcherMovesTheLinkedMembersWithTheMaster)
         std::vector<std::string> log;
     } cases[] = {
         // Master 11 at 0.5, 12 and 13 linked; 0.5 -> 0.6 moves them by 0.1, clamped.
-        {relative, {{1, 1}, {2, 1}, {0, 3}}, 0.6f, {0.5f, 0.3f, 1.0f, 0.0f},
+        {relative,
+         {{1, 1}, {2, 1}, {0, 3}},
+         0.6f,
+         {0.5f, 0.3f, 1.0f, 0.0f},
          {"set 12 0.3 notify", "set 13 1 notify"}},
         // Moving down: 14, already at 0, stays unwritten.
-        {relative, {{1, 1}, {3, 1}, {0, 3}}, 0.45f, {0.5f, 0.15f, 0.95f, 0.0f},
+        {relative,
+         {{1, 1}, {3, 1}, {0, 3}},
+         0.45f,
+         {0.5f, 0.15f, 0.95f, 0.0f},
          {"set 12 0.15 notify"}},
-        {absolute, {{1, 1}, {2, 1}, {0, 3}}, 0.7f, {0.5f, 0.7f, 0.7f, 0.0f},
+        {absolute,
+         {{1, 1}, {2, 1}, {0, 3}},
+         0.7f,
+         {0.5f, 0.7f, 0.7f, 0.0f},
          {"set 12 0.7 notify", "set 13 0.7 notify"}},
         // Status 3 on a linked member unlinks it; 0 unlinks; 2 and outside indexes do nothing;
         // the old master 12 is not linked again when 11 takes over.
-        {relative, {{1, 1}, {2, 1}, {2, 0}, {3, 2}, {9, 1}, {-1, 3}, {1, 3}, {0, 3}}, 0.3f,
-         {0.3f, 0.2f, 0.95f, 0.0f}, {}},
+        {relative,
+         {{1, 1}, {2, 1}, {2, 0}, {3, 2}, {9, 1}, {-1, 3}, {1, 3}, {0, 3}},
+         0.3f,
+         {0.3f, 0.2f, 0.95f, 0.0f},
+         {}},
         // Before any master nothing moves.
         {relative, {{1, 1}}, 0.6f, {0.5f, 0.2f, 0.95f, 0.0f}, {}},
         // Signal mode writes nothing.
@@ -202,8 +216,8 @@ protected:
                 mModel.AddData(id, "D" + std::to_string(id),
                                std::vector<char>(id, static_cast<char>(id)));
             else
-                mModel.AddContinuous(id, "V" + std::to_string(id),
-                                     0.1f * static_cast<float>(id - 9))
+                mModel
+                    .AddContinuous(id, "V" + std::to_string(id), 0.1f * static_cast<float>(id - 9))
                     .mDefault = 0.5f;
         }
     }
@@ -221,25 +235,42 @@ TEST_F(ParamCopierTest, CopiesSelectedBlocksAndPastesFromTheDestinationsBlock)
         Journal signals;
     } cases[] = {
         // Block 0 copied, pasted at block 1.
-        {1.0f, 0.0f, 2, "", {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f},
+        {1.0f,
+         0.0f,
+         2,
+         "",
+         {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f},
          {"A:int 0", "A:int 0", "A:int 0", "B:int 1"}},
         // Both copied; pasting from block 1 writes block 1 only (no block 2).
-        {1.0f, 1.0f, 2, "", {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f},
-         {"A:int 0", "A:int 0", "A:int 0", "A:int 1", "A:int 1",
-          "A:int 1", "B:int 1"}},
+        {1.0f,
+         1.0f,
+         2,
+         "",
+         {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f},
+         {"A:int 0", "A:int 0", "A:int 0", "A:int 1", "A:int 1", "A:int 1", "B:int 1"}},
         // Both copied, pasted back from block 0.
-        {1.0f, 1.0f, 1, "", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f},
-         {"A:int 0", "A:int 0", "A:int 0", "A:int 1", "A:int 1",
-          "A:int 1", "B:int 0", "B:int 1"}},
+        {1.0f,
+         1.0f,
+         1,
+         "",
+         {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f},
+         {"A:int 0", "A:int 0", "A:int 0", "A:int 1", "A:int 1", "A:int 1", "B:int 0", "B:int 1"}},
         // 0.99 selects nothing: nothing to paste.
         {0.99f, 0.0f, 2, "", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, {}},
         // Reset copies the defaults.
-        {1.0f, 0.0f, 2, R"(reset="1")", {0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f},
+        {1.0f,
+         0.0f,
+         2,
+         R"(reset="1")",
+         {0.1f, 0.2f, 0.3f, 0.5f, 0.5f, 0.5f},
          {"A:int 0", "A:int 0", "A:int 0", "B:int 1"}},
         // Destination item 0 names no block: nothing is written before block 0.
-        {1.0f, 1.0f, 0, "", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f},
-         {"A:int 0", "A:int 0", "A:int 0", "A:int 1", "A:int 1",
-          "A:int 1"}},
+        {1.0f,
+         1.0f,
+         0,
+         "",
+         {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f},
+         {"A:int 0", "A:int 0", "A:int 0", "A:int 1", "A:int 1", "A:int 1"}},
     };
     for (const auto& c : cases)
     {
