@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/actions/DataDispatcher.h"
 #include "jucemeridanelib/actions/DiscreteParamConverter.h"
+#include "jucemeridanelib/actions/GroupVoiceManager.h"
 #include "jucemeridanelib/actions/LinkedComponentParamDispatcher.h"
 #include "jucemeridanelib/actions/MouseDispatcher.h"
 #include "jucemeridanelib/actions/ParamCopier.h"
@@ -36,6 +37,7 @@ void AddActionNodeElements(UIBuilder& builder)
     builder.AddActionElement("mouse_dispatcher", Row<MouseDispatcher>());
     builder.AddActionElement("linkedcompparamdispatcher", Row<LinkedComponentParamDispatcher>());
     builder.AddActionElement("param_copier", Row<ParamCopier>());
+    builder.AddActionElement("groupvoicemanager", Row<GroupVoiceManager>());
 }
 
 }  // namespace JuceMeridaneLib

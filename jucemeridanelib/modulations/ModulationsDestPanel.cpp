@@ -297,8 +297,8 @@ void ModulationsDestPanel::AssignSlotsToFreeRows(std::vector<int> slots)
     }
     for (const int slot : slots)
     {
-        const auto free =
-            std::find_if(mRows.begin(), mRows.end(), [](const Row& row) { return row.mSlotIdx == -1; });
+        const auto free = std::find_if(mRows.begin(), mRows.end(),
+                                       [](const Row& row) { return row.mSlotIdx == -1; });
         if (free == mRows.end())
             return;
         free->mSlotIdx = slot;

@@ -2,11 +2,11 @@
 
 #include "jucemeridanelib/modulations/ModulationsCache.h"
 
+#include "basictools/CException.h"
 #include "jucemeridanelib/declarativeui/builder/ArrayAliases.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/params/ViewLinked.h"
-#include "basictools/CException.h"
 
 #include <cstring>
 
@@ -14,7 +14,6 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 
 namespace {
-
 
 XmlNode* FirstChild(XmlNode* node, const char* name)
 {

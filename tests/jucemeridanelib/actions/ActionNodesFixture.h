@@ -74,6 +74,12 @@ protected:
     void SetUp() override
     {
         BuilderTest::SetUp();
+        AddElements();
+    }
+
+    // The action rows and the probes' element on the builder in place.
+    void AddElements()
+    {
         AddActionNodeElements(*mBuilder);
         mBuilder->AddComponentElement("probe", {[this](Meridane::XmlNode*, const std::string& title,
                                                        DUI::UIBuilder&) {

@@ -226,7 +226,8 @@ TEST_F(ModulationsTest, MirroredCachesStayEqualUntilOneIsDeactivated)
     for (const auto& c : cases)
     {
         Multi().SetCacheActive(c.index, c.value);
-        MJL::ModulationsCache* expected = c.current < 0 ? nullptr : &Cache(static_cast<size_t>(c.current));
+        MJL::ModulationsCache* expected =
+            c.current < 0 ? nullptr : &Cache(static_cast<size_t>(c.current));
         EXPECT_EQ(expected, Multi().GetCurrentCache()) << c.index << "," << c.value;
         EXPECT_EQ(c.current == 1, Cache(1).IsNotifying());
         EXPECT_EQ(c.current == 0, Cache(0).IsNotifying());
@@ -274,8 +275,8 @@ TEST_F(ModulationsTest, BadDescriptionsFailTheBuildWithTheirText)
         TearDown();
         SetUp();
         AddMatrix(100, 8, 3);
-        EXPECT_FALSE(Build(Skin(c.body, R"(<constants><string name="$L" value="0"/></constants>)" +
-                                            c.shared)))
+        EXPECT_FALSE(Build(
+            Skin(c.body, R"(<constants><string name="$L" value="0"/></constants>)" + c.shared)))
             << c.text;
         EXPECT_TRUE(Logged(c.text)) << c.text << "\n" << LogText();
     }
@@ -307,11 +308,12 @@ protected:
         }
         rows += R"(<knob title="Mod_Amount1_Bis" param="91")" + box +
                 R"(<buttoncontrolled title="Mod_Quantize1" param="92")" + box;
-        ASSERT_TRUE(Build(Skin(R"(<modulations-dest-panel title="Mod" nb-src-max="4" x="0" y="0"
-                                  w="100" h="100">)" + rows + "</modulations-dest-panel>",
-                               Shared(R"(<modulations param="100" nb-slots=")" +
-                                      std::to_string(slots) + R"(" quantize=")" +
-                                      (perSlot == 4 ? "1" : "0") + R"("/>)"))))
+        ASSERT_TRUE(
+            Build(Skin(R"(<modulations-dest-panel title="Mod" nb-src-max="4" x="0" y="0"
+                                  w="100" h="100">)" +
+                           rows + "</modulations-dest-panel>",
+                       Shared(R"(<modulations param="100" nb-slots=")" + std::to_string(slots) +
+                              R"(" quantize=")" + (perSlot == 4 ? "1" : "0") + R"("/>)"))))
             << LogText();
         mPanel = dynamic_cast<MJL::ModulationsDestPanel*>(Component("Mod"));
         ASSERT_NE(nullptr, mPanel);
