@@ -6,9 +6,12 @@
 #include "jucemeridanelib/actions/LinkedComponentParamDispatcher.h"
 #include "jucemeridanelib/actions/MouseDispatcher.h"
 #include "jucemeridanelib/actions/ParamCopier.h"
+#include "jucemeridanelib/actions/PreferencesManager.h"
 #include "jucemeridanelib/actions/SignalDispatcher.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+
+#include <memory>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -38,6 +41,10 @@ void AddActionNodeElements(UIBuilder& builder)
     builder.AddActionElement("linkedcompparamdispatcher", Row<LinkedComponentParamDispatcher>());
     builder.AddActionElement("param_copier", Row<ParamCopier>());
     builder.AddActionElement("groupvoicemanager", Row<GroupVoiceManager>());
+    builder.AddSharedComponentElement("preferences", [](XmlNode* node, UIBuilder& owner) {
+        owner.SetPreferencesManager(std::unique_ptr<DeclarativeUI::IViewControlled>(
+            PreferencesManager::Create(node, "PreferencesManager", owner.GetContext())));
+    });
 }
 
 }  // namespace JuceMeridaneLib

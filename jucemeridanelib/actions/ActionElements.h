@@ -1,8 +1,8 @@
 #pragma once
 // Adds the UI action nodes to a skin builder's action table: "signal_dispatcher",
 // "mouse_dispatcher", "data_dispatcher", "discrete_param_converter",
-// "linkedcompparamdispatcher", "param_copier" and "groupvoicemanager". Message thread, before
-// the build.
+// "linkedcompparamdispatcher", "param_copier" and "groupvoicemanager", and the shared component
+// "preferences". Message thread, before the build.
 
 namespace Meridane {
 namespace JuceMeridaneLib {

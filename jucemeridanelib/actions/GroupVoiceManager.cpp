@@ -31,11 +31,13 @@ Widget* FindVoiceWidget(const XmlNode* child, const char* attribute, const char*
                         DeclarativeUI::SmartComponent* root, const std::string& title)
 {
     const std::string name =
-        DeclarativeUI::ReplaceStringConstants(RequiredAttribute(child, attribute, kClass), constants);
+        DeclarativeUI::ReplaceStringConstants(RequiredAttribute(child, attribute, kClass),
+                                              constants);
     DeclarativeUI::SmartComponent* found =
         root == nullptr ? nullptr : root->FindChildComponent(name, true, 0);
     if (found == nullptr)
-        WIDGET_THROW(kClass, "Child component " + name + " not found for GroupVoiceManager " + title);
+        WIDGET_THROW(kClass,
+                     "Child component " + name + " not found for GroupVoiceManager " + title);
     auto* widget = dynamic_cast<Widget*>(found);
     if (widget == nullptr)
         WIDGET_THROW(kClass, "Child component " + name + " should be a " + kind +
@@ -49,11 +51,12 @@ GroupVoiceManager* GroupVoiceManager::Create(XmlNode* node, const std::string& t
                                              DeclarativeUI::UIBuilder& builder)
 {
     const DeclarativeUI::UIBuilderContext& context = builder.GetContext();
-    const int nbVoices = DeclarativeUI::UIBuilderUtils::EvaluateInt(
-        RequiredAttribute(node, "nb-voices", kClass), context);
+    const int nbVoices =
+        DeclarativeUI::UIBuilderUtils::EvaluateInt(RequiredAttribute(node, "nb-voices", kClass),
+                                                   context);
     const ParamId paramId = DeclarativeUI::GetParametersAttributes(node, title, context).mId;
-    auto manager = std::make_unique<GroupVoiceManager>(
-        title, nbVoices, builder.GetPresetManager(), context.mParamControllerGenerator, paramId);
+    auto manager = std::make_unique<GroupVoiceManager>(title, nbVoices, builder.GetPresetManager(),
+                                                       context.mParamControllerGenerator, paramId);
     if (const XmlAttribute* prefix = node->first_attribute("group-prefix"))
         manager->SetGroupPrefix(AttributeValue(*prefix));
     DeclarativeUI::StringConstants constants = context.mStringConstants;
@@ -64,9 +67,9 @@ GroupVoiceManager* GroupVoiceManager::Create(XmlNode* node, const std::string& t
         for (XmlNode* child = item.mNode->first_node("children"); child != nullptr;
              child = child->next_sibling("children"))
         {
-            Combobox* group = FindVoiceWidget<Combobox>(child, "group_component", "combobox",
-                                                        constants, builder.GetRootComponent(),
-                                                        title);
+            Combobox* group =
+                FindVoiceWidget<Combobox>(child, "group_component", "combobox", constants,
+                                          builder.GetRootComponent(), title);
             Button* edit = FindVoiceWidget<Button>(child, "edit_component", "button", constants,
                                                    builder.GetRootComponent(), title);
             manager->AddVoice(group, edit);

@@ -4,6 +4,8 @@
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
+
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
@@ -157,6 +159,7 @@ void UIBuilder::DeleteSharedObjects()
     mContext.mMessageManager = nullptr;
     mContext.mMultiModulationsCache = nullptr;
     mMultiModulationsCache.reset();
+    mPreferencesManager.reset();
     mTextTooltipManager.reset();
     mParamTooltipManager.reset();
     mMessageManagerParent.clear();
@@ -173,6 +176,11 @@ void UIBuilder::SetMultiModulationsCache(std::shared_ptr<MultiModulationsCache> 
 {
     mMultiModulationsCache = std::move(cache);
     mContext.mMultiModulationsCache = mMultiModulationsCache.get();
+}
+
+void UIBuilder::SetPreferencesManager(std::unique_ptr<IViewControlled> preferences)
+{
+    mPreferencesManager = std::move(preferences);
 }
 
 void UIBuilder::PlaceMessageManager()

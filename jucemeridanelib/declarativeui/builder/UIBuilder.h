@@ -252,6 +252,9 @@ public:
     {
         return mMultiModulationsCache;
     }
+    // Replaces (deletes) the interface preferences ("preferences"), which follow parameters.
+    void SetPreferencesManager(std::unique_ptr<IViewControlled> preferences);
+    IViewControlled* GetPreferencesManager() const { return mPreferencesManager.get(); }
 
     // ---- For factories ------------------------------------------------------------------------
     UIBuilderContext& GetContext() { return mContext; }
@@ -325,6 +328,7 @@ private:
     std::unique_ptr<ISmartComponentListener> mParamTooltipManager;
     std::unique_ptr<SmartComponent> mMessageManager;
     std::shared_ptr<MultiModulationsCache> mMultiModulationsCache;
+    std::unique_ptr<IViewControlled> mPreferencesManager;
     std::string mMessageManagerParent;
     // The documents of the running build, the chain of files being included and the number of
     // components the build registered.

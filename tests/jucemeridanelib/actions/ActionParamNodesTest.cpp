@@ -3,6 +3,7 @@
 // written into the fake parameters and the signals emitted.
 
 #include "jucemeridanelib/actions/ActionNodesFixture.h"
+#include "jucemeridanelib/actions/PreferencesManager.h"
 
 #include <string>
 #include <vector>
@@ -327,6 +328,65 @@ TEST_F(ParamCopierTest, AValueParameterInADataCopyStopsIt)
     mModel.mParams.at(1).mValue = 1.0f;
     Call("Copy");
     EXPECT_TRUE(TakeJournal().empty());
+}
+
+TEST_F(ActionParamNodesTest, PreferencesFollowTheirParameters)
+{
+    const struct
+    {
+        std::string children;
+        std::vector<float> values;  // the show-animation parameter's changes
+        bool showAnimation;
+        int logLines;
+    } cases[] = {
+        {R"(<show-animation param="5"/><show-tooltip param="6"/>)", {0.0f}, false, 1},
+        {R"(<show-animation param="5"/>)", {0.0f, 0.001f}, true, 2},
+        {R"(<show-animation param="5"/>)", {0.5f, 0.7f}, true, 2},
+        // Only show-tooltip: nothing is applied.
+        {R"(<show-tooltip param="5"/>)", {0.0f}, true, 0},
+        // Both on one parameter: every change acts as show-animation (once per binding).
+        {R"(<show-animation param="5"/><show-tooltip param="5"/>)", {0.0f}, false, 2},
+    };
+    for (const auto& c : cases)
+    {
+        TearDown();
+        SetUp();
+        mModel.AddContinuous(5, "ShowAnim", 1.0f);
+        mModel.AddContinuous(6, "ShowTips", 1.0f);
+        ASSERT_TRUE(Build(Skin("", "<sharedcomponents><preferences>" + c.children +
+                                       "</preferences></sharedcomponents>")))
+            << LogText();
+        auto* preferences = dynamic_cast<Meridane::JuceMeridaneLib::PreferencesManager*>(
+            mBuilder->GetPreferencesManager());
+        ASSERT_NE(nullptr, preferences);
+        for (const float value : c.values)
+            mModel.SetFromHost(5, value);
+        EXPECT_EQ(c.showAnimation, preferences->IsShowAnimation()) << c.children;
+        const std::string log = LogText();
+        int lines = 0;
+        for (size_t at = log.find("Update preferences show-animation "); at != std::string::npos;
+             at = log.find("Update preferences show-animation ", at + 1))
+            ++lines;
+        EXPECT_EQ(c.logLines, lines) << c.children;
+    }
+    const struct
+    {
+        const char* children;
+        const char* text;
+    } bad[] = {
+        {R"(<show-animations param="5"/>)", "preferences - Node not existing show-animations"},
+        {R"(<show-animation/>)", "No parameter passed to component: PreferencesManager"},
+        {"", "Init failed, no param id defined for component"},
+    };
+    for (const auto& b : bad)
+    {
+        TearDown();
+        SetUp();
+        mModel.AddContinuous(5, "ShowAnim", 1.0f);
+        EXPECT_FALSE(Build(Skin("", std::string("<sharedcomponents><preferences>") + b.children +
+                                        "</preferences></sharedcomponents>")));
+        EXPECT_TRUE(Logged(b.text)) << b.text;
+    }
 }
 
 }  // namespace

@@ -266,11 +266,11 @@ TEST_F(GroupVoiceManagerTest, BadDescriptionsFailTheBuildWithTheirText)
         TearDown();
         SetUp();
         const std::string box = R"( x="0" y="0" w="10" h="10"/>)";
-        EXPECT_FALSE(Build(Skin(R"(<combobox title="Group1" param="10")" + box +
-                                    R"(<button title="Edit1")" + box,
-                                "",
-                                std::string("<groupvoicemanager title=\"Groups\" ") +
-                                    c.attributes + ">" + c.children + "</groupvoicemanager>")))
+        EXPECT_FALSE(Build(
+            Skin(R"(<combobox title="Group1" param="10")" + box + R"(<button title="Edit1")" + box,
+                 "",
+                 std::string("<groupvoicemanager title=\"Groups\" ") + c.attributes + ">" +
+                     c.children + "</groupvoicemanager>")))
             << c.text;
         EXPECT_TRUE(Logged(c.text)) << c.text;
     }
