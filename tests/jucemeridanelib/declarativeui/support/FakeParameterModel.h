@@ -190,9 +190,11 @@ public:
     {
         const std::vector<FakeParameterController*> controllers = mControllers;
         for (FakeParameterController* controller : controllers)
-            if (controller != except && controller->mParamId == paramId &&
+            // Alive first: a controller gone meanwhile is never read.
+            if (controller != except &&
                 std::find(mControllers.begin(), mControllers.end(), controller) !=
-                    mControllers.end())
+                    mControllers.end() &&
+                controller->mParamId == paramId)
                 visit(*controller);
     }
 
