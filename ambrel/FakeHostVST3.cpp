@@ -22,6 +22,17 @@ namespace Ambrel {
 
 // --- CPlugFrame ---------------------------------------------------------------------------------
 
+CPlugFrame::CPlugFrame(Aax::AAX_IViewContainer* inContainer)
+    : mViewContainer(inContainer), mRunLoop(new CViewRunLoop)
+{
+}
+
+CPlugFrame::~CPlugFrame()
+{
+    mRunLoop->UnregisterAll();
+    mRunLoop->release();
+}
+
 tresult PLUGIN_API CPlugFrame::queryInterface(const TUID inIid, void** obj)
 {
     if (obj == nullptr)
@@ -33,6 +44,8 @@ tresult PLUGIN_API CPlugFrame::queryInterface(const TUID inIid, void** obj)
         *obj = static_cast<IPlugFrame*>(this);
         return kResultOk;
     }
+    if (FUnknownPrivate::iidEqual(inIid, Linux::IRunLoop::iid))
+        return mRunLoop->queryInterface(inIid, obj);
     *obj = nullptr;
     return kNoInterface;
 }
@@ -362,6 +375,8 @@ int32_t CFakeHostVST3::TimerWakeup()
         if (mode != nullptr && std::strcmp(mode, "manual") == 0)
             mVst3Loader->OnTimer();
     }
+    if (mPlugFrame != nullptr)
+        mPlugFrame->RunLoop().Serve();
     return 0;
 }
 
@@ -398,14 +413,24 @@ void CFakeHostVST3::CreateGUI(Aax::AAX_IViewContainer* inContainer)
     }
     if (mPlugFrame != nullptr)
     {
-        mView->setFrame(nullptr);
         mView->removed();
+        mView->setFrame(nullptr);
         mPlugFrame->release();
         mPlugFrame = nullptr;
     }
-    mView->attached(inContainer->GetPtr(), platform);
+    // The frame first: the view looks for its run loop and may ask for a size while attaching.
     mPlugFrame = new CPlugFrame(inContainer);
     mView->setFrame(mPlugFrame);
+    if (mView->attached(inContainer->GetPtr(), platform) != kResultOk)
+    {
+        WrapperLog().Log(Meridane::kLogGui, CLog::kError, AMBREL_TRACE("CFakeHostVST3::CreateGUI"),
+                         "the editor did not attach to the container");
+        mView->setFrame(nullptr);
+        mPlugFrame->release();
+        mPlugFrame = nullptr;
+        mView->release();
+        mView = nullptr;
+    }
 }
 
 void CFakeHostVST3::GetViewSize(float& outWidth, float& outHeight)
@@ -422,9 +447,9 @@ void CFakeHostVST3::CloseEditor()
 {
     if (mView != nullptr)
     {
-        mView->setFrame(nullptr);
         if (mPlugFrame != nullptr)
             mView->removed();
+        mView->setFrame(nullptr);
         mView->release();
     }
     if (mPlugFrame != nullptr)

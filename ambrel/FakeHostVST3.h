@@ -3,7 +3,9 @@
 // through the hosting library (Vst3Module), chooses its first "Audio Module Class" (a factory
 // without one is refused), lets the host context CVST3Loader create and drive the instance,
 // renders AAX render calls (transport, MIDI, audio), carries the wrapper chunk and embeds the
-// plug-in's editor with the frame CPlugFrame.
+// plug-in's editor with the frame CPlugFrame (set before the view is attached, so the editor
+// finds its run loop and its first resize requests reach the container). TimerWakeup serves
+// the editor's run loop.
 //
 // Render path: the transport becomes the process context; note messages become events (a
 // note-on of velocity 0 is a note-off); controllers, pitch bend and channel pressure become
@@ -19,6 +21,7 @@
 #include "ChangeQueues.h"
 #include "IFakeHost.h"
 #include "VST3Loader.h"
+#include "ViewRunLoop.h"
 #include "WrapperConstants.h"
 
 #include "standalonevst3/Vst3Hosting/Vst3Module.h"
@@ -30,11 +33,17 @@
 
 namespace Ambrel {
 
+// The frame of the embedded editor: its resize requests go to the host's view container, and
+// it lends the editor the wrapper's run loop (CViewRunLoop), served by the GUI's TimerWakeup.
 class CPlugFrame : public Steinberg::IPlugFrame
 {
 public:
-    explicit CPlugFrame(Aax::AAX_IViewContainer* inContainer) : mViewContainer(inContainer) {}
-    virtual ~CPlugFrame() = default;
+    explicit CPlugFrame(Aax::AAX_IViewContainer* inContainer);
+    virtual ~CPlugFrame();
+    CPlugFrame(const CPlugFrame&) = delete;
+    CPlugFrame& operator=(const CPlugFrame&) = delete;
+
+    CViewRunLoop& RunLoop() { return *mRunLoop; }
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return ++mRefCount; }
@@ -45,6 +54,7 @@ public:
 private:
     std::atomic<int32_t> mRefCount{1};
     Aax::AAX_IViewContainer* mViewContainer;
+    CViewRunLoop* mRunLoop;
 };
 
 class CFakeHostVST3 : public IFakeHost
@@ -80,6 +90,8 @@ public:
     bool SetState(uint32_t inSize, const unsigned char* inData) override;
 
     CVST3Loader* GetLoader() const { return mVst3Loader.get(); }
+    // The frame of the open editor, or null.
+    CPlugFrame* GetPlugFrame() const { return mPlugFrame; }
     const ControllerQueue& GetControllerQueue() const { return mControllerQueue; }
 
 private:

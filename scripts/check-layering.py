@@ -58,8 +58,10 @@ RULES = {
     "jucemeridanelib/declarativeui": ["basictools", "jucemeridanelib/Midi",
                                       "jucemeridanelib/Preset", "jucemeridanelib/PresetManager"],
     "jucemeridanelib/SkinPictures": ["basictools"],
+    # The widgets may run the modal dialogs (MIDI learn's toolbar menu); no dialog uses a widget.
     "jucemeridanelib/widgets": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
-                                "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
+                                "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui",
+                                "jucemeridanelib/dialogs"],
     "jucemeridanelib/dialogs": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
                                 "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
     # The preset widgets: the widgets over the preset manager and its library.
@@ -67,6 +69,13 @@ RULES = {
                                       "jucemeridanelib/PresetBrowser",
                                       "jucemeridanelib/PresetManager",
                                       "jucemeridanelib/declarativeui", "jucemeridanelib/widgets"],
+    # The preset browser's widgets: the standard widgets over the browser's logic.
+    "jucemeridanelib/PresetBrowser/Widgets": ["basictools", "jucemeridanelib/Midi",
+                                              "jucemeridanelib/Preset",
+                                              "jucemeridanelib/PresetBrowser",
+                                              "jucemeridanelib/PresetManager",
+                                              "jucemeridanelib/declarativeui",
+                                              "jucemeridanelib/widgets"],
     "standalonevst3": _TOP,
     # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
     # only the foundation and the SDK helpers.

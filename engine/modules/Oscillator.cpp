@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace TarnixEngine {
 
@@ -1213,10 +1218,43 @@ inline void ForEachRingRun(int start, int count, Run run)
     }
 }
 
-inline void ClearRing(float* ring, int start, int count)
+// Zeros four floats at to + 4k for every k.
+template <int... k>
+inline void StoreZeros(float* to, std::integer_sequence<int, k...>)
 {
-    ForEachRingRun(start, count,
-                   [ring](int at, int, int length) { std::fill_n(ring + at, length, 0.0f); });
+#if defined(__SSE__)
+    const __m128 zero = _mm_setzero_ps();
+    (_mm_storeu_ps(to + 4 * k, zero), ...);
+#else
+    (std::fill_n(to + 4 * k, 4, 0.0f), ...);
+#endif
+}
+
+// Clears the block's kBlockSize ring entries from start on, with plain stores: a library fill
+// or a string instruction costs more to start than the whole run. Most blocks do not wrap
+// around the ring's end and take one run of vector stores.
+inline void ClearRing(float* ring, int start)
+{
+    constexpr int size = 256;
+    static_assert(kBlockSize % 4 == 0, "the block is cleared in vectors of four");
+    const int at = start & (size - 1);
+    if (at <= size - kBlockSize)
+    {
+        // Written out store by store: the compiler turns a loop of them back into a fill.
+        StoreZeros(ring + at, std::make_integer_sequence<int, kBlockSize / 4>());
+        return;
+    }
+    for (int k = 0; k < kBlockSize; ++k)
+        ring[(at + k) & (size - 1)] = 0.0f;
+}
+
+// Moves the last kHistory samples of a block in front of it; the two never overlap, so the copy
+// has a constant length the compiler writes inline.
+template <typename T>
+inline void KeepHistory(T* block)
+{
+    static_assert(kHistory <= kBlockSize, "the history and the block's end overlap");
+    std::memcpy(block, block + kBlockSize, kHistory * sizeof(T));
 }
 
 // Writes (or adds) one stream of the ring into the block, smoothing its level toward the
@@ -1264,7 +1302,7 @@ void Oscillator::WriteVoiceOutput(int v)
     Voice& s = mVoices[v];
     float* block = mAudioBlocks.get() + v * kSignalBufferSize;
     float* out = block + kHistory;
-    std::memmove(block, block + kBlockSize, kHistory * sizeof(float));
+    KeepHistory(block);
     float* ramp = Ring(mRampRing.get(), v);
     float* pulse = Ring(mPulseRing.get(), v);
     float* slope = Ring(mSlopeRing.get(), v);
@@ -1296,7 +1334,7 @@ void Oscillator::WriteVoiceOutput(int v)
             ForEachRingRun(read, kBlockSize, [=](int at, int k, int length) {
                 std::copy_n(triangle + at, length, out + k);
             });
-        ClearRing(ramp, read - kLookahead, kBlockSize);
+        ClearRing(ramp, read - kLookahead);
         written = true;
         s.mClearBehind = 1;
         s.mNoiseFloor = 3;
@@ -1315,7 +1353,7 @@ void Oscillator::WriteVoiceOutput(int v)
         const float sign = s.mInverted ? 1.0f : -1.0f;
         WriteSmoothed(out, ramp, read, sign, s.mLevel[0], s.mLevelTarget[0], mLevelCoefficient,
                       written, 1e-37f);
-        ClearRing(ramp, read - kLookahead, kBlockSize);
+        ClearRing(ramp, read - kLookahead);
         written = true;
         s.mNoiseFloor = 3;
         s.mRampWasOn = true;
@@ -1332,7 +1370,7 @@ void Oscillator::WriteVoiceOutput(int v)
         sync.mFrequency = s.mFrequency;
         sync.mPeriod = s.mPeriod;
         int32_t* syncBlock = mSyncBlocks.get() + v * kSignalBufferSize;
-        std::memmove(syncBlock, syncBlock + kBlockSize, kHistory * sizeof(int32_t));
+        KeepHistory(syncBlock);
         const int32_t* positions = Ring(mPositionRing.get(), v);
         ForEachRingRun(read, kBlockSize, [=](int at, int k, int length) {
             std::copy_n(positions + at, length, syncBlock + kHistory + k);
@@ -1341,8 +1379,8 @@ void Oscillator::WriteVoiceOutput(int v)
 
     if (s.mClearBehind > 0)
     {
-        ClearRing(pulse, read - kLookahead, kBlockSize);
-        ClearRing(slope, read - kLookahead, kBlockSize);
+        ClearRing(pulse, read - kLookahead);
+        ClearRing(slope, read - kLookahead);
         --s.mClearBehind;
     }
 

@@ -99,7 +99,14 @@ public:
     float* ShiftHistory(int i) const
     {
         float* block = mSignal[i].mData;
-        std::memmove(block - mHistory, block + mBlockFrames - mHistory, sizeof(float) * mHistory);
+        // The usual history of a block at least as long: a copy of constant length, which the
+        // compiler writes inline (a library call costs more than the nine samples).
+        if (mHistory == kHistory && mBlockFrames >= kHistory)
+            std::memcpy(block - kHistory, block + mBlockFrames - kHistory,
+                        sizeof(float) * kHistory);
+        else
+            std::memmove(block - mHistory, block + mBlockFrames - mHistory,
+                         sizeof(float) * mHistory);
         return block;
     }
 

@@ -4,6 +4,7 @@
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
 #include <memory>
+#include <string>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -36,7 +37,11 @@ ParamTextDisplay* ParamTextDisplay::Create(XmlNode* node, const std::string& nam
 
 void ParamTextDisplay::UpdateViewFromModel(ParamId)
 {
-    SetText(GetParameterController(0)->GetDisplayText());
+    // A value that changes without changing its text costs nothing.
+    std::string text = GetParameterController(0)->GetDisplayText();
+    if (text == GetText())
+        return;
+    SetText(text);
     repaint();
 }
 

@@ -66,7 +66,11 @@ void Ribbon::Write(float value)
 void Ribbon::UpdateViewFromModel(ParamId)
 {
     mShown = true;
-    startTimer(kHideAfterMs);
+    // The timer is armed once and moved on when it fires: restarting it at every change would
+    // wake the timer thread at the rate the value moves.
+    mLastChangeMs = juce::Time::getMillisecondCounter();
+    if (!isTimerRunning())
+        startTimer(kHideAfterMs);
     repaint();
 }
 
@@ -80,7 +84,11 @@ void Ribbon::HideCursor()
 
 void Ribbon::timerCallback()
 {
-    HideCursor();
+    const juce::uint32 since = juce::Time::getMillisecondCounter() - mLastChangeMs;
+    if (since + kTimerSlackMs < static_cast<juce::uint32>(kHideAfterMs))
+        startTimer(kHideAfterMs - static_cast<int>(since));
+    else
+        HideCursor();
 }
 
 void Ribbon::visibilityChanged()

@@ -32,6 +32,8 @@ class Ribbon : public DeclarativeUI::SmartComponent,
 public:
     static constexpr const char* kImage = "image";
     static constexpr int kHideAfterMs = 1000;
+    // A timer that fires this close to the hiding time hides the cursor.
+    static constexpr int kTimerSlackMs = 5;
 
     Ribbon(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
            ParamId id);
@@ -64,6 +66,8 @@ private:
     bool mShown = false;
     int mGrabX = -1;
     bool mGesture = false;
+    // When the parameter last changed (juce::Time::getMillisecondCounter).
+    juce::uint32 mLastChangeMs = 0;
 };
 
 }  // namespace JuceMeridaneLib

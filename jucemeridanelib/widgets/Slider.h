@@ -158,6 +158,9 @@ public:
     // A click-and-drag selector drives the slider: drags change nothing, clicks jump anywhere.
     void SetDragLocked(bool locked) { mDragLocked = locked; }
     void SetJumpOnlyOutsideCursor(bool only) { mJumpOnlyOutsideCursor = only; }
+    // A fader moves to the pointer (only outside the cursor when so set), as a press does,
+    // without beginning an edit.
+    void JumpToPointer(const juce::MouseEvent& event);
 
     // ---- Value editor (kDraggableText) -------------------------------------------------------
     void ShowValueEditor(bool show);

@@ -62,6 +62,13 @@ void Slider::mouseDown(const juce::MouseEvent& event)
         SmartComponent::mouseDown(event);
         return;
     }
+    JumpToPointer(event);
+    mDragStartPosition = GetKnobPosition();
+    SmartComponent::mouseDown(event);
+}
+
+void Slider::JumpToPointer(const juce::MouseEvent& event)
+{
     const bool vertical = IsVertical() || mStyle == kDraggableIcon;
     if (vertical || IsHorizontal())
     {
@@ -79,8 +86,6 @@ void Slider::mouseDown(const juce::MouseEvent& event)
         else if (cursorSize > 0.0f && std::abs(p - GetKnobPosition()) > cursorSize * 0.5f / extent)
             SetNormalizedValue(p);
     }
-    mDragStartPosition = GetKnobPosition();
-    SmartComponent::mouseDown(event);
 }
 
 void Slider::mouseDrag(const juce::MouseEvent& event)

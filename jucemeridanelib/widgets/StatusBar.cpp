@@ -21,6 +21,7 @@ StatusBar::~StatusBar()
 {
     // The binding's slots go before the binding.
     DisconnectIncomingConnections();
+    HideProgressBar();
 }
 
 StatusBar* StatusBar::Create(XmlNode* node, const std::string& name,
@@ -34,6 +35,36 @@ StatusBar* StatusBar::Create(XmlNode* node, const std::string& name,
     return bar.release();
 }
 
+void StatusBar::ShowProgressBar(double& progress, bool noText, const juce::String& text)
+{
+    HideProgressBar();
+    mProgressBar = std::make_unique<juce::ProgressBar>(progress);
+    if (!noText)
+        mProgressBar->setTextToDisplay(text);
+    mProgressBar->setBounds(0, 1, getWidth() - 1, getHeight() - 2);
+    addAndMakeVisible(mProgressBar.get());
+}
+
+void StatusBar::HideProgressBar()
+{
+    stopTimer();
+    if (mProgressBar == nullptr)
+        return;
+    removeChildComponent(mProgressBar.get());
+    mProgressBar.reset();
+}
+
+void StatusBar::HideProgressBarAfter(int delayMs)
+{
+    repaint();
+    startTimer(delayMs);
+}
+
+void StatusBar::timerCallback()
+{
+    HideProgressBar();
+}
+
 void StatusBar::PaintComponent(juce::Graphics& g)
 {
     PaintBackground(g, false, kNoColour);
@@ -41,6 +72,17 @@ void StatusBar::PaintComponent(juce::Graphics& g)
 
 void StatusBar::UpdateViewFromModel(ParamId)
 {
+    IParameterController* controller = GetParameterController(0);
+    if (controller == nullptr)
+        return;
+    mProgress = static_cast<double>(controller->GetValue());
+    const std::string text = controller->GetDataValueAsString();
+    if (!text.empty() && mProgressBar != nullptr)
+        mProgressBar->setTextToDisplay(juce::String::fromUTF8(text.c_str()));
+    if (mProgress <= 0.0)
+        ShowProgressBar(mProgress, true);
+    else if (mProgress >= 1.0)
+        HideProgressBarAfter(kHideAfterMs);
     repaint();
 }
 

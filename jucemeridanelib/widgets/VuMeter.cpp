@@ -203,7 +203,12 @@ void VuMeter::Update()
 {
     const float old = mLevel;
     if (mShowPeak)
+    {
         mLevel = mTarget >= mLevel ? mTarget : mLevel + (mTarget - mLevel) * 0.2f;
+        // The last fifths of a fall end on the target, so that a steady level settles.
+        if (mLevel - mTarget < kSettledDistance)
+            mLevel = mTarget;
+    }
     if (mFrameCount > 1)
     {
         const int frame = FrameOf(mFrameCount, mLevel) + 1;
@@ -310,17 +315,40 @@ void VuMeter::RepaintBar(float from, float to)
 
 void VuMeter::timerCallback()
 {
-    if (!isShowing())
+    if (!IsShownOnDesktop(*this))
     {
         stopTimer();
         return;
     }
     Update();
+    if (IsSettled())
+        stopTimer();
+}
+
+bool VuMeter::IsSettled()
+{
+    if (mGoBackToZero)
+        return mTicks < 0 && ReadLevel() <= mLevel;
+    if (mShowPeak)
+        return mLevel == mTarget && mPeak - mLevel < kSettledDistance;
+    return true;
+}
+
+bool IsShownOnDesktop(const juce::Component& component)
+{
+    const juce::Component* top = &component;
+    for (const juce::Component* c = &component; c != nullptr; c = c->getParentComponent())
+    {
+        if (!c->isVisible())
+            return false;
+        top = c;
+    }
+    return top->isOnDesktop();
 }
 
 void VuMeter::FollowShowing()
 {
-    const bool wanted = (mGoBackToZero || mShowPeak) && isShowing();
+    const bool wanted = (mGoBackToZero || mShowPeak) && IsShownOnDesktop(*this);
     if (wanted && !isTimerRunning())
         startTimer(kTickMs);
     else if (!wanted && isTimerRunning())

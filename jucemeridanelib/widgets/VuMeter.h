@@ -9,7 +9,8 @@
 // picture, a frame of a picture strip or a filled rectangle. With "go-back-to-zero" (the default)
 // the bar falls back to 0 over "time-to-zero" ms after each rise; with "show-peak" a peak marker
 // holds for "time-show-peak" ms and then falls to the level. Both run on a 40 ms timer that
-// ticks only while the meter is showing, so a closed editor costs nothing.
+// ticks only while the meter is showing and something on it still moves (a change of the
+// parameter starts it again), so a closed editor or a steady level costs nothing.
 //
 // Message thread only.
 
@@ -31,6 +32,11 @@ class UIBuilder;
 // Position 0..1 on the meter of a linear amplitude: piecewise linear in decibels down to -70 dB.
 float LevelToMeterPosition(float amplitude);
 
+// Whether the component and all its parents are visible up to a component on the desktop. It
+// does not ask the window system whether that window is minimised, which isShowing does with a
+// round trip to the display server: cheap enough to ask at every tick.
+bool IsShownOnDesktop(const juce::Component& component);
+
 class VuMeter : public DeclarativeUI::SmartComponent,
                 public DeclarativeUI::IViewControlled,
                 private juce::Timer
@@ -39,6 +45,8 @@ public:
     static constexpr const char* kForegroundImage = "fg-image";
     static constexpr const char* kPeakImage = "peak-image";
     static constexpr int kTickMs = 40;
+    // Below this distance (a ten-thousandth of the meter) a level or a peak has arrived.
+    static constexpr float kSettledDistance = 1e-4f;
 
     // One frame of a peak strip: its picture and its place along the meter, as fractions of
     // the meter's length.
@@ -84,6 +92,8 @@ public:
 private:
     void timerCallback() override;
     void FollowShowing();
+    // Nothing left to move until the parameter changes: the timer can stop.
+    bool IsSettled();
     void Update();
     void Decay();
     float ReadLevel();

@@ -328,28 +328,32 @@ TEST_F(ProductWrapperTest,
         << "closed " << brightness[0] << ", open " << brightness[1];
 }
 
-TEST_F(ProductWrapperTest, AProgramChangeSelectsThatPresetOfThePlaylist)
+// The name of the preset of that program number: the bundle's playlist gives the order the
+// program numbers count in.
+std::string PlaylistPresetName(int inIndex)
 {
-    // The bundle's playlist gives the order the program numbers count in.
     std::ifstream file(kBundle + "/Contents/Resources/plugin.playlist.xml");
     std::stringstream text;
     text << file.rdbuf();
     const std::string playlist = text.str();
-    const auto presetName = [&playlist](int inIndex) {
-        std::smatch match;
-        const std::regex item("idx=\"" + std::to_string(inIndex) + "\" path=\"[^\"]*/([^\"/]+)\"");
-        return std::regex_search(playlist, match, item) ? match[1].str() : std::string();
-    };
-    // The controller's state opens with the current preset's name (length, then the name).
-    const auto currentPreset = [](const std::string& inState, const std::string& inName) {
-        return inState.find(" " + std::to_string(inName.size()) + " " + inName + " ") !=
-               std::string::npos;
-    };
+    std::smatch match;
+    const std::regex item("idx=\"" + std::to_string(inIndex) + "\" path=\"[^\"]*/([^\"/]+)\"");
+    return std::regex_search(playlist, match, item) ? match[1].str() : std::string();
+}
 
+// The controller's state opens with the current preset's name (length, then the name).
+bool IsCurrentPreset(const std::string& inState, const std::string& inName)
+{
+    return inState.find(" " + std::to_string(inName.size()) + " " + inName + " ") !=
+           std::string::npos;
+}
+
+TEST_F(ProductWrapperTest, AProgramChangeSelectsThatPresetOfThePlaylist)
+{
     for (const int program : {1, 3})
     {
         SCOPED_TRACE(program);
-        const std::string name = presetName(program);
+        const std::string name = PlaylistPresetName(program);
         ASSERT_FALSE(name.empty());
         AaxTestInstance instance;
         FakeViewContainer none;
@@ -364,7 +368,7 @@ TEST_F(ProductWrapperTest, AProgramChangeSelectsThatPresetOfThePlaylist)
             instance,
             [&]() {
                 states = ReadChunkStates(instance.GetChunk(kChunkId));
-                return currentPreset(states.mController, name) &&
+                return IsCurrentPreset(states.mController, name) &&
                        StateValue(states.mProcessor, "CUT_OFF") ==
                            StateValue(states.mController, "CUT_OFF");
             },
@@ -379,6 +383,29 @@ TEST_F(ProductWrapperTest, AProgramChangeSelectsThatPresetOfThePlaylist)
         instance.mMidiInput.mPackets.clear();
         PlayUntil(
             instance, [] { return false; }, 10);
-        EXPECT_TRUE(currentPreset(ReadChunkStates(instance.GetChunk(kChunkId)).mController, name));
+        EXPECT_TRUE(
+            IsCurrentPreset(ReadChunkStates(instance.GetChunk(kChunkId)).mController, name));
     }
+}
+
+TEST_F(ProductWrapperTest, AProgramChangeInTheVeryFirstBlockWaitsForThePresetList)
+{
+    // Sent once, before the plug-in has built its preset list (on a thread of its own).
+    const std::string name = PlaylistPresetName(2);
+    ASSERT_FALSE(name.empty());
+    AaxTestInstance instance;
+    FakeViewContainer none;
+    instance.Gui().SetViewContainer(&none);
+    instance.mMidiInput.mPackets = {MidiPacket(0, 0xC0, 2, 0)};
+    instance.Render(256);
+    instance.mMidiInput.mPackets.clear();
+    ChunkStates states;
+    EXPECT_TRUE(PlayUntil(
+        instance,
+        [&]() {
+            states = ReadChunkStates(instance.GetChunk(kChunkId));
+            return IsCurrentPreset(states.mController, name);
+        },
+        250))
+        << "preset \"" << name << "\" not selected: " << states.mController.substr(0, 90);
 }

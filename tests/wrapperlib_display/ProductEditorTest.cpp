@@ -7,18 +7,23 @@
 
 #include "basictools/LogTestSupport.h"
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "jucemeridanelib/PresetBrowser/Database/Database.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -102,18 +107,28 @@ protected:
         ASSERT_EQ(kResultOk, mPlugin.Process(256, outputs, {}, changes));
     }
 
-    // The box of the pixels that differ between two pictures of one size (empty when none).
-    static juce::Rectangle<int> Changed(const juce::Image& before, const juce::Image& after)
+    // The box of the pixels that differ by more than `tolerance` in a channel between two
+    // pictures of one size (empty when none), and their number.
+    static juce::Rectangle<int> Changed(const juce::Image& before, const juce::Image& after,
+                                        int tolerance = 0, int* count = nullptr)
     {
         const juce::Image::BitmapData first(before, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData second(after, juce::Image::BitmapData::readOnly);
         juce::Rectangle<int> box;
         for (int y = 0; y < first.height; ++y)
             for (int x = 0; x < first.width; ++x)
-                if (std::memcmp(first.getPixelPointer(x, y), second.getPixelPointer(x, y),
-                                static_cast<std::size_t>(first.pixelStride)) != 0)
+            {
+                const std::uint8_t* a = first.getPixelPointer(x, y);
+                const std::uint8_t* b = second.getPixelPointer(x, y);
+                bool differs = false;
+                for (int c = 0; c < first.pixelStride; ++c)
+                    differs = differs || std::abs(int{a[c]} - int{b[c]}) > tolerance;
+                if (differs && count != nullptr)
+                    ++*count;
+                if (differs)
                     box = box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
                                         : box.getUnion({x, y, 1, 1});
+            }
         return box;
     }
 
@@ -127,6 +142,163 @@ protected:
         std::ofstream(preferences / "plugin.pref.xml")
             << "<rootnode><param name=\"Size\" value=\"0\"/></rootnode>\n";
         return folder.Path();
+    }
+
+    // One block of 256 frames with the events and the host's changes; the loudest sample of the
+    // left channel.
+    float Block(const std::vector<Event>& events = {},
+                const std::vector<HostedPlugin::ParameterChange>& changes = {})
+    {
+        std::vector<float> left(256);
+        std::vector<float> right(256);
+        float* outputs[2] = {left.data(), right.data()};
+        EXPECT_EQ(kResultOk, mPlugin.Process(256, outputs, events, changes));
+        float loudest = 0.0f;
+        for (const float sample : left)
+            loudest = std::max(loudest, std::abs(sample));
+        return loudest;
+    }
+    // The loudest sample of `blocks` blocks in a row.
+    float Blocks(int blocks)
+    {
+        float loudest = 0.0f;
+        for (int i = 0; i < blocks; ++i)
+            loudest = std::max(loudest, Block());
+        return loudest;
+    }
+    // A key's own repaint may blend the gaps and corners where its stretched picture meets its
+    // neighbours a little apart from a whole window's painting: a released key is dark again
+    // when no more than these pixels are left apart from the picture before it lit.
+    static constexpr int kKeyEdgePixels = 4;
+    static int Lingering(const juce::Image& before, const juce::Image& after,
+                         juce::Rectangle<int> area)
+    {
+        int count = 0;
+        Changed(before.getClippedImage(area), after.getClippedImage(area), 2, &count);
+        return count;
+    }
+    // Serves the editor's run loop for a while, then returns its picture.
+    static juce::Image SettleAndCapture(EditorWindow& ioWindow)
+    {
+        ioWindow.RunLoop().RunFor(std::chrono::milliseconds(300));
+        return ioWindow.Capture();
+    }
+    // Starts the plug-in and opens its editor at 1x; false (the test failed) when it did not show.
+    bool OpenEditor(EditorWindow& ioWindow, IPtr<IPlugView>& outView)
+    {
+        Start(48000.0, 256);
+        outView = owned(mPlugin.GetController()->createView(ViewType::kEditor));
+        std::string error;
+        EXPECT_TRUE(outView && ioWindow.Open(outView, error)) << error;
+        return ioWindow.IsOpen() && ioWindow.WaitUntilShown(std::chrono::milliseconds(10000));
+    }
+    // A pointer gesture of xdotool at window points: press at the first, move through the
+    // others, release at the last unless `release` is false.
+    static bool Gesture(EditorWindow& ioWindow, const std::vector<juce::Point<int>>& points,
+                        bool release = true)
+    {
+        std::ostringstream command;
+        command << "xdotool";
+        for (std::size_t i = 0; i < points.size(); ++i)
+        {
+            int x = 0;
+            int y = 0;
+            if (!ioWindow.WindowToScreen(points[i].x, points[i].y, x, y))
+                return false;
+            command << " mousemove " << x << ' ' << y << " sleep 0.05";
+            if (i == 0)
+                command << " mousedown 1 sleep 0.05";
+        }
+        if (release)
+            command << " mouseup 1";
+        return ioWindow.RunTool(command.str());
+    }
+
+    // Shell functions of a person's scripted clicks in pop-up menus (xdotool): `menus` lists
+    // "x y width height" of the windows shown since the script began, left to right (a
+    // sub-menu opens right of its parent); `waitmenus n` waits until n show (5 s at most), then
+    // a moment, as a menu ignores clicks in its first moments; when they do not show it clicks
+    // outside, which closes any menu, and fails.
+    static constexpr const char* kMenuTools =
+        "shown() { xdotool search --onlyvisible --name ''; }; "
+        "menus() { for id in $(shown); do case \" $seen \" in *\" $id \"*) ;; *) "
+        "eval $(xdotool getwindowgeometry --shell $id); echo $X $Y $WIDTH $HEIGHT;; "
+        "esac; done | sort -n; }; "
+        "waitmenus() { for i in $(seq 50); do test $(menus | wc -l) -ge $1 && break; "
+        "sleep 0.1; done; sleep 0.5; test $(menus | wc -l) -ge $1 || "
+        "{ xdotool mousemove 1 1 click 1 sleep 0.3 click 1; exit 1; }; }; "
+        "seen=$(shown | tr '\\n' ' '); ";
+    // Clicks the last item of the menu set as "$1 $2 $3 $4" (x y width height).
+    static constexpr const char* kClickLastItem =
+        "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 - 10)) sleep 0.2 "
+        "mousemove $(($1 + $3 / 2 + 1)) $(($2 + $4 - 10)) click 1; ";
+
+    // The one factory preset whose values the processor holds; empty when none or several.
+    std::string FactoryPresetInProcessor()
+    {
+        const std::map<std::string, float> values = StateValues();
+        std::string found;
+        int matches = 0;
+        const std::filesystem::path factory =
+            std::filesystem::path(mData.Path()) / "Meridane/Presets/Tarnix V3/Factory";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(factory))
+        {
+            Meridane::JuceMeridaneLib::PresetData preset;
+            if (!entry.is_regular_file() ||
+                !Meridane::JuceMeridaneLib::PresetData::ReadPresetFile(entry.path().string(),
+                                                                       preset, false) ||
+                preset.values.empty())
+                continue;
+            bool same = true;
+            for (const auto& [name, value] : preset.values)
+            {
+                const auto held = values.find(name);
+                same = same && (held == values.end() || std::fabs(held->second - value) < 1e-5f);
+            }
+            if (same)
+            {
+                found = preset.id.name;
+                ++matches;
+            }
+        }
+        return matches == 1 ? found : std::string();
+    }
+
+    // True once the preset library holds `count` presets and no update runs.
+    bool LibraryIndexed(int count)
+    {
+        Meridane::JuceMeridaneLib::Database database(mData.Path() + "/Meridane/Presets/db.db3",
+                                                     1000);
+        std::string updating;
+        std::string presets;
+        database.ExecuteForValue("SELECT value FROM Status WHERE name = 'DBUpdate'", updating);
+        database.ExecuteForValue("SELECT COUNT(*) FROM Preset_Id", presets);
+        return updating == "0" && presets == std::to_string(count);
+    }
+
+    // Clicks at a point of the editor (1x skin coordinates) as a person does.
+    void Click(EditorWindow& window, int x, int y)
+    {
+        int screenX = 0;
+        int screenY = 0;
+        ASSERT_TRUE(window.WindowToScreen(x, y, screenX, screenY));
+        std::ostringstream click;
+        click << "xdotool mousemove " << screenX << ' ' << screenY << " sleep 0.1 click 1";
+        ASSERT_TRUE(window.RunTool(click.str()));
+    }
+
+    // Runs the host: forwards the controller's edits to the processor until `done`.
+    bool ServeUntil(EditorWindow& window, std::size_t editsFrom, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            window.RunLoop().RunFor(std::chrono::milliseconds(50));
+            ForwardEdits(editsFrom);
+        }
+        return true;
     }
 
     TempFolder mData;
@@ -208,6 +380,273 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     view = nullptr;
     Stop();
     EXPECT_EQ(xErrors, EditorWindow::GetXErrorCount());
+}
+
+// Notes played through the processor light their keys in the keyboard strip, and only them; a
+// click on a key plays its note through the processor, and its key lights while it is held.
+TEST_F(ProductEditorTest, PlayedNotesLightTheirKeysAndAClickedKeyPlaysThroughTheProcessor)
+{
+    const int xErrors = EditorWindow::GetXErrorCount();
+    EditorWindow window;
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
+    // The keyboard strip at 1x: from y 840, the keys from x 144.
+    const juce::Rectangle<int> keyboard(144, 840, 1280 - 152, 88);
+    const juce::Image idle = SettleAndCapture(window);
+
+    // Middle C played over MIDI: its white key lights, nothing else on screen changes.
+    Block({HostedPlugin::NoteOn(0, 60, 0.8f)});
+    EXPECT_GT(Blocks(8), 1e-3f);
+    const juce::Image lit = SettleAndCapture(window);
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-key-played.png")));
+    const juce::Rectangle<int> key = Changed(idle, lit);
+    ASSERT_FALSE(key.isEmpty()) << "the played note's key did not light";
+    EXPECT_TRUE(keyboard.contains(key)) << key.toString();
+    EXPECT_LE(key.getWidth(), 40) << key.toString();
+    EXPECT_GE(key.getHeight(), 40) << key.toString();
+    // C is the 15th white key from C1, so it sits in the left half of the keys.
+    EXPECT_LT(key.getX(), keyboard.getCentreX());
+
+    // Released: the key is dark again.
+    Block({HostedPlugin::NoteOff(0, 60)});
+    Blocks(4);
+    EXPECT_LE(Lingering(idle, SettleAndCapture(window), key.expanded(2)), kKeyEdgePixels);
+
+    // Silence, then the user holds the key down low on the keyboard (a loud note) and the
+    // processor plays it; the key lights while it is held and goes dark when let go (the help
+    // line now names the hovered keyboard).
+    Blocks(200);
+    ASSERT_LT(Blocks(4), 1e-4f) << "the played note did not end";
+    const std::size_t editsBefore = mPlugin.GetComponentHandler().Edits().size();
+    const juce::Point<int> press(key.getCentreX(), key.getBottom() - 8);
+    ASSERT_TRUE(Gesture(window, {press}, false));
+    ForwardEdits(editsBefore);
+    EXPECT_GT(Blocks(8), 1e-3f) << "the clicked key was not heard";
+    EXPECT_FALSE(Changed(idle, SettleAndCapture(window)).isEmpty());
+    const std::size_t editsHeld = mPlugin.GetComponentHandler().Edits().size();
+    ASSERT_TRUE(window.RunTool("xdotool mouseup 1"));
+    ForwardEdits(editsHeld);
+    Blocks(200);
+    EXPECT_LT(Blocks(4), 1e-4f) << "the released key's note did not end";
+    EXPECT_LE(Lingering(idle, SettleAndCapture(window), key.expanded(2)), kKeyEdgePixels);
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+    EXPECT_EQ(xErrors, EditorWindow::GetXErrorCount());
+}
+
+// The pitch ribbon bends while it is slid and returns to the centre when let go, in the host's
+// parameter and in the processor.
+TEST_F(ProductEditorTest, ThePitchRibbonReturnsToTheCentreWhenReleased)
+{
+    ParamID bend = 0;
+    ASSERT_TRUE(FindParameter("Pitch Bend Wheel", bend));
+    EditorWindow window;
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+
+    // The ribbon at 1x: x 16 to 112, y 872 to 896. Touched left of its middle, slid right.
+    const std::size_t editsBefore = mPlugin.GetComponentHandler().Edits().size();
+    ASSERT_TRUE(Gesture(window, {{40, 884}, {60, 884}, {80, 884}, {100, 884}}));
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    const std::vector<RecordingComponentHandler::Edit> edits =
+        mPlugin.GetComponentHandler().Edits();
+    ParamValue highest = 0.0;
+    ParamValue last = -1.0;
+    std::vector<char> kinds;
+    for (std::size_t i = editsBefore; i < edits.size(); ++i)
+    {
+        if (edits[i].mId != bend)
+            continue;
+        if (kinds.empty() || kinds.back() != edits[i].mKind)
+            kinds.push_back(edits[i].mKind);
+        if (edits[i].mKind == 'p')
+        {
+            highest = std::max(highest, edits[i].mValue);
+            last = edits[i].mValue;
+        }
+    }
+    EXPECT_EQ((std::vector<char>{'b', 'p', 'e'}), kinds);
+    EXPECT_GT(highest, 0.7);
+    EXPECT_DOUBLE_EQ(0.5, last);
+    EXPECT_NEAR(0.5, mPlugin.GetController()->getParamNormalized(bend), 1e-6);
+    ForwardEdits(editsBefore);
+    EXPECT_NEAR(0.5, mPlugin.GetController()->getParamNormalized(bend), 1e-6);
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// The top bar's preset loader: its next and previous buttons, and a pick in its menu, load the
+// preset into the processor.
+TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    // The factory pack's 57 presets are in the library.
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    ASSERT_EQ("Init", FactoryPresetInProcessor());
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-loader.png")));
+
+    // "PresetNext" (95, 1.5 grid units of 8 pixels, 3 wide) loads the next preset.
+    std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, 95 * 8 + 12, 12 + 12);
+    std::string next;
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        next = FactoryPresetInProcessor();
+        return !next.empty() && next != "Init";
+    })) << "the next preset did not reach the processor";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-next.png")));
+
+    // "PresetPrevious" (50 grid units) steps back to Init.
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, 50 * 8 + 12, 12 + 12);
+    EXPECT_TRUE(ServeUntil(window, edits, [&] { return FactoryPresetInProcessor() == "Init"; }));
+
+    // A pick in the loader's menu: "ALL PACKS", its last type, that type's last preset. The
+    // menus are the windows that show after the click, each sub-menu right of its parent.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(74 * 8, 12 + 12, x, y));
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "set -- $(menus | head -1); xdotool mousemove $(($1 + $3 / 2)) $(($2 + 14)); "
+            "waitmenus 2; set -- $(menus | tail -1); "
+         << kClickLastItem << "waitmenus 3; set -- $(menus | tail -1); " << kClickLastItem;
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)));
+    std::string picked;
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        picked = FactoryPresetInProcessor();
+        return !picked.empty() && picked != "Init";
+    })) << "the picked preset did not reach the processor";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-picked.png")));
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// The Osc 1 wave is a combo box: a person opens its menu and picks the last wave, and the
+// processor plays it.
+TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
+{
+    ParamID wave = 0;
+    ASSERT_TRUE(FindParameter("Wave Osc1", wave));
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    ASSERT_LT(StateValues().at("WAVE_OSC1"), 1.0f);
+
+    // The combo: 19 grid units into the oscillators section (at 8, 56), 9 down, 72 x 18.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(8 + 19 * 8 + 36, 56 + 9 * 8 + 9, x, y));
+    const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    // The menu is the window that shows after the click; the last wave lies along its bottom.
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "set -- $(menus | tail -1); " << kClickLastItem;
+    ASSERT_TRUE(window.RunTool(pick.str()));
+    EXPECT_TRUE(ServeUntil(window, edits, [&] { return StateValues().at("WAVE_OSC1") == 1.0f; }))
+        << StateValues().at("WAVE_OSC1");
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-osc1-wave-picked.png")));
+    EXPECT_NEAR(1.0, mPlugin.GetController()->getParamNormalized(wave), 1e-6);
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupDialogReleasesIt)
+{
+    ParamID cutoff = 0;
+    ASSERT_TRUE(FindParameter("CutOff", cutoff));
+    ParamID cc74 = 0;
+    FUnknownPtr<IMidiMapping> mapping(mPlugin.GetController());
+    ASSERT_TRUE(mapping);
+    ASSERT_EQ(kResultOk, mapping->getMidiControllerAssignment(0, 0, 74, cc74));
+    Start(48000.0, 256);
+    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
+    ASSERT_TRUE(view);
+    EditorWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(view, error)) << error;
+    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    // Where the cutoff knob is: what the host's automation changes.
+    Automate(cutoff, 0.5);
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    const juce::Image before = window.Capture();
+    Automate(cutoff, 0.2);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    const juce::Rectangle<int> knob = Changed(before, window.Capture());
+    ASSERT_FALSE(knob.isEmpty());
+    auto click = [&window](int inX, int inY) {
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(window.WindowToScreen(inX, inY, x, y));
+        ASSERT_TRUE(window.RunTool("xdotool mousemove " + std::to_string(x) + " " +
+                                   std::to_string(y) + " sleep 0.1 click 1"));
+        window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    };
+
+    // The top bar's MIDI learn switch, then the knob: the setup dialog opens beside it.
+    const juce::Image plain = window.Capture();
+    click(1280 - 34 * 8 + 48, 8 + 4 + 12);
+    const juce::Image learnOn = window.Capture();
+    click(knob.getCentreX(), knob.getCentreY());
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learn.png")));
+    const juce::Image learning = window.Capture();
+    EXPECT_NE(plain.getPixelAt(knob.getCentreX(), knob.getCentreY()),
+              learning.getPixelAt(knob.getCentreX(), knob.getCentreY()));
+
+    // CC 74 on MIDI channel 1 from the host: learnt by controller and processor alike.
+    Automate(cc74, 0.75);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learnt.png")));
+    EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6);
+
+    // UNASSIGN in the dialog, which appeared beside the knob (the far corner of what the click
+    // on the knob changed): the controller no longer moves the cutoff.
+    // Under the top bar (its CPU meter moves) and above the help line, which shows the hovered
+    // knob; rows where no more than a line of pixels changed (a neighbour's edge repainted) are
+    // no part of it.
+    juce::Rectangle<int> shown;
+    for (int row = 48; row < 780; row += 8)
+    {
+        const juce::Rectangle<int> band(0, row, 1280, 8);
+        const juce::Rectangle<int> changed =
+            Changed(learnOn.getClippedImage(band), learning.getClippedImage(band));
+        if (changed.getWidth() > 4)
+            shown = shown.getUnion(changed.translated(0, row));
+    }
+    ASSERT_GE(shown.getWidth(), 310) << shown.toString();
+    // The bubble's body keeps a 10-pixel margin inside the dialog's 310 x 120.
+    const int dialogX =
+        knob.getCentreX() > shown.getCentreX() ? shown.getX() - 10 : shown.getRight() - 300;
+    const int dialogY =
+        knob.getCentreY() < shown.getCentreY() ? shown.getBottom() - 110 : shown.getY() - 10;
+    click(dialogX + 150, dialogY + 85);
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-unassigned.png")));
+    // Learn off (while on, the next controller moved would be learnt again).
+    click(1280 - 34 * 8 + 48, 8 + 4 + 12);
+    Automate(cc74, 0.1);
+    EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6)
+        << "changed " << shown.toString() << ", knob " << knob.toString();
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
 }
 
 }  // namespace

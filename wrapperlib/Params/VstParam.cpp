@@ -98,7 +98,7 @@ void VstParam::SetTitle(const std::string& inName)
 
 const ParamValue* VstParam::GetValue()
 {
-    mParamValue.SetFloat(static_cast<float>(getNormalized()));
+    mParamValue.SetFloat(static_cast<float>(GetNormalizedAnyThread()));
     return &mParamValue;
 }
 

@@ -20,18 +20,20 @@
 // Reference counted like every SDK object: slot 0's parameters belong to the SDK's parameter
 // container, the others to the controller's per-slot vectors (released, never deleted).
 //
-// Threads: everything runs on the controller's message thread, except setNormalized, which the
-// SDK's edit controller also calls on the host's thread (host automation), and
-// GetNormalizedAnyThread, which any thread may call (a VST2 host asks for a value from any of
-// its threads at any time). Every change of the value (SetValue, setNormalized, construction)
-// also stores it in an atomic copy, which GetNormalizedAnyThread reads; the SDK's own value
-// stays for the SDK's uses. No lock.
+// Threads: everything runs on the controller's message thread, except PublishNormalized and
+// GetNormalizedAnyThread, which any thread may call (a host sets a value on its own thread and
+// a VST2 host asks for one from any of its threads at any time). Every change of the value
+// (SetValue, setNormalized, construction) also stores it in an atomic copy, which
+// GetNormalizedAnyThread reads; PublishNormalized stores only that copy, ahead of the change
+// the message thread then applies. The SDK's own value stays for the SDK's uses on the
+// message thread. No lock.
 
 #include "basictools/mapping/Mapping.h"
 #include "wrapperlib/Params/BaseParameter.h"
 
 #include <public.sdk/source/vst/vstparameters.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -53,14 +55,21 @@ public:
     // Renames: our name, the SDK title and short title.
     void SetTitle(const std::string& inName);
 
-    // The current normalized value as a float value. Message thread.
+    // The current normalized value as a float value: the atomic copy, so a value a host has
+    // published is current at once, as the host expects. Message thread.
     const ParamValue* GetValue() override;
     // Message thread.
     void SetValue(const ParamValue* inValue, int inSender) override;
 
     // The SDK's setNormalized (clamped to 0..1, dependents told), then the atomic copy. Message
-    // thread, or the host's thread through the SDK's setParamNormalized.
+    // thread.
     bool setNormalized(Steinberg::Vst::ParamValue inValue) override;
+    // Stores a value (clamped to 0..1) in the atomic copy only, for the getters of other
+    // threads until the message thread applies the same change. Any thread.
+    void PublishNormalized(double inValue)
+    {
+        mNormalizedAnyThread.store(std::clamp(inValue, 0.0, 1.0), std::memory_order_relaxed);
+    }
     // The normalized value last stored by any of the paths above. Any thread.
     double GetNormalizedAnyThread() const
     {

@@ -111,6 +111,7 @@ BaseController::~BaseController()
     // thread reaches (the listener, the preset managers and their notifications) goes there,
     // between two changes.
     StopStateSyncWait();
+    StopPendingProgram();
     RunOnMessageThread("~BaseController", kNoPatienceLimit, [this] {
         if (mMessageListener != nullptr)
             mMessageListener->Detach();
@@ -438,6 +439,7 @@ void BaseController::TerminateSteps()
     }
     mPreferences->SaveAllParameters();
     StopStateSyncWait();
+    StopPendingProgram();
     mValueTexts.reset();
     mPresetManager.reset();
     mStatePresetManager.reset();

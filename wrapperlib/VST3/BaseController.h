@@ -517,7 +517,13 @@ private:
     // first four keys name blocks of 128, 128, 2 and 3) and "MIDI Assign".
     std::vector<ParamID> GetListenedParamIds() const;
     void LoadHardwareControllers();
+    // A program change selects that entry of the preset list; one that comes before the list
+    // is built waits for it (the latest one), checked on the message thread every 100 ms for
+    // at most a minute.
     void SelectProgram(float inValue);
+    // False while there is no preset list yet.
+    bool SelectProgramFromList(int32_t inIndex);
+    void StopPendingProgram();
     bool SendValueToHost(int32_t inSender, ParamID inId, const ParameterDescriptor& inDescriptor,
                          const ParamValue& inValue);
     bool SendValueToProcessor(ParamID inId, const ParameterDescriptor& inDescriptor,
@@ -566,6 +572,10 @@ private:
     std::chrono::steady_clock::time_point mStateSyncWaitStart;
     std::shared_ptr<IMessageThread> mMessageThread;
     uint32_t mStateSyncTimer = 0;  // an IMessageThread timer id, 0 when none
+    // A program change waiting for the preset list, -1 for none.
+    std::atomic<int32_t> mPendingProgram{-1};
+    uint32_t mPendingProgramTimer = 0;  // an IMessageThread timer id, 0 when none
+    std::chrono::steady_clock::time_point mPendingProgramSince;
     // Shared with the changes posted to the message thread, which find it detached once the
     // controller has terminated.
     std::shared_ptr<BaseControllerMessageListener> mMessageListener;

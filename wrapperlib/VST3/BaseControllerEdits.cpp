@@ -23,6 +23,9 @@ namespace WrapperLib {
 
 namespace {
 
+constexpr int kPendingProgramCheckMs = 100;
+constexpr std::chrono::seconds kPendingProgramPatience(60);
+
 CLog& Logger()
 {
     return *CSingleton<CLog>::GetInstance();
@@ -246,28 +249,62 @@ void BaseController::SelectProgram(float inValue)
     const int32_t index = RoundHalfAway(inValue * 127.0f);
     Logger().Log(kLogMidi, CLog::kNotice, " Program Change message catch to select a preset ",
                  index);
-    if (!mPresetManager->HasPresetBrowser())
+    if (SelectProgramFromList(index))
     {
-        Logger().Log(kLogMidi, CLog::kWarning,
-                     "The preset Browser Controller hasn't been created yet");
+        StopPendingProgram();
         return;
     }
-    const std::size_t count = mPresetManager->GetBrowserResultCount();
-    if (index < 0 || static_cast<std::size_t>(index) >= count)
-    {
-        Logger().Log(kLogMidi, CLog::kWarning, "program change ", index,
-                     " is past the preset list (", count, " entries): ignored");
+    Logger().Log(kLogMidi, CLog::kWarning, "program change ", index,
+                 ": the preset list is not built yet, the change waits for it");
+    mPendingProgram = index;
+    mPendingProgramSince = std::chrono::steady_clock::now();
+    if (mPendingProgramTimer != 0 || mMessageThread == nullptr)
         return;
+    mPendingProgramTimer = mMessageThread->StartTimer(kPendingProgramCheckMs, [this] {
+        if (mPendingProgram < 0 || SelectProgramFromList(mPendingProgram))
+        {
+            StopPendingProgram();
+        }
+        else if (std::chrono::steady_clock::now() - mPendingProgramSince > kPendingProgramPatience)
+        {
+            Logger().Log(kLogMidi, CLog::kError, "program change ", mPendingProgram.load(),
+                         ": no preset list came, the change is dropped");
+            StopPendingProgram();
+        }
+    });
+}
+
+bool BaseController::SelectProgramFromList(int32_t inIndex)
+{
+    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowser())
+        return false;
+    const std::size_t count = mPresetManager->GetBrowserResultCount();
+    if (count == 0)
+        return false;
+    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= count)
+    {
+        Logger().Log(kLogMidi, CLog::kWarning, "program change ", inIndex,
+                     " is past the preset list (", count, " entries): ignored");
+        return true;
     }
     try
     {
-        mPresetManager->ValidateBrowserFilter(static_cast<std::size_t>(index));
+        mPresetManager->ValidateBrowserFilter(static_cast<std::size_t>(inIndex));
     }
     catch (const std::exception& exception)
     {
-        Logger().Log(kLogMidi, CLog::kError, "program change ", index,
+        Logger().Log(kLogMidi, CLog::kError, "program change ", inIndex,
                      " failed: ", exception.what());
     }
+    return true;
+}
+
+void BaseController::StopPendingProgram()
+{
+    mPendingProgram = -1;
+    if (mPendingProgramTimer != 0 && mMessageThread != nullptr)
+        mMessageThread->StopTimer(mPendingProgramTimer);
+    mPendingProgramTimer = 0;
 }
 
 bool BaseController::IsPresetLoading()
@@ -462,8 +499,12 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
                                                       cc),
                                  reset);
         }
-        if (EditControllerEx1::setParamNormalized(inTag, inValue) != Steinberg::kResultOk)
+        // The SDK's own value belongs to the message thread: this thread publishes the value
+        // for the getters at once and posts the change, which the message thread applies.
+        VstParam* param = GetVstParamById(inTag);
+        if (param == nullptr)
             return Steinberg::kResultFalse;
+        param->PublishNormalized(inValue);
         ParamValue value;
         value.SetFloat(static_cast<float>(inValue));
         DispatchParamMessage(kParamMessageSetFromX, kSenderHostAutomation, inTag, value);

@@ -23,7 +23,10 @@
 
 #include "engine/interface/NKSHostNotifier.h"
 
+#include <atomic>
+#include <chrono>
 #include <exception>
+#include <memory>
 
 namespace Meridane {
 namespace WrapperLib {
@@ -35,6 +38,9 @@ using JuceMeridaneLib::DeclarativeUI::SmartComponent;
 using JuceMeridaneLib::DeclarativeUI::UIBuilder;
 
 namespace {
+
+// How long an editor's creation waits for the message thread to apply the preferences.
+constexpr std::chrono::milliseconds kPreferencesWait{5000};
 
 CLog& Logger()
 {
@@ -150,9 +156,16 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
         mPlugView = view;
         mRootComponent->SetBaseView(view);
         NotifyAllParameters(0);
-        if (HasNoPreferences())
+        // The preferences belong to the message thread: it reads and applies them (the values
+        // it applies are posted changes), while this thread fits a first editor to the screen.
+        auto noPreferences = std::make_shared<std::atomic<bool>>(false);
+        const bool applied =
+            RunOnMessageThread("createView", kPreferencesWait, [this, noPreferences] {
+                noPreferences->store(HasNoPreferences());
+                LoadAndApplyPreferences();
+            });
+        if (applied && noPreferences->load())
             mGuiBuilders[0]->FitToScreen();
-        LoadAndApplyPreferences();
     }
     catch (const std::exception& exception)
     {
@@ -243,6 +256,7 @@ bool BaseController::BuildMainGui()
         builder.reset();
     mSlotGuiNames.clear();
     mRootComponent = std::make_unique<JucedViewComp>(JucedViewComp::kName, this);
+    mRootComponent->GetPresetLoading().SetPresetManager(&GetStatePresetManager());
     mGuiBuilders[0] = MakeGuiBuilder(0, mRootComponent.get());
     UIBuilder& builder = *mGuiBuilders[0];
     if (mNKSHostNotifier != nullptr && mNKSHostNotifier->HostSupportsNKS())
@@ -259,7 +273,10 @@ bool BaseController::BuildMainGui()
             Logger().Log(kLogDescription, CLog::kError, "[XML] File not found ", name);
     }
     builder.SetOptions(UIBuilder::kOptionStrictParamNames);
+    // The skin connects to the root view's slots ("OpenAbout", "OpenAudioSettings").
+    builder.SetViewComponent(mRootComponent.get());
     mMainGuiBuilt = builder.BuildUI(path, "", true);
+    mRootComponent->GetPresetLoading().ShowCurrentPreset();
 
     if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
     {

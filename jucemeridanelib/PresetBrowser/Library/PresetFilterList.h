@@ -121,6 +121,7 @@ public:
     FilterBrowseEntry GetBrowseEntry() const override;
     void ToggleBrowseItem() override;
 
+    bool IsSelectedName(const std::string& name) const { return mSelected.count(name) != 0; }
     bool IsMultiple() const { return mMultiple; }
     const PresetFilterListDefinition& GetDefinition() const { return mDefinition; }
     // True when the skin's table and columns are library names (else the list filters nothing).

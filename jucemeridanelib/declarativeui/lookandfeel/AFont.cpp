@@ -5,6 +5,8 @@
 
 #include "basictools/resources/Resources.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -49,6 +51,22 @@ juce::Font AFont::GetFont(const std::string& fontFileName)
         THROW_CEXCEPTION("Font " + fontFileName + " not existing on folder fonts/");
     mLoadedFonts.emplace(fontFileName, typeface);
     return juce::Font(typeface);
+}
+
+juce::Font AFont::GetFontOrDefault(const std::string& fontFileName)
+{
+    try
+    {
+        return GetFont(fontFileName);
+    }
+    catch (const CException& e)
+    {
+        if (mReportedMissing.insert(fontFileName).second)
+            CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kError, e.what(),
+                                                 ", painting with the default face");
+        return juce::Font(
+            juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont(juce::Font(14.0f)));
+    }
 }
 
 }  // namespace JuceMeridaneLib

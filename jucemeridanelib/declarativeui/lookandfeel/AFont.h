@@ -13,6 +13,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
+#include <set>
 #include <string>
 
 namespace Meridane {
@@ -29,6 +30,10 @@ public:
     // The font of that typeface or font file. A name that is neither installed nor found in
     // "fonts/" (or whose file is no font) throws "Font " + name + " not existing on folder fonts/".
     juce::Font GetFont(const std::string& fontFileName);
+    // The same for painting, timer and notification code, which must not throw into JUCE's
+    // message loop: a name that cannot be had logs one error (once per name) and gives the
+    // look and feel's default face; a later request tries the file again.
+    juce::Font GetFontOrDefault(const std::string& fontFileName);
 
 private:
     friend class CSingleton<AFont>;
@@ -39,6 +44,7 @@ private:
     std::map<std::string, juce::Typeface::Ptr> mLoadedFonts;
     juce::StringArray mInstalledTypefaces;
     bool mInstalledTypefacesRead = false;
+    std::set<std::string> mReportedMissing;
 };
 
 }  // namespace JuceMeridaneLib

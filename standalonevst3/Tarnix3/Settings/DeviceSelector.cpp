@@ -4,6 +4,8 @@
 #include "standalonevst3/Tarnix3/Devices/StandalonePrefs.h"
 #include "standalonevst3/Tarnix3/Settings/DeviceSelectorTexts.h"
 
+#include "jucemeridanelib/dialogs/MeridaneDialog.h"
+
 #include "basictools/log/CLog.h"
 
 namespace Meridane {
@@ -311,10 +313,9 @@ void DeviceSelector::buttonClicked(juce::Button* inButton)
     else if (inButton == &mClose)
     {
         setVisible(false);
-        // The dialog around the panel, whichever it is, ends its modal run.
-        if (juce::Component* window = getTopLevelComponent();
-            window != this && window->isCurrentlyModal())
-            window->exitModalState(-1);
+        // The dialog around the panel ends its modal run.
+        if (auto* dialog = dynamic_cast<JuceMeridaneLib::MeridaneDialog*>(getParentComponent()))
+            dialog->CloseWithResult(-1);
     }
 }
 

@@ -3,50 +3,36 @@
 namespace Meridane {
 namespace Standalone {
 
-class SettingsDialog::Window : public juce::DialogWindow
-{
-public:
-    Window(juce::Component& ioPanel, juce::Component* inCentreAround)
-        : juce::DialogWindow(kTitle,
-                             juce::LookAndFeel::getDefaultLookAndFeel().findColour(
-                                 juce::ResizableWindow::backgroundColourId),
-                             true, true)
-    {
-        setUsingNativeTitleBar(true);
-        setContentNonOwned(&ioPanel, true);
-        setResizable(false, false);
-        centreAroundComponent(inCentreAround, getWidth(), getHeight());
-    }
-    void closeButtonPressed() override { exitModalState(0); }
-};
-
 SettingsDialog::SettingsDialog(juce::Component& ioPanel, juce::Component* inCentreAround)
-    : mPanel(ioPanel), mWindow(std::make_unique<Window>(ioPanel, inCentreAround))
+    // The dialog places a component of the caller's at (kSideMargin, kVerticalGap) and fits it
+    // to its inner width: with those margins around it the panel keeps its whole size.
+    : mPanel(ioPanel),
+      mDialog(kTitle, ioPanel.getWidth() + 2 * JuceMeridaneLib::MeridaneDialog::kSideMargin,
+              JuceMeridaneLib::MeridaneDialog::kVerticalGap, inCentreAround)
 {
+    // A callback of its own is never asked for: the panel closes the dialog itself.
+    mDialog.AddCustomComponent(&mPanel, [] {});
 }
 
 SettingsDialog::~SettingsDialog()
 {
-    if (mWindow != nullptr)
-        mWindow->clearContentComponent();
+    mDialog.AddCustomComponent(nullptr, nullptr);
 }
 
 juce::DialogWindow* SettingsDialog::GetWindow() const
 {
-    return mWindow.get();
+    return dynamic_cast<juce::DialogWindow*>(mDialog.getParentComponent());
 }
 
 int SettingsDialog::ShowModal()
 {
-    mWindow->setVisible(true);
-    return mWindow->runModalLoop();
+    return mDialog.ShowModal();
 }
 
 void SettingsDialog::Close(int inResult)
 {
-    mWindow->setVisible(false);
-    if (mWindow->isCurrentlyModal())
-        mWindow->exitModalState(inResult);
+    mPanel.setVisible(false);
+    mDialog.CloseWithResult(inResult);
 }
 
 }  // namespace Standalone

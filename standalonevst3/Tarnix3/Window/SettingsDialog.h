@@ -1,13 +1,15 @@
 #pragma once
 // SettingsDialog: the modal "Audio MIDI Settings" dialog around the settings panel
-// (DeviceSelector), centred on the main window and closed by its close button, the Escape key,
-// the panel's "OK" button (which ends the modal state of the window around it) or Close.
+// (DeviceSelector): a MeridaneDialog sized to the panel and its margins, centred on the main
+// window, in the UI's dialog window (the look and feel's "window-bg", closed by its close
+// button or the Escape key). The panel's "OK" button closes it (MeridaneDialog::CloseWithResult),
+// as does Close.
 //
-// This is the one place that knows which dialog class shows the panel: a plain
-// juce::DialogWindow today; the product's own XML-described dialog can take its place here
-// without touching the window or the panel.
+// This is the one place that knows which dialog class shows the panel.
 //
 // Message thread.
+
+#include "jucemeridanelib/dialogs/MeridaneDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,13 +33,13 @@ public:
     int ShowModal();
     // Hides the dialog and ends its modal run with inResult.
     void Close(int inResult);
+    JuceMeridaneLib::MeridaneDialog& GetDialog() { return mDialog; }
+    // The window the dialog runs in, while it does (else null).
     juce::DialogWindow* GetWindow() const;
 
 private:
-    class Window;
-
     juce::Component& mPanel;
-    std::unique_ptr<Window> mWindow;
+    JuceMeridaneLib::MeridaneDialog mDialog;
 };
 
 }  // namespace Standalone

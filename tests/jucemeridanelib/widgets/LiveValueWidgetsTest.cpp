@@ -1,11 +1,13 @@
 // The ribbon, the level meter and the parameter text built from their elements over the fake
 // model: the ribbon's drag rule, its return to the centre and its cursor's hide timer; the
-// meter's fall, peak hold, strip layout and picture errors; the text that follows its parameter.
+// meter's fall, peak hold, strip layout and picture errors; the text that follows its parameter;
+// the status bar's progress bar.
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include "jucemeridanelib/widgets/ParamTextDisplay.h"
 #include "jucemeridanelib/widgets/Ribbon.h"
+#include "jucemeridanelib/widgets/StatusBar.h"
 #include "jucemeridanelib/widgets/VuMeter.h"
 
 namespace {
@@ -15,6 +17,7 @@ using Meridane::JuceMeridaneLib::LevelToMeterPosition;
 using Meridane::JuceMeridaneLib::ParamId;
 using Meridane::JuceMeridaneLib::ParamTextDisplay;
 using Meridane::JuceMeridaneLib::Ribbon;
+using Meridane::JuceMeridaneLib::StatusBar;
 using Meridane::JuceMeridaneLib::VuMeter;
 
 constexpr ParamId kValue = 9;
@@ -90,6 +93,20 @@ TEST_F(LiveValueWidgetsTest, TheRibbonCursorShowsWhileTheValueMovesAndHidesASeco
     EXPECT_FALSE(ribbon.IsCursorShown());
     EXPECT_GE(elapsed, 900u);
     EXPECT_FALSE(ribbon.IsHideTimerRunning());
+
+    // A value that keeps moving for longer than a second keeps the cursor; it goes a second
+    // after the last change.
+    for (int i = 0; i < 15; ++i)
+    {
+        mModel.SetFromHost(kValue, static_cast<float>(i) / 15.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+        ASSERT_TRUE(ribbon.IsCursorShown()) << "hidden after " << i + 1 << " changes";
+    }
+    const auto last = juce::Time::getMillisecondCounter();
+    while (ribbon.IsCursorShown() && juce::Time::getMillisecondCounter() - last < 3000)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_FALSE(ribbon.IsCursorShown());
+    EXPECT_GE(juce::Time::getMillisecondCounter() - last, 900u);
 }
 
 TEST_F(LiveValueWidgetsTest, AMeterFallsToZeroInTimeToZeroAfterARise)
@@ -202,3 +219,70 @@ TEST_F(LiveValueWidgetsTest, AParameterTextShowsTheDisplayTextFromTheStart)
 }
 
 }  // namespace
+
+// Records the text a progress bar shows.
+struct TextLookAndFeel : juce::LookAndFeel_V4
+{
+    void drawProgressBar(juce::Graphics&, juce::ProgressBar&, int, int, double,
+                         const juce::String& text) override
+    {
+        mText = text.toStdString();
+    }
+    std::string mText;
+};
+
+// The status bar's progress: no bar until the value is 0, then a bar that follows the value and
+// shows the parameter's data text, removed one second after the value reached 1; a later 0
+// starts a new bar.
+TEST_F(LiveValueWidgetsTest, TheStatusBarShowsProgressFromZeroAndGoesASecondAfterOne)
+{
+    BuildOrFail(R"(<statusbar title="S" param="9" x="0" y="0" w="201" h="12"/>)");
+    StatusBar& status = *Get<StatusBar>("S");
+    EXPECT_EQ(status.GetProgressBar(), nullptr);
+    mModel.SetFromHost(kValue, 0.7f);
+    EXPECT_EQ(status.GetProgressBar(), nullptr);
+
+    mModel.SetFromHost(kValue, 0.0f);
+    juce::ProgressBar* bar = status.GetProgressBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->getParentComponent(), &status);
+    EXPECT_EQ(bar->getBounds(), juce::Rectangle<int>(0, 1, 200, 10));
+
+    // The bar follows the value (it reads it on its own timer), on the same bar.
+    bar->setColour(juce::ProgressBar::foregroundColourId, kBar);
+    bar->setColour(juce::ProgressBar::backgroundColourId, juce::Colours::black);
+    mModel.SetFromHost(kValue, 0.5f);
+    EXPECT_EQ(status.GetProgressBar(), bar);
+    EXPECT_DOUBLE_EQ(status.GetProgress(), 0.5);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    const juce::Rectangle<int> filled = BoundsOf(PaintComponent(status), kBar);
+    EXPECT_NEAR(filled.getRight(), 100, 3) << filled.toString();
+
+    // At 1 the bar stays a second, then goes.
+    mModel.SetFromHost(kValue, 1.0f);
+    EXPECT_EQ(status.GetProgressBar(), bar);
+    EXPECT_TRUE(status.IsHideTimerRunning());
+    const auto start = juce::Time::getMillisecondCounter();
+    while (status.GetProgressBar() != nullptr && juce::Time::getMillisecondCounter() - start < 3000)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_GE(juce::Time::getMillisecondCounter() - start, 900u);
+    EXPECT_EQ(status.GetProgressBar(), nullptr);
+    EXPECT_EQ(status.getNumChildComponents(), 0);
+    EXPECT_FALSE(status.IsHideTimerRunning());
+
+    // A later 0 starts a new bar, which a 0 again replaces; a data text reaches the bar.
+    mModel.SetFromHost(kValue, 0.0f);
+    ASSERT_NE(status.GetProgressBar(), nullptr);
+    mModel.SetFromHost(kValue, 0.0f);
+    EXPECT_EQ(status.getNumChildComponents(), 1);
+    TextLookAndFeel look;
+    status.setLookAndFeel(&look);
+    const std::string text = "Indexing presets";
+    mModel.mParams[kValue].mData.assign(text.begin(), text.end());
+    mModel.SetFromHost(kValue, 0.3f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    PaintComponent(status);
+    EXPECT_EQ(look.mText, text);
+    status.setLookAndFeel(nullptr);
+}

@@ -179,17 +179,17 @@ TEST(WidgetWindow, APersonPlaysTheSkinWithTheMouse)
     EXPECT_NEAR(model.mParams.at(kCutOff).mValue, model.mParams.at(kCutOff).mDefault, 1e-4f);
 
     // A switch pressed flips its parameter inside one gesture; a press taken off the switch
-    // before the release changes nothing.
-    const ParamId osc2On = names.at("ON_OSC2");
+    // before the release changes nothing (the on/off switches, which sweep, flip at the press).
+    const ParamId osc2On = names.at("SYNCHRO_OSC1");
     const float before = model.mParams.at(osc2On).mValue;
     model.TakeLog();
-    mouse.Click(centreOf("Osc2On"));
+    mouse.Click(centreOf("Osc2Sync"));
     EXPECT_FLOAT_EQ(model.mParams.at(osc2On).mValue, before > 0.0f ? 0.0f : 1.0f);
     const std::string id = std::to_string(osc2On);
     EXPECT_EQ(GesturesOf(model), (std::vector<std::string>{"begin " + id, "end " + id}));
     const float after = model.mParams.at(osc2On).mValue;
-    mouse.Move(centreOf("Osc2On"));
-    mouse.Press(centreOf("Osc2On"));
+    mouse.Move(centreOf("Osc2Sync"));
+    mouse.Press(centreOf("Osc2Sync"));
     mouse.Move(centreOf("FilterCutoff"), true);
     mouse.Release(centreOf("FilterCutoff"));
     EXPECT_FLOAT_EQ(model.mParams.at(osc2On).mValue, after);

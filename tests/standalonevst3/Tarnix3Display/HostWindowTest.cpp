@@ -1,16 +1,22 @@
 // Tarnix3's main window on a (virtual) display, over the device manager with scripted devices:
 // Ctrl+',' opens the "Audio MIDI Settings" dialog once and a second Ctrl+',' while it shows
-// opens no other; the panel's "OK" ends it; an unknown menu is logged, never thrown into the
+// opens no other; the panel's "OK" ends it; a person's keys and clicks (xdotool) open it, pick
+// a buffer size and close it, and the choice stays with the device and in "standalone.pref"; an unknown menu is logged, never thrown into the
 // message loop; a window moved off the top of the screen comes back with its title bar
 // reachable.
 #include "support/ScriptedHostIO.h"
 
 #include "standalonevst3/Tarnix3/Devices/HostIOManager.h"
+#include "standalonevst3/Tarnix3/Devices/StandalonePrefs.h"
 #include "standalonevst3/Tarnix3/Settings/DeviceSelector.h"
 #include "standalonevst3/Tarnix3/Window/HostWindow.h"
 #include "standalonevst3/Tarnix3/Window/SettingsDialog.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace Meridane::Standalone;
 using namespace TarnixTest;
@@ -39,6 +45,17 @@ protected:
                 ++count;
         return count;
     }
+    // The panel inside the showing dialog, or null.
+    DeviceSelector* Panel() const
+    {
+        SettingsDialog* dialog = mWindow->GetSettingsDialog();
+        if (dialog == nullptr)
+            return nullptr;
+        for (juce::Component* child : dialog->GetDialog().getChildren())
+            if (auto* panel = dynamic_cast<DeviceSelector*>(child))
+                return panel;
+        return nullptr;
+    }
     bool PressPreferences()
     {
         return mWindow->GetCommandManager().getKeyMappings()->keyPressed(
@@ -60,9 +77,13 @@ TEST_F(HostWindowTest, CtrlCommaOpensTheSettingsDialogOnce)
         dialogsInside = SettingsDialogsOnDesktop();
         PressPreferences();  // while the dialog runs
         dialogsAfterSecondPress = SettingsDialogsOnDesktop();
-        auto* panel = dynamic_cast<DeviceSelector*>(
-            mWindow->GetSettingsDialog()->GetWindow()->getContentComponent());
+        DeviceSelector* panel = Panel();
         ASSERT_NE(panel, nullptr);
+        ASSERT_NE(mWindow->GetSettingsDialog()->GetWindow(), nullptr);
+        const juce::Component& dialog = mWindow->GetSettingsDialog()->GetDialog();
+        EXPECT_TRUE(dialog.getLocalBounds().contains(panel->getBoundsInParent()))
+            << "the whole panel shows: " << panel->getBoundsInParent().toString() << " in "
+            << dialog.getLocalBounds().toString();
         EXPECT_EQ(panel->getWidth(), DeviceSelector::kWidth);
         panel->buttonClicked(&panel->GetCloseButton());  // "OK"
     });
@@ -97,4 +118,109 @@ TEST_F(HostWindowTest, AWindowOffTheTopComesBackWithItsTitleBar)
     mWindow->setBounds(250, area.getY() + 100, 400, 300);
     EXPECT_EQ(mWindow->getPosition(), juce::Point<int>(250, area.getY() + 100))
         << "inside the work area: left alone";
+}
+
+namespace {
+
+// xdotool's words for a move of the pointer to the centre of a component on screen and a click.
+std::vector<std::string> ClickOn(juce::Component& inComponent)
+{
+    const juce::Point<int> at = inComponent.getScreenBounds().getCentre();
+    return {"mousemove",
+            std::to_string(at.x),
+            std::to_string(at.y),
+            "sleep",
+            "0.2",
+            "click",
+            "1",
+            "sleep",
+            "0.3"};
+}
+
+// Runs xdotool with those words; true when it ended well.
+bool Xdotool(const std::vector<std::string>& inWords)
+{
+    juce::StringArray command{"xdotool"};
+    for (const std::string& word : inWords)
+        command.add(word);
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return false;
+    // The program's windows take the events while it runs: the message loop keeps going.
+    for (int i = 0; i < 500 && process.isRunning(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    return !process.isRunning() && process.getExitCode() == 0;
+}
+
+// Once the condition holds (polled every 50 ms), runs the action, once.
+class WhenReady : private juce::Timer
+{
+public:
+    WhenReady(std::function<bool()> inReady, std::function<void()> inAction)
+        : mReady(std::move(inReady)), mAction(std::move(inAction))
+    {
+        startTimer(50);
+    }
+    ~WhenReady() override { stopTimer(); }
+
+private:
+    void timerCallback() override
+    {
+        if (!mReady())
+            return;
+        stopTimer();
+        mAction();
+    }
+
+    std::function<bool()> mReady;
+    std::function<void()> mAction;
+};
+
+}  // namespace
+
+TEST_F(HostWindowTest, APersonOpensTheDialogPicksABufferSizeAndTheChoiceIsKept)
+{
+    ASSERT_NE(Device(), nullptr);
+    const int before = Device()->getCurrentBufferSizeSamples();
+    ASSERT_EQ(before, 512) << "the scripted device's default, the last of its sizes";
+    const std::string window = std::to_string(mWindow->GetNativeWindowId());
+    bool opened = false;
+    bool gestures = false;
+    bool closedByOk = false;
+    int chosen = 0;
+    // Inside the dialog's modal loop: the pointer opens the buffer sizes' list, the keys move
+    // to the size above the current one and take it, then the pointer presses "OK".
+    int shownTicks = 0;
+    const WhenReady whenShown(
+        [&] {
+            // A window takes input only once it has been up a moment.
+            return Panel() != nullptr && SettingsDialogsOnDesktop() == 1 && ++shownTicks > 6;
+        },
+        [&] {
+            DeviceSelector* panel = Panel();
+            opened = true;
+            gestures = Xdotool(ClickOn(panel->GetBufferSizes())) &&
+                       Xdotool({"key", "Up", "sleep", "0.2", "key", "Return", "sleep", "0.3"});
+            chosen = panel->GetBufferSizes().getText().getIntValue();
+            gestures = Xdotool(ClickOn(panel->GetCloseButton())) && gestures;
+        });
+    // Ctrl+',' as typed on the keyboard into the focused main window; the dialog runs modally
+    // inside this message loop.
+    ASSERT_TRUE(
+        Xdotool({"windowfocus", "--sync", window, "key", "--clearmodifiers", "ctrl+comma"}));
+    for (int i = 0; i < 100 && (!opened || mWindow->IsSettingsDialogShowing()); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    // The modal loop ended with the click on "OK", not by the test's own hand.
+    closedByOk = opened && !mWindow->IsSettingsDialogShowing();
+    if (mWindow->IsSettingsDialogShowing())
+        mWindow->buttonClicked(nullptr);  // a lost gesture fails the test, never hangs it
+    EXPECT_TRUE(opened) << "Ctrl+',' opens the dialog";
+    EXPECT_TRUE(gestures);
+    EXPECT_TRUE(closedByOk) << "\"OK\" closes it";
+    EXPECT_EQ(SettingsDialogsOnDesktop(), 0);
+    ASSERT_NE(Device(), nullptr) << "the device stays open";
+    EXPECT_NE(chosen, before) << "the keys picked another size";
+    EXPECT_GT(chosen, 0);
+    EXPECT_EQ(Device()->getCurrentBufferSizeSamples(), chosen);
+    EXPECT_EQ(mPrefs.getIntValue(PrefKeys::kBufferSize), chosen) << "kept in the preferences";
 }

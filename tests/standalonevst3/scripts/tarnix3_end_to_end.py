@@ -106,10 +106,15 @@ def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe
                                        capture_output=True, text=True, timeout=60)
                 probe_output = probe.stdout + probe.stderr
             if while_running is not None:
-                while_running()
+                while_running(program)
+        except subprocess.TimeoutExpired as error:
+            # A helper that hung is no reason to take the program's own ending from it.
+            print("timed out while the program ran: %s" % error, flush=True)
+        try:
             status = program.wait(timeout=60)
         except subprocess.TimeoutExpired:
             program.send_signal(signal.SIGKILL)
+            program.wait()
             status = "killed"
     with open(log_path, errors="replace") as log:
         text = log.read()
@@ -150,15 +155,32 @@ def xdotool(*arguments, env):
                           text=True, timeout=30)
 
 
-def settings_dialogs(env):
-    found = xdotool("search", "--name", "^Audio MIDI Settings$", env=env)
+def windows_named(title, env):
+    found = xdotool("search", "--name", "^%s$" % title, env=env)
     return [line for line in found.stdout.split() if line]
 
 
-def press_preferences_twice(env):
+def settings_dialogs(env):
+    return windows_named("Audio MIDI Settings", env)
+
+
+def wait_for_window(title, env, program, timeout=20):
+    """The ids of the windows of that title once one shows; [] when the program ended first or
+    none showed in time. (xdotool's own --sync would wait for ever for a window that came and
+    went, or never came.)"""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        found = windows_named(title, env)
+        if found or program.poll() is not None:
+            return found
+        time.sleep(0.05)
+    return []
+
+
+def press_preferences_twice(env, program):
     """Ctrl+',' on the main window with the pointer over the plug-in's editor, twice; the number
     of settings dialogs after each."""
-    window = xdotool("search", "--sync", "--name", "^Tarnix3$", env=env).stdout.split()
+    window = wait_for_window("Tarnix3", env, program)
     if not check(window, "the main window appears"):
         return
     xdotool("mousemove", "--window", window[0], "20", "20", env=env)
@@ -214,7 +236,7 @@ def main():
               "the first run saved the cutoff the controller set (%s)" % first)
 
         status, log, probe = measured_run("run 2", args, env, 5, [],
-                                         while_running=lambda: press_preferences_twice(env))
+                                         while_running=lambda program: press_preferences_twice(env, program))
         print("run 2: status %s, probe: %s" % (status, probe.strip()), flush=True)
         check(status == 0, "the second run ends with status 0 while its dialog runs (got %s)"
               % status)
@@ -252,14 +274,15 @@ def main():
             print("ALSA run skipped: no ALSA JACK plug-in (%s)" % ALSA_JACK_PLUGIN, flush=True)
 
         # A first start whose devices all fail: the dialog opens at once, the dead-line ends it.
+        # The dead-line leaves a slow machine's start-up (every device tried) time to show the
+        # dialog before it ends the program.
         shutil.rmtree(state)
         no_server = dict(env, JACK_DEFAULT_SERVER="tarnix3-none-%d" % os.getpid())
         dialogs = []
         status, log, _ = run_tarnix3(
-            args, no_server, 4,
-            while_running=lambda: dialogs.append(
-                xdotool("search", "--sync", "--name", "^Audio MIDI Settings$",
-                        env=no_server).stdout.split()))
+            args, no_server, 10,
+            while_running=lambda program: dialogs.append(
+                wait_for_window("Audio MIDI Settings", no_server, program)))
         check(status == 0, "a start blocked in the settings dialog ends at its dead-line "
               "(status %s)" % status)
         check(dialogs and dialogs[0], "the first start opens the settings dialog")

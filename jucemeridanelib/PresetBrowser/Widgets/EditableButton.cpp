@@ -1,0 +1,238 @@
+#include "jucemeridanelib/PresetBrowser/Widgets/EditableButton.h"
+
+#include "jucemeridanelib/PresetBrowser/Widgets/BrowserCallbacks.h"
+#include "jucemeridanelib/PresetBrowser/Widgets/BrowserStyle.h"
+
+#include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace {
+
+TextBoxAttributes EditorAttributes()
+{
+    TextBoxAttributes attributes;
+    attributes.mEditable = true;
+    attributes.mImmediateTextUpdate = false;
+    return attributes;
+}
+
+}  // namespace
+
+EditableButton::EditableButton(const std::string& name, bool editOnClick)
+    : Button(name, true),
+      mTextEditor(std::make_unique<TextBox>(name + "_textEditor", EditorAttributes())),
+      mEditOnClick(editOnClick)
+{
+    mTextEditor->setEnabled(false);
+    mTextEditor->setVisible(false);
+    mTextEditor->AddListener(this);
+    addChildComponent(*mTextEditor);
+}
+
+EditableButton::~EditableButton()
+{
+    mTextEditor->RemoveListener(this);
+}
+
+void EditableButton::SetEditOnClick(bool editOnClick)
+{
+    mTextEditor->SetEditable(editOnClick);
+    if (!editOnClick && mEditing)
+        EndEditing();
+    mEditOnClick = editOnClick;
+}
+
+void EditableButton::SetDraggable(bool draggable, const std::string& description)
+{
+    mDraggable = draggable;
+    mDragDescription = description;
+}
+
+void EditableButton::SetInputRestrictions(int maxLength, const std::string& allowedCharacters)
+{
+    mTextEditor->GetEditor().setInputRestrictions(maxLength, Utf8ToJuceString(allowedCharacters));
+}
+
+void EditableButton::ApplyLookToEditor()
+{
+    mTextEditor->SetTextColour(GetTextColour());
+    mTextEditor->SetBackgroundColour(GetBackgroundColour());
+    mTextEditor->SetFont(GetFont());
+    ResizeChildren();
+}
+
+void EditableButton::SetFont(const juce::Font& font)
+{
+    Button::SetFont(font);
+    if (mTextEditor != nullptr)
+        mTextEditor->SetFont(font);
+}
+
+void EditableButton::SetIconFont(const std::string& fontName, float heightRatio)
+{
+    mIconFontName = fontName;
+    if (heightRatio > 0.0f)
+        mIconHeightRatio = heightRatio;
+    ResizeChildren();
+}
+
+void EditableButton::AttachHoverButton(std::unique_ptr<Button>& owned, Button*& slot,
+                                       const std::string& suffix, juce::juce_wchar glyph)
+{
+    if (owned != nullptr)
+        return;
+    owned = std::make_unique<Button>(GetComponentName() + suffix, false);
+    slot = owned.get();
+    slot->SetText(juce::String::charToString(glyph).toStdString());
+    slot->SetTextColour(GetTextColour());
+    slot->SetBackgroundColour(juce::Colours::transparentBlack);
+    addChildComponent(*owned);
+    ResizeChildren();
+    repaint();
+}
+
+void EditableButton::AddDeleteButton()
+{
+    AttachHoverButton(mDeleteButtonOwned, mDeleteButton, " delete", kDeleteGlyph);
+}
+
+void EditableButton::AddEditButton()
+{
+    AttachHoverButton(mEditButtonOwned, mEditButton, " edit", kEditGlyph);
+}
+
+void EditableButton::StartEditing()
+{
+    const std::string text = GetText() == kAddItemText ? std::string() : GetText();
+    mTextEditor->ApplyText(text);
+    mTextEditor->setEnabled(true);
+    mTextEditor->setVisible(true);
+    mTextEditor->setBounds(getLocalBounds());
+    mTextEditor->SetEditable(true);
+    mEditing = true;
+    mTextEditor->SetFocus(true);
+}
+
+void EditableButton::EndEditing()
+{
+    mEditing = false;
+    mTextEditor->setEnabled(false);
+    mTextEditor->setVisible(false);
+    mTextEditor->GetEditor().setText({}, false);
+    mTextEditor->ApplyText({});
+    if (mTextEditor->hasKeyboardFocus(true))
+        giveAwayKeyboardFocus();
+    ResizeChildren();
+}
+
+void EditableButton::FinishEditing(bool takeText)
+{
+    if (!mEditing)
+        return;
+    // Return takes what was typed, Escape the text the editor started with (its committed
+    // text), whichever of the box and the button hears the key first.
+    const std::string text = mTakeTyped ? mTextEditor->GetText() : mTextEditor->GetCommittedText();
+    const juce::Component::SafePointer<EditableButton> self(this);
+    EndEditing();
+    if (takeText)
+        SetText(text);
+    SetToggleState(false);
+    if (self != nullptr)
+        repaint();
+}
+
+void EditableButton::textEditorReturnKeyPressed(juce::TextEditor&)
+{
+    mTakeTyped = true;
+    GuardCallback(GetComponentName(), "return", [this] { FinishEditing(true); });
+}
+
+void EditableButton::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    mTakeTyped = false;
+    GuardCallback(GetComponentName(), "escape", [this] { FinishEditing(true); });
+}
+
+void EditableButton::textEditorFocusLost(juce::TextEditor&)
+{
+    GuardCallback(GetComponentName(), "focus lost", [this] { FinishEditing(false); });
+}
+
+void EditableButton::ShowHoverButtons(bool show)
+{
+    if (mDeleteButton == nullptr && mEditButton == nullptr)
+        return;
+    SetBackgroundColour(show ? GetHoverColour()
+                             : (GetToggleState() ? mBackgroundColourOn : mBackgroundColourOff));
+    for (Button* button : {mDeleteButton, mEditButton})
+        if (button != nullptr)
+            button->setVisible(show);
+    repaint();
+}
+
+void EditableButton::mouseEnter(const juce::MouseEvent& event)
+{
+    Button::mouseEnter(event);
+    ShowHoverButtons(true);
+}
+
+void EditableButton::mouseExit(const juce::MouseEvent& event)
+{
+    Button::mouseExit(event);
+    // Moving onto one of the hover buttons is no exit of the group.
+    if (!isMouseOver(true))
+        ShowHoverButtons(false);
+}
+
+void EditableButton::mouseDrag(const juce::MouseEvent& event)
+{
+    Button::mouseDrag(event);
+    if (!mDraggable || mDragging || event.getDistanceFromDragStart() <= 0)
+        return;
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    if (container == nullptr)
+        return;
+    mDragging = true;
+    container->startDragging(Utf8ToJuceString(mDragDescription), this);
+}
+
+void EditableButton::mouseUp(const juce::MouseEvent& event)
+{
+    if (mDraggable && mDragging)
+    {
+        mDragging = false;
+        return;
+    }
+    const juce::Component::SafePointer<EditableButton> self(this);
+    Button::mouseUp(event);
+    if (self != nullptr && mEditOnClick && getLocalBounds().contains(event.getPosition()))
+        StartEditing();
+}
+
+void EditableButton::ResizeChildren()
+{
+    Button::ResizeChildren();
+    if (mTextEditor == nullptr)
+        return;
+    mTextEditor->setBounds(getLocalBounds());
+    const int h = getHeight();
+    const int b = h * 3 / 4;
+    const int a = (h - b) / 2;
+    const juce::Font icon = BrowserFont(mIconFontName, static_cast<float>(h) * mIconHeightRatio);
+    if (mDeleteButton != nullptr)
+    {
+        mDeleteButton->setBounds(getWidth() - a - b, a, b, b);
+        mDeleteButton->SetFont(icon);
+    }
+    if (mEditButton != nullptr)
+    {
+        mEditButton->setBounds(getWidth() - 2 * a - 2 * b, a, b, b);
+        mEditButton->SetFont(icon);
+    }
+    repaint();
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

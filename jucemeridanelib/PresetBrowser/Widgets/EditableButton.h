@@ -1,0 +1,93 @@
+#pragma once
+// EditableButton: a toggle button that can turn into an in-place text editor, carry two hover
+// buttons (delete and edit, shown while the pointer is over the button) and start a drag. The
+// items of the filter lists and the playlist rows are EditableButtons, built in code by their
+// lists.
+//
+// Editing: StartEditing shows the text box "<name>_textEditor" over the whole button with the
+// button's text (empty for the add entry " + ") and gives it the focus; with edit on click a
+// release on the button (after the button's own toggle and click) starts it. Return commits:
+// the button takes the typed text; Escape puts the text back as it was; losing the focus ends
+// editing without taking the text. Each way out hides the editor and turns the button off.
+//
+// Dragging: a draggable button starts a drag with its description once the pointer moved
+// after a press (inside a drag-and-drop container); the release that ends it neither toggles
+// nor clicks.
+//
+// Message thread only.
+
+#include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/TextBox.h"
+
+#include <memory>
+#include <string>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+class EditableButton : public Button, public juce::TextEditor::Listener
+{
+public:
+    // The text of an editable list's add entry.
+    static constexpr const char* kAddItemText = " + ";
+    static constexpr juce::juce_wchar kDeleteGlyph = 0xE905;
+    static constexpr juce::juce_wchar kEditGlyph = 0xE907;
+
+    EditableButton(const std::string& name, bool editOnClick);
+    ~EditableButton() override;
+
+    void SetEditOnClick(bool editOnClick);
+    bool GetEditOnClick() const { return mEditOnClick; }
+    void SetDraggable(bool draggable, const std::string& description);
+    bool IsDragging() const { return mDragging; }
+    void SetInputRestrictions(int maxLength, const std::string& allowedCharacters);
+    // The editor takes the button's colours and font.
+    void ApplyLookToEditor();
+    // The hover buttons, named "<name> delete" and "<name> edit", drawn with `iconFont`.
+    void AddDeleteButton();
+    void AddEditButton();
+    Button* GetDeleteButton() const { return mDeleteButton; }
+    Button* GetEditButton() const { return mEditButton; }
+    // The icon font's name and its height as a fraction of the button's height.
+    void SetIconFont(const std::string& fontName, float heightRatio);
+
+    void StartEditing();
+    void EndEditing();
+    bool IsEditing() const { return mEditing; }
+    TextBox& GetTextEditor() { return *mTextEditor; }
+
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void ResizeChildren() override;
+    void SetFont(const juce::Font& font) override;
+
+    void textEditorTextChanged(juce::TextEditor&) override {}
+    void textEditorReturnKeyPressed(juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor&) override;
+    void textEditorFocusLost(juce::TextEditor&) override;
+
+private:
+    void AttachHoverButton(std::unique_ptr<Button>& owned, Button*& slot, const std::string& suffix,
+                           juce::juce_wchar glyph);
+    void ShowHoverButtons(bool show);
+    void FinishEditing(bool takeText);
+
+    std::unique_ptr<TextBox> mTextEditor;
+    std::unique_ptr<Button> mDeleteButtonOwned;
+    std::unique_ptr<Button> mEditButtonOwned;
+    Button* mDeleteButton = nullptr;
+    Button* mEditButton = nullptr;
+    std::string mIconFontName = "Meridane.ttf";
+    float mIconHeightRatio = 0.6f;
+    bool mEditOnClick;
+    bool mEditing = false;
+    bool mTakeTyped = false;
+    bool mDragging = false;
+    bool mDraggable = false;
+    std::string mDragDescription;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

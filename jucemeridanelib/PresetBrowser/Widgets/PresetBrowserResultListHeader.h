@@ -1,0 +1,135 @@
+#pragma once
+// The result list's header and footer (elements "presetbrowserresultlistheader" and
+// "presetbrowserresultlistfooter"), painted from the BROWSER_* constants (BrowserStyle.h) with
+// their font sizes kept as fractions of their width; the scrollbar width at the right stays in
+// pixels.
+//
+// Header: the title ("Results", or "Playlist : <name>" in playlist view), the column titles
+// ("NAME" and, by the column type, "TYPE", "DESIGNER", "FAVORITE", "INSTRUMENT" or "BANK"), and
+// three child buttons the skin must give: "PRL Header Sort Button 1" and "... 2" (hidden in
+// playlist view) flip their ascending flag and ask for a sort (IListener::OnSortRequested with
+// column 1, or the column type), "PRL Header Sel Button" offers the column types in a menu
+// (IListener::OnColumnTypeChanged).
+//
+// Footer: "<selected> of <total> Selected".
+//
+// Message thread only.
+
+#include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+
+#include "basictools/xml/XmlTools.h"
+
+#include <set>
+#include <string>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+class Button;
+
+namespace DeclarativeUI {
+class UIBuilder;
+}
+
+class PresetBrowserResultListHeader : public DeclarativeUI::SmartComponent,
+                                      public DeclarativeUI::ISmartComponentListener
+{
+public:
+    static constexpr const char* kElement = "presetbrowserresultlistheader";
+    static constexpr const char* kSortButton1 = "PRL Header Sort Button 1";
+    static constexpr const char* kSortButton2 = "PRL Header Sort Button 2";
+    static constexpr const char* kSelButton = "PRL Header Sel Button";
+
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        virtual void OnColumnTypeChanged(int columnType) = 0;
+        virtual void OnSortRequested(int columnType, bool ascending) = 0;
+    };
+
+    struct Style
+    {
+        juce::Colour background;   // BROWSER_GLOB_COLOR_3
+        juce::Colour title;        // BROWSER_GLOB_COLOR_1
+        juce::Colour columnTitle;  // BROWSER_SPEC_COLOR_2
+        juce::Colour lines;        // BROWSER_GLOB_COLOR_2
+        std::string fontName;
+        float titleSize = 16.0f;        // BROWSER_FONTSIZE_TITLE_2
+        float columnTitleSize = 12.0f;  // BROWSER_FONTSIZE_TITLE_1
+        float scrollbarWidth = 0.0f;
+    };
+
+    PresetBrowserResultListHeader(const std::string& name, Style style);
+    ~PresetBrowserResultListHeader() override;
+    static PresetBrowserResultListHeader* Create(XmlNode* node, const std::string& name,
+                                                 DeclarativeUI::UIBuilder& builder);
+
+    void AddListener(IListener* listener) { mListeners.insert(listener); }
+    void RemoveListener(IListener* listener) { mListeners.erase(listener); }
+    void SetColumnType(int type);
+    int GetColumnType() const { return mColumnType; }
+    void SetTitle(bool playlistDisplay, const std::string& name);
+    const std::string& GetTitle() const { return mTitle; }
+    // The second column's title of a column type.
+    static const char* ColumnTitle(int columnType);
+
+    void NotifyColumnTypeChanged(int type);
+    void NotifySortRequested(int type, bool ascending);
+
+    // Finds the three buttons; a missing one throws "PRL component is missing : <name>".
+    void UpdateAfterChildrenLoading() override;
+    void PaintComponent(juce::Graphics& g) override;
+    void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+
+private:
+    Style mStyle;
+    std::set<IListener*> mListeners;
+    bool mLoaded = false;
+    std::string mTitle;
+    float mTitleRatio = 0.0f;
+    float mColumnTitleRatio = 0.0f;
+    Button* mSortButton1 = nullptr;
+    Button* mSortButton2 = nullptr;
+    Button* mSelButton = nullptr;
+    bool mAscending1 = true;
+    bool mAscending2 = true;
+    int mColumnType = 2;
+};
+
+class PresetBrowserResultListFooter : public DeclarativeUI::SmartComponent
+{
+public:
+    static constexpr const char* kElement = "presetbrowserresultlistfooter";
+
+    struct Style
+    {
+        juce::Colour background;  // BROWSER_GLOB_COLOR_3
+        juce::Colour text;        // BROWSER_SPEC_COLOR_2
+        juce::Colour line;        // BROWSER_GLOB_COLOR_2
+        std::string fontName;
+        float fontSize = 12.0f;  // BROWSER_FONTSIZE_TEXT
+        float scrollbarWidth = 0.0f;
+    };
+
+    PresetBrowserResultListFooter(const std::string& name, Style style);
+    static PresetBrowserResultListFooter* Create(XmlNode* node, const std::string& name,
+                                                 DeclarativeUI::UIBuilder& builder);
+
+    void SetCounts(int selected, int total);
+    // "<selected> of <total> Selected".
+    std::string GetText() const;
+
+    void UpdateAfterChildrenLoading() override;
+    void PaintComponent(juce::Graphics& g) override;
+
+private:
+    Style mStyle;
+    bool mLoaded = false;
+    float mFontRatio = 0.0f;
+    int mSelected = 0;
+    int mTotal = 0;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

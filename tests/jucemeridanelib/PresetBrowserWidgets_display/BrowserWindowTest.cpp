@@ -1,0 +1,144 @@
+// The search bar and the result list in a real window under a virtual display, driven by
+// xdotool as a person would: typing "pad" gives one search after the typing pauses, the arrow
+// keys move the list's selection and wrap, and dragging a row starts a drag of that row.
+
+#include "jucemeridanelib/PresetBrowserWidgets/support/BrowserWidgetTestSupport.h"
+
+#include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
+
+#include <chrono>
+
+namespace {
+
+using namespace TarnixTest;
+using Meridane::JuceMeridaneLib::PresetBrowserResultList;
+using Meridane::JuceMeridaneLib::SmartSearchBar;
+using Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int;
+using Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void;
+
+void Pump(int milliseconds = 50)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+// Runs xdotool with the arguments while the message loop runs; true when it succeeded.
+bool XdoTool(const juce::StringArray& arguments)
+{
+    juce::StringArray command("xdotool");
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (process.isRunning() && std::chrono::steady_clock::now() < deadline)
+        Pump(5);
+    return !process.isRunning() && process.getExitCode() == 0;
+}
+
+// The window's root: a drag container holding the search bar over the list in a viewport.
+struct BrowserWindow : juce::Component, juce::DragAndDropContainer
+{
+    BrowserWindow() : bar("searchbar", {}), list("PRL Body", TestListStyle())
+    {
+        addAndMakeVisible(bar);
+        bar.setBounds(0, 0, 300, 30);
+        list.setSize(300, 100);
+        list.UpdateAfterChildrenLoading();
+        list.SetRows(MakeRows(10));
+        view.setViewedComponent(&list, false);
+        addAndMakeVisible(view);
+        view.setBounds(0, 40, 300, 120);
+        setSize(300, 160);
+    }
+    ~BrowserWindow() override { view.setViewedComponent(nullptr, false); }
+
+    SmartSearchBar bar;
+    PresetBrowserResultList list;
+    juce::Viewport view;
+};
+
+class BrowserWindowTest : public UiSingletonsTest
+{
+protected:
+    void SetUp() override
+    {
+        UiSingletonsTest::SetUp();
+        mWindow = std::make_unique<BrowserWindow>();
+        mWindow->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        mWindow->setVisible(true);
+        Pump(100);
+        ASSERT_NE(mWindow->getPeer(), nullptr);
+        mId = juce::String(static_cast<juce::int64>(
+            reinterpret_cast<juce::pointer_sized_int>(mWindow->getPeer()->getNativeHandle())));
+    }
+    void TearDown() override
+    {
+        mWindow.reset();
+        UiSingletonsTest::TearDown();
+    }
+    juce::String Y(int y) const { return juce::String(y); }
+
+    std::unique_ptr<BrowserWindow> mWindow;
+    juce::String mId;
+};
+
+TEST_F(BrowserWindowTest, TypingAnnouncesOneSearchAndArrowsWalkTheList)
+{
+    int searches = 0;
+    Listen<e_void_void>(mWindow->bar, "SearchChanged", [&] { ++searches; });
+    mWindow->bar.GetEditor().grabKeyboardFocus();
+    Pump(100);
+    ASSERT_TRUE(mWindow->bar.GetEditor().hasKeyboardFocus(false));
+    ASSERT_TRUE(XdoTool({"type", "--delay", "120", "pad"}));
+    const auto typed = std::chrono::steady_clock::now();
+    while (searches == 0 &&
+           std::chrono::steady_clock::now() - typed < std::chrono::milliseconds(1500))
+        Pump(5);
+    EXPECT_EQ("pad", mWindow->bar.GetText());
+    Pump(500);
+    EXPECT_EQ(1, searches);
+
+    PresetBrowserResultList& list = mWindow->list;
+    list.SetSelection({0}, false);
+    list.grabKeyboardFocus();
+    Pump(100);
+    ASSERT_TRUE(list.hasKeyboardFocus(false));
+    struct Step
+    {
+        const char* key;
+        int row;
+    };
+    for (const Step& step : {Step{"Down", 1}, Step{"Down", 2}, Step{"Up", 1}, Step{"Up", 0},
+                             Step{"Up", 9}, Step{"Down", 0}})
+    {
+        ASSERT_TRUE(XdoTool({"key", step.key}));
+        Pump(50);
+        EXPECT_EQ(std::vector<int>{step.row}, list.GetSelection()) << step.key;
+    }
+}
+
+TEST_F(BrowserWindowTest, DraggingARowStartsADragOfThatRow)
+{
+    PresetBrowserResultList& list = mWindow->list;
+    int dragged = 0;
+    Listen<e_void_int>(list, "StartDraggingPresetList", [&](int count) { dragged = count; });
+    const int h = list.GetRowHeight();
+    const int y = 40 + 2 * h + h / 2;  // row 2
+    ASSERT_TRUE(XdoTool({"mousemove", "--window", mId, "60", Y(y), "mousedown", "1"}));
+    Pump(50);
+    for (int step = 1; step <= 4; ++step)
+    {
+        ASSERT_TRUE(XdoTool({"mousemove", "--window", mId, "60", Y(y + 6 * step)}));
+        Pump(30);
+    }
+    EXPECT_TRUE(list.IsDragging());
+    EXPECT_EQ(1, dragged);
+    EXPECT_EQ(std::vector<int>{2}, list.GetDraggedRows());
+    ASSERT_TRUE(XdoTool({"mouseup", "1"}));
+    Pump(100);
+    EXPECT_FALSE(list.IsDragging());
+    // The release that ended the drag selected nothing.
+    EXPECT_TRUE(list.GetSelection().empty());
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The product skin in a real window, driven from outside the process (xdotool) as a person
+// would: a press on the mixer's first on/off button swept across the others switches them all;
+// a click on the product's name opens the about panel over the darkened editor.
+
+#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+
+#include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
+
+#include "jucemeridanelib/widgets/Button.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+using namespace TarnixTest;
+using Meridane::JuceMeridaneLib::Button;
+using Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
+
+void Dispatch(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+class ProductSkinGestureWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(0, std::system("command -v xdotool > /dev/null")) << "xdotool is not installed";
+        DestroyUiSingletons();
+        UseProductResources("1x");
+        mNames = LoadProductParameters(mModel);
+        mRoot = std::make_unique<SmartComponent>("Root");
+        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel, mNames);
+        ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false));
+        mRoot->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        mRoot->setVisible(true);
+        Dispatch(300);
+    }
+    void TearDown() override
+    {
+        mBuilder.reset();
+        if (mRoot != nullptr)
+            mRoot->removeFromDesktop();
+        mRoot.reset();
+        DestroyUiSingletons();
+    }
+
+    juce::String At(const std::string& title) const
+    {
+        SmartComponent* component = mBuilder->GetComponent(title);
+        EXPECT_NE(component, nullptr) << title;
+        const juce::Point<int> centre =
+            component == nullptr ? juce::Point<int>() : component->getScreenBounds().getCentre();
+        return juce::String(centre.x) + " " + juce::String(centre.y);
+    }
+
+    // Runs xdotool with the message loop turning, as the window's events arrive.
+    void Xdotool(const juce::String& words)
+    {
+        juce::ChildProcess xdotool;
+        ASSERT_TRUE(xdotool.start("xdotool " + words));
+        for (int wait = 0; wait < 250 && xdotool.isRunning(); ++wait)
+            Dispatch(20);
+        xdotool.waitForProcessToFinish(5000);
+        Dispatch(200);
+    }
+
+    FakeParameterModel mModel;
+    std::map<std::string, ParamId> mNames;
+    std::unique_ptr<SmartComponent> mRoot;
+    std::unique_ptr<ProductSkinBuilder> mBuilder;
+};
+
+TEST_F(ProductSkinGestureWindowTest, ASweepAcrossTheMixerSourcesSwitchesThemAll)
+{
+    const char* names[] = {"MixOsc1On", "MixOsc2On", "MixOsc3On", "MixNoiseOn"};
+    const ParamId first = mNames.at("ON_OSC1");
+    const bool before = mModel.mParams.at(first).mValue > 0.5f;
+    juce::String words = "mousemove " + At(names[0]) + " sleep 0.1 mousedown 1 sleep 0.1";
+    for (const char* name : names)
+        words += " mousemove " + At(name) + " sleep 0.1";
+    words += " mouseup 1 sleep 0.1";
+    Xdotool(words);
+    for (const char* param : {"ON_OSC1", "ON_OSC2", "ON_OSC3", "ON_NOISE"})
+        EXPECT_EQ(mModel.mParams.at(mNames.at(param)).mValue > 0.5f, !before) << param;
+}
+
+TEST_F(ProductSkinGestureWindowTest, TheProductNameOpensTheAboutPanel)
+{
+    SmartComponent* panel = mBuilder->GetComponent("AboutPanel");
+    ASSERT_NE(panel, nullptr);
+    Xdotool("mousemove " + At("ProductName") + " sleep 0.1 click 1 sleep 0.2");
+    EXPECT_TRUE(panel->isShowing());
+    EXPECT_TRUE(panel->hasKeyboardFocus(true));
+}
+
+}  // namespace
