@@ -146,10 +146,19 @@ bool IPresetManager::StoreSlotPreset(const PresetDataId& inPresetId, int inPart)
 bool IPresetManager::ApplyParamsWithWrapper(int inSrcPart, int inDstPart)
 {
     SetPresetLoading(true, mCurrentSlot);
+    // A failed copy must not leave the UI believing a preset is still loading.
+    struct LoadingOff
+    {
+        IPresetManager& mOwner;
+        ~LoadingOff() { mOwner.SetPresetLoading(false, mOwner.GetCurrentSlot()); }
+    } loadingOff{*this};
     RequireParamWrapper();
-    const bool copied = mPresetParamWrapper->CopyPart(inSrcPart, inDstPart, mCurrentSlot);
-    SetPresetLoading(false, mCurrentSlot);
-    return copied;
+    return mPresetParamWrapper->CopyPart(inSrcPart, inDstPart, mCurrentSlot);
+}
+
+bool IPresetManager::CopyChildXToChildY(int inSrcPart, int inDstPart)
+{
+    return ApplyParamsWithWrapper(inSrcPart, inDstPart);
 }
 
 void IPresetManager::ConvertSingleOnSlot1ToMulti()

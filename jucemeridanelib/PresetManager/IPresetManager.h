@@ -116,6 +116,11 @@ public:
     // reasons: nothing is written outside the presets folder).
     bool SavePresetFileAndUpdatePresetList(const PresetData& inPreset, int inSlot);
     bool ApplyParamsWithWrapper(int inSrcPart, int inDstPart);
+    // Copies child part inSrcPart (0-based) of the current slot's settings into child part
+    // inDstPart and writes the destination part's parameters back, as a preset load (the loading
+    // flag on meanwhile, off again even when it throws). Throws CException without a parameter
+    // wrapper; equal parts change nothing.
+    virtual bool CopyChildXToChildY(int inSrcPart, int inDstPart);
     PresetData BuildPartSinglePreset(const PresetDataId& inPresetId, int inPart);
     bool ReadPresetFromDatabase(const PresetDataId& inId, PresetData& outPreset);
     bool PresetExistsInDatabase(const PresetDataId& inId);

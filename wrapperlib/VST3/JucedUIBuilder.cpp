@@ -11,6 +11,8 @@
 
 #include "jucemeridanelib/PresetBrowser/Widgets/BrowserWidgetElements.h"
 #include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
+#include "jucemeridanelib/actions/ActionElements.h"
+#include "jucemeridanelib/modulations/ModulationElements.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include <fstream>
@@ -45,6 +47,8 @@ JucedUIBuilder::JucedUIBuilder(IParamManager* inParamManager,
     JuceMeridaneLib::AddStandardWidgetElements(*this);
     JuceMeridaneLib::AddPresetWidgetElements(*this);
     JuceMeridaneLib::AddPresetBrowserWidgetElements(*this);
+    JuceMeridaneLib::AddActionNodeElements(*this);
+    JuceMeridaneLib::AddModulationElements(*this);
 }
 
 JuceMeridaneLib::IParameterController* JucedUIBuilder::CreateParameterController(

@@ -8,7 +8,9 @@
 // - every bound parameter of a widget gets a JucedGuiParamController over the parameter manager;
 // - the standard widgets' elements (knobs, faders, buttons, combo boxes, text boxes, tabbed
 //   groups: AddStandardWidgetElements) and the preset loaders ("presetloader",
-//   "presetmultiloader": AddPresetWidgetElements) are in its element table;
+//   "presetmultiloader": AddPresetWidgetElements) are in its element table, and the UI action
+//   nodes (dispatchers, converter, copier: AddActionNodeElements) in its action table, and the
+//   modulation matrix's "multimodulations" and "modulations-dest-panel" (AddModulationElements);
 // - the element "param-selector" is a ParamSelector over the macro mapping manager;
 // - DumpParameterInfo writes the slot's parameters to "param.txt" on the desktop.
 //

@@ -4,6 +4,8 @@
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
+
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
@@ -155,6 +157,9 @@ void UIBuilder::DeleteSharedObjects()
 {
     mContext.mParamTooltipManager = nullptr;
     mContext.mMessageManager = nullptr;
+    mContext.mMultiModulationsCache = nullptr;
+    mMultiModulationsCache.reset();
+    mPreferencesManager.reset();
     mTextTooltipManager.reset();
     mParamTooltipManager.reset();
     mMessageManagerParent.clear();
@@ -165,6 +170,17 @@ void UIBuilder::DeleteSharedObjects()
             mComponents.erase(registered);
         mMessageManager.reset();
     }
+}
+
+void UIBuilder::SetMultiModulationsCache(std::shared_ptr<MultiModulationsCache> cache)
+{
+    mMultiModulationsCache = std::move(cache);
+    mContext.mMultiModulationsCache = mMultiModulationsCache.get();
+}
+
+void UIBuilder::SetPreferencesManager(std::unique_ptr<IViewControlled> preferences)
+{
+    mPreferencesManager = std::move(preferences);
 }
 
 void UIBuilder::PlaceMessageManager()

@@ -245,6 +245,16 @@ public:
     SmartComponent* GetMessageManager() const { return mMessageManager.get(); }
     // Replaces (deletes) the parameter tooltip manager. The factory publishes it in the context.
     void SetParamTooltipManager(std::unique_ptr<ISmartComponentListener> manager);
+    // Replaces the shared modulation caches ("multimodulations") and publishes them in the
+    // context; the components that use them share their ownership.
+    void SetMultiModulationsCache(std::shared_ptr<MultiModulationsCache> cache);
+    std::shared_ptr<MultiModulationsCache> GetMultiModulationsCache() const
+    {
+        return mMultiModulationsCache;
+    }
+    // Replaces (deletes) the interface preferences ("preferences"), which follow parameters.
+    void SetPreferencesManager(std::unique_ptr<IViewControlled> preferences);
+    IViewControlled* GetPreferencesManager() const { return mPreferencesManager.get(); }
 
     // ---- For factories ------------------------------------------------------------------------
     UIBuilderContext& GetContext() { return mContext; }
@@ -317,6 +327,8 @@ private:
     std::unique_ptr<ITooltipRecorder> mTextTooltipManager;
     std::unique_ptr<ISmartComponentListener> mParamTooltipManager;
     std::unique_ptr<SmartComponent> mMessageManager;
+    std::shared_ptr<MultiModulationsCache> mMultiModulationsCache;
+    std::unique_ptr<IViewControlled> mPreferencesManager;
     std::string mMessageManagerParent;
     // The documents of the running build, the chain of files being included and the number of
     // components the build registered.

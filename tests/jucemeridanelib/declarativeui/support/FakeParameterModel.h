@@ -11,7 +11,10 @@
 // "begin 7", "set 7 0.3", "set 7 0.3 notify", "data 7 4", "end 7", "learn 7 1".
 //
 // Widgets under test get their controllers from FakeParameterModel (an
-// IParameterControllerGenerator).
+// IParameterControllerGenerator). Parameters are added by hand (mParams) or with AddContinuous,
+// AddDiscrete (item k of n is the value k/(n-1), read back as min(int(v*n), n-1)) and AddData.
+// Menus go through ScriptedMenuRunner.h, the mouse's buttons and position through
+// ScriptedMouse.h.
 
 #include "jucemeridanelib/declarativeui/params/IParameterControllerGenerator.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
@@ -187,10 +190,46 @@ public:
     {
         const std::vector<FakeParameterController*> controllers = mControllers;
         for (FakeParameterController* controller : controllers)
-            if (controller != except && controller->mParamId == paramId &&
+            // Alive first: a controller gone meanwhile is never read.
+            if (controller != except &&
                 std::find(mControllers.begin(), mControllers.end(), controller) !=
-                    mControllers.end())
+                    mControllers.end() &&
+                controller->mParamId == paramId)
                 visit(*controller);
+    }
+
+    // A continuous parameter.
+    FakeParameter& AddContinuous(ParamId paramId, const std::string& name, float value = 0.0f)
+    {
+        return mParams[paramId] = FakeParameter(name, value, value);
+    }
+    // A discrete parameter of `nbItems` items named "<name>0" ..., at item `index`.
+    FakeParameter& AddDiscrete(ParamId paramId, const std::string& name, int nbItems, int index = 0)
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < nbItems; ++i)
+            items.push_back(name + std::to_string(i));
+        const float value = ItemValue(index, nbItems);
+        return mParams[paramId] = FakeParameter(name, value, value, std::move(items));
+    }
+    // A data parameter holding `bytes`.
+    FakeParameter& AddData(ParamId paramId, const std::string& name, std::vector<char> bytes = {})
+    {
+        return mParams[paramId] = FakeParameter(name, 0.0f, 0.0f, {}, std::move(bytes), true);
+    }
+    // The normalised value of item k of n: k/(n-1), 0 for a single item.
+    static float ItemValue(int index, int nbItems)
+    {
+        return nbItems > 1 ? static_cast<float>(index) / static_cast<float>(nbItems - 1) : 0.0f;
+    }
+    // The item index a parameter's value reads as.
+    int ItemIndex(ParamId paramId) const
+    {
+        const FakeParameter& param = mParams.at(paramId);
+        const int n = static_cast<int>(param.mItems.size());
+        if (n < 1)
+            return 0;
+        return std::clamp(static_cast<int>(param.mValue * static_cast<float>(n)), 0, n - 1);
     }
 
     // The log since the last call.

@@ -1,0 +1,63 @@
+#include "jucemeridanelib/actions/PreferencesManager.h"
+
+#include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
+#include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
+
+#include "basictools/CException.h"
+#include "basictools/log/LogCategories.h"
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+PreferencesManager* PreferencesManager::Create(XmlNode* node, const std::string& name,
+                                               const DeclarativeUI::UIBuilderContext& context)
+{
+    std::map<int, ParamId> preferences;
+    for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string element(child->name(), child->name_size());
+        int kind = kPreferenceShowAnimation;
+        if (element == "show-animation")
+            kind = kPreferenceShowAnimation;
+        else if (element == "show-tooltip")
+            kind = kPreferenceShowTooltip;
+        else
+            THROW_CEXCEPTION("preferences - Node not existing " + element);
+        preferences[kind] = DeclarativeUI::GetParametersAttributes(child, name, context).mId;
+    }
+    std::vector<ParamId> ids;
+    for (const auto& [kind, id] : preferences)
+        ids.push_back(id);
+    return new PreferencesManager(context.mParamControllerGenerator, std::move(preferences), ids);
+}
+
+PreferencesManager::PreferencesManager(DeclarativeUI::IParameterControllerGenerator* generator,
+                                       std::map<int, ParamId> preferences,
+                                       const std::vector<ParamId>& ids)
+    : IViewControlled(generator, ids, nullptr), mPreferenceParams(std::move(preferences))
+{
+}
+
+void PreferencesManager::UpdateViewFromModel(ParamId id)
+{
+    for (const auto& [kind, paramId] : mPreferenceParams)
+    {
+        if (paramId != id)
+            continue;
+        if (kind == kPreferenceShowAnimation)
+        {
+            IParameterController* controller = GetParameterController(id);
+            const float value = controller == nullptr ? 0.0f : controller->GetValue();
+            DUI_LOG_LOCATED(kLogDescription, CLog::kError,
+                            "Update preferences show-animation " + std::to_string(value));
+            mShowAnimation = value > 0.0f;
+        }
+        return;
+    }
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
