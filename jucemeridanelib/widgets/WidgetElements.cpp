@@ -6,6 +6,7 @@
 #include "jucemeridanelib/widgets/Combobox.h"
 #include "jucemeridanelib/widgets/ComboboxCustom.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
+#include "jucemeridanelib/widgets/EditorElements.h"
 #include "jucemeridanelib/widgets/EightPositionsKeyboard.h"
 #include "jucemeridanelib/widgets/Keyboard.h"
 #include "jucemeridanelib/widgets/MessageElements.h"
@@ -73,6 +74,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("ribbon", Row<Ribbon>(false));
     builder.AddComponentElement("paramtext", Row<ParamTextDisplay>(false));
     builder.AddComponentElement("sclist", Row<SCList>(false));
+    AddEditorWidgetElements(builder);
 }
 
 }  // namespace JuceMeridaneLib

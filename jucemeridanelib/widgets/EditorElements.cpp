@@ -1,0 +1,32 @@
+#include "jucemeridanelib/widgets/EditorElements.h"
+
+#include "jucemeridanelib/widgets/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/EditorWidgetNames.h"
+
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace {
+
+template <typename Widget>
+DeclarativeUI::UIBuilder::ComponentElement EditorRow()
+{
+    return {[](XmlNode* node, const std::string& title,
+               DeclarativeUI::UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
+                return Widget::Create(node, title, builder);
+            },
+            false};
+}
+
+}  // namespace
+
+void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
+{
+    namespace Elements = EditorNames::Elements;
+    builder.AddComponentElement(Elements::kAdsrEnvelope, EditorRow<ADSREnvelope>());
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
