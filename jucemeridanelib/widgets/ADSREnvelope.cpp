@@ -4,8 +4,8 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
-#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 #include "basictools/CSingleton.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +17,15 @@ namespace {
 
 namespace Names = EditorNames::AdsrEnvelope;
 
-constexpr const char* kRoleNames[ADSREnvelope::kNbRoles] = {
-    Names::kAttack, Names::kPeak,         Names::kDecay,
-    Names::kSustain, Names::kRelease,     Names::kDelay,
-    Names::kInitialPeak, Names::kFeedbackCurrentPhase, Names::kFeedbackPhasePosition};
+constexpr const char* kRoleNames[ADSREnvelope::kNbRoles] = {Names::kAttack,
+                                                            Names::kPeak,
+                                                            Names::kDecay,
+                                                            Names::kSustain,
+                                                            Names::kRelease,
+                                                            Names::kDelay,
+                                                            Names::kInitialPeak,
+                                                            Names::kFeedbackCurrentPhase,
+                                                            Names::kFeedbackPhasePosition};
 
 const juce::Colour kBlue(0, 168, 255);
 const juce::Colour kViolet(101, 81, 208);
@@ -39,15 +44,15 @@ ADSREnvelope::ADSREnvelope(const std::string& name,
                 mParamIds[static_cast<std::size_t>(role)] = static_cast<int>(ids[i]);
     for (int role = kAttack; role <= kRelease; ++role)
         if (mParamIds[static_cast<std::size_t>(role)] < 0)
-            WIDGET_THROW("ADSREnvelope", "ADSR Envelope : unable to find mandatory parameter(s) : "
-                                         "attack, peak, decay, sustain, release");
+            WIDGET_THROW("ADSREnvelope",
+                         "ADSR Envelope : unable to find mandatory parameter(s) : "
+                         "attack, peak, decay, sustain, release");
     RegisterSlot<void(int, int)>(Names::kStatusSlot, DeclarativeUI::e_void_int_int,
                                  [this](int envelope, int status) {
                                      if (mIndex == envelope + 1)
                                          SetStatus(status);
                                  });
-    mTimeMapping =
-        GetParameterController(static_cast<ParamId>(mParamIds[kAttack]))->GetMapping();
+    mTimeMapping = GetParameterController(static_cast<ParamId>(mParamIds[kAttack]))->GetMapping();
     for (int i = 0; i < kNbPoints; ++i)
     {
         auto point = std::make_unique<DraggablePoint>("Point " + std::to_string(i), this, i,
@@ -75,13 +80,14 @@ ADSREnvelope* ADSREnvelope::Create(XmlNode* node, const std::string& name,
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
     std::vector<ParamId> ids;
     std::vector<std::string> titles;
-    for (const auto& [id, title] : TitledParams(params))
+    for (const auto& [id, title] : TitledParams(node, params))
     {
         ids.push_back(id);
         titles.push_back(title);
     }
-    auto envelope = std::make_unique<ADSREnvelope>(
-        name, builder.GetContext().mParamControllerGenerator, ids, titles);
+    auto envelope =
+        std::make_unique<ADSREnvelope>(name, builder.GetContext().mParamControllerGenerator, ids,
+                                       titles);
     envelope->SetIndex(attributes.Int(Names::kIndex, -1));
     envelope->InitMidiAssignables(builder.GetMidiAssignmentManager(), envelope.get());
     return envelope.release();
@@ -266,9 +272,9 @@ void ADSREnvelope::OnPointDragged(DraggablePoint& point, int index, juce::Point<
     const float h = static_cast<float>(getHeight());
     const float s = static_cast<float>(point.getHeight());
     const int previous = mPoints[static_cast<std::size_t>(index - 1)]->GetCentreX();
-    const float t =
-        w > 0.0f ? std::clamp(static_cast<float>(centre.x - previous) * 4.0f / w, 0.0f, 1.0f)
-                 : 0.0f;
+    const float t = w > 0.0f
+                        ? std::clamp(static_cast<float>(centre.x - previous) * 4.0f / w, 0.0f, 1.0f)
+                        : 0.0f;
     const float span = h - s * 0.5f;
     const float level =
         span > 0.0f ? std::clamp((h - static_cast<float>(centre.y)) / span, 0.0f, 1.0f) : 0.0f;
@@ -372,9 +378,9 @@ void ADSREnvelope::PaintComponent(juce::Graphics& g)
     if (GetLiveMarker(marker, diameter))
     {
         g.setColour(kViolet);
-        g.fillEllipse(juce::Rectangle<float>(static_cast<float>(diameter),
-                                             static_cast<float>(diameter))
-                          .withCentre(marker.toFloat()));
+        g.fillEllipse(
+            juce::Rectangle<float>(static_cast<float>(diameter), static_cast<float>(diameter))
+                .withCentre(marker.toFloat()));
     }
 }
 

@@ -26,9 +26,9 @@
 #include "jucemeridanelib/widgets/DraggablePoint.h"
 #include "jucemeridanelib/widgets/EditGesture.h"
 
-#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 #include "basictools/mapping/Mapping.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 
 #include <array>
 #include <memory>

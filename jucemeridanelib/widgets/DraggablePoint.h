@@ -72,6 +72,8 @@ public:
     void SetShape(int shape) { mShape = shape; }
     int GetShape() const { return mShape; }
     int GetIndex() const { return mIndex; }
+    // Owners that reorder their points renumber them.
+    void SetIndex(int index) { mIndex = index; }
     // Whether the point paints now (hover-only points: while hovered or dragged).
     bool IsShown() const;
 

@@ -32,16 +32,16 @@ int EditorAttributes::Int(const char* name, int fallback) const
 float EditorAttributes::Float(const char* name, float fallback) const
 {
     const XmlAttribute* found = Find(name);
-    return found == nullptr ? fallback
-                            : static_cast<float>(Utils::Evaluate(AttributeValue(*found), Context()));
+    return found == nullptr
+               ? fallback
+               : static_cast<float>(Utils::Evaluate(AttributeValue(*found), Context()));
 }
 
 juce::Colour EditorAttributes::Colour(const char* name, juce::Colour fallback) const
 {
     const XmlAttribute* found = Find(name);
-    return found == nullptr
-               ? fallback
-               : AColour::GetColourFromAttribute(found, Context().mStringConstants);
+    return found == nullptr ? fallback
+                            : AColour::GetColourFromAttribute(found, Context().mStringConstants);
 }
 
 bool EditorAttributes::Flag(const char* name, bool fallback) const
@@ -57,12 +57,21 @@ std::string EditorAttributes::Text(const char* name, const std::string& fallback
 }
 
 std::vector<std::pair<ParamId, std::string>> TitledParams(
-    const DeclarativeUI::ParametersAttributes& params)
+    const XmlNode* node, const DeclarativeUI::ParametersAttributes& params)
 {
+    std::vector<std::string> titles;
+    for (const XmlNode* child = node->first_node("multiple_params"); child != nullptr;
+         child = child->next_sibling("multiple_params"))
+    {
+        const XmlAttribute* title = child->first_attribute("title");
+        titles.push_back(title == nullptr ? std::string() : AttributeValue(*title));
+    }
+    // Parameters listed otherwise ("multi-param", alias maps) keep the titles read with them.
+    if (titles.size() != params.mIds.size())
+        titles = params.mTitles;
     std::vector<std::pair<ParamId, std::string>> titled;
     for (std::size_t i = 0; i < params.mIds.size(); ++i)
-        titled.emplace_back(params.mIds[i],
-                            i < params.mTitles.size() ? params.mTitles[i] : std::string());
+        titled.emplace_back(params.mIds[i], i < titles.size() ? titles[i] : std::string());
     return titled;
 }
 

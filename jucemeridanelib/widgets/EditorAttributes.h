@@ -39,9 +39,10 @@ private:
     DeclarativeUI::UIBuilder& mBuilder;
 };
 
-// The element's parameters in order, each with its title ("" past the titles given).
+// The element's listed parameters in order, each with its title: the "title" of its
+// "multiple_params" child ("" for a child without one).
 std::vector<std::pair<ParamId, std::string>> TitledParams(
-    const DeclarativeUI::ParametersAttributes& params);
+    const XmlNode* node, const DeclarativeUI::ParametersAttributes& params);
 
 }  // namespace JuceMeridaneLib
 }  // namespace Meridane

@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
+#include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -13,10 +14,8 @@ namespace {
 template <typename Widget>
 DeclarativeUI::UIBuilder::ComponentElement EditorRow()
 {
-    return {[](XmlNode* node, const std::string& title,
-               DeclarativeUI::UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
-                return Widget::Create(node, title, builder);
-            },
+    return {[](XmlNode* node, const std::string& title, DeclarativeUI::UIBuilder& builder)
+                -> DeclarativeUI::SmartComponent* { return Widget::Create(node, title, builder); },
             false};
 }
 
@@ -26,6 +25,8 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
 {
     namespace Elements = EditorNames::Elements;
     builder.AddComponentElement(Elements::kAdsrEnvelope, EditorRow<ADSREnvelope>());
+    builder.AddComponentElement(Elements::kMultiPointEnvelopEditor,
+                                EditorRow<MultiPointEnvelopEditor>());
 }
 
 }  // namespace JuceMeridaneLib

@@ -55,10 +55,10 @@ TEST_F(DraggablePointTest, ReportsCentresPinnedToTheOwnersEdges)
         const char* mExpected;
     };
     const Case cases[] = {
-        {{13.0f, 13.0f}, "drag 3 50, 50"},     // no movement: the press centre
-        {{-500.0f, 13.0f}, "drag 3 0, 50"},    // left of the owner
-        {{500.0f, 600.0f}, "drag 3 200, 100"}, // past the right and bottom edges, included
-        {{163.0f, 63.0f}, "drag 3 200, 100"},  // exactly on the far corner
+        {{13.0f, 13.0f}, "drag 3 50, 50"},      // no movement: the press centre
+        {{-500.0f, 13.0f}, "drag 3 0, 50"},     // left of the owner
+        {{500.0f, 600.0f}, "drag 3 200, 100"},  // past the right and bottom edges, included
+        {{163.0f, 63.0f}, "drag 3 200, 100"},   // exactly on the far corner
         {{13.0f, -40.0f}, "drag 3 50, 0"},
     };
     for (const Case& c : cases)

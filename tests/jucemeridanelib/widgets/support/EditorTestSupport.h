@@ -50,6 +50,8 @@ inline std::map<int, GestureCounts> CountGestures(const std::vector<std::string>
         if (space == std::string::npos)
             continue;
         const std::string verb = line.substr(0, space);
+        if (verb != "begin" && verb != "set" && verb != "end")
+            continue;
         const int id = std::stoi(line.substr(space + 1));
         GestureCounts& c = counts[id];
         const bool open = c.mBegins > c.mEnds;
