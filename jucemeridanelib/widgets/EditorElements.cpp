@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
+#include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -27,6 +28,7 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kAdsrEnvelope, EditorRow<ADSREnvelope>());
     builder.AddComponentElement(Elements::kMultiPointEnvelopEditor,
                                 EditorRow<MultiPointEnvelopEditor>());
+    builder.AddComponentElement(Elements::kEnvelopeEditor, EditorRow<EnvelopeEditor>());
 }
 
 }  // namespace JuceMeridaneLib

@@ -4,15 +4,15 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
-#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
-#include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "basictools/CSingleton.h"
+#include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -134,8 +134,9 @@ MultiPointEnvelopEditor::MultiPointEnvelopEditor(
     setMouseCursor(juce::MouseCursor::CrosshairCursor);
     for (int i = 0; i < static_cast<int>(mSegmentParamIds.size()); ++i)
     {
-        auto segment = std::make_unique<BendableSegment>(
-            "MultiPointEnvelopEditorSegment" + std::to_string(i), *this, i);
+        auto segment =
+            std::make_unique<BendableSegment>("MultiPointEnvelopEditorSegment" + std::to_string(i),
+                                              *this, i);
         addChildComponent(segment.get());
         mSegments.push_back(std::move(segment));
     }
@@ -174,9 +175,11 @@ MultiPointEnvelopEditor* MultiPointEnvelopEditor::Create(XmlNode* node, const st
     settings.mMinY = attributes.Float(Names::kMinY, settings.mMinY);
     settings.mMaxY = attributes.Float(Names::kMaxY, settings.mMaxY);
     settings.mMaxTension = attributes.Float(Names::kMaxTension, settings.mMaxTension);
-    auto editor = std::make_unique<MultiPointEnvelopEditor>(
-        name, builder.GetContext().mParamControllerGenerator, ids,
-        attributes.Int(Names::kMaxPoints, 0), params.mId, lastActive, settings);
+    auto editor =
+        std::make_unique<MultiPointEnvelopEditor>(name,
+                                                  builder.GetContext().mParamControllerGenerator,
+                                                  ids, attributes.Int(Names::kMaxPoints, 0),
+                                                  params.mId, lastActive, settings);
     editor->InitMidiAssignables(builder.GetMidiAssignmentManager(), editor.get());
     return editor.release();
 }
@@ -296,9 +299,9 @@ void MultiPointEnvelopEditor::EnsurePoints(int count)
 void MultiPointEnvelopEditor::AddPoint()
 {
     const int index = GetNbPoints();
-    auto point = std::make_unique<DraggablePoint>("Point " + std::to_string(index), this, index,
-                                                  juce::Point<int>(getWidth(), getHeight()),
-                                                  kPointSize);
+    auto point =
+        std::make_unique<DraggablePoint>("Point " + std::to_string(index), this, index,
+                                         juce::Point<int>(getWidth(), getHeight()), kPointSize);
     addChildComponent(point.get());
     mPoints.push_back(std::move(point));
 }
@@ -332,9 +335,9 @@ void MultiPointEnvelopEditor::RefreshPoints(bool sort)
 int MultiPointEnvelopEditor::ZeroHeight() const
 {
     const float span = mSettings.mMaxY - mSettings.mMinY;
-    return span == 0.0f ? 0
-                        : static_cast<int>(static_cast<float>(getHeight()) * (-mSettings.mMinY) /
-                                           span);
+    return span == 0.0f
+               ? 0
+               : static_cast<int>(static_cast<float>(getHeight()) * (-mSettings.mMinY) / span);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -373,10 +376,11 @@ void MultiPointEnvelopEditor::UpdateSegment(int index)
     const int c = p1.y + kHalfPoint;
     const int d = p2.y + kHalfPoint;
     const float k = segment.mTension;
-    const int y = k != 0.0f ? static_cast<int>(static_cast<float>(c) +
-                                               static_cast<float>(d - c) / (1.0f + std::exp(k / 2.0f)) -
-                                               static_cast<float>(kHalfHandleHeight))
-                            : (c + d) / 2 - kHalfHandleHeight;
+    const int y = k != 0.0f
+                      ? static_cast<int>(static_cast<float>(c) +
+                                         static_cast<float>(d - c) / (1.0f + std::exp(k / 2.0f)) -
+                                         static_cast<float>(kHalfHandleHeight))
+                      : (c + d) / 2 - kHalfHandleHeight;
     segment.setTopLeftPosition((p1.x + p2.x + kPointSize) / 2 - kHalfHandleWidth, y);
     segment.setVisible(index < mLastActiveIndex);
 }
@@ -404,9 +408,9 @@ void MultiPointEnvelopEditor::DragSegment(int index, int top)
     BendableSegment& segment = GetSegment(index);
     const int centre = std::clamp(top + kHalfHandleHeight, std::min(c1, c2), std::max(c1, c2));
     segment.setTopLeftPosition(segment.getX(), centre - kHalfHandleHeight);
-    const float b = std::clamp(1.0f - std::abs(static_cast<float>(centre - c2) /
-                                               static_cast<float>(c1 - c2)),
-                               0.01f, 0.99f);
+    const float b =
+        std::clamp(1.0f - std::abs(static_cast<float>(centre - c2) / static_cast<float>(c1 - c2)),
+                   0.01f, 0.99f);
     segment.mTension = 2.0f * std::log(1.0f / b - 1.0f);
     SendSegmentToParam(index);
     repaint();
@@ -637,18 +641,17 @@ void MultiPointEnvelopEditor::UpdateLabels(int x, int y)
     const float h = static_cast<float>(getHeight());
     if (mXLabel != nullptr)
     {
-        const float time =
-            w > 0.0f ? mSettings.mMinX + (mSettings.mMaxX - mSettings.mMinX) * static_cast<float>(x) / w
-                     : 0.0f;
+        const float time = w > 0.0f ? mSettings.mMinX + (mSettings.mMaxX - mSettings.mMinX) *
+                                                            static_cast<float>(x) / w
+                                    : 0.0f;
         mXLabel->SetText("Time: " + TimeText(time));
         mXLabel->repaint();
     }
     if (mYLabel != nullptr)
     {
-        const float value =
-            h > 0.0f
-                ? -(mSettings.mMinY + (mSettings.mMaxY - mSettings.mMinY) * static_cast<float>(y) / h)
-                : 0.0f;
+        const float value = h > 0.0f ? -(mSettings.mMinY + (mSettings.mMaxY - mSettings.mMinY) *
+                                                               static_cast<float>(y) / h)
+                                     : 0.0f;
         char text[64];
         std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
         mYLabel->SetText(std::string("Value: ") + text);
@@ -663,9 +666,9 @@ void MultiPointEnvelopEditor::timerCallback()
         mCursorPosition += w * mSettings.mCursorRate * 0.001f / mSettings.mMaxX;
     if (mCursorLabel != nullptr)
     {
-        const float time = w > 0.0f ? mSettings.mMinX + (mSettings.mMaxX - mSettings.mMinX) *
-                                                            mCursorPosition / w
-                                    : 0.0f;
+        const float time =
+            w > 0.0f ? mSettings.mMinX + (mSettings.mMaxX - mSettings.mMinX) * mCursorPosition / w
+                     : 0.0f;
         mCursorLabel->SetText("Cursor: " + TimeText(time));
         mCursorLabel->repaint();
     }
@@ -731,7 +734,7 @@ void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
             path.lineTo(x, CurveY(i, x));
     }
     CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, path, 4.0f * k, 32.0f * k,
-                                                           mSettings.mSegmentColour);
+                                                          mSettings.mSegmentColour);
     path.lineTo(w, h);
     path.closeSubPath();
     g.setGradientFill(juce::ColourGradient(mSettings.mSegmentColour.withAlpha(0.6f), 0.0f, 0.0f,

@@ -31,8 +31,8 @@
 #include "jucemeridanelib/widgets/DraggablePoint.h"
 #include "jucemeridanelib/widgets/EditGesture.h"
 
-#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 #include "basictools/xml/XmlTools.h"
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 
 #include <memory>
 #include <string>

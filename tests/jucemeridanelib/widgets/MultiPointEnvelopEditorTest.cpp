@@ -55,11 +55,10 @@ protected:
         const float xs[] = {0.0f, 0.5f, 1.0f, 0.0f};
         for (int i = 0; i < 4; ++i)
             mModel.AddData(static_cast<ParamId>(10 + i), "P" + std::to_string(i),
-                           i < activePoints ? PointBytes(xs[i] * (activePoints == 2 && i == 1
-                                                                      ? 2.0f
-                                                                      : 1.0f),
-                                                         0.5f)
-                                            : PointBytes(0.0f, 0.5f));
+                           i < activePoints
+                               ? PointBytes(xs[i] * (activePoints == 2 && i == 1 ? 2.0f : 1.0f),
+                                            0.5f)
+                               : PointBytes(0.0f, 0.5f));
         for (int i = 0; i < 3; ++i)
             mModel.AddContinuous(static_cast<ParamId>(20 + i), "T" + std::to_string(i));
         mModel.AddContinuous(30, "Last", static_cast<float>(activePoints - 1) / 3.0f)
