@@ -3,6 +3,7 @@
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
+#include "jucemeridanelib/widgets/EnvelopeMixer.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -29,6 +30,7 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kMultiPointEnvelopEditor,
                                 EditorRow<MultiPointEnvelopEditor>());
     builder.AddComponentElement(Elements::kEnvelopeEditor, EditorRow<EnvelopeEditor>());
+    builder.AddComponentElement(Elements::kEnvelopeMixer, EditorRow<EnvelopeMixer>());
 }
 
 }  // namespace JuceMeridaneLib

@@ -4,8 +4,8 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
-#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 #include "basictools/CSingleton.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,17 +26,13 @@ EnvelopeEditor::EnvelopeEditor(const std::string& name, const Attributes& attrib
     : SmartComponent(name),
       IViewControlled(generator, ids, this),
       mParamIds(ids),
-      mCurrentPrecision(attributes.mPrecision),
-      mPrecision(attributes.mPrecision),
-      mFineTunePrecision(attributes.mFineTunePrecision),
+      mDrag(kClassName, attributes.mPrecision, attributes.mFineTunePrecision),
       mLineColour(attributes.mLineColour),
       mY5Locked(attributes.mY5Locked)
 {
     if (ids.size() != kNbParams)
-        WIDGET_THROW(kClassName, "EnvelopeEditor needs 11 parameters, not " +
-                                     std::to_string(ids.size()));
-    if (mPrecision == 0 || mFineTunePrecision == 0)
-        WIDGET_THROW(kClassName, "EnvelopeEditor: a mouse precision of 0 is not allowed");
+        WIDGET_THROW(kClassName,
+                     "EnvelopeEditor needs 11 parameters, not " + std::to_string(ids.size()));
     for (int point = 1; point <= 5; ++point)
         RefreshPointFromParams(point);
 }
@@ -59,8 +55,9 @@ EnvelopeEditor* EnvelopeEditor::Create(XmlNode* node, const std::string& name,
         reader.Int(Names::kMousePrecisionFinetune, attributes.mFineTunePrecision);
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
-    auto editor = std::make_unique<EnvelopeEditor>(
-        name, attributes, builder.GetContext().mParamControllerGenerator, params.mIds);
+    auto editor = std::make_unique<EnvelopeEditor>(name, attributes,
+                                                   builder.GetContext().mParamControllerGenerator,
+                                                   params.mIds);
     editor->InitMidiAssignables(builder.GetMidiAssignmentManager(), editor.get());
     return editor.release();
 }
@@ -175,9 +172,6 @@ bool EnvelopeEditor::SelectPointAndBeginEdit(float x, float y)
     mGesture.End();
     for (int position : PointParams(mSelectedPoint))
         mGesture.Begin(Id(position));
-    mDragStartTime = mSelectedPoint == 1 ? 0.0f
-                                         : mStageTimes[static_cast<std::size_t>(mSelectedPoint - 2)];
-    mDragStartLevel = mLevels[static_cast<std::size_t>(mSelectedPoint - 1)];
     return true;
 }
 
@@ -206,10 +200,10 @@ void EnvelopeEditor::mouseDown(const juce::MouseEvent& event)
     const juce::Point<float> model = MouseToModel(event.position);
     if (!IsLearning() && SelectPointAndBeginEdit(model.x, model.y))
     {
-        mCurrentPrecision = event.mods.isRightButtonDown() || event.mods.isCtrlDown()
-                                ? mFineTunePrecision
-                                : mPrecision;
-        mDragStartPosition = model;
+        const float startTime =
+            mSelectedPoint == 1 ? 0.0f : mStageTimes[static_cast<std::size_t>(mSelectedPoint - 2)];
+        mDrag.Begin(event.mods, model,
+                    {startTime, mLevels[static_cast<std::size_t>(mSelectedPoint - 1)]});
         repaint();
     }
     SmartComponent::mouseDown(event);
@@ -221,15 +215,9 @@ void EnvelopeEditor::mouseDrag(const juce::MouseEvent& event)
         return;
     if (mSelectedPoint >= 1)
     {
-        const juce::Point<float> model = MouseToModel(event.position);
-        const float k = 1.0f / static_cast<float>(mCurrentPrecision);
-        const float time =
-            std::clamp(mDragStartTime - (model.x - mDragStartPosition.x) * k, 0.0f, 1.0f);
-        float level =
-            std::clamp(mDragStartLevel - (model.y - mDragStartPosition.y) * k, 0.0f, 1.0f);
-        if (mSelectedPoint == 5 && mY5Locked)
-            level = mDragStartLevel;
-        SetPointValues(mSelectedPoint, time, level);
+        const juce::Point<float> values = mDrag.Values(MouseToModel(event.position));
+        const float level = mSelectedPoint == 5 && mY5Locked ? mDrag.GetStartValues().y : values.y;
+        SetPointValues(mSelectedPoint, values.x, level);
         RefreshPointFromParams(mSelectedPoint);
         repaint();
     }
@@ -240,7 +228,7 @@ void EnvelopeEditor::mouseUp(const juce::MouseEvent& event)
 {
     if (!isEnabled())
         return;
-    mDragStartPosition = {};
+    mDrag.Clear();
     mGesture.End();
     mSelectedPoint = -1;
     SmartComponent::mouseUp(event);
@@ -294,7 +282,7 @@ void EnvelopeEditor::PaintComponent(juce::Graphics& g)
     BuildPaths(curve, fill);
     BuildLastStagePath(curve, fill);
     CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, curve, h * 0.007f, h * 0.03f,
-                                                           mLineColour);
+                                                          mLineColour);
     fill.lineTo(w, h);
     fill.closeSubPath();
     g.setGradientFill(juce::ColourGradient(mLineColour.withAlpha(0.13f), 0.0f, 0.0f,

@@ -15,10 +15,11 @@
 //
 // Message thread only.
 #include "jucemeridanelib/widgets/EditGesture.h"
+#include "jucemeridanelib/widgets/PrecisionDrag.h"
 
+#include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
-#include "basictools/xml/XmlTools.h"
 
 #include <array>
 #include <string>
@@ -92,12 +93,7 @@ private:
     bool IsLearning();
 
     std::vector<ParamId> mParamIds;
-    int mCurrentPrecision;
-    int mPrecision;
-    int mFineTunePrecision;
-    juce::Point<float> mDragStartPosition;
-    float mDragStartTime = 0.0f;
-    float mDragStartLevel = 0.0f;
+    PrecisionDrag mDrag;
     std::array<float, 4> mStageTimes{};
     std::array<float, 5> mLevels{};
     int mReleaseSelector = 0;

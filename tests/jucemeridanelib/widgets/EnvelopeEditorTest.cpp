@@ -26,7 +26,8 @@ protected:
                 .mMidiAssignable = mLearnable;
             body += R"(<multiple_params param=")" + std::to_string(i + 1) + R"("/>)";
         }
-        EXPECT_TRUE(Build(Skin(body + "</envelopeeditor>", "", "", R"(x="0" y="0" w="500" h="300")")))
+        EXPECT_TRUE(
+            Build(Skin(body + "</envelopeeditor>", "", "", R"(x="0" y="0" w="500" h="300")")))
             << LogText();
         EnvelopeEditor* editor = Get<EnvelopeEditor>("Env");
         EXPECT_NE(editor, nullptr);
@@ -53,8 +54,8 @@ TEST_F(EnvelopeEditorTest, RefusesAWrongCountAndAZeroPrecision)
         ten += R"(<multiple_params param=")" + std::to_string(i) + R"("/>)";
     const std::string eleven = ten + R"(<multiple_params param="11"/>)";
     const std::string tenElement = R"(<envelopeeditor title="E">)" + ten + "</envelopeeditor>";
-    const std::string zeroFine = R"(<envelopeeditor title="E" mouse-precision-finetune="0">)" +
-                                 eleven + "</envelopeeditor>";
+    const std::string zeroFine =
+        R"(<envelopeeditor title="E" mouse-precision-finetune="0">)" + eleven + "</envelopeeditor>";
     const ErrorCase cases[] = {
         {tenElement.c_str(), "EnvelopeEditor needs 11 parameters, not 10"},
         {zeroFine.c_str(), "EnvelopeEditor: a mouse precision of 0 is not allowed"},
@@ -85,8 +86,15 @@ TEST_F(EnvelopeEditorTest, DragsFollowThePrecisionsAndClampToTheUnitRange)
         {"point 1 only vertically", "", 1, {0.5f, 0.3f}, kLeftButton, 2, 0.5f, 1, 0.5f},
         {"y5-locked", R"(y5-locked="1")", 5, {0.1f, 0.3f}, kLeftButton, 8, 0.6f, 9, 0.0f},
         {"point 5 free", "", 5, {0.1f, 0.3f}, kLeftButton, 8, 0.6f, 9, 0.3f},
-        {"positive precision", R"(mouse-precision="2")", 2, {0.2f, 0.2f}, kLeftButton, 2, 0.4f,
-         3, 0.9f},
+        {"positive precision",
+         R"(mouse-precision="2")",
+         2,
+         {0.2f, 0.2f},
+         kLeftButton,
+         2,
+         0.4f,
+         3,
+         0.9f},
     };
     for (const Case& c : cases)
     {
@@ -136,7 +144,8 @@ TEST_F(EnvelopeEditorTest, ShowsTheAlternativeLastTimeAndWritesNothingWhileLearn
     learning.FindMidiAssignable(3)->SetLearning(true);
     mModel.TakeLog();
     const juce::Point<float> from = learning.GetPoint(2);
-    Drag(learning, Mouse(learning, from), {Mouse(learning, from + juce::Point<float>(0.2f, -0.3f))});
+    Drag(learning, Mouse(learning, from),
+         {Mouse(learning, from + juce::Point<float>(0.2f, -0.3f))});
     EXPECT_TRUE(mModel.TakeLog().empty());
 }
 
