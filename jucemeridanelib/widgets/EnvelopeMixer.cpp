@@ -90,8 +90,9 @@ EnvelopeMixer* EnvelopeMixer::Create(XmlNode* node, const std::string& name,
         reader.Colour(Names::kHlLineColor, attributes.mHighlightLineColour);
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
-    auto mixer = std::make_unique<EnvelopeMixer>(
-        name, attributes, builder.GetContext().mParamControllerGenerator, params.mIds);
+    auto mixer = std::make_unique<EnvelopeMixer>(name, attributes,
+                                                 builder.GetContext().mParamControllerGenerator,
+                                                 params.mIds);
     for (std::size_t i = 0; i < mixer->mImagePaths.size(); ++i)
         if (!mixer->SetImage(ImageName(static_cast<int>(i)), mixer->mImagePaths[i], true))
             DUI_THROW_AT_FUNCTION("Can't find image " + mixer->mImagePaths[i] +
@@ -239,8 +240,7 @@ void EnvelopeMixer::DrawLines(juce::Graphics& g) const
     }
 }
 
-void EnvelopeMixer::DrawPointImage(juce::Graphics& g, int index, juce::Point<float> values,
-                                   bool on)
+void EnvelopeMixer::DrawPointImage(juce::Graphics& g, int index, juce::Point<float> values, bool on)
 {
     const juce::Image* image = GetImageByName(ImageName(2 * index + (on ? 1 : 0)));
     if (image == nullptr)

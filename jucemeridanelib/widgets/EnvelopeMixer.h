@@ -16,9 +16,9 @@
 #include "jucemeridanelib/widgets/EditGesture.h"
 #include "jucemeridanelib/widgets/PrecisionDrag.h"
 
+#include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
-#include "basictools/xml/XmlTools.h"
 
 #include <array>
 #include <string>
@@ -68,7 +68,10 @@ public:
     juce::Point<float> ToPad(juce::Point<float> mouse) const;
     // The nearest point (1..5) within the pick radius, -1 for none; it becomes the selected one.
     int SelectPointAt(float x, float y);
-    juce::Point<float> GetPoint(int point) const { return mPoints[static_cast<std::size_t>(point - 1)]; }
+    juce::Point<float> GetPoint(int point) const
+    {
+        return mPoints[static_cast<std::size_t>(point - 1)];
+    }
     bool IsSegmentHighlighted(int segment) const
     {
         return mSegmentHighlighted[static_cast<std::size_t>(segment - 1)];

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 
+#include "jucemeridanelib/widgets/BentSegment.h"
 #include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
@@ -24,7 +25,6 @@ constexpr const char* kClassName = "MultiPointEnvelopEditor";
 constexpr int kHalfPoint = MultiPointEnvelopEditor::kPointSize / 2;
 constexpr int kHalfHandleWidth = MultiPointEnvelopEditor::kHandleWidth / 2;
 constexpr int kHalfHandleHeight = MultiPointEnvelopEditor::kHandleHeight / 2;
-constexpr float kMaxDrawnTension = 40.0f;
 
 // Little-endian float32 in and out, whatever the host's order.
 void PutFloat(float value, unsigned char* out)
@@ -347,18 +347,11 @@ float MultiPointEnvelopEditor::CurveY(int index, float x) const
 {
     const DraggablePoint& a = *mPoints[static_cast<std::size_t>(index)];
     const DraggablePoint& b = *mPoints[static_cast<std::size_t>(index + 1)];
-    const float x0 = static_cast<float>(a.GetCentreX());
-    const float x1 = static_cast<float>(b.GetCentreX());
-    const float y0 = static_cast<float>(a.GetCentreY());
-    const float y1 = static_cast<float>(b.GetCentreY());
-    if (x1 == x0)
-        return y1;
-    const float s = std::clamp((x - x0) / (x1 - x0), 0.0f, 1.0f);
-    const float o = std::clamp(mSegments[static_cast<std::size_t>(index)]->mTension,
-                               -kMaxDrawnTension, kMaxDrawnTension);
-    if (o == 0.0f)
-        return y0 + (y1 - y0) * s;
-    return y0 + (y1 - y0) * static_cast<float>(std::expm1(o * s) / std::expm1(o));
+    return BentSegment::CurveY(static_cast<float>(a.GetCentreX()),
+                               static_cast<float>(a.GetCentreY()),
+                               static_cast<float>(b.GetCentreX()),
+                               static_cast<float>(b.GetCentreY()),
+                               mSegments[static_cast<std::size_t>(index)]->mTension, x);
 }
 
 void MultiPointEnvelopEditor::UpdateSegment(int index)
@@ -373,14 +366,9 @@ void MultiPointEnvelopEditor::UpdateSegment(int index)
     BendableSegment& segment = GetSegment(index);
     const juce::Point<int> p1 = GetPoint(index).getPosition();
     const juce::Point<int> p2 = GetPoint(index + 1).getPosition();
-    const int c = p1.y + kHalfPoint;
-    const int d = p2.y + kHalfPoint;
-    const float k = segment.mTension;
-    const int y = k != 0.0f
-                      ? static_cast<int>(static_cast<float>(c) +
-                                         static_cast<float>(d - c) / (1.0f + std::exp(k / 2.0f)) -
-                                         static_cast<float>(kHalfHandleHeight))
-                      : (c + d) / 2 - kHalfHandleHeight;
+    const int y =
+        BentSegment::HandleCentreY(p1.y + kHalfPoint, p2.y + kHalfPoint, segment.mTension) -
+        kHalfHandleHeight;
     segment.setTopLeftPosition((p1.x + p2.x + kPointSize) / 2 - kHalfHandleWidth, y);
     segment.setVisible(index < mLastActiveIndex);
 }
@@ -408,10 +396,7 @@ void MultiPointEnvelopEditor::DragSegment(int index, int top)
     BendableSegment& segment = GetSegment(index);
     const int centre = std::clamp(top + kHalfHandleHeight, std::min(c1, c2), std::max(c1, c2));
     segment.setTopLeftPosition(segment.getX(), centre - kHalfHandleHeight);
-    const float b =
-        std::clamp(1.0f - std::abs(static_cast<float>(centre - c2) / static_cast<float>(c1 - c2)),
-                   0.01f, 0.99f);
-    segment.mTension = 2.0f * std::log(1.0f / b - 1.0f);
+    segment.mTension = BentSegment::TensionFromHandle(c1, c2, centre);
     SendSegmentToParam(index);
     repaint();
 }

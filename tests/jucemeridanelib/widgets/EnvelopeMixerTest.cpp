@@ -24,8 +24,9 @@ protected:
                            attributes + ">";
         for (int i = 0; i < nbParams; ++i)
         {
-            mModel.AddContinuous(static_cast<ParamId>(i + 1), "M" + std::to_string(i),
-                                 i < 10 ? values[i] : 0.0f)
+            mModel
+                .AddContinuous(static_cast<ParamId>(i + 1), "M" + std::to_string(i),
+                               i < 10 ? values[i] : 0.0f)
                 .mMidiAssignable = mLearnable;
             body += R"(<multiple_params param=")" + std::to_string(i + 1) + R"("/>)";
         }
