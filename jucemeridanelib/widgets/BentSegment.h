@@ -38,9 +38,9 @@ inline int HandleCentreY(int y0, int y1, float tension)
 // The tension that puts the handle's centre at `handleY` (y0 != y1).
 inline float TensionFromHandle(int y0, int y1, int handleY)
 {
-    const float b = std::clamp(
-        1.0f - std::abs(static_cast<float>(handleY - y1) / static_cast<float>(y0 - y1)), 0.01f,
-        0.99f);
+    const float b =
+        std::clamp(1.0f - std::abs(static_cast<float>(handleY - y1) / static_cast<float>(y0 - y1)),
+                   0.01f, 0.99f);
     return 2.0f * std::log(1.0f / b - 1.0f);
 }
 

@@ -5,6 +5,7 @@
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
+#include "jucemeridanelib/widgets/NoteCurveEditor.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -31,6 +32,7 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
                                 EditorRow<MultiPointEnvelopEditor>());
     builder.AddComponentElement(Elements::kEnvelopeEditor, EditorRow<EnvelopeEditor>());
     builder.AddComponentElement(Elements::kEnvelopeMixer, EditorRow<EnvelopeMixer>());
+    builder.AddComponentElement(Elements::kNoteCurveEditor, EditorRow<NoteCurveEditor>());
 }
 
 }  // namespace JuceMeridaneLib
