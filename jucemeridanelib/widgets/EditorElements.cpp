@@ -4,6 +4,7 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
 
@@ -33,6 +34,7 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kEnvelopeEditor, EditorRow<EnvelopeEditor>());
     builder.AddComponentElement(Elements::kEnvelopeMixer, EditorRow<EnvelopeMixer>());
     builder.AddComponentElement(Elements::kNoteCurveEditor, EditorRow<NoteCurveEditor>());
+    builder.AddComponentElement(Elements::kModulationCurve, EditorRow<ModulationCurve>());
 }
 
 }  // namespace JuceMeridaneLib

@@ -5,11 +5,11 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
+#include "basictools/CSingleton.h"
+#include "basictools/log/LogCategories.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
-#include "basictools/CSingleton.h"
-#include "basictools/log/LogCategories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,9 +105,8 @@ void NoteCurveEditor::DraggablePoint::PaintComponent(juce::Graphics& g)
     g.fillEllipse(inset + 1.0f, inset + 1.0f, d - 2.0f, d - 2.0f);
 }
 
-NoteCurveEditor::BendableSegment::BendableSegment(const std::string& name,
-                                                  NoteCurveEditor& editor, int index,
-                                                  float tension)
+NoteCurveEditor::BendableSegment::BendableSegment(const std::string& name, NoteCurveEditor& editor,
+                                                  int index, float tension)
     : SmartComponent(name), mIndex(index), mTension(tension), mEditor(editor)
 {
     setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
@@ -179,16 +178,17 @@ NoteCurveEditor* NoteCurveEditor::Create(XmlNode* node, const std::string& name,
     auto colour = [&](const char* attribute) {
         const XmlAttribute* found = reader.Find(attribute);
         if (found == nullptr)
-            WIDGET_THROW(kClassName, std::string("Attribute (") + attribute +
-                                         ") required not defined");
+            WIDGET_THROW(kClassName,
+                         std::string("Attribute (") + attribute + ") required not defined");
         return AColour::GetColourFromAttribute(found, builder.GetContext().mStringConstants);
     };
     const juce::Colour curve = colour("bg-color");
     const juce::Colour grid = colour("fg-color");
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
-    auto editor = std::make_unique<NoteCurveEditor>(
-        name, builder.GetContext().mParamControllerGenerator, params.mIds, curve, grid);
+    auto editor =
+        std::make_unique<NoteCurveEditor>(name, builder.GetContext().mParamControllerGenerator,
+                                          params.mIds, curve, grid);
     editor->InitMidiAssignables(builder.GetMidiAssignmentManager(), editor.get());
     return editor.release();
 }
@@ -226,8 +226,8 @@ void NoteCurveEditor::ResizeChildren()
             DraggablePoint& point = GetPoint(i);
             // The centre keeps its place as a fraction of the size.
             const juce::Point<float> centre =
-                (point.getPosition() + juce::Point<int>(mPreviousPointSize / 2,
-                                                        mPreviousPointSize / 2))
+                (point.getPosition() +
+                 juce::Point<int>(mPreviousPointSize / 2, mPreviousPointSize / 2))
                     .toFloat();
             int left = static_cast<int>(centre.x * static_cast<float>(w) /
                                         static_cast<float>(std::max(1, mPreviousWidth))) -
@@ -431,9 +431,9 @@ int NoteCurveEditor::AddPoint(float x, float y, bool withSegment, float tension)
     if (GetNbPoints() >= kMaxPoints)
         return -1;
     const int half = mPointSize / 2;
-    auto point = std::make_unique<DraggablePoint>(
-        "Note Curve Editor Point " + std::to_string(GetNbPoints()), *this, GetNbPoints(),
-        mPointSize);
+    auto point =
+        std::make_unique<DraggablePoint>("Note Curve Editor Point " + std::to_string(GetNbPoints()),
+                                         *this, GetNbPoints(), mPointSize);
     point->setTopLeftPosition(static_cast<int>(static_cast<float>(getWidth()) * x) - half,
                               static_cast<int>(static_cast<float>(getHeight()) * y) - half);
     addAndMakeVisible(point.get());
@@ -454,8 +454,9 @@ int NoteCurveEditor::AddSegment(int index, float tension)
 {
     if (index < 0)
         return -1;
-    auto segment = std::make_unique<BendableSegment>(
-        "Note Curve Editor Segment " + std::to_string(index), *this, index, tension);
+    auto segment =
+        std::make_unique<BendableSegment>("Note Curve Editor Segment " + std::to_string(index),
+                                          *this, index, tension);
     segment->setSize(mSegmentWidth, mSegmentHeight);
     addAndMakeVisible(segment.get());
     const std::size_t at = std::min(static_cast<std::size_t>(index), mSegments.size());
@@ -508,8 +509,7 @@ void NoteCurveEditor::DragSegment(int index, int top)
     if (c1 == c2)
         return;
     BendableSegment& segment = GetSegment(index);
-    const int centre =
-        std::clamp(top + mSegmentHeight / 2, std::min(c1, c2), std::max(c1, c2));
+    const int centre = std::clamp(top + mSegmentHeight / 2, std::min(c1, c2), std::max(c1, c2));
     segment.setTopLeftPosition(segment.getX(), centre - mSegmentHeight / 2);
     segment.mTension = BentSegment::TensionFromHandle(c1, c2, centre);
     repaint();
@@ -524,9 +524,9 @@ void NoteCurveEditor::UpdateSegment(int index)
     BendableSegment& segment = GetSegment(index);
     const juce::Point<int> a = PointCentre(index);
     const juce::Point<int> b = PointCentre(index + 1);
-    segment.setTopLeftPosition(
-        (a.x + b.x) / 2 - mSegmentWidth / 2,
-        BentSegment::HandleCentreY(a.y, b.y, segment.mTension) - mSegmentHeight / 2);
+    segment.setTopLeftPosition((a.x + b.x) / 2 - mSegmentWidth / 2,
+                               BentSegment::HandleCentreY(a.y, b.y, segment.mTension) -
+                                   mSegmentHeight / 2);
 }
 
 void NoteCurveEditor::UpdateSegmentsAround(int index, bool send)
@@ -616,8 +616,8 @@ void NoteCurveEditor::PaintComponent(juce::Graphics& g)
         const float top = fh - static_cast<float>(mNoteHeight[static_cast<std::size_t>(n)]) + 0.5f;
         for (int k = -4; k <= 4; ++k)
         {
-            const float base = static_cast<float>(5 - std::abs(k)) * static_cast<float>(fade) *
-                               0.05f * 0.2f;
+            const float base =
+                static_cast<float>(5 - std::abs(k)) * static_cast<float>(fade) * 0.05f * 0.2f;
             const juce::Colour colour = mCurveColour.withAlpha(base * base);
             const float column = static_cast<float>(x + k);
             g.setColour(colour);
@@ -673,8 +673,8 @@ void NoteCurveEditor::DrawCurve(juce::Graphics& g) const
         }
         if (b.x < a.x)
             continue;
-        const float tension = i < GetNbSegments() ? mSegments[static_cast<std::size_t>(i)]->mTension
-                                                  : 0.0f;
+        const float tension =
+            i < GetNbSegments() ? mSegments[static_cast<std::size_t>(i)]->mTension : 0.0f;
         float previous = static_cast<float>(a.y);
         for (int x = a.x; x < b.x; ++x)
         {
@@ -688,7 +688,7 @@ void NoteCurveEditor::DrawCurve(juce::Graphics& g) const
     }
     const float h = static_cast<float>(getHeight());
     CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, path, h * 0.01f, h * 0.07f,
-                                                           mCurveColour);
+                                                          mCurveColour);
 }
 
 }  // namespace JuceMeridaneLib

@@ -19,9 +19,9 @@
 // data parameters (no edit bracket: data values). Nothing is edited while MIDI learn is on.
 //
 // Message thread only (the fade timer included).
+#include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
-#include "basictools/xml/XmlTools.h"
 
 #include <array>
 #include <memory>
@@ -78,7 +78,8 @@ public:
     };
 
     // Throws "Note curve editor - Wrong number of parameters" unless there are 130.
-    NoteCurveEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+    NoteCurveEditor(const std::string& name,
+                    DeclarativeUI::IParameterControllerGenerator* generator,
                     const std::vector<ParamId>& ids, juce::Colour curveColour,
                     juce::Colour gridColour);
     ~NoteCurveEditor() override;

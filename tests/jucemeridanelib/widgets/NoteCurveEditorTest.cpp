@@ -34,7 +34,8 @@ float GetLeFloat(const std::vector<char>& in, std::size_t at)
 {
     std::uint32_t bits = 0;
     for (int i = 0; i < 4; ++i)
-        bits |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]))
+        bits |= static_cast<std::uint32_t>(
+                    static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]))
                 << (8 * i);
     float value = 0.0f;
     std::memcpy(&value, &bits, 4);
@@ -91,9 +92,9 @@ std::vector<float> EvaluateCurve(const std::vector<char>& block, float w, float 
         {
             const float s = (x - xs[k]) / (xs[k + 1] - xs[k]);
             const float o = tensions[k];
-            y = o == 0.0f ? ys[k] + (ys[k + 1] - ys[k]) * s
-                          : ys[k] + (ys[k + 1] - ys[k]) * (std::exp(o * s) - 1.0f) /
-                                        (std::exp(o) - 1.0f);
+            y = o == 0.0f
+                    ? ys[k] + (ys[k + 1] - ys[k]) * s
+                    : ys[k] + (ys[k + 1] - ys[k]) * (std::exp(o * s) - 1.0f) / (std::exp(o) - 1.0f);
         }
         curve.push_back(1.0f - y / h);
     }
@@ -118,8 +119,9 @@ protected:
                                 bg-color="FF40C0FF" fg-color="FF606060">)";
         for (int i = 0; i < nbParams; ++i)
         {
-            const ParamId id = i < 128 ? kFirstNote + static_cast<ParamId>(i)
-                                       : (i == 128 ? kGuiData : kCurve + static_cast<ParamId>(i - 129));
+            const ParamId id = i < 128
+                                   ? kFirstNote + static_cast<ParamId>(i)
+                                   : (i == 128 ? kGuiData : kCurve + static_cast<ParamId>(i - 129));
             body += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
         }
         return body + "</notecurveeditor>";
@@ -301,7 +303,8 @@ TEST_F(NoteCurveEditorTest, NoteBarsFadeOverTwentyTicks)
 
 TEST_F(NoteCurveEditorTest, PaintsTheCurveAndABarAtBothScales)
 {
-    const std::vector<char> stored = GuiData(3, {{0.0f, 0.8f}, {0.5f, 0.2f}, {1.0f, 0.8f}}, {0.0f, 0.0f});
+    const std::vector<char> stored =
+        GuiData(3, {{0.0f, 0.8f}, {0.5f, 0.2f}, {1.0f, 0.8f}}, {0.0f, 0.0f});
     NoteCurveEditor& editor = BuildEditor(stored);
     mModel.SetFromHost(kFirstNote + 96, 1.0f);
     const juce::Colour curve(0xFF40C0FFu);
