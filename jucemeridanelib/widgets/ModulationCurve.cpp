@@ -48,8 +48,9 @@ ModulationCurve* ModulationCurve::Create(XmlNode* node, const std::string& name,
     colours.mBackground = reader.Colour(Names::kBackgroundColor, colours.mBackground);
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
-    auto curve = std::make_unique<ModulationCurve>(
-        name, colours, builder.GetContext().mParamControllerGenerator, params.mIds);
+    auto curve = std::make_unique<ModulationCurve>(name, colours,
+                                                   builder.GetContext().mParamControllerGenerator,
+                                                   params.mIds);
     curve->InitMidiAssignables(builder.GetMidiAssignmentManager(), curve.get());
     return curve.release();
 }
@@ -80,9 +81,9 @@ juce::Point<float> ModulationCurve::GetPoint(int point) const
 
 juce::Point<int> ModulationCurve::ModelToPixel(juce::Point<float> model) const
 {
-    return {static_cast<int>((model.x - kXMin) / kXSpan * static_cast<float>(getWidth() - 1) + 0.5f),
-            static_cast<int>((kYMax - model.y) / kYSpan * static_cast<float>(getHeight() - 1) +
-                             0.5f)};
+    return {
+        static_cast<int>((model.x - kXMin) / kXSpan * static_cast<float>(getWidth() - 1) + 0.5f),
+        static_cast<int>((kYMax - model.y) / kYSpan * static_cast<float>(getHeight() - 1) + 0.5f)};
 }
 
 juce::Point<float> ModulationCurve::MouseToModel(juce::Point<float> mouse) const

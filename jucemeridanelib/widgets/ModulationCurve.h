@@ -14,9 +14,9 @@
 #include "jucemeridanelib/widgets/EditGesture.h"
 #include "jucemeridanelib/widgets/PrecisionDrag.h"
 
+#include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
-#include "basictools/xml/XmlTools.h"
 
 #include <string>
 #include <vector>

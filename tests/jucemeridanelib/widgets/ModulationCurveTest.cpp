@@ -134,11 +134,15 @@ TEST_F(ModulationCurveTest, PaintsTheBackgroundTheArrowsAndTheCurveAtBothScales)
         // The curve is straight here (control halfway between the levels): its middle at
         // (0.5, 0.5).
         EXPECT_TRUE(ColourNear(at({0.5f, 0.5f}), juce::Colour(0xFF40C0FFu), 60)) << scale;
+        // The vertical axis (anti-aliased grey) at x = px(0).
         const juce::Point<int> axis = curve.ModelToPixel({0.0f, 0.75f});
-        EXPECT_GT(CountNear(image,
-                            juce::Rectangle<int>(5, 5).withCentre(
-                                (axis.toFloat() * scale).toInt()),
-                            juce::Colour(0xFF808080u), 30),
+        EXPECT_GT(CountPixels(image,
+                              juce::Rectangle<int>(5, 5).withCentre(
+                                  (axis.toFloat() * scale).toInt()),
+                              [](juce::Colour c) {
+                                  return c.getRed() == c.getGreen() && c.getRed() == c.getBlue() &&
+                                         c.getRed() > 0x40;
+                              }),
                   0)
             << scale;
         EXPECT_EQ(at({0.8f, 0.1f}), juce::Colours::black) << scale;
