@@ -79,7 +79,8 @@ protected:
                 juce::Image image = Canvas(20, 20);
                 {
                     juce::Graphics g(image);
-                    g.setColour(juce::Colour::fromHSV(static_cast<float>(k) / 5.0f, 0.6f, 1.0f, 1.0f));
+                    g.setColour(
+                        juce::Colour::fromHSV(static_cast<float>(k) / 5.0f, 0.6f, 1.0f, 1.0f));
                     g.drawEllipse(3.0f, 3.0f, 14.0f, 14.0f, 2.0f);
                     if (on == 1)
                         g.fillEllipse(6.0f, 6.0f, 8.0f, 8.0f);
