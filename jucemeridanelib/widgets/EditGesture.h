@@ -1,5 +1,5 @@
 #pragma once
-// EditGesture: the edit brackets of one mouse gesture of an editor widget. Begin opens an edit
+// AnyLearning tells whether a gesture may write. EditGesture: the edit brackets of one mouse gesture of an editor widget. Begin opens an edit
 // on each parameter the gesture will write (BeginEdit once per parameter), End closes them all
 // (EndEdit) and is safe to call without a Begin; a widget deleted in the middle of a drag closes
 // its brackets through the destructor, so a host never keeps a parameter touched.
@@ -12,6 +12,15 @@
 
 namespace Meridane {
 namespace JuceMeridaneLib {
+
+// Whether MIDI learn (or a mapping or macro assignment) holds one of the parameters: the
+// editors then take no value gesture.
+inline bool AnyLearning(DeclarativeUI::IViewControlled& binding, const std::vector<ParamId>& ids)
+{
+    return std::any_of(ids.begin(), ids.end(), [&binding](ParamId id) {
+        return binding.FindMidiAssignable(id)->IsMidiAssignable();
+    });
+}
 
 class EditGesture
 {

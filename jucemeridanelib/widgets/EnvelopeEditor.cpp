@@ -138,19 +138,8 @@ void EnvelopeEditor::UpdateViewFromModel(ParamId)
 
 int EnvelopeEditor::SelectPointAt(float x, float y)
 {
-    int best = -1;
-    float bestDistance = 0.0f;
-    for (int point = 1; point <= 5; ++point)
-    {
-        const juce::Point<float> p = GetPoint(point);
-        const float distance = (x - p.x) * (x - p.x) + (y - p.y) * (y - p.y);
-        if (best < 0 || distance < bestDistance)
-        {
-            best = point;
-            bestDistance = distance;
-        }
-    }
-    mSelectedPoint = bestDistance > kPickRadiusSquared ? -1 : best;
+    mSelectedPoint = NearestPoint({GetPoint(1), GetPoint(2), GetPoint(3), GetPoint(4), GetPoint(5)},
+                                  {x, y}, kPickRadiusSquared);
     return mSelectedPoint;
 }
 
@@ -189,8 +178,7 @@ void EnvelopeEditor::SetPointValues(int point, float time, float level)
 
 bool EnvelopeEditor::IsLearning()
 {
-    return std::any_of(mParamIds.begin(), mParamIds.end(),
-                       [this](ParamId id) { return FindMidiAssignable(id)->IsMidiAssignable(); });
+    return AnyLearning(*this, mParamIds);
 }
 
 void EnvelopeEditor::mouseDown(const juce::MouseEvent& event)

@@ -140,19 +140,8 @@ juce::Point<float> EnvelopeMixer::ToPad(juce::Point<float> mouse) const
 
 int EnvelopeMixer::SelectPointAt(float x, float y)
 {
-    int best = -1;
-    float bestDistance = 0.0f;
-    for (int point = 1; point <= 5; ++point)
-    {
-        const juce::Point<float> p = GetPoint(point);
-        const float distance = (x - p.x) * (x - p.x) + (y - p.y) * (y - p.y);
-        if (best < 0 || distance < bestDistance)
-        {
-            best = point;
-            bestDistance = distance;
-        }
-    }
-    mSelectedPoint = bestDistance > kPickRadiusSquared ? -1 : best;
+    mSelectedPoint = NearestPoint({GetPoint(1), GetPoint(2), GetPoint(3), GetPoint(4), GetPoint(5)},
+                                  {x, y}, kPickRadiusSquared);
     return mSelectedPoint;
 }
 
@@ -184,8 +173,7 @@ void EnvelopeMixer::SetPointValues(int point, juce::Point<float> values)
 
 bool EnvelopeMixer::IsLearning()
 {
-    return std::any_of(mParamIds.begin(), mParamIds.end(),
-                       [this](ParamId id) { return FindMidiAssignable(id)->IsMidiAssignable(); });
+    return AnyLearning(*this, mParamIds);
 }
 
 void EnvelopeMixer::mouseDown(const juce::MouseEvent& event)

@@ -95,19 +95,8 @@ juce::Point<float> ModulationCurve::MouseToModel(juce::Point<float> mouse) const
 
 int ModulationCurve::SelectPointAt(float x, float y)
 {
-    int best = -1;
-    float bestDistance = 0.0f;
-    for (int point = 1; point <= 3; ++point)
-    {
-        const juce::Point<float> p = GetPoint(point);
-        const float distance = (x - p.x) * (x - p.x) + (y - p.y) * (y - p.y);
-        if (best < 0 || distance < bestDistance)
-        {
-            best = point;
-            bestDistance = distance;
-        }
-    }
-    mSelectedPoint = bestDistance > kPickRadiusSquared ? -1 : best;
+    mSelectedPoint =
+        NearestPoint({GetPoint(1), GetPoint(2), GetPoint(3)}, {x, y}, kPickRadiusSquared);
     return mSelectedPoint;
 }
 
@@ -139,8 +128,7 @@ void ModulationCurve::WritePoint(int point, juce::Point<float> at)
 
 bool ModulationCurve::IsLearning()
 {
-    return std::any_of(mParamIds.begin(), mParamIds.end(),
-                       [this](ParamId id) { return FindMidiAssignable(id)->IsMidiAssignable(); });
+    return AnyLearning(*this, mParamIds);
 }
 
 void ModulationCurve::mouseDown(const juce::MouseEvent& event)

@@ -1,5 +1,5 @@
 #pragma once
-// PrecisionDrag: the drag rule of the editors whose painted points carry two values in 0..1
+// NearestPoint picks the dragged point. PrecisionDrag: the drag rule of the editors whose painted points carry two values in 0..1
 // (the envelope editor, the envelope mixer, the modulation curve). The press keeps the mouse's
 // model position and the point's two values and picks the divisor: the fine one with the right
 // button or Ctrl, else the normal one. A drag then gives start - (mouse - start) / divisor on
@@ -13,9 +13,30 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
+
+// The 1-based number of the point nearest to `at` by squared distance (the earlier one on
+// ties); -1 when even that one lies farther than the square root of `radiusSquared`.
+inline int NearestPoint(const std::vector<juce::Point<float>>& points, juce::Point<float> at,
+                        float radiusSquared)
+{
+    int best = -1;
+    float bestDistance = 0.0f;
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const juce::Point<float> d = at - points[i];
+        const float distance = d.x * d.x + d.y * d.y;
+        if (best < 0 || distance < bestDistance)
+        {
+            best = static_cast<int>(i) + 1;
+            bestDistance = distance;
+        }
+    }
+    return best < 0 || bestDistance > radiusSquared ? -1 : best;
+}
 
 class PrecisionDrag
 {

@@ -69,9 +69,10 @@ std::unique_ptr<Bench> MakeBench(int editor)
     {
         const std::vector<ParamId> ids = Range(1, 5);
         AddValues(model, ids, 0.5f);
-        auto adsr = std::make_unique<ADSREnvelope>(
-            "Adsr", &model, ids,
-            std::vector<std::string>{"attack", "peak", "decay", "sustain", "release"});
+        auto adsr =
+            std::make_unique<ADSREnvelope>("Adsr", &model, ids,
+                                           std::vector<std::string>{"attack", "peak", "decay",
+                                                                    "sustain", "release"});
         adsr->setSize(800, 400);
         adsr->UpdateAfterChildrenLoading();
         adsr->SetStatus(3);
@@ -120,7 +121,8 @@ std::unique_ptr<Bench> MakeBench(int editor)
         const std::vector<ParamId> ids = Range(1, 11);
         AddValues(model, ids, 0.5f);
         model.mParams[11].mValue = 0.0f;
-        auto env = std::make_unique<EnvelopeEditor>("Env", EnvelopeEditor::Attributes{}, &model, ids);
+        auto env =
+            std::make_unique<EnvelopeEditor>("Env", EnvelopeEditor::Attributes{}, &model, ids);
         env->setSize(800, 400);
         env->ResizeChildren();
         bench->mFrom = env->ModelToPixel(env->GetPoint(3)).toFloat();
@@ -149,9 +151,9 @@ std::unique_ptr<Bench> MakeBench(int editor)
         model.AddData(2001, "Curve");
         ids.push_back(2000);
         ids.push_back(2001);
-        auto notes = std::make_unique<NoteCurveEditor>("Notes", &model, ids,
-                                                       juce::Colour(0xFF40C0FFu),
-                                                       juce::Colour(0xFF606060u));
+        auto notes =
+            std::make_unique<NoteCurveEditor>("Notes", &model, ids, juce::Colour(0xFF40C0FFu),
+                                              juce::Colour(0xFF606060u));
         notes->setSize(800, 400);
         notes->UpdateAfterChildrenLoading();
         for (int i = 1; i <= 30; ++i)
@@ -165,7 +167,8 @@ std::unique_ptr<Bench> MakeBench(int editor)
     {
         const std::vector<ParamId> ids = Range(1, 4);
         AddValues(model, ids, 0.5f);
-        auto mod = std::make_unique<ModulationCurve>("Mod", ModulationCurve::Colours{}, &model, ids);
+        auto mod =
+            std::make_unique<ModulationCurve>("Mod", ModulationCurve::Colours{}, &model, ids);
         mod->setSize(800, 400);
         bench->mFrom = mod->ModelToPixel(mod->GetPoint(2)).toFloat();
         bench->mTarget = mod.get();
