@@ -6,6 +6,7 @@
 #include "jucemeridanelib/widgets/Combobox.h"
 #include "jucemeridanelib/widgets/ComboboxCustom.h"
 #include "jucemeridanelib/widgets/DoubleSlider.h"
+#include "jucemeridanelib/widgets/EditorElements.h"
 #include "jucemeridanelib/widgets/EightPositionsKeyboard.h"
 #include "jucemeridanelib/widgets/Keyboard.h"
 #include "jucemeridanelib/widgets/LayoutElements.h"
@@ -77,6 +78,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("paramtext", Row<ParamTextDisplay>(false));
     builder.AddComponentElement("sclist", Row<SCList>(false));
     AddLayoutElements(builder);
+    AddEditorWidgetElements(builder);
 }
 
 }  // namespace JuceMeridaneLib

@@ -1,0 +1,160 @@
+// The editor widget gallery (gallery/EditorGallery.xml) built through the skin builder over
+// test parameters: every editor is made, a person drags one point of each with the mouse, each
+// value gesture is one edit bracket per parameter, and the gallery is painted at scales 1 and 2
+// into build/screenshots/.
+
+#include "jucemeridanelib/widgets/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/EnvelopeEditor.h"
+#include "jucemeridanelib/widgets/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/ModulationCurve.h"
+#include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
+#include "jucemeridanelib/widgets/NoteCurveEditor.h"
+
+#include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace TarnixTest {
+namespace {
+
+using namespace Meridane::JuceMeridaneLib;
+
+std::vector<char> PointBytes(float x, float y)
+{
+    std::vector<char> bytes(8);
+    const float values[2] = {x, y};
+    for (int k = 0; k < 2; ++k)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[k], 4);
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<std::size_t>(4 * k + i)] = static_cast<char>(bits >> (8 * i));
+    }
+    return bytes;
+}
+
+class EditorGalleryTest : public WidgetBuilderTest
+{
+protected:
+    void AddParameters()
+    {
+        const float adsr[] = {0.4f, 0.9f, 0.5f, 0.6f, 0.7f, 0.2f, 0.1f};
+        for (int i = 0; i < 7; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(i + 1), "Adsr" + std::to_string(i), adsr[i]);
+        mModel.AddDiscrete(8, "Phase", 6, 3);
+        mModel.AddContinuous(9, "Position", 0.4f);
+        const float xs[] = {0.0f, 0.3f, 0.6f, 1.0f};
+        const float ys[] = {0.2f, 0.9f, 0.6f, 0.1f};
+        for (int i = 0; i < 4; ++i)
+            mModel.AddData(static_cast<ParamId>(20 + i), "Mpe", PointBytes(xs[i], ys[i]));
+        const float tensions[] = {-4.0f, 0.0f, 6.0f};
+        for (int i = 0; i < 3; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(24 + i), "Tension", tensions[i]);
+        mModel.AddContinuous(31, "Last", 1.0f);
+        mModel.AddContinuous(40, "Run", 1.0f);
+        const float env[] = {0.1f, 0.3f, 1.0f, 0.4f, 0.7f, 0.3f, 0.7f, 0.6f, 0.0f, 0.5f, 0.0f};
+        for (int i = 0; i < 11; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(101 + i), "Env", env[i]);
+        const float mix[] = {0.1f, 0.1f, 0.2f, 0.7f, 0.5f, 0.5f, 0.8f, 0.3f, 0.9f, 0.9f};
+        for (int i = 0; i < 14; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(201 + i), "Mix", i < 10 ? mix[i] : 0.0f);
+        for (int i = 0; i < 128; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(1000 + i), "Note");
+        mModel.AddData(2000, "NoteGui");
+        mModel.AddData(2001, "NoteCurve");
+        const float mod[] = {0.1f, 0.2f, 0.9f, 0.8f};
+        for (int i = 0; i < 4; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(301 + i), "Mod", mod[i]);
+    }
+    // The mixer's point pictures, drawn here: a ring, filled while dragged.
+    void WritePointImages()
+    {
+        for (int k = 0; k < 5; ++k)
+            for (int on = 0; on < 2; ++on)
+            {
+                juce::Image image = Canvas(20, 20);
+                {
+                    juce::Graphics g(image);
+                    g.setColour(
+                        juce::Colour::fromHSV(static_cast<float>(k) / 5.0f, 0.6f, 1.0f, 1.0f));
+                    g.drawEllipse(3.0f, 3.0f, 14.0f, 14.0f, 2.0f);
+                    if (on == 1)
+                        g.fillEllipse(6.0f, 6.0f, 8.0f, 8.0f);
+                }
+                ASSERT_TRUE(WritePng(mFolder / ("gallery/mix" + std::to_string(k) +
+                                                (on == 1 ? "On" : "Off") + ".png"),
+                                     image));
+            }
+    }
+    std::string GallerySkin() const
+    {
+        std::ifstream in(std::string(TARNIX_SOURCE_DIR) +
+                         "/tests/jucemeridanelib/widgets/gallery/EditorGallery.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
+{
+    AddParameters();
+    WritePointImages();
+    ASSERT_TRUE(Build(GallerySkin())) << LogText();
+    auto* adsr = Get<ADSREnvelope>("GalleryAdsr");
+    auto* mpe = Get<MultiPointEnvelopEditor>("GalleryMpe");
+    auto* env = Get<EnvelopeEditor>("GalleryEnv");
+    auto* mix = Get<EnvelopeMixer>("GalleryMix");
+    auto* notes = Get<NoteCurveEditor>("GalleryNotes");
+    auto* mod = Get<ModulationCurve>("GalleryMod");
+    ASSERT_TRUE(adsr && mpe && env && mix && notes && mod);
+    adsr->CallSlot<void(int, int)>("adsrenvelope_status", 0, 3);
+    ASSERT_EQ(adsr->GetStatus(), 3);
+
+    // One gesture on each editor, as a person makes it.
+    mModel.TakeLog();
+    Drag(adsr->GetPoint(3), {32.0f, 32.0f}, {{50.0f, 20.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    Drag(mpe->GetSegment(0), {11.0f, 17.0f}, {{11.0f, 40.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    const juce::Point<int> envPoint = env->ModelToPixel(env->GetPoint(3));
+    Drag(*env, envPoint.toFloat(), {envPoint.toFloat() + juce::Point<float>(20.0f, 15.0f)});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    const juce::Point<int> mixPoint = mix->ModelToPixel(mix->GetPoint(3));
+    Drag(*mix, mixPoint.toFloat(), {mixPoint.toFloat() + juce::Point<float>(15.0f, -10.0f)});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    Click(*notes, {127.0f, 50.0f});
+    Click(*notes, {320.0f, 160.0f});
+    EXPECT_EQ(notes->GetNbPoints(), 4);
+    EXPECT_EQ(mModel.mParams[2001].mData.size(), 512u);
+    mModel.TakeLog();
+    const juce::Point<int> control = mod->ModelToPixel(mod->GetPoint(2));
+    Drag(*mod, control.toFloat(), {control.toFloat() + juce::Point<float>(30.0f, 40.0f)});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+
+    // A live picture: the cursor running, a note lit, a segment highlighted.
+    for (int tick = 0; tick < 30; ++tick)
+        mpe->timerCallback();
+    mModel.SetFromHost(1060, 1.0f);
+    mix->CallSlot<void()>("segment-2-hl");
+    mpe->mouseMove(MouseEventAt(*mpe, {100.0f, 60.0f}));
+    for (float scale : {1.0f, 2.0f})
+    {
+        const juce::Image image = PaintComponent(*mRoot, scale);
+        const std::string path = std::string(TARNIX_BINARY_DIR) + "/screenshots/editor_gallery_" +
+                                 std::to_string(static_cast<int>(scale)) + "x.png";
+        EXPECT_TRUE(WritePng(path, image)) << path;
+        // The editors painted over the dark background.
+        EXPECT_GT(CountPixels(image, image.getBounds(),
+                              [](juce::Colour c) { return c.getBrightness() > 0.6f; }),
+                  1000)
+            << scale;
+    }
+}
+
+}  // namespace
+}  // namespace TarnixTest

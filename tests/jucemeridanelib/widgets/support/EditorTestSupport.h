@@ -1,0 +1,87 @@
+#pragma once
+// Helpers of the envelope editor tests: gestures on a DraggablePoint or an editor with events
+// aimed at the component without a window, and the gesture log's brackets counted per
+// parameter.
+
+#include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace TarnixTest {
+
+// A press at `from` and drags through `to` (positions in the component), without the release.
+inline void PressAndDrag(juce::Component& component, juce::Point<float> from,
+                         const std::vector<juce::Point<float>>& to,
+                         juce::ModifierKeys modifiers = kLeftButton)
+{
+    component.mouseDown(MouseEventAt(component, from, modifiers));
+    for (const juce::Point<float>& at : to)
+        component.mouseDrag(MouseEventAt(component, at, modifiers, from));
+}
+
+// A whole drag: press at `from`, drags through `to`, release at the last position.
+inline void Drag(juce::Component& component, juce::Point<float> from,
+                 const std::vector<juce::Point<float>>& to,
+                 juce::ModifierKeys modifiers = kLeftButton)
+{
+    PressAndDrag(component, from, to, modifiers);
+    const juce::Point<float> last = to.empty() ? from : to.back();
+    component.mouseUp(MouseEventAt(component, last, {}, from));
+}
+
+// Per parameter id, the counts of "begin", "set" and "end" lines of a gesture log, with a
+// check that every bracket opened before its writes and closed after them.
+struct GestureCounts
+{
+    int mBegins = 0;
+    int mSets = 0;
+    int mEnds = 0;
+    bool mOrdered = true;
+};
+
+inline std::map<int, GestureCounts> CountGestures(const std::vector<std::string>& log)
+{
+    std::map<int, GestureCounts> counts;
+    for (const std::string& line : log)
+    {
+        const std::size_t space = line.find(' ');
+        if (space == std::string::npos)
+            continue;
+        const std::string verb = line.substr(0, space);
+        if (verb != "begin" && verb != "set" && verb != "end")
+            continue;
+        const int id = std::stoi(line.substr(space + 1));
+        GestureCounts& c = counts[id];
+        const bool open = c.mBegins > c.mEnds;
+        if (verb == "begin")
+        {
+            c.mOrdered = c.mOrdered && !open;
+            ++c.mBegins;
+        }
+        else if (verb == "end")
+        {
+            c.mOrdered = c.mOrdered && open;
+            ++c.mEnds;
+        }
+        else if (verb == "set")
+        {
+            c.mOrdered = c.mOrdered && open;
+            ++c.mSets;
+        }
+    }
+    return counts;
+}
+
+// Whether every parameter of the log has one bracket around at least one write.
+inline bool OneBracketPerParameter(const std::vector<std::string>& log)
+{
+    const std::map<int, GestureCounts> counts = CountGestures(log);
+    for (const auto& [id, c] : counts)
+        if (c.mBegins != 1 || c.mEnds != 1 || !c.mOrdered)
+            return false;
+    return !counts.empty();
+}
+
+}  // namespace TarnixTest
