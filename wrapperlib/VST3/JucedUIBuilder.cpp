@@ -9,6 +9,7 @@
 #include "wrapperlib/VST3/JucedGuiParamController.h"
 #include "wrapperlib/VST3/ParamSelector.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/PanelElements.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/BrowserWidgetElements.h"
 #include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
@@ -45,6 +46,7 @@ JucedUIBuilder::JucedUIBuilder(IParamManager* inParamManager,
     JuceMeridaneLib::AddStandardWidgetElements(*this);
     JuceMeridaneLib::AddPresetWidgetElements(*this);
     JuceMeridaneLib::AddPresetBrowserWidgetElements(*this);
+    JuceMeridaneLib::AddPresetBrowserPanelElements(*this);
 }
 
 JuceMeridaneLib::IParameterController* JucedUIBuilder::CreateParameterController(

@@ -1,0 +1,30 @@
+#include "jucemeridanelib/PresetBrowser/Panels/PanelElements.h"
+
+#include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
+
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+void AddPresetBrowserPanelElements(DeclarativeUI::UIBuilder& builder)
+{
+    builder.AddComponentElement(
+        PresetBrowser::kElement,
+        {[](XmlNode* node, const std::string& title,
+            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
+             return PresetBrowser::Create(node, title, owner);
+         },
+         false});
+    builder.AddComponentElement(
+        PlaylistComponent::kElement,
+        {[](XmlNode* node, const std::string& title,
+            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
+             return PlaylistComponent::Create(node, title, owner);
+         },
+         false});
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
