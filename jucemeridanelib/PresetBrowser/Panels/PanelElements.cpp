@@ -1,5 +1,6 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PanelElements.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 
@@ -22,6 +23,13 @@ void AddPresetBrowserPanelElements(DeclarativeUI::UIBuilder& builder)
         {[](XmlNode* node, const std::string& title,
             DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
              return PlaylistComponent::Create(node, title, owner);
+         },
+         false});
+    builder.AddComponentElement(
+        BrowserToolbarPreset::kElement,
+        {[](XmlNode* node, const std::string& title,
+            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
+             return BrowserToolbarPreset::Create(node, title, owner);
          },
          false});
 }

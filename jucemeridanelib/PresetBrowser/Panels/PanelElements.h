@@ -1,6 +1,7 @@
 #pragma once
-// Adds the preset browser's panels to a skin builder's element table: "presetbrowser" and
-// "playlistcomponent". Both take the browser controller of the builder's preset manager.
+// Adds the preset browser's panels to a skin builder's element table: "presetbrowser",
+// "playlistcomponent" and "browser_toolbar_preset". They work with the builder's preset manager
+// and its browser controller.
 
 namespace Meridane {
 namespace JuceMeridaneLib {

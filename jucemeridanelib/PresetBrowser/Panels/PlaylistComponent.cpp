@@ -23,8 +23,7 @@ constexpr int kStudioInstruments = 20;
 
 PlaylistComponent::PlaylistComponent(const std::string& name, SmartFilledAttributes attributes,
                                      int editWidth, PresetBrowserController& controller)
-    : EditableSmartFilledComponent(name, std::move(attributes), editWidth),
-      mController(controller)
+    : EditableSmartFilledComponent(name, std::move(attributes), editWidth), mController(controller)
 {
 }
 
@@ -97,8 +96,8 @@ void PlaylistComponent::AddItem(const std::string& name)
     const int idx = GetNextPlaylistIdx();
     if (idx < 0 || name.empty())
     {
-        CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kWarning,
-                                             "No playlist added: ", name.empty() ? "no name" : "no free index");
+        CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kWarning, "No playlist added: ",
+                                             name.empty() ? "no name" : "no free index");
         return;
     }
     mController.AddPlaylist(name, idx, false);

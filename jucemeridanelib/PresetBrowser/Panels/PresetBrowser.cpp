@@ -40,8 +40,8 @@ DeclarativeUI::SmartComponent* FindInTree(const DeclarativeUI::SmartComponent& f
         if (DeclarativeUI::SmartComponent* found = FindInTree(*child, name))
             return found;
         if (const auto* zoom = dynamic_cast<const ZoomableComponent*>(child))
-            if (const auto* shown =
-                    dynamic_cast<const DeclarativeUI::SmartComponent*>(zoom->GetAttachedComponent()))
+            if (const auto* shown = dynamic_cast<const DeclarativeUI::SmartComponent*>(
+                    zoom->GetAttachedComponent()))
             {
                 if (shown->GetName() == name)
                     return const_cast<DeclarativeUI::SmartComponent*>(shown);
@@ -74,17 +74,21 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* manager,
         mController.SetPlaylistMode(false);
         UpdateResultList(true);
     });
-    RegisterSlot<void(const std::string&)>(
-        "UpdateResultStr", DeclarativeUI::e_void_string, [this](const std::string&) {
-            UpdateResultList(true);
-            const PresetBrowserModel& model = mController.GetModel();
-            ShowCurrentPreset(model.GetCurrentPreset(), model.GetCurrentPresetPath());
-        });
+    RegisterSlot<void(const std::string&)>("UpdateResultStr", DeclarativeUI::e_void_string,
+                                           [this](const std::string&) {
+                                               UpdateResultList(true);
+                                               const PresetBrowserModel& model =
+                                                   mController.GetModel();
+                                               ShowCurrentPreset(model.GetCurrentPreset(),
+                                                                 model.GetCurrentPresetPath());
+                                           });
     RegisterSlot<void()>("UpdateResultPlaylist", DeclarativeUI::e_void_void,
                          [this] { OnUpdateResultPlaylist(); });
-    RegisterSlot<void(const std::string&, int)>(
-        "SetSelectedPreset", DeclarativeUI::e_void_string_int,
-        [this](const std::string&, int row) { SetSelectedPreset(row); });
+    RegisterSlot<void(const std::string&, int)>("SetSelectedPreset",
+                                                DeclarativeUI::e_void_string_int,
+                                                [this](const std::string&, int row) {
+                                                    SetSelectedPreset(row);
+                                                });
 }
 
 PresetBrowser::~PresetBrowser()
@@ -125,8 +129,7 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         }
     if (mController.IsEditorOpen())
     {
-        CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kWarning, "preset browser ",
-                                             GetName(),
+        CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kWarning, "preset browser ", GetName(),
                                              ": another browser is open, this one stays empty");
         return;
     }
@@ -139,13 +142,14 @@ void PresetBrowser::UpdateAfterChildrenLoading()
 void PresetBrowser::InitComponents()
 {
     mController.RegisterBrowser(this);
-    auto* factoryPacks = FindMandatory<SmartFilledComponent>(
-        "Factory Packs Filter", "Failed to load mandatory banks filters");
+    auto* factoryPacks =
+        FindMandatory<SmartFilledComponent>("Factory Packs Filter",
+                                            "Failed to load mandatory banks filters");
     auto* userPacks = FindMandatory<SmartFilledComponent>("User Packs Filter",
                                                           "Failed to load mandatory banks filters");
     mController.SetPackLists(factoryPacks, userPacks);
-    auto* types =
-        FindMandatory<SmartFilledComponent>("Types Filter", "Failed to load mandatory types filters");
+    auto* types = FindMandatory<SmartFilledComponent>("Types Filter",
+                                                      "Failed to load mandatory types filters");
     mController.SetTypesList(types);
     auto* characteristics = FindMandatory<FilterCharacteristicsHolder>(
         "Characteristics Filter", "Failed to load mandatory characteristcs filter");
@@ -167,14 +171,17 @@ void PresetBrowser::InitComponents()
     }
     else if (mController.GetModel().GetInstrumentKeys().empty())
     {
-        throw std::runtime_error("Failed to find the instruments filter or a specific instrument id");
+        throw std::runtime_error(
+            "Failed to find the instruments filter or a specific instrument id");
     }
     mController.SetEditorOpen(true);
     mController.ReloadFilterLists(false);
     mClearButton = FindMandatory<Button>(
-        "clear_filter_button", "Failed to load mandatory component clear_filter_button to clear filters");
-    mResultList = FindMandatory<PresetBrowserResultList>(
-        "PRL Body", "Failed to load mandatory component PRL Body");
+        "clear_filter_button",
+        "Failed to load mandatory component clear_filter_button to clear filters");
+    mResultList =
+        FindMandatory<PresetBrowserResultList>("PRL Body",
+                                               "Failed to load mandatory component PRL Body");
     mResultList->AddListener(this);
     mController.InitResults();
     mHeader = FindMandatory<PresetBrowserResultListHeader>(
@@ -184,8 +191,9 @@ void PresetBrowser::InitComponents()
         "PRL Footer", "Failed to load mandatory component PRL Footer");
     mSearchBar =
         FindMandatory<SmartSearchBar>("searchbar", "Failed to load mandatory component searchbar");
-    mFilterViewport = FindMandatory<ZoomableComponent>(
-        "Filter Viewport", "Failed to load mandatory component filter viewport");
+    mFilterViewport =
+        FindMandatory<ZoomableComponent>("Filter Viewport",
+                                         "Failed to load mandatory component filter viewport");
 }
 
 // --- Refresh ---------------------------------------------------------------------------------
@@ -302,14 +310,22 @@ void PresetBrowser::BuildRows(std::vector<ResultRow>& rows) const
         std::string second;
         switch (shown)
         {
-            case kSortDesigner: second = id.soundDesigner; break;
-            case kSortType: second = id.type; break;
-            case kSortFavorite: second = id.favorite ? "Yes" : ""; break;
-            case kSortInstrument:
-                second = id.instrument > 0 ? GetInstrumentName(static_cast<uint32_t>(id.instrument))
-                                           : std::string();
-                break;
-            default: second = id.pack; break;
+        case kSortDesigner:
+            second = id.soundDesigner;
+            break;
+        case kSortType:
+            second = id.type;
+            break;
+        case kSortFavorite:
+            second = id.favorite ? "Yes" : "";
+            break;
+        case kSortInstrument:
+            second = id.instrument > 0 ? GetInstrumentName(static_cast<uint32_t>(id.instrument))
+                                       : std::string();
+            break;
+        default:
+            second = id.pack;
+            break;
         }
         rows.push_back({id.name, second, id.mode == PresetDataId::kModeMulti && id.instrument == 1,
                         id.favorite});
@@ -511,8 +527,9 @@ std::vector<int> PresetBrowser::RowsOfKeys(const std::vector<std::int64_t>& keys
     const auto& results = mController.GetResults();
     for (const std::int64_t key : keys)
     {
-        const auto found = std::find_if(results.begin(), results.end(),
-                                        [key](const PresetResultEntry& e) { return e.presetKey == key; });
+        const auto found =
+            std::find_if(results.begin(), results.end(),
+                         [key](const PresetResultEntry& e) { return e.presetKey == key; });
         if (found != results.end())
             rows.push_back(static_cast<int>(found - results.begin()));
     }

@@ -149,10 +149,10 @@ TEST_F(PresetBrowserPanelTest, ClearButtonEmptiesEveryFilterAndTheSearch)
     ASSERT_LT(mList->GetRowCount(), 54);
 
     auto* clear = Get<Lib::Button>("clear_filter_button");
-    mBrowser->onSmartComponentClicked(clear, juce::MouseEvent(
-                                                 juce::Desktop::getInstance().getMainMouseSource(),
-                                                 {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, clear, clear,
-                                                 juce::Time(), {}, juce::Time(), 1, false));
+    mBrowser->onSmartComponentClicked(
+        clear,
+        juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
+                         0.0f, 0.0f, 0.0f, clear, clear, juce::Time(), {}, juce::Time(), 1, false));
     for (const char* list : {"Types Filter", "Factory Packs Filter", "User Packs Filter",
                              "Characteristics Filter", "Playlists Filter"})
         EXPECT_TRUE(Get<Lib::SmartFilledComponent>(list)->GetSelectedNames().empty()) << list;

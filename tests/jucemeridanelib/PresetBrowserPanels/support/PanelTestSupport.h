@@ -5,6 +5,7 @@
 
 #include "jucemeridanelib/PresetBrowserWidgets/support/BrowserWidgetTestSupport.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -44,7 +45,8 @@ inline std::string BrowserPanelSkin(const std::string& leaveOut = "")
            R"(</smartcomponent>)" + (leaveOut == "Filter Viewport" ? "" : "</zoomablecomponent>") +
            child("clear_filter_button",
                  R"(<button title="clear_filter_button" x="100" y="0" w="20" h="20"/>)") +
-           child("searchbar", R"(<smartsearchbar title="searchbar" x="130" y="0" w="200" h="20"/>)") +
+           child("searchbar",
+                 R"(<smartsearchbar title="searchbar" x="130" y="0" w="200" h="20"/>)") +
            child("PRL Header",
                  R"(<presetbrowserresultlistheader title="PRL Header" x="100" y="20" w="300" h="40">
                       <button title="PRL Header Sort Button 1" x="100" y="20" w="10" h="10"/>
@@ -53,8 +55,9 @@ inline std::string BrowserPanelSkin(const std::string& leaveOut = "")
                     </presetbrowserresultlistheader>)") +
            child("PRL Body",
                  R"(<presetbrowserresultlist title="PRL Body" x="100" y="60" w="300" h="200"/>)") +
-           child("PRL Footer",
-                 R"(<presetbrowserresultlistfooter title="PRL Footer" x="100" y="260" w="300" h="30"/>)") +
+           child(
+               "PRL Footer",
+               R"(<presetbrowserresultlistfooter title="PRL Footer" x="100" y="260" w="300" h="30"/>)") +
            "</presetbrowser>";
 }
 
@@ -76,7 +79,7 @@ protected:
             Lib::PresetBrowser::kElement,
             {[this](Meridane::XmlNode*, const std::string& title,
                     Lib::DeclarativeUI::UIBuilder&) -> Lib::DeclarativeUI::SmartComponent* {
-                 return new Lib::PresetBrowser(title, nullptr, *mController);
+                 return new Lib::PresetBrowser(title, mManager, Controller());
              },
              false});
         mBuilder->AddComponentElement(
@@ -86,10 +89,27 @@ protected:
                  return new Lib::PlaylistComponent(
                      title,
                      Lib::SmartFilledComponent::GetSmartFilledAttribute(node, owner.GetContext()),
-                     100, *mController);
+                     100, Controller());
+             },
+             false});
+        mBuilder->AddComponentElement(
+            Lib::BrowserToolbarPreset::kElement,
+            {[this](Meridane::XmlNode*, const std::string& title,
+                    Lib::DeclarativeUI::UIBuilder&) -> Lib::DeclarativeUI::SmartComponent* {
+                 return new Lib::BrowserToolbarPreset(title, *mManager, "", 0);
              },
              false});
     }
+
+    // The controller the panels work with: the preset manager's when there is one.
+    Meridane::JuceMeridaneLib::PresetBrowserController& Controller()
+    {
+        return mManager != nullptr && mManager->HasPresetBrowserController()
+                   ? mManager->GetPresetBrowserController()
+                   : *mController;
+    }
+
+    Meridane::JuceMeridaneLib::IPresetManager* mManager = nullptr;
 };
 
 }  // namespace TarnixTest

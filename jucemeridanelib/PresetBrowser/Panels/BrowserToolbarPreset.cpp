@@ -1,0 +1,378 @@
+#include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
+
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/dialogs/MeridaneDialog.h"
+#include "jucemeridanelib/widgets/Button.h"
+
+#include "basictools/log/LogCategories.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace {
+
+CLog& Logger()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+}  // namespace
+
+std::optional<std::string> ResolvePresetPath(const std::string& path, const std::string& root)
+{
+    namespace fs = std::filesystem;
+    if (path.empty())
+        return std::nullopt;
+    std::error_code error;
+    if (fs::is_regular_file(path, error))
+        return path;
+    const fs::path relative(path);
+    const fs::path base = fs::path(root).lexically_normal();
+    const fs::path joined = (base / relative).lexically_normal();
+    const fs::path inside = joined.lexically_relative(base);
+    if (relative.is_absolute() || inside.empty() || *inside.begin() == "..")
+    {
+        Logger().Log(kLogPreset, CLog::kError, "Refused preset path outside the presets folder: ",
+                     path);
+        return std::nullopt;
+    }
+    return joined.string();
+}
+
+BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager& manager,
+                                           std::string extension, int toolbarSlot)
+    : SmartComponent(name),
+      ISmartComponentListener(name + "_Listener"),
+      mManager(manager),
+      mExtension(std::move(extension)),
+      mToolbarSlot(toolbarSlot)
+{
+    RegisterSignal("LoadPreset", DeclarativeUI::e_void_void, &mLoadPreset);
+    RegisterSignal("LoadPresetMulti", DeclarativeUI::e_void_void, &mLoadPresetMulti);
+    RegisterSignal("ChangeCurrentPresetName", DeclarativeUI::e_void_string, &mPresetName);
+    RegisterSignal("ChangeCurrentPresetMultiName", DeclarativeUI::e_void_string,
+                   &mPresetMultiName);
+    RegisterSignal("StartLoadPreset", DeclarativeUI::e_void_void, &mStartLoad);
+    RegisterSignal("StartLoadPresetMulti", DeclarativeUI::e_void_void, &mStartLoadMulti);
+    RegisterSignal("StopLoadPreset", DeclarativeUI::e_void_void, &mStopLoad);
+    RegisterSignal("StopLoadPresetMulti", DeclarativeUI::e_void_void, &mStopLoadMulti);
+    RegisterSignal("OpenAudioSettings", DeclarativeUI::e_void_void, &mOpenAudioSettings);
+    RegisterSignal("OpenAbout", DeclarativeUI::e_void_void, &mOpenAbout);
+    RegisterSlot<void(double)>("GetNext", DeclarativeUI::e_void_double, [this](double value) {
+        if (value > 0.0)
+        {
+            Logger().Log(kLogPreset, CLog::kInfo, "Load Next Preset - val:", value);
+            LoadNext();
+        }
+    });
+    RegisterSlot<void(double)>("GetPrevious", DeclarativeUI::e_void_double, [this](double value) {
+        if (value > 0.0)
+        {
+            Logger().Log(kLogPreset, CLog::kInfo, "Load Previous Preset - val:", value);
+            LoadPrevious();
+        }
+    });
+    RegisterSlot<void(const std::string&, int)>(
+        "NewPresetToLoad", DeclarativeUI::e_void_string_int,
+        [this](const std::string& path, int slot) { RequestLoad(path, slot); });
+    RegisterSlot<void(int)>("SetAudioSettingsEnabled", DeclarativeUI::e_void_int,
+                            [this](int value) { mAudioSettingsEnabled = value > 0; });
+    mManager.AddListener(this);
+}
+
+BrowserToolbarPreset::~BrowserToolbarPreset()
+{
+    stopTimer();
+    for (SmartComponent* button :
+         {mTypeButton, static_cast<SmartComponent*>(mPresetButton), mSettingsButton, mNextButton,
+          mPreviousButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+    mManager.RemoveListener(this);
+}
+
+BrowserToolbarPreset* BrowserToolbarPreset::Create(XmlNode* node, const std::string& name,
+                                                   DeclarativeUI::UIBuilder& builder)
+{
+    IPresetManager* manager = builder.GetPresetManager();
+    if (manager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    std::string extension;
+    if (const XmlAttribute* attribute = node->first_attribute("extension"))
+        extension = AttributeValue(*attribute);
+    return new BrowserToolbarPreset(name, *manager, extension, builder.GetContext().mSlotIndex);
+}
+
+bool BrowserToolbarPreset::IsMandatoryButtonsDefined() const
+{
+    if (mTypeButton != nullptr && mPresetButton != nullptr && mSettingsButton != nullptr &&
+        mNextButton != nullptr && mPreviousButton != nullptr)
+        return true;
+    Logger().Log(kLogInternal, CLog::kError, "Missing mandatory button in toolbar. ", GetName());
+    return false;
+}
+
+void BrowserToolbarPreset::UpdateAfterChildrenLoading()
+{
+    mTypeButton = FindChildComponent("Toolbar_Preset_Type", true, 0);
+    mPresetButton = dynamic_cast<Button*>(FindChildComponent("Toolbar_Preset_Preset", true, 0));
+    mSettingsButton = FindChildComponent("Toolbar_Settings_Button", true, 0);
+    mNextButton = FindChildComponent("Toolbar_Preset_Next", true, 0);
+    mPreviousButton = FindChildComponent("Toolbar_Preset_Previous", true, 0);
+    if (!IsMandatoryButtonsDefined())
+        return;
+    for (SmartComponent* button :
+         {mTypeButton, static_cast<SmartComponent*>(mPresetButton), mSettingsButton, mNextButton,
+          mPreviousButton})
+        button->AddListener(this);
+    SetCaption(nullptr, mTypeCaption, "ALL TYPES");
+    if (mTypeButton != nullptr)
+        mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
+}
+
+void BrowserToolbarPreset::InitAfterAllGUILoaded(SmartComponent* root)
+{
+    SmartComponent* found =
+        root != nullptr ? root->FindChildComponent(PresetBrowser::kPanelName, true, 0) : nullptr;
+    mBrowser = dynamic_cast<PresetBrowser*>(found);
+    if (mBrowser == nullptr)
+        throw std::runtime_error(
+            "Mandatory component preset browser not found in BrowserToolbarPreset");
+    mBrowser->GetController().SetSoundDesignMode(mManager.IsSoundDesignMode());
+    OnPresetListChanged();
+}
+
+void BrowserToolbarPreset::visibilityChanged()
+{
+    if (isVisible() && !isTimerRunning())
+        startTimer(kVisibleCheckMs);
+}
+
+// --- Loading ---------------------------------------------------------------------------------
+
+bool BrowserToolbarPreset::LoadNext()
+{
+    if (mBrowser == nullptr || !mBrowser->SelectNextPreset())
+        return false;
+    ScheduleSelectedPresetLoad();
+    return true;
+}
+
+bool BrowserToolbarPreset::LoadPrevious()
+{
+    if (mBrowser == nullptr || !mBrowser->SelectPreviousPreset())
+        return false;
+    ScheduleSelectedPresetLoad();
+    return true;
+}
+
+void BrowserToolbarPreset::ScheduleSelectedPresetLoad()
+{
+    if (mBrowser == nullptr)
+        return;
+    const PresetBrowserModel& model = mBrowser->GetController().GetModel();
+    ResetPending();
+    mPendingPath = model.GetCurrentPresetPath();
+    Logger().Log(kLogPreset, CLog::kInfo, "PreviousNextReloadTimer Selected : ",
+                 model.GetCurrentPreset().ToString());
+    SetCaption(mPresetButton, mPresetCaption, model.GetCurrentPreset().name);
+    stopTimer();
+    startTimer(kScheduleDelayMs);
+}
+
+void BrowserToolbarPreset::RequestLoad(const std::string& path, int slot)
+{
+    if (slot == 0 && mToolbarSlot != 0)
+    {
+        Logger().Log(kLogPreset, CLog::kWarning,
+                     "Cannot load a preset on slot 0 in other toolbar than the main ones");
+        return;
+    }
+    ResetPending();
+    mPendingPath = path;
+    mPendingSlot = slot;
+    timerCallback();
+}
+
+void BrowserToolbarPreset::ResetPending()
+{
+    mPendingPreset = PresetData();
+    mPendingPath.clear();
+    mPendingSlot = 0;
+    mPreloadPolls = 0;
+}
+
+void BrowserToolbarPreset::timerCallback()
+{
+    stopTimer();
+    for (SmartComponent* button : {mNextButton, mPreviousButton})
+        if (auto* toggle = dynamic_cast<Button*>(button))
+            if (toggle->GetToggleState())
+                toggle->SetToggleState(false);
+    if (isVisible() && !mManager.HasPresetBrowserController() && !mDatabaseErrorShown)
+    {
+        mDatabaseErrorShown = true;
+        ShowError("Error", kDatabaseError);
+    }
+    if (mPendingSlot == 0 && mPendingPath.empty())
+        return;
+    if (mPendingPreset.id.name.empty() || mPendingPreset.id.pack.empty())
+    {
+        mManager.SetCurrentSlot(0);
+        const std::optional<std::string> file =
+            ResolvePresetPath(mPendingPath, mManager.GetPresetFolder());
+        if (!file || !ReadPresetForLoading(mPendingSlot, *file))
+        {
+            ResetPending();
+            return;
+        }
+    }
+    if (mLoadStarted)
+        return;
+    ++mPreloadPolls;
+    if (mPreloadPolls < kMaxPreloadPolls && !mManager.CheckPreloadDone(mPendingPreset, mPendingSlot))
+    {
+        Logger().Log(kLogPreset, CLog::kInfo, "Waiting for preload to succeed");
+        startTimer(kPreloadPollMs);
+        return;
+    }
+    if (mPreloadPolls >= kMaxPreloadPolls)
+        Logger().Log(kLogPreset, CLog::kError, "Preload takes too much time to succeed");
+    FinishLoad();
+}
+
+bool BrowserToolbarPreset::ReadPresetForLoading(int slot, const std::string& path)
+{
+    mPendingPreset = PresetData();
+    PresetData read;
+    if (!path.empty() && PresetData::ReadPresetFile(path, read, true))
+    {
+        mPendingPreset = std::move(read);
+        mPendingSlot = slot;
+        if (slot > 0)
+            mPendingPreset.ConvertPresetToCorvaleSlot(slot, 1);
+        if (mPendingPreset.id.mode == PresetDataId::kModeMulti)
+            mStartLoadMulti();
+        else
+            mStartLoad();
+        return true;
+    }
+    std::error_code error;
+    if (slot > 0 && !std::filesystem::is_regular_file(path, error))
+    {
+        // The slot's file is gone: the slot is emptied.
+        mPendingPreset = mManager.GetCurrentPreset();
+        const auto child = static_cast<size_t>(slot - 1);
+        if (child < mPendingPreset.slotChildren.size())
+            mPendingPreset.slotChildren[child] = PresetDataId();
+        return !mPendingPreset.id.name.empty();
+    }
+    if (isVisible())
+        ShowError("Error", "This preset can't be opened in this version of Tarnix3.\nPlease "
+                           "update to the latest version.");
+    return false;
+}
+
+void BrowserToolbarPreset::FinishLoad()
+{
+    mPreloadPolls = 0;
+    mLoadStarted = true;
+    const bool multi = mPendingPreset.id.mode == PresetDataId::kModeMulti;
+    try
+    {
+        if (!mManager.Load(mPendingPreset, mPendingSlot))
+            Logger().Log(kLogPreset, CLog::kError, "Preset not loaded: ",
+                         mPendingPreset.id.ToString());
+    }
+    catch (const std::exception& error)
+    {
+        Logger().Log(kLogPreset, CLog::kError, "Preset not loaded: ", mPendingPreset.id.ToString(),
+                     " : ", error.what());
+    }
+    if (multi)
+        mStopLoadMulti();
+    else
+        mStopLoad();
+    EmitPresetLoadedSignals();
+    ResetPending();
+    mLoadStarted = false;
+}
+
+void BrowserToolbarPreset::EmitPresetLoadedSignals()
+{
+    const PresetDataId& id = mManager.GetCurrentPreset().id;
+    const std::string text = id.name + mManager.GetModifiedMark();
+    if (id.mode == PresetDataId::kModeMulti)
+    {
+        mLoadPresetMulti();
+        mPresetMultiName(text);
+    }
+    else
+    {
+        mLoadPreset();
+        mPresetName(text);
+    }
+}
+
+void BrowserToolbarPreset::OnPresetLoaded()
+{
+    const PresetDataId& id = mManager.GetCurrentPreset().id;
+    SetCaption(mPresetButton, mPresetCaption, id.name + mManager.GetModifiedMark());
+    if (mBrowser != nullptr && mToolbarSlot == 0)
+        mBrowser->ShowPreset(id);
+}
+
+void BrowserToolbarPreset::OnPresetListChanged()
+{
+    if (mBrowser == nullptr)
+        return;
+    repaint();
+    OnPresetLoaded();
+}
+
+void BrowserToolbarPreset::onSmartComponentClicked(SmartComponent* component,
+                                                   const juce::MouseEvent&)
+{
+    if (component == nullptr)
+        return;
+    if (component == mNextButton)
+    {
+        Logger().Log(kLogPreset, CLog::kInfo, "Load Next Preset - val:", 1);
+        LoadNext();
+    }
+    else if (component == mPreviousButton)
+    {
+        Logger().Log(kLogPreset, CLog::kInfo, "Load Previous Preset - val:", 1);
+        LoadPrevious();
+    }
+}
+
+void BrowserToolbarPreset::SetCaption(Button* button, std::string& caption, const std::string& text)
+{
+    caption = text;
+    if (button != nullptr)
+        button->CallSlot<void(const std::string&)>("SetText", text);
+}
+
+void BrowserToolbarPreset::ShowError(const std::string& title, const std::string& text)
+{
+    Logger().Log(kLogGui, CLog::kError, title, ": ", text);
+    if (mShowError)
+    {
+        mShowError(title, text);
+        return;
+    }
+    MeridaneDialog dialog(title, 400, 130, getTopLevelComponent());
+    dialog.SetDescription(text, 50);
+    dialog.AddButton("OK", [](MeridaneDialog&) { return true; });
+    dialog.ShowModal();
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
