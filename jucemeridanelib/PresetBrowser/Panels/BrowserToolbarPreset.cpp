@@ -1,5 +1,6 @@
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
 
+#include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -9,6 +10,7 @@
 
 #include "basictools/log/LogCategories.h"
 
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
@@ -38,8 +40,8 @@ std::optional<std::string> ResolvePresetPath(const std::string& path, const std:
     const fs::path inside = joined.lexically_relative(base);
     if (relative.is_absolute() || inside.empty() || *inside.begin() == "..")
     {
-        Logger().Log(kLogPreset, CLog::kError, "Refused preset path outside the presets folder: ",
-                     path);
+        Logger().Log(kLogPreset, CLog::kError,
+                     "Refused preset path outside the presets folder: ", path);
         return std::nullopt;
     }
     return joined.string();
@@ -56,8 +58,7 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     RegisterSignal("LoadPreset", DeclarativeUI::e_void_void, &mLoadPreset);
     RegisterSignal("LoadPresetMulti", DeclarativeUI::e_void_void, &mLoadPresetMulti);
     RegisterSignal("ChangeCurrentPresetName", DeclarativeUI::e_void_string, &mPresetName);
-    RegisterSignal("ChangeCurrentPresetMultiName", DeclarativeUI::e_void_string,
-                   &mPresetMultiName);
+    RegisterSignal("ChangeCurrentPresetMultiName", DeclarativeUI::e_void_string, &mPresetMultiName);
     RegisterSignal("StartLoadPreset", DeclarativeUI::e_void_void, &mStartLoad);
     RegisterSignal("StartLoadPresetMulti", DeclarativeUI::e_void_void, &mStartLoadMulti);
     RegisterSignal("StopLoadPreset", DeclarativeUI::e_void_void, &mStopLoad);
@@ -78,20 +79,23 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
             LoadPrevious();
         }
     });
-    RegisterSlot<void(const std::string&, int)>(
-        "NewPresetToLoad", DeclarativeUI::e_void_string_int,
-        [this](const std::string& path, int slot) { RequestLoad(path, slot); });
+    RegisterSlot<void(const std::string&, int)>("NewPresetToLoad", DeclarativeUI::e_void_string_int,
+                                                [this](const std::string& path, int slot) {
+                                                    RequestLoad(path, slot);
+                                                });
     RegisterSlot<void(int)>("SetAudioSettingsEnabled", DeclarativeUI::e_void_int,
                             [this](int value) { mAudioSettingsEnabled = value > 0; });
+    RegisterSlot<void()>("SaveAs", DeclarativeUI::e_void_void, [this] { Save(true, 0); });
+    RegisterSlot<void(int)>("SaveSlot", DeclarativeUI::e_void_int,
+                            [this](int slot) { Save(true, slot); });
     mManager.AddListener(this);
 }
 
 BrowserToolbarPreset::~BrowserToolbarPreset()
 {
     stopTimer();
-    for (SmartComponent* button :
-         {mTypeButton, static_cast<SmartComponent*>(mPresetButton), mSettingsButton, mNextButton,
-          mPreviousButton})
+    for (SmartComponent* button : {mTypeButton, static_cast<SmartComponent*>(mPresetButton),
+                                   mSettingsButton, mNextButton, mPreviousButton})
         if (button != nullptr)
             button->RemoveListener(this);
     mManager.RemoveListener(this);
@@ -127,9 +131,8 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     mPreviousButton = FindChildComponent("Toolbar_Preset_Previous", true, 0);
     if (!IsMandatoryButtonsDefined())
         return;
-    for (SmartComponent* button :
-         {mTypeButton, static_cast<SmartComponent*>(mPresetButton), mSettingsButton, mNextButton,
-          mPreviousButton})
+    for (SmartComponent* button : {mTypeButton, static_cast<SmartComponent*>(mPresetButton),
+                                   mSettingsButton, mNextButton, mPreviousButton})
         button->AddListener(this);
     SetCaption(nullptr, mTypeCaption, "ALL TYPES");
     if (mTypeButton != nullptr)
@@ -145,6 +148,11 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(SmartComponent* root)
         throw std::runtime_error(
             "Mandatory component preset browser not found in BrowserToolbarPreset");
     mBrowser->GetController().SetSoundDesignMode(mManager.IsSoundDesignMode());
+    mSavePopup =
+        dynamic_cast<PresetSavePopup*>(root->FindChildComponent("PresetSavePopup", true, 0));
+    if (mSavePopup == nullptr)
+        throw std::runtime_error(
+            "Mandatory component preset save popup not found in BrowserToolbarPreset");
     OnPresetListChanged();
 }
 
@@ -179,8 +187,8 @@ void BrowserToolbarPreset::ScheduleSelectedPresetLoad()
     const PresetBrowserModel& model = mBrowser->GetController().GetModel();
     ResetPending();
     mPendingPath = model.GetCurrentPresetPath();
-    Logger().Log(kLogPreset, CLog::kInfo, "PreviousNextReloadTimer Selected : ",
-                 model.GetCurrentPreset().ToString());
+    Logger().Log(kLogPreset, CLog::kInfo,
+                 "PreviousNextReloadTimer Selected : ", model.GetCurrentPreset().ToString());
     SetCaption(mPresetButton, mPresetCaption, model.GetCurrentPreset().name);
     stopTimer();
     startTimer(kScheduleDelayMs);
@@ -236,7 +244,8 @@ void BrowserToolbarPreset::timerCallback()
     if (mLoadStarted)
         return;
     ++mPreloadPolls;
-    if (mPreloadPolls < kMaxPreloadPolls && !mManager.CheckPreloadDone(mPendingPreset, mPendingSlot))
+    if (mPreloadPolls < kMaxPreloadPolls &&
+        !mManager.CheckPreloadDone(mPendingPreset, mPendingSlot))
     {
         Logger().Log(kLogPreset, CLog::kInfo, "Waiting for preload to succeed");
         startTimer(kPreloadPollMs);
@@ -274,8 +283,9 @@ bool BrowserToolbarPreset::ReadPresetForLoading(int slot, const std::string& pat
         return !mPendingPreset.id.name.empty();
     }
     if (isVisible())
-        ShowError("Error", "This preset can't be opened in this version of Tarnix3.\nPlease "
-                           "update to the latest version.");
+        ShowError("Error",
+                  "This preset can't be opened in this version of Tarnix3.\nPlease "
+                  "update to the latest version.");
     return false;
 }
 
@@ -287,8 +297,8 @@ void BrowserToolbarPreset::FinishLoad()
     try
     {
         if (!mManager.Load(mPendingPreset, mPendingSlot))
-            Logger().Log(kLogPreset, CLog::kError, "Preset not loaded: ",
-                         mPendingPreset.id.ToString());
+            Logger().Log(kLogPreset, CLog::kError,
+                         "Preset not loaded: ", mPendingPreset.id.ToString());
     }
     catch (const std::exception& error)
     {
@@ -334,6 +344,106 @@ void BrowserToolbarPreset::OnPresetListChanged()
         return;
     repaint();
     OnPresetLoaded();
+}
+
+// --- Saving ----------------------------------------------------------------------------------
+
+void BrowserToolbarPreset::Save(bool saveAs, int slot)
+{
+    const PresetData& current = mManager.GetCurrentPreset();
+    // Only the preset player saves one slot of a multi preset on its own.
+    mSaveSlot =
+        current.id.instrument == 1 ? (current.id.mode == PresetDataId::kModeMulti ? slot : 1) : 0;
+    PresetDataId id = current.id;
+    if (mSaveSlot > 0 && static_cast<size_t>(mSaveSlot) <= current.slotChildren.size())
+        id = current.slotChildren[static_cast<size_t>(mSaveSlot - 1)];
+    auto* log = &Logger();
+    bool popup = saveAs || id.name == IPresetManager::kNewMultiName;
+    if (id.factory && !mManager.IsSoundDesignMode())
+    {
+        log->Log(kLogPreset, CLog::kInfo, "can t save factory preset, use save as instead");
+        popup = true;
+    }
+    if (id.name.empty() || id.pack.empty() || id.type.empty())
+    {
+        log->Log(kLogPreset, CLog::kInfo,
+                 "can t save preset with no name or bank or type, use save as instead p b t ",
+                 id.ToString());
+        popup = true;
+    }
+    id.instrumentVersion = mManager.GetInstrumentVersion(id.instrument);
+    if (popup)
+    {
+        if (mSavePopup == nullptr)
+            return;
+        mSavePopup->Open(id, this);
+        mSavePopup->OpenComponent("");
+        return;
+    }
+    id.saveTime = std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    PopupSaveOk(id);
+}
+
+void BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
+{
+    PresetData toSave = mManager.GetCurrentPreset();
+    if (mSaveSlot == 0)
+    {
+        toSave.id = id;
+    }
+    else
+    {
+        if (toSave.slotChildren.size() < static_cast<size_t>(mSaveSlot))
+            toSave.slotChildren.resize(static_cast<size_t>(mSaveSlot));
+        toSave.slotChildren[static_cast<size_t>(mSaveSlot - 1)] = id;
+        if (toSave.id.mode != PresetDataId::kModeMulti)
+        {
+            toSave.id = id;
+            toSave.id.instrument = 1;
+            toSave.id.mode = PresetDataId::kModeSingle;
+        }
+    }
+    for (PresetDataId& child : toSave.slotChildren)
+        child.instrumentVersion = mManager.GetInstrumentVersion(child.instrument);
+    for (auto& list : toSave.slotChildLists)
+        for (PresetDataId& child : list)
+            child.instrumentVersion = mManager.GetInstrumentVersion(child.instrument);
+    if (toSave.id.name.empty() || toSave.id.pack.empty())
+        return;
+    std::string reason;
+    if (!IsSafePresetName(toSave.id.name) || !IsSafePresetName(toSave.id.pack))
+        reason = "its name or bank cannot be used as a file name.";
+    else
+        try
+        {
+            if (!mManager.ApplyStateToSlot(toSave, mSaveSlot))
+                reason = "its file could not be written in the presets folder.";
+        }
+        catch (const std::exception& error)
+        {
+            reason = error.what();
+        }
+    if (!reason.empty())
+    {
+        Logger().Log(kLogPreset, CLog::kError, "could not save preset ... ", toSave.id.ToString());
+        ShowError("Error", "The preset \"" + toSave.id.name + "\" could not be saved: " + reason);
+        return;
+    }
+    if (mBrowser == nullptr)
+        return;
+    PresetBrowserController& controller = mBrowser->GetController();
+    controller.SetPlaylistMode(false);
+    PresetDataId saved = mManager.GetCurrentPreset().id;
+    if (mSaveSlot > 0 &&
+        static_cast<size_t>(mSaveSlot) <= mManager.GetCurrentPreset().slotChildren.size())
+        saved.instrument =
+            mManager.GetCurrentPreset().slotChildren[static_cast<size_t>(mSaveSlot - 1)].instrument;
+    const std::string path = controller.GetPresetFilePath(saved);
+    controller.ReloadFilterLists();
+    mBrowser->UpdateResultList(true);
+    mBrowser->ShowCurrentPreset(saved, path);
 }
 
 void BrowserToolbarPreset::onSmartComponentClicked(SmartComponent* component,

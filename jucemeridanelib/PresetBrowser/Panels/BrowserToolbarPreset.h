@@ -16,14 +16,20 @@
 // When the preset library could not be opened, the first tick after the toolbar shows says so
 // in an error dialog, once per editor opening.
 //
+// Saving: Save puts the slot's sound into its preset file in place, or opens the save popup
+// ("PresetSavePopup") whose confirmation comes back as PopupSaveOk; a save that fails shows the
+// error dialog with the reason.
+//
 // Signals: "LoadPreset", "LoadPresetMulti", "ChangeCurrentPresetName",
 // "ChangeCurrentPresetMultiName", "StartLoadPreset", "StartLoadPresetMulti", "StopLoadPreset",
 // "StopLoadPresetMulti", "OpenAudioSettings", "OpenAbout". Slots: "GetNext", "GetPrevious"
-// (double), "NewPresetToLoad" (text, int), "SetAudioSettingsEnabled" (int).
+// (double), "NewPresetToLoad" (text, int), "SetAudioSettingsEnabled" (int), "SaveAs",
+// "SaveSlot" (int).
 //
 // Message thread only (clicks, slots and the juce::Timer).
 
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PresetSavePopup.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
 
 #include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
@@ -55,6 +61,7 @@ std::optional<std::string> ResolvePresetPath(const std::string& path, const std:
 class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
                              public DeclarativeUI::ISmartComponentListener,
                              public IPresetManager::IListener,
+                             public SavePopupListener,
                              private juce::Timer
 {
 public:
@@ -88,6 +95,12 @@ public:
     void ScheduleSelectedPresetLoad();
     // Loads the file on the slot at once (the slot "NewPresetToLoad").
     void RequestLoad(const std::string& path, int slot);
+    // Saves the slot's sound (0: the whole preset) in place, or through the save popup when
+    // asked to (save as) or when it cannot be saved in place: a factory preset outside
+    // sound-design mode, "New Multi", or no name, pack or type.
+    void Save(bool saveAs, int slot);
+    // Writes the preset; on failure the error dialog tells why and the browser is unchanged.
+    void PopupSaveOk(const PresetDataId& id) override;
     // One tick of the load timer, as the timer delivers it.
     void Tick() { timerCallback(); }
 
@@ -102,6 +115,7 @@ public:
     const std::string& GetTypeCaption() const { return mTypeCaption; }
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
     PresetBrowser* GetBrowser() const { return mBrowser; }
+    PresetSavePopup* GetSavePopup() const { return mSavePopup; }
 
 private:
     void timerCallback() override;
@@ -121,6 +135,8 @@ private:
     SmartComponent* mNextButton = nullptr;
     SmartComponent* mPreviousButton = nullptr;
     PresetBrowser* mBrowser = nullptr;
+    PresetSavePopup* mSavePopup = nullptr;
+    int mSaveSlot = 0;
     bool mAudioSettingsEnabled = false;
     bool mLoadStarted = false;
     bool mDatabaseErrorShown = false;

@@ -1,8 +1,10 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PanelElements.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/BrowserCombobox.h"
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PresetSavePopup.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -30,6 +32,20 @@ void AddPresetBrowserPanelElements(DeclarativeUI::UIBuilder& builder)
         {[](XmlNode* node, const std::string& title,
             DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
              return BrowserToolbarPreset::Create(node, title, owner);
+         },
+         false});
+    builder.AddComponentElement(
+        PresetSavePopup::kElement,
+        {[](XmlNode* node, const std::string& title,
+            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
+             return PresetSavePopup::Create(node, title, owner);
+         },
+         false});
+    builder.AddComponentElement(
+        BrowserCombobox::kElement,
+        {[](XmlNode* node, const std::string& title,
+            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
+             return BrowserCombobox::Create(node, title, owner);
          },
          false});
 }

@@ -21,10 +21,7 @@ namespace Lib = Meridane::JuceMeridaneLib;
 class PreloadManager : public Lib::IPresetManager
 {
 public:
-    bool CheckPreloadDone(const Lib::PresetData&, int) override
-    {
-        return ++mPolls > mPreloadPolls;
-    }
+    bool CheckPreloadDone(const Lib::PresetData&, int) override { return ++mPolls > mPreloadPolls; }
     bool Load(const Lib::PresetData& preset, int slot) override
     {
         mLoaded.push_back(preset.id.name + "@" + std::to_string(slot));
@@ -36,15 +33,6 @@ public:
     int mPolls = 0;
     std::vector<std::string> mLoaded;
 };
-
-const char* const kToolbarSkin = R"(
-    <browser_toolbar_preset title="Toolbar" x="0" y="270" w="400" h="30">
-      <button title="Toolbar_Preset_Type" x="0" y="0" w="80" h="30"/>
-      <button title="Toolbar_Preset_Previous" x="80" y="0" w="20" h="30"/>
-      <button title="Toolbar_Preset_Preset" x="100" y="0" w="200" h="30"/>
-      <button title="Toolbar_Preset_Next" x="300" y="0" w="20" h="30"/>
-      <button title="Toolbar_Settings_Button" x="320" y="0" w="20" h="30"/>
-    </browser_toolbar_preset>)";
 
 class ToolbarTest : public BrowserPanelTest
 {

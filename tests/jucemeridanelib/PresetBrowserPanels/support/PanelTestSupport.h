@@ -5,10 +5,12 @@
 
 #include "jucemeridanelib/PresetBrowserWidgets/support/BrowserWidgetTestSupport.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/BrowserCombobox.h"
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/dialogs/DialogElements.h"
 #include "jucemeridanelib/widgets/LayoutElements.h"
 
 #include <string>
@@ -61,6 +63,33 @@ inline std::string BrowserPanelSkin(const std::string& leaveOut = "")
            "</presetbrowser>";
 }
 
+// The preset toolbar and its save popup, under the browser.
+inline const char* const kToolbarSkin = R"(
+    <browser_toolbar_preset title="Toolbar" x="0" y="270" w="400" h="30">
+      <button title="Toolbar_Preset_Type" x="0" y="0" w="80" h="30"/>
+      <button title="Toolbar_Preset_Previous" x="80" y="0" w="20" h="30"/>
+      <button title="Toolbar_Preset_Preset" x="100" y="0" w="200" h="30"/>
+      <button title="Toolbar_Preset_Next" x="300" y="0" w="20" h="30"/>
+      <button title="Toolbar_Settings_Button" x="320" y="0" w="20" h="30"/>
+    </browser_toolbar_preset>
+    <preset-save-popup title="PresetSavePopup" x="50" y="20" w="300" h="250">
+      <textbox title="Save Preset Name Editor" x="10" y="10" w="200" h="20"/>
+      <textbox title="Save Author Name Editor" x="10" y="35" w="200" h="20"/>
+      <browsercombobox title="Save Pack Selector" item-type="Packs" x="10" y="60" w="200" h="20">
+        <textbox title="pack text" x="0" y="0" w="180" h="20"/>
+        <button title="pack button" x="180" y="0" w="20" h="20"/>
+      </browsercombobox>
+      <browsercombobox title="Save Type Selector" item-type="Types" x="10" y="85" w="200" h="20">
+        <textbox title="type text" x="0" y="0" w="180" h="20"/>
+        <button title="type button" x="180" y="0" w="20" h="20"/>
+      </browsercombobox>
+      <textbox title="Save Comment Name Editor" x="10" y="110" w="200" h="20"/>
+      <editablesmartfilledcomponent title="Save Viewer Characteristics" item-h="16" x="10" y="135" w="200" h="60"/>
+      <okcanceldialog title="missing save as information dialog" window-title="Save" x="0" y="0" w="300" h="100"/>
+      <button title="Save Buttons Cancel" x="10" y="220" w="60" h="20"/>
+      <button title="Save Buttons Ok" x="200" y="220" w="60" h="20"/>
+    </preset-save-popup>)";
+
 // The widget fixture with the panels, built over the fixture's controller (OpenLibrary first).
 class BrowserPanelTest : public BrowserWidgetTest
 {
@@ -75,6 +104,7 @@ protected:
     {
         namespace Lib = Meridane::JuceMeridaneLib;
         Lib::AddLayoutElements(*mBuilder);
+        Lib::AddDialogElements(*mBuilder);
         mBuilder->AddComponentElement(
             Lib::PresetBrowser::kElement,
             {[this](Meridane::XmlNode*, const std::string& title,
@@ -97,6 +127,23 @@ protected:
             {[this](Meridane::XmlNode*, const std::string& title,
                     Lib::DeclarativeUI::UIBuilder&) -> Lib::DeclarativeUI::SmartComponent* {
                  return new Lib::BrowserToolbarPreset(title, *mManager, "", 0);
+             },
+             false});
+        mBuilder->AddComponentElement(
+            Lib::PresetSavePopup::kElement,
+            {[this](Meridane::XmlNode*, const std::string& title,
+                    Lib::DeclarativeUI::UIBuilder&) -> Lib::DeclarativeUI::SmartComponent* {
+                 return new Lib::PresetSavePopup(title, *mManager);
+             },
+             false});
+        mBuilder->AddComponentElement(
+            Lib::BrowserCombobox::kElement,
+            {[this](Meridane::XmlNode* node, const std::string& title,
+                    Lib::DeclarativeUI::UIBuilder&) -> Lib::DeclarativeUI::SmartComponent* {
+                 const std::string type = node->first_attribute("item-type")->value();
+                 return new Lib::BrowserCombobox(title, Controller(),
+                                                 type == "Types" ? Lib::BrowserCombobox::kTypes
+                                                                 : Lib::BrowserCombobox::kPacks);
              },
              false});
     }
