@@ -69,8 +69,8 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
 
 void BrowserCombobox::enablementChanged()
 {
-    for (juce::Component* part : {static_cast<juce::Component*>(mTextBox),
-                                  static_cast<juce::Component*>(mDropButton)})
+    for (juce::Component* part :
+         {static_cast<juce::Component*>(mTextBox), static_cast<juce::Component*>(mDropButton)})
         if (part != nullptr)
             part->setEnabled(isEnabled());
     repaint();
@@ -127,8 +127,9 @@ void BrowserCombobox::ShowItems()
     RefreshItems();
     DeclarativeUI::MenuDescription menu;
     for (size_t i = 0; i < mItems.size(); ++i)
-        menu.mEntries.push_back(DeclarativeUI::MenuEntry::Item(
-            static_cast<int>(i) + 1, mItems[i], true, static_cast<int>(i) == mSelectedIndex));
+        menu.mEntries.push_back(
+            DeclarativeUI::MenuEntry::Item(static_cast<int>(i) + 1, mItems[i], true,
+                                           static_cast<int>(i) == mSelectedIndex));
     const int chosen = DeclarativeUI::RunMenu(menu, this);
     if (chosen < 1 || chosen > static_cast<int>(mItems.size()))
         return;

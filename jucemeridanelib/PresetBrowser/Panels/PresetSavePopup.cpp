@@ -54,8 +54,10 @@ std::optional<SaveRefusal> CheckSaveFields(const PresetDataId& id, bool soundDes
         return SaveRefusal{"Type", kMissing, kMandatory};
     if (!soundDesignMode && Lower(id.pack) == "factory")
         return SaveRefusal{id.pack, "Reserved bank name", " is a reserved bank name"};
-    const std::pair<const char*, const std::string*> names[] = {
-        {"Preset", &id.name}, {"Author", &id.soundDesigner}, {"Bank", &id.pack}, {"Type", &id.type}};
+    const std::pair<const char*, const std::string*> names[] = {{"Preset", &id.name},
+                                                                {"Author", &id.soundDesigner},
+                                                                {"Bank", &id.pack},
+                                                                {"Type", &id.type}};
     for (const auto& [field, text] : names)
         if (!IsSafePresetName(*text))
             return SaveRefusal{field, "Invalid name",
