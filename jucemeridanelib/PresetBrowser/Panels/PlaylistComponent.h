@@ -6,6 +6,13 @@
 // shows its slots. The panel keeps no copy of the playlists: rows are read again from the
 // controller.
 //
+// New playlists go after the last one (the " + " row is disabled once idx 127 is used). A
+// playlist is deleted after the user confirms, from the timer (100 ms later), so the dialog and
+// the button's mouse handling finish first. Presets dragged from the result list
+// ("ROW_PRESET_DRAG") are appended after the last filled slot of a user playlist; factory
+// playlists refuse them. Each playlist's next free slot is read once when a drag starts, not
+// on every move. "UpdatePresetInfo" follows every drop and deletion.
+//
 // It is the controller's IPlaylistList. Message thread only.
 
 #include "jucemeridanelib/PresetBrowser/Controller/BrowserViews.h"
@@ -20,14 +27,21 @@ namespace JuceMeridaneLib {
 
 class PresetBrowserController;
 
-class PlaylistComponent : public EditableSmartFilledComponent, public IPlaylistList
+class PlaylistComponent : public EditableSmartFilledComponent,
+                          public IPlaylistList,
+                          public juce::DragAndDropTarget,
+                          private juce::Timer
 {
 public:
     static constexpr const char* kElement = "playlistcomponent";
     static constexpr int kPlaylistCount = 128;
 
+    static constexpr int kSlotCount = 128;
+    static constexpr int kDeleteDelayMs = 100;
+
     PlaylistComponent(const std::string& name, SmartFilledAttributes attributes, int editWidth,
                       PresetBrowserController& controller);
+    ~PlaylistComponent() override;
     // The preset manager's controller; std::runtime_error when there is none.
     static PlaylistComponent* Create(XmlNode* node, const std::string& name,
                                      DeclarativeUI::UIBuilder& builder);
@@ -57,8 +71,29 @@ public:
     // The playlist of row `row`; {"", -1, false} beyond the end.
     PlaylistInfo GetPlaylistAtRow(int row) const;
     static std::string GetRowText(const PlaylistInfo& playlist);
-    // The lowest idx no playlist uses; -1 when all are used.
+    // The idx after the highest one in use (0 without playlists); -1 once 127 is used.
     int GetNextPlaylistIdx() const;
+    // The slot after the playlist's last filled one (0 when none is filled); -1 when the
+    // playlist does not exist or its last slot is filled.
+    int GetNextFreeSlot(int idx) const;
+    // Asks the user, then deletes the playlist from the timer.
+    void ConfirmDeletePlaylist(int idx);
+    int GetPendingDelete() const { return mPendingDelete; }
+    // A drag of `count` presets starts: the rows that can take them.
+    void StartDraggingPresets(int count);
+    const std::vector<bool>& GetDropAccepted() const { return mDropAccepted; }
+    // Appends the results (rows of the browser's results) to the playlist of row `row`; the
+    // number of presets added.
+    int DropPresets(int row, const std::vector<int>& resultRows);
+    // The row at y (panel coordinates); -1 for none.
+    int GetRowAt(int y) const;
+    // One tick of the panel's timer, as the timer delivers it.
+    void Tick() { timerCallback(); }
+
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
     // Rows from the controller's playlists, the selection kept.
     void RebuildRows();
 
@@ -66,12 +101,21 @@ public:
 
 private:
     void Announce();
+    void RefreshAddRow();
+    void timerCallback() override;
 
     PresetBrowserController& mController;
     int mSelectedPlaylist = 0;
     int mSelectedEntry = 0;
     bool mStudioView = false;
     int mStudioInstrument = 0;
+    int mPendingDelete = -1;
+    int mDragCount = 0;
+    std::vector<bool> mDropAccepted;
+    // Per row, the next free slot read when the drag started.
+    std::vector<int> mNextFreeSlots;
+    DeclarativeUI::SignalVoidVoid mUpdatePresetInfo;
+    DeclarativeUI::SignalVoidInt mStudioInstrumentChanged;
 };
 
 }  // namespace JuceMeridaneLib

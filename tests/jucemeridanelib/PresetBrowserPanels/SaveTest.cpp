@@ -5,8 +5,8 @@
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
-#include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
 #include "jucemeridanelib/dialogs/OkCancelDialog.h"
+#include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
 #include "jucemeridanelib/widgets/TextBox.h"
 
 #include <gtest/gtest.h>
