@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserCombobox.h"
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
+#include "jucemeridanelib/PresetBrowser/Panels/DropPresetComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetSavePopup.h"
@@ -46,6 +47,13 @@ void AddPresetBrowserPanelElements(DeclarativeUI::UIBuilder& builder)
         {[](XmlNode* node, const std::string& title,
             DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
              return BrowserCombobox::Create(node, title, owner);
+         },
+         false});
+    builder.AddComponentElement(
+        DropPresetComponent::kElement,
+        {[](XmlNode* node, const std::string& title,
+            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
+             return DropPresetComponent::Create(node, title, owner);
          },
          false});
 }
