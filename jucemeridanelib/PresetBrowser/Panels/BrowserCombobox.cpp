@@ -101,6 +101,12 @@ std::string BrowserCombobox::GetText() const
     return mTextBox != nullptr ? mTextBox->GetText() : std::string();
 }
 
+bool BrowserCombobox::IsTextTheChosenItem() const
+{
+    return mSelectedIndex >= 0 && mSelectedIndex < static_cast<int>(mItems.size()) &&
+           mItems[static_cast<size_t>(mSelectedIndex)] == GetText();
+}
+
 int BrowserCombobox::GetSelectedIndex() const
 {
     if (mSelectedIndex >= 0 && mSelectedIndex < static_cast<int>(mItems.size()) &&

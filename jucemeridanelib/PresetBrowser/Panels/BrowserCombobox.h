@@ -6,6 +6,7 @@
 //
 // Message thread only.
 
+#include "jucemeridanelib/PresetBrowser/Controller/PresetInfoEditor.h"
 #include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 
@@ -25,7 +26,8 @@ class PresetBrowserController;
 class TextBox;
 
 class BrowserCombobox : public DeclarativeUI::SmartComponent,
-                        public DeclarativeUI::ISmartComponentListener
+                        public DeclarativeUI::ISmartComponentListener,
+                        public IPresetInfoComboBox
 {
 public:
     static constexpr const char* kElement = "browsercombobox";
@@ -48,7 +50,9 @@ public:
     void RefreshItems();
     const std::vector<std::string>& GetItems() const { return mItems; }
     void SetText(const std::string& text);
-    std::string GetText() const;
+    std::string GetText() const override;
+    bool IsTextTheChosenItem() const override;
+    void ReloadAndSelect(const std::string& text) override { SetText(text); }
     // The selected item's position while the text is that item; 0 otherwise.
     int GetSelectedIndex() const;
     void SetInputRestrictions(int maxLength, const std::string& allowed);

@@ -5,6 +5,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/DropPresetComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PresetInfoViewer.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetSavePopup.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -54,6 +55,13 @@ void AddPresetBrowserPanelElements(DeclarativeUI::UIBuilder& builder)
         {[](XmlNode* node, const std::string& title,
             DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
              return DropPresetComponent::Create(node, title, owner);
+         },
+         false});
+    builder.AddComponentElement(
+        PresetInfoViewer::kElement,
+        {[](XmlNode* node, const std::string& title,
+            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
+             return PresetInfoViewer::Create(node, title, owner);
          },
          false});
 }

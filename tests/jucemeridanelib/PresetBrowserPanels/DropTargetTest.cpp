@@ -26,7 +26,8 @@ TEST_F(BrowserPanelTest, ADropZoneAnnouncesOneDraggedPresetWithItsSlot)
         Lib::DeclarativeUI::SignalSlotInfo info;
         ASSERT_TRUE(zone->GetSignal("SlotToLoad", info));
         boost::any_cast<Lib::DeclarativeUI::SignalVoidStringInt*>(info.mHolder)
-            ->connect([&](const std::string& path, int slot) { announced.emplace_back(path, slot); });
+            ->connect(
+                [&](const std::string& path, int slot) { announced.emplace_back(path, slot); });
     }
 
     list.SetSelection({2}, false);

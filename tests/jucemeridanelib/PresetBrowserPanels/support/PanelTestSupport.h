@@ -9,6 +9,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PresetInfoViewer.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/dialogs/DialogElements.h"
 #include "jucemeridanelib/widgets/LayoutElements.h"
@@ -134,6 +135,13 @@ protected:
             {[this](Meridane::XmlNode*, const std::string& title,
                     Lib::DeclarativeUI::UIBuilder&) -> Lib::DeclarativeUI::SmartComponent* {
                  return new Lib::PresetSavePopup(title, *mManager);
+             },
+             false});
+        mBuilder->AddComponentElement(
+            Lib::PresetInfoViewer::kElement,
+            {[this](Meridane::XmlNode*, const std::string& title,
+                    Lib::DeclarativeUI::UIBuilder&) -> Lib::DeclarativeUI::SmartComponent* {
+                 return new Lib::PresetInfoViewer(title, mManager, Controller());
              },
              false});
         mBuilder->AddComponentElement(
