@@ -1,6 +1,8 @@
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
 
+#include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"
+#include "jucemeridanelib/Preset/PresetLibraryFiles.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -10,6 +12,7 @@
 
 #include "basictools/log/LogCategories.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <stdexcept>
@@ -451,7 +454,11 @@ void BrowserToolbarPreset::onSmartComponentClicked(SmartComponent* component,
 {
     if (component == nullptr)
         return;
-    if (component == mNextButton)
+    if (component == mSettingsButton)
+    {
+        ShowSettingsMenu();
+    }
+    else if (component == mNextButton)
     {
         Logger().Log(kLogPreset, CLog::kInfo, "Load Next Preset - val:", 1);
         LoadNext();
@@ -461,6 +468,122 @@ void BrowserToolbarPreset::onSmartComponentClicked(SmartComponent* component,
         Logger().Log(kLogPreset, CLog::kInfo, "Load Previous Preset - val:", 1);
         LoadPrevious();
     }
+}
+
+// --- Settings menu -------------------------------------------------------------------------
+
+std::string BrowserToolbarPreset::GetFilePattern() const
+{
+    return mExtension.empty() ? "*" : "*." + mExtension;
+}
+
+std::vector<std::string> BrowserToolbarPreset::GetExportPacks() const
+{
+    if (mBrowser == nullptr)
+        return {};
+    PresetBrowserController& controller = mBrowser->GetController();
+    const int instrument = mManager.GetCurrentPreset().id.instrument;
+    return controller.GetPacks(controller.IsSoundDesignMode() ? kOriginAll : kOriginUser, 2,
+                               instrument == 1 || instrument <= 0 ? 20 : instrument);
+}
+
+DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
+{
+    using DeclarativeUI::MenuEntry;
+    const std::vector<std::string> packs = GetExportPacks();
+    std::vector<MenuEntry> bank;
+    for (size_t i = 0; i < packs.size(); ++i)
+        bank.push_back(MenuEntry::Item(kMenuFirstBank + static_cast<int>(i), packs[i]));
+    DeclarativeUI::MenuDescription menu;
+    menu.mEntries.push_back(
+        MenuEntry::Item(kMenuSave, mManager.IsSoundDesignMode() ? "Save (SD)" : "Save"));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuSaveAs, "Save As..."));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuImport, "Import..."));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuExport, "Export Preset..."));
+    menu.mEntries.push_back(MenuEntry::SubMenu("Export Bank", bank));
+    if (mAudioSettingsEnabled)
+        menu.mEntries.push_back(MenuEntry::Item(kMenuAudioSettings, "Audio Settings"));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuAbout, "About"));
+    const int chosen = DeclarativeUI::RunMenu(menu, mSettingsButton);
+    const PresetData current = mManager.GetCurrentPreset();
+    const std::string origin = current.id.factory ? "Factory" : "User";
+    const std::string date = juce::Time::getCurrentTime().formatted("%Y%m%d_%Hh%M").toStdString();
+    const std::string documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+                                      .getFullPathName()
+                                      .toStdString();
+    const std::string instrument =
+        GetInstrumentName(static_cast<uint32_t>(std::max(0, current.GetSingleInstrumentId())));
+    const auto choose = [this](const std::string& title, const std::string& file, bool save) {
+        if (mChooseFile)
+            return mChooseFile(title, file, GetFilePattern(), save);
+        juce::FileChooser chooser(title, juce::File(file), GetFilePattern());
+        const bool chosenFile =
+            save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
+        return chosenFile ? chooser.getResult().getFullPathName().toStdString() : std::string();
+    };
+    if (chosen == kMenuSave || chosen == kMenuSaveAs)
+    {
+        Save(chosen == kMenuSaveAs, 0);
+    }
+    else if (chosen == kMenuImport)
+    {
+        const std::string path = choose("Import Presets", "", false);
+        if (!path.empty())
+        {
+            const PresetImportResult result = mManager.Import(path);
+            for (const std::string& problem : result.problems)
+                Logger().Log(kLogPreset, CLog::kWarning, problem);
+            if (mBrowser != nullptr)
+            {
+                mBrowser->GetController().ReloadFilterLists(false);
+                mBrowser->GetController().ReloadPlaylists();
+                mBrowser->UpdateResultList(true);
+                const PresetBrowserModel& model = mBrowser->GetController().GetModel();
+                mBrowser->ShowCurrentPreset(model.GetCurrentPreset(), model.GetCurrentPresetPath());
+            }
+        }
+    }
+    else if (chosen == kMenuExport)
+    {
+        const std::string path =
+            choose("Export Preset " + origin + "/" + current.id.pack + "/" + current.id.name,
+                   documents + "/" + instrument + "_Preset_" + current.id.name + "_" + date, true);
+        if (!path.empty() && !mManager.Export(path, {current}))
+            ShowError("Error", "The preset could not be exported to " + path + ".");
+    }
+    else if (chosen == kMenuAudioSettings)
+    {
+        mOpenAudioSettings();
+    }
+    else if (chosen == kMenuAbout)
+    {
+        mOpenAbout();
+    }
+    else if (chosen >= kMenuFirstBank && chosen < kMenuFirstBank + static_cast<int>(packs.size()))
+    {
+        const std::string& pack = packs[static_cast<size_t>(chosen - kMenuFirstBank)];
+        const std::string path =
+            choose("Export Bank " + origin + "/" + pack,
+                   documents + "/" + instrument + "_Bank_" + pack + "_" + date, true);
+        if (!path.empty() && mBrowser != nullptr)
+        {
+            PresetBrowserController& controller = mBrowser->GetController();
+            const int row = current.id.instrument == 1 || current.id.instrument <= 0
+                                ? 20
+                                : current.id.instrument;
+            std::vector<PresetData> presets;
+            for (const PresetDataId& id : controller.GetQueries().GetPresetsByType(
+                     2, pack, controller.IsSoundDesignMode() ? kOriginAll : kOriginUser, "", row))
+            {
+                PresetData preset;
+                if (mManager.ReadPresetFromDatabase(id, preset))
+                    presets.push_back(std::move(preset));
+            }
+            if (!mManager.Export(path, presets))
+                ShowError("Error", "The bank could not be exported to " + path + ".");
+        }
+    }
+    return menu;
 }
 
 void BrowserToolbarPreset::SetCaption(Button* button, std::string& caption, const std::string& text)

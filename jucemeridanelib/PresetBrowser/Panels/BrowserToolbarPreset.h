@@ -34,6 +34,7 @@
 
 #include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 #include "jucemeridanelib/declarativeui/signals/SignalType.h"
 
 #include "basictools/xml/XmlTools.h"
@@ -44,6 +45,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -74,6 +76,18 @@ public:
         "Some critical files are corrupted. Please reinstall your plugin.";
 
     using ErrorPresenter = std::function<void(const std::string& title, const std::string& text)>;
+    // A file chosen by the user ("" when cancelled): title, default file, pattern, save.
+    using FileChooser =
+        std::function<std::string(const std::string& title, const std::string& defaultFile,
+                                  const std::string& pattern, bool save)>;
+    // Settings-menu item ids.
+    static constexpr int kMenuSave = 1;
+    static constexpr int kMenuSaveAs = 2;
+    static constexpr int kMenuImport = 3;
+    static constexpr int kMenuExport = 4;
+    static constexpr int kMenuAudioSettings = 5;
+    static constexpr int kMenuAbout = 6;
+    static constexpr int kMenuFirstBank = 101;
 
     BrowserToolbarPreset(const std::string& name, IPresetManager& manager, std::string extension,
                          int toolbarSlot);
@@ -104,6 +118,13 @@ public:
     // One tick of the load timer, as the timer delivers it.
     void Tick() { timerCallback(); }
 
+    // The settings menu (through the UI's menu runner), then the chosen action; the menu shown.
+    DeclarativeUI::MenuDescription ShowSettingsMenu();
+    // The packs "Export Bank" offers: the user's, every pack in sound-design mode.
+    std::vector<std::string> GetExportPacks() const;
+    // The file pattern of the choosers: "*." + the extension, "*" without one.
+    std::string GetFilePattern() const;
+    void SetFileChooser(FileChooser chooser) { mChooseFile = std::move(chooser); }
     // Error dialogs go here (tests); a modal dialog through the UI's runner by default.
     void SetErrorPresenter(ErrorPresenter presenter) { mShowError = std::move(presenter); }
     bool IsMandatoryButtonsDefined() const;
@@ -147,6 +168,7 @@ private:
     std::string mPresetCaption;
     std::string mTypeCaption;
     ErrorPresenter mShowError;
+    FileChooser mChooseFile;
 
     DeclarativeUI::SignalVoidVoid mLoadPreset;
     DeclarativeUI::SignalVoidVoid mLoadPresetMulti;

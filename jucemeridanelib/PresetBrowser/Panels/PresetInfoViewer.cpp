@@ -55,11 +55,11 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager* mana
                             [this](int value) { SwitchEditMode(value); });
     RegisterSlot<void(int)>("delete-preset", DeclarativeUI::e_void_int,
                             [this](int value) { DeletePresets(value); });
-    RegisterSlot<void(const std::string&, int)>(
-        "component-event", DeclarativeUI::e_void_string_int, [this](const std::string&, int) {
-            mNewMulti = false;
-            UpdatePresetInfo();
-        });
+    RegisterSlot<void(const std::string&, int)>("component-event", DeclarativeUI::e_void_string_int,
+                                                [this](const std::string&, int) {
+                                                    mNewMulti = false;
+                                                    UpdatePresetInfo();
+                                                });
     if (mManager != nullptr)
         mManager->AddListener(this);
 }
@@ -85,12 +85,13 @@ PresetInfoViewer* PresetInfoViewer::Create(XmlNode*, const std::string& name,
 void PresetInfoViewer::UpdateAfterChildrenLoading()
 {
     const auto text = [this](const char* name) {
-        return FindMandatory<TextBox>(*this, name, std::string("Mandatory component ") + name +
-                                                       " not found");
+        return FindMandatory<TextBox>(*this, name,
+                                      std::string("Mandatory component ") + name + " not found");
     };
     const auto selector = [this](const char* name) {
-        return FindMandatory<BrowserCombobox>(*this, name, std::string("Mandatory component ") +
-                                                               name + " not found");
+        return FindMandatory<BrowserCombobox>(*this, name,
+                                              std::string("Mandatory component ") + name +
+                                                  " not found");
     };
     mCharacteristics = FindMandatory<SmartFilledComponent>(
         *this, "preset_viewer_characteristics",
@@ -104,10 +105,12 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
     mFavorite = FindMandatory<Button>(
         *this, "Preset Favorite Selector",
         "Mandatory component Preset Favorite Selector for the favorite button not found");
-    mEditButton = FindMandatory<Button>(*this, "edit save preset view button",
-                                        "Mandatory component edit save preset view button not found");
-    mDeleteButton = FindMandatory<Button>(*this, "delete cancel preset button",
-                                          "Mandatory component delete cancel preset button not found");
+    mEditButton =
+        FindMandatory<Button>(*this, "edit save preset view button",
+                              "Mandatory component edit save preset view button not found");
+    mDeleteButton =
+        FindMandatory<Button>(*this, "delete cancel preset button",
+                              "Mandatory component delete cancel preset button not found");
     mComment->GetEditor().setInputRestrictions(kCommentLength, kAllowed);
     for (TextBox* editor : {mName, mDesigner})
         editor->GetEditor().setInputRestrictions(kNameLength, kAllowed);
@@ -123,8 +126,8 @@ void PresetInfoViewer::InitAfterAllGUILoaded(SmartComponent* root)
 {
     if (root == nullptr)
         return;
-    mBrowser = dynamic_cast<PresetBrowser*>(
-        root->FindChildComponent(PresetBrowser::kPanelName, true, 0));
+    mBrowser =
+        dynamic_cast<PresetBrowser*>(root->FindChildComponent(PresetBrowser::kPanelName, true, 0));
     if (mBrowser == nullptr)
         throw std::runtime_error("Mandatory component preset browser not found");
     mConfirmDialog = dynamic_cast<OkCancelDialog*>(
@@ -173,10 +176,9 @@ std::string PresetInfoViewer::DeletePresets(int value)
     const size_t n = keys.size();
     if (allowed && n == 0)
         return {};
-    const std::string message =
-        !allowed ? kNotAllowed
-                 : "Are you sure you want to delete " + std::to_string(n) +
-                       (n == 1 ? " preset ?" : " presets ?");
+    const std::string message = !allowed ? kNotAllowed
+                                         : "Are you sure you want to delete " + std::to_string(n) +
+                                               (n == 1 ? " preset ?" : " presets ?");
     int result = 0;
     if (mConfirmDialog != nullptr)
     {
@@ -308,14 +310,15 @@ void PresetInfoViewer::ShowEditMode(bool editing, std::optional<PresetInfoField>
     mName->SetEditable(editing && mEditor->GetSelection().keys.size() == 1);
     for (TextBox* editor : {mComment, mDesigner})
         editor->SetEditable(editing);
-    for (juce::Component* part : {static_cast<juce::Component*>(mType),
-                                  static_cast<juce::Component*>(mPack),
-                                  static_cast<juce::Component*>(mCharacteristics)})
+    for (juce::Component* part :
+         {static_cast<juce::Component*>(mType), static_cast<juce::Component*>(mPack),
+          static_cast<juce::Component*>(mCharacteristics)})
         part->setEnabled(editing);
     mDeleteButton->CallSlot<void(const std::string&)>("SetText",
                                                       std::string(editing ? "Cancel" : "Delete"));
-    mEditButton->CallSlot<void(const std::string&)>(
-        "SetText", std::string(editing || mNewMulti ? "Save" : "Edit"));
+    mEditButton->CallSlot<void(const std::string&)>("SetText",
+                                                    std::string(editing || mNewMulti ? "Save"
+                                                                                     : "Edit"));
     mFavorite->setEnabled(editing || !mNewMulti);
     const bool allowed = IsAllowed();
     mEditButton->setVisible(editing || allowed || mNewMulti);

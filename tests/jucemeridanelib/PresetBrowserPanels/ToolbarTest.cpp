@@ -5,6 +5,8 @@
 
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
+#include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,6 +165,69 @@ TEST_F(ToolbarTest, TheCorruptedLibraryDialogShowsOncePerEditorOpening)
     toolbar = open();  // the editor opens again
     toolbar->Tick();
     EXPECT_EQ(2, count());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolbarTest, TheSettingsMenuOffersWhatTheHostAndModeAllowAndExportsRoundTrip)
+{
+    auto& toolbar = BuildToolbar(24);
+    ScriptedMenuRunner menus;
+    std::vector<std::string> emitted;
+    for (const char* signal : {"OpenAbout", "OpenAudioSettings"})
+    {
+        Lib::DeclarativeUI::SignalSlotInfo info;
+        ASSERT_TRUE(toolbar.GetSignal(signal, info));
+        boost::any_cast<Lib::DeclarativeUI::SignalVoidVoid*>(info.mHolder)
+            ->connect([&emitted, signal] { emitted.push_back(signal); });
+    }
+    const auto items = [](const Lib::DeclarativeUI::MenuDescription& menu, const char* submenu) {
+        std::vector<std::string> texts;
+        for (const auto& entry : menu.mEntries)
+            if (submenu == nullptr)
+                texts.push_back(entry.mText);
+            else if (entry.mText == submenu)
+                for (const auto& item : entry.mEntries)
+                    texts.push_back(item.mText);
+        return texts;
+    };
+
+    menus.ChooseText("About");
+    auto menu = toolbar.ShowSettingsMenu();
+    EXPECT_EQ((std::vector<std::string>{"Save", "Save As...", "Import...", "Export Preset...",
+                                        "Export Bank", "About"}),
+              items(menu, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"OpenAbout"}, emitted);
+    // Outside sound design only the user's packs (every third preset is a user one).
+    const auto userPacks = items(menu, "Export Bank");
+    auto& controller = mPresets.GetPresetBrowserController();
+    for (const auto& pack : userPacks)
+        EXPECT_FALSE(controller.GetQueries().GetPackKey(pack, false) <= 0) << pack;
+    EXPECT_LT(userPacks.size(), controller.GetQueries().GetPackNames(Lib::kOriginAll).size());
+
+    toolbar.CallSlot<void(int)>("SetAudioSettingsEnabled", 1);
+    menus.ChooseText("Audio Settings");
+    menu = toolbar.ShowSettingsMenu();
+    EXPECT_EQ(7u, items(menu, nullptr).size());
+    EXPECT_EQ("OpenAudioSettings", emitted.back());
+
+    // Export the current preset, import it again: a new user preset in the library.
+    Lib::PresetData preset;
+    ASSERT_TRUE(Lib::PresetData::ReadPresetFile(mPaths[0], preset, true));
+    mPresets.SetCurrentPreset(preset);
+    const std::string archive = mLibraryFolder / "exported.archive";
+    toolbar.SetFileChooser(
+        [&](const std::string&, const std::string&, const std::string&, bool) { return archive; });
+    menus.ChooseText("Export Preset...");
+    toolbar.ShowSettingsMenu();
+    ASSERT_TRUE(std::filesystem::exists(archive));
+    const size_t before = controller.GetResults().size();
+    menus.ChooseText("Import...");
+    toolbar.ShowSettingsMenu();
+    EXPECT_EQ(before + 1, controller.GetResults().size());
+    EXPECT_TRUE(mErrors.empty());
 }
 
 }  // namespace
