@@ -58,8 +58,10 @@ RULES = {
     "jucemeridanelib/declarativeui": ["basictools", "jucemeridanelib/Midi",
                                       "jucemeridanelib/Preset", "jucemeridanelib/PresetManager"],
     "jucemeridanelib/SkinPictures": ["basictools"],
+    # The widgets may run the modal dialogs (MIDI learn's toolbar menu); no dialog uses a widget.
     "jucemeridanelib/widgets": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
-                                "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
+                                "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui",
+                                "jucemeridanelib/dialogs"],
     "jucemeridanelib/dialogs": ["basictools", "jucemeridanelib/Midi", "jucemeridanelib/Preset",
                                 "jucemeridanelib/PresetManager", "jucemeridanelib/declarativeui"],
     # The preset widgets: the widgets over the preset manager and its library.

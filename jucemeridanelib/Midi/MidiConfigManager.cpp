@@ -503,6 +503,13 @@ MidiAssignmentDataResult MidiConfigManager::ApplyAssignmentData(const void* data
 {
     if (data == nullptr)
         size = 0;
+    // The signature first: the reload record of an empty list is as long as a change record
+    // (and a change record starting with the signature would be out of range).
+    if (size > sizeof(kReloadSignature) &&
+        std::equal(kReloadSignature, kReloadSignature + sizeof(kReloadSignature),
+                   static_cast<const char*>(data)))
+        return ApplyReloadRecord(data, size) ? MidiAssignmentDataResult::kApplied
+                                             : MidiAssignmentDataResult::kRefused;
     MidiAssignmentChange change;
     if (MidiAssignmentChange::FromBytes(data, size, change))
     {
@@ -527,11 +534,6 @@ MidiAssignmentDataResult MidiConfigManager::ApplyAssignmentData(const void* data
             return MidiAssignmentDataResult::kRefused;
         }
     }
-    if (size > sizeof(kReloadSignature) &&
-        std::equal(kReloadSignature, kReloadSignature + sizeof(kReloadSignature),
-                   static_cast<const char*>(data)))
-        return ApplyReloadRecord(data, size) ? MidiAssignmentDataResult::kApplied
-                                             : MidiAssignmentDataResult::kRefused;
     MIDI_LOG_LOCATED(kLogMidi, CLog::kError, kApplyChangeFunction,
                      "ParamIdMidiAssignmentChanged data value size is wrong: ", size,
                      " bytes, expected ", MidiAssignmentChange::kSize);

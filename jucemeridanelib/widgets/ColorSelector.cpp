@@ -16,7 +16,7 @@ namespace JuceMeridaneLib {
 
 ColorSelector::ColorSelector(DeclarativeUI::SmartComponent* target)
     : juce::DocumentWindow("Color Selector", juce::Colour(0xFFFFFFFFu),
-                           juce::DocumentWindow::allButtons, true),
+                           juce::DocumentWindow::allButtons, false),
       mPicker(juce::ColourSelector::showAlphaChannel | juce::ColourSelector::showColourAtTop |
                   juce::ColourSelector::showSliders,
               4, 7)

@@ -1,7 +1,7 @@
 #pragma once
 // The developer's colour picker, opened by the shared component "color_selector" of a developer
-// skin: a floating window ("Color Selector : <colour name>") with JUCE's colour picker over a
-// list of named colours. Space shows the next colour, backspace the previous one (cycling).
+// skin: a floating window ("Color Selector : <colour name>"; whoever shows it puts it on the
+// desktop) with JUCE's colour picker over a list of named colours. Space shows the next colour, backspace the previous one (cycling).
 // Every change rewrites "color.txt" in the user's desktop folder, one line per colour:
 // "<name> : <aarrggbb>"; without a desktop folder nothing is written (logged). Signal
 // "ColorChanged" (e_void_void) after every change; with a target component it is connected to

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/Combobox.h"
 
+#include "jucemeridanelib/widgets/Button.h"
 #include "jucemeridanelib/widgets/ParamTooltipManager.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
@@ -253,6 +254,7 @@ MenuDescription Combobox::BuildMenu()
 {
     IParameterController* controller = GetParameterController(0);
     const std::vector<std::string> items = controller->GetTextArray();
+    mItemButtons.clear();
     MenuDescription menu;
     if (mShowHeader)
         menu.mEntries.push_back(
@@ -262,12 +264,44 @@ MenuDescription Combobox::BuildMenu()
         const int item = mDisplayToParam[position];
         if (item < 0 || static_cast<std::size_t>(item) >= items.size())
             continue;
+        const std::string& text = items[static_cast<std::size_t>(item)];
+        const bool current = static_cast<int>(position) == mDisplayValue;
+        if (mUsesIcon)
+        {
+            menu.mEntries.push_back(MenuEntry::Custom(static_cast<int>(position) + 1, text,
+                                                      MakeItemButton(text, current), getWidth(),
+                                                      ItemHeight(), current));
+            continue;
+        }
         const bool disabled = position < mDisabledItems.size() && mDisabledItems[position];
-        menu.mEntries.push_back(MenuEntry::Item(static_cast<int>(position) + 1,
-                                                items[static_cast<std::size_t>(item)], !disabled,
-                                                static_cast<int>(position) == mDisplayValue));
+        menu.mEntries.push_back(
+            MenuEntry::Item(static_cast<int>(position) + 1, text, !disabled, current));
     }
+    if (mItemHeight > 0)
+        menu.mStandardItemHeight = ItemHeight();
     return menu;
+}
+
+int Combobox::ItemHeight() const
+{
+    if (mItemHeight > 0)
+        return static_cast<int>(static_cast<float>(getHeight()) * mItemHeightRatio);
+    return getHeight();
+}
+
+Button* Combobox::MakeItemButton(const std::string& text, bool current)
+{
+    auto button = std::make_unique<Button>(text, false);
+    button->SetFont(GetFont());
+    button->SetHoverColour(GetHoverColour());
+    button->SetTextColour(GetTextColour());
+    button->mAlphaHitTestOff = true;
+    button->setEnabled(true);
+    if (current)
+        button->SetBackgroundColour(mBackgroundActiveColour);
+    button->SetText(text);
+    mItemButtons.push_back(std::move(button));
+    return mItemButtons.back().get();
 }
 
 void Combobox::mouseDown(const juce::MouseEvent& event)
@@ -279,7 +313,10 @@ void Combobox::mouseDown(const juce::MouseEvent& event)
     if (self == nullptr || !mShowPopup)
         return;
     const int chosen = DeclarativeUI::RunMenu(BuildMenu(), this);
-    if (self == nullptr || chosen <= 0)
+    if (self == nullptr)
+        return;
+    mItemButtons.clear();
+    if (chosen <= 0)
         return;
     mDisplayValue = chosen - 1;
     SetValueFromDisplay();

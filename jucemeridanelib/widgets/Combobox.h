@@ -18,6 +18,7 @@
 
 #include "basictools/xml/XmlTools.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ namespace JuceMeridaneLib {
 namespace DeclarativeUI {
 class UIBuilder;
 }
+class Button;
 
 class Combobox : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
@@ -55,8 +57,11 @@ public:
     int GetParamIdxDisplayed();
     int GetDisplayValue() const { return mDisplayValue; }
     float GetItemHeightRatio() const { return mItemHeightRatio; }
-    // The menu a click would show: ids are display positions + 1.
+    // The menu a click would show: ids are display positions + 1. With "uses-icon" each item
+    // is a button of the combo's font and colours (the current one on the active background),
+    // held until the menu has run or the next build.
     DeclarativeUI::MenuDescription BuildMenu();
+    const std::vector<std::unique_ptr<Button>>& GetItemButtons() const { return mItemButtons; }
     // Writes the item without a gesture.
     void SetValueFromIndex(int itemIndex);
     // Writes the item at the current display position inside one gesture.
@@ -72,6 +77,9 @@ protected:
     // The MIDI-learn, enablement and validity checks of a press; true when the press goes on.
     bool AcceptPress(const juce::MouseEvent& event);
     float ItemValue(int itemIndex);
+    // A menu item's height: the component's, scaled by "item-height" when given.
+    int ItemHeight() const;
+    Button* MakeItemButton(const std::string& text, bool current);
 
     int mDisplayValue = 0;
     std::vector<int> mDisplayToParam;
@@ -86,6 +94,7 @@ protected:
     std::string mHeaderName;
     std::string mDefaultText;
     bool mShowPopup = true;
+    std::vector<std::unique_ptr<Button>> mItemButtons;
     DeclarativeUI::SignalVoidString mTextChanged;
     DeclarativeUI::SignalVoidInt mSwitchIdx;
 };

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/CpuMeter.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
+
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/params/IParameterController.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
@@ -24,7 +26,9 @@ CpuMeter* CpuMeter::Create(XmlNode* node, const std::string& name,
     DeclarativeUI::UIBuilderContext& context = builder.GetContext();
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, context);
-    return new CpuMeter(name, context.mParamControllerGenerator, params.mId);
+    auto* meter = new CpuMeter(name, context.mParamControllerGenerator, params.mId);
+    RecordParameterTooltip(context, params, *meter, *meter);
+    return meter;
 }
 
 void CpuMeter::UpdateViewFromModel(ParamId id)

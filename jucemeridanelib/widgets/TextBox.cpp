@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/TextBox.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -140,8 +142,10 @@ TextBox* TextBox::Create(XmlNode* node, const std::string& name, DeclarativeUI::
     {
         const DeclarativeUI::ParametersAttributes params =
             DeclarativeUI::GetParametersAttributes(node, name, context);
-        return new TextBoxControlled(name, attributes, params.mId,
-                                     context.mParamControllerGenerator);
+        auto box = std::make_unique<TextBoxControlled>(name, attributes, params.mId,
+                                                       context.mParamControllerGenerator);
+        RecordParameterTooltip(context, params, *box, *box);
+        return box.release();
     }
     return new TextBox(name, attributes);
 }

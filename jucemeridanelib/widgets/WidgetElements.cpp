@@ -10,6 +10,7 @@
 #include "jucemeridanelib/widgets/Keyboard.h"
 #include "jucemeridanelib/widgets/LayoutElements.h"
 #include "jucemeridanelib/widgets/MessageElements.h"
+#include "jucemeridanelib/widgets/MidiLearnElements.h"
 #include "jucemeridanelib/widgets/ParamTextDisplay.h"
 #include "jucemeridanelib/widgets/Ribbon.h"
 #include "jucemeridanelib/widgets/SCList.h"
@@ -67,6 +68,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("double_fader", Row<DoubleSlider>(true));
     builder.AddComponentElement(VeliskWaveDrawer::kElement, Row<VeliskWaveDrawer>(false));
     AddMessageElements(builder);
+    AddMidiLearnElements(builder);
     builder.AddComponentElement("keyboard", Row<Keyboard>(false));
     builder.AddComponentElement("soft-keyboard", Row<SoftKeyboard>(false));
     builder.AddComponentElement("eight-positions-keyboard", Row<EightPositionsKeyboard>(false));

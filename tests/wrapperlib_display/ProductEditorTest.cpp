@@ -7,9 +7,11 @@
 
 #include "basictools/LogTestSupport.h"
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "jucemeridanelib/PresetBrowser/Database/Database.h"
 
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -211,6 +214,93 @@ protected:
         return ioWindow.RunTool(command.str());
     }
 
+    // Shell functions of a person's scripted clicks in pop-up menus (xdotool): `menus` lists
+    // "x y width height" of the windows shown since the script began, left to right (a
+    // sub-menu opens right of its parent); `waitmenus n` waits until n show (5 s at most), then
+    // a moment, as a menu ignores clicks in its first moments; when they do not show it clicks
+    // outside, which closes any menu, and fails.
+    static constexpr const char* kMenuTools =
+        "shown() { xdotool search --onlyvisible --name ''; }; "
+        "menus() { for id in $(shown); do case \" $seen \" in *\" $id \"*) ;; *) "
+        "eval $(xdotool getwindowgeometry --shell $id); echo $X $Y $WIDTH $HEIGHT;; "
+        "esac; done | sort -n; }; "
+        "waitmenus() { for i in $(seq 50); do test $(menus | wc -l) -ge $1 && break; "
+        "sleep 0.1; done; sleep 0.5; test $(menus | wc -l) -ge $1 || "
+        "{ xdotool mousemove 1 1 click 1 sleep 0.3 click 1; exit 1; }; }; "
+        "seen=$(shown | tr '\\n' ' '); ";
+    // Clicks the last item of the menu set as "$1 $2 $3 $4" (x y width height).
+    static constexpr const char* kClickLastItem =
+        "xdotool mousemove $(($1 + $3 / 2)) $(($2 + $4 - 10)) sleep 0.2 "
+        "mousemove $(($1 + $3 / 2 + 1)) $(($2 + $4 - 10)) click 1; ";
+
+    // The one factory preset whose values the processor holds; empty when none or several.
+    std::string FactoryPresetInProcessor()
+    {
+        const std::map<std::string, float> values = StateValues();
+        std::string found;
+        int matches = 0;
+        const std::filesystem::path factory =
+            std::filesystem::path(mData.Path()) / "Meridane/Presets/Tarnix V3/Factory";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(factory))
+        {
+            Meridane::JuceMeridaneLib::PresetData preset;
+            if (!entry.is_regular_file() ||
+                !Meridane::JuceMeridaneLib::PresetData::ReadPresetFile(entry.path().string(),
+                                                                       preset, false) ||
+                preset.values.empty())
+                continue;
+            bool same = true;
+            for (const auto& [name, value] : preset.values)
+            {
+                const auto held = values.find(name);
+                same = same && (held == values.end() || std::fabs(held->second - value) < 1e-5f);
+            }
+            if (same)
+            {
+                found = preset.id.name;
+                ++matches;
+            }
+        }
+        return matches == 1 ? found : std::string();
+    }
+
+    // True once the preset library holds `count` presets and no update runs.
+    bool LibraryIndexed(int count)
+    {
+        Meridane::JuceMeridaneLib::Database database(mData.Path() + "/Meridane/Presets/db.db3",
+                                                     1000);
+        std::string updating;
+        std::string presets;
+        database.ExecuteForValue("SELECT value FROM Status WHERE name = 'DBUpdate'", updating);
+        database.ExecuteForValue("SELECT COUNT(*) FROM Preset_Id", presets);
+        return updating == "0" && presets == std::to_string(count);
+    }
+
+    // Clicks at a point of the editor (1x skin coordinates) as a person does.
+    void Click(EditorWindow& window, int x, int y)
+    {
+        int screenX = 0;
+        int screenY = 0;
+        ASSERT_TRUE(window.WindowToScreen(x, y, screenX, screenY));
+        std::ostringstream click;
+        click << "xdotool mousemove " << screenX << ' ' << screenY << " sleep 0.1 click 1";
+        ASSERT_TRUE(window.RunTool(click.str()));
+    }
+
+    // Runs the host: forwards the controller's edits to the processor until `done`.
+    bool ServeUntil(EditorWindow& window, std::size_t editsFrom, const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            window.RunLoop().RunFor(std::chrono::milliseconds(50));
+            ForwardEdits(editsFrom);
+        }
+        return true;
+    }
+
     TempFolder mData;
     ScopedEnv mDataEnv{"TARNIX_DATA_DIR", DataFolderAtSize1x(mData)};
 };
@@ -384,6 +474,175 @@ TEST_F(ProductEditorTest, ThePitchRibbonReturnsToTheCentreWhenReleased)
     EXPECT_NEAR(0.5, mPlugin.GetController()->getParamNormalized(bend), 1e-6);
     ForwardEdits(editsBefore);
     EXPECT_NEAR(0.5, mPlugin.GetController()->getParamNormalized(bend), 1e-6);
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// The top bar's preset loader: its next and previous buttons, and a pick in its menu, load the
+// preset into the processor.
+TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    // The factory pack's 57 presets are in the library.
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    ASSERT_EQ("Init", FactoryPresetInProcessor());
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-loader.png")));
+
+    // "PresetNext" (95, 1.5 grid units of 8 pixels, 3 wide) loads the next preset.
+    std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, 95 * 8 + 12, 12 + 12);
+    std::string next;
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        next = FactoryPresetInProcessor();
+        return !next.empty() && next != "Init";
+    })) << "the next preset did not reach the processor";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-next.png")));
+
+    // "PresetPrevious" (50 grid units) steps back to Init.
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, 50 * 8 + 12, 12 + 12);
+    EXPECT_TRUE(ServeUntil(window, edits, [&] { return FactoryPresetInProcessor() == "Init"; }));
+
+    // A pick in the loader's menu: "ALL PACKS", its last type, that type's last preset. The
+    // menus are the windows that show after the click, each sub-menu right of its parent.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(74 * 8, 12 + 12, x, y));
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "set -- $(menus | head -1); xdotool mousemove $(($1 + $3 / 2)) $(($2 + 14)); "
+            "waitmenus 2; set -- $(menus | tail -1); "
+         << kClickLastItem << "waitmenus 3; set -- $(menus | tail -1); " << kClickLastItem;
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)));
+    std::string picked;
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        picked = FactoryPresetInProcessor();
+        return !picked.empty() && picked != "Init";
+    })) << "the picked preset did not reach the processor";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-picked.png")));
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// The Osc 1 wave is a combo box: a person opens its menu and picks the last wave, and the
+// processor plays it.
+TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
+{
+    ParamID wave = 0;
+    ASSERT_TRUE(FindParameter("Wave Osc1", wave));
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    ASSERT_LT(StateValues().at("WAVE_OSC1"), 1.0f);
+
+    // The combo: 19 grid units into the oscillators section (at 8, 56), 9 down, 72 x 18.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(8 + 19 * 8 + 36, 56 + 9 * 8 + 9, x, y));
+    const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    // The menu is the window that shows after the click; the last wave lies along its bottom.
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "set -- $(menus | tail -1); " << kClickLastItem;
+    ASSERT_TRUE(window.RunTool(pick.str()));
+    EXPECT_TRUE(ServeUntil(window, edits, [&] { return StateValues().at("WAVE_OSC1") == 1.0f; }))
+        << StateValues().at("WAVE_OSC1");
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-osc1-wave-picked.png")));
+    EXPECT_NEAR(1.0, mPlugin.GetController()->getParamNormalized(wave), 1e-6);
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupDialogReleasesIt)
+{
+    ParamID cutoff = 0;
+    ASSERT_TRUE(FindParameter("CutOff", cutoff));
+    ParamID cc74 = 0;
+    FUnknownPtr<IMidiMapping> mapping(mPlugin.GetController());
+    ASSERT_TRUE(mapping);
+    ASSERT_EQ(kResultOk, mapping->getMidiControllerAssignment(0, 0, 74, cc74));
+    Start(48000.0, 256);
+    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
+    ASSERT_TRUE(view);
+    EditorWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(view, error)) << error;
+    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    // Where the cutoff knob is: what the host's automation changes.
+    Automate(cutoff, 0.5);
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    const juce::Image before = window.Capture();
+    Automate(cutoff, 0.2);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    const juce::Rectangle<int> knob = Changed(before, window.Capture());
+    ASSERT_FALSE(knob.isEmpty());
+    auto click = [&window](int inX, int inY) {
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(window.WindowToScreen(inX, inY, x, y));
+        ASSERT_TRUE(window.RunTool("xdotool mousemove " + std::to_string(x) + " " +
+                                   std::to_string(y) + " sleep 0.1 click 1"));
+        window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    };
+
+    // The top bar's MIDI learn switch, then the knob: the setup dialog opens beside it.
+    const juce::Image plain = window.Capture();
+    click(1280 - 34 * 8 + 48, 8 + 4 + 12);
+    const juce::Image learnOn = window.Capture();
+    click(knob.getCentreX(), knob.getCentreY());
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learn.png")));
+    const juce::Image learning = window.Capture();
+    EXPECT_NE(plain.getPixelAt(knob.getCentreX(), knob.getCentreY()),
+              learning.getPixelAt(knob.getCentreX(), knob.getCentreY()));
+
+    // CC 74 on MIDI channel 1 from the host: learnt by controller and processor alike.
+    Automate(cc74, 0.75);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-learnt.png")));
+    EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6);
+
+    // UNASSIGN in the dialog, which appeared beside the knob (the far corner of what the click
+    // on the knob changed): the controller no longer moves the cutoff.
+    // Under the top bar (its CPU meter moves) and above the help line, which shows the hovered
+    // knob; rows where no more than a line of pixels changed (a neighbour's edge repainted) are
+    // no part of it.
+    juce::Rectangle<int> shown;
+    for (int row = 48; row < 780; row += 8)
+    {
+        const juce::Rectangle<int> band(0, row, 1280, 8);
+        const juce::Rectangle<int> changed =
+            Changed(learnOn.getClippedImage(band), learning.getClippedImage(band));
+        if (changed.getWidth() > 4)
+            shown = shown.getUnion(changed.translated(0, row));
+    }
+    ASSERT_GE(shown.getWidth(), 310) << shown.toString();
+    // The bubble's body keeps a 10-pixel margin inside the dialog's 310 x 120.
+    const int dialogX =
+        knob.getCentreX() > shown.getCentreX() ? shown.getX() - 10 : shown.getRight() - 300;
+    const int dialogY =
+        knob.getCentreY() < shown.getCentreY() ? shown.getBottom() - 110 : shown.getY() - 10;
+    click(dialogX + 150, dialogY + 85);
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-midi-unassigned.png")));
+    // Learn off (while on, the next controller moved would be learnt again).
+    click(1280 - 34 * 8 + 48, 8 + 4 + 12);
+    Automate(cc74, 0.1);
+    EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6)
+        << "changed " << shown.toString() << ", knob " << knob.toString();
 
     EXPECT_EQ(kResultOk, window.Close());
     view = nullptr;

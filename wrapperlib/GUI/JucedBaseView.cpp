@@ -8,6 +8,8 @@
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/widgets/DebugToolbar.h"
+#include "jucemeridanelib/widgets/MidiLearnElements.h"
+#include "jucemeridanelib/widgets/ParamMidiAssignDialog.h"
 
 #include "basictools/log/CLog.h"
 
@@ -399,6 +401,38 @@ void JucedBaseView::OpenAboutBox()
 {
     if (mBuilder != nullptr)
         mBuilder->OpenAboutBox();
+}
+
+void JucedBaseView::ShowParamMidiAssignDialog(ParamID inId,
+                                              JuceMeridaneLib::SmartComponent* inComponent)
+{
+    JuceMeridaneLib::ParamMidiAssignDialog* dialog = JuceMeridaneLib::FindMidiAssignDialog(
+        mBuilder != nullptr ? mBuilder->GetRootComponent() : nullptr);
+    if (dialog == nullptr)
+        return;
+    try
+    {
+        dialog->SetParamId(static_cast<int>(inId));
+        dialog->UpdateAssignmentText();
+        if (inComponent == nullptr || !inComponent->isEnabled())
+            return;
+        dialog->PlaceNextToComponent(inComponent);
+        dialog->OpenComponent(std::string());
+        dialog->toFront(true);
+    }
+    catch (const std::exception& exception)
+    {
+        Logger().Log(kLogGui, CLog::kError,
+                     "The MIDI Control Setup did not open: ", exception.what());
+    }
+}
+
+void JucedBaseView::HideParamMidiAssignDialog()
+{
+    JuceMeridaneLib::ParamMidiAssignDialog* dialog = JuceMeridaneLib::FindMidiAssignDialog(
+        mBuilder != nullptr ? mBuilder->GetRootComponent() : nullptr);
+    if (dialog != nullptr && dialog->isVisible())
+        dialog->CloseComponent(std::string());
 }
 
 void JucedBaseView::SetResolution(const std::string& name)

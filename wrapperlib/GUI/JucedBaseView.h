@@ -108,6 +108,10 @@ public:
 
     // ---- IControllerView --------------------------------------------------------------------
     void OpenAboutBox() override;
+    // The skin's MIDI Control Setup dialog, for the parameter, beside the widget.
+    void ShowParamMidiAssignDialog(ParamID inId,
+                                   JuceMeridaneLib::SmartComponent* inComponent) override;
+    void HideParamMidiAssignDialog() override;
     void SetResolution(const std::string& name) override;
     Steinberg::uint32 ReleaseView() override { return release(); }
 

@@ -82,6 +82,9 @@ JucedViewComp::JucedViewComp(const std::string& name, BaseController* controller
       mGLCalls(std::make_unique<GLCalls>()),
       mGLWatchdog(std::make_unique<GLWatchdog>(*this))
 {
+    // The root keeps the keyboard focus a click on a control that takes none hands up to it;
+    // otherwise JUCE passes it on to the first text box of the skin, which shows its caret.
+    setWantsKeyboardFocus(true);
     RegisterSignalsAndSlots();
 }
 

@@ -12,7 +12,8 @@
 // - offers the description the signals "SlotBuildGuiFailed" (slot index - 1) and
 //   "SetAudioSettingsEnabled" (1 enables the audio settings entry), and the slots
 //   "SetOpenGLRendering" (0 renders, anything else pauses the rendering callback),
-//   "OpenAudioSettings" and "OpenAbout".
+//   "OpenAudioSettings" and "OpenAbout";
+// - loads the presets its preset loaders pick (the slot "LoadLoaderPreset", RootPresetLoading.h).
 //
 // Threads: the message thread, except the OpenGL renderer callbacks, which JUCE calls on the
 // context's rendering thread: they read the rendering switch (atomic) and the component tree
@@ -23,6 +24,7 @@
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/display/Displays.h"
+#include "wrapperlib/GUI/RootPresetLoading.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -99,6 +101,7 @@ public:
     void ReleaseOpenGLContext();
 
     const std::string& GetResolutionName() const { return mResolutionName; }
+    RootPresetLoading& GetPresetLoading() { return mPresetLoading; }
     bool HasOpenGLContext() const { return mGLContext != nullptr; }
     bool IsRenderingEnabled() const { return mRenderEnabled.load(); }
     bool HasNKSSizeTimer() const { return mNKSSizeTimer != nullptr; }
@@ -135,6 +138,7 @@ private:
     JucedBaseView* mBaseView = nullptr;
     bool mResizing = false;
     std::shared_ptr<const JuceMeridaneLib::DeclarativeUI::IDisplays> mDisplays;
+    RootPresetLoading mPresetLoading{*this};
 
     JuceMeridaneLib::DeclarativeUI::SignalVoidInt mSlotBuildGuiFailed;
     JuceMeridaneLib::DeclarativeUI::SignalVoidInt mSetAudioSettingsEnabled;

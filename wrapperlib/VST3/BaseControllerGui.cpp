@@ -256,6 +256,7 @@ bool BaseController::BuildMainGui()
         builder.reset();
     mSlotGuiNames.clear();
     mRootComponent = std::make_unique<JucedViewComp>(JucedViewComp::kName, this);
+    mRootComponent->GetPresetLoading().SetPresetManager(&GetStatePresetManager());
     mGuiBuilders[0] = MakeGuiBuilder(0, mRootComponent.get());
     UIBuilder& builder = *mGuiBuilders[0];
     if (mNKSHostNotifier != nullptr && mNKSHostNotifier->HostSupportsNKS())
@@ -275,6 +276,7 @@ bool BaseController::BuildMainGui()
     // The skin connects to the root view's slots ("OpenAbout", "OpenAudioSettings").
     builder.SetViewComponent(mRootComponent.get());
     mMainGuiBuilt = builder.BuildUI(path, "", true);
+    mRootComponent->GetPresetLoading().ShowCurrentPreset();
 
     if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
     {

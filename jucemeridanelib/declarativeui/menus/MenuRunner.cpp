@@ -34,6 +34,11 @@ void AddEntries(juce::PopupMenu& menu, const std::vector<MenuEntry>& entries)
         case MenuEntry::Kind::kHeader:
             menu.addSectionHeader(text);
             break;
+        case MenuEntry::Kind::kCustom:
+            if (entry.mComponent != nullptr)
+                menu.addCustomItem(entry.mId, *entry.mComponent, entry.mIdealWidth,
+                                   entry.mIdealHeight, true, nullptr, text);
+            break;
         }
     }
 }
@@ -67,6 +72,17 @@ MenuEntry MenuEntry::Separator()
     return entry;
 }
 
+MenuEntry MenuEntry::Custom(int id, std::string text, juce::Component* component, int idealWidth,
+                            int idealHeight, bool ticked)
+{
+    MenuEntry entry = Item(id, std::move(text), true, ticked);
+    entry.mKind = Kind::kCustom;
+    entry.mComponent = component;
+    entry.mIdealWidth = idealWidth;
+    entry.mIdealHeight = idealHeight;
+    return entry;
+}
+
 MenuEntry MenuEntry::Header(std::string text)
 {
     MenuEntry entry;
@@ -91,7 +107,23 @@ int JuceMenuRunner::Run(const MenuDescription& menu, juce::Component* target)
         popup.setLookAndFeel(&target->getLookAndFeel());
         options = options.withTargetComponent(target);
     }
+    if (menu.mStandardItemHeight > 0)
+        options = options.withStandardItemHeight(menu.mStandardItemHeight).withMaximumNumColumns(1);
     return popup.showMenu(options);
+}
+
+std::optional<std::string> IMenuRunner::ChooseFile(const FileChooserRequest& request)
+{
+    juce::FileChooser chooser(juce::String::fromUTF8(request.mTitle.c_str()),
+                              request.mInitialFolder.empty() ? juce::File()
+                                                             : juce::File(juce::String::fromUTF8(
+                                                                   request.mInitialFolder.c_str())),
+                              juce::String::fromUTF8(request.mPatterns.c_str()));
+    const bool chosen =
+        request.mForSaving ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
+    if (!chosen)
+        return std::nullopt;
+    return chooser.getResult().getFullPathName().toStdString();
 }
 
 int RunMenu(const MenuDescription& menu, juce::Component* target)
@@ -108,6 +140,14 @@ int RunDialog(IModalDialog& dialog)
         return sRunner->RunDialog(dialog);
     JuceMenuRunner runner;
     return runner.RunDialog(dialog);
+}
+
+std::optional<std::string> ChooseFile(const FileChooserRequest& request)
+{
+    if (sRunner != nullptr)
+        return sRunner->ChooseFile(request);
+    JuceMenuRunner runner;
+    return runner.ChooseFile(request);
 }
 
 ScopedMenuRunner::ScopedMenuRunner(IMenuRunner& runner) : mPrevious(sRunner)

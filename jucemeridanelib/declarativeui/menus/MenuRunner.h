@@ -15,6 +15,10 @@
 //
 // Item ids are above 0; 0 stands for "nothing chosen".
 //
+// A file chooser goes the same way: ChooseFile(request) returns the full path of the file the
+// user picked (for opening) or confirmed (for saving), or nothing when the chooser was cancelled.
+// The product's runner shows JUCE's chooser modally; a scripted runner answers a path.
+//
 // A modal dialog (MeridaneDialog) hands itself to RunDialog, which returns once it has closed,
 // with its result: the index of the button that closed it, or IModalDialog::kDismissed for a
 // window closed by its close button or Escape. The product's runner shows the dialog in a window
@@ -42,6 +46,9 @@ struct MenuEntry
         kSubMenu,
         kSeparator,
         kHeader,
+        // An item shown by a component of the caller's (not owned; it must outlive the menu),
+        // at its ideal size; a click on it chooses the item.
+        kCustom,
     };
 
     static MenuEntry Item(int id, std::string text, bool enabled = true, bool ticked = false);
@@ -49,6 +56,9 @@ struct MenuEntry
     static MenuEntry Separator();
     // A section title: not an item, never chosen.
     static MenuEntry Header(std::string text);
+    // `ticked` marks the current item (the component shows it its own way).
+    static MenuEntry Custom(int id, std::string text, juce::Component* component, int idealWidth,
+                            int idealHeight, bool ticked = false);
 
     Kind mKind = Kind::kItem;
     int mId = 0;
@@ -56,11 +66,28 @@ struct MenuEntry
     bool mEnabled = true;
     bool mTicked = false;
     std::vector<MenuEntry> mEntries;
+    juce::Component* mComponent = nullptr;
+    int mIdealWidth = 0;
+    int mIdealHeight = 0;
 };
 
 struct MenuDescription
 {
     std::vector<MenuEntry> mEntries;
+    // Above 0: the height of a standard item, in one column.
+    int mStandardItemHeight = 0;
+};
+
+// What a file chooser is asked for.
+struct FileChooserRequest
+{
+    std::string mTitle;
+    // The folder the chooser starts in; empty: the chooser's own choice.
+    std::string mInitialFolder;
+    // Wildcard patterns separated by ';' ("*.xml", "*").
+    std::string mPatterns = "*";
+    // Saving (asks before overwriting an existing file) rather than opening an existing file.
+    bool mForSaving = false;
 };
 
 // A modal dialog as a runner sees it.
@@ -88,6 +115,9 @@ public:
     virtual int Run(const MenuDescription& menu, juce::Component* target) = 0;
     // Runs the dialog until it closes; its result. The dialog's own window by default.
     virtual int RunDialog(IModalDialog& dialog) { return dialog.RunModalWindow(); }
+    // Shows a file chooser; the chosen file's full path, nothing when cancelled. JUCE's modal
+    // chooser by default.
+    virtual std::optional<std::string> ChooseFile(const FileChooserRequest& request);
 };
 
 // The product's runner: a modal juce::PopupMenu.
@@ -104,6 +134,8 @@ juce::PopupMenu BuildPopupMenu(const MenuDescription& menu);
 int RunMenu(const MenuDescription& menu, juce::Component* target);
 // Runs the dialog through the runner in place (its own window unless a test replaced it).
 int RunDialog(IModalDialog& dialog);
+// Shows a file chooser through the runner in place.
+std::optional<std::string> ChooseFile(const FileChooserRequest& request);
 
 // Puts a runner in place for its own lifetime, then restores the previous one.
 class ScopedMenuRunner

@@ -359,6 +359,24 @@ TEST(MidiConfigManager, ReloadRecordsCarrySwitchesDeletesAndEveryField)
     EXPECT_EQ(untouched.GetCurrentConfigName(), "Keep");
 }
 
+TEST(MidiConfigManager, TheReloadRecordOfAnEmptyListEmptiesTheProcessorsList)
+{
+    // The last configuration deleted: the record is as long as a change record.
+    TestMidiManager controller;
+    controller.StoreConfig("Only", *MakeConfig("Only"));
+    controller.DeleteConfig("Only");
+    const std::string record = controller.BuildReloadRecord();
+    ASSERT_EQ(record.size(), MidiAssignmentChange::kSize);
+
+    TestMidiManager processor;
+    processor.StoreConfig("Only", *MakeConfig("Only"));
+    processor.SetCurrentConfig("Only");
+    EXPECT_EQ(processor.ApplyAssignmentData(record.data(), record.size()),
+              MidiAssignmentDataResult::kApplied);
+    EXPECT_EQ(processor.GetMidiConfigNb(), 0u);
+    EXPECT_EQ(processor.GetCurrentConfigName(), "");
+}
+
 TEST(MidiConfigManager, AssignmentDataOfAnyOtherSizeIsRefusedWithALog)
 {
     TestMidiManager processor;

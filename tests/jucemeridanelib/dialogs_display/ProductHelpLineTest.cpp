@@ -77,6 +77,7 @@ protected:
 
         AddStandardWidgetElements(*mBuilder);
         AddPresetWidgetElements(*mBuilder);
+        TarnixTest::StandInForTheEditorsRoot(*mRoot);
         mModel.mParams[kHovered] = TarnixTest::FakeParameter("TOOLTIP_UPDATE", 0.0f, 0.0f);
         mModel.mParams[kHelp] = TarnixTest::FakeParameter("TOOLTIP_TEXT", 0.0f, 0.0f, {}, {}, true);
         // The interface size at 1x, one item per resolution of the skin, as the product has it.

@@ -6,6 +6,7 @@
 
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 
+#include "jucemeridanelib/widgets/Button.h"
 #include "jucemeridanelib/widgets/Combobox.h"
 
 namespace {
@@ -118,6 +119,55 @@ TEST_F(ComboboxTest, HiddenAndDisabledItemsAndTheTextRules)
     auto& fixed = BuildOne(R"(param="5" default-text="Wave")");
     mModel.SetFromHost(kWave, 0.5f);
     EXPECT_EQ(fixed.GetText(), "Wave");
+}
+
+// "uses-icon": every item is a button in the combo's font and text colour, the current one on
+// the active background, at the combo's width and its height scaled by "item-height"; the JUCE
+// menu shows the buttons as its items, and a choice among them writes the value.
+TEST_F(ComboboxTest, IconItemsAreButtonsOfTheCombosLookAndAChoiceAmongThemWrites)
+{
+    mModel.mParams[kWave].mValue = 0.5f;
+    auto& combo = BuildOne(R"(param="5" uses-icon="1" bg-active-color="FF336699" )"
+                           R"(item-height="30" text-color="FFEEDDCC" header="0")");
+    const MenuDescription menu = combo.BuildMenu();
+    EXPECT_EQ(menu.mStandardItemHeight, 30);
+    ASSERT_EQ(menu.mEntries.size(), 3u);
+    ASSERT_EQ(combo.GetItemButtons().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const MenuEntry& entry = menu.mEntries[i];
+        EXPECT_EQ(entry.mKind, MenuEntry::Kind::kCustom);
+        EXPECT_EQ(entry.mId, static_cast<int>(i) + 1);
+        EXPECT_EQ(entry.mComponent, static_cast<juce::Component*>(combo.GetItemButtons()[i].get()));
+        EXPECT_EQ(entry.mIdealWidth, 80);
+        EXPECT_EQ(entry.mIdealHeight, 30);
+        EXPECT_EQ(entry.mTicked, i == 1);
+        const auto& button = *combo.GetItemButtons()[i];
+        EXPECT_EQ(button.GetText(), entry.mText);
+        EXPECT_EQ(button.GetTextColour(), juce::Colour(0xFFEEDDCCu));
+        EXPECT_EQ(button.GetBackgroundColour(),
+                  i == 1 ? juce::Colour(0xFF336699u)
+                         : combo.GetItemButtons()[0]->GetBackgroundColour());
+        EXPECT_TRUE(button.mAlphaHitTestOff);
+    }
+    EXPECT_EQ(menu.mEntries[2].mText, "Sawtooth");
+
+    // The JUCE menu holds the buttons themselves as its items.
+    juce::PopupMenu popup = Meridane::JuceMeridaneLib::DeclarativeUI::BuildPopupMenu(menu);
+    std::vector<int> ids;
+    for (juce::PopupMenu::MenuItemIterator it(popup); it.next();)
+        if (it.getItem().customComponent != nullptr)
+            ids.push_back(it.getItem().itemID);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+
+    ScriptedMenuRunner menus;
+    menus.ChooseText("Sawtooth");
+    Click(combo, {10.0f, 10.0f});
+    EXPECT_EQ(mModel.TakeLog(),
+              (std::vector<std::string>{"learn 5 0", "begin 5", "set 5 1 notify", "end 5"}));
+    EXPECT_EQ(combo.GetText(), "Sawtooth");
+    // The buttons go once the menu has run.
+    EXPECT_TRUE(combo.GetItemButtons().empty());
 }
 
 TEST_F(ComboboxTest, AValueOutsideTheRangeIsLoggedAndClamped)

@@ -9,7 +9,9 @@
 // each test and destroyed after it.
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "wrapperlib/GUI/RootPresetLoading.h"
 #include "wrapperlib/Params/ParamMappingMgr.h"
+#include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/VST3/JucedUIBuilder.h"
 
 #include "jucemeridanelib/declarativeui/support/BoundWidget.h"
@@ -71,6 +73,8 @@ protected:
                                                root->FindChildComponent("AboutPanel", true, -1))
                                            panel->OpenComponent("");
                                    });
+        mPresetLoading = std::make_unique<Meridane::WrapperLib::RootPresetLoading>(*mRoot);
+        mPresetLoading->SetPresetManager(&mController->GetStatePresetManager());
         mBuilder = MakeBuilder(0);
         mBuilder->SetViewComponent(root);
     }
@@ -80,6 +84,7 @@ protected:
         // Actions, then the tree (the widgets' controllers leave the parameters), then the
         // controller.
         mBuilder.reset();
+        mPresetLoading.reset();
         mRoot.reset();
         Terminate(mController);
         mController = nullptr;
@@ -135,6 +140,8 @@ protected:
     Steinberg::IPtr<BaseController> mController;
     ParamMappingMgr* mMappings = nullptr;
     std::unique_ptr<SmartComponent> mRoot;
+    // The editor root's preset loading, which the skin's preset loader is connected to.
+    std::unique_ptr<Meridane::WrapperLib::RootPresetLoading> mPresetLoading;
     std::unique_ptr<JucedUIBuilder> mBuilder;
 };
 

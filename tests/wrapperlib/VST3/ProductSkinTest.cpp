@@ -6,6 +6,7 @@
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
+#include "jucemeridanelib/widgets/TextBox.h"
 #include "jucemeridanelib/widgets/support/ProductSkinPixels.h"
 #include "wrapperlib/LogCapture.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
@@ -151,6 +152,28 @@ TEST_F(ProductSkinTest, PaintsThePaletteAndTheCutoffKnobsFramesAtBothSizes)
         mController->setParamNormalized(kCutOff, 0.0);
         ExpectProductSkinPixels(PaintComponent(*mRoot), scale, false);
     }
+}
+
+// The macros' names are typed into text boxes bound to their 32-byte data parameters: a name
+// typed and committed with Return becomes the macro's name; one the host sets shows in the box.
+TEST_F(ProductSkinTest, TheMacroNamesAreTypedIntoTheirDataParameters)
+{
+    ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
+    auto* box = Find<Meridane::JuceMeridaneLib::TextBoxControlled>("Macro1Name");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetCommittedText(), "");
+    constexpr Steinberg::Vst::ParamID kMacro1 = 176;
+    constexpr Steinberg::Vst::ParamID kMacro1Name = 0x80000000u + 29u;
+    EXPECT_EQ(mController->GetVstParamById(kMacro1)->GetName(), "Brightness");
+
+    box->GetEditor().setText("Warm Pad", true);
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_EQ(box->GetCommittedText(), "Warm Pad");
+    EXPECT_EQ(mController->GetVstParamById(kMacro1)->GetName(), "Warm Pad");
+
+    ASSERT_TRUE(mController->SetParamFromX(2, kMacro1Name, Data({'A', 'i', 'r', 0})));
+    EXPECT_EQ(box->GetCommittedText(), "Air");
+    EXPECT_EQ(mController->GetVstParamById(kMacro1)->GetName(), "Air");
 }
 
 }  // namespace

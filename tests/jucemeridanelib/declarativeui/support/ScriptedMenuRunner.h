@@ -62,7 +62,9 @@ public:
     {
         for (const MenuEntry& entry : entries)
         {
-            if (entry.mKind == MenuEntry::Kind::kItem && entry.mEnabled && entry.mText == text)
+            const bool item =
+                entry.mKind == MenuEntry::Kind::kItem || entry.mKind == MenuEntry::Kind::kCustom;
+            if (item && entry.mEnabled && entry.mText == text)
                 return entry.mId;
             if (entry.mKind == MenuEntry::Kind::kSubMenu)
                 if (const int id = FindId(entry.mEntries, text))

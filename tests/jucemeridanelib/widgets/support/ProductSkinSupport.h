@@ -118,6 +118,23 @@ inline std::map<std::string, ParamId> LoadProductParameters(FakeParameterModel& 
     return names;
 }
 
+// The slots of the editor's root that the skin connects to: the preset loader's, which loads
+// nothing here, and the product name's, which opens the about panel.
+inline void StandInForTheEditorsRoot(Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent& root)
+{
+    using Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
+    root.RegisterSlot<void(const std::string&)>(
+        "LoadLoaderPreset", Meridane::JuceMeridaneLib::DeclarativeUI::e_void_string,
+        [](const std::string&) {});
+    SmartComponent* self = &root;
+    root.RegisterSlot<void()>("OpenAbout", Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void,
+                              [self] {
+                                  if (SmartComponent* panel =
+                                          self->FindChildComponent("AboutPanel", true, -1))
+                                      panel->OpenComponent("");
+                              });
+}
+
 // A builder of the product skin over the fake model: strict names, the standard widgets, and a
 // plain stand-in for the controller's own "param-selector" element.
 class ProductSkinBuilder : public Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder
@@ -130,6 +147,7 @@ public:
         : UIBuilder(nullptr, nullptr, root, 0), mModel(model), mNames(std::move(names))
     {
         SetOptions(kOptionStrictParamNames);
+        StandInForTheEditorsRoot(*root);
         Meridane::JuceMeridaneLib::AddStandardWidgetElements(*this);
         Meridane::JuceMeridaneLib::AddPresetWidgetElements(*this);
         AddComponentElement("param-selector",
@@ -140,14 +158,8 @@ public:
                                  return selector;
                              },
                              false});
-        // The editor's root view: the product's name opens the about panel through its slot.
+        // The root stands for the editor's root view.
         SetViewComponent(root);
-        root->RegisterSlot<void()>("OpenAbout",
-                                   Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void, [root] {
-                                       if (SmartComponent* panel =
-                                               root->FindChildComponent("AboutPanel", true, -1))
-                                           panel->OpenComponent("");
-                                   });
     }
 
     Meridane::JuceMeridaneLib::IParameterController* CreateParameterController(
