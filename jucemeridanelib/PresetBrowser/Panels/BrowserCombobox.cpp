@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserCombobox.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -31,9 +33,7 @@ BrowserCombobox::~BrowserCombobox()
 BrowserCombobox* BrowserCombobox::Create(XmlNode* node, const std::string& name,
                                          DeclarativeUI::UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
-    if (manager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    IPresetManager* manager = &RequirePresetManager(builder);
     const XmlAttribute* type = node->first_attribute("item-type");
     if (type == nullptr)
         throw std::runtime_error("Attribute (item-type) required not defined");

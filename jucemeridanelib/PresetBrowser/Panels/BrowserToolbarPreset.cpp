@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/Preset/PresetLibraryFiles.h"
@@ -7,7 +9,6 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
-#include "jucemeridanelib/dialogs/MeridaneDialog.h"
 #include "jucemeridanelib/widgets/Button.h"
 
 #include "basictools/log/LogCategories.h"
@@ -107,9 +108,7 @@ BrowserToolbarPreset::~BrowserToolbarPreset()
 BrowserToolbarPreset* BrowserToolbarPreset::Create(XmlNode* node, const std::string& name,
                                                    DeclarativeUI::UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
-    if (manager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    IPresetManager* manager = &RequirePresetManager(builder);
     std::string extension;
     if (const XmlAttribute* attribute = node->first_attribute("extension"))
         extension = AttributeValue(*attribute);
@@ -601,10 +600,7 @@ void BrowserToolbarPreset::ShowError(const std::string& title, const std::string
         mShowError(title, text);
         return;
     }
-    MeridaneDialog dialog(title, 400, 130, getTopLevelComponent());
-    dialog.SetDescription(text, 50);
-    dialog.AddButton("OK", [](MeridaneDialog&) { return true; });
-    dialog.ShowModal();
+    ShowMessageDialog(title, text);
 }
 
 }  // namespace JuceMeridaneLib

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/DropPresetComponent.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/PresetBrowserResultList.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
@@ -40,9 +42,7 @@ DropPresetComponent::~DropPresetComponent()
 DropPresetComponent* DropPresetComponent::Create(XmlNode* node, const std::string& name,
                                                  DeclarativeUI::UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
-    if (manager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    IPresetManager* manager = &RequirePresetManager(builder);
     int slot = 0;
     if (const XmlAttribute* attribute = node->first_attribute("slot"))
         slot = DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*attribute),

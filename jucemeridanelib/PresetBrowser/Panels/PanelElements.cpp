@@ -13,57 +13,30 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-void AddPresetBrowserPanelElements(DeclarativeUI::UIBuilder& builder)
+namespace {
+
+template <typename Panel>
+void AddElement(DeclarativeUI::UIBuilder& builder)
 {
     builder.AddComponentElement(
-        PresetBrowser::kElement,
-        {[](XmlNode* node, const std::string& title,
-            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
-             return PresetBrowser::Create(node, title, owner);
-         },
-         false});
-    builder.AddComponentElement(
-        PlaylistComponent::kElement,
-        {[](XmlNode* node, const std::string& title,
-            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
-             return PlaylistComponent::Create(node, title, owner);
-         },
-         false});
-    builder.AddComponentElement(
-        BrowserToolbarPreset::kElement,
-        {[](XmlNode* node, const std::string& title,
-            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
-             return BrowserToolbarPreset::Create(node, title, owner);
-         },
-         false});
-    builder.AddComponentElement(
-        PresetSavePopup::kElement,
-        {[](XmlNode* node, const std::string& title,
-            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
-             return PresetSavePopup::Create(node, title, owner);
-         },
-         false});
-    builder.AddComponentElement(
-        BrowserCombobox::kElement,
-        {[](XmlNode* node, const std::string& title,
-            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
-             return BrowserCombobox::Create(node, title, owner);
-         },
-         false});
-    builder.AddComponentElement(
-        DropPresetComponent::kElement,
-        {[](XmlNode* node, const std::string& title,
-            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
-             return DropPresetComponent::Create(node, title, owner);
-         },
-         false});
-    builder.AddComponentElement(
-        PresetInfoViewer::kElement,
-        {[](XmlNode* node, const std::string& title,
-            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
-             return PresetInfoViewer::Create(node, title, owner);
-         },
-         false});
+        Panel::kElement, {[](XmlNode* node, const std::string& title,
+                             DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::SmartComponent* {
+                              return Panel::Create(node, title, owner);
+                          },
+                          false});
+}
+
+}  // namespace
+
+void AddPresetBrowserPanelElements(DeclarativeUI::UIBuilder& builder)
+{
+    AddElement<PresetBrowser>(builder);
+    AddElement<PlaylistComponent>(builder);
+    AddElement<BrowserToolbarPreset>(builder);
+    AddElement<PresetSavePopup>(builder);
+    AddElement<BrowserCombobox>(builder);
+    AddElement<DropPresetComponent>(builder);
+    AddElement<PresetInfoViewer>(builder);
 }
 
 }  // namespace JuceMeridaneLib

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/PresetBrowserResultList.h"
@@ -46,9 +48,7 @@ PlaylistComponent::~PlaylistComponent()
 PlaylistComponent* PlaylistComponent::Create(XmlNode* node, const std::string& name,
                                              DeclarativeUI::UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
-    if (manager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    IPresetManager* manager = &RequirePresetManager(builder);
     int editWidth = kDefaultPlaylistEditWidth;
     if (const XmlAttribute* width = node->first_attribute("edit-width"))
         editWidth = DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*width),

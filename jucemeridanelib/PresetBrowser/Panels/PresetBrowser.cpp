@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
@@ -104,9 +106,7 @@ PresetBrowser::~PresetBrowser()
 PresetBrowser* PresetBrowser::Create(XmlNode* /*node*/, const std::string& name,
                                      DeclarativeUI::UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
-    if (manager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    IPresetManager* manager = &RequirePresetManager(builder);
     return new PresetBrowser(name, manager, manager->GetPresetBrowserController());
 }
 

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PresetInfoViewer.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserCombobox.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
@@ -76,9 +78,7 @@ PresetInfoViewer::~PresetInfoViewer()
 PresetInfoViewer* PresetInfoViewer::Create(XmlNode*, const std::string& name,
                                            DeclarativeUI::UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
-    if (manager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    IPresetManager* manager = &RequirePresetManager(builder);
     return new PresetInfoViewer(name, manager, manager->GetPresetBrowserController());
 }
 
@@ -337,10 +337,7 @@ void PresetInfoViewer::SetEditButtonsEnabled(bool enabled)
 void PresetInfoViewer::ShowMessage(const std::string& title, const std::string& text)
 {
     CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kWarning, title, ": ", text);
-    MeridaneDialog dialog(title, 360, 150, nullptr);
-    dialog.SetDescription(text, 100);
-    dialog.AddButton("Ok", [](MeridaneDialog&) { return true; });
-    dialog.ShowModal();
+    ShowMessageDialog(title, text);
 }
 
 }  // namespace JuceMeridaneLib

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PresetSavePopup.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserCombobox.h"
@@ -81,9 +83,7 @@ PresetSavePopup::~PresetSavePopup()
 PresetSavePopup* PresetSavePopup::Create(XmlNode* node, const std::string& name,
                                          DeclarativeUI::UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
-    if (manager == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    IPresetManager* manager = &RequirePresetManager(builder);
     auto* popup = new PresetSavePopup(name, *manager);
     const XmlAttribute* darkening = node->first_attribute("darkening-parent");
     popup->SetDarkening(darkening == nullptr || AttributeValue(*darkening) != "0");
