@@ -150,6 +150,7 @@ public:
     void NotifySelectionColour();
 
     // ---- SmartComponent and listener operations ----------------------------------------------
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void InitAfterAllGUILoaded(SmartComponent* root) override;
     void ResizeChildren() override;
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;

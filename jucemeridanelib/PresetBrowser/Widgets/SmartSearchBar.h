@@ -35,6 +35,7 @@ public:
     bool IsWaiting() const { return isTimerRunning(); }
 
     void OnTextChanged() override;
+    using TextBox::keyPressed;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
 
 private:
