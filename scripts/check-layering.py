@@ -76,6 +76,13 @@ RULES = {
                                               "jucemeridanelib/PresetManager",
                                               "jucemeridanelib/declarativeui",
                                               "jucemeridanelib/widgets"],
+    # The preset browser's panels: its widgets, the dialogs and the preset manager.
+    "jucemeridanelib/PresetBrowser/Panels": ["basictools", "jucemeridanelib/Midi",
+                                             "jucemeridanelib/Preset",
+                                             "jucemeridanelib/PresetBrowser",
+                                             "jucemeridanelib/PresetManager",
+                                             "jucemeridanelib/declarativeui",
+                                             "jucemeridanelib/widgets", "jucemeridanelib/dialogs"],
     "standalonevst3": _TOP,
     # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
     # only the foundation and the SDK helpers.

@@ -9,6 +9,7 @@
 #include "wrapperlib/VST3/JucedGuiParamController.h"
 #include "wrapperlib/VST3/ParamSelector.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/PanelElements.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/BrowserWidgetElements.h"
 #include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
 #include "jucemeridanelib/actions/ActionElements.h"
@@ -47,6 +48,7 @@ JucedUIBuilder::JucedUIBuilder(IParamManager* inParamManager,
     JuceMeridaneLib::AddStandardWidgetElements(*this);
     JuceMeridaneLib::AddPresetWidgetElements(*this);
     JuceMeridaneLib::AddPresetBrowserWidgetElements(*this);
+    JuceMeridaneLib::AddPresetBrowserPanelElements(*this);
     JuceMeridaneLib::AddActionNodeElements(*this);
     JuceMeridaneLib::AddModulationElements(*this);
 }

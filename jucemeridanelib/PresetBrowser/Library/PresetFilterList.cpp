@@ -44,7 +44,8 @@ PresetFilterListModel::PresetFilterListModel(PresetFilterListDefinition definiti
              IsLibraryColumn("Preset_Id", mColumnName) &&
              (mDefinition.filterColumn.empty() ||
               IsLibraryColumn(mDefinition.table, mDefinition.filterColumn));
-    if (!mValid)
+    // A list without a table (the playlists panel) takes its items from elsewhere.
+    if (!mValid && !mDefinition.table.empty())
         CSingleton<CLog>::GetInstance()->Log(kLogDatabase, CLog::kError, "Filter list ",
                                              mDefinition.displayName, " refused: table '",
                                              mDefinition.table, "', column '", mDefinition.column,

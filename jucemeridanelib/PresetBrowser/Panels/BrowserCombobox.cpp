@@ -1,0 +1,148 @@
+#include "jucemeridanelib/PresetBrowser/Panels/BrowserCombobox.h"
+
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetManager/IPresetManager.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
+#include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/TextBox.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+BrowserCombobox::BrowserCombobox(const std::string& name, PresetBrowserController& controller,
+                                 int source)
+    : SmartComponent(name),
+      ISmartComponentListener(name + "_Listener"),
+      mController(controller),
+      mSource(source)
+{
+}
+
+BrowserCombobox::~BrowserCombobox()
+{
+    if (mDropButton != nullptr)
+        mDropButton->RemoveListener(this);
+}
+
+BrowserCombobox* BrowserCombobox::Create(XmlNode* node, const std::string& name,
+                                         DeclarativeUI::UIBuilder& builder)
+{
+    IPresetManager* manager = &RequirePresetManager(builder);
+    const XmlAttribute* type = node->first_attribute("item-type");
+    if (type == nullptr)
+        throw std::runtime_error("Attribute (item-type) required not defined");
+    const std::string value = AttributeValue(*type);
+    const int source = value == "Types" ? kTypes : value == "Packs" ? kPacks : kNone;
+    return new BrowserCombobox(name, manager->GetPresetBrowserController(), source);
+}
+
+void BrowserCombobox::UpdateAfterChildrenLoading()
+{
+    for (int i = 0; i < GetNbChildren(); ++i)
+    {
+        SmartComponent* child = GetChild(i);
+        if (child == nullptr)
+            continue;
+        const std::string childName = child->GetName();
+        if (childName.find("text") != std::string::npos)
+        {
+            mTextBox = dynamic_cast<TextBox*>(child);
+            if (mTextBox == nullptr)
+                throw std::runtime_error("TextBox is nullptr");
+            mTextBox->SetEditable(true);
+        }
+        else if (childName.find("button") != std::string::npos)
+        {
+            mDropButton = dynamic_cast<Button*>(child);
+            if (mDropButton == nullptr)
+                throw std::runtime_error("button is nullptr");
+            mDropButton->AddListener(this);
+        }
+    }
+}
+
+void BrowserCombobox::enablementChanged()
+{
+    for (juce::Component* part :
+         {static_cast<juce::Component*>(mTextBox), static_cast<juce::Component*>(mDropButton)})
+        if (part != nullptr)
+            part->setEnabled(isEnabled());
+    repaint();
+}
+
+void BrowserCombobox::RefreshItems()
+{
+    if (mSource == kTypes)
+        mItems = mController.GetTypes(kAnyMode, kAllInstruments);
+    else if (mSource == kPacks)
+        mItems = mController.GetQueries().GetPackNames(
+            mController.IsSoundDesignMode() ? kOriginAll : kOriginUser);
+}
+
+void BrowserCombobox::SetText(const std::string& text)
+{
+    RefreshItems();
+    const auto found = std::find(mItems.begin(), mItems.end(), text);
+    if (found != mItems.end())
+        mSelectedIndex = static_cast<int>(found - mItems.begin());
+    if (mTextBox != nullptr)
+        mTextBox->ApplyText(text);
+    repaint();
+}
+
+std::string BrowserCombobox::GetText() const
+{
+    return mTextBox != nullptr ? mTextBox->GetText() : std::string();
+}
+
+bool BrowserCombobox::IsTextTheChosenItem() const
+{
+    return mSelectedIndex >= 0 && mSelectedIndex < static_cast<int>(mItems.size()) &&
+           mItems[static_cast<size_t>(mSelectedIndex)] == GetText();
+}
+
+int BrowserCombobox::GetSelectedIndex() const
+{
+    if (mSelectedIndex >= 0 && mSelectedIndex < static_cast<int>(mItems.size()) &&
+        mItems[static_cast<size_t>(mSelectedIndex)] == GetText())
+        return mSelectedIndex;
+    return 0;
+}
+
+void BrowserCombobox::SetInputRestrictions(int maxLength, const std::string& allowed)
+{
+    if (mTextBox != nullptr)
+        mTextBox->GetEditor().setInputRestrictions(maxLength, allowed);
+}
+
+void BrowserCombobox::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component != nullptr && component == mDropButton)
+        ShowItems();
+}
+
+void BrowserCombobox::ShowItems()
+{
+    mItems.clear();
+    RefreshItems();
+    DeclarativeUI::MenuDescription menu;
+    for (size_t i = 0; i < mItems.size(); ++i)
+        menu.mEntries.push_back(
+            DeclarativeUI::MenuEntry::Item(static_cast<int>(i) + 1, mItems[i], true,
+                                           static_cast<int>(i) == mSelectedIndex));
+    const int chosen = DeclarativeUI::RunMenu(menu, this);
+    if (chosen < 1 || chosen > static_cast<int>(mItems.size()))
+        return;
+    mSelectedIndex = chosen - 1;
+    if (mTextBox != nullptr)
+        mTextBox->ApplyText(mItems[static_cast<size_t>(mSelectedIndex)]);
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,607 @@
+#include "jucemeridanelib/PresetBrowser/Panels/BrowserToolbarPreset.h"
+
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
+#include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/Preset/PresetFolders.h"
+#include "jucemeridanelib/Preset/PresetLibraryFiles.h"
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/widgets/Button.h"
+
+#include "basictools/log/LogCategories.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace {
+
+CLog& Logger()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+}  // namespace
+
+std::optional<std::string> ResolvePresetPath(const std::string& path, const std::string& root)
+{
+    namespace fs = std::filesystem;
+    if (path.empty())
+        return std::nullopt;
+    std::error_code error;
+    if (fs::is_regular_file(path, error))
+        return path;
+    const fs::path relative(path);
+    const fs::path base = fs::path(root).lexically_normal();
+    const fs::path joined = (base / relative).lexically_normal();
+    const fs::path inside = joined.lexically_relative(base);
+    if (relative.is_absolute() || inside.empty() || *inside.begin() == "..")
+    {
+        Logger().Log(kLogPreset, CLog::kError,
+                     "Refused preset path outside the presets folder: ", path);
+        return std::nullopt;
+    }
+    return joined.string();
+}
+
+BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager& manager,
+                                           std::string extension, int toolbarSlot)
+    : SmartComponent(name),
+      ISmartComponentListener(name + "_Listener"),
+      mManager(manager),
+      mExtension(std::move(extension)),
+      mToolbarSlot(toolbarSlot)
+{
+    RegisterSignal("LoadPreset", DeclarativeUI::e_void_void, &mLoadPreset);
+    RegisterSignal("LoadPresetMulti", DeclarativeUI::e_void_void, &mLoadPresetMulti);
+    RegisterSignal("ChangeCurrentPresetName", DeclarativeUI::e_void_string, &mPresetName);
+    RegisterSignal("ChangeCurrentPresetMultiName", DeclarativeUI::e_void_string, &mPresetMultiName);
+    RegisterSignal("StartLoadPreset", DeclarativeUI::e_void_void, &mStartLoad);
+    RegisterSignal("StartLoadPresetMulti", DeclarativeUI::e_void_void, &mStartLoadMulti);
+    RegisterSignal("StopLoadPreset", DeclarativeUI::e_void_void, &mStopLoad);
+    RegisterSignal("StopLoadPresetMulti", DeclarativeUI::e_void_void, &mStopLoadMulti);
+    RegisterSignal("OpenAudioSettings", DeclarativeUI::e_void_void, &mOpenAudioSettings);
+    RegisterSignal("OpenAbout", DeclarativeUI::e_void_void, &mOpenAbout);
+    RegisterSlot<void(double)>("GetNext", DeclarativeUI::e_void_double, [this](double value) {
+        if (value > 0.0)
+        {
+            Logger().Log(kLogPreset, CLog::kInfo, "Load Next Preset - val:", value);
+            LoadNext();
+        }
+    });
+    RegisterSlot<void(double)>("GetPrevious", DeclarativeUI::e_void_double, [this](double value) {
+        if (value > 0.0)
+        {
+            Logger().Log(kLogPreset, CLog::kInfo, "Load Previous Preset - val:", value);
+            LoadPrevious();
+        }
+    });
+    RegisterSlot<void(const std::string&, int)>("NewPresetToLoad", DeclarativeUI::e_void_string_int,
+                                                [this](const std::string& path, int slot) {
+                                                    RequestLoad(path, slot);
+                                                });
+    RegisterSlot<void(int)>("SetAudioSettingsEnabled", DeclarativeUI::e_void_int,
+                            [this](int value) { mAudioSettingsEnabled = value > 0; });
+    RegisterSlot<void()>("SaveAs", DeclarativeUI::e_void_void, [this] { Save(true, 0); });
+    RegisterSlot<void(int)>("SaveSlot", DeclarativeUI::e_void_int,
+                            [this](int slot) { Save(true, slot); });
+    mManager.AddListener(this);
+}
+
+BrowserToolbarPreset::~BrowserToolbarPreset()
+{
+    stopTimer();
+    for (SmartComponent* button : {mTypeButton, static_cast<SmartComponent*>(mPresetButton),
+                                   mSettingsButton, mNextButton, mPreviousButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+    mManager.RemoveListener(this);
+}
+
+BrowserToolbarPreset* BrowserToolbarPreset::Create(XmlNode* node, const std::string& name,
+                                                   DeclarativeUI::UIBuilder& builder)
+{
+    IPresetManager* manager = &RequirePresetManager(builder);
+    std::string extension;
+    if (const XmlAttribute* attribute = node->first_attribute("extension"))
+        extension = AttributeValue(*attribute);
+    return new BrowserToolbarPreset(name, *manager, extension, builder.GetContext().mSlotIndex);
+}
+
+bool BrowserToolbarPreset::IsMandatoryButtonsDefined() const
+{
+    if (mTypeButton != nullptr && mPresetButton != nullptr && mSettingsButton != nullptr &&
+        mNextButton != nullptr && mPreviousButton != nullptr)
+        return true;
+    Logger().Log(kLogInternal, CLog::kError, "Missing mandatory button in toolbar. ", GetName());
+    return false;
+}
+
+void BrowserToolbarPreset::UpdateAfterChildrenLoading()
+{
+    mTypeButton = FindChildComponent("Toolbar_Preset_Type", true, 0);
+    mPresetButton = dynamic_cast<Button*>(FindChildComponent("Toolbar_Preset_Preset", true, 0));
+    mSettingsButton = FindChildComponent("Toolbar_Settings_Button", true, 0);
+    mNextButton = FindChildComponent("Toolbar_Preset_Next", true, 0);
+    mPreviousButton = FindChildComponent("Toolbar_Preset_Previous", true, 0);
+    if (!IsMandatoryButtonsDefined())
+        return;
+    for (SmartComponent* button : {mTypeButton, static_cast<SmartComponent*>(mPresetButton),
+                                   mSettingsButton, mNextButton, mPreviousButton})
+        button->AddListener(this);
+    SetCaption(nullptr, mTypeCaption, "ALL TYPES");
+    if (mTypeButton != nullptr)
+        mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
+}
+
+void BrowserToolbarPreset::InitAfterAllGUILoaded(SmartComponent* root)
+{
+    SmartComponent* found =
+        root != nullptr ? root->FindChildComponent(PresetBrowser::kPanelName, true, 0) : nullptr;
+    mBrowser = dynamic_cast<PresetBrowser*>(found);
+    if (mBrowser == nullptr)
+        throw std::runtime_error(
+            "Mandatory component preset browser not found in BrowserToolbarPreset");
+    mBrowser->GetController().SetSoundDesignMode(mManager.IsSoundDesignMode());
+    mSavePopup =
+        dynamic_cast<PresetSavePopup*>(root->FindChildComponent("PresetSavePopup", true, 0));
+    if (mSavePopup == nullptr)
+        throw std::runtime_error(
+            "Mandatory component preset save popup not found in BrowserToolbarPreset");
+    OnPresetListChanged();
+}
+
+void BrowserToolbarPreset::visibilityChanged()
+{
+    if (isVisible() && !isTimerRunning())
+        startTimer(kVisibleCheckMs);
+}
+
+// --- Loading ---------------------------------------------------------------------------------
+
+bool BrowserToolbarPreset::LoadNext()
+{
+    if (mBrowser == nullptr || !mBrowser->SelectNextPreset())
+        return false;
+    ScheduleSelectedPresetLoad();
+    return true;
+}
+
+bool BrowserToolbarPreset::LoadPrevious()
+{
+    if (mBrowser == nullptr || !mBrowser->SelectPreviousPreset())
+        return false;
+    ScheduleSelectedPresetLoad();
+    return true;
+}
+
+void BrowserToolbarPreset::ScheduleSelectedPresetLoad()
+{
+    if (mBrowser == nullptr)
+        return;
+    const PresetBrowserModel& model = mBrowser->GetController().GetModel();
+    ResetPending();
+    mPendingPath = model.GetCurrentPresetPath();
+    Logger().Log(kLogPreset, CLog::kInfo,
+                 "PreviousNextReloadTimer Selected : ", model.GetCurrentPreset().ToString());
+    SetCaption(mPresetButton, mPresetCaption, model.GetCurrentPreset().name);
+    stopTimer();
+    startTimer(kScheduleDelayMs);
+}
+
+void BrowserToolbarPreset::RequestLoad(const std::string& path, int slot)
+{
+    if (slot == 0 && mToolbarSlot != 0)
+    {
+        Logger().Log(kLogPreset, CLog::kWarning,
+                     "Cannot load a preset on slot 0 in other toolbar than the main ones");
+        return;
+    }
+    ResetPending();
+    mPendingPath = path;
+    mPendingSlot = slot;
+    timerCallback();
+}
+
+void BrowserToolbarPreset::ResetPending()
+{
+    mPendingPreset = PresetData();
+    mPendingPath.clear();
+    mPendingSlot = 0;
+    mPreloadPolls = 0;
+}
+
+void BrowserToolbarPreset::timerCallback()
+{
+    stopTimer();
+    for (SmartComponent* button : {mNextButton, mPreviousButton})
+        if (auto* toggle = dynamic_cast<Button*>(button))
+            if (toggle->GetToggleState())
+                toggle->SetToggleState(false);
+    if (isVisible() && !mManager.HasPresetBrowserController() && !mDatabaseErrorShown)
+    {
+        mDatabaseErrorShown = true;
+        ShowError("Error", kDatabaseError);
+    }
+    if (mPendingSlot == 0 && mPendingPath.empty())
+        return;
+    if (mPendingPreset.id.name.empty() || mPendingPreset.id.pack.empty())
+    {
+        mManager.SetCurrentSlot(0);
+        const std::optional<std::string> file =
+            ResolvePresetPath(mPendingPath, mManager.GetPresetFolder());
+        if (!file || !ReadPresetForLoading(mPendingSlot, *file))
+        {
+            ResetPending();
+            return;
+        }
+    }
+    if (mLoadStarted)
+        return;
+    ++mPreloadPolls;
+    if (mPreloadPolls < kMaxPreloadPolls &&
+        !mManager.CheckPreloadDone(mPendingPreset, mPendingSlot))
+    {
+        Logger().Log(kLogPreset, CLog::kInfo, "Waiting for preload to succeed");
+        startTimer(kPreloadPollMs);
+        return;
+    }
+    if (mPreloadPolls >= kMaxPreloadPolls)
+        Logger().Log(kLogPreset, CLog::kError, "Preload takes too much time to succeed");
+    FinishLoad();
+}
+
+bool BrowserToolbarPreset::ReadPresetForLoading(int slot, const std::string& path)
+{
+    mPendingPreset = PresetData();
+    PresetData read;
+    if (!path.empty() && PresetData::ReadPresetFile(path, read, true))
+    {
+        mPendingPreset = std::move(read);
+        mPendingSlot = slot;
+        if (slot > 0)
+            mPendingPreset.ConvertPresetToCorvaleSlot(slot, 1);
+        if (mPendingPreset.id.mode == PresetDataId::kModeMulti)
+            mStartLoadMulti();
+        else
+            mStartLoad();
+        return true;
+    }
+    std::error_code error;
+    if (slot > 0 && !std::filesystem::is_regular_file(path, error))
+    {
+        // The slot's file is gone: the slot is emptied.
+        mPendingPreset = mManager.GetCurrentPreset();
+        const auto child = static_cast<size_t>(slot - 1);
+        if (child < mPendingPreset.slotChildren.size())
+            mPendingPreset.slotChildren[child] = PresetDataId();
+        return !mPendingPreset.id.name.empty();
+    }
+    if (isVisible())
+        ShowError("Error",
+                  "This preset can't be opened in this version of Tarnix3.\nPlease "
+                  "update to the latest version.");
+    return false;
+}
+
+void BrowserToolbarPreset::FinishLoad()
+{
+    mPreloadPolls = 0;
+    mLoadStarted = true;
+    const bool multi = mPendingPreset.id.mode == PresetDataId::kModeMulti;
+    try
+    {
+        if (!mManager.Load(mPendingPreset, mPendingSlot))
+            Logger().Log(kLogPreset, CLog::kError,
+                         "Preset not loaded: ", mPendingPreset.id.ToString());
+    }
+    catch (const std::exception& error)
+    {
+        Logger().Log(kLogPreset, CLog::kError, "Preset not loaded: ", mPendingPreset.id.ToString(),
+                     " : ", error.what());
+    }
+    if (multi)
+        mStopLoadMulti();
+    else
+        mStopLoad();
+    EmitPresetLoadedSignals();
+    ResetPending();
+    mLoadStarted = false;
+}
+
+void BrowserToolbarPreset::EmitPresetLoadedSignals()
+{
+    const PresetDataId& id = mManager.GetCurrentPreset().id;
+    const std::string text = id.name + mManager.GetModifiedMark();
+    if (id.mode == PresetDataId::kModeMulti)
+    {
+        mLoadPresetMulti();
+        mPresetMultiName(text);
+    }
+    else
+    {
+        mLoadPreset();
+        mPresetName(text);
+    }
+}
+
+void BrowserToolbarPreset::OnPresetLoaded()
+{
+    const PresetDataId& id = mManager.GetCurrentPreset().id;
+    SetCaption(mPresetButton, mPresetCaption, id.name + mManager.GetModifiedMark());
+    if (mBrowser != nullptr && mToolbarSlot == 0)
+        mBrowser->ShowPreset(id);
+}
+
+void BrowserToolbarPreset::OnPresetListChanged()
+{
+    if (mBrowser == nullptr)
+        return;
+    repaint();
+    OnPresetLoaded();
+}
+
+// --- Saving ----------------------------------------------------------------------------------
+
+void BrowserToolbarPreset::Save(bool saveAs, int slot)
+{
+    const PresetData& current = mManager.GetCurrentPreset();
+    // Only the preset player saves one slot of a multi preset on its own.
+    mSaveSlot =
+        current.id.instrument == 1 ? (current.id.mode == PresetDataId::kModeMulti ? slot : 1) : 0;
+    PresetDataId id = current.id;
+    if (mSaveSlot > 0 && static_cast<size_t>(mSaveSlot) <= current.slotChildren.size())
+        id = current.slotChildren[static_cast<size_t>(mSaveSlot - 1)];
+    auto* log = &Logger();
+    bool popup = saveAs || id.name == IPresetManager::kNewMultiName;
+    if (id.factory && !mManager.IsSoundDesignMode())
+    {
+        log->Log(kLogPreset, CLog::kInfo, "can t save factory preset, use save as instead");
+        popup = true;
+    }
+    if (id.name.empty() || id.pack.empty() || id.type.empty())
+    {
+        log->Log(kLogPreset, CLog::kInfo,
+                 "can t save preset with no name or bank or type, use save as instead p b t ",
+                 id.ToString());
+        popup = true;
+    }
+    id.instrumentVersion = mManager.GetInstrumentVersion(id.instrument);
+    if (popup)
+    {
+        if (mSavePopup == nullptr)
+            return;
+        mSavePopup->Open(id, this);
+        mSavePopup->OpenComponent("");
+        return;
+    }
+    id.saveTime = std::chrono::duration_cast<std::chrono::seconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+    PopupSaveOk(id);
+}
+
+void BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
+{
+    PresetData toSave = mManager.GetCurrentPreset();
+    if (mSaveSlot == 0)
+    {
+        toSave.id = id;
+    }
+    else
+    {
+        if (toSave.slotChildren.size() < static_cast<size_t>(mSaveSlot))
+            toSave.slotChildren.resize(static_cast<size_t>(mSaveSlot));
+        toSave.slotChildren[static_cast<size_t>(mSaveSlot - 1)] = id;
+        if (toSave.id.mode != PresetDataId::kModeMulti)
+        {
+            toSave.id = id;
+            toSave.id.instrument = 1;
+            toSave.id.mode = PresetDataId::kModeSingle;
+        }
+    }
+    for (PresetDataId& child : toSave.slotChildren)
+        child.instrumentVersion = mManager.GetInstrumentVersion(child.instrument);
+    for (auto& list : toSave.slotChildLists)
+        for (PresetDataId& child : list)
+            child.instrumentVersion = mManager.GetInstrumentVersion(child.instrument);
+    if (toSave.id.name.empty() || toSave.id.pack.empty())
+        return;
+    std::string reason;
+    if (!IsSafePresetName(toSave.id.name) || !IsSafePresetName(toSave.id.pack))
+        reason = "its name or bank cannot be used as a file name.";
+    else
+        try
+        {
+            if (!mManager.ApplyStateToSlot(toSave, mSaveSlot))
+                reason = "its file could not be written in the presets folder.";
+        }
+        catch (const std::exception& error)
+        {
+            reason = error.what();
+        }
+    if (!reason.empty())
+    {
+        Logger().Log(kLogPreset, CLog::kError, "could not save preset ... ", toSave.id.ToString());
+        ShowError("Error", "The preset \"" + toSave.id.name + "\" could not be saved: " + reason);
+        return;
+    }
+    if (mBrowser == nullptr)
+        return;
+    PresetBrowserController& controller = mBrowser->GetController();
+    controller.SetPlaylistMode(false);
+    PresetDataId saved = mManager.GetCurrentPreset().id;
+    if (mSaveSlot > 0 &&
+        static_cast<size_t>(mSaveSlot) <= mManager.GetCurrentPreset().slotChildren.size())
+        saved.instrument =
+            mManager.GetCurrentPreset().slotChildren[static_cast<size_t>(mSaveSlot - 1)].instrument;
+    const std::string path = controller.GetPresetFilePath(saved);
+    controller.ReloadFilterLists();
+    mBrowser->UpdateResultList(true);
+    mBrowser->ShowCurrentPreset(saved, path);
+}
+
+void BrowserToolbarPreset::onSmartComponentClicked(SmartComponent* component,
+                                                   const juce::MouseEvent&)
+{
+    if (component == nullptr)
+        return;
+    if (component == mSettingsButton)
+    {
+        ShowSettingsMenu();
+    }
+    else if (component == mNextButton)
+    {
+        Logger().Log(kLogPreset, CLog::kInfo, "Load Next Preset - val:", 1);
+        LoadNext();
+    }
+    else if (component == mPreviousButton)
+    {
+        Logger().Log(kLogPreset, CLog::kInfo, "Load Previous Preset - val:", 1);
+        LoadPrevious();
+    }
+}
+
+// --- Settings menu -------------------------------------------------------------------------
+
+std::string BrowserToolbarPreset::GetFilePattern() const
+{
+    return mExtension.empty() ? "*" : "*." + mExtension;
+}
+
+std::vector<std::string> BrowserToolbarPreset::GetExportPacks() const
+{
+    if (mBrowser == nullptr)
+        return {};
+    PresetBrowserController& controller = mBrowser->GetController();
+    const int instrument = mManager.GetCurrentPreset().id.instrument;
+    return controller.GetPacks(controller.IsSoundDesignMode() ? kOriginAll : kOriginUser, 2,
+                               instrument == 1 || instrument <= 0 ? 20 : instrument);
+}
+
+DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
+{
+    using DeclarativeUI::MenuEntry;
+    const std::vector<std::string> packs = GetExportPacks();
+    std::vector<MenuEntry> bank;
+    for (size_t i = 0; i < packs.size(); ++i)
+        bank.push_back(MenuEntry::Item(kMenuFirstBank + static_cast<int>(i), packs[i]));
+    DeclarativeUI::MenuDescription menu;
+    menu.mEntries.push_back(
+        MenuEntry::Item(kMenuSave, mManager.IsSoundDesignMode() ? "Save (SD)" : "Save"));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuSaveAs, "Save As..."));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuImport, "Import..."));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuExport, "Export Preset..."));
+    menu.mEntries.push_back(MenuEntry::SubMenu("Export Bank", bank));
+    if (mAudioSettingsEnabled)
+        menu.mEntries.push_back(MenuEntry::Item(kMenuAudioSettings, "Audio Settings"));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuAbout, "About"));
+    const int chosen = DeclarativeUI::RunMenu(menu, mSettingsButton);
+    const PresetData current = mManager.GetCurrentPreset();
+    const std::string origin = current.id.factory ? "Factory" : "User";
+    const std::string date = juce::Time::getCurrentTime().formatted("%Y%m%d_%Hh%M").toStdString();
+    const std::string documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+                                      .getFullPathName()
+                                      .toStdString();
+    const std::string instrument =
+        GetInstrumentName(static_cast<uint32_t>(std::max(0, current.GetSingleInstrumentId())));
+    const auto choose = [this](const std::string& title, const std::string& file, bool save) {
+        if (mChooseFile)
+            return mChooseFile(title, file, GetFilePattern(), save);
+        juce::FileChooser chooser(title, juce::File(file), GetFilePattern());
+        const bool chosenFile =
+            save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
+        return chosenFile ? chooser.getResult().getFullPathName().toStdString() : std::string();
+    };
+    if (chosen == kMenuSave || chosen == kMenuSaveAs)
+    {
+        Save(chosen == kMenuSaveAs, 0);
+    }
+    else if (chosen == kMenuImport)
+    {
+        const std::string path = choose("Import Presets", "", false);
+        if (!path.empty())
+        {
+            const PresetImportResult result = mManager.Import(path);
+            for (const std::string& problem : result.problems)
+                Logger().Log(kLogPreset, CLog::kWarning, problem);
+            if (mBrowser != nullptr)
+            {
+                mBrowser->GetController().ReloadFilterLists(false);
+                mBrowser->GetController().ReloadPlaylists();
+                mBrowser->UpdateResultList(true);
+                const PresetBrowserModel& model = mBrowser->GetController().GetModel();
+                mBrowser->ShowCurrentPreset(model.GetCurrentPreset(), model.GetCurrentPresetPath());
+            }
+        }
+    }
+    else if (chosen == kMenuExport)
+    {
+        const std::string path =
+            choose("Export Preset " + origin + "/" + current.id.pack + "/" + current.id.name,
+                   documents + "/" + instrument + "_Preset_" + current.id.name + "_" + date, true);
+        if (!path.empty() && !mManager.Export(path, {current}))
+            ShowError("Error", "The preset could not be exported to " + path + ".");
+    }
+    else if (chosen == kMenuAudioSettings)
+    {
+        mOpenAudioSettings();
+    }
+    else if (chosen == kMenuAbout)
+    {
+        mOpenAbout();
+    }
+    else if (chosen >= kMenuFirstBank && chosen < kMenuFirstBank + static_cast<int>(packs.size()))
+    {
+        const std::string& pack = packs[static_cast<size_t>(chosen - kMenuFirstBank)];
+        const std::string path =
+            choose("Export Bank " + origin + "/" + pack,
+                   documents + "/" + instrument + "_Bank_" + pack + "_" + date, true);
+        if (!path.empty() && mBrowser != nullptr)
+        {
+            PresetBrowserController& controller = mBrowser->GetController();
+            const int row = current.id.instrument == 1 || current.id.instrument <= 0
+                                ? 20
+                                : current.id.instrument;
+            std::vector<PresetData> presets;
+            for (const PresetDataId& id : controller.GetQueries().GetPresetsByType(
+                     2, pack, controller.IsSoundDesignMode() ? kOriginAll : kOriginUser, "", row))
+            {
+                PresetData preset;
+                if (mManager.ReadPresetFromDatabase(id, preset))
+                    presets.push_back(std::move(preset));
+            }
+            if (!mManager.Export(path, presets))
+                ShowError("Error", "The bank could not be exported to " + path + ".");
+        }
+    }
+    return menu;
+}
+
+void BrowserToolbarPreset::SetCaption(Button* button, std::string& caption, const std::string& text)
+{
+    caption = text;
+    if (button != nullptr)
+        button->CallSlot<void(const std::string&)>("SetText", text);
+}
+
+void BrowserToolbarPreset::ShowError(const std::string& title, const std::string& text)
+{
+    Logger().Log(kLogGui, CLog::kError, title, ": ", text);
+    if (mShowError)
+    {
+        mShowError(title, text);
+        return;
+    }
+    ShowMessageDialog(title, text);
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,186 @@
+#pragma once
+// BrowserToolbarPreset ("browser_toolbar_preset"): the preset bar of the editor. It shows the
+// loaded preset's name ("Toolbar_Preset_Preset"), steps to the next or previous result of the
+// browser panel ("Toolbar_Preset_Next", "Toolbar_Preset_Previous", or the slots "GetNext" and
+// "GetPrevious" of parameter-bound buttons), and loads presets: every request ends in its
+// timer, which reads the file, waits for the engine's preload and hands the preset to the
+// preset manager.
+//
+// The load: Next and Previous only schedule it, 150 ms after the last press, so a quick series
+// of presses loads only the last preset; "NewPresetToLoad" (path, slot) loads at once. While the
+// engine has not finished preloading the preset, the timer re-arms itself every 20 ms (never
+// blocking the message thread); after 600 polls (about 12 s) it loads anyway with an error in
+// the log. A path that names no file is taken relative to the presets root; a relative path
+// that leaves the root is refused.
+//
+// When the preset library could not be opened, the first tick after the toolbar shows says so
+// in an error dialog, once per editor opening.
+//
+// Saving: Save puts the slot's sound into its preset file in place, or opens the save popup
+// ("PresetSavePopup") whose confirmation comes back as PopupSaveOk; a save that fails shows the
+// error dialog with the reason.
+//
+// Signals: "LoadPreset", "LoadPresetMulti", "ChangeCurrentPresetName",
+// "ChangeCurrentPresetMultiName", "StartLoadPreset", "StartLoadPresetMulti", "StopLoadPreset",
+// "StopLoadPresetMulti", "OpenAudioSettings", "OpenAbout". Slots: "GetNext", "GetPrevious"
+// (double), "NewPresetToLoad" (text, int), "SetAudioSettingsEnabled" (int), "SaveAs",
+// "SaveSlot" (int).
+//
+// Message thread only (clicks, slots and the juce::Timer).
+
+#include "jucemeridanelib/Preset/PresetData.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PresetSavePopup.h"
+#include "jucemeridanelib/PresetManager/IPresetManager.h"
+
+#include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
+#include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
+#include "jucemeridanelib/declarativeui/signals/SignalType.h"
+
+#include "basictools/xml/XmlTools.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace DeclarativeUI {
+class UIBuilder;
+}
+class Button;
+class PresetBrowser;
+
+// The file a load request names: `path` itself when it is a file; else `path` under the presets
+// root, joined with a separator; nothing (logged) when that leaves the root or `path` is empty.
+std::optional<std::string> ResolvePresetPath(const std::string& path, const std::string& root);
+
+class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
+                             public DeclarativeUI::ISmartComponentListener,
+                             public IPresetManager::IListener,
+                             public SavePopupListener,
+                             private juce::Timer
+{
+public:
+    static constexpr const char* kElement = "browser_toolbar_preset";
+    static constexpr int kScheduleDelayMs = 150;
+    static constexpr int kPreloadPollMs = 20;
+    static constexpr int kMaxPreloadPolls = 600;
+    static constexpr int kVisibleCheckMs = 1000;
+    static constexpr const char* kDatabaseError =
+        "Some critical files are corrupted. Please reinstall your plugin.";
+
+    using ErrorPresenter = std::function<void(const std::string& title, const std::string& text)>;
+    // A file chosen by the user ("" when cancelled): title, default file, pattern, save.
+    using FileChooser =
+        std::function<std::string(const std::string& title, const std::string& defaultFile,
+                                  const std::string& pattern, bool save)>;
+    // Settings-menu item ids.
+    static constexpr int kMenuSave = 1;
+    static constexpr int kMenuSaveAs = 2;
+    static constexpr int kMenuImport = 3;
+    static constexpr int kMenuExport = 4;
+    static constexpr int kMenuAudioSettings = 5;
+    static constexpr int kMenuAbout = 6;
+    static constexpr int kMenuFirstBank = 101;
+
+    BrowserToolbarPreset(const std::string& name, IPresetManager& manager, std::string extension,
+                         int toolbarSlot);
+    ~BrowserToolbarPreset() override;
+    static BrowserToolbarPreset* Create(XmlNode* node, const std::string& name,
+                                        DeclarativeUI::UIBuilder& builder);
+
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(SmartComponent* root) override;
+    void visibilityChanged() override;
+
+    void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+    void OnPresetLoaded() override;
+    void OnPresetListChanged() override;
+
+    // The browser moves on (back) one result and its load is scheduled; false when there is none.
+    bool LoadNext();
+    bool LoadPrevious();
+    void ScheduleSelectedPresetLoad();
+    // Loads the file on the slot at once (the slot "NewPresetToLoad").
+    void RequestLoad(const std::string& path, int slot);
+    // Saves the slot's sound (0: the whole preset) in place, or through the save popup when
+    // asked to (save as) or when it cannot be saved in place: a factory preset outside
+    // sound-design mode, "New Multi", or no name, pack or type.
+    void Save(bool saveAs, int slot);
+    // Writes the preset; on failure the error dialog tells why and the browser is unchanged.
+    void PopupSaveOk(const PresetDataId& id) override;
+    // One tick of the load timer, as the timer delivers it.
+    void Tick() { timerCallback(); }
+
+    // The settings menu (through the UI's menu runner), then the chosen action; the menu shown.
+    DeclarativeUI::MenuDescription ShowSettingsMenu();
+    // The packs "Export Bank" offers: the user's, every pack in sound-design mode.
+    std::vector<std::string> GetExportPacks() const;
+    // The file pattern of the choosers: "*." + the extension, "*" without one.
+    std::string GetFilePattern() const;
+    void SetFileChooser(FileChooser chooser) { mChooseFile = std::move(chooser); }
+    // Error dialogs go here (tests); a modal dialog through the UI's runner by default.
+    void SetErrorPresenter(ErrorPresenter presenter) { mShowError = std::move(presenter); }
+    bool IsMandatoryButtonsDefined() const;
+    bool IsLoadScheduled() const { return isTimerRunning(); }
+    int GetTimerPeriod() const { return getTimerInterval(); }
+    std::int64_t GetPreloadPolls() const { return mPreloadPolls; }
+    const std::string& GetPendingPath() const { return mPendingPath; }
+    const std::string& GetPresetCaption() const { return mPresetCaption; }
+    const std::string& GetTypeCaption() const { return mTypeCaption; }
+    bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
+    PresetBrowser* GetBrowser() const { return mBrowser; }
+    PresetSavePopup* GetSavePopup() const { return mSavePopup; }
+
+private:
+    void timerCallback() override;
+    bool ReadPresetForLoading(int slot, const std::string& path);
+    void FinishLoad();
+    void EmitPresetLoadedSignals();
+    void SetCaption(Button* button, std::string& caption, const std::string& text);
+    void ShowError(const std::string& title, const std::string& text);
+    void ResetPending();
+
+    IPresetManager& mManager;
+    std::string mExtension;
+    int mToolbarSlot;
+    SmartComponent* mTypeButton = nullptr;
+    Button* mPresetButton = nullptr;
+    SmartComponent* mSettingsButton = nullptr;
+    SmartComponent* mNextButton = nullptr;
+    SmartComponent* mPreviousButton = nullptr;
+    PresetBrowser* mBrowser = nullptr;
+    PresetSavePopup* mSavePopup = nullptr;
+    int mSaveSlot = 0;
+    bool mAudioSettingsEnabled = false;
+    bool mLoadStarted = false;
+    bool mDatabaseErrorShown = false;
+    std::int64_t mPreloadPolls = 0;
+    PresetData mPendingPreset;
+    int mPendingSlot = 0;
+    std::string mPendingPath;
+    std::string mPresetCaption;
+    std::string mTypeCaption;
+    ErrorPresenter mShowError;
+    FileChooser mChooseFile;
+
+    DeclarativeUI::SignalVoidVoid mLoadPreset;
+    DeclarativeUI::SignalVoidVoid mLoadPresetMulti;
+    DeclarativeUI::SignalVoidString mPresetName;
+    DeclarativeUI::SignalVoidString mPresetMultiName;
+    DeclarativeUI::SignalVoidVoid mStartLoad;
+    DeclarativeUI::SignalVoidVoid mStartLoadMulti;
+    DeclarativeUI::SignalVoidVoid mStopLoad;
+    DeclarativeUI::SignalVoidVoid mStopLoadMulti;
+    DeclarativeUI::SignalVoidVoid mOpenAudioSettings;
+    DeclarativeUI::SignalVoidVoid mOpenAbout;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

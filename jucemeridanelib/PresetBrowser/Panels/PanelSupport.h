@@ -1,0 +1,25 @@
+#pragma once
+// What the browser's panels share: the preset manager their skin builder was given (the panels
+// cannot work without its browser controller), and the one-button message dialog.
+//
+// Message thread only.
+
+#include <string>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace DeclarativeUI {
+class UIBuilder;
+}
+class IPresetManager;
+
+// The builder's preset manager; std::runtime_error "The preset Browser Controller hasn't been
+// created yet" without one.
+IPresetManager& RequirePresetManager(DeclarativeUI::UIBuilder& builder);
+
+// A modal message with one "Ok" button, through the UI's dialog runner.
+void ShowMessageDialog(const std::string& title, const std::string& text);
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

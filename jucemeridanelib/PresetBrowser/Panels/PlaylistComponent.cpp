@@ -1,0 +1,326 @@
+#include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
+
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
+#include "jucemeridanelib/Preset/PresetFolders.h"
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetBrowser/Widgets/PresetBrowserResultList.h"
+#include "jucemeridanelib/PresetManager/IPresetManager.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
+
+#include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/dialogs/OkCancelDialog.h"
+
+#include "basictools/log/LogCategories.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace {
+
+constexpr int kDefaultPlaylistEditWidth = 100;
+constexpr int kStudioInstruments = 20;
+
+}  // namespace
+
+PlaylistComponent::PlaylistComponent(const std::string& name, SmartFilledAttributes attributes,
+                                     int editWidth, PresetBrowserController& controller)
+    : EditableSmartFilledComponent(name, std::move(attributes), editWidth), mController(controller)
+{
+    RegisterSignal("UpdatePresetInfo", DeclarativeUI::e_void_void, &mUpdatePresetInfo);
+    RegisterSignal("StudioViewSwitchInstrument_Id", DeclarativeUI::e_void_int,
+                   &mStudioInstrumentChanged);
+    RegisterSlot<void(int)>("StartDraggingPresetList", DeclarativeUI::e_void_int,
+                            [this](int count) { StartDraggingPresets(count); });
+    RegisterSlot<void(int)>("SetStudioView", DeclarativeUI::e_void_int,
+                            [this](int on) { mStudioView = on != 0; });
+}
+
+PlaylistComponent::~PlaylistComponent()
+{
+    stopTimer();
+}
+
+PlaylistComponent* PlaylistComponent::Create(XmlNode* node, const std::string& name,
+                                             DeclarativeUI::UIBuilder& builder)
+{
+    IPresetManager* manager = &RequirePresetManager(builder);
+    int editWidth = kDefaultPlaylistEditWidth;
+    if (const XmlAttribute* width = node->first_attribute("edit-width"))
+        editWidth = DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*width),
+                                                               builder.GetContext());
+    return new PlaylistComponent(name, GetSmartFilledAttribute(node, builder.GetContext()),
+                                 editWidth, manager->GetPresetBrowserController());
+}
+
+void PlaylistComponent::ClearSelection()
+{
+    SmartFilledComponent::ClearSelection();
+    mSelectedPlaylist = -1;
+}
+
+void PlaylistComponent::SetItems(const std::vector<std::string>& /*names*/)
+{
+    RebuildRows();
+}
+
+void PlaylistComponent::NextStudioInstrument()
+{
+    mStudioInstrument = (mStudioInstrument + 1) % kStudioInstruments;
+    mStudioInstrumentChanged(mStudioInstrument);
+}
+
+void PlaylistComponent::RebuildRows()
+{
+    std::vector<std::string> rows;
+    for (const PlaylistInfo& playlist : mController.GetPlaylists())
+        rows.push_back(GetRowText(playlist));
+    SmartFilledComponent::SetItems(rows, true, false);
+    SelectPlaylist(mSelectedPlaylist);
+    RefreshAddRow();
+}
+
+void PlaylistComponent::RefreshAddRow()
+{
+    const int next = GetNextPlaylistIdx();
+    if (EditableButton* add = GetButtonCount() > 0 ? GetItemButton(GetButtonCount() - 1) : nullptr)
+        add->setEnabled(next >= 0 && next < kPlaylistCount);
+}
+
+PlaylistInfo PlaylistComponent::GetPlaylistAtRow(int row) const
+{
+    const std::vector<PlaylistInfo> playlists = mController.GetPlaylists();
+    if (row < 0 || row >= static_cast<int>(playlists.size()))
+        return {"", -1, false};
+    return playlists[static_cast<size_t>(row)];
+}
+
+std::string PlaylistComponent::GetRowText(const PlaylistInfo& playlist)
+{
+    return std::to_string(playlist.idx + 1) + " - " + playlist.name;
+}
+
+int PlaylistComponent::GetNextPlaylistIdx() const
+{
+    int highest = -1;
+    for (const PlaylistInfo& playlist : mController.GetPlaylists())
+        highest = std::max(highest, playlist.idx);
+    return highest < kPlaylistCount - 1 ? highest + 1 : -1;
+}
+
+int PlaylistComponent::GetNextFreeSlot(int idx) const
+{
+    const std::vector<PlaylistInfo> playlists = mController.GetPlaylists();
+    if (std::none_of(playlists.begin(), playlists.end(),
+                     [idx](const PlaylistInfo& playlist) { return playlist.idx == idx; }))
+        return -1;
+    int last = -1;
+    for (const PlaylistItem& item : mController.GetPlaylistContent(idx))
+        if (!item.path.empty())
+            last = std::max(last, item.idx);
+    return last + 1 < kSlotCount ? last + 1 : -1;
+}
+
+void PlaylistComponent::AddItem(const std::string& name)
+{
+    const int idx = GetNextPlaylistIdx();
+    if (idx < 0 || name.empty())
+    {
+        CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kWarning, "No playlist added: ",
+                                             name.empty() ? "no name" : "no free index");
+        return;
+    }
+    mController.AddPlaylist(name, idx, false);
+    RebuildRows();
+}
+
+void PlaylistComponent::SelectPlaylist(int idx)
+{
+    mSelectedPlaylist = idx;
+    std::vector<std::string> names;
+    for (const PlaylistInfo& playlist : mController.GetPlaylists())
+        if (playlist.idx == idx)
+            names.push_back(GetRowText(playlist));
+    SmartFilledComponent::SetSelection(names);
+}
+
+std::string PlaylistComponent::GetSelectedPlaylistName() const
+{
+    for (const PlaylistInfo& playlist : mController.GetPlaylists())
+        if (playlist.idx == mSelectedPlaylist)
+            return playlist.name;
+    return {};
+}
+
+bool PlaylistComponent::IsSelectedPlaylistFactory() const
+{
+    for (const PlaylistInfo& playlist : mController.GetPlaylists())
+        if (playlist.idx == mSelectedPlaylist)
+            return playlist.factory;
+    return false;
+}
+
+void PlaylistComponent::onSmartComponentClicked(SmartComponent* component,
+                                                const juce::MouseEvent& event)
+{
+    const int row = IndexOfButton(component);
+    const PlaylistInfo playlist = GetPlaylistAtRow(row);
+    if (playlist.idx < 0)
+    {
+        SmartFilledComponent::onSmartComponentClicked(component, event);
+        return;
+    }
+    const int chosen = playlist.idx == mSelectedPlaylist ? -1 : playlist.idx;
+    if (chosen != mSelectedPlaylist)
+        mSelectedEntry = -1;
+    SelectPlaylist(chosen);
+    Announce();
+}
+
+void PlaylistComponent::ConfirmDeletePlaylist(int idx)
+{
+    std::string name;
+    for (const PlaylistInfo& playlist : mController.GetPlaylists())
+        if (playlist.idx == idx)
+            name = playlist.name;
+    OkCancelDialog dialog(
+        "Delete Playlist", "Are you sure you want to delete the playlist " + name + " ?",
+        [](MeridaneDialog&) { return true; }, "", "");
+    dialog.setSize(360, 130);
+    dialog.SetWindowTitle("Delete Playlist");
+    if (dialog.ShowModal() == 0)
+    {
+        CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kInfo,
+                                             "delete playlist action canceled by the user");
+        return;
+    }
+    mPendingDelete = idx;
+    stopTimer();
+    startTimer(kDeleteDelayMs);
+}
+
+void PlaylistComponent::timerCallback()
+{
+    stopTimer();
+    if (mPendingDelete < 0)
+        return;
+    const int idx = mPendingDelete;
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kInfo, "Delete Playlist ", idx);
+    mController.DeletePlaylist(idx);
+    const int selected = mSelectedPlaylist == idx ? -1 : mSelectedPlaylist;
+    mSelectedPlaylist = selected;
+    RebuildRows();
+    Announce();
+    mPendingDelete = -1;
+    mUpdatePresetInfo();
+}
+
+void PlaylistComponent::StartDraggingPresets(int count)
+{
+    mDragCount = count;
+    const std::vector<PlaylistInfo> playlists = mController.GetPlaylists();
+    mNextFreeSlots.assign(playlists.size(), -1);
+    mDropAccepted.assign(playlists.size(), false);
+    for (size_t row = 0; row < playlists.size(); ++row)
+    {
+        if (playlists[row].factory)
+            continue;
+        mNextFreeSlots[row] = GetNextFreeSlot(playlists[row].idx);
+        mDropAccepted[row] = mNextFreeSlots[row] >= 0 && count + mNextFreeSlots[row] <= 127;
+    }
+}
+
+int PlaylistComponent::GetRowAt(int y) const
+{
+    for (int row = 0; row < GetButtonCount(); ++row)
+        if (const EditableButton* button = GetItemButton(row))
+            if (y >= button->getY() && y < button->getBottom())
+                return row;
+    return -1;
+}
+
+int PlaylistComponent::DropPresets(int row, const std::vector<int>& resultRows)
+{
+    auto* log = CSingleton<CLog>::GetInstance();
+    const PlaylistInfo playlist = GetPlaylistAtRow(row);
+    if (playlist.idx >= 0 && playlist.factory)
+    {
+        log->Log(kLogPreset, CLog::kWarning, "Cannot add preset on factory playlist ",
+                 playlist.name);
+        return 0;
+    }
+    const auto& results = mController.GetResults();
+    int slot = playlist.idx >= 0 ? GetNextFreeSlot(playlist.idx) : -1;
+    int added = 0;
+    for (const int resultRow : resultRows)
+    {
+        if (resultRow < 0 || resultRow >= static_cast<int>(results.size()))
+            continue;
+        const PresetResultEntry& entry = results[static_cast<size_t>(resultRow)];
+        if (entry.id.name.empty() || entry.id.pack.empty())
+            continue;
+        if (slot < 0 || slot >= kSlotCount)
+        {
+            log->Log(kLogPreset, CLog::kWarning, "Cannot add preset idx ", slot, " on playlist ",
+                     playlist.idx);
+            continue;
+        }
+        log->Log(kLogPreset, CLog::kInfo, "Add preset ", entry.id.ToString(), " on playlist ",
+                 playlist.idx, " at the end - idx:", slot);
+        mController.AddPresetToPlaylist(mController.GetPresetFilePath(entry.id), playlist.idx,
+                                        slot);
+        ++slot;
+        ++added;
+    }
+    repaint();
+    mUpdatePresetInfo();
+    return added;
+}
+
+bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
+{
+    return details.description.toString() == PresetBrowserResultList::kDragDescription;
+}
+
+void PlaylistComponent::itemDragMove(const SourceDetails& details)
+{
+    const int row = GetRowAt(details.localPosition.y);
+    for (int i = 0; i < GetButtonCount(); ++i)
+        if (EditableButton* button = GetItemButton(i))
+        {
+            const bool accepted =
+                i < static_cast<int>(mDropAccepted.size()) && mDropAccepted[static_cast<size_t>(i)];
+            button->setAlpha(i == row && accepted ? 0.7f : 1.0f);
+        }
+}
+
+void PlaylistComponent::itemDragExit(const SourceDetails&)
+{
+    for (int i = 0; i < GetButtonCount(); ++i)
+        if (EditableButton* button = GetItemButton(i))
+            button->setAlpha(1.0f);
+}
+
+void PlaylistComponent::itemDropped(const SourceDetails& details)
+{
+    itemDragExit(details);
+    const auto* list = dynamic_cast<const PresetBrowserResultList*>(details.sourceComponent.get());
+    const int row = GetRowAt(details.localPosition.y);
+    if (list == nullptr || row < 0)
+        return;
+    DropPresets(row, list->GetDraggedRows());
+}
+
+void PlaylistComponent::Announce()
+{
+    DeclarativeUI::SignalSlotInfo info;
+    if (GetSignal("MouseDownVoid", info))
+        (*boost::any_cast<DeclarativeUI::SignalVoidVoid*>(info.mHolder))();
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

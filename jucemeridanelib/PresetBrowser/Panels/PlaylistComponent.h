@@ -1,0 +1,122 @@
+#pragma once
+// PlaylistComponent ("playlistcomponent", the browser's "Playlists Filter"): the current
+// instrument's playlists, one row each in idx order, shown as "<idx + 1> - <name>", then the
+// " + " row that creates a playlist at the next free idx. Clicking a row selects that playlist
+// (clicking it again selects none) and announces it ("MouseDownVoid"); the browser panel then
+// shows its slots. The panel keeps no copy of the playlists: rows are read again from the
+// controller.
+//
+// New playlists go after the last one (the " + " row is disabled once idx 127 is used). A
+// playlist is deleted after the user confirms, from the timer (100 ms later), so the dialog and
+// the button's mouse handling finish first. Presets dragged from the result list
+// ("ROW_PRESET_DRAG") are appended after the last filled slot of a user playlist; factory
+// playlists refuse them. Each playlist's next free slot is read once when a drag starts, not
+// on every move. "UpdatePresetInfo" follows every drop and deletion.
+//
+// It is the controller's IPlaylistList. Message thread only.
+
+#include "jucemeridanelib/PresetBrowser/Controller/BrowserViews.h"
+#include "jucemeridanelib/PresetBrowser/Playlists/PresetPlaylists.h"
+#include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
+
+#include <string>
+#include <vector>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+class PresetBrowserController;
+
+class PlaylistComponent : public EditableSmartFilledComponent,
+                          public IPlaylistList,
+                          public juce::DragAndDropTarget,
+                          private juce::Timer
+{
+public:
+    static constexpr const char* kElement = "playlistcomponent";
+    static constexpr int kPlaylistCount = 128;
+
+    static constexpr int kSlotCount = 128;
+    static constexpr int kDeleteDelayMs = 100;
+
+    PlaylistComponent(const std::string& name, SmartFilledAttributes attributes, int editWidth,
+                      PresetBrowserController& controller);
+    ~PlaylistComponent() override;
+    // The preset manager's controller; std::runtime_error when there is none.
+    static PlaylistComponent* Create(XmlNode* node, const std::string& name,
+                                     DeclarativeUI::UIBuilder& builder);
+
+    // ---- IPlaylistList ----------------------------------------------------------------------
+    int GetSelectedPlaylist() const override { return mSelectedPlaylist; }
+    void SetSelectedPlaylist(int index) override { SelectPlaylist(index); }
+    int GetSelectedSlot() const override { return mSelectedEntry; }
+    void SetSelectedSlot(int slot) override { mSelectedEntry = slot; }
+    void ClearSelection() override;
+    using SmartFilledComponent::SetItems;
+    void SetItems(const std::vector<std::string>& names) override;
+    void Repaint() override { repaint(); }
+    bool IsStudioView() const override { return mStudioView; }
+    int GetStudioInstrument() const override { return mStudioInstrument; }
+    void NextStudioInstrument() override;
+
+    // ---- Panel operations -------------------------------------------------------------------
+    // Creates a user playlist at the next free idx (nothing when all 128 are used).
+    void AddItem(const std::string& name) override;
+    // The playlist's row shown selected (-1: none).
+    void SelectPlaylist(int idx);
+    std::string GetSelectedPlaylistName() const;
+    bool IsSelectedPlaylistFactory() const;
+    int GetSelectedEntry() const { return mSelectedEntry; }
+    void SetSelectedEntry(int row) { mSelectedEntry = row; }
+    // The playlist of row `row`; {"", -1, false} beyond the end.
+    PlaylistInfo GetPlaylistAtRow(int row) const;
+    static std::string GetRowText(const PlaylistInfo& playlist);
+    // The idx after the highest one in use (0 without playlists); -1 once 127 is used.
+    int GetNextPlaylistIdx() const;
+    // The slot after the playlist's last filled one (0 when none is filled); -1 when the
+    // playlist does not exist or its last slot is filled.
+    int GetNextFreeSlot(int idx) const;
+    // Asks the user, then deletes the playlist from the timer.
+    void ConfirmDeletePlaylist(int idx);
+    int GetPendingDelete() const { return mPendingDelete; }
+    // A drag of `count` presets starts: the rows that can take them.
+    void StartDraggingPresets(int count);
+    const std::vector<bool>& GetDropAccepted() const { return mDropAccepted; }
+    // Appends the results (rows of the browser's results) to the playlist of row `row`; the
+    // number of presets added.
+    int DropPresets(int row, const std::vector<int>& resultRows);
+    // The row at y (panel coordinates); -1 for none.
+    int GetRowAt(int y) const;
+    // One tick of the panel's timer, as the timer delivers it.
+    void Tick() { timerCallback(); }
+
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+    // Rows from the controller's playlists, the selection kept.
+    void RebuildRows();
+
+    void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+
+private:
+    void Announce();
+    void RefreshAddRow();
+    void timerCallback() override;
+
+    PresetBrowserController& mController;
+    int mSelectedPlaylist = 0;
+    int mSelectedEntry = 0;
+    bool mStudioView = false;
+    int mStudioInstrument = 0;
+    int mPendingDelete = -1;
+    int mDragCount = 0;
+    std::vector<bool> mDropAccepted;
+    // Per row, the next free slot read when the drag started.
+    std::vector<int> mNextFreeSlots;
+    DeclarativeUI::SignalVoidVoid mUpdatePresetInfo;
+    DeclarativeUI::SignalVoidInt mStudioInstrumentChanged;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

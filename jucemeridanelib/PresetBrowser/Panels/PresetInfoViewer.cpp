@@ -1,0 +1,344 @@
+#include "jucemeridanelib/PresetBrowser/Panels/PresetInfoViewer.h"
+
+#include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
+
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetBrowser/Panels/BrowserCombobox.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
+#include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/dialogs/OkCancelDialog.h"
+#include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/TextBox.h"
+
+#include "basictools/log/LogCategories.h"
+
+#include <stdexcept>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace {
+
+constexpr int kNameLength = 21;
+constexpr int kCommentLength = 250;
+constexpr int kSelectorLength = 16;
+constexpr const char* kAllowed =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+
+template <typename Widget>
+Widget* FindMandatory(const DeclarativeUI::SmartComponent& panel, const std::string& name,
+                      const std::string& error)
+{
+    auto* found = dynamic_cast<Widget*>(panel.FindChildComponent(name, true, 0));
+    if (found == nullptr)
+        throw std::runtime_error(error);
+    return found;
+}
+
+}  // namespace
+
+PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager* manager,
+                                   PresetBrowserController& controller)
+    : SmartComponent(name),
+      ISmartComponentListener(name + "_Listener"),
+      mManager(manager),
+      mController(controller),
+      mEditor(std::make_unique<PresetInfoEditor>(controller, *this, nullptr))
+{
+    RegisterSignal("SaveAs", DeclarativeUI::e_void_void, &mSaveAs);
+    RegisterSignal("PresetNameChanged", DeclarativeUI::e_void_string, &mNewName);
+    RegisterSlot<void()>("UpdatePresetInfo", DeclarativeUI::e_void_void, [this] {
+        if (!mNewMulti)
+            UpdatePresetInfo();
+    });
+    RegisterSlot<void(int)>("switch-edit-mode", DeclarativeUI::e_void_int,
+                            [this](int value) { SwitchEditMode(value); });
+    RegisterSlot<void(int)>("delete-preset", DeclarativeUI::e_void_int,
+                            [this](int value) { DeletePresets(value); });
+    RegisterSlot<void(const std::string&, int)>("component-event", DeclarativeUI::e_void_string_int,
+                                                [this](const std::string&, int) {
+                                                    mNewMulti = false;
+                                                    UpdatePresetInfo();
+                                                });
+    if (mManager != nullptr)
+        mManager->AddListener(this);
+}
+
+PresetInfoViewer::~PresetInfoViewer()
+{
+    if (mManager != nullptr)
+        mManager->RemoveListener(this);
+    for (Button* button : {mFavorite, mEditButton, mDeleteButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+}
+
+PresetInfoViewer* PresetInfoViewer::Create(XmlNode*, const std::string& name,
+                                           DeclarativeUI::UIBuilder& builder)
+{
+    IPresetManager* manager = &RequirePresetManager(builder);
+    return new PresetInfoViewer(name, manager, manager->GetPresetBrowserController());
+}
+
+void PresetInfoViewer::UpdateAfterChildrenLoading()
+{
+    const auto text = [this](const char* name) {
+        return FindMandatory<TextBox>(*this, name,
+                                      std::string("Mandatory component ") + name + " not found");
+    };
+    const auto selector = [this](const char* name) {
+        return FindMandatory<BrowserCombobox>(*this, name,
+                                              std::string("Mandatory component ") + name +
+                                                  " not found");
+    };
+    mCharacteristics = FindMandatory<SmartFilledComponent>(
+        *this, "preset_viewer_characteristics",
+        "Mandatory component preset_viewer_characteristics for the characteristics not found");
+    mComment = text("Preset Comments Editor");
+    mName = text("Preset Name Editor");
+    mDesigner = text("Preset Sound Designer Editor");
+    mInstrument = text("Preset Instrument Editor");
+    mType = selector("Preset Type Selector");
+    mPack = selector("Preset Pack Selector");
+    mFavorite = FindMandatory<Button>(
+        *this, "Preset Favorite Selector",
+        "Mandatory component Preset Favorite Selector for the favorite button not found");
+    mEditButton =
+        FindMandatory<Button>(*this, "edit save preset view button",
+                              "Mandatory component edit save preset view button not found");
+    mDeleteButton =
+        FindMandatory<Button>(*this, "delete cancel preset button",
+                              "Mandatory component delete cancel preset button not found");
+    mComment->GetEditor().setInputRestrictions(kCommentLength, kAllowed);
+    for (TextBox* editor : {mName, mDesigner})
+        editor->GetEditor().setInputRestrictions(kNameLength, kAllowed);
+    for (BrowserCombobox* box : {mType, mPack})
+        box->SetInputRestrictions(kSelectorLength, kAllowed);
+    mInstrument->SetEditable(false);
+    for (Button* button : {mFavorite, mEditButton, mDeleteButton})
+        button->AddListener(this);
+    ShowEditMode(false, std::nullopt);
+}
+
+void PresetInfoViewer::InitAfterAllGUILoaded(SmartComponent* root)
+{
+    if (root == nullptr)
+        return;
+    mBrowser =
+        dynamic_cast<PresetBrowser*>(root->FindChildComponent(PresetBrowser::kPanelName, true, 0));
+    if (mBrowser == nullptr)
+        throw std::runtime_error("Mandatory component preset browser not found");
+    mConfirmDialog = dynamic_cast<OkCancelDialog*>(
+        root->FindChildComponent("confirm delete preset dialog", true, 0));
+    if (mConfirmDialog == nullptr)
+        throw std::runtime_error("Mandatory component confirm delete preset dialog not found");
+    UpdatePresetInfo();
+    OnPresetLoaded();
+}
+
+void PresetInfoViewer::UpdatePresetInfo()
+{
+    if (mBrowser == nullptr)
+        return;
+    mEditor->LoadSelectionInfo(mBrowser->GetSelectedKeys());
+}
+
+bool PresetInfoViewer::IsAllowed() const
+{
+    return mController.IsSoundDesignMode() || !mEditor->GetSelection().holdsFactory;
+}
+
+void PresetInfoViewer::SwitchEditMode(int value)
+{
+    if (mNewMulti)
+    {
+        mSaveAs();
+        return;
+    }
+    if (value != 0)
+        mEditor->OnEditButton();
+}
+
+std::string PresetInfoViewer::DeletePresets(int value)
+{
+    if (mBrowser == nullptr || value == 0)
+        return {};
+    if (mEditor->IsEditMode())
+    {
+        // Cancel: the stored fields again.
+        mEditor->LoadSelectionInfo(mEditor->GetSelection().keys);
+        return {};
+    }
+    const std::vector<std::int64_t> keys = mEditor->GetSelection().keys;
+    const bool allowed = IsAllowed();
+    const size_t n = keys.size();
+    if (allowed && n == 0)
+        return {};
+    const std::string message = !allowed ? kNotAllowed
+                                         : "Are you sure you want to delete " + std::to_string(n) +
+                                               (n == 1 ? " preset ?" : " presets ?");
+    int result = 0;
+    if (mConfirmDialog != nullptr)
+    {
+        mConfirmDialog->SetWindowTitle("Delete Presets");
+        mConfirmDialog->SetDescription(message, -1);
+        mConfirmDialog->ShowFirstButton(true);
+        mConfirmDialog->EnableSecondButton(allowed);
+        result = mConfirmDialog->ShowModal();
+    }
+    if (result == 1 && allowed)
+    {
+        for (const std::int64_t key : keys)
+            mController.DeletePresetByKey(key);
+        mController.CleanAllOrphans();
+        mController.ReloadPlaylists();
+        mBrowser->UpdateResultList(true);
+        mBrowser->SelectRow(mController.GetResults().empty() ? -1 : 0);
+        UpdatePresetInfo();
+    }
+    return message;
+}
+
+void PresetInfoViewer::ToggleFavorite()
+{
+    const auto& keys = mEditor->GetSelection().keys;
+    if (keys.empty())
+        return;
+    mController.SetFavorite(keys, mFavorite->GetToggleState());
+    if (mBrowser != nullptr)
+        mBrowser->UpdateResultList(true);
+}
+
+void PresetInfoViewer::ShowNewMulti()
+{
+    if (mManager == nullptr)
+        return;
+    mNewMulti = true;
+    const PresetDataId& current = mManager->GetCurrentPreset().id;
+    PresetSelectionInfo info;
+    info.name = IPresetManager::kNewMultiName;
+    info.instrument = "MULTI";
+    info.comment = current.comment;
+    // The lookups bind the names: the library's own statements, never text spliced into SQL.
+    info.type = mController.GetQueries().GetTypeKey(current.type) > 0 ? current.type : "";
+    info.pack =
+        mController.GetQueries().GetPackKey(current.pack, current.factory) > 0 ? current.pack : "";
+    info.soundDesigner = current.soundDesigner;
+    info.favorite = current.favorite ? "1" : "0";
+    ShowSelection(info);
+    ShowEditMode(false, std::nullopt);
+}
+
+void PresetInfoViewer::OnPresetLoaded()
+{
+    if (mManager == nullptr)
+        return;
+    const PresetDataId& current = mManager->GetCurrentPreset().id;
+    if (current.name == IPresetManager::kNewMultiName && current.mode == PresetDataId::kModeMulti)
+        ShowNewMulti();
+}
+
+void PresetInfoViewer::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component == nullptr)
+        return;
+    if (component == mFavorite)
+        ToggleFavorite();
+    else if (component == mEditButton)
+        SwitchEditMode(1);
+    else if (component == mDeleteButton)
+        DeletePresets(1);
+}
+
+// --- IPresetInfoView ---------------------------------------------------------------------------
+
+std::string PresetInfoViewer::GetName() const
+{
+    return mName != nullptr ? mName->GetText() : std::string();
+}
+
+std::string PresetInfoViewer::GetComment() const
+{
+    return mComment != nullptr ? mComment->GetText() : std::string();
+}
+
+std::string PresetInfoViewer::GetSoundDesigner() const
+{
+    return mDesigner != nullptr ? mDesigner->GetText() : std::string();
+}
+
+bool PresetInfoViewer::GetFavorite() const
+{
+    return mFavorite != nullptr && mFavorite->GetToggleState();
+}
+
+IPresetInfoComboBox& PresetInfoViewer::GetPackBox()
+{
+    return *mPack;
+}
+
+IPresetInfoComboBox& PresetInfoViewer::GetTypeBox()
+{
+    return *mType;
+}
+
+IPresetFilterList* PresetInfoViewer::GetCharacteristicsList()
+{
+    return mCharacteristics;
+}
+
+void PresetInfoViewer::ShowSelection(const PresetSelectionInfo& info)
+{
+    if (mName == nullptr)
+        return;
+    mName->ApplyText(info.name);
+    mInstrument->ApplyText(info.instrument);
+    mDesigner->ApplyText(info.soundDesigner);
+    mComment->ApplyText(info.comment);
+    mType->SetText(info.type);
+    mPack->SetText(info.pack);
+    if (mFavorite->GetToggleState() != (info.favorite == "1"))
+        mFavorite->SetToggleState(info.favorite == "1");
+}
+
+void PresetInfoViewer::ShowEditMode(bool editing, std::optional<PresetInfoField> focus)
+{
+    if (mName == nullptr)
+        return;
+    mName->SetEditable(editing && mEditor->GetSelection().keys.size() == 1);
+    for (TextBox* editor : {mComment, mDesigner})
+        editor->SetEditable(editing);
+    for (juce::Component* part :
+         {static_cast<juce::Component*>(mType), static_cast<juce::Component*>(mPack),
+          static_cast<juce::Component*>(mCharacteristics)})
+        part->setEnabled(editing);
+    mDeleteButton->CallSlot<void(const std::string&)>("SetText",
+                                                      std::string(editing ? "Cancel" : "Delete"));
+    mEditButton->CallSlot<void(const std::string&)>("SetText",
+                                                    std::string(editing || mNewMulti ? "Save"
+                                                                                     : "Edit"));
+    mFavorite->setEnabled(editing || !mNewMulti);
+    const bool allowed = IsAllowed();
+    mEditButton->setVisible(editing || allowed || mNewMulti);
+    mDeleteButton->setVisible(editing || (allowed && !mNewMulti));
+    mDeleteButton->setEnabled(editing || allowed);
+    if (editing && focus == PresetInfoField::kName && mName->isShowing())
+        mName->SetFocus(true);
+}
+
+void PresetInfoViewer::SetEditButtonsEnabled(bool enabled)
+{
+    if (mEditButton != nullptr)
+        mEditButton->setEnabled(enabled || mNewMulti);
+}
+
+void PresetInfoViewer::ShowMessage(const std::string& title, const std::string& text)
+{
+    CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kWarning, title, ": ", text);
+    ShowMessageDialog(title, text);
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,117 @@
+#pragma once
+// PresetInfoViewer ("preset-viewer"): the information panel of the presets selected in the
+// browser's result list: name, instrument, sound designer, comment, type, pack, favourite and
+// characteristics, "Multiple Selection" where the selected presets differ. The edit button
+// switches edit mode and applies the edit (PresetInfoEditor: who may edit, the "Overwriting"
+// refusal, the files and rows renamed); the delete button asks first ("Are you sure you want
+// to delete 1 preset ?") and refuses factory presets outside sound-design mode; the favourite
+// button marks every shown preset. After the unsaved "New Multi" preset is loaded the panel
+// shows it and its buttons ask for "SaveAs".
+//
+// Children: "preset_viewer_characteristics", "Preset Comments Editor", "Preset Name Editor",
+// "Preset Sound Designer Editor", "Preset Instrument Editor", "Preset Type Selector", "Preset
+// Pack Selector", "Preset Favorite Selector", "edit save preset view button", "delete cancel
+// preset button"; under the root: the browser panel and "confirm delete preset dialog".
+// Slots: "UpdatePresetInfo", "switch-edit-mode" (int), "delete-preset" (int),
+// "component-event" (text, int). Signal: "SaveAs".
+//
+// Message thread only.
+
+#include "jucemeridanelib/PresetBrowser/Controller/PresetInfoEditor.h"
+#include "jucemeridanelib/PresetManager/IPresetManager.h"
+
+#include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
+#include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/signals/SignalType.h"
+
+#include "basictools/xml/XmlTools.h"
+
+#include <memory>
+#include <string>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace DeclarativeUI {
+class UIBuilder;
+}
+class BrowserCombobox;
+class Button;
+class OkCancelDialog;
+class PresetBrowser;
+class PresetBrowserController;
+class SmartFilledComponent;
+class TextBox;
+
+class PresetInfoViewer : public DeclarativeUI::SmartComponent,
+                         public DeclarativeUI::ISmartComponentListener,
+                         public IPresetInfoView,
+                         public IPresetManager::IListener
+{
+public:
+    static constexpr const char* kElement = "preset-viewer";
+    static constexpr const char* kNotAllowed = "You are not allowed to delete the selected presets";
+
+    // `manager` may be null (no new-multi display, no preferences).
+    PresetInfoViewer(const std::string& name, IPresetManager* manager,
+                     PresetBrowserController& controller);
+    ~PresetInfoViewer() override;
+    static PresetInfoViewer* Create(XmlNode* node, const std::string& name,
+                                    DeclarativeUI::UIBuilder& builder);
+
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(SmartComponent* root) override;
+    void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+    void OnPresetLoaded() override;
+
+    // The fields of the browser's selection.
+    void UpdatePresetInfo();
+    void SwitchEditMode(int value);
+    // Asks, then deletes the shown presets; the message it asked with.
+    std::string DeletePresets(int value);
+    void ToggleFavorite();
+    void ShowNewMulti();
+    bool IsNewMulti() const { return mNewMulti; }
+    PresetInfoEditor& GetEditor() { return *mEditor; }
+
+    // ---- IPresetInfoView --------------------------------------------------------------------
+    std::string GetName() const override;
+    std::string GetComment() const override;
+    std::string GetSoundDesigner() const override;
+    bool GetFavorite() const override;
+    IPresetInfoComboBox& GetPackBox() override;
+    IPresetInfoComboBox& GetTypeBox() override;
+    IPresetFilterList* GetCharacteristicsList() override;
+    bool ShowsUnsavedMulti() const override { return mNewMulti; }
+    void ShowSelection(const PresetSelectionInfo& info) override;
+    void ShowEditMode(bool editing, std::optional<PresetInfoField> focus) override;
+    void SetEditButtonsEnabled(bool enabled) override;
+    void ShowMessage(const std::string& title, const std::string& text) override;
+    void SignalNewName(const std::string& name) override { mNewName(name); }
+    void EmitSaveAs() override { mSaveAs(); }
+
+private:
+    bool IsAllowed() const;
+
+    IPresetManager* mManager;
+    PresetBrowserController& mController;
+    std::unique_ptr<PresetInfoEditor> mEditor;
+    PresetBrowser* mBrowser = nullptr;
+    OkCancelDialog* mConfirmDialog = nullptr;
+    SmartFilledComponent* mCharacteristics = nullptr;
+    TextBox* mComment = nullptr;
+    TextBox* mName = nullptr;
+    TextBox* mDesigner = nullptr;
+    TextBox* mInstrument = nullptr;
+    BrowserCombobox* mType = nullptr;
+    BrowserCombobox* mPack = nullptr;
+    Button* mFavorite = nullptr;
+    Button* mEditButton = nullptr;
+    Button* mDeleteButton = nullptr;
+    bool mNewMulti = false;
+    DeclarativeUI::SignalVoidVoid mSaveAs;
+    DeclarativeUI::SignalVoidString mNewName;
+};
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,200 @@
+// The browser panel over a generated library and the real controller: wiring, filters, search,
+// sorting by both keys, the selection kept by preset across searches, the footer counts, the
+// clear button, the signals, a second panel that stays inert, and the missing children.
+
+#include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
+
+#include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
+#include "jucemeridanelib/widgets/Button.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace TarnixTest;
+namespace Lib = Meridane::JuceMeridaneLib;
+
+class PresetBrowserPanelTest : public BrowserPanelTest
+{
+protected:
+    Lib::PresetBrowser& BuildBrowser(int presets)
+    {
+        OpenLibrary(presets);
+        BuildOrFail(BrowserPanelSkin(), BrowserConstants());
+        mBrowser = Get<Lib::PresetBrowser>("Smart_preset_browser");
+        mList = Get<Lib::PresetBrowserResultList>("PRL Body");
+        mFooter = Get<Lib::PresetBrowserResultListFooter>("PRL Footer");
+        mBrowser->GetSignal("NewPresetSelected", mInfo);
+        boost::any_cast<Lib::DeclarativeUI::SignalVoidStringInt*>(mInfo.mHolder)
+            ->connect([this](const std::string& path, int) { mSelected.push_back(path); });
+        mBrowser->GetSignal("NewPresetToDisplay", mInfo);
+        boost::any_cast<Lib::DeclarativeUI::SignalVoidStringInt*>(mInfo.mHolder)
+            ->connect([this](const std::string&, int) { ++mDisplayed; });
+        return *mBrowser;
+    }
+    std::vector<std::string> Column(bool second) const
+    {
+        std::vector<std::string> texts;
+        for (const auto& row : mList->GetRows())
+            texts.push_back(second ? row.text2 : row.text1);
+        return texts;
+    }
+    std::string RowName(int row) const { return mList->GetRows()[static_cast<size_t>(row)].text1; }
+    int RowOf(const std::string& name) const
+    {
+        const auto names = Column(false);
+        const auto found = std::find(names.begin(), names.end(), name);
+        return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+    }
+    void Choose(const std::string& list, const std::vector<std::string>& names)
+    {
+        Get<Lib::SmartFilledComponent>(list)->SetSelection(names);
+        mBrowser->CallSlot<void()>("UpdateResult");
+    }
+
+    Lib::PresetBrowser* mBrowser = nullptr;
+    Lib::PresetBrowserResultList* mList = nullptr;
+    Lib::PresetBrowserResultListFooter* mFooter = nullptr;
+    Lib::DeclarativeUI::SignalSlotInfo mInfo;
+    std::vector<std::string> mSelected;
+    int mDisplayed = 0;
+};
+
+TEST_F(PresetBrowserPanelTest, WiresFiltersSearchAndSortAndKeepsTheSelectedPresets)
+{
+    auto& browser = BuildBrowser(60);
+    ASSERT_TRUE(browser.IsWired());
+    EXPECT_TRUE(mController->IsEditorOpen());
+    // Every list filled at wiring; the results are this product's presets, by name then type.
+    EXPECT_FALSE(Get<Lib::SmartFilledComponent>("Types Filter")->GetItems().empty());
+    EXPECT_FALSE(Get<Lib::SmartFilledComponent>("Factory Packs Filter")->GetItems().empty());
+    EXPECT_FALSE(Get<Lib::SmartFilledComponent>("Characteristics Filter")->GetItems().empty());
+    const int total = mList->GetRowCount();
+    EXPECT_EQ(54, total);  // every tenth preset belongs to another instrument
+    EXPECT_EQ(Lib::kSortName, browser.GetSortColumn());
+    EXPECT_EQ(Lib::kSortType, browser.GetSecondSortColumn());
+    EXPECT_EQ(2, Get<Lib::PresetBrowserResultListHeader>("PRL Header")->GetColumnType());
+    auto names = Column(false);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ("0 of 54 Selected", mFooter->GetText());
+
+    // One row chosen by the user: it becomes current and is announced.
+    const int row = RowOf("Preset 6");  // a Bass
+    ASSERT_GE(row, 0);
+    mList->SetSelection({row}, false);
+    mList->NotifySelectionChanged();
+    ASSERT_EQ(1u, mSelected.size());
+    EXPECT_EQ(mController->GetModel().GetCurrentPresetPath(), mSelected.back());
+    EXPECT_NE(std::string::npos, mSelected.back().find("Preset 6"));
+    EXPECT_EQ("1 of 54 Selected", mFooter->GetText());
+
+    // A type filter: only that type, the same preset still selected.
+    Choose("Types Filter", {"Bass"});
+    for (const auto& type : Column(true))
+        EXPECT_EQ("Bass", type);
+    EXPECT_EQ(10, mList->GetRowCount());
+    ASSERT_EQ(1u, mList->GetSelection().size());
+    EXPECT_EQ("Preset 6", RowName(mList->GetSelection().front()));
+    EXPECT_EQ("1 of 10 Selected", mFooter->GetText());
+
+    // A search: the names that hold the text, among the type's.
+    Get<Lib::SmartSearchBar>("searchbar")->ApplyText("Preset 1");
+    mBrowser->CallSlot<void()>("UpdateResult");
+    EXPECT_EQ((std::vector<std::string>{"Preset 12", "Preset 18"}), Column(false));
+    EXPECT_TRUE(mList->GetSelection().empty());
+    EXPECT_EQ("0 of 2 Selected", mFooter->GetText());
+
+    // Sorting: the name twice gives descending, then the type first with the name second.
+    Get<Lib::SmartSearchBar>("searchbar")->ApplyText("");
+    Choose("Types Filter", {});
+    browser.OnSortRequested(Lib::kSortName, false);
+    names = Column(false);
+    EXPECT_TRUE(std::is_sorted(names.rbegin(), names.rend()));
+    mList->SetSelection({RowOf("Preset 6")}, false);
+    mList->NotifySelectionChanged();
+    browser.OnSortRequested(Lib::kSortType, true);
+    EXPECT_EQ(Lib::kSortType, browser.GetSortColumn());
+    EXPECT_EQ(Lib::kSortName, browser.GetSecondSortColumn());
+    EXPECT_TRUE(browser.IsSecondSortDescending());
+    const auto types = Column(true);
+    EXPECT_TRUE(std::is_sorted(types.begin(), types.end()));
+    ASSERT_EQ(1u, mList->GetSelection().size());
+    EXPECT_EQ("Preset 6", RowName(mList->GetSelection().front()));
+    // The second column's type follows the first key while it is the first key.
+    browser.OnColumnTypeChanged(Lib::kSortDesigner);
+    EXPECT_EQ(Lib::kSortDesigner, browser.GetSortColumn());
+    const auto designers = Column(true);
+    EXPECT_TRUE(std::is_sorted(designers.begin(), designers.end()));
+
+    // Two rows: shown, not loaded.
+    mSelected.clear();
+    const int displayed = mDisplayed;
+    mList->SetSelection({0, 1}, false);
+    mList->NotifySelectionChanged();
+    EXPECT_TRUE(mSelected.empty());
+    EXPECT_EQ(displayed + 1, mDisplayed);
+    EXPECT_EQ("2 of 54 Selected", mFooter->GetText());
+}
+
+TEST_F(PresetBrowserPanelTest, ClearButtonEmptiesEveryFilterAndTheSearch)
+{
+    BuildBrowser(60);
+    Choose("Types Filter", {"Pad"});
+    Choose("Factory Packs Filter", {"Pack 2"});
+    Get<Lib::SmartFilledComponent>("Characteristics Filter")->SetSelection({"Soft"});
+    Get<Lib::SmartSearchBar>("searchbar")->ApplyText("Preset");
+    mBrowser->CallSlot<void()>("UpdateResult");
+    ASSERT_LT(mList->GetRowCount(), 54);
+
+    auto* clear = Get<Lib::Button>("clear_filter_button");
+    mBrowser->onSmartComponentClicked(
+        clear,
+        juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
+                         0.0f, 0.0f, 0.0f, clear, clear, juce::Time(), {}, juce::Time(), 1, false));
+    for (const char* list : {"Types Filter", "Factory Packs Filter", "User Packs Filter",
+                             "Characteristics Filter", "Playlists Filter"})
+        EXPECT_TRUE(Get<Lib::SmartFilledComponent>(list)->GetSelectedNames().empty()) << list;
+    EXPECT_EQ("", mBrowser->GetSearchText());
+    EXPECT_EQ(54, mList->GetRowCount());
+    EXPECT_EQ(-1, mBrowser->GetPlaylists()->GetSelectedPlaylist());
+}
+
+TEST_F(PresetBrowserPanelTest, ASecondPanelWhileTheEditorIsOpenStaysInert)
+{
+    auto& first = BuildBrowser(20);
+    auto second = std::make_unique<Lib::PresetBrowser>("Second", nullptr, *mController);
+    second->UpdateAfterChildrenLoading();
+    EXPECT_FALSE(second->IsWired());
+    second->UpdateResultList(true);
+    EXPECT_TRUE(first.IsWired());
+}
+
+TEST_F(PresetBrowserPanelTest, AMissingChildStopsTheBuildWithItsText)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Factory Packs Filter", "Failed to load mandatory banks filters"},
+        {"Types Filter", "Failed to load mandatory types filters"},
+        {"Characteristics Filter", "Failed to load mandatory characteristcs filter"},
+        {"Playlists Filter", "Failed to load mandatory playlists filter"},
+        {"clear_filter_button",
+         "Failed to load mandatory component clear_filter_button to clear filters"},
+        {"PRL Body", "Failed to load mandatory component PRL Body"},
+        {"PRL Header", "Failed to load mandatory component PRL Header"},
+        {"PRL Footer", "Failed to load mandatory component PRL Footer"},
+        {"searchbar", "Failed to load mandatory component searchbar"},
+    };
+    OpenLibrary(10);
+    for (const auto& [child, error] : cases)
+    {
+        SCOPED_TRACE(child);
+        mController->SetEditorOpen(false);
+        TearDown();
+        SetUp();
+        EXPECT_FALSE(Build(Skin(BrowserPanelSkin(child), BrowserConstants())));
+        EXPECT_NE(BuildError().find(error), std::string::npos) << BuildError();
+    }
+}
+
+}  // namespace

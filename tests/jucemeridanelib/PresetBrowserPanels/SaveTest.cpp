@@ -1,0 +1,207 @@
+// Saving from the preset toolbar: which saves open the save popup, the popup's checks of the
+// typed fields (each refusal shown in its message, the popup left open), the overwrite question,
+// and a write that fails after the popup closed (the error dialog, the browser unchanged).
+
+#include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
+
+#include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
+#include "jucemeridanelib/dialogs/OkCancelDialog.h"
+#include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
+#include "jucemeridanelib/widgets/TextBox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace TarnixTest;
+namespace Lib = Meridane::JuceMeridaneLib;
+
+// A preset manager that records the presets it writes, or fails them on request.
+class SavingManager : public Lib::IPresetManager
+{
+public:
+    bool ApplyStateToSlot(const Lib::PresetData& preset, int slot) override
+    {
+        if (mFailWrites)
+            return false;
+        mSaved.push_back(preset.id.name + "@" + std::to_string(slot));
+        SetCurrentPreset(preset);
+        return true;
+    }
+    bool IsSoundDesignMode() override { return mSoundDesign; }
+    bool mFailWrites = false;
+    bool mSoundDesign = false;
+    std::vector<std::string> mSaved;
+};
+
+class Listener : public Lib::SavePopupListener
+{
+public:
+    void PopupSaveOk(const Lib::PresetDataId& id) override { mConfirmed.push_back(id.name); }
+    std::vector<std::string> mConfirmed;
+};
+
+class SaveTest : public BrowserPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        BrowserPanelTest::SetUp();
+        GenerateLibrary(mLibraryRoot, 12);
+        mPresets.SetPresetFolder(mLibraryRoot);
+        mPresets.CreatePresetBrowserController(mLibraryRoot + "/db.db3", {"Tarnix"}, "Tarnix",
+                                               ControllerOptions(&mNow, true, false));
+        mManager = &mPresets;
+        BuildOrFail(BrowserPanelSkin() + kToolbarSkin, BrowserConstants());
+        mToolbar = Get<Lib::BrowserToolbarPreset>("Toolbar");
+        mPopup = Get<Lib::PresetSavePopup>("PresetSavePopup");
+        mToolbar->SetErrorPresenter([this](const std::string& title, const std::string& text) {
+            mErrors.push_back(title + ": " + text);
+        });
+    }
+    // A user preset of this product, as the manager holds it.
+    static Lib::PresetDataId UserPreset(const std::string& name)
+    {
+        return MakeId(name, "Mine", false, "Pad", "Ada");
+    }
+    void MakeCurrent(const Lib::PresetDataId& id)
+    {
+        Lib::PresetData preset;
+        preset.id = id;
+        mPresets.SetCurrentPreset(preset);
+    }
+
+    ScriptedMenuRunner mRunner;
+    SavingManager mPresets;
+    Lib::BrowserToolbarPreset* mToolbar = nullptr;
+    Lib::PresetSavePopup* mPopup = nullptr;
+    std::vector<std::string> mErrors;
+};
+
+TEST_F(SaveTest, SaveOpensThePopupWhereTheSoundCannotBeSavedInPlace)
+{
+    struct Case
+    {
+        const char* what;
+        Lib::PresetDataId id;
+        bool soundDesign;
+        bool popup;
+    };
+    Lib::PresetDataId noType = UserPreset("Lush");
+    noType.type.clear();
+    const Case cases[] = {
+        {"user preset", UserPreset("Lush"), false, false},
+        {"factory preset", MakeId("Deep", "Pack 2", true, "Bass", "Bo"), false, true},
+        {"factory preset, sound design", MakeId("Deep", "Pack 2", true, "Bass", "Bo"), true, false},
+        {"new multi", UserPreset(Lib::IPresetManager::kNewMultiName), false, true},
+        {"no pack", MakeId("Lush", "", false, "Pad", "Ada"), false, true},
+        {"no type", noType, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mPopup->CloseComponent("");
+        mPresets.mSaved.clear();
+        mPresets.mSoundDesign = c.soundDesign;
+        MakeCurrent(c.id);
+        mToolbar->Save(false, 0);
+        EXPECT_EQ(c.popup, mPopup->isVisible());
+        EXPECT_EQ(c.popup ? 0u : 1u, mPresets.mSaved.size());
+    }
+    // Save As always asks; a factory preset outside sound design proposes the "User" bank.
+    mPresets.mSoundDesign = false;
+    MakeCurrent(MakeId("Deep", "Pack 2", true, "Bass", "Bo"));
+    mPopup->CloseComponent("");
+    mToolbar->CallSlot<void()>("SaveAs");
+    EXPECT_TRUE(mPopup->isVisible());
+    EXPECT_EQ("User", mPopup->GetPackSelector()->GetText());
+    EXPECT_EQ("Deep", mPopup->GetNameEditor()->GetText());
+}
+
+TEST_F(SaveTest, ThePopupRefusesEachMissingOrUnsafeFieldWithItsMessageAndStaysOpen)
+{
+    struct Case
+    {
+        const char* name;
+        const char* author;
+        const char* pack;
+        const char* type;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "Ada", "Mine", "Pad", "Preset's name is mandatory."},
+        {"New Multi", "Ada", "Mine", "Pad", "Preset Name 'New Multi' is a reserved name."},
+        {"Lush", "", "Mine", "Pad", "Author's name is mandatory."},
+        {"Lush", "Ada", "", "Pad", "Bank's name is mandatory."},
+        {"Lush", "Ada", "Mine", "", "Type's name is mandatory."},
+        {"Lush", "Ada", "FaCtOrY", "Pad", "FaCtOrY is a reserved bank name"},
+        {"..", "Ada", "Mine", "Pad", "Preset's name cannot be used for a preset file"},
+        {"Lush", "Ada", " ", "Pad", "Bank's name cannot be used for a preset file"},
+    };
+    Listener listener;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        mPopup->Open(UserPreset("Lush"), &listener);
+        mPopup->OpenComponent("");
+        mPopup->GetNameEditor()->ApplyText(c.name);
+        mPopup->GetAuthorEditor()->ApplyText(c.author);
+        mPopup->GetPackSelector()->SetText(c.pack);
+        mPopup->GetTypeSelector()->SetText(c.type);
+        EXPECT_FALSE(mPopup->Confirm());
+        EXPECT_EQ(0u, mPopup->GetLastMessage().find(c.message)) << mPopup->GetLastMessage();
+        EXPECT_TRUE(mPopup->isVisible());
+    }
+    EXPECT_EQ(static_cast<size_t>(std::size(cases)), mRunner.mDialogs.size());
+    EXPECT_TRUE(listener.mConfirmed.empty());
+    // In sound-design mode the factory bank is allowed.
+    mPresets.mSoundDesign = true;
+    mPopup->Open(UserPreset("Lush"), &listener);
+    mPopup->GetPackSelector()->SetText("Factory");
+    EXPECT_TRUE(mPopup->Confirm());
+    EXPECT_EQ(std::vector<std::string>{"Lush"}, listener.mConfirmed);
+}
+
+TEST_F(SaveTest, OverwritingAnExistingPresetAsksFirst)
+{
+    // "Preset 0" is a user preset of "Pack 0" in the generated library.
+    const Lib::PresetDataId existing = MakeId("Preset 0", "Pack 0", false, "Bass", "Ada");
+    Listener listener;
+    for (const bool confirm : {false, true})
+    {
+        SCOPED_TRACE(confirm);
+        mRunner.mDialogScript = [confirm](Lib::DeclarativeUI::IModalDialog& dialog) {
+            ClickButtonText(dialog.GetDialogComponent(), confirm ? "Ok" : "Cancel");
+        };
+        mPopup->Open(existing, &listener);
+        mPopup->OpenComponent("");
+        EXPECT_EQ(confirm, mPopup->Confirm());
+        EXPECT_EQ(Lib::PresetSavePopup::kOverwriteTitle, mPopup->GetLastMessage());
+        EXPECT_FALSE(mPopup->isVisible());
+        EXPECT_EQ(confirm ? 1u : 0u, listener.mConfirmed.size());
+    }
+}
+
+TEST_F(SaveTest, AWriteThatFailsAfterThePopupClosedShowsTheErrorAndLeavesTheBrowser)
+{
+    auto& controller = mPresets.GetPresetBrowserController();
+    const auto results = controller.GetResults().size();
+    const std::string current = controller.GetModel().GetCurrentPresetPath();
+    MakeCurrent(UserPreset("Lush"));
+    mPresets.mFailWrites = true;
+    mToolbar->PopupSaveOk(UserPreset("Lush Copy"));
+    ASSERT_EQ(1u, mErrors.size());
+    EXPECT_NE(std::string::npos, mErrors.front().find("Error: The preset \"Lush Copy\" could not "
+                                                      "be saved: its file could not be written"));
+    EXPECT_EQ(results, controller.GetResults().size());
+    EXPECT_EQ(current, controller.GetModel().GetCurrentPresetPath());
+    EXPECT_EQ("Lush", mPresets.GetCurrentPreset().id.name);
+
+    // Written: the browser follows.
+    mPresets.mFailWrites = false;
+    mToolbar->PopupSaveOk(UserPreset("Lush Copy"));
+    EXPECT_EQ(1u, mErrors.size());
+    EXPECT_EQ(std::vector<std::string>{"Lush Copy@0"}, mPresets.mSaved);
+}
+
+}  // namespace

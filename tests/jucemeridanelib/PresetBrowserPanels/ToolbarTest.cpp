@@ -1,0 +1,233 @@
+// The preset toolbar over the browser panel and a preset manager: Next and Previous schedule one
+// load 150 ms after the last press, the load waits for the engine's preload by re-arming a
+// 20 ms timer (at most 600 polls), the corrupted-library dialog shows once, and a pending path
+// is joined to the presets root and refused when it leaves it.
+
+#include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
+
+#include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace TarnixTest;
+namespace Lib = Meridane::JuceMeridaneLib;
+
+// A preset manager whose engine finishes preloading after `mPreloadPolls` polls, and which
+// records the presets it loads.
+class PreloadManager : public Lib::IPresetManager
+{
+public:
+    bool CheckPreloadDone(const Lib::PresetData&, int) override { return ++mPolls > mPreloadPolls; }
+    bool Load(const Lib::PresetData& preset, int slot) override
+    {
+        mLoaded.push_back(preset.id.name + "@" + std::to_string(slot));
+        mPolls = 0;
+        SetCurrentPreset(preset);
+        return true;
+    }
+    int mPreloadPolls = 0;
+    int mPolls = 0;
+    std::vector<std::string> mLoaded;
+};
+
+class ToolbarTest : public BrowserPanelTest
+{
+protected:
+    Lib::BrowserToolbarPreset& BuildToolbar(int presets)
+    {
+        mPaths = GenerateLibrary(mLibraryRoot, presets);
+        mPresets.SetPresetFolder(mLibraryRoot);
+        mPresets.CreatePresetBrowserController(mLibraryRoot + "/db.db3", {"Tarnix"}, "Tarnix",
+                                               ControllerOptions(&mNow, true, false));
+        mManager = &mPresets;
+        BuildOrFail(BrowserPanelSkin() + kToolbarSkin, BrowserConstants());
+        auto& toolbar = *Get<Lib::BrowserToolbarPreset>("Toolbar");
+        EXPECT_NE(nullptr, toolbar.GetBrowser());
+        toolbar.SetErrorPresenter([this](const std::string& title, const std::string& text) {
+            mErrors.push_back(title + ": " + text);
+        });
+        return toolbar;
+    }
+
+    PreloadManager mPresets;
+    std::vector<std::string> mPaths;
+    std::vector<std::string> mErrors;
+};
+
+TEST_F(ToolbarTest, FiveQuickNextPressesLoadOnlyTheFifthPresetOnceThePreloadIsDone)
+{
+    auto& toolbar = BuildToolbar(30);
+    auto& controller = mPresets.GetPresetBrowserController();
+    mPresets.mPreloadPolls = 3;
+    for (int press = 0; press < 5; ++press)
+    {
+        ASSERT_TRUE(toolbar.LoadNext());
+        EXPECT_TRUE(toolbar.IsLoadScheduled());
+        EXPECT_EQ(Lib::BrowserToolbarPreset::kScheduleDelayMs, toolbar.GetTimerPeriod());
+    }
+    EXPECT_TRUE(mPresets.mLoaded.empty());
+    const int fifth = controller.GetModel().GetCurrentIndex();
+    const std::string name = controller.GetResults()[static_cast<size_t>(fifth)].id.name;
+    EXPECT_EQ(name, toolbar.GetPresetCaption());
+
+    // The timer's ticks: three polls find the preload busy and re-arm 20 ms, the fourth loads.
+    for (int poll = 1; poll <= 3; ++poll)
+    {
+        toolbar.Tick();
+        EXPECT_TRUE(toolbar.IsLoadScheduled());
+        EXPECT_EQ(Lib::BrowserToolbarPreset::kPreloadPollMs, toolbar.GetTimerPeriod());
+        EXPECT_TRUE(mPresets.mLoaded.empty());
+    }
+    toolbar.Tick();
+    EXPECT_EQ(std::vector<std::string>{name + "@0"}, mPresets.mLoaded);
+    EXPECT_EQ(name, mPresets.GetCurrentPreset().id.name);
+    EXPECT_FALSE(toolbar.IsLoadScheduled());
+    EXPECT_EQ(0, toolbar.GetPreloadPolls());
+    // The loaded preset is the browser's selection.
+    const auto& selection = toolbar.GetBrowser()->GetResultList()->GetSelection();
+    ASSERT_EQ(1u, selection.size());
+    EXPECT_EQ(fifth, selection.front());
+
+    // Previous from there, and a preload that never ends: loaded after 600 polls.
+    mPresets.mPreloadPolls = 1 << 30;
+    ASSERT_TRUE(toolbar.LoadPrevious());
+    int ticks = 0;
+    while (toolbar.IsLoadScheduled() && ticks < 1000)
+    {
+        toolbar.Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(Lib::BrowserToolbarPreset::kMaxPreloadPolls, ticks);
+    ASSERT_EQ(2u, mPresets.mLoaded.size());
+    EXPECT_EQ(controller.GetResults()[static_cast<size_t>(fifth - 1)].id.name + "@0",
+              mPresets.mLoaded.back());
+}
+
+TEST_F(ToolbarTest, NewPresetToLoadJoinsThePresetsRootAndRefusesPathsLeavingIt)
+{
+    auto& toolbar = BuildToolbar(10);
+    const std::string root = mLibraryRoot;
+    const std::string relative = std::filesystem::relative(mPaths[1], root).string();
+    const std::string outside = mLibraryFolder / "outside.preset";
+    std::ofstream(outside) << "x";
+    struct Case
+    {
+        std::string path;
+        std::optional<std::string> resolved;
+    };
+    const Case cases[] = {
+        {mPaths[1], mPaths[1]},
+        {relative, (std::filesystem::path(root) / relative).lexically_normal().string()},
+        {"", std::nullopt},
+        {"../outside.preset", std::nullopt},
+        {"Factory/../../outside.preset", std::nullopt},
+        {"/nowhere/missing.preset", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.resolved, Lib::ResolvePresetPath(c.path, root)) << c.path;
+
+    // Through the slot: the relative path loads, the escaping one loads nothing.
+    toolbar.CallSlot<void(const std::string&, int)>("NewPresetToLoad", relative, 0);
+    ASSERT_EQ(1u, mPresets.mLoaded.size());
+    toolbar.CallSlot<void(const std::string&, int)>("NewPresetToLoad",
+                                                    std::string("../outside.preset"), 0);
+    EXPECT_EQ(1u, mPresets.mLoaded.size());
+    EXPECT_FALSE(toolbar.IsLoadScheduled());
+    EXPECT_TRUE(mErrors.empty());
+}
+
+TEST_F(ToolbarTest, TheCorruptedLibraryDialogShowsOncePerEditorOpening)
+{
+    PreloadManager presets;  // no library: the browser could not be opened
+    presets.mPreloadPolls = 5;
+    std::vector<std::string> shown;
+    const auto open = [&] {
+        auto toolbar = std::make_unique<Lib::BrowserToolbarPreset>("Toolbar", presets, "", 0);
+        toolbar->SetErrorPresenter([&](const std::string& title, const std::string& text) {
+            shown.push_back(title + ": " + text);
+        });
+        toolbar->setVisible(true);
+        return toolbar;
+    };
+    auto toolbar = open();
+    const std::string message = std::string("Error: ") + Lib::BrowserToolbarPreset::kDatabaseError;
+    const auto count = [&] { return std::count(shown.begin(), shown.end(), message); };
+    toolbar->RequestLoad("missing.preset", 0);
+    for (int tick = 0; tick < 10; ++tick)
+        toolbar->Tick();
+    EXPECT_EQ(1, count());
+    toolbar = open();  // the editor opens again
+    toolbar->Tick();
+    EXPECT_EQ(2, count());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToolbarTest, TheSettingsMenuOffersWhatTheHostAndModeAllowAndExportsRoundTrip)
+{
+    auto& toolbar = BuildToolbar(24);
+    ScriptedMenuRunner menus;
+    std::vector<std::string> emitted;
+    for (const char* signal : {"OpenAbout", "OpenAudioSettings"})
+    {
+        Lib::DeclarativeUI::SignalSlotInfo info;
+        ASSERT_TRUE(toolbar.GetSignal(signal, info));
+        boost::any_cast<Lib::DeclarativeUI::SignalVoidVoid*>(info.mHolder)
+            ->connect([&emitted, signal] { emitted.push_back(signal); });
+    }
+    const auto items = [](const Lib::DeclarativeUI::MenuDescription& menu, const char* submenu) {
+        std::vector<std::string> texts;
+        for (const auto& entry : menu.mEntries)
+            if (submenu == nullptr)
+                texts.push_back(entry.mText);
+            else if (entry.mText == submenu)
+                for (const auto& item : entry.mEntries)
+                    texts.push_back(item.mText);
+        return texts;
+    };
+
+    menus.ChooseText("About");
+    auto menu = toolbar.ShowSettingsMenu();
+    EXPECT_EQ((std::vector<std::string>{"Save", "Save As...", "Import...", "Export Preset...",
+                                        "Export Bank", "About"}),
+              items(menu, nullptr));
+    EXPECT_EQ(std::vector<std::string>{"OpenAbout"}, emitted);
+    // Outside sound design only the user's packs (every third preset is a user one).
+    const auto userPacks = items(menu, "Export Bank");
+    auto& controller = mPresets.GetPresetBrowserController();
+    for (const auto& pack : userPacks)
+        EXPECT_FALSE(controller.GetQueries().GetPackKey(pack, false) <= 0) << pack;
+    EXPECT_LT(userPacks.size(), controller.GetQueries().GetPackNames(Lib::kOriginAll).size());
+
+    toolbar.CallSlot<void(int)>("SetAudioSettingsEnabled", 1);
+    menus.ChooseText("Audio Settings");
+    menu = toolbar.ShowSettingsMenu();
+    EXPECT_EQ(7u, items(menu, nullptr).size());
+    EXPECT_EQ("OpenAudioSettings", emitted.back());
+
+    // Export the current preset, import it again: a new user preset in the library.
+    Lib::PresetData preset;
+    ASSERT_TRUE(Lib::PresetData::ReadPresetFile(mPaths[0], preset, true));
+    mPresets.SetCurrentPreset(preset);
+    const std::string archive = mLibraryFolder / "exported.archive";
+    toolbar.SetFileChooser(
+        [&](const std::string&, const std::string&, const std::string&, bool) { return archive; });
+    menus.ChooseText("Export Preset...");
+    toolbar.ShowSettingsMenu();
+    ASSERT_TRUE(std::filesystem::exists(archive));
+    const size_t before = controller.GetResults().size();
+    menus.ChooseText("Import...");
+    toolbar.ShowSettingsMenu();
+    EXPECT_EQ(before + 1, controller.GetResults().size());
+    EXPECT_TRUE(mErrors.empty());
+}
+
+}  // namespace
