@@ -82,7 +82,8 @@ RULES = {
                                              "jucemeridanelib/PresetBrowser",
                                              "jucemeridanelib/PresetManager",
                                              "jucemeridanelib/declarativeui",
-                                             "jucemeridanelib/widgets", "jucemeridanelib/dialogs"],
+                                             "jucemeridanelib/widgets", "jucemeridanelib/dialogs",
+                                             "jucemeridanelib/PresetWidgets"],
     "standalonevst3": _TOP,
     # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
     # only the foundation and the SDK helpers.

@@ -86,6 +86,7 @@ public:
     PresetBrowserModel& operator=(const PresetBrowserModel&) = delete;
 
     Database& GetDatabase() { return mDatabase; }
+    bool IsDatabaseOpen() const { return mDatabase.IsOpen(); }
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     // The folder of the database file (the presets root), without a trailing separator.
     std::string GetDatabaseFolder() const;

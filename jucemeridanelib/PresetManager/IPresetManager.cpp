@@ -273,9 +273,28 @@ void IPresetManager::CreatePresetBrowserController(const std::string& inDatabase
     mFiles.SetLibrary(nullptr);
     mLibrary.reset();
     mPresetBrowserController.reset();
-    mPresetBrowserController =
-        std::make_unique<PresetBrowserController>(inDatabasePath, inInstruments, inMultiInstrument,
-                                                  std::move(inOptions));
+    // What an unopened library keeps of the options: the same product and preset files, no
+    // update, no SQLite (so the file is never touched) and no playlist file (so the user's
+    // playlists are not written from an empty library).
+    PresetBrowserControllerOptions unopened;
+    unopened.update = false;
+    unopened.model.mSqliteSearch = SqliteLibrarySearch{};
+    unopened.files = inOptions.files;
+    unopened.productInstrument = inOptions.productInstrument;
+    try
+    {
+        mPresetBrowserController =
+            std::make_unique<PresetBrowserController>(inDatabasePath, inInstruments,
+                                                      inMultiInstrument, std::move(inOptions));
+    }
+    catch (const std::exception& error)
+    {
+        Log().Log(kLogPreset, CLog::kError, "The preset library ", inDatabasePath,
+                  " could not be opened; the preset browser stays empty: ", error.what());
+        mPresetBrowserController =
+            std::make_unique<PresetBrowserController>(inDatabasePath, inInstruments,
+                                                      inMultiInstrument, std::move(unopened));
+    }
     mPresetBrowserController->SetSoundDesignMode(IsSoundDesignMode());
     mLibrary = std::make_unique<BrowserPresetLibrary>(*mPresetBrowserController);
     mFiles.SetLibrary(mLibrary.get());

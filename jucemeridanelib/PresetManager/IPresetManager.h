@@ -131,8 +131,9 @@ public:
 
     void SetPresetFolder(const std::string& inFolder);
     const std::string& GetPresetFolder() const { return mPresetFolder; }
-    // Creates the browser controller over the library database (DatabaseError passes
-    // through: the manager then has none).
+    // Creates the browser controller over the library database. When the library cannot be
+    // opened (logged), the controller works over no library at all: the browser shows empty,
+    // reports the library closed (IsDatabaseOpen) and the database file is left alone.
     void CreatePresetBrowserController(const std::string& inDatabasePath,
                                        const std::vector<std::string>& inInstruments,
                                        const std::string& inMultiInstrument,

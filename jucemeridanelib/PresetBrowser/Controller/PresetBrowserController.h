@@ -123,6 +123,8 @@ public:
     PresetBrowserController& operator=(const PresetBrowserController&) = delete;
 
     PresetBrowserModel& GetModel() { return mModel; }
+    // False when the library could not be opened (the browser then shows nothing).
+    bool IsDatabaseOpen() const { return mModel.IsDatabaseOpen(); }
     PresetRows& GetRows() { return mRows; }
     PresetQueries& GetQueries() { return mQueries; }
     PresetPlaylists& GetPlaylistRows() { return mPlaylistRows; }

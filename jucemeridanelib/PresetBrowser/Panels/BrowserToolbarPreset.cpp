@@ -6,11 +6,16 @@
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/Preset/PresetLibraryFiles.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
+#include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
 #include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/ButtonControlled.h"
 
+#include "basictools/CException.h"
 #include "basictools/log/LogCategories.h"
 
 #include <algorithm>
@@ -57,7 +62,8 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
       ISmartComponentListener(name + "_Listener"),
       mManager(manager),
       mExtension(std::move(extension)),
-      mToolbarSlot(toolbarSlot)
+      mToolbarSlot(toolbarSlot),
+      mTypeMenu(&manager, 2)
 {
     RegisterSignal("LoadPreset", DeclarativeUI::e_void_void, &mLoadPreset);
     RegisterSignal("LoadPresetMulti", DeclarativeUI::e_void_void, &mLoadPresetMulti);
@@ -92,6 +98,8 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     RegisterSlot<void()>("SaveAs", DeclarativeUI::e_void_void, [this] { Save(true, 0); });
     RegisterSlot<void(int)>("SaveSlot", DeclarativeUI::e_void_int,
                             [this](int slot) { Save(true, slot); });
+    RegisterSlot<void()>("ResultListChanged", DeclarativeUI::e_void_void,
+                         [this] { UpdateTypeCaption(); });
     mManager.AddListener(this);
 }
 
@@ -112,7 +120,10 @@ BrowserToolbarPreset* BrowserToolbarPreset::Create(XmlNode* node, const std::str
     std::string extension;
     if (const XmlAttribute* attribute = node->first_attribute("extension"))
         extension = AttributeValue(*attribute);
-    return new BrowserToolbarPreset(name, *manager, extension, builder.GetContext().mSlotIndex);
+    auto* toolbar =
+        new BrowserToolbarPreset(name, *manager, extension, builder.GetContext().mSlotIndex);
+    toolbar->SetBuilder(&builder);
+    return toolbar;
 }
 
 bool BrowserToolbarPreset::IsMandatoryButtonsDefined() const
@@ -133,12 +144,31 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     mPreviousButton = FindChildComponent("Toolbar_Preset_Previous", true, 0);
     if (!IsMandatoryButtonsDefined())
         return;
+    // Parameter-bound Next and Previous step through their parameter (a click sets it, and so
+    // does the host's automation), not through their clicks as well.
+    mStepsByParameter = dynamic_cast<ButtonControlled*>(mNextButton) != nullptr &&
+                        dynamic_cast<ButtonControlled*>(mPreviousButton) != nullptr;
+    if (mStepsByParameter)
+    {
+        ConnectParameterButton(mNextButton, "Next", "GetNext");
+        ConnectParameterButton(mPreviousButton, "Previous", "GetPrevious");
+    }
     for (SmartComponent* button : {mTypeButton, static_cast<SmartComponent*>(mPresetButton),
                                    mSettingsButton, mNextButton, mPreviousButton})
         button->AddListener(this);
+    mTypeMenu.SetTargetComponent(mTypeButton);
     SetCaption(nullptr, mTypeCaption, "ALL TYPES");
     if (mTypeButton != nullptr)
         mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
+}
+
+void BrowserToolbarPreset::ConnectParameterButton(SmartComponent* button, const char* label,
+                                                  const char* slot)
+{
+    if (!DeclarativeUI::SignalConnector(button, this).Connect("ParameterValueChanged", slot))
+        THROW_CEXCEPTION(std::string("Cannot connect signal ParameterValueChanged from "
+                                     "ButtonControlled ") +
+                         label + " to slot " + slot + " from BrowserToolbarPreset");
 }
 
 void BrowserToolbarPreset::InitAfterAllGUILoaded(SmartComponent* root)
@@ -225,7 +255,9 @@ void BrowserToolbarPreset::timerCallback()
         if (auto* toggle = dynamic_cast<Button*>(button))
             if (toggle->GetToggleState())
                 toggle->SetToggleState(false);
-    if (isVisible() && !mManager.HasPresetBrowserController() && !mDatabaseErrorShown)
+    const bool libraryOpen = mManager.HasPresetBrowserController() &&
+                             mManager.GetPresetBrowserController().IsDatabaseOpen();
+    if (isVisible() && !libraryOpen && !mDatabaseErrorShown)
     {
         mDatabaseErrorShown = true;
         ShowError("Error", kDatabaseError);
@@ -457,6 +489,20 @@ void BrowserToolbarPreset::onSmartComponentClicked(SmartComponent* component,
     {
         ShowSettingsMenu();
     }
+    else if (component == mTypeButton)
+    {
+        ShowTypeMenu();
+    }
+    else if (component == mPresetButton)
+    {
+        mPresetButton->SetToggleState(true);
+        ShowResultsMenu();
+        mPresetButton->SetToggleState(false);
+    }
+    else if (mStepsByParameter && (component == mNextButton || component == mPreviousButton))
+    {
+        return;
+    }
     else if (component == mNextButton)
     {
         Logger().Log(kLogPreset, CLog::kInfo, "Load Next Preset - val:", 1);
@@ -500,6 +546,15 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
     menu.mEntries.push_back(MenuEntry::Item(kMenuImport, "Import..."));
     menu.mEntries.push_back(MenuEntry::Item(kMenuExport, "Export Preset..."));
     menu.mEntries.push_back(MenuEntry::SubMenu("Export Bank", bank));
+    std::vector<DeclarativeUI::Resolution> resolutions;
+    if (mBuilder != nullptr)
+        resolutions = mBuilder->GetResolutionNames();
+    std::vector<MenuEntry> sizes;
+    for (size_t i = 0; i < resolutions.size(); ++i)
+        sizes.push_back(MenuEntry::Item(kMenuFirstResolution + static_cast<int>(i),
+                                        resolutions[i].mName, true,
+                                        resolutions[i].mName == mBuilder->GetCurrentResolution()));
+    menu.mEntries.push_back(MenuEntry::SubMenu("Resize Window", sizes));
     if (mAudioSettingsEnabled)
         menu.mEntries.push_back(MenuEntry::Item(kMenuAudioSettings, "Audio Settings"));
     menu.mEntries.push_back(MenuEntry::Item(kMenuAbout, "About"));
@@ -558,6 +613,12 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
     {
         mOpenAbout();
     }
+    else if (chosen >= kMenuFirstResolution &&
+             chosen < kMenuFirstResolution + static_cast<int>(resolutions.size()))
+    {
+        mBuilder->SetResolution(
+            resolutions[static_cast<size_t>(chosen - kMenuFirstResolution)].mName);
+    }
     else if (chosen >= kMenuFirstBank && chosen < kMenuFirstBank + static_cast<int>(packs.size()))
     {
         const std::string& pack = packs[static_cast<size_t>(chosen - kMenuFirstBank)];
@@ -583,6 +644,112 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
         }
     }
     return menu;
+}
+
+// --- Type and results menus ------------------------------------------------------------------
+
+void BrowserToolbarPreset::ShowTypeMenu()
+{
+    if (mBrowser == nullptr || mTypeButton == nullptr)
+        return;
+    auto* toggle = dynamic_cast<Button*>(mTypeButton);
+    if (toggle != nullptr)
+        toggle->SetToggleState(true);
+    const int chosen = mTypeMenu.ShowPopupMenu(PresetPopupMenu::kTypesMenu, true);
+    if (toggle != nullptr)
+        toggle->SetToggleState(false);
+    if (chosen <= 0)
+        return;
+    const PresetDataId id = mTypeMenu.GetCurrentPresetId();
+    const int allTypesFirst = mTypeMenu.GetAllTypesStart() + 1;
+    const int allTypesLast = mTypeMenu.GetAllTypesStart() + mTypeMenu.GetAllTypesCount();
+    if (chosen >= allTypesFirst && chosen <= allTypesLast)
+    {
+        mBrowser->UpdateResultList(true);
+        SetCaption(nullptr, mTypeCaption, "ALL TYPES");
+        mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
+    }
+    else if (chosen > allTypesLast)
+    {
+        mBrowser->ClearPlaylistSelection();
+        if (SmartFilledComponent* types = mBrowser->GetTypesList())
+            types->SetSelection({id.type});
+        mBrowser->UpdateResultList(true);
+        SetCaption(nullptr, mTypeCaption, id.type);
+        mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
+    }
+    SelectAndSchedule(id);
+}
+
+DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowResultsMenu()
+{
+    using DeclarativeUI::MenuEntry;
+    DeclarativeUI::MenuDescription menu;
+    if (mBrowser == nullptr)
+        return menu;
+    PresetBrowserController& controller = mBrowser->GetController();
+    const std::vector<PresetResultEntry>& results = controller.GetResults();
+    const std::string& current = controller.GetModel().GetCurrentPresetPath();
+    for (size_t i = 0; i < results.size(); ++i)
+        if (!results[i].id.name.empty())
+            menu.mEntries.push_back(MenuEntry::Item(static_cast<int>(i) + 1, results[i].id.name,
+                                                    true, results[i].filePath == current));
+    const int chosen = DeclarativeUI::RunMenu(menu, mPresetButton);
+    if (chosen > 0 && controller.SelectResult(chosen - 1))
+    {
+        mBrowser->SelectRow(chosen - 1);
+        ScheduleSelectedPresetLoad();
+    }
+    return menu;
+}
+
+void BrowserToolbarPreset::SelectAndSchedule(const PresetDataId& id)
+{
+    PresetBrowserController& controller = mBrowser->GetController();
+    const std::string path = controller.GetPresetFilePath(id);
+    const std::vector<PresetResultEntry>& results = controller.GetResults();
+    int row = -1;
+    for (size_t i = 0; i < results.size() && row < 0; ++i)
+        if (!path.empty() && results[i].filePath == path)
+            row = static_cast<int>(i);
+    if (row >= 0)
+    {
+        controller.SelectResult(row);
+        mBrowser->SelectRow(row);
+    }
+    else
+    {
+        controller.GetModel().SetCurrentPreset(id, path, -1);
+    }
+    ScheduleSelectedPresetLoad();
+}
+
+void BrowserToolbarPreset::UpdateTypeCaption()
+{
+    if (mBrowser == nullptr || mTypeButton == nullptr)
+        return;
+    PlaylistComponent* playlists = mBrowser->GetPlaylists();
+    std::string caption = "ALL TYPES";
+    if (playlists != nullptr && playlists->GetSelectedPlaylist() >= 0)
+    {
+        caption = playlists->GetSelectedPlaylistName();
+    }
+    else
+    {
+        const SmartFilledComponent* types = mBrowser->GetTypesList();
+        const std::vector<std::string> selectedTypes =
+            types != nullptr ? types->GetSelectedNames() : std::vector<std::string>();
+        bool otherFilters = !mBrowser->GetSearchText().empty() || selectedTypes.size() > 1;
+        for (const SmartFilledComponent* list : mBrowser->GetFilterLists())
+            otherFilters = otherFilters || (list != types && !list->GetSelectedNames().empty());
+        if (otherFilters)
+            caption = "FILTER";
+        else if (selectedTypes.size() == 1)
+            caption = selectedTypes.front();
+    }
+    SetCaption(nullptr, mTypeCaption, caption);
+    mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
+    mTypeButton->repaint();
 }
 
 void BrowserToolbarPreset::SetCaption(Button* button, std::string& caption, const std::string& text)

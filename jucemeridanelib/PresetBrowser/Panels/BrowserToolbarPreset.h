@@ -16,6 +16,13 @@
 // When the preset library could not be opened, the first tick after the toolbar shows says so
 // in an error dialog, once per editor opening.
 //
+// The type button opens the type menu ("FILTER": the current results, "ALL TYPES", then one
+// sub-menu per type): a preset of "ALL TYPES" clears the type filter, one of a type sub-menu
+// makes that type the only one filtered; either way the preset is selected and its load
+// scheduled. The type button's caption tells the active filter ("ResultListChanged"): the
+// selected playlist, "FILTER" for any filter beyond one type or a search text, the one type, or
+// "ALL TYPES". The preset button opens the menu of the current results.
+//
 // Saving: Save puts the slot's sound into its preset file in place, or opens the save popup
 // ("PresetSavePopup") whose confirmation comes back as PopupSaveOk; a save that fails shows the
 // error dialog with the reason.
@@ -24,13 +31,15 @@
 // "ChangeCurrentPresetMultiName", "StartLoadPreset", "StartLoadPresetMulti", "StopLoadPreset",
 // "StopLoadPresetMulti", "OpenAudioSettings", "OpenAbout". Slots: "GetNext", "GetPrevious"
 // (double), "NewPresetToLoad" (text, int), "SetAudioSettingsEnabled" (int), "SaveAs",
-// "SaveSlot" (int).
+// "SaveSlot" (int), "ResultListChanged". When Next and Previous are parameter-bound buttons,
+// their "ParameterValueChanged" reaches "GetNext" and "GetPrevious".
 //
 // Message thread only (clicks, slots and the juce::Timer).
 
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetSavePopup.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
+#include "jucemeridanelib/PresetWidgets/PresetPopupMenu.h"
 
 #include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
@@ -43,6 +52,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +98,7 @@ public:
     static constexpr int kMenuAudioSettings = 5;
     static constexpr int kMenuAbout = 6;
     static constexpr int kMenuFirstBank = 101;
+    static constexpr int kMenuFirstResolution = 201;
 
     BrowserToolbarPreset(const std::string& name, IPresetManager& manager, std::string extension,
                          int toolbarSlot);
@@ -119,7 +130,15 @@ public:
     void Tick() { timerCallback(); }
 
     // The settings menu (through the UI's menu runner), then the chosen action; the menu shown.
+    // "Resize Window" lists the resolutions of the builder given to SetBuilder.
     DeclarativeUI::MenuDescription ShowSettingsMenu();
+    // The type menu, then the chosen preset's filters, selection and scheduled load.
+    void ShowTypeMenu();
+    // The results menu, then the chosen result's selection and scheduled load; the menu shown.
+    DeclarativeUI::MenuDescription ShowResultsMenu();
+    void UpdateTypeCaption();
+    void SetBuilder(DeclarativeUI::UIBuilder* builder) { mBuilder = builder; }
+    PresetPopupMenu& GetTypeMenu() { return mTypeMenu; }
     // The packs "Export Bank" offers: the user's, every pack in sound-design mode.
     std::vector<std::string> GetExportPacks() const;
     // The file pattern of the choosers: "*." + the extension, "*" without one.
@@ -135,6 +154,7 @@ public:
     const std::string& GetPresetCaption() const { return mPresetCaption; }
     const std::string& GetTypeCaption() const { return mTypeCaption; }
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
+    bool StepsByParameter() const { return mStepsByParameter; }
     PresetBrowser* GetBrowser() const { return mBrowser; }
     PresetSavePopup* GetSavePopup() const { return mSavePopup; }
 
@@ -146,6 +166,8 @@ private:
     void SetCaption(Button* button, std::string& caption, const std::string& text);
     void ShowError(const std::string& title, const std::string& text);
     void ResetPending();
+    void ConnectParameterButton(SmartComponent* button, const char* label, const char* slot);
+    void SelectAndSchedule(const PresetDataId& id);
 
     IPresetManager& mManager;
     std::string mExtension;
@@ -157,8 +179,11 @@ private:
     SmartComponent* mPreviousButton = nullptr;
     PresetBrowser* mBrowser = nullptr;
     PresetSavePopup* mSavePopup = nullptr;
+    DeclarativeUI::UIBuilder* mBuilder = nullptr;
+    PresetPopupMenu mTypeMenu;
     int mSaveSlot = 0;
     bool mAudioSettingsEnabled = false;
+    bool mStepsByParameter = false;
     bool mLoadStarted = false;
     bool mDatabaseErrorShown = false;
     std::int64_t mPreloadPolls = 0;

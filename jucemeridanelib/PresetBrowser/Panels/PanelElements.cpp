@@ -9,6 +9,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PresetSavePopup.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/dialogs/DialogElements.h"
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -37,6 +38,8 @@ void AddPresetBrowserPanelElements(DeclarativeUI::UIBuilder& builder)
     AddElement<BrowserCombobox>(builder);
     AddElement<DropPresetComponent>(builder);
     AddElement<PresetInfoViewer>(builder);
+    // The panels' questions and messages.
+    AddDialogElements(builder);
 }
 
 }  // namespace JuceMeridaneLib

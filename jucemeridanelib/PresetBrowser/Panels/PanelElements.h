@@ -1,7 +1,8 @@
 #pragma once
 // Adds the preset browser's panels to a skin builder's element table: "presetbrowser",
-// "playlistcomponent" and "browser_toolbar_preset". They work with the builder's preset manager
-// and its browser controller.
+// "playlistcomponent", "browser_toolbar_preset", "preset-save-popup", "browsercombobox",
+// "droppresetcomponent" and "preset-viewer", with the dialogs they ask through ("dialog",
+// "okcanceldialog"). They work with the builder's preset manager and its browser controller.
 
 namespace Meridane {
 namespace JuceMeridaneLib {

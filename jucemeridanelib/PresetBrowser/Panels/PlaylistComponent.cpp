@@ -29,8 +29,12 @@ constexpr int kStudioInstruments = 20;
 
 PlaylistComponent::PlaylistComponent(const std::string& name, SmartFilledAttributes attributes,
                                      int editWidth, PresetBrowserController& controller)
-    : EditableSmartFilledComponent(name, std::move(attributes), editWidth), mController(controller)
+    : EditableSmartFilledComponent(name, attributes, editWidth),
+      mController(controller),
+      mDraggingLine(name + "_DraggingLine"),
+      mDraggingLineColour(attributes.itemActive)
 {
+    addChildComponent(mDraggingLine);
     RegisterSignal("UpdatePresetInfo", DeclarativeUI::e_void_void, &mUpdatePresetInfo);
     RegisterSignal("StudioViewSwitchInstrument_Id", DeclarativeUI::e_void_int,
                    &mStudioInstrumentChanged);
@@ -76,12 +80,42 @@ void PlaylistComponent::NextStudioInstrument()
 
 void PlaylistComponent::RebuildRows()
 {
+    mRenamingRow = -1;
+    const std::vector<PlaylistInfo> playlists = mController.GetPlaylists();
     std::vector<std::string> rows;
-    for (const PlaylistInfo& playlist : mController.GetPlaylists())
+    for (const PlaylistInfo& playlist : playlists)
         rows.push_back(GetRowText(playlist));
     SmartFilledComponent::SetItems(rows, true, false);
+    for (size_t row = 0; row < playlists.size(); ++row)
+        SetUpRow(static_cast<int>(row), playlists[row]);
     SelectPlaylist(mSelectedPlaylist);
     RefreshAddRow();
+}
+
+void PlaylistComponent::SetUpRow(int row, const PlaylistInfo& playlist)
+{
+    EditableButton* button = GetItemButton(row);
+    if (button == nullptr)
+        return;
+    if (button->IsEditing())
+        button->EndEditing();
+    if (playlist.factory)
+    {
+        button->RemoveHoverButtons();
+        button->SetDraggable(false, "");
+        return;
+    }
+    button->SetDraggable(true, kPlaylistDragDescription);
+    if (button->GetDeleteButton() == nullptr)
+    {
+        button->AddDeleteButton();
+        button->GetDeleteButton()->AddListener(this);
+    }
+    if (button->GetEditButton() == nullptr)
+    {
+        button->AddEditButton();
+        button->GetEditButton()->AddListener(this);
+    }
 }
 
 void PlaylistComponent::RefreshAddRow()
@@ -167,7 +201,25 @@ bool PlaylistComponent::IsSelectedPlaylistFactory() const
 void PlaylistComponent::onSmartComponentClicked(SmartComponent* component,
                                                 const juce::MouseEvent& event)
 {
+    for (int i = 0; i < GetButtonCount(); ++i)
+        if (EditableButton* button = GetItemButton(i))
+        {
+            const PlaylistInfo playlist = GetPlaylistAtRow(i);
+            if (component != nullptr && component == button->GetDeleteButton())
+            {
+                if (playlist.idx >= 0 && !playlist.factory)
+                    ConfirmDeletePlaylist(playlist.idx);
+                return;
+            }
+            if (component != nullptr && component == button->GetEditButton())
+            {
+                StartRename(i);
+                return;
+            }
+        }
     const int row = IndexOfButton(component);
+    if (row >= 0 && row == mRenamingRow)
+        return;
     const PlaylistInfo playlist = GetPlaylistAtRow(row);
     if (playlist.idx < 0)
     {
@@ -179,6 +231,54 @@ void PlaylistComponent::onSmartComponentClicked(SmartComponent* component,
         mSelectedEntry = -1;
     SelectPlaylist(chosen);
     Announce();
+}
+
+void PlaylistComponent::onSmartComponentToggled(SmartComponent* component)
+{
+    const int row = IndexOfButton(component);
+    if (row >= 0 && row == mRenamingRow)
+    {
+        const EditableButton* button = GetItemButton(row);
+        if (button != nullptr && !button->IsEditing() && !button->GetToggleState())
+            FinishRename(row);
+        return;
+    }
+    EditableSmartFilledComponent::onSmartComponentToggled(component);
+}
+
+void PlaylistComponent::StartRename(int row)
+{
+    const PlaylistInfo playlist = GetPlaylistAtRow(row);
+    EditableButton* button = GetItemButton(row);
+    if (button == nullptr || playlist.idx < 0 || playlist.factory)
+        return;
+    mRenamingRow = row;
+    button->SetText(playlist.name);
+    button->SetToggleState(true);
+    button->StartEditing();
+}
+
+void PlaylistComponent::FinishRename(int row)
+{
+    mRenamingRow = -1;
+    const PlaylistInfo playlist = GetPlaylistAtRow(row);
+    const EditableButton* button = GetItemButton(row);
+    const std::string text = button != nullptr ? button->GetText() : std::string();
+    auto* log = CSingleton<CLog>::GetInstance();
+    if (playlist.idx >= 0 && !text.empty() && text != playlist.name)
+    {
+        if (IsSafePresetName(text))
+        {
+            log->Log(kLogGui, CLog::kInfo, "Update Playlist ", text, " in index ", playlist.idx);
+            mController.AddPlaylist(text, playlist.idx, false);
+        }
+        else
+        {
+            log->Log(kLogPreset, CLog::kWarning, "Refused playlist name: ", text);
+        }
+    }
+    RebuildRows();
+    repaint();
 }
 
 void PlaylistComponent::ConfirmDeletePlaylist(int idx)
@@ -281,13 +381,73 @@ int PlaylistComponent::DropPresets(int row, const std::vector<int>& resultRows)
     return added;
 }
 
+int PlaylistComponent::GetInsertIdxAt(int y) const
+{
+    const int row = GetRowAt(y);
+    if (row <= 0)
+        return -1;
+    const PlaylistInfo above = GetPlaylistAtRow(row - 1);
+    const PlaylistInfo current = GetPlaylistAtRow(row);
+    const EditableButton* button = GetItemButton(row);
+    if (above.idx < 0 || current.idx < 0 || button == nullptr)
+        return -1;
+    const bool upperThird = y - button->getY() < button->getHeight() / 3;
+    return upperThird && above.idx + 1 < current.idx ? above.idx + 1 : -1;
+}
+
+void PlaylistComponent::UpdateDraggingLine(int y)
+{
+    const int idx = GetInsertIdxAt(y);
+    const EditableButton* button = idx >= 0 ? GetItemButton(GetRowAt(y)) : nullptr;
+    if (button == nullptr)
+    {
+        mDraggingLine.setVisible(false);
+    }
+    else
+    {
+        mDraggingLine.SetBackgroundColour(mDraggingLineColour);
+        mDraggingLine.setBounds(0, button->getY() - 2, getWidth(), kDraggingLineHeight);
+        mDraggingLine.setVisible(true);
+        mDraggingLine.toFront(false);
+    }
+    repaint();
+}
+
+bool PlaylistComponent::DropPlaylist(int row, int y)
+{
+    mDraggingLine.setVisible(false);
+    const PlaylistInfo playlist = GetPlaylistAtRow(row);
+    const int newIdx = GetInsertIdxAt(y);
+    if (playlist.idx < 0 || playlist.factory || newIdx < 0)
+    {
+        repaint();
+        return false;
+    }
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kInfo, "Move Playlist ", playlist.name,
+                                         " from index ", playlist.idx, " to ", newIdx);
+    mController.ReorderPlaylists(playlist.name, playlist.idx, newIdx);
+    if (mSelectedPlaylist == playlist.idx)
+        mSelectedPlaylist = newIdx;
+    RebuildRows();
+    Announce();
+    repaint();
+    return true;
+}
+
 bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
 {
-    return details.description.toString() == PresetBrowserResultList::kDragDescription;
+    const juce::String description = details.description.toString();
+    return description == PresetBrowserResultList::kDragDescription ||
+           description == kPlaylistDragDescription;
 }
 
 void PlaylistComponent::itemDragMove(const SourceDetails& details)
 {
+    if (details.description.toString() == kPlaylistDragDescription)
+    {
+        UpdateDraggingLine(details.localPosition.y);
+        return;
+    }
     const int row = GetRowAt(details.localPosition.y);
     for (int i = 0; i < GetButtonCount(); ++i)
         if (EditableButton* button = GetItemButton(i))
@@ -300,6 +460,7 @@ void PlaylistComponent::itemDragMove(const SourceDetails& details)
 
 void PlaylistComponent::itemDragExit(const SourceDetails&)
 {
+    mDraggingLine.setVisible(false);
     for (int i = 0; i < GetButtonCount(); ++i)
         if (EditableButton* button = GetItemButton(i))
             button->setAlpha(1.0f);
@@ -308,6 +469,13 @@ void PlaylistComponent::itemDragExit(const SourceDetails&)
 void PlaylistComponent::itemDropped(const SourceDetails& details)
 {
     itemDragExit(details);
+    if (details.description.toString() == kPlaylistDragDescription)
+    {
+        DropPlaylist(IndexOfButton(
+                         dynamic_cast<const SmartComponent*>(details.sourceComponent.get())),
+                     details.localPosition.y);
+        return;
+    }
     const auto* list = dynamic_cast<const PresetBrowserResultList*>(details.sourceComponent.get());
     const int row = GetRowAt(details.localPosition.y);
     if (list == nullptr || row < 0)

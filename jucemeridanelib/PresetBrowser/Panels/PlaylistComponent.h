@@ -13,6 +13,13 @@
 // playlists refuse them. Each playlist's next free slot is read once when a drag starts, not
 // on every move. "UpdatePresetInfo" follows every drop and deletion.
 //
+// A user playlist's row shows, under the pointer, a delete button (the question, then the
+// deferred deletion) and an edit button: the row becomes an editor holding the playlist's name,
+// and Return renames the playlist (a name the preset files refuse is not taken). User rows can
+// also be dragged ("DRAG_PLAYLIST") into a gap of the idx numbering, just after the row above
+// the pointer (in the upper third of a row whose idx is more than one above its upper
+// neighbour's); a line marks the place while the drag is over it.
+//
 // It is the controller's IPlaylistList. Message thread only.
 
 #include "jucemeridanelib/PresetBrowser/Controller/BrowserViews.h"
@@ -38,6 +45,8 @@ public:
 
     static constexpr int kSlotCount = 128;
     static constexpr int kDeleteDelayMs = 100;
+    static constexpr const char* kPlaylistDragDescription = "DRAG_PLAYLIST";
+    static constexpr int kDraggingLineHeight = 5;
 
     PlaylistComponent(const std::string& name, SmartFilledAttributes attributes, int editWidth,
                       PresetBrowserController& controller);
@@ -87,6 +96,14 @@ public:
     int DropPresets(int row, const std::vector<int>& resultRows);
     // The row at y (panel coordinates); -1 for none.
     int GetRowAt(int y) const;
+    // The idx a playlist dragged to y would move to; -1 when it cannot move there.
+    int GetInsertIdxAt(int y) const;
+    // Moves the playlist of row `row` to the idx at y; false when it does not move.
+    bool DropPlaylist(int row, int y);
+    // Shows the playlist's name in its row's editor; Return renames it.
+    void StartRename(int row);
+    int GetRenamingRow() const { return mRenamingRow; }
+    const SmartComponent& GetDraggingLine() const { return mDraggingLine; }
     // One tick of the panel's timer, as the timer delivers it.
     void Tick() { timerCallback(); }
 
@@ -98,10 +115,14 @@ public:
     void RebuildRows();
 
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentToggled(SmartComponent* component) override;
 
 private:
     void Announce();
     void RefreshAddRow();
+    void SetUpRow(int row, const PlaylistInfo& playlist);
+    void FinishRename(int row);
+    void UpdateDraggingLine(int y);
     void timerCallback() override;
 
     PresetBrowserController& mController;
@@ -110,6 +131,9 @@ private:
     bool mStudioView = false;
     int mStudioInstrument = 0;
     int mPendingDelete = -1;
+    int mRenamingRow = -1;
+    SmartComponent mDraggingLine;
+    juce::Colour mDraggingLineColour;
     int mDragCount = 0;
     std::vector<bool> mDropAccepted;
     // Per row, the next free slot read when the drag started.

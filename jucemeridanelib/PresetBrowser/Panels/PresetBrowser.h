@@ -62,6 +62,7 @@ class PresetBrowser : public DeclarativeUI::SmartComponent,
 public:
     static constexpr const char* kElement = "presetbrowser";
     static constexpr const char* kPanelName = "Smart_preset_browser";
+    static constexpr std::size_t kTypesList = 2;
     static constexpr const char* kColumnPreference = "Pref_presetbrowserresultlist_column2_type";
 
     // `manager` (may be null) gives the preferences; the controller outlives the panel.
@@ -107,6 +108,12 @@ public:
     bool IsWired() const { return mResultList != nullptr; }
     PresetBrowserController& GetController() { return mController; }
     PlaylistComponent* GetPlaylists() const { return mPlaylists; }
+    // The filter lists: factory packs, user packs, types, characteristics, then instruments.
+    const std::vector<SmartFilledComponent*>& GetFilterLists() const { return mFilterLists; }
+    SmartFilledComponent* GetTypesList() const
+    {
+        return mFilterLists.size() > kTypesList ? mFilterLists[kTypesList] : nullptr;
+    }
     PresetBrowserResultList* GetResultList() const { return mResultList; }
 
     // ---- Listeners ------------------------------------------------------------------------

@@ -88,6 +88,8 @@ void EditableButton::AttachHoverButton(std::unique_ptr<Button>& owned, Button*& 
     slot->SetText(juce::String::charToString(glyph).toStdString());
     slot->SetTextColour(GetTextColour());
     slot->SetBackgroundColour(juce::Colours::transparentBlack);
+    // A glyph on a transparent ground: the whole square takes the click.
+    slot->mAlphaHitTestOff = true;
     addChildComponent(*owned);
     ResizeChildren();
     repaint();
@@ -101,6 +103,15 @@ void EditableButton::AddDeleteButton()
 void EditableButton::AddEditButton()
 {
     AttachHoverButton(mEditButtonOwned, mEditButton, " edit", kEditGlyph);
+}
+
+void EditableButton::RemoveHoverButtons()
+{
+    mDeleteButton = nullptr;
+    mEditButton = nullptr;
+    mDeleteButtonOwned.reset();
+    mEditButtonOwned.reset();
+    repaint();
 }
 
 void EditableButton::StartEditing()

@@ -46,6 +46,8 @@ public:
     // The hover buttons, named "<name> delete" and "<name> edit", drawn with `iconFont`.
     void AddDeleteButton();
     void AddEditButton();
+    // Takes both hover buttons away (an item that may no longer be deleted or edited).
+    void RemoveHoverButtons();
     Button* GetDeleteButton() const { return mDeleteButton; }
     Button* GetEditButton() const { return mEditButton; }
     // The icon font's name and its height as a fraction of the button's height.

@@ -1,11 +1,13 @@
 // The playlists panel over a generated library and the real controller: adding after the last
 // playlist, the " + " row disabled once idx 127 is used, deletion after the user confirms (from
-// the timer), and presets dropped after the last filled slot, refused by factory playlists.
+// the timer), presets dropped after the last filled slot, refused by factory playlists, and
+// renaming and reordering user playlists with their row's edit button and a drag.
 
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 #include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
+#include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,66 @@ TEST_F(PlaylistPanelTest, DroppedPresetsFillTheSlotsAfterTheLastFilledOne)
     EXPECT_FALSE(panel.GetDropAccepted().back());
     EXPECT_EQ(0, panel.DropPresets(row + 1, {1}));
     EXPECT_EQ(-1, panel.GetNextFreeSlot(idx + 5));
+}
+
+TEST_F(PlaylistPanelTest, TheEditButtonRenamesAUserPlaylistAndADragMovesOneIntoAGap)
+{
+    auto& panel = BuildPanel();
+    ASSERT_TRUE(Indices().empty());
+    for (const char* name : {"Zero", "One", "Two"})
+        panel.AddItem(name);
+    const auto name = [&](int idx) {
+        for (const auto& playlist : mController->GetPlaylists())
+            if (playlist.idx == idx)
+                return playlist.name;
+        return std::string("(none)");
+    };
+    // Renaming: the edit button puts the name in the row's editor; Return takes the typed
+    // name, a name the preset files refuse or Escape change nothing.
+    const auto rename = [&](int row, const std::string& typed, bool escape) {
+        Lib::EditableButton* button = panel.GetItemButton(row);
+        ASSERT_NE(nullptr, button->GetEditButton());
+        Click(*button->GetEditButton(), {2.0f, 2.0f});
+        ASSERT_TRUE(button->IsEditing());
+        EXPECT_EQ(name(row), button->GetTextEditor().GetText());
+        button->GetTextEditor().GetEditor().setText(typed);
+        if (escape)
+            button->textEditorEscapeKeyPressed(button->GetTextEditor().GetEditor());
+        else
+            button->textEditorReturnKeyPressed(button->GetTextEditor().GetEditor());
+    };
+    rename(1, "Encore", false);
+    EXPECT_EQ("Encore", name(1));
+    EXPECT_EQ("2 - Encore", panel.GetItemButton(1)->GetText());
+    rename(1, "a/b", false);
+    rename(1, "Lost", true);
+    EXPECT_EQ("Encore", name(1));
+    EXPECT_EQ("2 - Encore", panel.GetItemButton(1)->GetText());
+    EXPECT_EQ(-1, panel.GetRenamingRow());
+    mController->AddPlaylist("Factory Set", 3, true);
+    panel.RebuildRows();
+    EXPECT_EQ(nullptr, panel.GetItemButton(3)->GetEditButton());
+    EXPECT_NE(nullptr, panel.GetItemButton(2)->GetDeleteButton());
+
+    // Reordering: after idx 1 is gone, "Two" (idx 2, row 1) dragged into the upper third of its
+    // own row moves to idx 1 and stays selected; nothing moves onto the first row or without
+    // a gap.
+    mController->DeletePlaylist(1);
+    panel.RebuildRows();
+    panel.SelectPlaylist(2);
+    const Lib::EditableButton& row1 = *panel.GetItemButton(1);
+    const int upper = row1.getY() + 1;
+    const int lower = row1.getBottom() - 1;
+    EXPECT_EQ(-1, panel.GetInsertIdxAt(lower));
+    EXPECT_EQ(-1, panel.GetInsertIdxAt(panel.GetItemButton(0)->getY() + 1));
+    EXPECT_FALSE(panel.DropPlaylist(1, panel.GetItemButton(0)->getY() + 1));
+    EXPECT_EQ(1, panel.GetInsertIdxAt(upper));
+    ASSERT_TRUE(panel.DropPlaylist(1, upper));
+    EXPECT_EQ((std::vector<int>{0, 1, 3}), Indices());
+    EXPECT_EQ("Two", name(1));
+    EXPECT_EQ(1, panel.GetSelectedPlaylist());
+    EXPECT_FALSE(panel.GetDraggingLine().isVisible());
+    EXPECT_EQ(-1, panel.GetInsertIdxAt(panel.GetItemButton(1)->getY() + 1));
 }
 
 }  // namespace

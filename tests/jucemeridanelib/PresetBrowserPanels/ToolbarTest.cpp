@@ -1,11 +1,14 @@
 // The preset toolbar over the browser panel and a preset manager: Next and Previous schedule one
 // load 150 ms after the last press, the load waits for the engine's preload by re-arming a
 // 20 ms timer (at most 600 polls), the corrupted-library dialog shows once, and a pending path
-// is joined to the presets root and refused when it leaves it.
+// is joined to the presets root and refused when it leaves it; the type and results menus and
+// the type caption; "Resize Window"; parameter-bound Next and Previous.
 
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
+#include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
+#include "jucemeridanelib/widgets/ButtonControlled.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +42,17 @@ public:
 class ToolbarTest : public BrowserPanelTest
 {
 protected:
-    Lib::BrowserToolbarPreset& BuildToolbar(int presets)
+    Lib::BrowserToolbarPreset& BuildToolbar(int presets,
+                                            const std::string& toolbarSkin = kToolbarSkin)
     {
         mPaths = GenerateLibrary(mLibraryRoot, presets);
         mPresets.SetPresetFolder(mLibraryRoot);
         mPresets.CreatePresetBrowserController(mLibraryRoot + "/db.db3", {"Tarnix"}, "Tarnix",
                                                ControllerOptions(&mNow, true, false));
         mManager = &mPresets;
-        BuildOrFail(BrowserPanelSkin() + kToolbarSkin, BrowserConstants());
+        BuildOrFail(BrowserPanelSkin() + toolbarSkin,
+                    BrowserConstants() + R"(<resolutions><resolution name="1x" w="400" h="300"/>
+                                            <resolution name="2x" w="800" h="600"/></resolutions>)");
         auto& toolbar = *Get<Lib::BrowserToolbarPreset>("Toolbar");
         EXPECT_NE(nullptr, toolbar.GetBrowser());
         toolbar.SetErrorPresenter([this](const std::string& title, const std::string& text) {
@@ -197,7 +203,7 @@ TEST_F(ToolbarTest, TheSettingsMenuOffersWhatTheHostAndModeAllowAndExportsRoundT
     menus.ChooseText("About");
     auto menu = toolbar.ShowSettingsMenu();
     EXPECT_EQ((std::vector<std::string>{"Save", "Save As...", "Import...", "Export Preset...",
-                                        "Export Bank", "About"}),
+                                        "Export Bank", "Resize Window", "About"}),
               items(menu, nullptr));
     EXPECT_EQ(std::vector<std::string>{"OpenAbout"}, emitted);
     // Outside sound design only the user's packs (every third preset is a user one).
@@ -210,7 +216,7 @@ TEST_F(ToolbarTest, TheSettingsMenuOffersWhatTheHostAndModeAllowAndExportsRoundT
     toolbar.CallSlot<void(int)>("SetAudioSettingsEnabled", 1);
     menus.ChooseText("Audio Settings");
     menu = toolbar.ShowSettingsMenu();
-    EXPECT_EQ(7u, items(menu, nullptr).size());
+    EXPECT_EQ(8u, items(menu, nullptr).size());
     EXPECT_EQ("OpenAudioSettings", emitted.back());
 
     // Export the current preset, import it again: a new user preset in the library.
@@ -228,6 +234,156 @@ TEST_F(ToolbarTest, TheSettingsMenuOffersWhatTheHostAndModeAllowAndExportsRoundT
     toolbar.ShowSettingsMenu();
     EXPECT_EQ(before + 1, controller.GetResults().size());
     EXPECT_TRUE(mErrors.empty());
+}
+
+TEST_F(ToolbarTest, TheTypeMenuSetsTheTypeFilterAndCaptionAndSchedulesTheChosenPreset)
+{
+    auto& toolbar = BuildToolbar(40);
+    ScriptedMenuRunner menus;
+    auto& controller = mPresets.GetPresetBrowserController();
+    auto* types = Get<Lib::SmartFilledComponent>("Types Filter");
+    Lib::PresetPopupMenu& menu = toolbar.GetTypeMenu();
+    const auto currentPath = [&] { return controller.GetModel().GetCurrentPresetPath(); };
+    // The ids of the last build: "FILTER" items, then "ALL TYPES", then the type sub-menus.
+    const auto build = [&] {
+        menu.ShowPopupMenu(Lib::PresetPopupMenu::kTypesMenu, false);
+        return std::make_pair(menu.GetAllTypesStart(), menu.GetAllTypesCount());
+    };
+
+    // An item of a type's sub-menu: that type alone filtered, its caption, the load scheduled.
+    auto [allStart, allCount] = build();
+    const int typed = allStart + allCount + 1;
+    const Lib::PresetDataId chosen = menu.GetCache()[static_cast<size_t>(typed - 1)];
+    menus.ChooseId(typed);
+    toolbar.ShowTypeMenu();
+    EXPECT_EQ(std::vector<std::string>{chosen.type}, types->GetSelectedNames());
+    EXPECT_EQ(chosen.type, toolbar.GetTypeCaption());
+    EXPECT_EQ(controller.GetPresetFilePath(chosen), currentPath());
+    EXPECT_TRUE(toolbar.IsLoadScheduled());
+    EXPECT_EQ(Lib::BrowserToolbarPreset::kScheduleDelayMs, toolbar.GetTimerPeriod());
+
+    // A "FILTER" item changes neither the caption nor the filters.
+    std::tie(allStart, allCount) = build();
+    ASSERT_GT(allStart, 1);
+    const Lib::PresetDataId filtered = menu.GetCache()[1];
+    menus.ChooseId(2);
+    toolbar.ShowTypeMenu();
+    EXPECT_EQ(chosen.type, toolbar.GetTypeCaption());
+    EXPECT_EQ(std::vector<std::string>{chosen.type}, types->GetSelectedNames());
+    EXPECT_EQ(controller.GetPresetFilePath(filtered), currentPath());
+
+    // An "ALL TYPES" item: the caption says so.
+    std::tie(allStart, allCount) = build();
+    menus.ChooseId(allStart + allCount);
+    toolbar.ShowTypeMenu();
+    EXPECT_EQ("ALL TYPES", toolbar.GetTypeCaption());
+    toolbar.Tick();
+    EXPECT_EQ(1u, mPresets.mLoaded.size());
+}
+
+TEST_F(ToolbarTest, TheTypeCaptionTellsTheActiveFilterAndTheResultsMenuLoadsAResult)
+{
+    auto& toolbar = BuildToolbar(40);
+    ScriptedMenuRunner menus;
+    auto& controller = mPresets.GetPresetBrowserController();
+    auto* types = Get<Lib::SmartFilledComponent>("Types Filter");
+    const std::vector<std::string> names = controller.GetQueries().GetTypeNames();
+    ASSERT_GE(names.size(), 2u);
+    struct Case
+    {
+        std::vector<std::string> types;
+        std::string search;
+        std::string caption;
+    };
+    const Case cases[] = {
+        {{}, "", "ALL TYPES"},
+        {{names[0]}, "", names[0]},
+        {{names[0], names[1]}, "", "FILTER"},
+        {{names[0]}, "Pre", "FILTER"},
+        {{}, "Pre", "FILTER"},
+    };
+    for (const Case& c : cases)
+    {
+        types->SetSelection(c.types);
+        Get<Lib::SmartSearchBar>("searchbar")->ApplyText(c.search);
+        toolbar.CallSlot<void()>("ResultListChanged");
+        EXPECT_EQ(c.caption, toolbar.GetTypeCaption()) << c.types.size() << " " << c.search;
+    }
+    types->SetSelection({});
+    Get<Lib::SmartFilledComponent>("Factory Packs Filter")
+        ->SetSelection({controller.GetQueries().GetPackNames(Lib::kOriginFactory).front()});
+    toolbar.CallSlot<void()>("ResultListChanged");
+    EXPECT_EQ("FILTER", toolbar.GetTypeCaption());
+    controller.AddPlaylist("Gig", 0, false);
+    auto* playlists = Get<Lib::PlaylistComponent>("Playlists Filter");
+    playlists->RebuildRows();
+    playlists->SelectPlaylist(0);
+    toolbar.CallSlot<void()>("ResultListChanged");
+    EXPECT_EQ("Gig", toolbar.GetTypeCaption());
+    playlists->SelectPlaylist(-1);
+    Get<Lib::SmartFilledComponent>("Factory Packs Filter")->SetSelection({});
+    toolbar.GetBrowser()->UpdateResultList(true);
+
+    // The results menu: every named result, the third one chosen and its load scheduled.
+    menus.ChooseId(3);
+    const auto menu = toolbar.ShowResultsMenu();
+    EXPECT_EQ(controller.GetResults().size(), menu.mEntries.size());
+    EXPECT_EQ(2, controller.GetModel().GetCurrentIndex());
+    EXPECT_EQ(controller.GetResults()[2].filePath, toolbar.GetPendingPath());
+    EXPECT_TRUE(toolbar.IsLoadScheduled());
+    EXPECT_EQ(std::vector<int>{2}, toolbar.GetBrowser()->GetResultList()->GetSelection());
+}
+
+TEST_F(ToolbarTest, ResizeWindowListsTheResolutionsAndSwitchesToTheChosenOne)
+{
+    auto& toolbar = BuildToolbar(8);
+    toolbar.SetBuilder(mBuilder.get());
+    ScriptedMenuRunner menus;
+    const std::string before = mBuilder->GetCurrentResolution();
+    menus.ChooseText("2x");
+    const auto menu = toolbar.ShowSettingsMenu();
+    std::vector<std::string> sizes;
+    for (const auto& entry : menu.mEntries)
+        if (entry.mText == "Resize Window")
+            for (const auto& item : entry.mEntries)
+                sizes.push_back(item.mText + (item.mTicked ? "*" : ""));
+    EXPECT_EQ((std::vector<std::string>{before == "1x" ? "1x*" : "1x", "2x"}), sizes);
+    EXPECT_EQ("2x", mBuilder->GetCurrentResolution());
+}
+
+// Next and Previous bound to parameters: the parameter's change steps (a host automating it
+// does the same), the clicks themselves do not step a second time.
+TEST_F(ToolbarTest, ParameterBoundNextAndPreviousStepThroughTheirParameter)
+{
+    mModel.mParams[5] = FakeParameter("Next", 0.0f, 0.0f, {"Off", "On"});
+    mModel.mParams[6] = FakeParameter("Previous", 0.0f, 0.0f, {"Off", "On"});
+    std::string skin = kToolbarSkin;
+    const auto bind = [&skin](const std::string& title, const char* param) {
+        const std::string plain = R"(<button title=")" + title + R"(")";
+        skin.replace(skin.find(plain), plain.size(),
+                     R"(<buttoncontrolled param=")" + std::string(param) + R"(" title=")" + title +
+                         R"(")");
+    };
+    bind("Toolbar_Preset_Next", "5");
+    bind("Toolbar_Preset_Previous", "6");
+    auto& toolbar = BuildToolbar(20, skin);
+    ASSERT_TRUE(toolbar.StepsByParameter());
+    auto& controller = mPresets.GetPresetBrowserController();
+    ASSERT_TRUE(controller.SelectResult(5));
+    const int start = 5;
+
+    auto* next = Get<Lib::ButtonControlled>("Toolbar_Preset_Next");
+    mModel.mParams[5].mValue = 1.0f;
+    next->UpdateViewFromModel(5);
+    EXPECT_EQ(start + 1, controller.GetModel().GetCurrentIndex());
+    EXPECT_TRUE(toolbar.IsLoadScheduled());
+    toolbar.onSmartComponentClicked(next, MouseEventAt(*next, {2.0f, 2.0f}, kLeftButton));
+    EXPECT_EQ(start + 1, controller.GetModel().GetCurrentIndex());
+
+    auto* previous = Get<Lib::ButtonControlled>("Toolbar_Preset_Previous");
+    mModel.mParams[6].mValue = 1.0f;
+    previous->UpdateViewFromModel(6);
+    EXPECT_EQ(start, controller.GetModel().GetCurrentIndex());
 }
 
 }  // namespace

@@ -5,13 +5,17 @@
 #include "basictools/CException.h"
 #include "basictools/LogTestSupport.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
+#include "wrapperlib/LogCapture.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <thread>
@@ -138,6 +142,25 @@ protected:
 
 constexpr int32_t kTarnix = static_cast<int32_t>(JML::kTarnixInstrument);
 constexpr int32_t kPlayer = static_cast<int32_t>(JML::kPresetPlayerInstrument);
+
+// A library that cannot be opened (here its folder is a file): the manager still has a
+// controller, which reports the library closed, finds nothing, and leaves the file alone.
+TEST_F(IPresetManagerTest, AnUnopenableLibraryLeavesAnEmptyBrowserAndTheFileAlone)
+{
+    TarnixTest::TempFolder folder;
+    const std::filesystem::path blocker = std::filesystem::path(folder.Path()) / "Presets";
+    std::ofstream(blocker) << "not a folder";
+    TarnixTest::LogCapture log;
+    mManager.CreatePresetBrowserController((blocker / "db.db3").string(), {"Tarnix V3"}, "", {});
+    ASSERT_TRUE(mManager.HasPresetBrowserController());
+    JML::PresetBrowserController& controller = mManager.GetPresetBrowserController();
+    EXPECT_FALSE(controller.IsDatabaseOpen());
+    controller.InitResults();
+    EXPECT_TRUE(controller.GetResults().empty());
+    EXPECT_TRUE(log.Contains("could not be opened; the preset browser stays empty"));
+    std::ifstream in(blocker);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a folder");
+}
 
 }  // namespace
 

@@ -43,7 +43,7 @@ inline std::string BrowserPanelSkin(const std::string& leaveOut = "")
                         table="Characteristics" column="key_id" item-h="16" elem-by-row="2"
                         x="0" y="150" w="100" h="60"/>)") +
            child("Playlists Filter",
-                 R"(<playlistcomponent title="Playlists Filter"
+                 R"(<playlistcomponent title="Playlists Filter" elem-by-row="1"
                         item-h="16" x="0" y="210" w="100" h="90"/>)") +
            R"(</smartcomponent>)" + (leaveOut == "Filter Viewport" ? "" : "</zoomablecomponent>") +
            child("clear_filter_button",
