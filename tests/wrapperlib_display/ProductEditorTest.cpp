@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -531,6 +532,80 @@ TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
         return !picked.empty() && picked != "Init";
     })) << "the picked preset did not reach the processor";
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-picked.png")));
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// The preset browser: "Browse" in the top bar shows it over the sections; a clicked result
+// plays, the bar's Next plays the next result, a search narrows the results, and a pick in the
+// bar's results menu plays. Browser coordinates: the overlay's corner (8, 56), the results'
+// column 33 grid units right, the bar one unit down.
+TEST_F(ProductEditorTest, TheBrowserShowsFromTheTopBarAndItsResultsAndBarLoadPresets)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    ASSERT_EQ("Init", FactoryPresetInProcessor());
+    const juce::Image closed = SettleAndCapture(window);
+    const juce::Rectangle<int> overlay(8, 56, 1264, 736);
+
+    Click(window, 40 * 8 + 36, 12 + 12);  // "Browse"
+    const juce::Image opened = SettleAndCapture(window);
+    const juce::Rectangle<int> covered =
+        Changed(closed.getClippedImage(overlay), opened.getClippedImage(overlay));
+    EXPECT_GT(covered.getWidth(), 1000) << covered.toString();
+    EXPECT_GT(covered.getHeight(), 600) << covered.toString();
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser.png")));
+
+    // The fourth result (rows 20 pixels high from y 168) plays.
+    const int resultsX = 8 + 33 * 8;
+    std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, resultsX + 120, 168 + 3 * 20 + 10);
+    std::string clicked;
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        clicked = FactoryPresetInProcessor();
+        return !clicked.empty() && clicked != "Init";
+    })) << "the clicked result did not reach the processor";
+
+    // The bar's Next (72 grid units into the bar) plays the result after it.
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, resultsX + 72 * 8 + 12, 56 + 8 + 12);
+    std::string next;
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        next = FactoryPresetInProcessor();
+        return !next.empty() && next != clicked;
+    })) << "Next did not reach the processor";
+
+    // A search typed into the search bar narrows the results once the typing pauses.
+    const juce::Rectangle<int> results(resultsX, 168, 704, 560);
+    const juce::Image before = SettleAndCapture(window);
+    Click(window, resultsX + 100, 56 + 5 * 8 + 12);
+    ASSERT_TRUE(window.RunTool("xdotool type --delay 60 Bass"));
+    window.RunLoop().RunFor(std::chrono::milliseconds(600));
+    const juce::Image searched = SettleAndCapture(window);
+    EXPECT_FALSE(
+        Changed(before.getClippedImage(results), searched.getClippedImage(results)).isEmpty());
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-search.png")));
+
+    // The results menu under the preset's name (21 grid units into the bar): its last item.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(resultsX + 21 * 8 + 200, 56 + 8 + 12, x, y));
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "clicklast $(menus | tail -1)";
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    const std::string shown = FactoryPresetInProcessor();
+    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)));
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        const std::string picked = FactoryPresetInProcessor();
+        return !picked.empty() && picked != shown;
+    })) << "the results menu's pick did not reach the processor";
 
     EXPECT_EQ(kResultOk, window.Close());
     view = nullptr;
