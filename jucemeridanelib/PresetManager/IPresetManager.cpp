@@ -273,14 +273,8 @@ void IPresetManager::CreatePresetBrowserController(const std::string& inDatabase
     mFiles.SetLibrary(nullptr);
     mLibrary.reset();
     mPresetBrowserController.reset();
-    // What an unopened library keeps of the options: the same product and preset files, no
-    // update, no SQLite (so the file is never touched) and no playlist file (so the user's
-    // playlists are not written from an empty library).
-    PresetBrowserControllerOptions unopened;
-    unopened.update = false;
-    unopened.model.mSqliteSearch = SqliteLibrarySearch{};
-    unopened.files = inOptions.files;
-    unopened.productInstrument = inOptions.productInstrument;
+    const std::shared_ptr<IPresetFileAccess> files = inOptions.files;
+    const int productInstrument = inOptions.productInstrument;
     try
     {
         mPresetBrowserController =
@@ -291,10 +285,33 @@ void IPresetManager::CreatePresetBrowserController(const std::string& inDatabase
     {
         Log().Log(kLogPreset, CLog::kError, "The preset library ", inDatabasePath,
                   " could not be opened; the preset browser stays empty: ", error.what());
-        mPresetBrowserController =
-            std::make_unique<PresetBrowserController>(inDatabasePath, inInstruments,
-                                                      inMultiInstrument, std::move(unopened));
+        CreateUnopenedPresetBrowserController(inDatabasePath, inInstruments, inMultiInstrument,
+                                              files, productInstrument);
+        return;
     }
+    mPresetBrowserController->SetSoundDesignMode(IsSoundDesignMode());
+    mLibrary = std::make_unique<BrowserPresetLibrary>(*mPresetBrowserController);
+    mFiles.SetLibrary(mLibrary.get());
+}
+
+void IPresetManager::CreateUnopenedPresetBrowserController(
+    const std::string& inDatabasePath, const std::vector<std::string>& inInstruments,
+    const std::string& inMultiInstrument, std::shared_ptr<IPresetFileAccess> inFiles,
+    int inProductInstrument)
+{
+    // No update, no SQLite (so the file is never touched) and no playlist file (so the user's
+    // playlists are not written from an empty library).
+    PresetBrowserControllerOptions unopened;
+    unopened.update = false;
+    unopened.model.mSqliteSearch = SqliteLibrarySearch{};
+    unopened.files = std::move(inFiles);
+    unopened.productInstrument = inProductInstrument;
+    mFiles.SetLibrary(nullptr);
+    mLibrary.reset();
+    mPresetBrowserController.reset();
+    mPresetBrowserController =
+        std::make_unique<PresetBrowserController>(inDatabasePath, inInstruments, inMultiInstrument,
+                                                  std::move(unopened));
     mPresetBrowserController->SetSoundDesignMode(IsSoundDesignMode());
     mLibrary = std::make_unique<BrowserPresetLibrary>(*mPresetBrowserController);
     mFiles.SetLibrary(mLibrary.get());

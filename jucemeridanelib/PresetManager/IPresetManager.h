@@ -41,6 +41,7 @@ namespace JuceMeridaneLib {
 class BrowserPresetLibrary;
 class PresetBrowserController;
 struct PresetBrowserControllerOptions;
+class IPresetFileAccess;
 
 class IPresetManager
 {
@@ -141,6 +142,13 @@ public:
     // Throws std::runtime_error "The preset Browser Controller hasn't been created yet"
     // without one.
     PresetBrowserController& GetPresetBrowserController();
+    // A controller over no library (no SQLite, no file, no playlist file): its browser shows
+    // nothing and IsDatabaseOpen is false. `inDatabasePath` is only named in the log.
+    void CreateUnopenedPresetBrowserController(const std::string& inDatabasePath,
+                                               const std::vector<std::string>& inInstruments,
+                                               const std::string& inMultiInstrument,
+                                               std::shared_ptr<IPresetFileAccess> inFiles,
+                                               int inProductInstrument);
     bool HasPresetBrowserController() const { return mPresetBrowserController != nullptr; }
 
     // --- Modification and menus -------------------------------------------------------------

@@ -33,13 +33,12 @@ BrowserCombobox::~BrowserCombobox()
 BrowserCombobox* BrowserCombobox::Create(XmlNode* node, const std::string& name,
                                          DeclarativeUI::UIBuilder& builder)
 {
-    IPresetManager* manager = &RequirePresetManager(builder);
     const XmlAttribute* type = node->first_attribute("item-type");
     if (type == nullptr)
         throw std::runtime_error("Attribute (item-type) required not defined");
     const std::string value = AttributeValue(*type);
     const int source = value == "Types" ? kTypes : value == "Packs" ? kPacks : kNone;
-    return new BrowserCombobox(name, manager->GetPresetBrowserController(), source);
+    return new BrowserCombobox(name, RequireBrowserController(builder), source);
 }
 
 void BrowserCombobox::UpdateAfterChildrenLoading()

@@ -42,12 +42,11 @@ DropPresetComponent::~DropPresetComponent()
 DropPresetComponent* DropPresetComponent::Create(XmlNode* node, const std::string& name,
                                                  DeclarativeUI::UIBuilder& builder)
 {
-    IPresetManager* manager = &RequirePresetManager(builder);
     int slot = 0;
     if (const XmlAttribute* attribute = node->first_attribute("slot"))
         slot = DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*attribute),
                                                           builder.GetContext());
-    auto* zone = new DropPresetComponent(name, manager->GetPresetBrowserController(), slot);
+    auto* zone = new DropPresetComponent(name, RequireBrowserController(builder), slot);
     if (const XmlAttribute* colour = node->first_attribute("fg_drag_color"))
     {
         const std::string value = AttributeValue(*colour);

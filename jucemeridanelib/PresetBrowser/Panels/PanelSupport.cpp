@@ -1,6 +1,12 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
 
+#include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
+
+#include "basictools/CSingleton.h"
+#include "basictools/log/CLog.h"
+#include "basictools/log/LogCategories.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/dialogs/MeridaneDialog.h"
 
@@ -15,6 +21,20 @@ IPresetManager& RequirePresetManager(DeclarativeUI::UIBuilder& builder)
     if (manager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     return *manager;
+}
+
+PresetBrowserController& RequireBrowserController(DeclarativeUI::UIBuilder& builder)
+{
+    IPresetManager& manager = RequirePresetManager(builder);
+    if (!manager.HasPresetBrowserController())
+    {
+        CSingleton<CLog>::GetInstance()->Log(
+            kLogPreset, CLog::kError,
+            "The preset browser has no preset library: its panels stay empty");
+        manager.CreateUnopenedPresetBrowserController(
+            "", {GetInstrumentName(GetCurrentInstrumentIndex())}, "", nullptr, -1);
+    }
+    return manager.GetPresetBrowserController();
 }
 
 void ShowMessageDialog(const std::string& title, const std::string& text)

@@ -52,13 +52,12 @@ PlaylistComponent::~PlaylistComponent()
 PlaylistComponent* PlaylistComponent::Create(XmlNode* node, const std::string& name,
                                              DeclarativeUI::UIBuilder& builder)
 {
-    IPresetManager* manager = &RequirePresetManager(builder);
     int editWidth = kDefaultPlaylistEditWidth;
     if (const XmlAttribute* width = node->first_attribute("edit-width"))
         editWidth = DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*width),
                                                                builder.GetContext());
     return new PlaylistComponent(name, GetSmartFilledAttribute(node, builder.GetContext()),
-                                 editWidth, manager->GetPresetBrowserController());
+                                 editWidth, RequireBrowserController(builder));
 }
 
 void PlaylistComponent::ClearSelection()

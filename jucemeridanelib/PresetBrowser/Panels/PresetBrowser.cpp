@@ -107,7 +107,7 @@ PresetBrowser* PresetBrowser::Create(XmlNode* /*node*/, const std::string& name,
                                      DeclarativeUI::UIBuilder& builder)
 {
     IPresetManager* manager = &RequirePresetManager(builder);
-    return new PresetBrowser(name, manager, manager->GetPresetBrowserController());
+    return new PresetBrowser(name, manager, RequireBrowserController(builder));
 }
 
 template <typename Widget>

@@ -79,7 +79,7 @@ PresetInfoViewer* PresetInfoViewer::Create(XmlNode*, const std::string& name,
                                            DeclarativeUI::UIBuilder& builder)
 {
     IPresetManager* manager = &RequirePresetManager(builder);
-    return new PresetInfoViewer(name, manager, manager->GetPresetBrowserController());
+    return new PresetInfoViewer(name, manager, RequireBrowserController(builder));
 }
 
 void PresetInfoViewer::UpdateAfterChildrenLoading()

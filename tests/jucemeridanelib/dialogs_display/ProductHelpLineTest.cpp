@@ -75,8 +75,12 @@ protected:
         fs::copy_file(sources / "Tarnix3_gui.xml", fs::path(mFolder.Path()) / "Tarnix3_gui.xml");
         Meridane::CSingleton<MeridaneImageManager>::GetInstance()->SetImageSizeName("1x");
 
+        // The product skin's browser panels want a preset manager: one without a library.
+        mBuilder = std::make_unique<TarnixTest::TestUIBuilder>(mRoot.get(), mModel, nullptr, 0,
+                                                               &mNoLibrary.mPresets);
         AddStandardWidgetElements(*mBuilder);
         AddPresetWidgetElements(*mBuilder);
+        TarnixTest::AddProductBrowserElements(*mBuilder);
         TarnixTest::StandInForTheEditorsRoot(*mRoot);
         mModel.mParams[kHovered] = TarnixTest::FakeParameter("TOOLTIP_UPDATE", 0.0f, 0.0f);
         mModel.mParams[kHelp] = TarnixTest::FakeParameter("TOOLTIP_TEXT", 0.0f, 0.0f, {}, {}, true);
@@ -161,6 +165,7 @@ protected:
 
     ParamId mNextId = 100;
     juce::int64 mTime = juce::Time::currentTimeMillis();
+    TarnixTest::NoLibraryPresets mNoLibrary;
 };
 
 TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)

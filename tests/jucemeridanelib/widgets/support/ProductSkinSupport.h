@@ -8,6 +8,10 @@
 
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PanelElements.h"
+#include "jucemeridanelib/PresetBrowser/Widgets/BrowserWidgetElements.h"
+#include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
@@ -137,19 +141,43 @@ inline void StandInForTheEditorsRoot(Meridane::JuceMeridaneLib::DeclarativeUI::S
 
 // A builder of the product skin over the fake model: strict names, the standard widgets, and a
 // plain stand-in for the controller's own "param-selector" element.
-class ProductSkinBuilder : public Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder
+// A preset manager whose browser controller has no library (no SQLite, no file): the product
+// skin's browser panels build over it and show nothing.
+struct NoLibraryPresets
+{
+    NoLibraryPresets()
+    {
+        Meridane::JuceMeridaneLib::PresetBrowserControllerOptions options;
+        options.update = false;
+        options.model.mSqliteSearch = Meridane::JuceMeridaneLib::SqliteLibrarySearch{};
+        mPresets.CreatePresetBrowserController("/nonexistent/db.db3", {"Tarnix V3"}, "",
+                                               std::move(options));
+    }
+    Meridane::JuceMeridaneLib::IPresetManager mPresets;
+};
+
+// The element rows of the product skin's preset browser.
+inline void AddProductBrowserElements(Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder& builder)
+{
+    Meridane::JuceMeridaneLib::AddPresetBrowserWidgetElements(builder);
+    Meridane::JuceMeridaneLib::AddPresetBrowserPanelElements(builder);
+}
+
+class ProductSkinBuilder : private NoLibraryPresets,
+                           public Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder
 {
 public:
     using SmartComponent = Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
 
     ProductSkinBuilder(SmartComponent* root, FakeParameterModel& model,
                        std::map<std::string, ParamId> names)
-        : UIBuilder(nullptr, nullptr, root, 0), mModel(model), mNames(std::move(names))
+        : UIBuilder(&mPresets, nullptr, root, 0), mModel(model), mNames(std::move(names))
     {
         SetOptions(kOptionStrictParamNames);
         StandInForTheEditorsRoot(*root);
         Meridane::JuceMeridaneLib::AddStandardWidgetElements(*this);
         Meridane::JuceMeridaneLib::AddPresetWidgetElements(*this);
+        AddProductBrowserElements(*this);
         AddComponentElement("param-selector",
                             {[](Meridane::XmlNode*, const std::string& title,
                                 Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder&) {
