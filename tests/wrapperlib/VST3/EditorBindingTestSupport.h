@@ -95,7 +95,8 @@ protected:
     std::unique_ptr<JucedUIBuilder> MakeBuilder(int inSlot)
     {
         auto builder = std::make_unique<JucedUIBuilder>(mController.get(), mController.get(),
-                                                        nullptr, mMappings, mRoot.get(),
+                                                        &mController->GetStatePresetManager(),
+                                                        mMappings, mRoot.get(),
                                                         &mController->GetParamDescProxy(), inSlot);
         builder->AddComponentElement("test-fader", BoundWidget::Element());
         if (inSlot == 0)
