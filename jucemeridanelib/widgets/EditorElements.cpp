@@ -1,12 +1,17 @@
 #include "jucemeridanelib/widgets/EditorElements.h"
 
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/CurveEditor.h"
+#include "jucemeridanelib/widgets/CurveSmallView.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/Joystick.h"
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
+#include "jucemeridanelib/widgets/XYParameterPin.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -35,6 +40,11 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kEnvelopeMixer, EditorRow<EnvelopeMixer>());
     builder.AddComponentElement(Elements::kNoteCurveEditor, EditorRow<NoteCurveEditor>());
     builder.AddComponentElement(Elements::kModulationCurve, EditorRow<ModulationCurve>());
+    builder.AddComponentElement(Elements::kCurveSmallView, EditorRow<CurveSmallView>());
+    builder.AddComponentElement(Elements::kCurveEditor, EditorRow<CurveEditor>());
+    builder.AddComponentElement(Elements::kJoystick, EditorRow<Joystick>());
+    builder.AddComponentElement(Elements::kXyParameterPin, EditorRow<XYParameterPin>());
+    builder.AddComponentElement(Elements::kVocalFilter, EditorRow<VocalFilterComponentXY>());
 }
 
 }  // namespace JuceMeridaneLib
