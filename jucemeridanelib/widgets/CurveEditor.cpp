@@ -16,8 +16,8 @@ namespace {
 namespace Names = EditorNames::CurveEditor;
 
 // The path glowing: wide faint strokes under the line.
-void StrokeGlowing(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
-                   float lineWidth, float glowWidth)
+void StrokeGlowing(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float lineWidth,
+                   float glowWidth)
 {
     if (glowWidth > 0.0f)
     {
@@ -52,10 +52,11 @@ CurveEditor* CurveEditor::Create(XmlNode* node, const std::string& name,
     const EditorAttributes reader(node, EditorNames::Elements::kCurveEditor, builder);
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
-    auto editor = std::make_unique<CurveEditor>(
-        name, TitledParams(node, params), reader.Colour(Names::kColor, juce::Colours::white),
-        reader.Float(Names::kGlowSize, 1.0f), reader.Float(Names::kAlphaValue, 1.0f),
-        builder.GetContext().mParamControllerGenerator);
+    auto editor = std::make_unique<CurveEditor>(name, TitledParams(node, params),
+                                                reader.Colour(Names::kColor, juce::Colours::white),
+                                                reader.Float(Names::kGlowSize, 1.0f),
+                                                reader.Float(Names::kAlphaValue, 1.0f),
+                                                builder.GetContext().mParamControllerGenerator);
     editor->InitMidiAssignables(builder.GetMidiAssignmentManager(), editor.get());
     return editor.release();
 }
@@ -136,8 +137,8 @@ void CurveEditor::ToolDrag(float x, float y)
         for (int i = i0; i <= i1; ++i)
             if (inRange(i))
                 mBuffer[static_cast<std::size_t>(i)] =
-                    i1 > i0 ? y * static_cast<float>(std::sin(2.0 * juce::MathConstants<double>::pi *
-                                                              (i - i0) / (i1 - i0)))
+                    i1 > i0 ? y * static_cast<float>(std::sin(
+                                      2.0 * juce::MathConstants<double>::pi * (i - i0) / (i1 - i0)))
                             : 0.0f;
         break;
     case kNoise:

@@ -55,9 +55,8 @@ public:
         float mY = 0.0f;
     };
 
-    CurveEditor(const std::string& name,
-                const std::vector<std::pair<ParamId, std::string>>& params, juce::Colour colour,
-                float glowSize, float alphaValue,
+    CurveEditor(const std::string& name, const std::vector<std::pair<ParamId, std::string>>& params,
+                juce::Colour colour, float glowSize, float alphaValue,
                 DeclarativeUI::IParameterControllerGenerator* generator);
     ~CurveEditor() override;
     static CurveEditor* Create(XmlNode* node, const std::string& name,

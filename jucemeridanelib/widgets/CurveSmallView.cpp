@@ -48,14 +48,15 @@ CurveSmallView::CurveSmallView(const std::string& name,
                                juce::Colour colour,
                                DeclarativeUI::IParameterControllerGenerator* generator)
     : SmartComponent(name),
-      IViewControlled(generator,
-                      [&params] {
-                          std::vector<ParamId> ids;
-                          for (const auto& param : params)
-                              ids.push_back(param.first);
-                          return ids;
-                      }(),
-                      this),
+      IViewControlled(
+          generator,
+          [&params] {
+              std::vector<ParamId> ids;
+              for (const auto& param : params)
+                  ids.push_back(param.first);
+              return ids;
+          }(),
+          this),
       mCurveColour(colour),
       mRemanenceColour(Lighter(colour))
 {
@@ -87,9 +88,9 @@ CurveSmallView* CurveSmallView::Create(XmlNode* node, const std::string& name,
     const EditorAttributes reader(node, EditorNames::Elements::kCurveSmallView, builder);
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
-    auto view = std::make_unique<CurveSmallView>(
-        name, TitledParams(node, params), reader.Colour(Names::kColor, juce::Colours::white),
-        builder.GetContext().mParamControllerGenerator);
+    auto view = std::make_unique<CurveSmallView>(name, TitledParams(node, params),
+                                                 reader.Colour(Names::kColor, juce::Colours::white),
+                                                 builder.GetContext().mParamControllerGenerator);
     view->InitMidiAssignables(builder.GetMidiAssignmentManager(), view.get());
     return view.release();
 }
@@ -154,8 +155,8 @@ void CurveSmallView::UpdateAfterChildrenLoading()
 {
     ReadCurve();
     if (mRemanenceParamId != kNoParamId)
-        mRemanenceLength = static_cast<int>(
-            GetParameterController(mRemanenceParamId)->GetDataValue().mSize / 128);
+        mRemanenceLength =
+            static_cast<int>(GetParameterController(mRemanenceParamId)->GetDataValue().mSize / 128);
     if (mTrackingParamId != kNoParamId)
     {
         mTrackAge.assign(mCurve.size(), 0);
@@ -177,8 +178,8 @@ float CurveSmallView::ShownValue(int k) const
 float CurveSmallView::YOfValue(float value) const
 {
     const int height = getHeight();
-    return static_cast<float>(std::clamp(
-        Nearest((1.0 - static_cast<double>(value)) * height / 2.0), 0, std::max(0, height)));
+    return static_cast<float>(std::clamp(Nearest((1.0 - static_cast<double>(value)) * height / 2.0),
+                                         0, std::max(0, height)));
 }
 
 float CurveSmallView::XScale() const
@@ -189,9 +190,9 @@ float CurveSmallView::XScale() const
 
 float CurveSmallView::HeightScale() const
 {
-    return mReferenceHeight > 0 ? static_cast<float>(getHeight()) /
-                                      static_cast<float>(mReferenceHeight)
-                                : 1.0f;
+    return mReferenceHeight > 0
+               ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight)
+               : 1.0f;
 }
 
 void CurveSmallView::UpdateQuantization()
@@ -248,9 +249,9 @@ void CurveSmallView::UpdateRemanence()
         int previous = sample(entries[0]);
         if (previous <= 0)
             continue;
-        mRemanenceHeads.addEllipse(juce::Rectangle<float>(diameter, diameter)
-                                       .withCentre({static_cast<float>(previous) * xScale,
-                                                    YOfSample(previous)}));
+        mRemanenceHeads.addEllipse(
+            juce::Rectangle<float>(diameter, diameter)
+                .withCentre({static_cast<float>(previous) * xScale, YOfSample(previous)}));
         for (int k = 1; k < length; ++k)
         {
             const int p = sample(entries[k]);

@@ -34,8 +34,7 @@ public:
     static constexpr int kMaxTrackAge = 100;
 
     CurveSmallView(const std::string& name,
-                   const std::vector<std::pair<ParamId, std::string>>& params,
-                   juce::Colour colour,
+                   const std::vector<std::pair<ParamId, std::string>>& params, juce::Colour colour,
                    DeclarativeUI::IParameterControllerGenerator* generator);
     ~CurveSmallView() override;
     static CurveSmallView* Create(XmlNode* node, const std::string& name,

@@ -5,11 +5,11 @@
 #include "jucemeridanelib/widgets/Slider.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
+#include "basictools/log/CLog.h"
 #include "basictools/mapping/MappingTags.h"
 #include "basictools/mapping/MappingTools.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
-#include "basictools/log/CLog.h"
 #include "jucemeridanelib/declarativeui/components/MouseState.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
@@ -62,8 +62,9 @@ int Joystick::FrameCountFromPath(const std::string& path)
 JoystickAttributes Joystick::GetJoystickAttribute(const XmlNode* node,
                                                   const DeclarativeUI::UIBuilderContext& context)
 {
-    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetPredefinedStyle(
-        node->first_attribute("predefined-style"), context.mPredefinedStyles);
+    const XmlNode* style =
+        DeclarativeUI::UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                          context.mPredefinedStyles);
     auto attribute = [&](const char* name) {
         return DeclarativeUI::UIBuilderUtils::GetAttribute(name, node, style);
     };
@@ -72,15 +73,15 @@ JoystickAttributes Joystick::GetJoystickAttribute(const XmlNode* node,
     if (const XmlAttribute* image = attribute(Names::kImage))
     {
         result.mImagePath =
-            DeclarativeUI::ReplaceStringConstants(AttributeValue(*image),
-                                                         context.mStringConstants);
+            DeclarativeUI::ReplaceStringConstants(AttributeValue(*image), context.mStringConstants);
         result.mFrameCount = FrameCountFromPath(result.mImagePath);
         if (result.mFrameCount <= 0)
         {
             const XmlAttribute* count = attribute(Names::kImageNb);
             CheckRequiredAttribute(count, kSource, __LINE__, Names::kImageNb);
-            result.mFrameCount = ParseStrictInt(DeclarativeUI::ReplaceStringConstants(
-                AttributeValue(*count), context.mStringConstants));
+            result.mFrameCount =
+                ParseStrictInt(DeclarativeUI::ReplaceStringConstants(AttributeValue(*count),
+                                                                     context.mStringConstants));
         }
     }
     const XmlAttribute* curve = attribute(Names::kMapping);
@@ -123,8 +124,7 @@ Joystick::Joystick(const std::string& name, const JoystickAttributes& attributes
       mRotate(attributes.mRotate)
 {
     if (ids.size() < 2)
-        WIDGET_THROW(kClassName,
-                     "Joystick needs 2 parameters, not " + std::to_string(ids.size()));
+        WIDGET_THROW(kClassName, "Joystick needs 2 parameters, not " + std::to_string(ids.size()));
     mClickOnMouseDown = true;
     mXMapping = GetParameterController(mParamIds[0])->GetMapping();
     mYMapping = GetParameterController(mParamIds[1])->GetMapping();
@@ -158,13 +158,12 @@ Joystick* Joystick::Create(XmlNode* node, const std::string& name,
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, context);
     const JoystickAttributes attributes = GetJoystickAttribute(node, context);
-    auto joystick = std::make_unique<Joystick>(name, attributes,
-                                               context.mParamControllerGenerator, params.mIds);
+    auto joystick = std::make_unique<Joystick>(name, attributes, context.mParamControllerGenerator,
+                                               params.mIds);
     if (!attributes.mImagePath.empty())
     {
         if (!joystick->AddImageStrip(kImageName, attributes.mImagePath, attributes.mFrameCount))
-            throw CException("Can't find image " + attributes.mImagePath + " for joystick " +
-                                 name,
+            throw CException("Can't find image " + attributes.mImagePath + " for joystick " + name,
                              "Meridane::JuceMeridaneLib::Joystick::Create", __LINE__);
         joystick->SetSizeFromImage(kImageName);
     }

@@ -35,8 +35,9 @@ VocalFilterComponentXY* VocalFilterComponentXY::Create(XmlNode* node, const std:
 {
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
-    auto pad = std::make_unique<VocalFilterComponentXY>(
-        name, params.mIds, builder.GetContext().mParamControllerGenerator);
+    auto pad =
+        std::make_unique<VocalFilterComponentXY>(name, params.mIds,
+                                                 builder.GetContext().mParamControllerGenerator);
     pad->InitMidiAssignables(builder.GetMidiAssignmentManager(), pad.get());
     return pad.release();
 }

@@ -63,12 +63,12 @@ juce::Point<float> XYParameterPin::PixelsToValues(int left, int top)
         return {mX, mY};
     const int roomX = parent->getWidth() - getWidth();
     const int roomY = parent->getHeight() - getHeight();
-    const float x = roomX > 0 ? std::clamp(static_cast<float>(left) / static_cast<float>(roomX),
-                                           0.0f, 1.0f)
-                              : 0.0f;
-    const float y = roomY > 0 ? std::clamp(static_cast<float>(top) / static_cast<float>(roomY),
-                                           0.0f, 1.0f)
-                              : 0.0f;
+    const float x =
+        roomX > 0 ? std::clamp(static_cast<float>(left) / static_cast<float>(roomX), 0.0f, 1.0f)
+                  : 0.0f;
+    const float y =
+        roomY > 0 ? std::clamp(static_cast<float>(top) / static_cast<float>(roomY), 0.0f, 1.0f)
+                  : 0.0f;
     return {x, 1.0f - y};
 }
 
@@ -103,7 +103,8 @@ void XYParameterPin::SetValues(float x, float y)
 int XYParameterPin::LimitWithinParent(int pixels, bool horizontal)
 {
     const DeclarativeUI::SmartComponent* parent = Parent();
-    const int room = parent == nullptr ? -1 : (horizontal ? parent->getWidth() : parent->getHeight());
+    const int room =
+        parent == nullptr ? -1 : (horizontal ? parent->getWidth() : parent->getHeight());
     return pixels >= 0 && pixels <= room ? pixels : -1;
 }
 

@@ -38,8 +38,8 @@ protected:
         mModel.AddContinuous(4, "Tracking", 0.0f);
         mModel.AddContinuous(5, "Active", 1.0f);
         BuildOrFail(std::string("<") + element +
-                    R"( title="C" x="0" y="0" w="100" h="100" color="FF40C0FF">)" + roles +
-                    "</" + element + ">");
+                    R"( title="C" x="0" y="0" w="100" h="100" color="FF40C0FF">)" + roles + "</" +
+                    element + ">");
         View* view = Get<View>("C");
         EXPECT_NE(view, nullptr);
         return *view;
@@ -56,7 +56,10 @@ protected:
         return values;
     }
     // The mouse position of curve coordinates on a 100 x 100 editor.
-    static juce::Point<float> At(float x, float y) { return {(x + 1.0f) * 50.0f, (1.0f - y) * 50.0f}; }
+    static juce::Point<float> At(float x, float y)
+    {
+        return {(x + 1.0f) * 50.0f, (1.0f - y) * 50.0f};
+    }
     void Stroke(CurveEditor& editor, int tool, juce::Point<float> from, juce::Point<float> to)
     {
         editor.CallSlot<void(int)>("SetActive", tool);
@@ -86,8 +89,9 @@ TEST_F(CurveEditorTest, RolesComeFromTitlesAndTheCurveDataIsChecked)
 
     TearDown();
     SetUp();
-    CurveSmallView& lower = BuildView<CurveSmallView>(
-        "curve-small-view", {0.0f, 0.5f}, R"(<multiple_params param="1" title="curve"/>)");
+    CurveSmallView& lower =
+        BuildView<CurveSmallView>("curve-small-view", {0.0f, 0.5f},
+                                  R"(<multiple_params param="1" title="curve"/>)");
     EXPECT_TRUE(Logged("Invalid param name for curve view"));
     EXPECT_FALSE(lower.IsCurveParamDataValid());
     EXPECT_TRUE(Logged("Data not found for parameter"));
@@ -137,7 +141,7 @@ TEST_F(CurveEditorTest, PublishedPositionsOutsideTheCurveDrawNothing)
     // has a trail leaving the curve; the others are silent or corrupt.
     std::vector<float> positions(32 * 4, 0.0f);
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const float rows[][4] = {{10, 8, 7, 5}, {60, 2, 1, 0}, {20, 19, -300, 1e9f},
+    const float rows[][4] = {{10, 8, 7, 5},  {60, 2, 1, 0}, {20, 19, -300, 1e9f},
                              {nan, 3, 2, 1}, {-1, 4, 3, 2}, {1e30f, 5, 4, 3}};
     for (int r = 0; r < 6; ++r)
         for (int k = 0; k < 4; ++k)
@@ -151,8 +155,8 @@ TEST_F(CurveEditorTest, PublishedPositionsOutsideTheCurveDrawNothing)
         int mIndex;  // -1: not moved
     };
     // Positions in -1..1, moved by +100 forward and -100 backward.
-    const Case cases[] = {{100.2f, 1, 28}, {-100.3f, -1, 16}, {0.2f, 0, 28},
-                          {60.0f, 1, -1}, {250.0f, 1, -1}, {nan, 0, -1}, {-1e9f, -1, -1}};
+    const Case cases[] = {{100.2f, 1, 28}, {-100.3f, -1, 16}, {0.2f, 0, 28},  {60.0f, 1, -1},
+                          {250.0f, 1, -1}, {nan, 0, -1},      {-1e9f, -1, -1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mValue);
@@ -197,17 +201,41 @@ TEST_F(CurveEditorTest, ToolsPreviewAndCommitAtTheRelease)
     };
     const float e5 = (1.0f - std::exp(-0.5f)) / (1.0f - std::exp(-1.0f));
     const Case cases[] = {
-        {"line keeps the left end", 1, std::vector<float>(5, -0.5f), {-1.0f, 0.0f},
-         {1.0f, 1.0f}, {-0.5f, 0.25f, 0.5f, 0.75f, 1.0f}},
-        {"line drawn leftward", 1, std::vector<float>(5, -0.5f), {1.0f, 1.0f},
-         {-1.0f, 0.0f}, {-0.5f, 0.25f, 0.5f, 0.75f, 1.0f}},
-        {"sine", 3, std::vector<float>(5, 0.3f), {-1.0f, 0.0f}, {1.0f, 0.5f},
+        {"line keeps the left end",
+         1,
+         std::vector<float>(5, -0.5f),
+         {-1.0f, 0.0f},
+         {1.0f, 1.0f},
+         {-0.5f, 0.25f, 0.5f, 0.75f, 1.0f}},
+        {"line drawn leftward",
+         1,
+         std::vector<float>(5, -0.5f),
+         {1.0f, 1.0f},
+         {-1.0f, 0.0f},
+         {-0.5f, 0.25f, 0.5f, 0.75f, 1.0f}},
+        {"sine",
+         3,
+         std::vector<float>(5, 0.3f),
+         {-1.0f, 0.0f},
+         {1.0f, 0.5f},
          {0.3f, 0.5f, 0.0f, -0.5f, 0.0f}},
-        {"sine on one sample", 3, std::vector<float>(5, 0.3f), {0.0f, 0.0f}, {0.0f, 0.9f},
+        {"sine on one sample",
+         3,
+         std::vector<float>(5, 0.3f),
+         {0.0f, 0.0f},
+         {0.0f, 0.9f},
          std::vector<float>(5, 0.3f)},
-        {"square", 5, std::vector<float>(5, 0.0f), {-1.0f, 0.0f}, {1.0f, 0.5f},
+        {"square",
+         5,
+         std::vector<float>(5, 0.0f),
+         {-1.0f, 0.0f},
+         {1.0f, 0.5f},
          {0.0f, -0.5f, 0.5f, 0.5f, 0.5f}},
-        {"exponential", 2, std::vector<float>(11, 0.0f), {-1.0f, 0.0f}, {1.0f, -0.5f},
+        {"exponential",
+         2,
+         std::vector<float>(11, 0.0f),
+         {-1.0f, 0.0f},
+         {1.0f, -0.5f},
          {0.0f, -0.5f * (1.0f - std::exp(-0.1f)) / (1.0f - std::exp(-1.0f)),
           -0.5f * (1.0f - std::exp(-0.2f)) / (1.0f - std::exp(-1.0f)),
           -0.5f * (1.0f - std::exp(-0.3f)) / (1.0f - std::exp(-1.0f)),
@@ -216,13 +244,29 @@ TEST_F(CurveEditorTest, ToolsPreviewAndCommitAtTheRelease)
           -0.5f * (1.0f - std::exp(-0.7f)) / (1.0f - std::exp(-1.0f)),
           -0.5f * (1.0f - std::exp(-0.8f)) / (1.0f - std::exp(-1.0f)),
           -0.5f * (1.0f - std::exp(-0.9f)) / (1.0f - std::exp(-1.0f)), -0.5f}},
-        {"pencil", 0, std::vector<float>(5, 0.0f), {-1.0f, -1.0f}, {1.0f, 1.0f},
+        {"pencil",
+         0,
+         std::vector<float>(5, 0.0f),
+         {-1.0f, -1.0f},
+         {1.0f, 1.0f},
          {-1.0f, 0.0f, 1.0f, 1.0f, 1.0f}},
-        {"eraser", 6, {0.2f, 0.4f, 0.6f, 0.8f, 1.0f}, {-1.0f, 0.7f}, {0.5f, 0.7f},
+        {"eraser",
+         6,
+         {0.2f, 0.4f, 0.6f, 0.8f, 1.0f},
+         {-1.0f, 0.7f},
+         {0.5f, 0.7f},
          {0.0f, 0.0f, 0.0f, 0.0f, 1.0f}},
-        {"one column", 1, std::vector<float>(5, 0.3f), {0.0f, -1.0f}, {0.0f, 1.0f},
+        {"one column",
+         1,
+         std::vector<float>(5, 0.3f),
+         {0.0f, -1.0f},
+         {0.0f, 1.0f},
          std::vector<float>(5, 0.3f)},
-        {"unknown tool", 9, std::vector<float>(5, 0.3f), {-1.0f, -1.0f}, {1.0f, 1.0f},
+        {"unknown tool",
+         9,
+         std::vector<float>(5, 0.3f),
+         {-1.0f, -1.0f},
+         {1.0f, 1.0f},
          std::vector<float>(5, 0.3f)},
     };
     for (const Case& c : cases)

@@ -96,11 +96,10 @@ TEST_F(XYPadsTest, JoystickFramesFollowTheValuesOnStraightAndTurnedAxes)
             std::string(c.mAttributes).find("image") != std::string::npos)
         {
             const juce::Image image = PaintComponent(joystick, 1.0f);
-            const int count = std::string(c.mAttributes).find("joy_49") != std::string::npos
-                                  ? 49
-                                  : (std::string(c.mAttributes).find("ten") != std::string::npos
-                                         ? 10
-                                         : 16);
+            const int count =
+                std::string(c.mAttributes).find("joy_49") != std::string::npos
+                    ? 49
+                    : (std::string(c.mAttributes).find("ten") != std::string::npos ? 10 : 16);
             EXPECT_TRUE(ColourNear(image.getPixelAt(50, 50), Frame(c.mFrame, count), 8));
         }
     }
@@ -155,10 +154,8 @@ TEST_F(XYPadsTest, JoystickDragsRelativelyInOneBracketPerParameter)
         {"clamped", "", kLeftButton, {-400.0f, 400.0f}, 0.0f, 0.0f},
         {"ctrl", "", kCtrlLeft, {25.0f, -25.0f}, 0.5f + fine, 0.5f + fine},
         {"right button", "", kRightButton, {25.0f, 25.0f}, 0.5f + fine, 0.5f - fine},
-        {"turned right", R"(rotate="1")", kLeftButton, {25.0f, 0.0f}, 0.5f + turned,
-         0.5f + turned},
-        {"turned up", R"(rotate="1")", kLeftButton, {0.0f, -25.0f}, 0.5f + turned,
-         0.5f - turned},
+        {"turned right", R"(rotate="1")", kLeftButton, {25.0f, 0.0f}, 0.5f + turned, 0.5f + turned},
+        {"turned up", R"(rotate="1")", kLeftButton, {0.0f, -25.0f}, 0.5f + turned, 0.5f - turned},
     };
     for (const Case& c : cases)
     {

@@ -17,6 +17,7 @@
 #include "basictools/resources/Resources.h"
 #include "basictools/xml/XmlTools.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -90,6 +91,12 @@ inline std::map<std::string, ParamId> LoadProductParameters(FakeParameterModel& 
                     n > 1 ? static_cast<float>(index) / static_cast<float>(n - 1) : 0.0f;
             }
             parameter.mIsData = p->first_attribute("datasize") != nullptr;
+            // A data parameter holds its size in zeros, as the plug-in's does before any write.
+            if (parameter.mIsData)
+                parameter.mData.assign(static_cast<std::size_t>(std::max(
+                                           0, Meridane::ParseLenientInt(Meridane::AttributeValue(
+                                                  *p->first_attribute("datasize"))))),
+                                       '\0');
             parameter.mValue = parameter.mDefault;
             const ParamId id =
                 flag | static_cast<ParamId>(Meridane::ParseLenientInt(
