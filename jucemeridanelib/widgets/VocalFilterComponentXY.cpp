@@ -98,6 +98,7 @@ juce::Point<float> VocalFilterComponentXY::GetDotCentre() const
 
 void VocalFilterComponentXY::PaintComponent(juce::Graphics& g)
 {
+    SmartComponent::PaintComponent(g);
     const float height = static_cast<float>(getHeight());
     const float scale = mReferenceHeight > 0 ? height / static_cast<float>(mReferenceHeight) : 1.0f;
     const float d = kDotSize * scale;

@@ -128,8 +128,8 @@ TEST_F(ProductCurvesAndPadsTest, EachMotionCurveShowsItsSamplesAndTakesAPencilSt
         Drag(*editor, {1.0f, h - 1.0f}, {{w / 2, 1.0f}, {w - 1.0f, 1.0f}});
         const std::vector<std::string> log = mModel.TakeLog();
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log.back(), "data " + std::to_string(mNames.at("COURBE" + n + "_RECORDER")) +
-                                  " 1536");
+        EXPECT_EQ(log.back(),
+                  "data " + std::to_string(mNames.at("COURBE" + n + "_RECORDER")) + " 1536");
         std::vector<float> written(384);
         std::memcpy(written.data(), curve.mData.data(), 1536);
         EXPECT_GT(written[300], 0.9f);
