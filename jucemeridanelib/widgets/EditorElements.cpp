@@ -6,6 +6,7 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/Histogram.h"
 #include "jucemeridanelib/widgets/Joystick.h"
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
@@ -42,6 +43,7 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kModulationCurve, EditorRow<ModulationCurve>());
     builder.AddComponentElement(Elements::kCurveSmallView, EditorRow<CurveSmallView>());
     builder.AddComponentElement(Elements::kCurveEditor, EditorRow<CurveEditor>());
+    builder.AddComponentElement(Elements::kHistogram, EditorRow<Histogram>());
     builder.AddComponentElement(Elements::kJoystick, EditorRow<Joystick>());
     builder.AddComponentElement(Elements::kXyParameterPin, EditorRow<XYParameterPin>());
     builder.AddComponentElement(Elements::kVocalFilter, EditorRow<VocalFilterComponentXY>());

@@ -2,7 +2,8 @@
 // AddEditorWidgetElements: adds the envelope and note-curve editors' elements to a skin
 // builder's element table ("adsrenvelope", "multipointenvelopeditor", "envelopeeditor",
 // "envelopemixer", "notecurveeditor", "modulation-curve", "joystick",
-// "xyparameterpin", "vocalfilter", "curve-small-view", "curve-editor").
+// "xyparameterpin", "vocalfilter", "curve-small-view", "curve-editor",
+// "histogram").
 //
 // Message thread only.
 

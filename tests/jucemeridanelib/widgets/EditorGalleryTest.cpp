@@ -8,6 +8,7 @@
 #include "jucemeridanelib/widgets/CurveSmallView.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/Histogram.h"
 #include "jucemeridanelib/widgets/Joystick.h"
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
@@ -93,6 +94,8 @@ protected:
         mModel.AddData(410, "Curve", bytes(curve));
         mModel.AddData(411, "Remanence", bytes(trails));
         mModel.AddDiscrete(412, "Quantization", 8, 0);
+        for (int i = 0; i < 16; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(420 + i), "Harmonic");
     }
     // The joystick's strip: 25 frames of a dot moving over a 5 x 5 grid.
     void WriteJoystickStrip()
@@ -192,6 +195,12 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
     curve->CallSlot<void(int)>("SetActive", CurveEditor::kExponential);
     Drag(*curve, {220.0f, 75.0f}, {{300.0f, 20.0f}, {380.0f, 10.0f}});
     EXPECT_EQ(curve->GetUndoHistory().size(), 2u);
+    auto* histogram = Get<Histogram>("GalleryHistogram");
+    ASSERT_NE(histogram, nullptr);
+    histogram->CallSlot<void()>("SawtoothHarmonics");
+    mModel.TakeLog();
+    Drag(*histogram, {250.0f, 100.0f}, {{270.0f, 60.0f}, {300.0f, 30.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
 
     // A live picture: the cursor running, a note lit, a segment highlighted.
     for (int tick = 0; tick < 30; ++tick)
