@@ -56,7 +56,8 @@ Histogram::Histogram(const std::string& name,
                             [this](int tool) { mTool = tool; });
     RegisterSlot<void(int)>(Names::kSwitchRestriction, DeclarativeUI::e_void_int,
                             [this](int mode) { SwitchRestriction(mode); });
-    RegisterSlot<void()>(Names::kReset, DeclarativeUI::e_void_void, [this] { ApplyPreset(kReset); });
+    RegisterSlot<void()>(Names::kReset, DeclarativeUI::e_void_void,
+                         [this] { ApplyPreset(kReset); });
     RegisterSlot<void()>(Names::kAnimate, DeclarativeUI::e_void_void, [this] { Animate(); });
     RegisterSlot<void()>(Names::kSineHarmonics, DeclarativeUI::e_void_void,
                          [this] { ApplyPreset(kSine); });
@@ -69,8 +70,9 @@ Histogram::Histogram(const std::string& name,
     RegisterSlot<void()>(Names::kTrianglePhases, DeclarativeUI::e_void_void,
                          [this] { ApplyPreset(kTrianglePhases); });
     for (int bar = 0; bar < mBarCount; ++bar)
-        mValues[static_cast<std::size_t>(bar)] = Shown(
-            bar, GetParameterController(mParamIds[static_cast<std::size_t>(bar)])->GetValue());
+        mValues[static_cast<std::size_t>(bar)] =
+            Shown(bar,
+                  GetParameterController(mParamIds[static_cast<std::size_t>(bar)])->GetValue());
 }
 
 Histogram::~Histogram()
@@ -107,9 +109,9 @@ Histogram* Histogram::Create(XmlNode* node, const std::string& name,
             WIDGET_THROW(kClassName, "stof argument out of range");
         }
     }
-    auto histogram = std::make_unique<Histogram>(
-        name, builder.GetContext().mParamControllerGenerator, params.mIds, barCount, isSigned,
-        shift);
+    auto histogram =
+        std::make_unique<Histogram>(name, builder.GetContext().mParamControllerGenerator,
+                                    params.mIds, barCount, isSigned, shift);
     histogram->InitMidiAssignables(builder.GetMidiAssignmentManager(), histogram.get());
     return histogram.release();
 }
@@ -421,7 +423,8 @@ void Histogram::PaintComponent(juce::Graphics& g)
         }
     }
     g.setColour(k);
-    const int lineY = mZero != 0.5f ? height - 1 : static_cast<int>(static_cast<float>(height) * mZero);
+    const int lineY =
+        mZero != 0.5f ? height - 1 : static_cast<int>(static_cast<float>(height) * mZero);
     g.drawHorizontalLine(lineY, 0.0f, width);
 }
 

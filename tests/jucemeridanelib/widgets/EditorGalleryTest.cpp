@@ -13,6 +13,7 @@
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/StepSequencer.h"
 #include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
 #include "jucemeridanelib/widgets/XYParameterPin.h"
 
@@ -96,6 +97,10 @@ protected:
         mModel.AddDiscrete(412, "Quantization", 8, 0);
         for (int i = 0; i < 16; ++i)
             mModel.AddContinuous(static_cast<ParamId>(420 + i), "Harmonic");
+        const float steps[] = {0.9f, 0.3f, 0.6f, 0.5f, 0.1f, 0.8f, 0.7f, 0.4f};
+        for (int i = 0; i < 26; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(500 + i), "Step",
+                                 i < 8 ? steps[i] : (i == 8 ? 0.3f : (i == 25 ? 0.8f : 0.0f)));
     }
     // The joystick's strip: 25 frames of a dot moving over a 5 x 5 grid.
     void WriteJoystickStrip()
@@ -186,6 +191,10 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
     auto* curve = Get<CurveEditor>("GalleryCurve");
     ASSERT_TRUE(joystick && vocal && vowel && curve && Get<CurveSmallView>("GalleryCurveView"));
     Drag(*joystick, {50.0f, 50.0f}, {{70.0f, 30.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    auto* steps = Get<StepSequencer>("GallerySteps");
+    ASSERT_NE(steps, nullptr);
+    Drag(*steps, {100.0f, 20.0f}, {{150.0f, 40.0f}});
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
     mRoot->setVisible(true);
     Drag(*vocal, {100.0f, 75.0f}, {{60.0f, 50.0f}});

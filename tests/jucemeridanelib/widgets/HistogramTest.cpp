@@ -17,9 +17,9 @@ protected:
     {
         if (params < 0)
             params = bars;
-        std::string body = R"(<histogram title="H" x="0" y="0" w=")" +
-                           std::to_string(bars * 10) + R"(" h="100" fg-color="FF40C0FF" bars-count=")" +
-                           std::to_string(bars) + "\" " + attributes + ">";
+        std::string body = R"(<histogram title="H" x="0" y="0" w=")" + std::to_string(bars * 10) +
+                           R"(" h="100" fg-color="FF40C0FF" bars-count=")" + std::to_string(bars) +
+                           "\" " + attributes + ">";
         for (int i = 1; i <= params; ++i)
         {
             mModel.AddContinuous(static_cast<ParamId>(i), "Bar" + std::to_string(i), 0.0f);
@@ -107,7 +107,8 @@ TEST_F(HistogramTest, ToolsDrawLinesEraseAndScaleInOneBracketPerBar)
     for (int id = 5; id <= 9; ++id)
         EXPECT_EQ(Value(id), 0.0f) << id;
     Drag(histogram, At(10, 0.1f), {At(12, 0.3f)},
-         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+         juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
+                            juce::ModifierKeys::shiftModifier));
     EXPECT_NEAR(Value(12), 0.2f, 0.011f);
     // Scale: an upward drag of 10 % of the height grows every bar that is not at zero.
     histogram.CallSlot<void(int)>("SwitchTool", 3);
@@ -147,8 +148,7 @@ TEST_F(HistogramTest, RestrictionsLockClassesOfHarmonics)
         Drag(histogram, At(0, 0.7f), {At(c.mBars - 1, 0.7f)});
         for (int bar = 0; bar < c.mBars; ++bar)
         {
-            const bool free =
-                std::find(c.mFree.begin(), c.mFree.end(), bar) != c.mFree.end();
+            const bool free = std::find(c.mFree.begin(), c.mFree.end(), bar) != c.mFree.end();
             EXPECT_EQ(Value(bar + 1) != 0.0f, free) << bar;
             EXPECT_EQ(histogram.IsBarRestricted(bar), !free) << bar;
         }
