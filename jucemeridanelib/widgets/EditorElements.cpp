@@ -11,6 +11,7 @@
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/RangeSelector.h"
 #include "jucemeridanelib/widgets/StepSequencer.h"
 #include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
 #include "jucemeridanelib/widgets/XYParameterPin.h"
@@ -46,6 +47,7 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kCurveEditor, EditorRow<CurveEditor>());
     builder.AddComponentElement(Elements::kHistogram, EditorRow<Histogram>());
     builder.AddComponentElement(Elements::kStepSequencer, EditorRow<StepSequencer>());
+    builder.AddComponentElement(Elements::kRangeSelector, EditorRow<RangeSelector>());
     builder.AddComponentElement(Elements::kJoystick, EditorRow<Joystick>());
     builder.AddComponentElement(Elements::kXyParameterPin, EditorRow<XYParameterPin>());
     builder.AddComponentElement(Elements::kVocalFilter, EditorRow<VocalFilterComponentXY>());

@@ -3,7 +3,7 @@
 // builder's element table ("adsrenvelope", "multipointenvelopeditor", "envelopeeditor",
 // "envelopemixer", "notecurveeditor", "modulation-curve", "joystick",
 // "xyparameterpin", "vocalfilter", "curve-small-view", "curve-editor",
-// "histogram", "step-sequencer").
+// "histogram", "step-sequencer", "rangeselector").
 //
 // Message thread only.
 

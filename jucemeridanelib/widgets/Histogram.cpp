@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/Histogram.h"
 
+#include "jucemeridanelib/widgets/ForegroundPaint.h"
+
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
@@ -392,7 +394,7 @@ void Histogram::mouseUp(const juce::MouseEvent& event)
 
 void Histogram::PaintComponent(juce::Graphics& g)
 {
-    SmartComponent::PaintComponent(g);
+    PaintWithoutForeground(*this, g);
     const juce::Colour k = GetForegroundColour();
     const float width = static_cast<float>(getWidth());
     const int height = getHeight();

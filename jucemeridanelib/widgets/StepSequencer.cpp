@@ -61,8 +61,9 @@ StepSequencer* StepSequencer::Create(XmlNode* node, const std::string& name,
     colours.mStepBackground = reader.Colour(Names::kStepBgColor, none);
     colours.mLengthOver = reader.Colour(Names::kLengthOverColor, none);
     colours.mCurrentText = reader.Colour(Names::kCurrentTextColor, none);
-    auto sequencer = std::make_unique<StepSequencer>(
-        name, stepCount, colours, builder.GetContext().mParamControllerGenerator, params.mIds);
+    auto sequencer = std::make_unique<StepSequencer>(name, stepCount, colours,
+                                                     builder.GetContext().mParamControllerGenerator,
+                                                     params.mIds);
     sequencer->InitMidiAssignables(builder.GetMidiAssignmentManager(), sequencer.get());
     RecordParameterTooltip(builder.GetContext(), params, *sequencer, *sequencer);
     return sequencer.release();
@@ -70,8 +71,7 @@ StepSequencer* StepSequencer::Create(XmlNode* node, const std::string& name,
 
 int StepSequencer::IndexOf(float value) const
 {
-    return std::clamp(static_cast<int>(static_cast<float>(mStepCount) * value), 0,
-                      mStepCount - 1);
+    return std::clamp(static_cast<int>(static_cast<float>(mStepCount) * value), 0, mStepCount - 1);
 }
 
 void StepSequencer::ReadStepParameters()
@@ -267,8 +267,8 @@ void StepSequencer::PaintCurrentGlow(juce::Graphics& g, int rightEdge, int step)
 {
     const float start = static_cast<float>(rightEdge) - 5.0f * mStepWidth;
     juce::ColourGradient glow(mColours.mCurrent.withMultipliedAlpha(0.3f), start, 0.0f,
-                              juce::Colours::transparentBlack, static_cast<float>(rightEdge),
-                              0.0f, false);
+                              juce::Colours::transparentBlack, static_cast<float>(rightEdge), 0.0f,
+                              false);
     g.setGradientFill(glow);
     const int left = step <= 4 ? mLeftMargin : static_cast<int>(start);
     g.fillRect(left, mGridTop, rightEdge - left, getHeight() - mGridTop);
@@ -326,7 +326,8 @@ void StepSequencer::PaintStepHeader(juce::Graphics& g, int step)
         g.drawRect(cell, 2);
     }
     g.setColour(current ? mColours.mCurrentText : findColour(juce::Label::textColourId));
-    g.setFont(static_cast<float>(std::max(1, static_cast<int>(0.45f * static_cast<float>(mHeaderHeight)))));
+    g.setFont(static_cast<float>(
+        std::max(1, static_cast<int>(0.45f * static_cast<float>(mHeaderHeight)))));
     g.drawText(std::to_string(step + 1), cell, juce::Justification::centred, false);
 }
 
@@ -342,8 +343,7 @@ void StepSequencer::PaintComponent(juce::Graphics& g)
     g.drawText("+1", 0, mGridTop, labelWidth, 12, juce::Justification::topRight, false);
     g.drawText("0", 0, mGridTop + plot / 2 - 6, labelWidth, 12, juce::Justification::centredRight,
                false);
-    g.drawText("-1", 0, getHeight() - 12, labelWidth, 12, juce::Justification::bottomRight,
-               false);
+    g.drawText("-1", 0, getHeight() - 12, labelWidth, 12, juce::Justification::bottomRight, false);
     for (int step = 0; step < mStepCount; ++step)
     {
         PaintStep(g, step);

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
 
+#include "jucemeridanelib/widgets/ForegroundPaint.h"
+
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -98,7 +100,7 @@ juce::Point<float> VocalFilterComponentXY::GetDotCentre() const
 
 void VocalFilterComponentXY::PaintComponent(juce::Graphics& g)
 {
-    SmartComponent::PaintComponent(g);
+    PaintWithoutForeground(*this, g);
     const float height = static_cast<float>(getHeight());
     const float scale = mReferenceHeight > 0 ? height / static_cast<float>(mReferenceHeight) : 1.0f;
     const float d = kDotSize * scale;

@@ -13,6 +13,7 @@
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/RangeSelector.h"
 #include "jucemeridanelib/widgets/StepSequencer.h"
 #include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
 #include "jucemeridanelib/widgets/XYParameterPin.h"
@@ -101,6 +102,8 @@ protected:
         for (int i = 0; i < 26; ++i)
             mModel.AddContinuous(static_cast<ParamId>(500 + i), "Step",
                                  i < 8 ? steps[i] : (i == 8 ? 0.3f : (i == 25 ? 0.8f : 0.0f)));
+        mModel.AddContinuous(530, "RangeStart", 0.25f);
+        mModel.AddContinuous(531, "RangeStop", 0.6f);
     }
     // The joystick's strip: 25 frames of a dot moving over a 5 x 5 grid.
     void WriteJoystickStrip()
@@ -195,6 +198,11 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
     auto* steps = Get<StepSequencer>("GallerySteps");
     ASSERT_NE(steps, nullptr);
     Drag(*steps, {100.0f, 20.0f}, {{150.0f, 40.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    auto* range = Get<RangeSelector>("GalleryRange");
+    ASSERT_NE(range, nullptr);
+    Drag(*range, {range->ValueToPosition(531), 20.0f}, {{250.0f, 20.0f}});
+    EXPECT_NEAR(mModel.mParams[531].mValue, 250.0f / 299.0f, 1e-4f);
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
     mRoot->setVisible(true);
     Drag(*vocal, {100.0f, 75.0f}, {{60.0f, 50.0f}});
