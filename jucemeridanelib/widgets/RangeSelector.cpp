@@ -7,8 +7,8 @@
 #include "basictools/log/CLog.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
-#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 
 #include <algorithm>
 #include <sstream>
@@ -72,7 +72,8 @@ RangeSelector* RangeSelector::Create(XmlNode* node, const std::string& name,
             return kNoParamId;
         bool isInternal = internal;
         return builder.GetParamIdFromName(
-            name, DeclarativeUI::ReplaceStringConstants(AttributeValue(*found), context.mStringConstants),
+            name,
+            DeclarativeUI::ReplaceStringConstants(AttributeValue(*found), context.mStringConstants),
             isInternal);
     };
     const ParamId start = paramId("param-id-start", true);
@@ -80,10 +81,9 @@ RangeSelector* RangeSelector::Create(XmlNode* node, const std::string& name,
     std::vector<juce::Image> images;
     for (const char* attribute : {"selector-img-path1", "selector-img-path2"})
         if (const XmlAttribute* path = node->first_attribute(attribute))
-            images.push_back(
-                CSingleton<MeridaneImageManager>::GetInstance()->GetImageFromPath(
-                    DeclarativeUI::ReplaceStringConstants(AttributeValue(*path),
-                                                          context.mStringConstants)));
+            images.push_back(CSingleton<MeridaneImageManager>::GetInstance()->GetImageFromPath(
+                DeclarativeUI::ReplaceStringConstants(AttributeValue(*path),
+                                                      context.mStringConstants)));
     // The split parameters, when named, are followed too: their changes are mirrored.
     const ParamId splitStart = paramId("split-param-start", false);
     const ParamId splitStop = paramId("split-param-stop", false);
@@ -91,10 +91,11 @@ RangeSelector* RangeSelector::Create(XmlNode* node, const std::string& name,
     for (ParamId split : {splitStart, splitStop})
         if (split != kNoParamId)
             ids.push_back(split);
-    auto selector = std::make_unique<RangeSelector>(name, context.mParamControllerGenerator, ids,
-                                                    images);
+    auto selector =
+        std::make_unique<RangeSelector>(name, context.mParamControllerGenerator, ids, images);
     selector->SetSplitParams(splitStart, splitStop);
-    if (const XmlAttribute* colour = node->first_attribute(EditorNames::RangeSelector::kSelectorColor))
+    if (const XmlAttribute* colour =
+            node->first_attribute(EditorNames::RangeSelector::kSelectorColor))
         selector->SetZoneColour(AColour::GetColourFromAttribute(colour, context.mStringConstants));
     selector->InitMidiAssignables(builder.GetMidiAssignmentManager(), selector.get());
     return selector.release();
@@ -109,8 +110,8 @@ void RangeSelector::UpdateAfterChildrenLoading()
 {
     mChild = FindChildComponent(GetComponentName() + "_Child", true, -1);
     if (mChild == nullptr)
-        WIDGET_THROW(kClassName,
-                     "Midi Zone should have a keyboard child name " + GetComponentName() + "_Child");
+        WIDGET_THROW(kClassName, "Midi Zone should have a keyboard child name " +
+                                     GetComponentName() + "_Child");
     mChild->addMouseListener(this, true);
 }
 
@@ -126,7 +127,8 @@ void RangeSelector::ResizeChildren()
     SmartComponent::ResizeChildren();
     // Until the interface is loaded the width it will be loaded with is unknown.
     if (mLoaded)
-        mTolerance = static_cast<float>(getWidth()) * kGrabPixels / static_cast<float>(mInitialWidth);
+        mTolerance =
+            static_cast<float>(getWidth()) * kGrabPixels / static_cast<float>(mInitialWidth);
 }
 
 float RangeSelector::ValueToPosition(ParamId id)
@@ -226,7 +228,8 @@ void RangeSelector::PaintComponentOverChildren(juce::Graphics& g)
     for (int i = 0; i < 2; ++i)
     {
         const float at = ends[i];
-        if (static_cast<std::size_t>(i) < mImages.size() && mImages[static_cast<std::size_t>(i)].isValid())
+        if (static_cast<std::size_t>(i) < mImages.size() &&
+            mImages[static_cast<std::size_t>(i)].isValid())
         {
             const juce::Image& image = mImages[static_cast<std::size_t>(i)];
             const float w = static_cast<float>(image.getWidth());

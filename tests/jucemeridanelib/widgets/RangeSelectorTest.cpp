@@ -28,8 +28,9 @@ protected:
                (child ? R"(<label title="R_Child" x="0" y="0" w="101" h="40"/>)" : "") +
                "</rangeselector>";
     }
-    RangeSelector& BuildSelector(float start, float stop, const std::string& attributes =
-                                                      R"(param-id-start="1" param-id-stop="2")")
+    RangeSelector& BuildSelector(
+        float start, float stop,
+        const std::string& attributes = R"(param-id-start="1" param-id-stop="2")")
     {
         AddParams(start, stop);
         BuildOrFail(Element(attributes));
@@ -83,7 +84,7 @@ TEST_F(RangeSelectorTest, PressesGrabWithinTheToleranceScaledWithTheWidth)
         bool mGrabbed;
         int mId;
     };
-    const Case cases[] = {{45.0f, true, 1}, {40.0f, true, 1}, {39.0f, false, 0},
+    const Case cases[] = {{45.0f, true, 1}, {40.0f, true, 1},  {39.0f, false, 0},
                           {65.0f, true, 2}, {66.0f, false, 0}, {56.0f, true, 1}};
     for (const Case& c : cases)
     {
@@ -118,7 +119,7 @@ TEST_F(RangeSelectorTest, EndsSwapRatherThanCrossInOneBracketEach)
     EXPECT_NEAR(Value(1), 0.1f, 1e-5f);
     EXPECT_NEAR(Value(2), 0.8f, 1e-5f);
     const juce::Image image = PaintComponent(selector, 1.0f);
-    EXPECT_EQ(image.getPixelAt(10, 5).getRed(), 255);  // the start's marker
+    EXPECT_EQ(image.getPixelAt(10, 5).getRed(), 255);   // the start's marker
     EXPECT_GT(image.getPixelAt(95, 30).getAlpha(), 0);  // dimmed beyond the stop
     EXPECT_EQ(image.getPixelAt(50, 30).getAlpha(), 0);
 }
@@ -126,7 +127,8 @@ TEST_F(RangeSelectorTest, EndsSwapRatherThanCrossInOneBracketEach)
 TEST_F(RangeSelectorTest, SplitParametersAreMirroredOnlyWhenNamed)
 {
     RangeSelector& selector = BuildSelector(
-        0.2f, 0.6f, R"(param-id-start="1" param-id-stop="2" split-param-start="3" split-param-stop="4")");
+        0.2f, 0.6f,
+        R"(param-id-start="1" param-id-stop="2" split-param-start="3" split-param-stop="4")");
     mModel.TakeLog();
     mModel.SetFromHost(4, 0.9f);
     EXPECT_NEAR(Value(2), 0.9f, 1e-6f);
