@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/CurveEditor.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 
@@ -58,6 +60,7 @@ CurveEditor* CurveEditor::Create(XmlNode* node, const std::string& name,
                                                 reader.Float(Names::kAlphaValue, 1.0f),
                                                 builder.GetContext().mParamControllerGenerator);
     editor->InitMidiAssignables(builder.GetMidiAssignmentManager(), editor.get());
+    RecordParameterTooltip(builder.GetContext(), params, *editor, *editor);
     return editor.release();
 }
 

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/CurveSmallView.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 
@@ -92,6 +94,7 @@ CurveSmallView* CurveSmallView::Create(XmlNode* node, const std::string& name,
                                                  reader.Colour(Names::kColor, juce::Colours::white),
                                                  builder.GetContext().mParamControllerGenerator);
     view->InitMidiAssignables(builder.GetMidiAssignmentManager(), view.get());
+    RecordParameterTooltip(builder.GetContext(), params, *view, *view);
     return view.release();
 }
 

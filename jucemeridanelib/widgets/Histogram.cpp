@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/Histogram.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/ForegroundPaint.h"
 
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
@@ -115,6 +117,7 @@ Histogram* Histogram::Create(XmlNode* node, const std::string& name,
         std::make_unique<Histogram>(name, builder.GetContext().mParamControllerGenerator,
                                     params.mIds, barCount, isSigned, shift);
     histogram->InitMidiAssignables(builder.GetMidiAssignmentManager(), histogram.get());
+    RecordParameterTooltip(builder.GetContext(), params, *histogram, *histogram);
     return histogram.release();
 }
 

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/ForegroundPaint.h"
 
 #include "jucemeridanelib/widgets/WidgetErrors.h"
@@ -41,6 +43,7 @@ VocalFilterComponentXY* VocalFilterComponentXY::Create(XmlNode* node, const std:
         std::make_unique<VocalFilterComponentXY>(name, params.mIds,
                                                  builder.GetContext().mParamControllerGenerator);
     pad->InitMidiAssignables(builder.GetMidiAssignmentManager(), pad.get());
+    RecordParameterTooltip(builder.GetContext(), params, *pad, *pad);
     return pad.release();
 }
 

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/XYParameterPin.h"
 
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -37,6 +39,7 @@ XYParameterPin* XYParameterPin::Create(XmlNode* node, const std::string& name,
     auto pin = std::make_unique<XYParameterPin>(name, params.mIds,
                                                 builder.GetContext().mParamControllerGenerator);
     pin->InitMidiAssignables(builder.GetMidiAssignmentManager(), pin.get());
+    RecordParameterTooltip(builder.GetContext(), params, *pin, *pin);
     return pin.release();
 }
 

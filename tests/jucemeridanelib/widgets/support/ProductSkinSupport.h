@@ -91,8 +91,9 @@ inline std::map<std::string, ParamId> LoadProductParameters(FakeParameterModel& 
                     n > 1 ? static_cast<float>(index) / static_cast<float>(n - 1) : 0.0f;
             }
             parameter.mIsData = p->first_attribute("datasize") != nullptr;
-            // A data parameter holds its size in zeros, as the plug-in's does before any write.
-            if (parameter.mIsData)
+            // The motion recorder's curves hold their size in zeros, as the plug-in's do before
+            // any write (the other data parameters stay empty, as the help line's tests expect).
+            if (parameter.mIsData && parameter.mName.rfind("COURBE", 0) == 0)
                 parameter.mData.assign(static_cast<std::size_t>(std::max(
                                            0, Meridane::ParseLenientInt(Meridane::AttributeValue(
                                                   *p->first_attribute("datasize"))))),
