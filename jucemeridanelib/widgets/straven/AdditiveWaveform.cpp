@@ -21,8 +21,8 @@ AdditiveWaveformDisplay::AdditiveWaveformDisplay(
         WIDGET_THROW("straven/AdditiveWaveformDisplay",
                      "AdditiveWaveformDisplay needs 48 parameters, not " +
                          std::to_string(ids.size()));
-    RegisterSlot<void()>(EditorNames::AdditiveWaveformDisplay::kAnimate,
-                         DeclarativeUI::e_void_void, [this] { Animate(); });
+    RegisterSlot<void()>(EditorNames::AdditiveWaveformDisplay::kAnimate, DeclarativeUI::e_void_void,
+                         [this] { Animate(); });
     for (std::size_t k = 0; k < kNbHarmonics; ++k)
     {
         mAmplitudes[k] = GetParameterController(ids[k])->GetValue();
@@ -41,8 +41,10 @@ AdditiveWaveformDisplay* AdditiveWaveformDisplay::Create(XmlNode* node, const st
 {
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
-    auto display = std::make_unique<AdditiveWaveformDisplay>(
-        name, builder.GetContext().mParamControllerGenerator, params.mIds);
+    auto display =
+        std::make_unique<AdditiveWaveformDisplay>(name,
+                                                  builder.GetContext().mParamControllerGenerator,
+                                                  params.mIds);
     display->InitMidiAssignables(builder.GetMidiAssignmentManager(), display.get());
     return display.release();
 }
@@ -147,8 +149,8 @@ void AdditiveWaveformDisplay::PaintComponent(juce::Graphics& g)
     path.startNewSubPath(0.0f, static_cast<float>(h) * 0.5f);
     for (int i = 0; i < w; ++i)
         path.lineTo(static_cast<float>(i),
-                    std::trunc(middle + samples[static_cast<std::size_t>(i)] / norm * inner /
-                                            2.0f * mAnimationProgress));
+                    std::trunc(middle + samples[static_cast<std::size_t>(i)] / norm * inner / 2.0f *
+                                            mAnimationProgress));
     const juce::Colour foreground = GetForegroundColour();
     g.setColour(foreground);
     g.strokePath(path, juce::PathStrokeType(lw));

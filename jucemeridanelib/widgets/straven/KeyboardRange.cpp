@@ -28,8 +28,8 @@ KeyboardRangeSelector::KeyboardRangeSelector(
     : SmartComponent(name), IViewControlled(generator, ids, this)
 {
     if (ids.size() < 4)
-        WIDGET_THROW(kRangeClassName, "KeyboardRangeSelector needs 4 parameters, not " +
-                                          std::to_string(ids.size()));
+        WIDGET_THROW(kRangeClassName,
+                     "KeyboardRangeSelector needs 4 parameters, not " + std::to_string(ids.size()));
     namespace Names = EditorNames::KbdRangeSelector;
     RegisterSignal(Names::kBeginEdit, DeclarativeUI::e_void_int, &mBeginEdit);
     RegisterSignal(Names::kEndEdit, DeclarativeUI::e_void_int, &mEndEdit);
@@ -67,8 +67,10 @@ KeyboardRangeSelector* KeyboardRangeSelector::Create(XmlNode* node, const std::s
 {
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
-    auto selector = std::make_unique<KeyboardRangeSelector>(
-        name, builder.GetContext().mParamControllerGenerator, params.mIds);
+    auto selector =
+        std::make_unique<KeyboardRangeSelector>(name,
+                                                builder.GetContext().mParamControllerGenerator,
+                                                params.mIds);
     selector->InitMidiAssignables(builder.GetMidiAssignmentManager(), selector.get());
     return selector.release();
 }
@@ -269,9 +271,10 @@ KeyboardRuler* KeyboardRuler::Create(XmlNode* node, const std::string& name,
     float ratio = 0.1f;
     if (!velocity && node->first_attribute(Names::kKeyboardHeight) != nullptr)
         ratio = reader.Float(Names::kKeyboardHeight, 0.1f);
-    auto ruler = std::make_unique<KeyboardRuler>(
-        name, builder.GetContext().mParamControllerGenerator, params.mIds,
-        velocity ? kVelocityStyle : kKeyboardStyle, ratio);
+    auto ruler =
+        std::make_unique<KeyboardRuler>(name, builder.GetContext().mParamControllerGenerator,
+                                        params.mIds, velocity ? kVelocityStyle : kKeyboardStyle,
+                                        ratio);
     ruler->InitMidiAssignables(builder.GetMidiAssignmentManager(), ruler.get());
     return ruler.release();
 }
@@ -350,8 +353,8 @@ void KeyboardRuler::Glow(juce::Graphics& g, int centre, float keyWidth)
         const juce::Colour shade = colour.withMultipliedAlpha(t * t);
         g.setColour(shade);
         g.drawLine(static_cast<float>(j), 0.5f, static_cast<float>(j), h);
-        g.setGradientFill(juce::ColourGradient(shade, 0.0f, 0.5f, shade.withAlpha(0.0f), 0.0f,
-                                               0.0f, false));
+        g.setGradientFill(
+            juce::ColourGradient(shade, 0.0f, 0.5f, shade.withAlpha(0.0f), 0.0f, 0.0f, false));
         g.drawLine(static_cast<float>(j), 0.0f, static_cast<float>(j), 0.5f);
     }
 }
@@ -421,8 +424,9 @@ void KeyboardRuler::PaintComponent(juce::Graphics& g)
     for (const auto& [id, side] : mEdgeMarkers)
     {
         const int k = GetParameterController(id)->GetDiscreteIndex();
-        const int x = side == 1 ? static_cast<int>(static_cast<float>(k) * kw)
-                                : static_cast<int>(kw) + static_cast<int>(static_cast<float>(k) * kw);
+        const int x = side == 1
+                          ? static_cast<int>(static_cast<float>(k) * kw)
+                          : static_cast<int>(kw) + static_cast<int>(static_cast<float>(k) * kw);
         g.drawVerticalLine(x, 0.0f, static_cast<float>(h));
     }
 }

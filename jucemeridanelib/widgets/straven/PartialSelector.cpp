@@ -74,8 +74,10 @@ PartialSelector* PartialSelector::Create(XmlNode* node, const std::string& name,
         looks.mActiveColour = reader.Colour(Names::kPartialActiveColor, looks.mActiveColour);
         looks.mHoverColour = reader.Colour(Names::kPartialHoverColor, looks.mHoverColour);
     }
-    auto selector = std::make_unique<PartialSelector>(
-        name, looks, builder.GetContext().mParamControllerGenerator, params.mIds);
+    auto selector =
+        std::make_unique<PartialSelector>(name, looks,
+                                          builder.GetContext().mParamControllerGenerator,
+                                          params.mIds);
     if (const XmlAttribute* allow = node->first_attribute("allow-empty-selection"))
         selector->AllowEmptySelection(GetBoolAttribute(allow, "partialselector"));
     if (const XmlAttribute* multi = node->first_attribute("multi-select-order"))
@@ -238,8 +240,9 @@ void PartialSelector::timerCallback()
         {
             DeclarativeUI::SmartComponent* component = GetComponentAt(i);
             if (mLooks.mUseImages)
-                component->SetBackgroundImage(ImagePath(
-                    i, countdown % (2 * period) != 0 ? mLooks.mActive : mLooks.mDisabled));
+                component->SetBackgroundImage(ImagePath(i, countdown % (2 * period) != 0
+                                                               ? mLooks.mActive
+                                                               : mLooks.mDisabled));
             component->repaint();
         }
         countdown -= period;

@@ -83,7 +83,10 @@ public:
     void Blink(int item);
     // The look code an item shows now.
     int GetLookCode(int item) const { return mLookCodes[static_cast<std::size_t>(item)]; }
-    int GetBlinkCountdown(int item) const { return mBlinkCountdown[static_cast<std::size_t>(item)]; }
+    int GetBlinkCountdown(int item) const
+    {
+        return mBlinkCountdown[static_cast<std::size_t>(item)];
+    }
 
 private:
     int IndexOf(const DeclarativeUI::SmartComponent* component) const;

@@ -84,8 +84,9 @@ ThreeDWaveDisplay* ThreeDWaveDisplay::Create(XmlNode* node, const std::string& n
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
     const XmlAttribute* image = node->first_attribute(Names::kOpenglBgImg);
     const std::string path = image == nullptr ? std::string() : image->value();
-    auto display = std::make_unique<ThreeDWaveDisplay>(
-        name, builder.GetContext().mParamControllerGenerator, ExpandParamIds(params.mIds));
+    auto display =
+        std::make_unique<ThreeDWaveDisplay>(name, builder.GetContext().mParamControllerGenerator,
+                                            ExpandParamIds(params.mIds));
     if (!path.empty() && !display->SetImage(Names::kOpenglBgImg, path, false))
         DUI_THROW_AT_FUNCTION("Can't find image " + path + " for 3dwavedisplay " + name);
     display->InitMidiAssignables(builder.GetMidiAssignmentManager(), display.get());
@@ -151,8 +152,7 @@ void ThreeDWaveDisplay::UpdateAfterChildrenLoading()
     Update();
 }
 
-ThreeDWaveDisplay::Surface ThreeDWaveDisplay::BuildSurface(const std::vector<Row>& rows,
-                                                           int strips)
+ThreeDWaveDisplay::Surface ThreeDWaveDisplay::BuildSurface(const std::vector<Row>& rows, int strips)
 {
     Surface surface;
     const int n = std::min(strips, static_cast<int>(rows.size()) - 1);
@@ -160,12 +160,14 @@ ThreeDWaveDisplay::Surface ThreeDWaveDisplay::BuildSurface(const std::vector<Row
         return surface;
     const float last = static_cast<float>(kNbValues - 1);
     auto at = [&](int k, int r) -> Vertex {
-        return {static_cast<float>(k) / last, rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)],
+        return {static_cast<float>(k) / last,
+                rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)],
                 static_cast<float>(r) / static_cast<float>(n)};
     };
     // Central differences inside, one-sided at the edges; the normal faces up (y > 0).
     auto normal = [&](int k, int r) -> Vertex {
-        const Vertex across = Minus(at(std::min(k + 1, kNbValues - 1), r), at(std::max(k - 1, 0), r));
+        const Vertex across =
+            Minus(at(std::min(k + 1, kNbValues - 1), r), at(std::max(k - 1, 0), r));
         const Vertex deep = Minus(at(k, std::min(r + 1, n)), at(k, std::max(r - 1, 0)));
         Vertex up = Cross(deep, across);
         if (up.mY < 0.0f)
@@ -206,7 +208,7 @@ std::array<float, 16> ThreeDWaveDisplay::LookAt(Vertex eye, Vertex centre, Verte
     const Vertex s = Scaled(side, 1.0f / sideLength);
     const Vertex u = Cross(s, f);
     // Rows s, u, -f; then the eye moved to the origin.
-    m = {s.mX, u.mX, -f.mX, 0.0f, s.mY, u.mY, -f.mY, 0.0f,
+    m = {s.mX, u.mX, -f.mX, 0.0f, s.mY,         u.mY,         -f.mY,       0.0f,
          s.mZ, u.mZ, -f.mZ, 0.0f, -Dot(s, eye), -Dot(u, eye), Dot(f, eye), 1.0f};
     return m;
 }
@@ -221,9 +223,9 @@ void ThreeDWaveDisplay::DrawBackground()
     if (target == nullptr)
         return;
     const double scale = context->getRenderingScale();
-    std::unique_ptr<juce::LowLevelGraphicsContext> low(juce::createOpenGLGraphicsContext(
-        *context, juce::roundToInt(scale * target->getWidth()),
-        juce::roundToInt(scale * target->getHeight())));
+    std::unique_ptr<juce::LowLevelGraphicsContext> low(
+        juce::createOpenGLGraphicsContext(*context, juce::roundToInt(scale * target->getWidth()),
+                                          juce::roundToInt(scale * target->getHeight())));
     if (low == nullptr)
         return;
     juce::Graphics g(*low);

@@ -85,8 +85,9 @@ TimeSliceLine* TimeSliceLine::Create(XmlNode* node, const std::string& name,
     if (maxTime == nullptr)
         DUI_THROW_AT_FUNCTION("[TimeSliceLine] missing mandatory max_time attribute");
     const int max = std::atoi(maxTime->value());
-    auto line = std::make_unique<TimeSliceLine>(
-        name, builder.GetContext().mParamControllerGenerator, ExpandParamIds(params.mIds), max);
+    auto line =
+        std::make_unique<TimeSliceLine>(name, builder.GetContext().mParamControllerGenerator,
+                                        ExpandParamIds(params.mIds), max);
     line->InitMidiAssignables(builder.GetMidiAssignmentManager(), line.get());
     return line.release();
 }
@@ -185,8 +186,7 @@ void TimeSliceLine::UpdateViewFromModel(ParamId id)
         {
             const float stored = Value(kFrameSelectionBase + mFrame - 1);
             SelectSlice(std::min(static_cast<int>(51.0f * stored), 50), true);
-            mPlaySlice =
-                std::min(static_cast<int>(51.0f * Value(kPlaySliceBase + mFrame - 1)), 50);
+            mPlaySlice = std::min(static_cast<int>(51.0f * Value(kPlaySliceBase + mFrame - 1)), 50);
             mPlayPosition = Value(kPlayPositionBase + mFrame - 1);
         }
         mFramChanged();
@@ -196,19 +196,20 @@ void TimeSliceLine::UpdateViewFromModel(ParamId id)
     else if (n < kDelayBase)
     {
         mActiveSlices[static_cast<std::size_t>(n - kActiveBase)] = Value(n) == 1.0f;
+        mRebuildPending = true;
         triggerAsyncUpdate();
     }
     else if (n < kTimeBase)
     {
         mSliceTimings[static_cast<std::size_t>(n - kDelayBase)].mDelay =
             mTimeMapping.NormalizedToValue(Value(n));
-        UpdatePointPositions(n - kDelayBase);
+        SchedulePositions(n - kDelayBase);
     }
     else if (n < kBlockBase)
     {
         mSliceTimings[static_cast<std::size_t>(n - kTimeBase)].mTime =
             mTimeMapping.NormalizedToValue(Value(n));
-        UpdatePointPositions(n - kTimeBase);
+        SchedulePositions(n - kTimeBase);
     }
     else if (mFrame >= 1 && mFrame <= kNbFrames && n == kPlaySliceBase + mFrame - 1)
         mPlaySlice = std::min(static_cast<int>(51.0f * Value(n)), 50);
@@ -223,7 +224,25 @@ void TimeSliceLine::handleAsyncUpdate()
     if (!mLoaded)
         return;
     const ActionScope scope(*this);
-    RefreshPoints();
+    if (mRebuildPending)
+        RefreshPoints();
+    else if (mPositionsFrom < kNbSlices)
+    {
+        const int from = mPositionsFrom;
+        mPositionsFrom = kNbSlices;
+        UpdatePointPositions(from);
+    }
+}
+
+void TimeSliceLine::SchedulePositions(int from)
+{
+    mPositionsFrom = std::min(mPositionsFrom, from);
+    triggerAsyncUpdate();
+}
+
+void TimeSliceLine::BringUpToDate()
+{
+    handleUpdateNowIfNeeded();
 }
 
 void TimeSliceLine::ClearPoints()
@@ -239,6 +258,8 @@ void TimeSliceLine::ClearPoints()
 void TimeSliceLine::RefreshPoints()
 {
     cancelPendingUpdate();
+    mRebuildPending = false;
+    mPositionsFrom = kNbSlices;
     ++mRebuildCount;
     if (mDragging)
     {
@@ -295,9 +316,9 @@ bool TimeSliceLine::AddSlicePoint(int x)
 void TimeSliceLine::AppendPoint(int index, int x)
 {
     const int h2 = getHeight() / 2;
-    auto point = std::make_unique<DraggablePoint>("TimeSliceDragPoint" + std::to_string(index),
-                                                  this, index, juce::Point<int>(x, h2),
-                                                  SliceDiameter());
+    auto point =
+        std::make_unique<DraggablePoint>("TimeSliceDragPoint" + std::to_string(index), this, index,
+                                         juce::Point<int>(x, h2), SliceDiameter());
     point->SetShape(DraggablePoint::kCircular);
     point->SetColour(juce::Colour(kSliceColour));
     addAndMakeVisible(point.get());
@@ -305,12 +326,13 @@ void TimeSliceLine::AppendPoint(int index, int x)
     if (index <= 0)
         return;
     const float delay = mSliceTimings[static_cast<std::size_t>(index)].mDelay;
-    const int ax = GetPoint(GetNbPoints() - 2).GetCentreX() +
-                   Nearest(static_cast<float>(Width()) * delay /
-                           static_cast<float>(std::max(1, mMaxTime)));
-    auto anchor = std::make_unique<DraggablePoint>(
-        "TimeSliceDragDelayAnchor" + std::to_string(index - 1), this, index - 1,
-        juce::Point<int>(ax, h2), AnchorDiameter());
+    const int ax =
+        GetPoint(GetNbPoints() - 2).GetCentreX() +
+        Nearest(static_cast<float>(Width()) * delay / static_cast<float>(std::max(1, mMaxTime)));
+    auto anchor =
+        std::make_unique<DraggablePoint>("TimeSliceDragDelayAnchor" + std::to_string(index - 1),
+                                         this, index - 1, juce::Point<int>(ax, h2),
+                                         AnchorDiameter());
     anchor->SetShape(DraggablePoint::kSquare);
     anchor->SetColour(juce::Colour(kLineColour));
     anchor->SetHighlighted(true);
@@ -380,8 +402,8 @@ void TimeSliceLine::SelectSlice(int slice, bool notify)
     if (notify)
     {
         const int n = Controller(kSelectedIndex).GetNbItems();
-        const float value = n - 1 > 0 ? static_cast<float>(slice) / static_cast<float>(n - 1)
-                                      : 0.0f;
+        const float value =
+            n - 1 > 0 ? static_cast<float>(slice) / static_cast<float>(n - 1) : 0.0f;
         if (Value(kSelectedIndex) != value)
             Write(kSelectedIndex, value, true);
     }
@@ -396,6 +418,7 @@ void TimeSliceLine::mouseDown(const juce::MouseEvent& event)
 
 void TimeSliceLine::InsertSliceAtX(int x)
 {
+    BringUpToDate();
     const ActionScope scope(*this);
     const int b = GetIndexFromX(x);
     if (b == 0 || mActiveSlices[kNbSlices - 1])
@@ -460,6 +483,8 @@ void TimeSliceLine::OnPointReleased(DraggablePoint&, int, juce::Point<int>)
 
 void TimeSliceLine::OnPointDragged(DraggablePoint& point, int index, juce::Point<int> centre)
 {
+    // A rebuild pending from elsewhere deletes the points, this one included: the drag ends.
+    BringUpToDate();
     if (!mDragging)
         return;
     const float w = static_cast<float>(Width());
@@ -471,8 +496,7 @@ void TimeSliceLine::OnPointDragged(DraggablePoint& point, int index, juce::Point
         if (index < 0 || index >= GetNbPoints())
             return;
         const float left = static_cast<float>(GetPoint(index).GetCentreX());
-        const float x =
-            std::clamp(static_cast<float>(centre.x), left, left + w * tmax / maxTime);
+        const float x = std::clamp(static_cast<float>(centre.x), left, left + w * tmax / maxTime);
         Write(kDelayBase + index + 1, ToNormalized(maxTime * (x - left) / w), true);
         point.SetCentre(Nearest(x), h2);
         return;
@@ -568,6 +592,7 @@ void TimeSliceLine::PasteSlice()
 
 void TimeSliceLine::DeleteSlice()
 {
+    BringUpToDate();
     const ActionScope scope(*this);
     const int b = mSelectedSlice;
     if (b <= 0 || b >= kNbSlices || !mActiveSlices[static_cast<std::size_t>(b)])
@@ -614,8 +639,8 @@ void TimeSliceLine::PaintComponent(juce::Graphics& g)
         const float x1 = static_cast<float>(GetPoint(mPlaySlice + 1).GetCentreX());
         const int reference = mReferenceHeight > 0 ? mReferenceHeight : std::max(1, getHeight());
         const float m = static_cast<float>(getHeight() * kMarkerDiameter / reference);
-        g.fillEllipse(juce::Rectangle<float>(m, m).withCentre(
-            {x0 + (x1 - x0) * mPlayPosition, h2}));
+        g.fillEllipse(
+            juce::Rectangle<float>(m, m).withCentre({x0 + (x1 - x0) * mPlayPosition, h2}));
     }
 }
 
@@ -642,8 +667,8 @@ TimeSliceSelector* TimeSliceSelector::Create(XmlNode* node, const std::string& n
     std::vector<ParamId> ids{selected};
     for (ParamId s = 0; s < TimeSliceLine::kNbSlices; ++s)
         ids.push_back(flags + s);
-    auto selector =
-        std::make_unique<TimeSliceSelector>(name, attributes, context.mParamControllerGenerator, ids);
+    auto selector = std::make_unique<TimeSliceSelector>(name, attributes,
+                                                        context.mParamControllerGenerator, ids);
     selector->InitMidiAssignables(builder.GetMidiAssignmentManager(), selector.get());
     return selector.release();
 }

@@ -16,7 +16,9 @@
 // selected slice, 51 active flags, 51 delays, 51 times, 12 x 51 data blocks (frame F = 1 ... 12),
 // 12 play slices, 12 play positions, 12 per-frame selected slices, and an unused 0.
 // The points show the leading run of active slices. Changes of the active flags (51 of them on
-// a preset load) rebuild the points once per message-loop turn, not once per change. A frame
+// a preset load) rebuild the points once per message-loop turn, not once per change; changes
+// of delays and times move the following points once per turn too. A user action first brings
+// the points up to date. A frame
 // outside 1 ... 12 addresses no block and no per-frame parameter: nothing is copied or written.
 //
 // TimeSliceSelector (element "timesliceselector"): a draggable value on the selected-slice
@@ -113,7 +115,7 @@ public:
     void ResetSelectedSlice();
     // from -1 copies the clipboard.
     bool CopySlice(int from, int to);
-    // Runs a pending rebuild of the points now.
+    // Runs a pending rebuild or move of the points now.
     void FlushRebuild() { handleUpdateNowIfNeeded(); }
 
     int GetNbPoints() const { return static_cast<int>(mPoints.size()); }
@@ -123,7 +125,10 @@ public:
     int GetFrame() const { return mFrame; }
     int GetPlaySlice() const { return mPlaySlice; }
     float GetPlayPosition() const { return mPlayPosition; }
-    SliceTiming GetTiming(int slice) const { return mSliceTimings[static_cast<std::size_t>(slice)]; }
+    SliceTiming GetTiming(int slice) const
+    {
+        return mSliceTimings[static_cast<std::size_t>(slice)];
+    }
     bool IsActive(int slice) const { return mActiveSlices[static_cast<std::size_t>(slice)]; }
     int GetClipboardSize() const { return mClipboardSize; }
     int GetRebuildCount() const { return mRebuildCount; }
@@ -132,6 +137,10 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    // Moves the points from slice `from` on at the end of this message-loop turn.
+    void SchedulePositions(int from);
+    // Runs the pending rebuild or move now (before reading the points' positions).
+    void BringUpToDate();
     void AppendPoint(int index, int x);
     void ClearPoints();
     void SetSelectedLook(int slice, bool on);
@@ -181,6 +190,8 @@ private:
     bool mDragging = false;
     bool mLoaded = false;
     int mActionDepth = 0;
+    bool mRebuildPending = false;
+    int mPositionsFrom = kNbSlices;
     int mRebuildCount = 0;
     EditGesture mGesture{*this};
 };

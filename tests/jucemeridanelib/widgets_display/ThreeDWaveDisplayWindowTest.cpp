@@ -39,13 +39,16 @@ protected:
         {
             std::vector<float> values(24);
             for (int k = 0; k < 24; ++k)
-                values[static_cast<std::size_t>(k)] = 0.2f + 0.1f * std::sin(0.3f * static_cast<float>(k) + 0.2f * static_cast<float>(s));
+                values[static_cast<std::size_t>(k)] =
+                    0.2f +
+                    0.1f * std::sin(0.3f * static_cast<float>(k) + 0.2f * static_cast<float>(s));
             mModel.mParams[BlockId(1, s)].mData = Block(s, 1.0f, values);
         }
         std::string body = R"(<3dwavedisplay title="Waves" x="0" y="0" w="600" h="400">)";
         for (ParamId id : {10u, 11u, 12u, 13u, 14u, 15u, kFrame, 20u, kBlocks})
             body += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
-        ASSERT_TRUE(Build(Skin(body + "</3dwavedisplay>", "", "", R"(x="0" y="0" w="600" h="400")")))
+        ASSERT_TRUE(
+            Build(Skin(body + "</3dwavedisplay>", "", "", R"(x="0" y="0" w="600" h="400")")))
             << LogText();
         mDisplay = Get<ThreeDWaveDisplay>("Waves");
         ASSERT_NE(mDisplay, nullptr);
@@ -102,13 +105,14 @@ TEST_F(ThreeDWaveDisplayWindowTest, RendersTheValidSlicesWhereTheSurfaceLies)
     ASSERT_TRUE(mContext.isAttached());
     ASSERT_EQ(mDisplay->GetValidRowCount(), 50);
     const juce::Image image = Render();
-    EXPECT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/3d_wave_display.png",
-                         image));
+    EXPECT_TRUE(
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/3d_wave_display.png", image));
     // The surface covers the middle; the corners stay background.
     const juce::Rectangle<int> middle(kWidth / 2 - 60, kHeight / 2 - 40, 120, 80);
     EXPECT_GT(Lit(image, middle), 120 * 80 * 9 / 10);
     for (const juce::Rectangle<int>& corner :
-         {juce::Rectangle<int>(0, 0, 60, 40), juce::Rectangle<int>(kWidth - 60, kHeight - 40, 60, 40)})
+         {juce::Rectangle<int>(0, 0, 60, 40),
+          juce::Rectangle<int>(kWidth - 60, kHeight - 40, 60, 40)})
         EXPECT_EQ(Lit(image, corner), 0);
 
     // Another camera: another picture.

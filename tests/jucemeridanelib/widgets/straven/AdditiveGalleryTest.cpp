@@ -28,8 +28,9 @@ class AdditiveGalleryTest : public WidgetBuilderTest
 protected:
     void AddParameters()
     {
-        AddSliceParameters(mModel, {{0.0f, 0.0f}, {0.0f, 800.0f}, {300.0f, 600.0f}, {0.0f, 900.0f},
-                                    {500.0f, 400.0f}});
+        AddSliceParameters(
+            mModel,
+            {{0.0f, 0.0f}, {0.0f, 800.0f}, {300.0f, 600.0f}, {0.0f, 900.0f}, {500.0f, 400.0f}});
         mModel.SetFromHost(kPlayPositions, 0.4f);
         mModel.SetFromHost(kPlaySlices, 1.5f / 51.0f);
         for (ParamId id = 10; id <= 15; ++id)
@@ -42,8 +43,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             mModel.AddDiscrete(static_cast<ParamId>(501 + i), "Key", 128, keys[i]);
         for (int k = 0; k < 128; ++k)
-            mModel.AddContinuous(static_cast<ParamId>(3000 + k), "KeyOn",
-                                 k % 7 == 0 ? 0.8f : 0.0f);
+            mModel.AddContinuous(static_cast<ParamId>(3000 + k), "KeyOn", k % 7 == 0 ? 0.8f : 0.0f);
         for (int k = 0; k < 48; ++k)
             mModel.AddDiscrete(static_cast<ParamId>(3200 + k), "Edge", 128, 40 + k);
         for (int k = 0; k < 24; ++k)

@@ -29,8 +29,8 @@ constexpr float kMaxSliceTime = 1000.0f;
 inline std::string LineParams()
 {
     std::string text;
-    const ParamId ids[] = {kFrame,  kSelected, kFlags, kDelays, kTimes, kBlocks,
-                           kPlaySlices, kPlayPositions, kFrameSelections};
+    const ParamId ids[] = {kFrame,  kSelected,   kFlags,         kDelays,         kTimes,
+                           kBlocks, kPlaySlices, kPlayPositions, kFrameSelections};
     for (ParamId id : ids)
         text += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
     return text;

@@ -61,8 +61,9 @@ TEST_F(AdditiveWaveformTest, EveryColumnIsTheSumOfTheHarmonics)
             double sum = 0.0;
             for (int j = 1; j <= 24; ++j)
                 sum += amplitudes[static_cast<std::size_t>(j - 1)] *
-                       std::sin(2.0 * juce::MathConstants<double>::pi * (j * static_cast<double>(x) +
-                                              phases[static_cast<std::size_t>(j - 1)]));
+                       std::sin(
+                           2.0 * juce::MathConstants<double>::pi *
+                           (j * static_cast<double>(x) + phases[static_cast<std::size_t>(j - 1)]));
             ASSERT_NEAR(samples[static_cast<std::size_t>(i)], sum, 1e-6) << columns << " " << i;
         }
     }

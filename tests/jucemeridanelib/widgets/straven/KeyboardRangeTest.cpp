@@ -72,8 +72,9 @@ TEST_F(KeyboardRangeTest, DragsKeepTheFourKeysOrdered)
         std::vector<juce::Point<float>> path;
         for (int step = 1; step <= 4; ++step)
         {
-            path.push_back(centre + juce::Point<float>(
-                                        static_cast<float>((targetX - startX) * step / 4), 0.0f));
+            path.push_back(
+                centre +
+                juce::Point<float>(static_cast<float>((targetX - startX) * step / 4), 0.0f));
         }
         PressAndDrag(point, centre, path);
         // Ordered at every step.

@@ -23,8 +23,8 @@ protected:
     }
     static std::string Element(const std::string& attributes, int items = 12, int params = 37)
     {
-        std::string text = R"(<partialselector title="Parts" x="0" y="0" w="360" h="20" )" +
-                           attributes + ">";
+        std::string text =
+            R"(<partialselector title="Parts" x="0" y="0" w="360" h="20" )" + attributes + ">";
         for (int n = 1; n <= items; ++n)
             text += R"(<smartcomponent title="Parts_Item_)" + std::to_string(n) + R"(" x=")" +
                     std::to_string(30 * (n - 1)) + R"(" y="0" w="30" h="20"/>)";
@@ -80,7 +80,9 @@ TEST_F(PartialSelectorTest, LooksFollowTheFlagsAndThePointer)
         int mCode;
         juce::uint32 mColour;
     };
-    const Case plain[] = {{2, 3, 0xFFFF8020u}, {4, 1, 0xFF2080FFu}, {5, 0, 0xFF202020u},
+    const Case plain[] = {{2, 3, 0xFFFF8020u},
+                          {4, 1, 0xFF2080FFu},
+                          {5, 0, 0xFF202020u},
                           {6, 0, 0xFF202020u}};
     for (const Case& c : plain)
     {
@@ -147,8 +149,8 @@ TEST_F(PartialSelectorTest, BlinksByTimerTicksBetweenTheDisabledAndActivePicture
         {
             juce::Image image = Canvas(30, 20);
             image.clear(image.getBounds(), shades[k]);
-            ASSERT_TRUE(WritePng(mFolder / ("parts/" + std::to_string(n) + suffixes[k] + ".png"),
-                                 image));
+            ASSERT_TRUE(
+                WritePng(mFolder / ("parts/" + std::to_string(n) + suffixes[k] + ".png"), image));
         }
     PartialSelector& selector = BuildSelector(
         R"(partial-img-path="parts" partial-default-img="def" partial-active-img="act"

@@ -31,9 +31,9 @@ protected:
         for (int frame = 1; frame <= 12; ++frame)
             for (int s = 0; s < 51; ++s)
                 mModel.mParams[BlockId(frame, s)].mData =
-                    Block(s, s < validSlices ? 1.0f : 0.0f, std::vector<float>(24, 0.1f * static_cast<float>(s)));
-        std::string body =
-            R"(<3dwavedisplay title="Waves" x="0" y="0" w="300" h="200">)";
+                    Block(s, s < validSlices ? 1.0f : 0.0f,
+                          std::vector<float>(24, 0.1f * static_cast<float>(s)));
+        std::string body = R"(<3dwavedisplay title="Waves" x="0" y="0" w="300" h="200">)";
         for (ParamId id : {10u, 11u, 12u, 13u, 14u, 15u, kFrame, 20u, kBlocks})
             body += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
         BuildOrFail(body + "</3dwavedisplay>");
@@ -108,8 +108,8 @@ TEST_F(ThreeDWaveDisplayTest, AFrameOutsideOneToTwelveShowsNothing)
 TEST_F(ThreeDWaveDisplayTest, SurfaceVerticesAndNormalsOfSmallCases)
 {
     // No strip with fewer than two rows.
-    EXPECT_TRUE(ThreeDWaveDisplay::BuildSurface(std::vector<ThreeDWaveDisplay::Row>(1), 0)
-                    .mStrips.empty());
+    EXPECT_TRUE(
+        ThreeDWaveDisplay::BuildSurface(std::vector<ThreeDWaveDisplay::Row>(1), 0).mStrips.empty());
     auto near = [](Vertex a, Vertex b) {
         return std::abs(a.mX - b.mX) < 1e-5f && std::abs(a.mY - b.mY) < 1e-5f &&
                std::abs(a.mZ - b.mZ) < 1e-5f;
@@ -124,7 +124,9 @@ TEST_F(ThreeDWaveDisplayTest, SurfaceVerticesAndNormalsOfSmallCases)
     const Case cases[] = {
         {"flat", [](int, int) { return 0.3f; }, {0.0f, 1.0f, 0.0f}},
         {"rising across", [](int k, int) { return static_cast<float>(k) / 23.0f; }, {-r, r, 0.0f}},
-        {"rising in depth", [](int, int row) { return static_cast<float>(row) / 2.0f; }, {0.0f, r, -r}},
+        {"rising in depth",
+         [](int, int row) { return static_cast<float>(row) / 2.0f; },
+         {0.0f, r, -r}},
     };
     for (const Case& c : cases)
     {
@@ -132,7 +134,8 @@ TEST_F(ThreeDWaveDisplayTest, SurfaceVerticesAndNormalsOfSmallCases)
         std::vector<ThreeDWaveDisplay::Row> rows(3);
         for (int row = 0; row < 3; ++row)
             for (int k = 0; k < 24; ++k)
-                rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(k)] = c.mHeight(k, row);
+                rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(k)] =
+                    c.mHeight(k, row);
         const ThreeDWaveDisplay::Surface surface = ThreeDWaveDisplay::BuildSurface(rows, 2);
         ASSERT_EQ(surface.mStrips.size(), 2u);
         ASSERT_EQ(surface.mStrips[1].size(), 48u);
@@ -158,8 +161,14 @@ TEST_F(ThreeDWaveDisplayTest, LookAtMatrices)
     const Case cases[] = {
         {"from +z", {0, 0, 1}, {0, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -1, 1}},
         {"from +x", {2, 0, 0}, {0, 0, 0}, {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, -2, 1}},
-        {"eye on the centre", {1, 1, 1}, {1, 1, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
-        {"looking straight down", {0, 1, 0}, {0, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"eye on the centre",
+         {1, 1, 1},
+         {1, 1, 1},
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"looking straight down",
+         {0, 1, 0},
+         {0, 0, 0},
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
     };
     for (const Case& c : cases)
     {

@@ -18,9 +18,9 @@ class TimeSliceLineTest : public WidgetBuilderTest
 {
 protected:
     TimeSliceLine& BuildLine(const std::vector<std::pair<float, float>>& slices = {{0.0f, 0.0f},
-                                                                                  {0.0f, 500.0f},
-                                                                                  {200.0f, 300.0f},
-                                                                                  {0.0f, 500.0f}},
+                                                                                   {0.0f, 500.0f},
+                                                                                   {200.0f, 300.0f},
+                                                                                   {0.0f, 500.0f}},
                              int frame = 1)
     {
         AddSliceParameters(mModel, slices, frame);
@@ -41,7 +41,10 @@ protected:
     float Value(ParamId id) { return mModel.mParams[id].mValue; }
     float Time(int slice) { return Value(kTimes + static_cast<ParamId>(slice)) * kMaxSliceTime; }
     float Delay(int slice) { return Value(kDelays + static_cast<ParamId>(slice)) * kMaxSliceTime; }
-    std::vector<char>& Data(int frame, int slice) { return mModel.mParams[BlockId(frame, slice)].mData; }
+    std::vector<char>& Data(int frame, int slice)
+    {
+        return mModel.mParams[BlockId(frame, slice)].mData;
+    }
 };
 
 TEST_F(TimeSliceLineTest, ExpandsNineIdsIntoTheBoundList)
@@ -146,7 +149,14 @@ TEST_F(TimeSliceLineTest, DragsChangeDelayAndTimeInOneGesture)
         {"slice 3 stopped at the largest time", false, 3, 200, 3, 0.0f, 1000.0f, {0, 50, 100, 200}},
         {"slice 2 left of its anchor", false, 2, -40, 2, 100.0f, 0.0f, {0, 50, 60, 110}},
         {"slice 2 stopped at slice 1", false, 2, -80, 2, 0.0f, 0.0f, {0, 50, 50, 100}},
-        {"slice 1 stopped at the next point, which then moves on", false, 1, 80, 1, 0.0f, 1000.0f, {0, 100, 150, 200}},
+        {"slice 1 stopped at the next point, which then moves on",
+         false,
+         1,
+         80,
+         1,
+         0.0f,
+         1000.0f,
+         {0, 100, 150, 200}},
         {"anchor of slice 2", true, 1, 20, 2, 400.0f, 300.0f, {0, 50, 120, 170}},
         {"anchor stopped at slice 1", true, 1, -60, 2, 0.0f, 300.0f, {0, 50, 80, 130}},
     };
@@ -161,8 +171,10 @@ TEST_F(TimeSliceLineTest, DragsChangeDelayAndTimeInOneGesture)
             c.mAnchor ? line.GetAnchor(c.mIndex) : line.GetPoint(c.mIndex);
         const juce::Point<float> centre(static_cast<float>(point.getWidth() / 2),
                                         static_cast<float>(point.getWidth() / 2));
-        PressAndDrag(point, centre, {centre + juce::Point<float>(static_cast<float>(c.mDx) / 2.0f, 3.0f)});
-        point.mouseDrag(MouseEventAt(point, centre + juce::Point<float>(static_cast<float>(c.mDx), 0.0f),
+        PressAndDrag(point, centre,
+                     {centre + juce::Point<float>(static_cast<float>(c.mDx) / 2.0f, 3.0f)});
+        point.mouseDrag(MouseEventAt(point,
+                                     centre + juce::Point<float>(static_cast<float>(c.mDx), 0.0f),
                                      kLeftButton, centre));
         point.mouseUp(MouseEventAt(point, centre, {}, centre));
         EXPECT_NEAR(Delay(c.mSlice), c.mDelay, 1e-2f);
@@ -170,8 +182,8 @@ TEST_F(TimeSliceLineTest, DragsChangeDelayAndTimeInOneGesture)
         EXPECT_EQ(line.GetSelectedSlice(), c.mSlice);
         EXPECT_EQ(Xs(line), c.mXs);
         const auto counts = CountGestures(mModel.TakeLog());
-        for (ParamId id : {kDelays + static_cast<ParamId>(c.mSlice),
-                           kTimes + static_cast<ParamId>(c.mSlice)})
+        for (ParamId id :
+             {kDelays + static_cast<ParamId>(c.mSlice), kTimes + static_cast<ParamId>(c.mSlice)})
         {
             if (c.mAnchor && id >= kTimes)
                 continue;
