@@ -57,9 +57,10 @@ void BM_ThreeDWaveDisplayFrame(benchmark::State& state)
                 0.2f + 0.1f * std::sin(0.3f * static_cast<float>(k) + 0.2f * static_cast<float>(s));
         model.mParams[BlockId(1, s)].mData = Block(s, 1.0f, values);
     }
-    auto display = std::make_unique<ThreeDWaveDisplay>(
-        "Waves", &model,
-        ThreeDWaveDisplay::ExpandParamIds({10, 11, 12, 13, 14, 15, kFrame, 20, kBlocks}));
+    auto display =
+        std::make_unique<ThreeDWaveDisplay>("Waves", &model,
+                                            ThreeDWaveDisplay::ExpandParamIds(
+                                                {10, 11, 12, 13, 14, 15, kFrame, 20, kBlocks}));
     display->setSize(600, 400);
     display->UpdateAfterChildrenLoading();
     juce::Component window;

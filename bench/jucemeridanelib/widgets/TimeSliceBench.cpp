@@ -34,11 +34,12 @@ void BM_TimeSliceLineRebuildAfterPresetLoad(benchmark::State& state)
     const bool coalesced = state.range(0) == 1;
     FakeParameterModel model;
     AddSliceParameters(model, std::vector<std::pair<float, float>>(51, {10.0f, 60.0f}));
-    auto line = std::make_unique<TimeSliceLine>(
-        "Line", &model,
-        TimeSliceLine::ExpandParamIds({kFrame, kSelected, kFlags, kDelays, kTimes, kBlocks,
-                                       kPlaySlices, kPlayPositions, kFrameSelections}),
-        51);
+    auto line =
+        std::make_unique<TimeSliceLine>("Line", &model,
+                                        TimeSliceLine::ExpandParamIds(
+                                            {kFrame, kSelected, kFlags, kDelays, kTimes, kBlocks,
+                                             kPlaySlices, kPlayPositions, kFrameSelections}),
+                                        51);
     line->setSize(800, 80);
     line->UpdateAfterChildrenLoading();
     int load = 0;
@@ -68,9 +69,6 @@ void BM_TimeSliceLineRebuildAfterPresetLoad(benchmark::State& state)
     }
     state.SetLabel(coalesced ? "coalesced" : "per_change");
 }
-BENCHMARK(BM_TimeSliceLineRebuildAfterPresetLoad)
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeSliceLineRebuildAfterPresetLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -83,6 +83,16 @@ TEST_F(ThreeDWaveDisplayTest, ReadsTheLeadingRunOfValidSlicesOfTheFrame)
     EXPECT_EQ(display.GetPlaySlice(), 3);
 }
 
+TEST_F(ThreeDWaveDisplayTest, RefusesABackgroundPictureThatCannotBeLoaded)
+{
+    mModel.AddContinuous(10, "View");
+    const ErrorCase cases[] = {
+        {R"(<3dwavedisplay title="W" opengl-bg-img="nowhere/bg.png"><multiple_params param="10"/>
+            </3dwavedisplay>)",
+         "Can't find image nowhere/bg.png for 3dwavedisplay W"}};
+    ExpectBuildErrors(cases);
+}
+
 TEST_F(ThreeDWaveDisplayTest, AFrameOutsideOneToTwelveShowsNothing)
 {
     for (int index : {0, 13 - 1})
