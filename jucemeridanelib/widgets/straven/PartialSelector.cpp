@@ -171,7 +171,11 @@ void PartialSelector::UpdateViewFromModel(ParamId id)
         return;
     const int n = static_cast<int>(found - mParamIds.begin());
     if (n == 0)
-        UpdateItem(GetParameterController(id)->GetDiscreteIndex() - 1);
+    {
+        // The partial that was current loses its look as well.
+        for (int i = 0; i < kNbPartials; ++i)
+            UpdateItem(i);
+    }
     else if (n <= kNbPartials)
         UpdateItem(n - 1);
     else

@@ -63,6 +63,8 @@ protected:
     {
         mContext.detach();
         mRoot->removeFromDesktop();
+        // The context's last messages go before the next test's window.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
         WidgetBuilderTest::TearDown();
     }
     // One frame, read back: top row first, RGBA.

@@ -101,6 +101,10 @@ TEST_F(PartialSelectorTest, LooksFollowTheFlagsAndThePointer)
         component->mouseExit(MouseEventAt(*component, {40.0f, 5.0f}));
         EXPECT_NE(selector.GetLookCode(item), 2) << item;
     }
+    // Another current partial from the host: the old one loses the active look.
+    mModel.SetFromHost(400, 8.0f / 12.0f);
+    EXPECT_EQ(selector.GetLookCode(7), 3);
+    EXPECT_EQ(selector.GetLookCode(2), 1);
     // A third flag exactly 1 anywhere: partials without their own third flag are disabled.
     mModel.SetFromHost(425 + 9, 1.0f);
     auto* five = selector.GetComponentAt(5);
