@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
+#include "jucemeridanelib/widgets/straven/StravenElements.h"
+
 #include "jucemeridanelib/widgets/Button.h"
 #include "jucemeridanelib/widgets/ButtonControlled.h"
 #include "jucemeridanelib/widgets/CircularButton.h"
@@ -79,6 +81,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("sclist", Row<SCList>(false));
     AddLayoutElements(builder);
     AddEditorWidgetElements(builder);
+    AddStravenWidgetElements(builder);
 }
 
 }  // namespace JuceMeridaneLib
