@@ -13,6 +13,7 @@
 #include "jucemeridanelib/widgets/MessageElements.h"
 #include "jucemeridanelib/widgets/MidiLearnElements.h"
 #include "jucemeridanelib/widgets/ParamTextDisplay.h"
+#include "jucemeridanelib/widgets/PatchElements.h"
 #include "jucemeridanelib/widgets/Ribbon.h"
 #include "jucemeridanelib/widgets/SCList.h"
 #include "jucemeridanelib/widgets/Slider.h"
@@ -79,6 +80,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("sclist", Row<SCList>(false));
     AddLayoutElements(builder);
     AddEditorWidgetElements(builder);
+    AddPatchWidgetElements(builder);
 }
 
 }  // namespace JuceMeridaneLib
