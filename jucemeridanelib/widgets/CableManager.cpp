@@ -97,8 +97,9 @@ CableManager::CableManager(const std::string& name,
 {
     mDragCable = std::make_unique<CablePhysics>("Current Cable", 0.0, 0.0, 0.0, 0.0, &mSettings);
     if (static_cast<std::size_t>(nbInputs) != ids.size() || nbInputs < 0)
-        WIDGET_THROW(kClassName, "Cable Manager - The number of cable inputs does not match the "
-                                 "number of parameters");
+        WIDGET_THROW(kClassName,
+                     "Cable Manager - The number of cable inputs does not match the "
+                     "number of parameters");
     // Disconnecting writes the none index as a value: below 0 it would leave 0..1.
     if (noneIndex < 0)
         WIDGET_THROW(kClassName, "Cable Manager - The none index must be 0 or above, not " +
@@ -131,12 +132,11 @@ CableManager* CableManager::Create(XmlNode* node, const std::string& name,
     const int nbOutputs = RequiredInt(node, Names::kNbOutputs);
     const int noneIndex = RequiredInt(node, Names::kNoneIndex);
     const CablePhysicsSettings settings = ReadSettings(node, EditorNames::Elements::kCableManager);
-    auto manager = std::make_unique<CableManager>(name, context.mParamControllerGenerator,
-                                                  params.mIds, nbInputs, nbOutputs, noneIndex,
-                                                  settings);
+    auto manager =
+        std::make_unique<CableManager>(name, context.mParamControllerGenerator, params.mIds,
+                                       nbInputs, nbOutputs, noneIndex, settings);
     manager->InitMidiAssignables(builder.GetMidiAssignmentManager(), manager.get());
-    for (const XmlNode* child = node->first_node(); child != nullptr;
-         child = child->next_sibling())
+    for (const XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {
         if (std::string(child->name(), child->name_size()) != Names::kInputSubmenu)
             continue;
@@ -177,9 +177,9 @@ void CableManager::UpdateAfterChildrenLoading()
         const auto slot = static_cast<std::size_t>(at - mParamIds.begin());
         mInputs[slot] = input;
         input->AddListener(this);
-        auto cable = std::make_unique<CablePhysics>(
-            "Cable Input " + std::to_string(i), input->getX(), input->getY(), input->getX(),
-            input->getY(), &mSettings);
+        auto cable =
+            std::make_unique<CablePhysics>("Cable Input " + std::to_string(i), input->getX(),
+                                           input->getY(), input->getX(), input->getY(), &mSettings);
         addChildComponent(cable->GetStyle());
         cable->GetStyle().setVisible(false);
         mCables[slot] = std::move(cable);

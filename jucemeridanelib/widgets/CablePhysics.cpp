@@ -23,13 +23,17 @@ double InverseMass(double mass)
 
 std::string CablePhysicsSettings::Problem() const
 {
-    const std::pair<const char*, double> values[] = {
-        {"gravity", mGravity},           {"spring damping", mSpringDamping},
-        {"air damping", mAirDamping},    {"spring strength", mSpringStrength},
-        {"delta time", mDeltaTime},      {"mass", mMass},
-        {"finger x", mFingerX},          {"finger y", mFingerY},
-        {"finger strength", mFingerStrength}, {"finger size", mFingerSize},
-        {"cable tension", mCableTension}};
+    const std::pair<const char*, double> values[] = {{"gravity", mGravity},
+                                                     {"spring damping", mSpringDamping},
+                                                     {"air damping", mAirDamping},
+                                                     {"spring strength", mSpringStrength},
+                                                     {"delta time", mDeltaTime},
+                                                     {"mass", mMass},
+                                                     {"finger x", mFingerX},
+                                                     {"finger y", mFingerY},
+                                                     {"finger strength", mFingerStrength},
+                                                     {"finger size", mFingerSize},
+                                                     {"cable tension", mCableTension}};
     for (const auto& [name, value] : values)
         if (!std::isfinite(value))
             return std::string("the ") + name + " is not a finite number";
@@ -152,9 +156,9 @@ void CablePhysics::ForcePass()
             const double ox = s.mFingerX - p.x;
             const double oy = s.mFingerY - p.y;
             const double o = ox * ox + oy * oy;
-            const double r = std::sqrt(std::abs(previous.y - next.y) +
-                                       std::abs(previous.x - next.x)) *
-                             s.mFingerSize;
+            const double r =
+                std::sqrt(std::abs(previous.y - next.y) + std::abs(previous.x - next.x)) *
+                s.mFingerSize;
             if (o < r * r && o > kTinyDistance)
             {
                 const double d = std::sqrt(o);

@@ -94,9 +94,9 @@ CableInput* CableInput::Create(XmlNode* node, const std::string& name,
 
 void CableInput::AddSubMenu(const std::string& title, const std::string& order)
 {
-    mSubMenus.push_back({title, ReadSubMenuOrder(order, GetComponentName(),
-                                                 GetParameterController(0)->GetNbItems(),
-                                                 mParamToDisplay.size(), kInputClass)});
+    mSubMenus.push_back(
+        {title, ReadSubMenuOrder(order, GetComponentName(), GetParameterController(0)->GetNbItems(),
+                                 mParamToDisplay.size(), kInputClass)});
 }
 
 void CableInput::UpdateTextValue(int)
@@ -187,11 +187,11 @@ CableOutput* CableOutput::Create(XmlNode* node, const std::string& name,
                                                      context.mPredefinedStyles);
     const XmlAttribute* target = node->first_attribute(Names::kOutTarget);
     if (target == nullptr)
-        WIDGET_THROW(kOutputClass, std::string("Attribute (") + Names::kOutTarget +
-                                       ") required not defined");
+        WIDGET_THROW(kOutputClass,
+                     std::string("Attribute (") + Names::kOutTarget + ") required not defined");
     auto output = std::make_unique<CableOutput>(
-        name, DeclarativeUI::ReplaceStringConstants(AttributeValue(*target),
-                                                    context.mStringConstants));
+        name,
+        DeclarativeUI::ReplaceStringConstants(AttributeValue(*target), context.mStringConstants));
     if (const XmlAttribute* colour = Utils::GetAttribute(Names::kCableColor, node, style))
         output->SetCableColour(AColour::GetColourFromAttribute(colour, context.mStringConstants));
     return output.release();

@@ -99,13 +99,13 @@ EffectPedals::EffectPedals(const std::string& name,
       mNoStompDirect(mOwnedNoStompDirect.get())
 {
     if (ids.size() < 2)
-        WIDGET_THROW(kClassName, "Effect Pedals - This component needs a routing and a pedal "
-                                 "parameter, not " +
-                                     std::to_string(ids.size()) + " parameters");
+        WIDGET_THROW(kClassName,
+                     "Effect Pedals - This component needs a routing and a pedal "
+                     "parameter, not " +
+                         std::to_string(ids.size()) + " parameters");
     // Chain position p uses the out pictures p + 1: nb-slots must cover every position.
     if (attributes.mNbSlots < mPositions)
-        WIDGET_THROW(kClassName, "Effect Pedals - nb-slots " +
-                                     std::to_string(attributes.mNbSlots) +
+        WIDGET_THROW(kClassName, "Effect Pedals - nb-slots " + std::to_string(attributes.mNbSlots) +
                                      " is below the number of chain positions " +
                                      std::to_string(mPositions));
     mSlotIds.assign(ids.begin() + 2, ids.end());
@@ -177,8 +177,9 @@ void EffectPedals::UpdateAfterChildrenLoading()
     {
         SmartComponent* in = AddPiece("In Cable " + std::to_string(i), mAttributes.mInCable);
         const juce::Point<int> inSize = imageSize(in);
-        place(in, {static_cast<int>(step * static_cast<float>(i)), k + j / 6 - inSize.y, inSize.x,
-                   inSize.y},
+        place(in,
+              {static_cast<int>(step * static_cast<float>(i)), k + j / 6 - inSize.y, inSize.x,
+               inSize.y},
               true);
         mInCables.push_back(in);
         for (int later = i + 1; later < mPositions; ++later)

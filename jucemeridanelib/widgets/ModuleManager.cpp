@@ -25,11 +25,14 @@ constexpr const char* kClassName = "ModuleManager";
 ModuleManager::ModuleManager(const std::string& name,
                              DeclarativeUI::IParameterControllerGenerator* generator,
                              const std::vector<ParamId>& ids, int emptyIndex)
-    : SmartComponent(name), IViewControlled(generator, ids, this), mEmptyIndex(emptyIndex),
+    : SmartComponent(name),
+      IViewControlled(generator, ids, this),
+      mEmptyIndex(emptyIndex),
       mParamIds(ids)
 {
     if (ids.size() < 2)
-        WIDGET_THROW(kClassName, "Module Manager - This component must contain at least two modules");
+        WIDGET_THROW(kClassName,
+                     "Module Manager - This component must contain at least two modules");
     mSlotModules.assign(ids.size(), emptyIndex);
     RegisterSignal(Names::kModuleChanged, DeclarativeUI::e_void_int_int, &mModuleChanged);
 }
@@ -90,7 +93,8 @@ void ModuleManager::UpdateAfterChildrenLoading()
 void ModuleManager::UpdateViewFromModel(ParamId id)
 {
     const auto at = std::find(mParamIds.begin(), mParamIds.end(), id);
-    const int item = at == mParamIds.end() ? -1 : SlotItem(static_cast<std::size_t>(at - mParamIds.begin()));
+    const int item =
+        at == mParamIds.end() ? -1 : SlotItem(static_cast<std::size_t>(at - mParamIds.begin()));
     if (at == mParamIds.end() || (!IsModule(item) && item != mEmptyIndex))
     {
         DUI_LOG_LOCATED(kLogParameters, CLog::kError, "Module Manager - Incorrect index value",
@@ -107,11 +111,10 @@ void ModuleManager::UpdateViewFromModel(ParamId id)
             {
                 // The empty item of that parameter, as every discrete write: k / (n - 1).
                 const int items = GetParameterController(mParamIds[other])->GetNbItems();
-                const float empty =
-                    items > 1 ? std::clamp(static_cast<float>(mEmptyIndex) /
-                                               static_cast<float>(items - 1),
-                                           0.0f, 1.0f)
-                              : 0.0f;
+                const float empty = items > 1 ? std::clamp(static_cast<float>(mEmptyIndex) /
+                                                               static_cast<float>(items - 1),
+                                                           0.0f, 1.0f)
+                                              : 0.0f;
                 SetParamValue(mParamIds[other], empty, false);
                 mSlotModules[other] = mEmptyIndex;
             }

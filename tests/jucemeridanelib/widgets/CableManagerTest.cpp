@@ -34,7 +34,10 @@ protected:
     }
     bool Shown(int slot) { return mManager->GetCable(slot)->GetStyle().isVisible(); }
     juce::Colour Shade(CablePhysics& cable) { return cable.GetStyle().GetTableColour(0); }
-    static juce::Colour ShadeOf(juce::Colour colour) { return colour.withMultipliedBrightness(0.5f); }
+    static juce::Colour ShadeOf(juce::Colour colour)
+    {
+        return colour.withMultipliedBrightness(0.5f);
+    }
     static float Item(int k) { return static_cast<float>(k) / (kPatchItems - 1); }
 
     CableManager* mManager = nullptr;
@@ -106,14 +109,40 @@ TEST_F(CableManagerTest, DragsConnectInOneGesture)
         std::vector<std::string> mLog;
     };
     const Case cases[] = {
-        {"output 2 to input 1", 0, true, 2, false, 1, {{501, Item(2)}},
+        {"output 2 to input 1",
+         0,
+         true,
+         2,
+         false,
+         1,
+         {{501, Item(2)}},
          {"begin 501", "set 501 0.666667 notify", "end 501"}},
-        {"free input 1 to output 1", 0, false, 1, true, 1, {{501, Item(1)}},
+        {"free input 1 to output 1",
+         0,
+         false,
+         1,
+         true,
+         1,
+         {{501, Item(1)}},
          {"begin 501", "set 501 0.333333 notify", "end 501"}},
-        {"pulled from input 1 to input 2", 2, false, 1, false, 2, {{501, 0.0f}, {502, Item(2)}},
-         {"begin 501", "set 501 0 notify", "end 501", "begin 502", "set 502 0.666667 notify", "end 502"}},
-        {"pulled off and back", 2, false, 1, false, 1, {{501, Item(2)}},
-         {"begin 501", "set 501 0 notify", "end 501", "begin 501", "set 501 0.666667 notify", "end 501"}},
+        {"pulled from input 1 to input 2",
+         2,
+         false,
+         1,
+         false,
+         2,
+         {{501, 0.0f}, {502, Item(2)}},
+         {"begin 501", "set 501 0 notify", "end 501", "begin 502", "set 502 0.666667 notify",
+          "end 502"}},
+        {"pulled off and back",
+         2,
+         false,
+         1,
+         false,
+         1,
+         {{501, Item(2)}},
+         {"begin 501", "set 501 0 notify", "end 501", "begin 501", "set 501 0.666667 notify",
+          "end 501"}},
         {"free input dropped on itself", 0, false, 1, false, 1, {{501, 0.0f}}, {}},
         {"dropped on a socket's child", 0, false, 1, true, 0, {{501, 0.0f}}, {}},
         {"output to output", 0, true, 1, true, 2, {{501, 0.0f}, {502, 0.0f}}, {}},
@@ -126,7 +155,7 @@ TEST_F(CableManagerTest, DragsConnectInOneGesture)
         BuildPatch(c.mItem1);
         juce::Component& from =
             c.mFromOutput ? static_cast<juce::Component&>(*mOut[c.mFrom]) : *mIn[c.mFrom];
-        juce::Component* over = c.mOver == 0 ? Component("GalleryPatch Out 3 Mark")
+        juce::Component* over = c.mOver == 0    ? Component("GalleryPatch Out 3 Mark")
                                 : c.mOverOutput ? static_cast<juce::Component*>(mOut[c.mOver])
                                                 : mIn[c.mOver];
         ASSERT_NE(over, nullptr);
@@ -250,17 +279,80 @@ TEST_F(CableManagerTest, RefusesABadDescription)
          "Cable Manager - Cable input not found: P In 1"},
         {R"(<cablemanager title="P" x="0" y="0" w="50" h="50" nb-inputs="1" nb-outputs="0" none-index="0"><multiple_params param="501"/>
             <cableinput title="P In 1" x="0" y="0" w="5" h="5" param="502"/></cablemanager>)",
-         "Cable Manager - Param id for cable input: P In 1 not found in the cable manager param list"},
+         "Cable Manager - Param id for cable input: P In 1 not found in the cable manager param "
+         "list"},
         {R"(<cablemanager title="P" x="0" y="0" w="50" h="50" nb-inputs="1" nb-outputs="1" none-index="0"><multiple_params param="501"/>
             <cableinput title="P In 1" x="0" y="0" w="5" h="5" param="501"/>
             <cableoutput title="P Out 1" x="9" y="0" w="5" h="5" out-target="Nope"/></cablemanager>)",
-         "Cable Manager - Target : Nope, for cable ouput: P Out 1 not found in the cable manager out target list"},
+         "Cable Manager - Target : Nope, for cable ouput: P Out 1 not found in the cable manager "
+         "out target list"},
         {R"(<cableoutput title="O" x="9" y="0" w="5" h="5"/>)",
          "Attribute (out-target) required not defined"},
         {R"(<cableinput title="I" x="0" y="0" w="5" h="5" param="501"><submenu title="S" display-order="4"/></cableinput>)",
          "display-order 4 attribute on component I out of order for indexParam 4"},
     };
     ExpectBuildErrors(cases);
+}
+
+TEST_F(CableManagerTest, TheTimerStepsTheShownCablesAndTheFingerFollowsTheMouse)
+{
+    BuildPatch(2, 0, 0);
+    juce::uint32 now = 5000;
+    mManager->SetClock([&now] { return now; });
+    const std::vector<CablePoint> hidden = mManager->GetCable(1)->GetPoints();
+    const double middle = mManager->GetCable(0)->GetPoints()[20].y;
+    mMouse.MoveOver(*mManager, 300.0f, 200.0f);
+    mManager->Tick();
+    now += 25;
+    mManager->Tick();
+    EXPECT_GT(mManager->GetCable(0)->GetPoints()[20].y, middle) << "the cable sags";
+    EXPECT_EQ(mManager->GetCable(1)->GetPoints()[20].y, hidden[20].y) << "a hidden cable rests";
+    EXPECT_EQ(mManager->GetSettings().mFingerX, 300.0);
+    EXPECT_EQ(mManager->GetSettings().mFingerY, 200.0);
+    // While a button is held outside a drag the finger stays where it was.
+    mMouse.mState.mLeft = true;
+    mMouse.MoveOver(*mManager, 10.0f, 10.0f);
+    mManager->Tick();
+    EXPECT_EQ(mManager->GetSettings().mFingerX, 300.0);
+    EXPECT_TRUE(mManager->GetDragCable().IsHeld());
+}
+
+TEST_F(CableManagerTest, TheGalleryPaints)
+{
+    BuildPatch(2, 1, 3);
+    juce::uint32 now = 1000;
+    mManager->SetClock([&now] { return now; });
+    mMouse.MoveAway();
+    for (int tick = 0; tick < 40; ++tick, now += 25)
+        mManager->Tick();
+    for (float scale : {1.0f, 2.0f})
+    {
+        const juce::Image image = PaintComponent(*mRoot, scale);
+        const std::string path = std::string(TARNIX_BINARY_DIR) + "/screenshots/patch_gallery_" +
+                                 std::to_string(static_cast<int>(scale)) + "x.png";
+        EXPECT_TRUE(WritePng(path, image)) << path;
+        // Each cable's lightest shade shows along its middle.
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            CablePhysics& cable = *mManager->GetCable(slot);
+            const CablePoint& p = cable.GetPoints()[20];
+            const juce::Rectangle<int> around =
+                juce::Rectangle<int>(static_cast<int>(p.x) - 3, static_cast<int>(p.y) - 3, 7, 7)
+                    .translated(mManager->getX(), mManager->getY()) *
+                static_cast<int>(scale);
+            EXPECT_GT(CountPixels(image, around,
+                                  [&cable](juce::Colour c) {
+                                      return c.getAlpha() > 0 &&
+                                             std::abs(
+                                                 c.getHue() -
+                                                 cable.GetStyle().GetTableColour(255).getHue()) <
+                                                 0.1f &&
+                                             c.getSaturation() > 0.2f;
+                                  }),
+                      0)
+                << "cable " << slot << " at scale " << scale;
+        }
+    }
 }
 
 class CableInputTest : public CableManagerTest

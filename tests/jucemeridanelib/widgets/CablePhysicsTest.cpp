@@ -44,8 +44,8 @@ TEST(CablePhysicsTest, RunsOneStepPerTenMillisecondsWithinOneToAHundred)
         int mElapsed;
         int mSteps;
     };
-    const Case cases[] = {{25, 2}, {29, 2}, {30, 3}, {0, 1}, {9, 1}, {-50, 1}, {999, 99},
-                          {5000, 100}};
+    const Case cases[] = {{25, 2}, {29, 2},  {30, 3},   {0, 1},
+                          {9, 1},  {-50, 1}, {999, 99}, {5000, 100}};
     int now = 12;
     for (const Case& c : cases)
     {

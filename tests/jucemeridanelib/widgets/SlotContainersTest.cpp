@@ -32,7 +32,10 @@ protected:
         mModel.TakeLog();
     }
     bool Visible(const std::string& name) { return Component(name)->isVisible(); }
-    static float ItemValue(int k, int n) { return static_cast<float>(k) / static_cast<float>(n - 1); }
+    static float ItemValue(int k, int n)
+    {
+        return static_cast<float>(k) / static_cast<float>(n - 1);
+    }
 
     EffectPedals* mPedals = nullptr;
     Stomps* mStomps = nullptr;
@@ -64,11 +67,19 @@ TEST_F(SlotContainersTest, ThePedalBoardShowsItsChainWithTheCablePictures)
         std::vector<std::string> mCables;
     };
     const Case cases[] = {
-        {"initial", 1, 1, {1, 0, 3, 0}, {0, 1, 3},
+        {"initial",
+         1,
+         1,
+         {1, 0, 3, 0},
+         {0, 1, 3},
          {"In Cable 0", "Link Cable 0 to 1", "Link Cable 1 to 3", "Out Cable 3"}},
         {"nothing on", 1, 0, {0, 0, 0, 0}, {}, {"No Stomp Cable"}},
         {"nothing on, direct", 0, 0, {0, 0, 0, 0}, {}, {"No Stomp Direct Cable"}},
-        {"pedal and slots 2 and 4", 1, 1, {0, 2, 0, 4}, {0, 2, 4},
+        {"pedal and slots 2 and 4",
+         1,
+         1,
+         {0, 2, 0, 4},
+         {0, 2, 4},
          {"In Cable 0", "Link Cable 0 to 2", "Link Cable 2 to 4", "Out Cable 4"}},
         {"slot 2 alone, direct", 0, 0, {0, 2, 0, 0}, {2}, {"In Cable 2", "Out Cable 2 direct"}},
     };
@@ -200,7 +211,8 @@ TEST_F(SlotContainersTest, TheViewerFitsItsInstrumentToTheVisibleParts)
 
 TEST_F(SlotContainersTest, TheViewerKeepsTheSizeWithoutFittingAndStaysEmptyWithoutItsPart)
 {
-    BuildOrFail(R"(<instrument-viewer title="V" x="0" y="0" w="100" h="100" attached_comp="I" fit-instrument="0">
+    BuildOrFail(
+        R"(<instrument-viewer title="V" x="0" y="0" w="100" h="100" attached_comp="I" fit-instrument="0">
         <label title="I" x="0" y="0" w="40" h="40"><label title="P" x="0" y="0" w="30" h="30"/></label>
         </instrument-viewer>
         <instrument-viewer title="W" x="0" y="0" w="100" h="100" attached_comp="Nobody"/>)");
@@ -233,7 +245,8 @@ TEST_F(SlotContainersTest, RefusesABadDescription)
         {R"(<modulemanager title="M"><multiple_params param="801"/></modulemanager>)",
          "Module Manager - This component must contain at least two modules"},
         {R"(<instrument-viewer title="V" fit-instrument="yes"/>)",
-         "Invalid argument for attribute fit-instrument in node instrument-viewer: required 0 or 1"},
+         "Invalid argument for attribute fit-instrument in node instrument-viewer: required 0 or "
+         "1"},
     };
     ExpectBuildErrors(cases);
 }

@@ -14,60 +14,74 @@
 
 namespace TarnixTest {
 
+// The items of the patch inputs' parameters: "Patch0" (not connected) .. "Patch3".
+constexpr int kPatchGalleryItems = 4;
+
+// Every parameter of the gallery; the patch inputs at the given items.
+inline void AddPatchGalleryParameters(FakeParameterModel& model, int item1 = 0, int item2 = 0,
+                                      int item3 = 0)
+{
+    model.AddDiscrete(501, "Patch", kPatchGalleryItems, item1);
+    model.AddDiscrete(502, "Patch", kPatchGalleryItems, item2);
+    model.AddDiscrete(503, "Patch", kPatchGalleryItems, item3);
+    model.AddDiscrete(601, "Routing", 2, 1);
+    model.AddDiscrete(602, "Pedal", 2, 1);
+    const int effects[] = {1, 0, 3, 0};
+    for (int s = 0; s < 4; ++s)
+        model.AddDiscrete(static_cast<ParamId>(603 + s), "Effect", 5, effects[s]);
+    for (int s = 0; s < 3; ++s)
+        model.AddDiscrete(static_cast<ParamId>(701 + s), "Stomp", 3, s);
+    const int modules[] = {0, 1, 3};
+    for (int s = 0; s < 3; ++s)
+        model.AddDiscrete(static_cast<ParamId>(801 + s), "Module", 4, modules[s]);
+}
+
+// The pedal board's cable pictures in `folder`/gallery: bars of one colour per kind, 40 x 12.
+inline void WritePatchGalleryPictures(const std::string& folder)
+{
+    const std::pair<const char*, juce::uint32> kinds[] = {{"cable_in", 0xFFE0E0E0u},
+                                                          {"cable_out", 0xFFE08040u},
+                                                          {"cable_direct", 0xFF40E080u},
+                                                          {"cable_link", 0xFF8080FFu},
+                                                          {"cable_nostomp", 0xFFFF4040u},
+                                                          {"cable_nostomp_direct", 0xFF40FFFFu}};
+    for (const auto& [kind, colour] : kinds)
+    {
+        const bool numbered =
+            std::string(kind) != "cable_nostomp" && std::string(kind) != "cable_nostomp_direct";
+        for (int i = numbered ? 1 : 0; i <= (numbered ? 5 : 0); ++i)
+        {
+            juce::Image image(juce::Image::ARGB, 40, 12, true);
+            juce::Graphics(image).fillAll(juce::Colour(colour));
+            const std::string name = folder + "/gallery/" + kind +
+                                     (numbered ? std::to_string(i) : std::string()) + ".png";
+            ASSERT_TRUE(WritePng(name, image)) << name;
+        }
+    }
+}
+
+inline std::string PatchGallerySkin()
+{
+    std::ifstream in(std::string(TARNIX_SOURCE_DIR) +
+                     "/tests/jucemeridanelib/widgets/gallery/PatchGallery.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 class PatchGalleryTest : public WidgetBuilderTest
 {
 protected:
-    static constexpr int kPatchItems = 4;
+    static constexpr int kPatchItems = kPatchGalleryItems;
 
-    // Every parameter of the gallery; the patch inputs at the given items.
     void AddPatchParameters(int item1 = 0, int item2 = 0, int item3 = 0)
     {
-        mModel.AddDiscrete(501, "Patch", kPatchItems, item1);
-        mModel.AddDiscrete(502, "Patch", kPatchItems, item2);
-        mModel.AddDiscrete(503, "Patch", kPatchItems, item3);
-        mModel.AddDiscrete(601, "Routing", 2, 1);
-        mModel.AddDiscrete(602, "Pedal", 2, 1);
-        const int effects[] = {1, 0, 3, 0};
-        for (int s = 0; s < 4; ++s)
-            mModel.AddDiscrete(static_cast<ParamId>(603 + s), "Effect", 5, effects[s]);
-        for (int s = 0; s < 3; ++s)
-            mModel.AddDiscrete(static_cast<ParamId>(701 + s), "Stomp", 3, s);
-        const int modules[] = {0, 1, 3};
-        for (int s = 0; s < 3; ++s)
-            mModel.AddDiscrete(static_cast<ParamId>(801 + s), "Module", 4, modules[s]);
+        AddPatchGalleryParameters(mModel, item1, item2, item3);
     }
-    // The pedal board's cable pictures: bars of one colour per kind, 40 x 12.
-    void WriteCablePictures()
-    {
-        const std::pair<const char*, juce::uint32> kinds[] = {
-            {"cable_in", 0xFFE0E0E0u},     {"cable_out", 0xFFE08040u},
-            {"cable_direct", 0xFF40E080u}, {"cable_link", 0xFF8080FFu},
-            {"cable_nostomp", 0xFFFF4040u}, {"cable_nostomp_direct", 0xFF40FFFFu}};
-        for (const auto& [kind, colour] : kinds)
-        {
-            const bool numbered = std::string(kind) != "cable_nostomp" &&
-                                  std::string(kind) != "cable_nostomp_direct";
-            for (int i = numbered ? 1 : 0; i <= (numbered ? 5 : 0); ++i)
-            {
-                juce::Image image(juce::Image::ARGB, 40, 12, true);
-                juce::Graphics(image).fillAll(juce::Colour(colour));
-                const std::string name = std::string("gallery/") + kind +
-                                         (numbered ? std::to_string(i) : std::string()) + ".png";
-                ASSERT_TRUE(WritePng(mFolder / name, image)) << name;
-            }
-        }
-    }
-    static std::string GallerySkin()
-    {
-        std::ifstream in(std::string(TARNIX_SOURCE_DIR) +
-                         "/tests/jucemeridanelib/widgets/gallery/PatchGallery.xml");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string GallerySkin() { return PatchGallerySkin(); }
     void BuildGallery()
     {
-        WriteCablePictures();
+        WritePatchGalleryPictures(mFolder.Path());
         ASSERT_TRUE(Build(GallerySkin())) << LogText();
     }
 
