@@ -1,6 +1,7 @@
 #include "jucemeridanelib/widgets/CableManager.h"
 
 #include "jucemeridanelib/widgets/EditGesture.h"
+#include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
@@ -34,14 +35,6 @@ MillisecondClock SteadyClock()
         return static_cast<juce::uint32>(
             std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
     };
-}
-
-int RequiredInt(const XmlNode* node, const char* name)
-{
-    const XmlAttribute* found = node->first_attribute(name);
-    if (found == nullptr)
-        WIDGET_THROW(kClassName, std::string("Attribute (") + name + ") required not defined");
-    return ParseLenientInt(AttributeValue(*found));
 }
 
 CablePhysicsSettings ReadSettings(const XmlNode* node, const std::string& element)
@@ -128,9 +121,9 @@ CableManager* CableManager::Create(XmlNode* node, const std::string& name,
     DeclarativeUI::UIBuilderContext& context = builder.GetContext();
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, context);
-    const int nbInputs = RequiredInt(node, Names::kNbInputs);
-    const int nbOutputs = RequiredInt(node, Names::kNbOutputs);
-    const int noneIndex = RequiredInt(node, Names::kNoneIndex);
+    const int nbInputs = RequiredLeadingInt(node, Names::kNbInputs, kClassName);
+    const int nbOutputs = RequiredLeadingInt(node, Names::kNbOutputs, kClassName);
+    const int noneIndex = RequiredLeadingInt(node, Names::kNoneIndex, kClassName);
     const CablePhysicsSettings settings = ReadSettings(node, EditorNames::Elements::kCableManager);
     auto manager =
         std::make_unique<CableManager>(name, context.mParamControllerGenerator, params.mIds,

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/Stomps.h"
 
+#include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
@@ -14,14 +15,6 @@ namespace JuceMeridaneLib {
 namespace {
 
 constexpr const char* kClassName = "Stomps";
-
-int RequiredInt(const XmlNode* node, const char* name)
-{
-    const XmlAttribute* found = node->first_attribute(name);
-    if (found == nullptr)
-        WIDGET_THROW(kClassName, std::string("Attribute (") + name + ") required not defined");
-    return ParseLenientInt(AttributeValue(*found));
-}
 
 }  // namespace
 
@@ -44,7 +37,7 @@ Stomps* Stomps::Create(XmlNode* node, const std::string& name, DeclarativeUI::UI
     DeclarativeUI::UIBuilderContext& context = builder.GetContext();
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, context);
-    const int nbEffects = RequiredInt(node, EditorNames::Stomps::kNbEffects);
+    const int nbEffects = RequiredLeadingInt(node, EditorNames::Stomps::kNbEffects, kClassName);
     auto stomps =
         std::make_unique<Stomps>(name, context.mParamControllerGenerator, params.mIds, nbEffects);
     stomps->InitMidiAssignables(builder.GetMidiAssignmentManager(), stomps.get());
@@ -113,8 +106,8 @@ void Stomps::UpdateViewFromModel(ParamId id)
 
 StompCable* StompCable::Create(XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder&)
 {
-    const int from = RequiredInt(node, EditorNames::StompCable::kFromSlot);
-    const int to = RequiredInt(node, EditorNames::StompCable::kToSlot);
+    const int from = RequiredLeadingInt(node, EditorNames::StompCable::kFromSlot, kClassName);
+    const int to = RequiredLeadingInt(node, EditorNames::StompCable::kToSlot, kClassName);
     return new StompCable(name, from, to);
 }
 

@@ -51,10 +51,10 @@ std::unique_ptr<Panel> MakePanel()
         manager.addAndMakeVisible(input);
         input->setBounds(40 + 70 * i, 520, 20, 20);
         manager.AddChildComponentEntry(input);
-        auto* output = new CableOutput("P Out " + std::to_string(i + 1),
-                                       "Patch" + std::to_string(i + 1));
-        output->SetCableColour(juce::Colour::fromHSV(static_cast<float>(i) / kCables, 0.7f, 0.9f,
-                                                     1.0f));
+        auto* output =
+            new CableOutput("P Out " + std::to_string(i + 1), "Patch" + std::to_string(i + 1));
+        output->SetCableColour(
+            juce::Colour::fromHSV(static_cast<float>(i) / kCables, 0.7f, 0.9f, 1.0f));
         manager.addAndMakeVisible(output);
         output->setBounds(40 + 70 * i, 40, 24, 24);
         manager.AddChildComponentEntry(output);
