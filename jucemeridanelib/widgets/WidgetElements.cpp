@@ -15,6 +15,7 @@
 #include "jucemeridanelib/widgets/MessageElements.h"
 #include "jucemeridanelib/widgets/MidiLearnElements.h"
 #include "jucemeridanelib/widgets/ParamTextDisplay.h"
+#include "jucemeridanelib/widgets/PatchElements.h"
 #include "jucemeridanelib/widgets/Ribbon.h"
 #include "jucemeridanelib/widgets/SCList.h"
 #include "jucemeridanelib/widgets/Slider.h"
@@ -82,6 +83,7 @@ void AddStandardWidgetElements(UIBuilder& builder)
     AddLayoutElements(builder);
     AddEditorWidgetElements(builder);
     AddStravenWidgetElements(builder);
+    AddPatchWidgetElements(builder);
 }
 
 }  // namespace JuceMeridaneLib
