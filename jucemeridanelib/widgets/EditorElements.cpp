@@ -4,9 +4,14 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/GraduationComponent.h"
+#include "jucemeridanelib/widgets/HoverableSlider.h"
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/ParamLabel.h"
+#include "jucemeridanelib/widgets/Spinner.h"
+#include "jucemeridanelib/widgets/VoiceModulator.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -16,11 +21,11 @@ namespace JuceMeridaneLib {
 namespace {
 
 template <typename Widget>
-DeclarativeUI::UIBuilder::ComponentElement EditorRow()
+DeclarativeUI::UIBuilder::ComponentElement EditorRow(bool readsOwnChildren = false)
 {
     return {[](XmlNode* node, const std::string& title, DeclarativeUI::UIBuilder& builder)
                 -> DeclarativeUI::SmartComponent* { return Widget::Create(node, title, builder); },
-            false};
+            readsOwnChildren};
 }
 
 }  // namespace
@@ -35,6 +40,11 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kEnvelopeMixer, EditorRow<EnvelopeMixer>());
     builder.AddComponentElement(Elements::kNoteCurveEditor, EditorRow<NoteCurveEditor>());
     builder.AddComponentElement(Elements::kModulationCurve, EditorRow<ModulationCurve>());
+    builder.AddComponentElement(Elements::kHoverableKnob, EditorRow<HoverableSlider>(true));
+    builder.AddComponentElement(Elements::kGraduation, EditorRow<GraduationComponent>());
+    builder.AddComponentElement(Elements::kParamLabel, EditorRow<ParamLabel>());
+    builder.AddComponentElement(Elements::kSpinner, EditorRow<Spinner>());
+    builder.AddComponentElement(Elements::kVoiceModulator, EditorRow<VoiceModulator>());
 }
 
 }  // namespace JuceMeridaneLib
