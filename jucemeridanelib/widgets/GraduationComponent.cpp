@@ -66,11 +66,12 @@ GraduationComponent* GraduationComponent::Create(XmlNode* node, const std::strin
     {
         if (param != nullptr)
             WIDGET_THROW(kClassName, where + "can't define " + Names::kMappingType + ", " +
-                                         Names::kMappingMin + " or " + Names::kMappingMax +
-                                         " if " + Names::kParam + " is defined.");
-        mapping = MappingTools::Mapping(
-            read.Float(Names::kMappingMin, 0.0f), read.Float(Names::kMappingMax, 1.0f),
-            MappingTools::GetPotardMapping(read.Text(Names::kMappingType, "linear")));
+                                         Names::kMappingMin + " or " + Names::kMappingMax + " if " +
+                                         Names::kParam + " is defined.");
+        mapping = MappingTools::Mapping(read.Float(Names::kMappingMin, 0.0f),
+                                        read.Float(Names::kMappingMax, 1.0f),
+                                        MappingTools::GetPotardMapping(
+                                            read.Text(Names::kMappingType, "linear")));
     }
     if (read.Find(Names::kMappingPrecision) != nullptr)
         mapping.mPrecision = mapping.mFinePrecision = read.Int(Names::kMappingPrecision, -1);
@@ -85,8 +86,8 @@ GraduationComponent* GraduationComponent::Create(XmlNode* node, const std::strin
     if (read.Find(Names::kStyle) != nullptr)
     {
         const std::string text = read.Text(Names::kStyle, "");
-        const char* const names[] = {Names::kBottomToTop, Names::kTopToBottom,
-                                     Names::kLeftToRight, Names::kRightToLeft};
+        const char* const names[] = {Names::kBottomToTop, Names::kTopToBottom, Names::kLeftToRight,
+                                     Names::kRightToLeft};
         style = -1;
         for (int i = 0; i < 4; ++i)
             if (text == names[i])

@@ -36,8 +36,8 @@ HoverableSlider* HoverableSlider::Create(XmlNode* node, const std::string& name,
     auto slider = std::make_unique<HoverableSlider>(name, attributes,
                                                     context.mParamControllerGenerator, params.mId);
     if (!slider->AddImageStrip(kImageName, attributes.mImage, attributes.mImageCount))
-        WIDGET_THROW(kClassName, "Can't find image strip " + attributes.mImage + " for slider " +
-                                     name);
+        WIDGET_THROW(kClassName,
+                     "Can't find image strip " + attributes.mImage + " for slider " + name);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *slider);
     slider->InitMidiAssignables(builder.GetMidiAssignmentManager(), slider.get());
     RecordParameterTooltip(context, params, *slider, *slider);
@@ -46,8 +46,9 @@ HoverableSlider* HoverableSlider::Create(XmlNode* node, const std::string& name,
     if (read.Find(Names::kHoverImage) == nullptr)
         WIDGET_THROW(kClassName,
                      std::string("Attribute (") + Names::kHoverImage + ") required not defined");
-    const std::string hoverPath = DeclarativeUI::ReplaceStringConstants(
-        read.Text(Names::kHoverImage, ""), context.mStringConstants);
+    const std::string hoverPath =
+        DeclarativeUI::ReplaceStringConstants(read.Text(Names::kHoverImage, ""),
+                                              context.mStringConstants);
     slider->AddImageStrip(kHoverImageName, hoverPath, attributes.mImageCount);
     slider->SetHitRadius(read.Float(Names::kHitRadius, 1.0f));
 
@@ -102,10 +103,10 @@ void HoverableSlider::PaintComponent(juce::Graphics& g)
     {
         const juce::Image plain = GetImageEntry(kImageName, 1);
         const juce::Image hover = GetImageEntry(kHoverImageName, 1);
-        const float s = hover.isValid() && hover.getWidth() > 0
-                            ? static_cast<float>(plain.getWidth()) /
-                                  static_cast<float>(hover.getWidth())
-                            : 1.0f;
+        const float s =
+            hover.isValid() && hover.getWidth() > 0
+                ? static_cast<float>(plain.getWidth()) / static_cast<float>(hover.getWidth())
+                : 1.0f;
         area = area.withSizeKeepingCentre(area.getWidth() * s, area.getHeight() * s);
     }
     const auto draw = [&](bool fill) {

@@ -20,7 +20,10 @@ constexpr const char kClassName[] = "ParamLabel";
 
 ParamLabel::ParamLabel(const std::string& name, const ParamLabelAttributes& attributes,
                        DeclarativeUI::IParameterControllerGenerator* generator, ParamId id)
-    : SmartComponent(name), IViewControlled(generator, id, this), mAttributes(attributes), mParamId(id)
+    : SmartComponent(name),
+      IViewControlled(generator, id, this),
+      mAttributes(attributes),
+      mParamId(id)
 {
     UpdateViewFromModel(id);
 }
@@ -36,8 +39,8 @@ ParamLabelAttributes ParamLabel::GetParamLabelAttribute(XmlNode* node,
     namespace Names = EditorNames::ParamLabel;
     const EditorAttributes attributes(node, EditorNames::Elements::kParamLabel, builder);
     ParamLabelAttributes read;
-    read.mUnit = DeclarativeUI::ReplaceStringConstants(
-        attributes.Text(Names::kUnit, ""), attributes.Context().mStringConstants);
+    read.mUnit = DeclarativeUI::ReplaceStringConstants(attributes.Text(Names::kUnit, ""),
+                                                       attributes.Context().mStringConstants);
     for (const char* required : {Names::kMinVal, Names::kMaxVal})
         if (attributes.Find(required) == nullptr)
             WIDGET_THROW(kClassName,

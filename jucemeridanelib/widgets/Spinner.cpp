@@ -31,8 +31,7 @@ Spinner::~Spinner()
     DisconnectIncomingConnections();
 }
 
-Spinner* Spinner::Create(XmlNode* node, const std::string& name,
-                         DeclarativeUI::UIBuilder& builder)
+Spinner* Spinner::Create(XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder)
 {
     namespace Names = EditorNames::Spinner;
     const EditorAttributes read(node, EditorNames::Elements::kSpinner, builder);

@@ -44,9 +44,9 @@ VoiceModulator* VoiceModulator::Create(XmlNode* node, const std::string& name,
     const EditorAttributes read(node, EditorNames::Elements::kVoiceModulator, builder);
     const juce::Colour active =
         read.Colour(EditorNames::VoiceModulator::kActiveColor, juce::Colours::white);
-    auto modulator = std::make_unique<VoiceModulator>(name, active,
-                                                      context.mParamControllerGenerator,
-                                                      DeclarativeUI::BoundIds(params));
+    auto modulator =
+        std::make_unique<VoiceModulator>(name, active, context.mParamControllerGenerator,
+                                         DeclarativeUI::BoundIds(params));
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *modulator);
     return modulator.release();
 }

@@ -35,7 +35,8 @@ TEST_F(GraduationComponentTest, TickListsFollowTheLayout)
         std::vector<Mark> mMarks;
     };
     const std::vector<Case> cases = {
-        {"bottom to top, every 0.25", R"(w="20" h="100" graduation-step="0.25" min-distance="5")",
+        {"bottom to top, every 0.25",
+         R"(w="20" h="100" graduation-step="0.25" min-distance="5")",
          {{100, 0.0f}, {75, 0.25f}, {50, 0.5f}, {25, 0.75f}, {0, 1.0f}}},
         {"top to bottom with padding",
          R"(w="20" h="120" padding="10" graduation-step="0.5" style="top-to-bottom"
@@ -45,13 +46,16 @@ TEST_F(GraduationComponentTest, TickListsFollowTheLayout)
          R"(w="200" h="20" graduation-step="0.25" style="left-to-right" factor="10"
             min-distance="5")",
          {{0, 0.0f}, {50, 2.5f}, {100, 5.0f}, {150, 7.5f}, {200, 10.0f}}},
-        {"right to left", R"(w="100" h="20" graduation-step="0.5" style="right-to-left")",
+        {"right to left",
+         R"(w="100" h="20" graduation-step="0.5" style="right-to-left")",
          {{100, 0.0f}, {50, 0.5f}, {0, 1.0f}}},
         // Marks 10 px apart with a minimum of 15: every other one goes.
-        {"minimum spacing", R"(w="20" h="100" graduation-step="0.1" min-distance="15")",
+        {"minimum spacing",
+         R"(w="20" h="100" graduation-step="0.1" min-distance="15")",
          {{100, 0.0f}, {80, 0.2f}, {60, 0.4f}, {40, 0.6f}, {20, 0.8f}, {0, 1.0f}}},
         // The last mark before the end is too close to it: the end tick takes its place.
-        {"end tick", R"(w="20" h="100" graduation-step="0.3" min-distance="15")",
+        {"end tick",
+         R"(w="20" h="100" graduation-step="0.3" min-distance="15")",
          {{100, 0.0f}, {70, 0.3f}, {40, 0.6f}, {0, 1.0f}}},
         {"own mapping, descending",
          R"(w="20" h="100" mapping-min="10" mapping-max="-10" graduation-step="5"

@@ -44,7 +44,8 @@ TEST_F(VoiceModulatorWindowTest, OneParameterPerVoice)
 {
     for (ParamId i = 0; i < 4; ++i)
         mModel.AddContinuous(50 + i, "Voice" + std::to_string(i));
-    VoiceModulator& voices = BuildShown("", R"(<multiple_params param="50"/><multiple_params param="51"/>
+    VoiceModulator& voices =
+        BuildShown("", R"(<multiple_params param="50"/><multiple_params param="51"/>
                    <multiple_params param="52"/><multiple_params param="53"/>)");
     ASSERT_EQ(voices.GetNbChildren(), 4);
     mModel.SetFromHost(52, 0.5f);
