@@ -1,6 +1,7 @@
 #include "jucemeridanelib/widgets/EditorElements.h"
 
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/ComponentFlasher.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
@@ -45,6 +46,13 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kParamLabel, EditorRow<ParamLabel>());
     builder.AddComponentElement(Elements::kSpinner, EditorRow<Spinner>());
     builder.AddComponentElement(Elements::kVoiceModulator, EditorRow<VoiceModulator>());
+    builder.AddActionElement(
+        Elements::kComponentFlasherAction,
+        {[](XmlNode* node, const std::string& title,
+            DeclarativeUI::UIBuilder& owner) -> DeclarativeUI::ISmartComponentListener* {
+             return ComponentFlasher::Create(node, title, owner);
+         },
+         false});
 }
 
 }  // namespace JuceMeridaneLib
