@@ -55,12 +55,12 @@ ComponentFlasher* ComponentFlasher::Create(XmlNode* node, const std::string& nam
     };
     const int rate = number(Names::kRefreshRate, 20);
     if (rate <= 0)
-        WIDGET_THROW(kClassName, std::string(EditorNames::Elements::kComponentFlasherAction) +
-                                     " " + name + ": " + Names::kRefreshRate +
-                                     " must be above 0");
-    ComponentFlasherAttributes attributes(static_cast<unsigned int>(rate),
-                                          static_cast<unsigned int>(std::max(0, number(Names::kFadeIn, 0))),
-                                          static_cast<unsigned int>(std::max(0, number(Names::kFadeOut, 1000))));
+        WIDGET_THROW(kClassName, std::string(EditorNames::Elements::kComponentFlasherAction) + " " +
+                                     name + ": " + Names::kRefreshRate + " must be above 0");
+    ComponentFlasherAttributes attributes(
+        static_cast<unsigned int>(rate),
+        static_cast<unsigned int>(std::max(0, number(Names::kFadeIn, 0))),
+        static_cast<unsigned int>(std::max(0, number(Names::kFadeOut, 1000))));
     if (const XmlAttribute* colour = node->first_attribute(Names::kFlashColor))
     {
         const juce::Colour read = AColour::GetColourFromAttribute(colour, context.mStringConstants);
@@ -83,8 +83,8 @@ ComponentFlasher* ComponentFlasher::Create(XmlNode* node, const std::string& nam
             WIDGET_THROW(kClassName, "[ComponentFlasher] Unknown component " + target);
         const XmlAttribute* type = child->first_attribute(Names::kFlashType);
         if (type == nullptr)
-            WIDGET_THROW(kClassName, std::string("Attribute (") + Names::kFlashType +
-                                         ") required not defined");
+            WIDGET_THROW(kClassName,
+                         std::string("Attribute (") + Names::kFlashType + ") required not defined");
         const std::string text = AttributeValue(*type);
         const char* const types[] = {"bg-color", "fg-color", "text-color"};
         int kind = -1;
@@ -97,9 +97,10 @@ ComponentFlasher* ComponentFlasher::Create(XmlNode* node, const std::string& nam
                                          name + ": " + text);
         const XmlAttribute* colour = child->first_attribute(Names::kFlashColor);
         flasher->AddComponent(component, kind,
-                              colour == nullptr ? juce::Colour(kDefaultColour)
-                                                : AColour::GetColourFromAttribute(
-                                                      colour, context.mStringConstants));
+                              colour == nullptr
+                                  ? juce::Colour(kDefaultColour)
+                                  : AColour::GetColourFromAttribute(colour,
+                                                                    context.mStringConstants));
     }
     return flasher.release();
 }
@@ -119,8 +120,7 @@ juce::Colour ComponentFlasher::GetComponentColour(int type, SmartComponent* comp
     }
 }
 
-void ComponentFlasher::SetComponentColour(int type, SmartComponent* component,
-                                          juce::Colour colour)
+void ComponentFlasher::SetComponentColour(int type, SmartComponent* component, juce::Colour colour)
 {
     switch (type)
     {

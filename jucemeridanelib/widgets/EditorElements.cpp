@@ -7,6 +7,7 @@
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
 #include "jucemeridanelib/widgets/GraduationComponent.h"
 #include "jucemeridanelib/widgets/HoverableSlider.h"
+#include "jucemeridanelib/widgets/MatrixLine.h"
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
@@ -46,6 +47,8 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kParamLabel, EditorRow<ParamLabel>());
     builder.AddComponentElement(Elements::kSpinner, EditorRow<Spinner>());
     builder.AddComponentElement(Elements::kVoiceModulator, EditorRow<VoiceModulator>());
+    builder.AddComponentElement(Elements::kMatrixLine, EditorRow<MatrixLine>());
+    builder.AddComponentElement(Elements::kMatrixHighlight, EditorRow<MatrixHighlight>());
     builder.AddActionElement(
         Elements::kComponentFlasherAction,
         {[](XmlNode* node, const std::string& title,
