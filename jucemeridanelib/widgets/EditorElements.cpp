@@ -13,6 +13,7 @@
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
 #include "jucemeridanelib/widgets/ParamLabel.h"
 #include "jucemeridanelib/widgets/Spinner.h"
+#include "jucemeridanelib/widgets/TimeRuler.h"
 #include "jucemeridanelib/widgets/VoiceModulator.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -48,6 +49,7 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kSpinner, EditorRow<Spinner>());
     builder.AddComponentElement(Elements::kVoiceModulator, EditorRow<VoiceModulator>());
     builder.AddComponentElement(Elements::kMatrixLine, EditorRow<MatrixLine>());
+    builder.AddComponentElement(Elements::kTimeRuler, EditorRow<TimeRuler>());
     builder.AddComponentElement(Elements::kMatrixHighlight, EditorRow<MatrixHighlight>());
     builder.AddActionElement(
         Elements::kComponentFlasherAction,

@@ -79,8 +79,7 @@ MatrixLineAttributes MatrixLine::GetMatrixLineAttribute(XmlNode* node,
         if (value == 0)
             CSingleton<CLog>::GetInstance()->Log(kLogDescription, CLog::kWarning,
                                                  "unknown mask :", text);
-        attributes.mMask =
-            LimitMask(static_cast<int>(value & 0xFFFFFF), attributes.mNbColumn);
+        attributes.mMask = LimitMask(static_cast<int>(value & 0xFFFFFF), attributes.mNbColumn);
     }
     attributes.mMouseToParent = read.Flag(Names::kMouseToParent, true);
     return attributes;
@@ -102,10 +101,9 @@ MatrixLine* MatrixLine::Create(XmlNode* node, const std::string& name,
         WIDGET_THROW(kLineClass, std::string(EditorNames::Elements::kMatrixLine) + " " + name +
                                      ": the parameter " + std::to_string(params.mId) +
                                      " is seen by the host; a bit field needs an internal one");
-    for (const auto& [image, path] : {std::pair{EditorNames::MatrixLine::kImgOn,
-                                                attributes.mImageOn},
-                                      std::pair{EditorNames::MatrixLine::kImgOff,
-                                                attributes.mImageOff}})
+    for (const auto& [image, path] :
+         {std::pair{EditorNames::MatrixLine::kImgOn, attributes.mImageOn},
+          std::pair{EditorNames::MatrixLine::kImgOff, attributes.mImageOff}})
         if (!path.empty() && !line->SetImage(image, path, true))
             WIDGET_THROW(kLineClass, "Can't find image " + path + " for matrixline " + name);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *line);
@@ -236,13 +234,14 @@ MatrixHighlight* MatrixHighlight::Create(XmlNode* node, const std::string& name,
     namespace Names = EditorNames::MatrixHighlight;
     DeclarativeUI::UIBuilderContext& context = builder.GetContext();
     const XmlAttribute* columnsAttribute = node->first_attribute(Names::kColumns);
-    const int columns = columnsAttribute == nullptr
-                            ? 0
-                            : DeclarativeUI::UIBuilderUtils::EvaluateInt(
-                                  AttributeValue(*columnsAttribute), context);
+    const int columns =
+        columnsAttribute == nullptr
+            ? 0
+            : DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*columnsAttribute),
+                                                         context);
     if (columns < 2)
-        WIDGET_THROW(kHighlightClass, std::string(EditorNames::Elements::kMatrixHighlight) +
-                                          " " + name + ": columns must be 2 or more");
+        WIDGET_THROW(kHighlightClass, std::string(EditorNames::Elements::kMatrixHighlight) + " " +
+                                          name + ": columns must be 2 or more");
     const auto colour = [&](const char* attribute) {
         const XmlAttribute* found = node->first_attribute(attribute);
         return found == nullptr ? juce::Colours::transparentBlack
@@ -300,7 +299,8 @@ void MatrixHighlight::PaintComponent(juce::Graphics& g)
     g.setColour(mHovered ? mHighlightColour : juce::Colours::transparentWhite);
     if (mHoveredColumn >= 0 && mHoveredColumn < static_cast<int>(mColumnCentres.size()))
     {
-        const float x = static_cast<float>(mColumnCentres[static_cast<std::size_t>(mHoveredColumn)]);
+        const float x =
+            static_cast<float>(mColumnCentres[static_cast<std::size_t>(mHoveredColumn)]);
         g.drawLine(x, 0.0f, x, bottom, 2.0f * t);
     }
     if (mHoveredRow >= 0)
@@ -331,8 +331,7 @@ void MatrixHighlight::onSmartComponentMouseExit(SmartComponent*, const juce::Mou
     mHovered = false;
 }
 
-void MatrixHighlight::onSmartComponentMouseMove(SmartComponent* row,
-                                                const juce::MouseEvent& event)
+void MatrixHighlight::onSmartComponentMouseMove(SmartComponent* row, const juce::MouseEvent& event)
 {
     const int column = FindColumn(event.getEventRelativeTo(this).getPosition().x);
     const int top = row->getY();

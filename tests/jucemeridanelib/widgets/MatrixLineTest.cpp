@@ -51,7 +51,7 @@ TEST_F(MatrixLineTest, MasksKeepTheirLowColumnBits)
         int mColumns;
         int mExpected;
     };
-    const Case cases[] = {{"0xFF", 24, 0xFF}, {"0xFF", 4, 0x0F},       {"5", 4, 5},
+    const Case cases[] = {{"0xFF", 24, 0xFF}, {"0xFF", 4, 0x0F},           {"5", 4, 5},
                           {"0x5", 2, 1},      {"0x1FFFFFF", 24, 0xFFFFFF}, {"010", 24, 8},
                           {"none", 24, 0}};
     for (const Case& c : cases)
