@@ -3,6 +3,7 @@
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
 #include "jucemeridanelib/widgets/ComponentFlasher.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
+#include "jucemeridanelib/widgets/EffectScreens.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
 #include "jucemeridanelib/widgets/GraduationComponent.h"
@@ -50,6 +51,9 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kVoiceModulator, EditorRow<VoiceModulator>());
     builder.AddComponentElement(Elements::kMatrixLine, EditorRow<MatrixLine>());
     builder.AddComponentElement(Elements::kTimeRuler, EditorRow<TimeRuler>());
+    builder.AddComponentElement(Elements::kDistortionScreen, EditorRow<DistortionScreen>());
+    builder.AddComponentElement(Elements::kReverbScreen, EditorRow<ReverbScreen>());
+    builder.AddComponentElement(Elements::kGalaxyScreen, EditorRow<GalaxyScreen>());
     builder.AddComponentElement(Elements::kMatrixHighlight, EditorRow<MatrixHighlight>());
     builder.AddActionElement(
         Elements::kComponentFlasherAction,

@@ -58,9 +58,9 @@ TimeRuler* TimeRuler::Create(XmlNode* node, const std::string& name,
         const XmlAttribute* found = node->first_attribute(attribute);
         return found == nullptr ? fallback : Utils::Evaluate(AttributeValue(*found), context);
     };
-    auto ruler = std::make_unique<TimeRuler>(
-        name, seconds, static_cast<int>(number(Names::kRulerHeight, 0.0)),
-        static_cast<float>(number(Names::kDefaultZoom, 1.0)));
+    auto ruler = std::make_unique<TimeRuler>(name, seconds,
+                                             static_cast<int>(number(Names::kRulerHeight, 0.0)),
+                                             static_cast<float>(number(Names::kDefaultZoom, 1.0)));
     if (const XmlAttribute* reset = node->first_attribute(Names::kZoomReset))
         ruler->SetZoomReset(GetBoolAttribute(reset, name));
     ruler->SetMaxZoom(static_cast<float>(static_cast<int>(number(Names::kMaxZoomFactor, 256.0))));
@@ -108,9 +108,9 @@ void TimeRuler::SetZoom(float factor)
         return;
     mZoom = std::max(z, 1.0f);
     const int width = static_cast<int>(static_cast<float>(mBaseWidth) * mZoom);
-    const int left = std::max(
-        mBaseWidth - width,
-        std::min(0, mAnchorX - static_cast<int>(static_cast<float>(width) * mAnchorRatio)));
+    const int left = std::max(mBaseWidth - width,
+                              std::min(0, mAnchorX - static_cast<int>(static_cast<float>(width) *
+                                                                      mAnchorRatio)));
     setBounds(left, getY(), width, getHeight());
     repaint();
 }
@@ -129,9 +129,8 @@ void TimeRuler::UpdateAfterChildrenLoading()
     mBaseWidth = getWidth();
     mLastHeight = getHeight();
     mZoom = 1.0f;
-    mRulerRatio = getHeight() > 0
-                      ? static_cast<float>(mRulerHeight) / static_cast<float>(getHeight())
-                      : 1.0f;
+    mRulerRatio =
+        getHeight() > 0 ? static_cast<float>(mRulerHeight) / static_cast<float>(getHeight()) : 1.0f;
     ClearAnchor();
     SetZoom(mDefaultZoom);
     setTopLeftPosition(0, getY());
@@ -221,8 +220,8 @@ void TimeRuler::PaintComponent(juce::Graphics& g)
         if (labelled)
         {
             const int w = static_cast<int>(labelWidth);
-            g.drawText(FormatTime(t), x - w / 2, tick, w, labelHeight,
-                       juce::Justification::centred, false);
+            g.drawText(FormatTime(t), x - w / 2, tick, w, labelHeight, juce::Justification::centred,
+                       false);
             g.drawVerticalLine(x, 0.0f, static_cast<float>(tick));
         }
         else

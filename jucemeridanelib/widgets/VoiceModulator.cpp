@@ -4,8 +4,6 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
-#include "jucemeridanelib/declarativeui/params/IParameterController.h"
-#include "jucemeridanelib/declarativeui/params/IParameterControllerGenerator.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
 #include <algorithm>
@@ -21,12 +19,10 @@ VoiceModulator::VoiceModulator(const std::string& name, juce::Colour activeColou
     : SmartComponent(name),
       IViewControlled(generator, ids, this),
       mActiveColour(activeColour),
+      mReaders(generator, ids),
       mFirstParamId(ids.size() > 1 ? ids.front() : 0),
       mMultiParam(ids.size() > 1)
 {
-    // Controllers of their own read each voice's value, whichever parameter the binding shows.
-    for (ParamId id : ids)
-        mReaders.emplace_back(generator->CreateParameterController(id, nullptr, nullptr));
 }
 
 VoiceModulator::~VoiceModulator()
@@ -57,7 +53,7 @@ void VoiceModulator::UpdateViewFromModel(ParamId id)
         return;
     if (!mMultiParam)
     {
-        const float value = mReaders.front() != nullptr ? mReaders.front()->GetValue() : 0.0f;
+        const float value = mReaders.Value(0);
         id = static_cast<ParamId>(
             std::lround(static_cast<float>(GetNbChildren() - 1) * std::clamp(value, 0.0f, 1.0f)));
     }
@@ -69,11 +65,7 @@ void VoiceModulator::ShowVoice(ParamId id)
     const int count = GetNbChildren();
     if (count == 0)
         return;
-    const int reader = mMultiParam ? GetParamIdxFromId(id) : 0;
-    if (reader < 0 || reader >= static_cast<int>(mReaders.size()) ||
-        mReaders[static_cast<std::size_t>(reader)] == nullptr)
-        return;
-    const float x = mReaders[static_cast<std::size_t>(reader)]->GetValue();
+    const float x = mReaders.Value(mMultiParam ? GetParamIdxFromId(id) : 0);
     const long long offset = static_cast<long long>(id) - static_cast<long long>(mFirstParamId);
     const int index = static_cast<int>(((offset % count) + count) % count);
     SmartComponent* child = GetChild(index);

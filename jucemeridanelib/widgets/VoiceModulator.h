@@ -15,13 +15,13 @@
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
+#include "jucemeridanelib/widgets/ParameterReaders.h"
 
 #include "basictools/xml/XmlTools.h"
 
 #include <juce_events/juce_events.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,9 +60,9 @@ private:
     void Restore(int index);
 
     juce::Colour mActiveColour;
+    ParameterReaders mReaders;
     // The own colours of the children lit now, by child index.
     std::map<int, juce::Colour> mSavedColours;
-    std::vector<std::unique_ptr<IParameterController>> mReaders;
     ParamId mFirstParamId = 0;
     int mLitIndex = -1;
     bool mMultiParam = false;

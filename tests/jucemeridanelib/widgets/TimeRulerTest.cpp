@@ -77,8 +77,8 @@ TEST_F(TimeRulerTest, StepsAndLabelsFollowTheTable)
         float mTick;
         float mLabel;
     };
-    const Case cases[] = {{0.5f, 1000, 0.125f, 0.25f}, {2.0f, 1000, 0.25f, 0.5f},
-                          {5.0f, 1000, 1.0f, 5.0f},    {60.0f, 1000, 10.0f, 20.0f},
+    const Case cases[] = {{0.5f, 1000, 0.125f, 0.25f},    {2.0f, 1000, 0.25f, 0.5f},
+                          {5.0f, 1000, 1.0f, 5.0f},       {60.0f, 1000, 10.0f, 20.0f},
                           {900.0f, 1000, 100.0f, 500.0f}, {1000.0f, 1000, 1.0f, 1.0f},
                           {2000.0f, 1000, 1.0f, 1.0f}};
     for (const Case& c : cases)
