@@ -151,7 +151,8 @@ ReverbScreen* ReverbScreen::Create(XmlNode* node, const std::string& name,
 {
     const std::vector<ParamId> ids = CheckedIds(node, name, builder, 2, "ReverbScreen");
     const EditorAttributes read(node, EditorNames::Elements::kReverbScreen, builder);
-    return new ReverbScreen(name, read.Colour(EditorNames::ReverbScreen::kColor, juce::Colours::white),
+    return new ReverbScreen(name,
+                            read.Colour(EditorNames::ReverbScreen::kColor, juce::Colours::white),
                             builder.GetContext().mParamControllerGenerator, ids);
 }
 
@@ -317,9 +318,8 @@ void GalaxyScreen::PaintComponent(juce::Graphics& g)
     axis(r * mAxis1, r * mAxis2);
     axis(-r * mAxis2, r * mAxis1);
     const float pi = juce::MathConstants<float>::pi;
-    const float angle =
-        mAxis2 <= 0.0f ? std::acos(std::clamp(mAxis1, -1.0f, 1.0f))
-                       : 2.0f * pi - std::acos(std::clamp(mAxis1, -1.0f, 1.0f));
+    const float angle = mAxis2 <= 0.0f ? std::acos(std::clamp(mAxis1, -1.0f, 1.0f))
+                                       : 2.0f * pi - std::acos(std::clamp(mAxis1, -1.0f, 1.0f));
     juce::Font font = GetFont();
     font.setHeight(std::max(1.0f, 0.07f * mPlotSize));
     g.setFont(font);
@@ -338,8 +338,7 @@ void GalaxyScreen::PaintComponent(juce::Graphics& g)
     for (int n = kTrailLength - 2; n >= 0; --n)
     {
         g.setColour(mAxisColour.withAlpha(static_cast<float>(n) / 49.0f));
-        g.drawLine({TrailPoint(n + 1), TrailPoint(n)},
-                   static_cast<float>(n) * mDotSize / 49.0f);
+        g.drawLine({TrailPoint(n + 1), TrailPoint(n)}, static_cast<float>(n) * mDotSize / 49.0f);
     }
 }
 

@@ -36,11 +36,10 @@ namespace DeclarativeUI {
 class UIBuilder;
 }
 
-class DistortionScreen : public DeclarativeUI::SmartComponent,
-                         public DeclarativeUI::IViewControlled
+class DistortionScreen : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
-    static constexpr float kDriveTable[11] = {1.0f, 1.2f, 1.5f, 1.8f, 2.1f, 2.6f,
+    static constexpr float kDriveTable[11] = {1.0f, 1.2f, 1.5f, 1.8f,  2.1f, 2.6f,
                                               3.0f, 3.7f, 4.5f, 5.45f, 6.0f};
 
     DistortionScreen(const std::string& name, juce::Colour background, juce::Colour curve,

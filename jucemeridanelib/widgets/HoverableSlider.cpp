@@ -65,16 +65,19 @@ void HoverableSlider::SetHitRadius(float radius)
         mHitRadius = radius;
 }
 
-void HoverableSlider::mouseEnter(const juce::MouseEvent&)
+// The base handlers still run: the parameter tooltip and other listeners follow the mouse.
+void HoverableSlider::mouseEnter(const juce::MouseEvent& event)
 {
     mCurrentImage = kHoverImageName;
     repaint();
+    Slider::mouseEnter(event);
 }
 
-void HoverableSlider::mouseExit(const juce::MouseEvent&)
+void HoverableSlider::mouseExit(const juce::MouseEvent& event)
 {
     mCurrentImage = kImageName;
     repaint();
+    Slider::mouseExit(event);
 }
 
 bool HoverableSlider::hitTest(int x, int y)

@@ -4,11 +4,18 @@
 // into build/screenshots/.
 
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/EffectScreens.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/GraduationComponent.h"
+#include "jucemeridanelib/widgets/MatrixLine.h"
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/ParamLabel.h"
+#include "jucemeridanelib/widgets/Spinner.h"
+#include "jucemeridanelib/widgets/TimeRuler.h"
+#include "jucemeridanelib/widgets/VoiceModulator.h"
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 
@@ -69,6 +76,15 @@ protected:
         const float mod[] = {0.1f, 0.2f, 0.9f, 0.8f};
         for (int i = 0; i < 4; ++i)
             mModel.AddContinuous(static_cast<ParamId>(301 + i), "Mod", mod[i]);
+        mModel.AddContinuous(400, "Row1", 5.0f);
+        mModel.AddContinuous(401, "Row2", 12.0f);
+        const float displays[] = {0.6f, 0.7f, 0.6f, 0.3f, 0.6f, 0.8f, 0.6f};
+        for (int i = 0; i < 7; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(410 + i), "Display", displays[i]);
+        mModel.AddContinuous(420, "Coarse", 0.75f);
+        mModel.AddContinuous(421, "Voices", 0.0f);
+        WritePng(mFolder / "gallery/cellOn.png", Filled(28, 28, juce::Colour(0xFFE04040)));
+        WritePng(mFolder / "gallery/cellOff.png", Filled(28, 28, juce::Colour(0xFF30363E)));
     }
     // The mixer's point pictures, drawn here: a ring, filled while dragged.
     void WritePointImages()
@@ -135,6 +151,20 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
     const juce::Point<int> control = mod->ModelToPixel(mod->GetPoint(2));
     Drag(*mod, control.toFloat(), {control.toFloat() + juce::Point<float>(30.0f, 40.0f)});
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+
+    // The small displays: a matrix cell toggled in one bracket, the coarse readout.
+    auto* row = Get<MatrixLine>("GalleryMatrixRow1");
+    ASSERT_TRUE(row && Get<DistortionScreen>("GalleryDistortion") &&
+                Get<ReverbScreen>("GalleryReverb") && Get<GalaxyScreen>("GalleryGalaxy") &&
+                Get<TimeRuler>("GalleryRuler") && Get<GraduationComponent>("GalleryScale") &&
+                Get<Spinner>("GallerySpinner") && Get<VoiceModulator>("GalleryVoices"));
+    mModel.TakeLog();
+    Click(*row, {75.0f, 14.0f});
+    EXPECT_EQ(mModel.mParams[400].mValue, 1.0f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    EXPECT_EQ(Get<ParamLabel>("GalleryCoarse")->GetText(), "6 st");
+    mModel.SetFromHost(413, 0.2f);
+    mModel.SetFromHost(414, 0.9f);
 
     // A live picture: the cursor running, a note lit, a segment highlighted.
     for (int tick = 0; tick < 30; ++tick)
