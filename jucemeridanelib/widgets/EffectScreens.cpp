@@ -275,6 +275,13 @@ void GalaxyScreen::UpdateTrail()
         ShiftTrail();
         mTrailX.back() = mPlotSize * mX + mLeftOffset / 2.0f;
         mTrailY.back() = mPlotSize * mY + mMargin;
+        // The first point fills the whole trail: no tail from the corner.
+        if (!mTrailStarted)
+        {
+            mTrailX.fill(mTrailX.back());
+            mTrailY.fill(mTrailY.back());
+            mTrailStarted = true;
+        }
     }
     mTrailCountdown = kTrailLength;
     startTimer(kTrailTickMs);

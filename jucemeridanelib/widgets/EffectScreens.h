@@ -137,6 +137,7 @@ private:
     std::array<float, kTrailLength> mTrailX{};
     std::array<float, kTrailLength> mTrailY{};
     int mTrailCountdown = 0;
+    bool mTrailStarted = false;
     float mMargin = 0.0f;
     float mPlotSize = 0.0f;
     float mVerticalPlotSize = 0.0f;

@@ -73,6 +73,7 @@ TEST_F(EffectScreensTest, GalaxyTrailFollowsAndCollapses)
     // Plot 92 px (margin 4), left offset 28: x 0.25, y value 0.75 -> (37, 27).
     mModel.SetFromHost(1, 0.25f);  // only x changes: the point stays
     EXPECT_EQ(galaxy.TrailPoint(GalaxyScreen::kTrailLength - 1), juce::Point<float>(0.0f, 0.0f));
+    EXPECT_EQ(galaxy.TrailPoint(0), juce::Point<float>(0.0f, 0.0f));
     EXPECT_TRUE(galaxy.isTimerRunning());
     EXPECT_EQ(galaxy.getTimerInterval(), GalaxyScreen::kTrailTickMs);
     mModel.SetFromHost(2, 0.75f);
@@ -80,6 +81,8 @@ TEST_F(EffectScreensTest, GalaxyTrailFollowsAndCollapses)
     EXPECT_FLOAT_EQ(newest.x, 92.0f * 0.25f + 14.0f);
     EXPECT_FLOAT_EQ(newest.y, 92.0f * 0.25f + 4.0f);
     EXPECT_EQ(galaxy.GetCountdown(), GalaxyScreen::kTrailLength);
+    // The first point fills the trail: no tail from the corner.
+    EXPECT_EQ(galaxy.TrailPoint(0), newest);
     for (int tick = 0; tick < GalaxyScreen::kTrailLength; ++tick)
         galaxy.timerCallback();
     EXPECT_FALSE(galaxy.isTimerRunning());
