@@ -6,16 +6,23 @@
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
 #include "jucemeridanelib/widgets/CurveEditor.h"
 #include "jucemeridanelib/widgets/CurveSmallView.h"
+#include "jucemeridanelib/widgets/EffectScreens.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/GraduationComponent.h"
 #include "jucemeridanelib/widgets/Histogram.h"
 #include "jucemeridanelib/widgets/Joystick.h"
+#include "jucemeridanelib/widgets/MatrixLine.h"
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/ParamLabel.h"
 #include "jucemeridanelib/widgets/RangeSelector.h"
+#include "jucemeridanelib/widgets/Spinner.h"
 #include "jucemeridanelib/widgets/StepSequencer.h"
+#include "jucemeridanelib/widgets/TimeRuler.h"
 #include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
+#include "jucemeridanelib/widgets/VoiceModulator.h"
 #include "jucemeridanelib/widgets/XYParameterPin.h"
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
@@ -104,6 +111,15 @@ protected:
                                  i < 8 ? steps[i] : (i == 8 ? 0.3f : (i == 25 ? 0.8f : 0.0f)));
         mModel.AddContinuous(530, "RangeStart", 0.25f);
         mModel.AddContinuous(531, "RangeStop", 0.6f);
+        mModel.AddContinuous(3000, "Row1", 5.0f);
+        mModel.AddContinuous(3001, "Row2", 12.0f);
+        const float displays[] = {0.6f, 0.7f, 0.6f, 0.3f, 0.6f, 0.8f, 0.6f};
+        for (int i = 0; i < 7; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(3010 + i), "Display", displays[i]);
+        mModel.AddContinuous(3020, "Coarse", 0.75f);
+        mModel.AddContinuous(3021, "Voices", 0.0f);
+        WritePng(mFolder / "gallery/cellOn.png", Filled(28, 28, juce::Colour(0xFFE04040)));
+        WritePng(mFolder / "gallery/cellOff.png", Filled(28, 28, juce::Colour(0xFF30363E)));
     }
     // The joystick's strip: 25 frames of a dot moving over a 5 x 5 grid.
     void WriteJoystickStrip()
@@ -218,6 +234,20 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
     mModel.TakeLog();
     Drag(*histogram, {250.0f, 100.0f}, {{270.0f, 60.0f}, {300.0f, 30.0f}});
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+
+    // The small displays: a matrix cell toggled in one bracket, the coarse readout.
+    auto* row = Get<MatrixLine>("GalleryMatrixRow1");
+    ASSERT_TRUE(row && Get<DistortionScreen>("GalleryDistortion") &&
+                Get<ReverbScreen>("GalleryReverb") && Get<GalaxyScreen>("GalleryGalaxy") &&
+                Get<TimeRuler>("GalleryRuler") && Get<GraduationComponent>("GalleryScale") &&
+                Get<Spinner>("GallerySpinner") && Get<VoiceModulator>("GalleryVoices"));
+    mModel.TakeLog();
+    Click(*row, {75.0f, 14.0f});
+    EXPECT_EQ(mModel.mParams[3000].mValue, 1.0f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    EXPECT_EQ(Get<ParamLabel>("GalleryCoarse")->GetText(), "6 st");
+    mModel.SetFromHost(3013, 0.2f);
+    mModel.SetFromHost(3014, 0.9f);
 
     // A live picture: the cursor running, a note lit, a segment highlighted.
     for (int tick = 0; tick < 30; ++tick)
