@@ -63,11 +63,9 @@ public:
         MJL::AddStandardWidgetElements(*this);
         MJL::AddModulationElements(*this);
         MJL::AddActionNodeElements(*this);
-        AddComponentElement("target",
-                            {[](Meridane::XmlNode*, const std::string& title, DUI::UIBuilder&) {
-                                 return new Target(title);
-                             },
-                             false});
+        AddComponentElement("target", {[](Meridane::XmlNode*, const std::string& title,
+                                          DUI::UIBuilder&) { return new Target(title); },
+                                       false});
     }
     MJL::IParameterController* CreateParameterController(unsigned int paramId,
                                                          DUI::SmartComponent* component,
@@ -130,8 +128,7 @@ void BM_DestPanelRefreshAfterPresetLoad(benchmark::State& state)
                 R"(<knob title="Mod_Amount)" + std::to_string(i) + R"(" param="91")" + box;
     Skin skin(model,
               Description(R"(<sharedcomponents><multimodulations><modulations param=")" +
-                              std::to_string(kMatrix) + R"(" nb-slots=")" +
-                              std::to_string(kSlots) +
+                              std::to_string(kMatrix) + R"(" nb-slots=")" + std::to_string(kSlots) +
                               R"("/></multimodulations></sharedcomponents>)",
                           R"(<modulations-dest-panel title="Mod" nb-src-max="4" x="0" y="0"
                                w="100" h="100">)" +
@@ -153,10 +150,9 @@ void BM_DestPanelRefreshAfterPresetLoad(benchmark::State& state)
         {
             const ParamId first = kMatrix + static_cast<ParamId>(3 * s);
             const int destination = (s + preset) % 3 == 0 ? 3 : (s + preset) % kDestinations;
-            model.SetFromHost(first, FakeParameterModel::ItemValue((s + preset) % kSources,
-                                                                   kSources));
-            model.SetFromHost(first + 1,
-                              FakeParameterModel::ItemValue(destination, kDestinations));
+            model.SetFromHost(first,
+                              FakeParameterModel::ItemValue((s + preset) % kSources, kSources));
+            model.SetFromHost(first + 1, FakeParameterModel::ItemValue(destination, kDestinations));
             model.SetFromHost(first + 2, preset == 0 ? 0.25f : 0.75f);
         }
     }
@@ -176,9 +172,10 @@ void BM_SignalDispatchToEightTargets(benchmark::State& state)
         targets += "<target title=\"" + title + R"(" x="0" y="0" w="10" h="10"/>)";
         children += "<target title=\"" + title + "\" slot=\"Int\"/>";
     }
-    Skin skin(model, Description("", targets,
-                                 R"(<signal_dispatcher title="All" slot_transfered="SignalAllInt">)" +
-                                     children + "</signal_dispatcher>"));
+    Skin skin(model,
+              Description("", targets,
+                          R"(<signal_dispatcher title="All" slot_transfered="SignalAllInt">)" +
+                              children + "</signal_dispatcher>"));
     if (!skin.mBuilt)
     {
         state.SkipWithError("the dispatcher skin did not build");
