@@ -219,14 +219,9 @@ void IViewControlled::SetParamIds(const std::vector<ParamId>& ids)
     EntryList entries = MakeEntries(ids);
     mParamControllers.swap(entries);
     entries.clear();
-    // A previous first parameter missing from the new list is normal here: no error log.
     int index = 0;
-    for (std::size_t i = 0; hadEntries && i < mParamControllers.size(); ++i)
-        if (mParamControllers[i]->mParamId == previousFirst)
-        {
-            index = static_cast<int>(i);
-            break;
-        }
+    if (hadEntries)
+        index = std::max(GetParamIdxFromId(previousFirst), 0);
     SelectParamIdx(index);
 }
 
