@@ -79,6 +79,7 @@ public:
     void AssignSlotsToFreeRows(std::vector<int> slots);
 
     void UpdateAfterChildrenLoading() override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& event) override;
