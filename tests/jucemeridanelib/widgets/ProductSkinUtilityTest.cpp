@@ -146,6 +146,8 @@ TEST_F(ProductSkinUtilityTest, VoicingFoldsInAndOutWhileThePlayingControlsSlide)
         }
         EXPECT_FALSE(layout->isTimerRunning());
     }
+    // Restacking is no error.
+    EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
 }
 
 }  // namespace
