@@ -65,8 +65,9 @@ protected:
 
 TEST_F(ColorSelectorWindowTest, OneWindowOpensOnMyColorAndTheKeysCycleThroughTheColours)
 {
-    const std::string section = "<sharedcomponents><color_selector/><color_selector/>"
-                                "</sharedcomponents>";
+    const std::string section =
+        "<sharedcomponents><color_selector/><color_selector/>"
+        "</sharedcomponents>";
     BuildOrFail(R"(<smartcomponent title="Panel" x="0" y="0" w="40" h="40"/>)", section);
     ColorSelector* selector = Selector();
     ASSERT_NE(selector, nullptr);
