@@ -1,8 +1,8 @@
 // The product skin in a real window, driven from outside the process (xdotool) as a person
 // would: a press on the mixer's first on/off button swept across the others switches them all;
-// a click on the product's name opens the about panel over the darkened editor; the mouse over a
-// large knob lights it, the filter knobs carry their scales and the coarse-tune readouts follow
-// the host.
+// a click on the product's name opens the about panel over the darkened editor, and a click on
+// the panel or beside it closes it; the mouse over a large knob lights it, the filter knobs carry
+// their scales and the coarse-tune readouts follow the host.
 
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
@@ -95,13 +95,26 @@ TEST_F(ProductSkinGestureWindowTest, ASweepAcrossTheMixerSourcesSwitchesThemAll)
         EXPECT_EQ(mModel.mParams.at(mNames.at(param)).mValue > 0.5f, !before) << param;
 }
 
-TEST_F(ProductSkinGestureWindowTest, TheProductNameOpensTheAboutPanel)
+TEST_F(ProductSkinGestureWindowTest, TheProductNameOpensTheAboutPanelAndAClickClosesIt)
 {
     SmartComponent* panel = mBuilder->GetComponent("AboutPanel");
     ASSERT_NE(panel, nullptr);
-    Xdotool("mousemove " + At("ProductName") + " sleep 0.1 click 1 sleep 0.2");
-    EXPECT_TRUE(panel->isShowing());
-    EXPECT_TRUE(panel->hasKeyboardFocus(true));
+    // A click on the panel's margin, on one of its texts, or on the darkened editor beside it
+    // closes it.
+    const juce::Point<int> margin = panel->getScreenBounds().getBottomRight() - juce::Point(8, 8);
+    const std::pair<const char*, juce::String> closers[] = {
+        {"margin", juce::String(margin.x) + " " + juce::String(margin.y)},
+        {"text", At("AboutPanel_Version")},
+        {"darkened editor", At("PanicButton")}};
+    for (const auto& [where, at] : closers)
+    {
+        SCOPED_TRACE(where);
+        Xdotool("mousemove " + At("ProductName") + " sleep 0.1 click 1 sleep 0.2");
+        ASSERT_TRUE(panel->isShowing());
+        EXPECT_TRUE(panel->hasKeyboardFocus(true));
+        Xdotool("mousemove " + at + " sleep 0.1 click 1 sleep 0.2");
+        EXPECT_FALSE(panel->isVisible());
+    }
 }
 
 TEST_F(ProductSkinGestureWindowTest, LargeKnobsLightUnderTheMouseAndReadoutsFollowTheHost)
