@@ -560,7 +560,7 @@ TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
     std::ostringstream pick;
     pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
          << "clicklast $(menus | tail -1)";
-    ASSERT_TRUE(window.RunTool(pick.str()));
+    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(60000)));
     EXPECT_TRUE(ServeUntil(window, edits, [&] { return StateValues().at("WAVE_OSC1") == 1.0f; }))
         << StateValues().at("WAVE_OSC1");
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-osc1-wave-picked.png")));
