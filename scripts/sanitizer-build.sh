@@ -10,12 +10,14 @@ configure_sanitizer_build() {
   # boost::signals2 (inlined into six of our files) that its normal builds do not see and that
   # no run of a sanitizer has ever confirmed; the normal build keeps that warning an error.
   local warnings="-Wno-maybe-uninitialized"
+  # Line tables only (-g1): the reports still name every function, file and line, and the folder
+  # stays a few gigabytes smaller than with full debug information, which matters on a CI disk.
   local generator=()
   if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
   cmake -S "$root" -B "$build" "${generator[@]}" \
     -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-    -DCMAKE_C_FLAGS="-g $sanitizers" -DCMAKE_CXX_FLAGS="-g $sanitizers" \
+    -DCMAKE_C_FLAGS="-g1 $sanitizers" -DCMAKE_CXX_FLAGS="-g1 $sanitizers" \
     -DTARNIX_EXTRA_WARNING_FLAGS="$warnings" \
     -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
     -DTARNIX_BUILD_BENCH=OFF -DTARNIX_BUILD_FUZZERS=OFF -DTARNIX_SANITIZE_THIRD_PARTY=OFF

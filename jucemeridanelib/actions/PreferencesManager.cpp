@@ -3,6 +3,7 @@
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
+#include "jucemeridanelib/widgets/Animation.h"
 
 #include "basictools/CException.h"
 #include "basictools/log/LogCategories.h"
@@ -31,13 +32,17 @@ PreferencesManager* PreferencesManager::Create(XmlNode* node, const std::string&
     std::vector<ParamId> ids;
     for (const auto& [kind, id] : preferences)
         ids.push_back(id);
-    return new PreferencesManager(context.mParamControllerGenerator, std::move(preferences), ids);
+    return new PreferencesManager(context.mParamControllerGenerator, context,
+                                  std::move(preferences), ids);
 }
 
 PreferencesManager::PreferencesManager(DeclarativeUI::IParameterControllerGenerator* generator,
+                                       const DeclarativeUI::UIBuilderContext& context,
                                        std::map<int, ParamId> preferences,
                                        const std::vector<ParamId>& ids)
-    : IViewControlled(generator, ids, nullptr), mPreferenceParams(std::move(preferences))
+    : IViewControlled(generator, ids, nullptr),
+      mPreferenceParams(std::move(preferences)),
+      mBuildContext(context)
 {
 }
 
@@ -54,6 +59,9 @@ void PreferencesManager::UpdateViewFromModel(ParamId id)
             DUI_LOG_LOCATED(kLogDescription, CLog::kError,
                             "Update preferences show-animation " + std::to_string(value));
             mShowAnimation = value > 0.0f;
+            for (const auto& [title, action] : mBuildContext.mActions)
+                if (auto* animation = dynamic_cast<Animation*>(action))
+                    animation->SetEnabled(mShowAnimation);
         }
         return;
     }

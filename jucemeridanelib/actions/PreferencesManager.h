@@ -7,7 +7,8 @@
 //   </sharedcomponents>
 //
 // Each change of the show-animation parameter is logged ("Update preferences show-animation "
-// + value). The show-tooltip parameter is bound and its changes arrive here, but nothing is
+// + value) and switches every Animation action of the builder's action table off (value 0) or on
+// (any value above 0); the table is read at each change. The show-tooltip parameter is bound and its changes arrive here, but nothing is
 // applied for it. The builder owns the one PreferencesManager (SetPreferencesManager).
 //
 // Message thread only.
@@ -36,7 +37,9 @@ public:
     static PreferencesManager* Create(XmlNode* node, const std::string& name,
                                       const DeclarativeUI::UIBuilderContext& context);
 
+    // The context is the builder's own, which outlives this object.
     PreferencesManager(DeclarativeUI::IParameterControllerGenerator* generator,
+                       const DeclarativeUI::UIBuilderContext& context,
                        std::map<int, ParamId> preferences, const std::vector<ParamId>& ids);
 
     void UpdateViewFromModel(ParamId id) override;
@@ -46,6 +49,7 @@ public:
 
 private:
     std::map<int, ParamId> mPreferenceParams;
+    const DeclarativeUI::UIBuilderContext& mBuildContext;
     bool mShowAnimation = true;
 };
 

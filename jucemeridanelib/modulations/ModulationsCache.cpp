@@ -49,15 +49,21 @@ ParamId ModulationsCache::GetSlotParamId(int slot, int position) const
     return GetParamIdFromIdx(slot * static_cast<int>(mNbParamsPerSlot) + position);
 }
 
+IParameterController* ModulationsCache::GetSlotController(int slot, int position) const
+{
+    // The list holds the slots' parameters in order: no search by id.
+    return GetParameterControllerAt(slot * static_cast<int>(mNbParamsPerSlot) + position);
+}
+
 float ModulationsCache::GetSlotValue(int slot, int position)
 {
-    IParameterController* controller = GetParameterController(GetSlotParamId(slot, position));
+    IParameterController* controller = GetSlotController(slot, position);
     return controller == nullptr ? 0.0f : controller->GetValue();
 }
 
 int ModulationsCache::GetSlotIndex(int slot, int position)
 {
-    IParameterController* controller = GetParameterController(GetSlotParamId(slot, position));
+    IParameterController* controller = GetSlotController(slot, position);
     if (controller == nullptr)
         return 0;
     const int n = controller->GetNbItems();

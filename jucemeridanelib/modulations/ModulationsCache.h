@@ -68,6 +68,7 @@ public:
     bool IsNotifying() const { return mIsNotifying; }
 
 private:
+    IParameterController* GetSlotController(int slot, int position) const;
     float GetSlotValue(int slot, int position);
     int GetSlotIndex(int slot, int position);
     void SetSlotIndex(int slot, int position, int index);

@@ -40,10 +40,22 @@ Widget* RequiredWidget(const DeclarativeUI::SmartComponent& panel, const std::st
     return widget;
 }
 
+// Rebinding replaces the widget's parameter controllers: skipped when nothing changes.
 void Rebind(DeclarativeUI::IViewControlled* widget, ParamId id)
 {
-    if (widget != nullptr)
+    if (widget != nullptr && (widget->GetNbParams() != 1 || widget->GetParamIdFromIdx(0) != id))
         widget->SetParamIds({id});
+}
+
+// Opens or closes a widget only when that changes it.
+void Show(DeclarativeUI::SmartComponent* widget, bool show)
+{
+    if (widget == nullptr || widget->isVisible() == show)
+        return;
+    if (show)
+        widget->OpenComponent("");
+    else
+        widget->CloseComponent("");
 }
 
 }  // namespace
@@ -130,20 +142,16 @@ void ModulationsDestPanel::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent*)
 
 void ModulationsDestPanel::ShowRow(Row& row, bool show)
 {
-    for (DeclarativeUI::SmartComponent* widget :
-         {static_cast<DeclarativeUI::SmartComponent*>(row.mSource),
-          static_cast<DeclarativeUI::SmartComponent*>(row.mAmount),
-          static_cast<DeclarativeUI::SmartComponent*>(row.mQuantize)})
-    {
-        if (widget == nullptr)
-            continue;
-        if (show)
-            widget->OpenComponent("");
-        else
-            widget->CloseComponent("");
-    }
+    ShowRow(row, show, show);
+}
+
+void ModulationsDestPanel::ShowRow(Row& row, bool showSource, bool showOthers)
+{
+    Show(row.mSource, showSource);
+    Show(row.mAmount, showOthers);
+    Show(row.mQuantize, showOthers);
     if (row.mAmountBis != nullptr)
-        row.mAmountBis->setEnabled(show);
+        row.mAmountBis->setEnabled(showOthers);
 }
 
 void ModulationsDestPanel::ReloadFromDestIdx(int destination)
@@ -191,7 +199,6 @@ void ModulationsDestPanel::ReloadFromDestIdx(int destination)
                 Rebind(row.mSource, row.mSourceDefaultParamId);
                 continue;
             }
-            ShowRow(row, true);
             const ParamId source = cache->GetSlotParamId(row.mSlotIdx, 0);
             if (row.mSource->GetParamIdFromIdx(0) == source)
                 continue;
@@ -203,12 +210,20 @@ void ModulationsDestPanel::ReloadFromDestIdx(int destination)
                 Rebind(row.mQuantize, cache->GetSlotParamId(row.mSlotIdx, 3));
         }
     }
+    const bool reloaded = destination != -1 && cache != nullptr;
+    // The first free row offers its source. After a reload, rows with a slot show everything
+    // and the other free rows hide; without one, the other rows stay as they are.
+    bool offered = false;
     for (Row& row : mRows)
-        if (row.mSlotIdx == -1)
-        {
-            row.mSource->OpenComponent("");
-            break;
-        }
+    {
+        const bool used = row.mSlotIdx != -1;
+        const bool offer = !used && !offered;
+        offered = offered || offer;
+        if (reloaded)
+            ShowRow(row, used || offer, used);
+        else if (offer)
+            Show(row.mSource, true);
+    }
     mPendingSlot = -1;
 }
 
@@ -281,10 +296,7 @@ void ModulationsDestPanel::CompactRows()
         if (row.mSlotIdx != -1)
             shown.push_back(row.mSlotIdx);
     for (size_t i = 0; i < mRows.size(); ++i)
-    {
         mRows[i].mSlotIdx = i < shown.size() ? shown[i] : -1;
-        ShowRow(mRows[i], false);
-    }
 }
 
 void ModulationsDestPanel::AssignSlotsToFreeRows(std::vector<int> slots)

@@ -89,6 +89,7 @@ public:
 
 private:
     void ShowRow(Row& row, bool show);
+    void ShowRow(Row& row, bool showSource, bool showOthers);
 
     std::shared_ptr<MultiModulationsCache> mMultiModulationsCache;
     bool mIsUpdatingCache = false;

@@ -39,8 +39,12 @@ AboutPanel* AboutPanel::Create(XmlNode*, const std::string& name, DeclarativeUI:
 void AboutPanel::UpdateAfterChildrenLoading()
 {
     ATopLevelComponent::UpdateAfterChildrenLoading();
-    // A click anywhere on the panel, its texts included, reaches the panel and closes it.
+    // A click anywhere on the panel, its texts included, reaches the panel and closes it: the
+    // children let the clicks through (a window finds the deepest child under the pointer that
+    // takes clicks, whatever the panel's own setting for its children).
     setInterceptsMouseClicks(true, false);
+    for (juce::Component* child : getChildren())
+        child->setInterceptsMouseClicks(false, false);
     const ProductInfo info = BuildProductInfo();
     const std::array<std::pair<const char*, const std::string*>, 4> fields = {{
         {"_Version", &info.mVersion},

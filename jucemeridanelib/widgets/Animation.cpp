@@ -139,6 +139,13 @@ bool Animation::onSmartComponentVisibilityChanging(SmartComponent* component, bo
         mWantedVisibility = visible;
         return true;
     }
+    if (!mEnabled)
+    {
+        mWantedVisibility = visible;
+        if (visible && IsFading())
+            component->setAlpha(1.0f);
+        return true;
+    }
     if (visible == mWantedVisibility)
         return false;
     mAnimationStarted();
@@ -167,6 +174,23 @@ bool Animation::onSmartComponentVisibilityChanging(SmartComponent* component, bo
     return true;
 }
 
+bool Animation::IsFading() const
+{
+    return mAttributes.mAlphaBegin >= 0.0f && mAttributes.mAlphaEnd >= 0.0f;
+}
+
+void Animation::SetEnabled(bool enabled)
+{
+    mEnabled = enabled;
+    if (enabled || mFrame < 0 || mComponent == nullptr)
+        return;
+    // Jump to the end of the run under way: a shown component ends opaque, a hidden one hidden.
+    if (IsFading())
+        mComponent->setAlpha(mWantedVisibility ? 1.0f : 0.0f);
+    mFrame = mAttributes.mFrameCount;
+    timerCallback();
+}
+
 void Animation::Play()
 {
     if (mAttributes.mDrawAsImage)
@@ -178,6 +202,8 @@ void Animation::onSmartComponentToggled(SmartComponent* component)
 {
     const auto* button = dynamic_cast<Button*>(component);
     if (button == nullptr)
+        return;
+    if (!mEnabled)
         return;
     const bool on = button->GetToggleState();
     if ((on && mAttributes.mType == "on") || (!on && mAttributes.mType == "off"))
@@ -212,7 +238,7 @@ void Animation::timerCallback()
         mAnimationEnded();
         return;
     }
-    if (mAttributes.mAlphaBegin >= 0.0f && mAttributes.mAlphaEnd >= 0.0f)
+    if (IsFading())
     {
         const float t = static_cast<float>(mFrame) / static_cast<float>(frames - 1);
         mComponent->setAlpha(

@@ -80,14 +80,21 @@ public:
     void timerCallback() override;
 
     int GetFrame() const { return mFrame; }
+
+    // While disabled (the show-animation preference off) the component's showing and hiding take
+    // effect at once and toggles play nothing; disabling during a run ends it at its last state.
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return mEnabled; }
     // The key of frame i (from 0) in the component's images.
     std::string FrameImageName(int index) const;
 
 private:
     void Play();
+    bool IsFading() const;
 
     DeclarativeUI::SmartComponent* mComponent;
     AnimationAttributes mAttributes;
+    bool mEnabled = true;
     bool mSeenFirstChange = false;
     int mFrame = -1;
     bool mWantedVisibility = true;

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/EditorAttributes.h"
 
+#include "jucemeridanelib/widgets/WidgetErrors.h"
+
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 
@@ -54,6 +56,14 @@ std::string EditorAttributes::Text(const char* name, const std::string& fallback
 {
     const XmlAttribute* found = Find(name);
     return found == nullptr ? fallback : AttributeValue(*found);
+}
+
+int RequiredLeadingInt(const XmlNode* node, const char* name, const char* className)
+{
+    const XmlAttribute* found = node->first_attribute(name);
+    if (found == nullptr)
+        WIDGET_THROW(className, std::string("Attribute (") + name + ") required not defined");
+    return ParseLenientInt(AttributeValue(*found));
 }
 
 std::vector<std::pair<ParamId, std::string>> TitledParams(

@@ -39,6 +39,11 @@ private:
     DeclarativeUI::UIBuilder& mBuilder;
 };
 
+// The element's own attribute `name` read as a leading decimal integer (no digits give 0); a
+// missing attribute throws "Attribute (" + name + ") required not defined", located at
+// jucemeridanelib/widgets/<className>.
+int RequiredLeadingInt(const XmlNode* node, const char* name, const char* className);
+
 // The element's listed parameters in order, each with its title: the "title" of its
 // "multiple_params" child ("" for a child without one).
 std::vector<std::pair<ParamId, std::string>> TitledParams(

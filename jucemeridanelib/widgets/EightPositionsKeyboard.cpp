@@ -89,7 +89,7 @@ juce::Image EightPositionsKeyboardKey::GetKeyImage(int position) const
 bool EightPositionsKeyboardKey::hitTest(int x, int y)
 {
     if (!mCurrentImage.isValid() || getWidth() <= 0 || getHeight() <= 0)
-        return false;
+        return GetBackgroundColour().getAlpha() != 0;
     const int px = x * mCurrentImage.getWidth() / getWidth();
     const int py = y * mCurrentImage.getHeight() / getHeight();
     return mCurrentImage.getPixelAt(px, py).getFloatAlpha() >= kDefaultAlphaHitTestThreshold;
@@ -379,9 +379,15 @@ void EightPositionsKeyboard::NoteOnMouse(int note, int velocity)
         return;
     }
     mCurrentKey = note;
-    for (EightPositionsKeyboardKey* key : {found->second.mUpper, found->second.mLower})
-        if (key != nullptr)
-            key->SetVelocity(velocity);
+    SendVelocity(found->second, velocity);
+}
+
+void EightPositionsKeyboard::SendVelocity(const KeyInfo& info, int velocity)
+{
+    // Both parts of a key share its parameter: one edit gesture writes it.
+    EightPositionsKeyboardKey* key = info.mUpper != nullptr ? info.mUpper : info.mLower;
+    if (key != nullptr)
+        key->SetVelocity(velocity);
 }
 
 void EightPositionsKeyboard::NoteOffMouse()
@@ -394,9 +400,7 @@ void EightPositionsKeyboard::NoteOffMouse()
                         "\n[LOG] ## mCurrentKey = ", mCurrentKey);
         return;
     }
-    for (EightPositionsKeyboardKey* key : {found->second.mUpper, found->second.mLower})
-        if (key != nullptr)
-            key->SetVelocity(0);
+    SendVelocity(found->second, 0);
     mCurrentKey = -1;
 }
 
@@ -404,8 +408,11 @@ void EightPositionsKeyboard::onSmartComponentClicked(SmartComponent* component,
                                                      const juce::MouseEvent& event)
 {
     if (auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component))
-        NoteOnMouse(key->GetMidiNote(),
-                    GetVelocity(key, event.getEventRelativeTo(key).getPosition().y));
+    {
+        const juce::Point<int> at = event.getEventRelativeTo(key).getPosition();
+        mLastSwitchPoint = at + key->getPosition();
+        NoteOnMouse(key->GetMidiNote(), GetVelocity(key, at.y));
+    }
 }
 
 void EightPositionsKeyboard::onSmartComponentMouseUp(SmartComponent* component,
@@ -423,10 +430,30 @@ void EightPositionsKeyboard::onSmartComponentMouseDrag(SmartComponent* component
         return;
     const juce::Point<int> at = event.getEventRelativeTo(key).getPosition() + key->getPosition();
     auto* target = dynamic_cast<EightPositionsKeyboardKey*>(mTransformed->getComponentAt(at));
-    if (target == nullptr || target->GetMidiNote() == mCurrentKey)
+    if (target == nullptr)
         return;
+    const int from = mCurrentKey;
+    const int to = target->GetMidiNote();
+    const int yInTarget = at.y - target->getY();
+    if (!IsGlissandoSwitch(from, to, at, yInTarget, mLastSwitchPoint))
+        return;
+    mLastSwitchPoint = at;
+    CSingleton<CLog>::GetInstance()->Log(kLogGuiEvent, CLog::kNotice, "Drag kbd - release note ",
+                                         from);
     NoteOffMouse();
-    NoteOnMouse(target->GetMidiNote(), GetVelocity(target, at.y - target->getY()));
+    const int velocity = GetVelocity(target, yInTarget);
+    CSingleton<CLog>::GetInstance()->Log(kLogGuiEvent, CLog::kNotice, "Drag event from ", from,
+                                         " to ", to, "(velo:", velocity, ")");
+    NoteOnMouse(to, velocity);
+}
+
+bool EightPositionsKeyboard::IsGlissandoSwitch(int from, int to, juce::Point<int> at, int yInTarget,
+                                               juce::Point<int> last)
+{
+    // The direction rules keep the note from flickering at the border of two keys.
+    return (to > from && at.x > last.x) || (to < from && at.x < last.x) ||
+           (!IsWhiteKey(from) && IsWhiteKey(to) && yInTarget > last.y) ||
+           (IsWhiteKey(from) && !IsWhiteKey(to) && yInTarget < last.y);
 }
 
 void EightPositionsKeyboard::onSmartComponentToggled(SmartComponent* component)

@@ -100,6 +100,12 @@ public:
     int GetVelocity(EightPositionsKeyboardKey* key, int y) const;
     void NoteOnMouse(int note, int velocity);
     void NoteOffMouse();
+    // Whether a drag from key `from` onto key `to` at `at` (keyboard coordinates; `yInTarget`
+    // from the top of the target) switches notes, given the last switch point: moving up onto
+    // a higher key, down onto a lower one, from a black key lower onto a white one or from a
+    // white key higher onto a black one.
+    static bool IsGlissandoSwitch(int from, int to, juce::Point<int> at, int yInTarget,
+                                  juce::Point<int> last);
 
     const std::map<int, KeyInfo>& GetKeys() const { return mKeys; }
     int GetCurrentKey() const { return mCurrentKey; }
@@ -119,11 +125,13 @@ public:
 private:
     void LoadKeysImages();
     void PlaceKey(int note);
+    static void SendVelocity(const KeyInfo& info, int velocity);
     EightPositionsKeyboardKey* NewKey(const std::string& name, int note, ParamId id);
 
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     std::map<int, KeyInfo> mKeys;
     int mCurrentKey = -1;
+    juce::Point<int> mLastSwitchPoint;
     ParamId mFirstParam;
     int mFirstMidiNote;
     bool mTransparency;

@@ -4,6 +4,7 @@
 #include "jucemeridanelib/widgets/AnimatedLayout.h"
 #include "jucemeridanelib/widgets/Animation.h"
 #include "jucemeridanelib/widgets/ClickAndDragSelector.h"
+#include "jucemeridanelib/widgets/ColorSelector.h"
 #include "jucemeridanelib/widgets/CpuMeter.h"
 #include "jucemeridanelib/widgets/FileNavigator.h"
 #include "jucemeridanelib/widgets/Layout.h"
@@ -12,6 +13,8 @@
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+
+#include <memory>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -38,6 +41,18 @@ UIBuilder::ComponentElement ComponentRow()
             false};
 }
 
+// "color_selector": the editor's one colour window (a second element replaces the first), with
+// the single colour "MyColor", opaque red, on the desktop and shown.
+void AddColorSelector(XmlNode*, UIBuilder& builder)
+{
+    builder.SetColorSelector(nullptr);
+    auto selector = std::make_unique<ColorSelector>(nullptr);
+    selector->SetColors({{juce::Colour(0xFFFF0000u), "MyColor"}});
+    selector->addToDesktop();
+    selector->Show();
+    builder.SetColorSelector(std::move(selector));
+}
+
 }  // namespace
 
 void AddLayoutElements(UIBuilder& builder)
@@ -55,6 +70,7 @@ void AddLayoutElements(UIBuilder& builder)
     builder.AddComponentElement("zoomablecomponent", ComponentRow<ZoomableComponent>());
     builder.AddComponentElement("resizablecornercomponent",
                                 ComponentRow<ResizableCornerComponent>());
+    builder.AddSharedComponentElement("color_selector", AddColorSelector);
 }
 
 }  // namespace JuceMeridaneLib

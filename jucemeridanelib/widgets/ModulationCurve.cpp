@@ -177,8 +177,12 @@ void ModulationCurve::DrawPoint(juce::Graphics& g, juce::Point<float> model) con
 void ModulationCurve::PaintComponent(juce::Graphics& g)
 {
     const float h = static_cast<float>(getHeight());
-    g.setColour(mColours.mBackground);
-    g.fillRect(getLocalBounds());
+    // A transparent background (the default) paints nothing: no pass over every pixel.
+    if (!mColours.mBackground.isTransparent())
+    {
+        g.setColour(mColours.mBackground);
+        g.fillRect(getLocalBounds());
+    }
     g.setColour(mColours.mArrow);
     auto pixel = [this](float x, float y) { return ModelToPixel({x, y}).toFloat(); };
     g.drawArrow(juce::Line<float>(pixel(0.0f, 0.0f), pixel(0.0f, 1.0f)), h * 0.01f, h * 0.04f,

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 
+#include "jucemeridanelib/widgets/CurvePaths.h"
+
 #include "jucemeridanelib/widgets/BentSegment.h"
 #include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
@@ -210,6 +212,7 @@ void MultiPointEnvelopEditor::UpdateAfterChildrenLoading()
     };
     mGridDashesY = dashes(getHeight());
     mGridDashesX = dashes(getWidth());
+    mGridPathSize = {-1, -1};
     for (ParamId id : mPointParamIds)
         UpdateViewFromModel(id);
     for (ParamId id : mSegmentParamIds)
@@ -671,20 +674,7 @@ void MultiPointEnvelopEditor::PaintComponent(juce::Graphics& g)
     g.setColour(mSettings.mSegmentColour);
     g.drawHorizontalLine(h / 2, 0.0f, static_cast<float>(w));
     g.setColour(juce::Colour(115, 115, 115));
-    for (int i = 1; i <= 8; ++i)
-        if (i != 4)
-        {
-            const float y = static_cast<float>(i * (h / 8));
-            g.drawDashedLine(juce::Line<float>(0.0f, y, static_cast<float>(w), y),
-                             mGridDashesX.data(), static_cast<int>(mGridDashesX.size()), 1.0f);
-        }
-    if (mSettings.mMaxX > 1.0f)
-        for (int c = 1; static_cast<float>(c) < mSettings.mMaxX; ++c)
-        {
-            const float x = static_cast<float>(w) / mSettings.mMaxX * static_cast<float>(c);
-            g.drawDashedLine(juce::Line<float>(x, 0.0f, x, static_cast<float>(h)),
-                             mGridDashesY.data(), static_cast<int>(mGridDashesY.size()), 1.0f);
-        }
+    g.fillPath(GridPath());
     if (mCursorPosition > -1.0f)
     {
         g.setColour(mSettings.mCursorColour);
@@ -692,6 +682,32 @@ void MultiPointEnvelopEditor::PaintComponent(juce::Graphics& g)
     }
     if (!mPoints.empty())
         DrawEnvelope(g);
+}
+
+const juce::Path& MultiPointEnvelopEditor::GridPath()
+{
+    // The grid depends on the size only: its dashes are built once per size.
+    const int w = getWidth();
+    const int h = getHeight();
+    if (mGridPathSize == juce::Point<int>(w, h))
+        return mGridPath;
+    mGridPathSize = {w, h};
+    mGridPath.clear();
+    for (int i = 1; i <= 8; ++i)
+        if (i != 4)
+        {
+            const float y = static_cast<float>(i * (h / 8));
+            AddDashedLine(mGridPath, juce::Line<float>(0.0f, y, static_cast<float>(w), y),
+                          mGridDashesX.data(), static_cast<int>(mGridDashesX.size()));
+        }
+    if (mSettings.mMaxX > 1.0f)
+        for (int c = 1; static_cast<float>(c) < mSettings.mMaxX; ++c)
+        {
+            const float x = static_cast<float>(w) / mSettings.mMaxX * static_cast<float>(c);
+            AddDashedLine(mGridPath, juce::Line<float>(x, 0.0f, x, static_cast<float>(h)),
+                          mGridDashesY.data(), static_cast<int>(mGridDashesY.size()));
+        }
+    return mGridPath;
 }
 
 void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
@@ -715,8 +731,7 @@ void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
                        static_cast<float>(GetPoint(i + 1).GetCentreY()), 2.0f);
             continue;
         }
-        for (float x = x0; x <= x1; x += 1.0f)
-            path.lineTo(x, CurveY(i, x));
+        AddSampledCurve(path, x0, x1, [this, i](float x) { return CurveY(i, x); });
     }
     CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, path, 4.0f * k, 32.0f * k,
                                                           mSettings.mSegmentColour);

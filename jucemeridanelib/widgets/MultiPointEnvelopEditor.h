@@ -135,6 +135,7 @@ public:
     float GetCursorPosition() const { return mCursorPosition; }
     // The curve's y at x on segment `index` (pixels).
     float CurveY(int index, float x) const;
+    const juce::Path& GridPath();
 
 private:
     friend class BendableSegment;
@@ -161,6 +162,9 @@ private:
     ParamId mCursorParamId;
     std::vector<float> mGridDashesY;
     std::vector<float> mGridDashesX;
+    // The dashed grid's dashes for the size mGridPathSize.
+    juce::Path mGridPath;
+    juce::Point<int> mGridPathSize{-1, -1};
     Settings mSettings;
     float mCursorPosition = -1.0f;
     int mInitialHeight = 0;

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
 
+#include "jucemeridanelib/widgets/CurvePaths.h"
+
 #include "jucemeridanelib/widgets/BentSegment.h"
 #include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
@@ -675,16 +677,19 @@ void NoteCurveEditor::DrawCurve(juce::Graphics& g) const
             continue;
         const float tension =
             i < GetNbSegments() ? mSegments[static_cast<std::size_t>(i)]->mTension : 0.0f;
+        const auto curveY = [a, b, tension](float x) {
+            return BentSegment::CurveY(static_cast<float>(a.x), static_cast<float>(a.y),
+                                       static_cast<float>(b.x), static_cast<float>(b.y), tension,
+                                       x);
+        };
         float previous = static_cast<float>(a.y);
         for (int x = a.x; x < b.x; ++x)
         {
-            const float y = BentSegment::CurveY(static_cast<float>(a.x), static_cast<float>(a.y),
-                                                static_cast<float>(b.x), static_cast<float>(b.y),
-                                                tension, static_cast<float>(x + 1));
+            const float y = curveY(static_cast<float>(x + 1));
             DrawGlowColumn(g, static_cast<float>(x), previous, y);
-            path.lineTo(static_cast<float>(x + 1), y);
             previous = y;
         }
+        AddSampledCurve(path, static_cast<float>(a.x + 1), static_cast<float>(b.x), curveY);
     }
     const float h = static_cast<float>(getHeight());
     CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, path, h * 0.01f, h * 0.07f,

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
+#include "jucemeridanelib/widgets/straven/StravenElements.h"
+
 #include "jucemeridanelib/widgets/Button.h"
 #include "jucemeridanelib/widgets/ButtonControlled.h"
 #include "jucemeridanelib/widgets/CircularButton.h"
@@ -13,6 +15,7 @@
 #include "jucemeridanelib/widgets/MessageElements.h"
 #include "jucemeridanelib/widgets/MidiLearnElements.h"
 #include "jucemeridanelib/widgets/ParamTextDisplay.h"
+#include "jucemeridanelib/widgets/PatchElements.h"
 #include "jucemeridanelib/widgets/Ribbon.h"
 #include "jucemeridanelib/widgets/SCList.h"
 #include "jucemeridanelib/widgets/Slider.h"
@@ -79,6 +82,8 @@ void AddStandardWidgetElements(UIBuilder& builder)
     builder.AddComponentElement("sclist", Row<SCList>(false));
     AddLayoutElements(builder);
     AddEditorWidgetElements(builder);
+    AddStravenWidgetElements(builder);
+    AddPatchWidgetElements(builder);
 }
 
 }  // namespace JuceMeridaneLib

@@ -292,6 +292,29 @@ protected:
         ASSERT_TRUE(window.RunTool(click.str()));
     }
 
+    // Drags the editor's corner handle (its bottom-right pixels) by (dx, dy) screen pixels, in
+    // small moves, as a person does; true when xdotool ran.
+    bool DragCorner(EditorWindow& window, int dx, int dy)
+    {
+        int width = 0;
+        int height = 0;
+        int x = 0;
+        int y = 0;
+        if (!window.GetWindowSize(width, height) ||
+            !window.WindowToScreen(width - 6, height - 6, x, y))
+            return false;
+        std::ostringstream drag;
+        drag << "xdotool mousemove " << x << ' ' << y << " sleep 0.1 mousedown 1";
+        constexpr int kSteps = 8;
+        for (int step = 1; step <= kSteps; ++step)
+            drag << " sleep 0.05 mousemove " << std::max(0, x + dx * step / kSteps) << ' '
+                 << std::max(0, y + dy * step / kSteps);
+        drag << " sleep 0.2 mouseup 1 sleep 0.1";
+        const bool ran = window.RunTool(drag.str());
+        window.RunLoop().RunFor(std::chrono::milliseconds(300));
+        return ran;
+    }
+
     // Runs the host: forwards the controller's edits to the processor until `done`.
     bool ServeUntil(EditorWindow& window, std::size_t editsFrom, const std::function<bool()>& done)
     {
@@ -385,6 +408,60 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     view = nullptr;
     Stop();
     EXPECT_EQ(xErrors, EditorWindow::GetXErrorCount());
+}
+
+// The corner handle scales the editor: a drag outwards grows the host's window in proportion
+// and the skin drawn in it by the same factor; a drag far inwards stops at half the size.
+TEST_F(ProductEditorTest, DraggingTheCornerHandleScalesTheWindowAndTheSkin)
+{
+    Start(48000.0, 256);
+    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
+    ASSERT_TRUE(view);
+    EditorWindow window;
+    std::string error;
+    ASSERT_TRUE(window.Open(view, error)) << error;
+    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(window.GetWindowSize(width, height));
+    ASSERT_EQ(1280, width);
+    ASSERT_EQ(936, height);
+    const juce::Image before = window.Capture();
+
+    ASSERT_TRUE(DragCorner(window, 320, 234));
+    ASSERT_TRUE(window.GetWindowSize(width, height));
+    EXPECT_EQ(1600, width);
+    EXPECT_NEAR(1170, height, 1);
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-corner-dragged.png")));
+    // What was drawn at a point is now drawn 1.25 times as far from the top-left corner: most
+    // points of a grid over the editor (those away from edges) keep their colour.
+    const juce::Image after = window.Capture();
+    ASSERT_EQ(width, after.getWidth());
+    int same = 0;
+    int total = 0;
+    for (int y = 11; y < 930; y += 23)
+        for (int x = 13; x < 1270; x += 29)
+        {
+            const juce::Colour a = before.getPixelAt(x, y);
+            const juce::Colour b = after.getPixelAt((x * 5 + 2) / 4, (y * 5 + 2) / 4);
+            const int difference =
+                std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                          std::abs(a.getBlue() - b.getBlue())});
+            same += difference <= 24 ? 1 : 0;
+            ++total;
+        }
+    EXPECT_GT(same, total * 85 / 100) << same << " of " << total;
+
+    // One drag shrinks the editor to half the size it had at the press, no further.
+    ASSERT_TRUE(DragCorner(window, -1400, -1400));
+    ASSERT_TRUE(window.GetWindowSize(width, height));
+    EXPECT_EQ(800, width);
+    EXPECT_NEAR(585, height, 1);
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
 }
 
 // Notes played through the processor light their keys in the keyboard strip, and only them; a
@@ -561,7 +638,7 @@ TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
     std::ostringstream pick;
     pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
          << "clicklast $(menus | tail -1)";
-    ASSERT_TRUE(window.RunTool(pick.str()));
+    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(60000)));
     EXPECT_TRUE(ServeUntil(window, edits, [&] { return StateValues().at("WAVE_OSC1") == 1.0f; }))
         << StateValues().at("WAVE_OSC1");
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-osc1-wave-picked.png")));

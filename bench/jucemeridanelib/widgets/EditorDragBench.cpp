@@ -167,8 +167,12 @@ std::unique_ptr<Bench> MakeBench(int editor)
     {
         const std::vector<ParamId> ids = Range(1, 4);
         AddValues(model, ids, 0.5f);
-        auto mod =
-            std::make_unique<ModulationCurve>("Mod", ModulationCurve::Colours{}, &model, ids);
+        // The gallery page's colours: a transparent default would paint nothing.
+        ModulationCurve::Colours colours;
+        colours.mLine = juce::Colour(0xFFE060E0u);
+        colours.mArrow = juce::Colour(0xFF808890u);
+        colours.mBackground = juce::Colour(0xFF181C22u);
+        auto mod = std::make_unique<ModulationCurve>("Mod", colours, &model, ids);
         mod->setSize(800, 400);
         bench->mFrom = mod->ModelToPixel(mod->GetPoint(2)).toFloat();
         bench->mTarget = mod.get();

@@ -160,6 +160,7 @@ void UIBuilder::DeleteSharedObjects()
     mContext.mMultiModulationsCache = nullptr;
     mMultiModulationsCache.reset();
     mPreferencesManager.reset();
+    mColorSelector.reset();
     mTextTooltipManager.reset();
     mParamTooltipManager.reset();
     mMessageManagerParent.clear();
@@ -181,6 +182,11 @@ void UIBuilder::SetMultiModulationsCache(std::shared_ptr<MultiModulationsCache> 
 void UIBuilder::SetPreferencesManager(std::unique_ptr<IViewControlled> preferences)
 {
     mPreferencesManager = std::move(preferences);
+}
+
+void UIBuilder::SetColorSelector(std::unique_ptr<juce::Component> selector)
+{
+    mColorSelector = std::move(selector);
 }
 
 void UIBuilder::PlaceMessageManager()

@@ -31,8 +31,8 @@
 // "multi_connect" are built in and create no object. The children of "sharedcomponents" other
 // than "debugtoolbar" and "predefined-style" are rows too (AddSharedComponentElement): their
 // factories hand the builder the shared objects they make (SetTextTooltipManager,
-// SetMessageManager, SetParamTooltipManager). The widget libraries add their rows to a builder
-// before it builds.
+// SetMessageManager, SetParamTooltipManager, SetColorSelector). The widget libraries add their
+// rows to a builder before it builds.
 //
 // Shared objects: the text tooltip manager records every component built afterwards whose
 // tooltip text is not empty. The message manager ("Message Manager") goes to the root when the
@@ -255,6 +255,9 @@ public:
     // Replaces (deletes) the interface preferences ("preferences"), which follow parameters.
     void SetPreferencesManager(std::unique_ptr<IViewControlled> preferences);
     IViewControlled* GetPreferencesManager() const { return mPreferencesManager.get(); }
+    // Replaces (deletes) the developer's colour window ("color_selector"): one per editor.
+    void SetColorSelector(std::unique_ptr<juce::Component> selector);
+    juce::Component* GetColorSelector() const { return mColorSelector.get(); }
 
     // ---- For factories ------------------------------------------------------------------------
     UIBuilderContext& GetContext() { return mContext; }
@@ -329,6 +332,7 @@ private:
     std::unique_ptr<SmartComponent> mMessageManager;
     std::shared_ptr<MultiModulationsCache> mMultiModulationsCache;
     std::unique_ptr<IViewControlled> mPreferencesManager;
+    std::unique_ptr<juce::Component> mColorSelector;
     std::string mMessageManagerParent;
     // The documents of the running build, the chain of files being included and the number of
     // components the build registered.

@@ -154,6 +154,13 @@ public:
     int CheckParamNbDiscreteValues(ParamId id, int expected);
 
     int GetNbParams() const { return static_cast<int>(mParamControllers.size()); }
+    // The controller of the index-th entry of the list, without a search; null outside it.
+    IParameterController* GetParameterControllerAt(int index) const
+    {
+        return index >= 0 && index < GetNbParams()
+                   ? mParamControllers[static_cast<std::size_t>(index)]->mController.get()
+                   : nullptr;
+    }
     // -1 until a parameter has been selected.
     int GetCurrentParamIdx() const { return mCurrentParamIdx; }
     SmartComponent* GetOwner() const { return mOwner; }

@@ -4,6 +4,8 @@
 
 #include "jucemeridanelib/actions/ActionNodesFixture.h"
 #include "jucemeridanelib/actions/PreferencesManager.h"
+#include "jucemeridanelib/widgets/Animation.h"
+#include "jucemeridanelib/widgets/LayoutElements.h"
 
 #include <string>
 #include <vector>
@@ -387,6 +389,58 @@ TEST_F(ActionParamNodesTest, PreferencesFollowTheirParameters)
                                         "</preferences></sharedcomponents>")));
         EXPECT_TRUE(Logged(b.text)) << b.text;
     }
+}
+
+TEST_F(ActionParamNodesTest, ShowAnimationSwitchesEveryAnimationOfTheSkin)
+{
+    Meridane::JuceMeridaneLib::AddLayoutElements(*mBuilder);
+    mModel.AddContinuous(5, "ShowAnim", 1.0f);
+    const std::string fade = R"( time-ms="400" nb-step="5" alpha-fading="1"/>)";
+    ASSERT_TRUE(Build(Skin(
+        R"(<probe title="A" x="0" y="0" w="10" h="10"/>)",
+        R"(<sharedcomponents><preferences><show-animation param="5"/>
+                              </preferences></sharedcomponents>)",
+        R"(<animation title="In" component="A" type="show")" + fade +
+            R"(<animation title="Out" component="A" type="hide")" + fade +
+            R"(<signal_dispatcher title="S" slot_transfered="TransfertVoidToChildren"><target title="A" slot="Void"/></signal_dispatcher>)")))
+        << LogText();
+    SmartComponent& panel = *Component("A");
+    auto* in =
+        dynamic_cast<Meridane::JuceMeridaneLib::Animation*>(mBuilder->GetComponentListener("In"));
+    auto* out =
+        dynamic_cast<Meridane::JuceMeridaneLib::Animation*>(mBuilder->GetComponentListener("Out"));
+    ASSERT_TRUE(in != nullptr && out != nullptr);
+    panel.setVisible(true);  // the first change is never animated
+
+    // Off: a hide and a show take effect at once, the panel opaque, no frame running.
+    mModel.SetFromHost(5, 0.0f);
+    EXPECT_FALSE(in->IsEnabled());
+    EXPECT_FALSE(out->IsEnabled());
+    panel.setVisible(false);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(-1, out->GetFrame());
+    panel.setVisible(true);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(-1, in->GetFrame());
+    EXPECT_FLOAT_EQ(1.0f, panel.getAlpha());
+
+    // On again (any value above 0): the hide plays, the panel stays until its last frame.
+    mModel.SetFromHost(5, 0.01f);
+    EXPECT_TRUE(in->IsEnabled() && out->IsEnabled());
+    panel.setVisible(false);
+    EXPECT_TRUE(panel.isVisible());
+    out->timerCallback();
+    EXPECT_EQ(2, out->GetFrame());
+    EXPECT_LT(panel.getAlpha(), 1.0f);
+
+    // Switched off in the middle of the run: it ends at once, the panel hidden.
+    mModel.SetFromHost(5, 0.0f);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(-1, out->GetFrame());
+    EXPECT_FALSE(out->isTimerRunning());
+    panel.setVisible(true);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_FLOAT_EQ(1.0f, panel.getAlpha());
 }
 
 }  // namespace

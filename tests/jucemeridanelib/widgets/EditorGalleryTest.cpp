@@ -4,16 +4,33 @@
 // into build/screenshots/.
 
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/CurveEditor.h"
+#include "jucemeridanelib/widgets/CurveSmallView.h"
+#include "jucemeridanelib/widgets/EffectScreens.h"
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 #include "jucemeridanelib/widgets/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/GraduationComponent.h"
+#include "jucemeridanelib/widgets/Histogram.h"
+#include "jucemeridanelib/widgets/Joystick.h"
+#include "jucemeridanelib/widgets/MatrixLine.h"
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/ParamLabel.h"
+#include "jucemeridanelib/widgets/RangeSelector.h"
+#include "jucemeridanelib/widgets/Spinner.h"
+#include "jucemeridanelib/widgets/StepSequencer.h"
+#include "jucemeridanelib/widgets/TimeRuler.h"
+#include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
+#include "jucemeridanelib/widgets/VoiceModulator.h"
+#include "jucemeridanelib/widgets/XYParameterPin.h"
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -69,6 +86,57 @@ protected:
         const float mod[] = {0.1f, 0.2f, 0.9f, 0.8f};
         for (int i = 0; i < 4; ++i)
             mModel.AddContinuous(static_cast<ParamId>(301 + i), "Mod", mod[i]);
+        const float xy[] = {0.3f, 0.7f, 0.6f, 0.4f, 0.2f, 0.8f};
+        for (int i = 0; i < 6; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(401 + i), "XY", xy[i]);
+        std::vector<float> curve(128);
+        for (std::size_t i = 0; i < curve.size(); ++i)
+            curve[i] = 0.8f * std::sin(static_cast<float>(i) * 0.1f);
+        std::vector<float> trails(32 * 4, 0.0f);
+        const float voice[] = {90.0f, 86.0f, 83.0f, 80.0f};
+        std::copy(std::begin(voice), std::end(voice), trails.begin());
+        auto bytes = [](const std::vector<float>& values) {
+            std::vector<char> data(values.size() * sizeof(float));
+            std::memcpy(data.data(), values.data(), data.size());
+            return data;
+        };
+        mModel.AddData(410, "Curve", bytes(curve));
+        mModel.AddData(411, "Remanence", bytes(trails));
+        mModel.AddDiscrete(412, "Quantization", 8, 0);
+        for (int i = 0; i < 16; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(420 + i), "Harmonic");
+        const float steps[] = {0.9f, 0.3f, 0.6f, 0.5f, 0.1f, 0.8f, 0.7f, 0.4f};
+        for (int i = 0; i < 26; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(500 + i), "Step",
+                                 i < 8 ? steps[i] : (i == 8 ? 0.3f : (i == 25 ? 0.8f : 0.0f)));
+        mModel.AddContinuous(530, "RangeStart", 0.25f);
+        mModel.AddContinuous(531, "RangeStop", 0.6f);
+        mModel.AddContinuous(3000, "Row1", 5.0f);
+        mModel.AddContinuous(3001, "Row2", 12.0f);
+        const float displays[] = {0.6f, 0.7f, 0.6f, 0.3f, 0.6f, 0.8f, 0.6f};
+        for (int i = 0; i < 7; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(3010 + i), "Display", displays[i]);
+        mModel.AddContinuous(3020, "Coarse", 0.75f);
+        mModel.AddContinuous(3021, "Voices", 0.0f);
+        WritePng(mFolder / "gallery/cellOn.png", Filled(28, 28, juce::Colour(0xFFE04040)));
+        WritePng(mFolder / "gallery/cellOff.png", Filled(28, 28, juce::Colour(0xFF30363E)));
+    }
+    // The joystick's strip: 25 frames of a dot moving over a 5 x 5 grid.
+    void WriteJoystickStrip()
+    {
+        juce::Image strip = Canvas(40, 40 * 25);
+        {
+            juce::Graphics g(strip);
+            for (int frame = 0; frame < 25; ++frame)
+            {
+                g.setColour(juce::Colour(0xFF2A2F37u));
+                g.fillEllipse(2.0f, static_cast<float>(40 * frame) + 2.0f, 36.0f, 36.0f);
+                g.setColour(juce::Colour(0xFF4FC3F7u));
+                g.fillEllipse(static_cast<float>(4 + 7 * (frame % 5)),
+                              static_cast<float>(40 * frame + 4 + 7 * (frame / 5)), 12.0f, 12.0f);
+            }
+        }
+        ASSERT_TRUE(WritePng(mFolder / "gallery/joy_25.png", strip));
     }
     // The mixer's point pictures, drawn here: a ring, filled while dragged.
     void WritePointImages()
@@ -104,6 +172,7 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
 {
     AddParameters();
     WritePointImages();
+    WriteJoystickStrip();
     ASSERT_TRUE(Build(GallerySkin())) << LogText();
     auto* adsr = Get<ADSREnvelope>("GalleryAdsr");
     auto* mpe = Get<MultiPointEnvelopEditor>("GalleryMpe");
@@ -135,6 +204,50 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
     const juce::Point<int> control = mod->ModelToPixel(mod->GetPoint(2));
     Drag(*mod, control.toFloat(), {control.toFloat() + juce::Point<float>(30.0f, 40.0f)});
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    auto* joystick = Get<Joystick>("GalleryJoystick");
+    auto* vocal = Get<VocalFilterComponentXY>("GalleryVocal");
+    auto* vowel = Get<XYParameterPin>("GalleryVowel");
+    auto* curve = Get<CurveEditor>("GalleryCurve");
+    ASSERT_TRUE(joystick && vocal && vowel && curve && Get<CurveSmallView>("GalleryCurveView"));
+    Drag(*joystick, {50.0f, 50.0f}, {{70.0f, 30.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    auto* steps = Get<StepSequencer>("GallerySteps");
+    ASSERT_NE(steps, nullptr);
+    Drag(*steps, {100.0f, 20.0f}, {{150.0f, 40.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    auto* range = Get<RangeSelector>("GalleryRange");
+    ASSERT_NE(range, nullptr);
+    Drag(*range, {range->ValueToPosition(531), 20.0f}, {{250.0f, 20.0f}});
+    EXPECT_NEAR(mModel.mParams[531].mValue, 250.0f / 299.0f, 1e-4f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    mRoot->setVisible(true);
+    Drag(*vocal, {100.0f, 75.0f}, {{60.0f, 50.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    Drag(*vowel, {8.0f, 8.0f}, {{30.0f, -10.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    curve->CallSlot<void(int)>("SetActive", CurveEditor::kExponential);
+    Drag(*curve, {220.0f, 75.0f}, {{300.0f, 20.0f}, {380.0f, 10.0f}});
+    EXPECT_EQ(curve->GetUndoHistory().size(), 2u);
+    auto* histogram = Get<Histogram>("GalleryHistogram");
+    ASSERT_NE(histogram, nullptr);
+    histogram->CallSlot<void()>("SawtoothHarmonics");
+    mModel.TakeLog();
+    Drag(*histogram, {250.0f, 100.0f}, {{270.0f, 60.0f}, {300.0f, 30.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+
+    // The small displays: a matrix cell toggled in one bracket, the coarse readout.
+    auto* row = Get<MatrixLine>("GalleryMatrixRow1");
+    ASSERT_TRUE(row && Get<DistortionScreen>("GalleryDistortion") &&
+                Get<ReverbScreen>("GalleryReverb") && Get<GalaxyScreen>("GalleryGalaxy") &&
+                Get<TimeRuler>("GalleryRuler") && Get<GraduationComponent>("GalleryScale") &&
+                Get<Spinner>("GallerySpinner") && Get<VoiceModulator>("GalleryVoices"));
+    mModel.TakeLog();
+    Click(*row, {75.0f, 14.0f});
+    EXPECT_EQ(mModel.mParams[3000].mValue, 1.0f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    EXPECT_EQ(Get<ParamLabel>("GalleryCoarse")->GetText(), "6 st");
+    mModel.SetFromHost(3013, 0.2f);
+    mModel.SetFromHost(3014, 0.9f);
 
     // A live picture: the cursor running, a note lit, a segment highlighted.
     for (int tick = 0; tick < 30; ++tick)

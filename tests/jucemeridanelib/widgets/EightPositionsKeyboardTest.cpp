@@ -2,7 +2,7 @@
 // shows from its own state and its lower neighbours', one velocity scale across a key's two
 // parts, and the sub-folders that are not keys.
 
-#include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
+#include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 
 #include "jucemeridanelib/widgets/EightPositionsKeyboard.h"
 
@@ -117,14 +117,102 @@ TEST_F(EightPositionsKeyboardTest, ThePartsOfAKeyShareOneVelocityScale)
         SCOPED_TRACE(c.mKey->GetComponentName() + " " + std::to_string(c.mY));
         EXPECT_EQ(keyboard.GetVelocity(c.mKey, c.mY), c.mVelocity);
     }
-    // A press on either part writes the shared parameter (once per part), the release 0.
+    // A press on either part writes velocity / 127 to the shared parameter in one edit
+    // gesture, the release 0 in another.
     mModel.TakeLog();
-    Lower(60).mouseDown(MouseEventAt(Lower(60), {5.0f, 40.0f}, kLeftButton));
-    EXPECT_EQ(mModel.mParams.at(kFirst).mValue, 1.0f);
+    Upper(60).mouseDown(MouseEventAt(Upper(60), {5.0f, 30.0f}, kLeftButton));
+    EXPECT_FLOAT_EQ(mModel.mParams.at(kFirst).mValue, 38.0f / 127.0f);
     EXPECT_EQ(keyboard.GetCurrentKey(), 60);
-    Lower(60).mouseUp(MouseEventAt(Lower(60), {5.0f, 40.0f}));
+    const std::vector<std::string> press = mModel.TakeLog();
+    EXPECT_TRUE(OneBracketPerParameter(press));
+    EXPECT_EQ(CountGestures(press)[static_cast<int>(kFirst)].mSets, 1);
+    Upper(60).mouseUp(MouseEventAt(Upper(60), {5.0f, 30.0f}));
     EXPECT_EQ(mModel.mParams.at(kFirst).mValue, 0.0f);
     EXPECT_EQ(keyboard.GetCurrentKey(), -1);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    Lower(60).mouseDown(MouseEventAt(Lower(60), {5.0f, 40.0f}, kLeftButton));
+    EXPECT_EQ(mModel.mParams.at(kFirst).mValue, 1.0f);
+    Lower(60).mouseUp(MouseEventAt(Lower(60), {5.0f, 40.0f}));
+    EXPECT_EQ(mModel.mParams.at(kFirst).mValue, 0.0f);
+}
+
+TEST_F(EightPositionsKeyboardTest, GlissandoSwitchesOnlyInTheDirectionOfTheDrag)
+{
+    struct Case
+    {
+        const char* mName;
+        int mFrom, mTo;
+        juce::Point<int> mAt;
+        int mYInTarget;
+        juce::Point<int> mLast;
+        bool mSwitches;
+    };
+    const Case cases[] = {
+        {"right onto a higher key", 60, 62, {25, 70}, 70, {15, 70}, true},
+        {"left onto a higher key", 60, 62, {25, 70}, 70, {30, 70}, false},
+        {"left onto a lower key", 62, 60, {15, 70}, 70, {25, 70}, true},
+        {"right onto a lower key", 62, 60, {15, 70}, 70, {10, 70}, false},
+        {"black down onto white", 61, 60, {16, 50}, 50, {16, 40}, true},
+        {"black up onto white", 61, 60, {16, 30}, 30, {16, 40}, false},
+        {"white up onto black", 60, 61, {16, 30}, 30, {16, 40}, true},
+        {"white down onto black", 60, 61, {16, 50}, 50, {16, 40}, false},
+        {"same key", 60, 60, {30, 90}, 90, {0, 0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EightPositionsKeyboard::IsGlissandoSwitch(c.mFrom, c.mTo, c.mAt, c.mYInTarget,
+                                                            c.mLast),
+                  c.mSwitches)
+            << c.mName;
+
+    // A drag over the keyboard: from C onto D moving right switches, one release and one press.
+    WriteFolders();
+    ASSERT_TRUE(BuildKeyboard()) << LogText();
+    EightPositionsKeyboard& keyboard = Keyboard();
+    Upper(60).mouseDown(MouseEventAt(Upper(60), {5.0f, 50.0f}, kLeftButton));
+    ASSERT_EQ(keyboard.GetCurrentKey(), 60);
+    Upper(60).mouseDrag(MouseEventAt(Upper(60), {28.0f, 80.0f}, kLeftButton, {5.0f, 50.0f}));
+    EXPECT_EQ(keyboard.GetCurrentKey(), 62);
+    EXPECT_EQ(mModel.mParams.at(kFirst).mValue, 0.0f);
+    EXPECT_GT(mModel.mParams.at(kFirst + 2).mValue, 0.0f);
+}
+
+TEST_F(EightPositionsKeyboardTest, NeighboursAndTheHitThreshold)
+{
+    // E and F, both white, and the topmost key G: E updates F, G changes only itself.
+    Write("piano/info.txt", "");
+    for (int position = 1; position <= 8; ++position)
+    {
+        const std::string n = std::to_string(position);
+        juce::Image picture = Filled(20, 60, PositionColour(position - 1));
+        picture.setPixelAt(0, 0, juce::Colours::white.withAlpha(static_cast<juce::uint8>(63)));
+        picture.setPixelAt(1, 0, juce::Colours::white.withAlpha(static_cast<juce::uint8>(64)));
+        for (auto [note, x] : {std::pair{64, 0}, std::pair{65, 20}, std::pair{66, 40}})
+            ASSERT_TRUE(WritePng(mFolder / ("piano/key_" + std::to_string(note) + "/pos_" + n +
+                                            "_x_" + std::to_string(x) + ".png"),
+                                 picture));
+    }
+    ASSERT_TRUE(
+        Build(Skin(R"(<eight-positions-keyboard title="P" param=")" + std::to_string(kFirst) +
+                   R"(" img-path="piano" midi-first="64" nb-keys="3" x="0" y="0" w="60"
+                           h="60"/>)")))
+        << LogText();
+    mModel.SetFromHost(kFirst, 1.0f);
+    EXPECT_EQ(Upper(64).GetPosition(), 1);
+    EXPECT_EQ(Upper(65).GetPosition(), 4);
+    mModel.SetFromHost(kFirst + 1, 1.0f);
+    EXPECT_EQ(Upper(65).GetPosition(), 5);
+    // F sharp 66 is the topmost key here: nothing above it changes.
+    mModel.SetFromHost(kFirst + 2, 1.0f);
+    EXPECT_EQ(Upper(66).GetPosition(), 1);
+    EXPECT_EQ(Upper(65).GetPosition(), 5);
+    EXPECT_EQ(Upper(64).GetPosition(), 1);
+
+    // Alpha 63 passes the mouse on, 64 takes it (the key is drawn at its picture's size).
+    EightPositionsKeyboardKey& e = Upper(64);
+    ASSERT_EQ(e.getWidth(), 20);
+    EXPECT_FALSE(e.hitTest(0, 0));
+    EXPECT_TRUE(e.hitTest(1, 0));
+    EXPECT_TRUE(e.hitTest(10, 30));
 }
 
 TEST_F(EightPositionsKeyboardTest, ASubFolderThatIsNoKeyEndsTheReading)

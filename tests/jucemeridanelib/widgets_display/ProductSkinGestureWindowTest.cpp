@@ -1,12 +1,18 @@
 // The product skin in a real window, driven from outside the process (xdotool) as a person
 // would: a press on the mixer's first on/off button swept across the others switches them all;
-// a click on the product's name opens the about panel over the darkened editor.
+// a click on the product's name opens the about panel over the darkened editor, and a click on
+// the panel or beside it closes it; the mouse over a large knob lights it, the filter knobs carry
+// their scales and the coarse-tune readouts follow the host.
 
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
+#include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 
 #include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/GraduationComponent.h"
+#include "jucemeridanelib/widgets/HoverableSlider.h"
+#include "jucemeridanelib/widgets/ParamLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -89,13 +95,72 @@ TEST_F(ProductSkinGestureWindowTest, ASweepAcrossTheMixerSourcesSwitchesThemAll)
         EXPECT_EQ(mModel.mParams.at(mNames.at(param)).mValue > 0.5f, !before) << param;
 }
 
-TEST_F(ProductSkinGestureWindowTest, TheProductNameOpensTheAboutPanel)
+TEST_F(ProductSkinGestureWindowTest, TheProductNameOpensTheAboutPanelAndAClickClosesIt)
 {
     SmartComponent* panel = mBuilder->GetComponent("AboutPanel");
     ASSERT_NE(panel, nullptr);
-    Xdotool("mousemove " + At("ProductName") + " sleep 0.1 click 1 sleep 0.2");
-    EXPECT_TRUE(panel->isShowing());
-    EXPECT_TRUE(panel->hasKeyboardFocus(true));
+    // A click on the panel's margin, on one of its texts, or on the darkened editor beside it
+    // closes it.
+    const juce::Point<int> margin = panel->getScreenBounds().getBottomRight() - juce::Point(8, 8);
+    const std::pair<const char*, juce::String> closers[] = {
+        {"margin", juce::String(margin.x) + " " + juce::String(margin.y)},
+        {"text", At("AboutPanel_Version")},
+        {"darkened editor", At("PanicButton")}};
+    for (const auto& [where, at] : closers)
+    {
+        SCOPED_TRACE(where);
+        Xdotool("mousemove " + At("ProductName") + " sleep 0.1 click 1 sleep 0.2");
+        ASSERT_TRUE(panel->isShowing());
+        EXPECT_TRUE(panel->hasKeyboardFocus(true));
+        Xdotool("mousemove " + at + " sleep 0.1 click 1 sleep 0.2");
+        EXPECT_FALSE(panel->isVisible());
+    }
+}
+
+TEST_F(ProductSkinGestureWindowTest, LargeKnobsLightUnderTheMouseAndReadoutsFollowTheHost)
+{
+    using Meridane::JuceMeridaneLib::GraduationComponent;
+    using Meridane::JuceMeridaneLib::HoverableSlider;
+    using Meridane::JuceMeridaneLib::ParamLabel;
+    auto* cutoff = dynamic_cast<HoverableSlider*>(mBuilder->GetComponent("FilterCutoff"));
+    ASSERT_NE(cutoff, nullptr);
+    const juce::Image plain = PaintComponent(*cutoff);
+    Xdotool("mousemove " + At("FilterCutoff"));
+    EXPECT_EQ(cutoff->GetCurrentImageName(), "hover-image");
+    const juce::Image lit = PaintComponent(*cutoff);
+    // The lit rim: the same frame, brighter pixels around the cap.
+    const auto brightness = [](const juce::Image& image) {
+        double sum = 0.0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                sum +=
+                    image.getPixelAt(x, y).getBrightness() * image.getPixelAt(x, y).getFloatAlpha();
+        return sum;
+    };
+    EXPECT_GT(brightness(lit), brightness(plain) * 1.1);
+    WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/product_knob_lit_1x.png", lit);
+    Xdotool("mousemove " + At("FilterRule"));
+    EXPECT_EQ(cutoff->GetCurrentImageName(), "image");
+
+    auto* scale = dynamic_cast<GraduationComponent*>(mBuilder->GetComponent("FilterCutoffScale"));
+    ASSERT_NE(scale, nullptr);
+    ASSERT_EQ(scale->GetMarks().size(), 3u);
+    EXPECT_EQ(scale->GetMarks().back().mValue, 10.0f);
+    const juce::Image marks = PaintComponent(*scale);
+    EXPECT_GT(CountPixels(marks, marks.getBounds(),
+                          [](juce::Colour c) { return c.getAlpha() > 100; }),
+              5);
+
+    auto* coarse = dynamic_cast<ParamLabel*>(mBuilder->GetComponent("Osc2CoarseValue"));
+    ASSERT_NE(coarse, nullptr);
+    EXPECT_EQ(coarse->GetText(), "0 st");
+    const ParamId id = mNames.at("ACCORD_OSC2");
+    for (const auto& [value, text] :
+         {std::pair{1.0f, "12 st"}, std::pair{0.0f, "-12 st"}, std::pair{0.75f, "6 st"}})
+    {
+        mModel.SetFromHost(id, value);
+        EXPECT_EQ(coarse->GetText(), text);
+    }
 }
 
 }  // namespace

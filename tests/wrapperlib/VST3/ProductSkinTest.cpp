@@ -42,17 +42,6 @@ const std::map<std::string, const char*> kNotOnTheSkin = {
     // carry and LFO_WAVE_EXT replaces.
     {"OVERLOAD_ON", "internal"},
     {"LFO_WAVE", "internal"},
-    // The vowels' places on the vocal filter's XY pad.
-    {"FORMANT_A_X", "XY pad"},
-    {"FORMANT_A_Y", "XY pad"},
-    {"FORMANT_E_X", "XY pad"},
-    {"FORMANT_E_Y", "XY pad"},
-    {"FORMANT_I_X", "XY pad"},
-    {"FORMANT_I_Y", "XY pad"},
-    {"FORMANT_O_X", "XY pad"},
-    {"FORMANT_O_Y", "XY pad"},
-    {"FORMANT_U_X", "XY pad"},
-    {"FORMANT_U_Y", "XY pad"},
 };
 
 // The product's host parameters as its description gives them: name -> id.

@@ -188,13 +188,15 @@ public:
     void ForEachController(ParamId paramId, Visit&& visit,
                            const FakeParameterController* except = nullptr)
     {
-        const std::vector<FakeParameterController*> controllers = mControllers;
+        // The parameter's controllers now; each is checked alive again before its visit, as a
+        // visit may destroy others.
+        std::vector<FakeParameterController*> controllers;
+        for (FakeParameterController* controller : mControllers)
+            if (controller != except && controller->mParamId == paramId)
+                controllers.push_back(controller);
         for (FakeParameterController* controller : controllers)
-            // Alive first: a controller gone meanwhile is never read.
-            if (controller != except &&
-                std::find(mControllers.begin(), mControllers.end(), controller) !=
-                    mControllers.end() &&
-                controller->mParamId == paramId)
+            if (std::find(mControllers.begin(), mControllers.end(), controller) !=
+                mControllers.end())
                 visit(*controller);
     }
 

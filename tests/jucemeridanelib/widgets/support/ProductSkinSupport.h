@@ -21,6 +21,7 @@
 #include "basictools/resources/Resources.h"
 #include "basictools/xml/XmlTools.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,13 @@ inline std::map<std::string, ParamId> LoadProductParameters(FakeParameterModel& 
                     n > 1 ? static_cast<float>(index) / static_cast<float>(n - 1) : 0.0f;
             }
             parameter.mIsData = p->first_attribute("datasize") != nullptr;
+            // The motion recorder's curves hold their size in zeros, as the plug-in's do before
+            // any write (the other data parameters stay empty, as the help line's tests expect).
+            if (parameter.mIsData && parameter.mName.rfind("COURBE", 0) == 0)
+                parameter.mData.assign(static_cast<std::size_t>(std::max(
+                                           0, Meridane::ParseLenientInt(Meridane::AttributeValue(
+                                                  *p->first_attribute("datasize"))))),
+                                       '\0');
             parameter.mValue = parameter.mDefault;
             const ParamId id =
                 flag | static_cast<ParamId>(Meridane::ParseLenientInt(

@@ -1,0 +1,382 @@
+#include "jucemeridanelib/widgets/CurveEditor.h"
+
+#include "jucemeridanelib/widgets/ParamTooltipManager.h"
+
+#include "jucemeridanelib/widgets/EditorAttributes.h"
+#include "jucemeridanelib/widgets/EditorWidgetNames.h"
+
+#include "jucemeridanelib/declarativeui/signals/SignalType.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+namespace {
+
+namespace Names = EditorNames::CurveEditor;
+
+// The path glowing: wide faint strokes under the line.
+void StrokeGlowing(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float lineWidth,
+                   float glowWidth)
+{
+    if (glowWidth > 0.0f)
+    {
+        g.setColour(colour.withMultipliedAlpha(0.08f));
+        g.strokePath(path, juce::PathStrokeType(lineWidth + glowWidth * 0.5f));
+        g.setColour(colour.withMultipliedAlpha(0.15f));
+        g.strokePath(path, juce::PathStrokeType(lineWidth + glowWidth * 0.15f));
+    }
+    g.setColour(colour);
+    g.strokePath(path, juce::PathStrokeType(lineWidth));
+}
+
+}  // namespace
+
+CurveEditor::CurveEditor(const std::string& name,
+                         const std::vector<std::pair<ParamId, std::string>>& params,
+                         juce::Colour colour, float glowSize, float alphaValue,
+                         DeclarativeUI::IParameterControllerGenerator* generator)
+    : CurveSmallView(name, params, colour, generator), mGlow(glowSize), mFillAlpha(alphaValue)
+{
+    RegisterSlot<void(int)>(Names::kSetActive, DeclarativeUI::e_void_int,
+                            [this](int tool) { SetTool(tool); });
+    RegisterSlot<void()>(Names::kUndo, DeclarativeUI::e_void_void, [this] { Undo(); });
+    RegisterSlot<void()>(Names::kRedo, DeclarativeUI::e_void_void, [this] { Redo(); });
+}
+
+CurveEditor::~CurveEditor() = default;
+
+CurveEditor* CurveEditor::Create(XmlNode* node, const std::string& name,
+                                 DeclarativeUI::UIBuilder& builder)
+{
+    const EditorAttributes reader(node, EditorNames::Elements::kCurveEditor, builder);
+    const DeclarativeUI::ParametersAttributes params =
+        DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
+    auto editor = std::make_unique<CurveEditor>(name, TitledParams(node, params),
+                                                reader.Colour(Names::kColor, juce::Colours::white),
+                                                reader.Float(Names::kGlowSize, 1.0f),
+                                                reader.Float(Names::kAlphaValue, 1.0f),
+                                                builder.GetContext().mParamControllerGenerator);
+    editor->InitMidiAssignables(builder.GetMidiAssignmentManager(), editor.get());
+    RecordParameterTooltip(builder.GetContext(), params, *editor, *editor);
+    return editor.release();
+}
+
+juce::Point<float> CurveEditor::ToCurve(juce::Point<float> mouse) const
+{
+    const float width = static_cast<float>(std::max(1, getWidth()));
+    const float height = static_cast<float>(std::max(1, getHeight()));
+    return {std::clamp(2.0f * mouse.x / width - 1.0f, -1.0f, 1.0f),
+            std::clamp(1.0f - 2.0f * mouse.y / height, -1.0f, 1.0f)};
+}
+
+void CurveEditor::DrawLine(std::vector<float>& samples, float x0, float y0, float x1,
+                           float y1) const
+{
+    if (x0 == x1 || samples.empty())
+        return;
+    if (x1 < x0)
+    {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    const double c = mHalfRange;
+    const int ia = std::max(0, Index(x0));
+    const int ib = std::min(static_cast<int>(samples.size()) - 1, Index(x1));
+    const double run = c * (static_cast<double>(x1) + 1.0) - c * (static_cast<double>(x0) + 1.0);
+    const double slope = run > 0.0 ? (static_cast<double>(y1) - y0) / run : 0.0;
+    const int first = Index(x0);
+    for (int i = ia; i <= ib; ++i)
+        samples[static_cast<std::size_t>(i)] = static_cast<float>(y0 + slope * (i - first));
+}
+
+void CurveEditor::Exponential(float target, int i0, int i1)
+{
+    const double k = mCurvature;
+    const double norm = 1.0 - std::exp(-k);
+    for (int i = std::max(0, i0); i <= i1 && i < mSampleCount; ++i)
+    {
+        const double t = i1 > i0 ? static_cast<double>(i - i0) / (i1 - i0) : 0.0;
+        mBuffer[static_cast<std::size_t>(i)] =
+            static_cast<float>(target * (1.0 - std::exp(-k * t)) / norm);
+    }
+}
+
+void CurveEditor::ToolDrag(float x, float y)
+{
+    if (mBuffer.size() != mCurve.size())
+        mBuffer = mCurve;
+    const int i0 = Index(mSegment.mXLeft);
+    const int i1 = Index(mSegment.mXRight);
+    auto inRange = [this](int i) { return i >= 0 && i < mSampleCount; };
+    switch (mTool)
+    {
+    case kPencil:
+    case kEraser:
+    {
+        mSegment = {};
+        if (x != mLastX)
+        {
+            if (mTool == kPencil)
+                DrawLine(mCurve, mLastX, mLastY, x, y);
+            else
+                DrawLine(mCurve, mLastX, 0.0f, x, 0.0f);
+        }
+        mLastX = x;
+        mLastY = y;
+        mEditing = true;
+        WriteCurve(false);
+        return;
+    }
+    case kLine:
+        DrawLine(mBuffer, mSegment.mXLeft, mSegment.mYLeft, mSegment.mXRight, mSegment.mYRight);
+        break;
+    case kExponential:
+        Exponential(y, i0, i1);
+        break;
+    case kSine:
+        for (int i = i0; i <= i1; ++i)
+            if (inRange(i))
+                mBuffer[static_cast<std::size_t>(i)] =
+                    i1 > i0 ? y * static_cast<float>(std::sin(
+                                      2.0 * juce::MathConstants<double>::pi * (i - i0) / (i1 - i0)))
+                            : 0.0f;
+        break;
+    case kNoise:
+        for (int i = i0; i <= i1; ++i)
+        {
+            if (inRange(i))
+                mBuffer[static_cast<std::size_t>(i)] =
+                    mCurve[static_cast<std::size_t>(i)] +
+                    y * static_cast<float>(static_cast<std::int32_t>(mSeed)) * 1e-10f;
+            mSeed = mSeed * 196314165u + 907633515u;
+        }
+        break;
+    case kSquare:
+        for (int i = i0; i <= i1; ++i)
+            if (inRange(i))
+                mBuffer[static_cast<std::size_t>(i)] =
+                    static_cast<double>(i) >= i0 + (i1 - i0) / 2.0 ? y : -y;
+        break;
+    case kCurvature:
+    {
+        mSegment.mXLeft = mLastSegment.mXLeft;
+        mSegment.mXRight = mLastSegment.mXRight;
+        const float k = (y + 1.0f) * 12.5f;
+        mCurvature = k > 0.0f ? k : 0.001f;
+        Exponential(mLastSegment.mY, Index(mSegment.mXLeft), Index(mSegment.mXRight));
+        break;
+    }
+    default:
+        return;
+    }
+    mInPreview = true;
+}
+
+void CurveEditor::WriteCurve(bool notify)
+{
+    ParamDataValue value;
+    value.mData = mCurve.data();
+    value.mSize = mCurve.size() * sizeof(float);
+    if (IParameterController* controller = GetParameterController(mCurveParamId))
+        controller->SetDataValue(value, notify);
+}
+
+void CurveEditor::PushUndoState()
+{
+    if (!mUndo.empty() && mUndo.back() == mCurve)
+        return;
+    mUndo.push_back(mCurve);
+    if (mUndo.size() > kHistoryCap)
+        mUndo.pop_front();
+    mRedo.clear();
+    mRedo.push_back(mCurve);
+}
+
+void CurveEditor::Undo()
+{
+    if (mUndo.size() < 2)
+        return;
+    mUndoing = true;
+    mRedo.push_back(std::move(mUndo.back()));
+    mUndo.pop_back();
+    if (mRedo.size() > kHistoryCap)
+        mRedo.pop_front();
+    mCurve = mUndo.back();
+    WriteCurve(true);
+    mUndoing = false;
+}
+
+void CurveEditor::Redo()
+{
+    if (mRedo.empty())
+        return;
+    mUndoing = true;
+    mUndo.push_back(std::move(mRedo.back()));
+    mRedo.pop_back();
+    if (mUndo.size() > kHistoryCap)
+        mUndo.pop_front();
+    mCurve = mUndo.back();
+    WriteCurve(true);
+    mUndoing = false;
+}
+
+void CurveEditor::UpdateAfterChildrenLoading()
+{
+    CurveSmallView::UpdateAfterChildrenLoading();
+    mBuffer = mCurve;
+    mReady = true;
+}
+
+void CurveEditor::ResizeChildren()
+{
+    SmartComponent::ResizeChildren();
+    if (!mReady)
+        return;
+    UpdateQuantization();
+    RebuildCurvePaths();
+    UpdateRemanence();
+}
+
+void CurveEditor::RebuildCurvePaths()
+{
+    mCurvePath.clear();
+    mPreviewPath.clear();
+    mAreaPath.clear();
+    if (mSampleCount <= 0)
+        return;
+    if (mBuffer.size() != mCurve.size())
+        mBuffer = mCurve;
+    const bool preview = mInPreview || mTool == kCurvature;
+    const int a = std::clamp(Index(mSegment.mXLeft), 0, mSampleCount - 1);
+    const int b = std::clamp(Index(mSegment.mXRight), a, mSampleCount - 1);
+    auto bufferY = [this](int k) {
+        const float v = mBuffer[static_cast<std::size_t>(k)];
+        return YOfValue(std::isfinite(v) ? v : 0.0f);
+    };
+    mCurvePath.startNewSubPath(0.0f, YOfSample(0));
+    for (int k = 1; k <= a; ++k)
+        mCurvePath.lineTo(static_cast<float>(k), YOfSample(k));
+    mCurvePath.startNewSubPath(static_cast<float>(b), YOfSample(b));
+    for (int k = b + 1; k < mSampleCount; ++k)
+        mCurvePath.lineTo(static_cast<float>(k), YOfSample(k));
+    const float middle = static_cast<float>(getHeight()) / 2.0f;
+    mAreaPath.startNewSubPath(0.0f, middle);
+    for (int k = 0; k < mSampleCount; ++k)
+        mAreaPath.lineTo(static_cast<float>(k),
+                         preview && k > a && k <= b ? bufferY(k) : YOfSample(k));
+    mAreaPath.lineTo(static_cast<float>(mSampleCount), middle);
+    mAreaPath.closeSubPath();
+    if (preview)
+    {
+        mPreviewPath.startNewSubPath(static_cast<float>(a), bufferY(a));
+        for (int k = a + 1; k <= b; ++k)
+            mPreviewPath.lineTo(static_cast<float>(k), bufferY(k));
+    }
+    const juce::AffineTransform scale = juce::AffineTransform::scale(XScale(), 1.0f);
+    mCurvePath.applyTransform(scale);
+    mPreviewPath.applyTransform(scale);
+    mAreaPath.applyTransform(scale);
+}
+
+void CurveEditor::UpdateViewFromModel(ParamId)
+{
+    UpdateQuantization();
+    if (mCurveParamId != kNoParamId)
+    {
+        if (ReadCurve())
+            RebuildCurvePaths();
+        else
+        {
+            mCurvePath.clear();
+            mPreviewPath.clear();
+            mAreaPath.clear();
+        }
+    }
+    if (mRemanenceParamId != kNoParamId)
+        UpdateRemanence();
+    if (!mEditing && !mUndoing && mSampleCount > 0)
+        PushUndoState();
+    mUndoing = false;
+    repaint();
+}
+
+void CurveEditor::mouseDown(const juce::MouseEvent& event)
+{
+    const juce::Point<float> at = ToCurve(event.position);
+    mLastX = mStartX = at.x;
+    mLastY = mStartY = at.y;
+    if (mTool == kCurvature)
+        mTool = kExponential;
+    mBuffer = mCurve;
+}
+
+void CurveEditor::mouseDrag(const juce::MouseEvent& event)
+{
+    if (!mEditable || !isEnabled() || !IsCurveParamDataValid())
+        return;
+    const juce::Point<float> at = ToCurve(event.position);
+    if (at.x >= mStartX)
+        mSegment = {mStartX, at.x, mStartY, at.y};
+    else
+        mSegment = {at.x, mStartX, at.y, mStartY};
+    ToolDrag(at.x, at.y);
+    UpdateViewFromModel(mCurveParamId);
+}
+
+void CurveEditor::mouseUp(const juce::MouseEvent& event)
+{
+    if (!mEditable || !isEnabled() || !IsCurveParamDataValid())
+        return;
+    const juce::Point<float> at = ToCurve(event.position);
+    mLastSegment = {mSegment.mXLeft, mSegment.mXRight, at.x, at.y};
+    if (mBuffer.size() == mCurve.size())
+    {
+        const int last = std::min(Index(mSegment.mXRight), mSampleCount - 1);
+        for (int i = std::max(0, Index(mSegment.mXLeft) + 1); i <= last; ++i)
+            mCurve[static_cast<std::size_t>(i)] = mBuffer[static_cast<std::size_t>(i)];
+    }
+    if (mTool == kExponential)
+        mTool = kCurvature;
+    mSegment = {};
+    mStartX = 0.0f;
+    mInPreview = false;
+    // The echo of this write is part of the gesture: it is recorded once, here.
+    mEditing = true;
+    WriteCurve(false);
+    PushUndoState();
+    mEditing = false;
+    RebuildCurvePaths();
+    repaint();
+}
+
+void CurveEditor::PaintComponent(juce::Graphics& g)
+{
+    SmartComponent::PaintComponent(g);
+    const float c = HeightScale();
+    if (!isEnabled())
+    {
+        g.setColour(mCurveColour.withMultipliedAlpha(0.05f));
+        g.strokePath(mCurvePath, juce::PathStrokeType(6.0f * c));
+        g.fillPath(mAreaPath);
+        return;
+    }
+    const float glow = 50.0f * mGlow * c;
+    StrokeGlowing(g, mCurvePath, mCurveColour, 3.0f * c, glow);
+    g.setColour(mCurveColour.withMultipliedAlpha(0.3f * mFillAlpha));
+    g.fillPath(mAreaPath);
+    if (!mPreviewPath.isEmpty())
+        StrokeGlowing(g, mPreviewPath, mPreviewColour, 3.0f * c, glow);
+    if (!mRemanenceHeads.isEmpty())
+    {
+        g.setColour(mRemanenceColour);
+        g.fillPath(mRemanenceHeads);
+        StrokeGlowing(g, mRemanenceHeads, mRemanenceColour, 1.0f, glow * 0.2f);
+    }
+    PaintRemanenceTrails(g, 6.0f * c);
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
