@@ -247,7 +247,7 @@ void PresetMultiLoaderComponent::InitAfterAllGUILoaded(SmartComponent* root)
 {
     SmartComponent* found =
         root != nullptr ? root->FindChildComponent("PresetSavePopup", true, 0) : nullptr;
-    mSavePopup = dynamic_cast<PresetSavePopup*>(found);
+    mSavePopup = dynamic_cast<IPresetSavePopup*>(found);
     if (mSavePopup == nullptr)
         throw std::runtime_error(
             "Mandatory component preset save popup not found in PresetMultiLoaderComponent");

@@ -18,7 +18,8 @@
 // Signals: "Children_State_Changed" (voice, 1 when in the current group),
 // "CurrentGroupChanged_PresetName", "CurrentGroupChanged_Id". Slots: "presetchanged" (a row
 // loader's name), "EditPreviousGroup", "EditNextGroup". It saves a voice as a single preset
-// through the save popup named "PresetSavePopup" (a PresetSavePopup), which the UI must hold.
+// through the save popup named "PresetSavePopup" (an IPresetSavePopup: the preset browser's
+// save popup), which the UI must hold.
 //
 // Message thread only, the preset manager's notifications included.
 
@@ -50,10 +51,10 @@ public:
 };
 
 // What the multi-loader needs of the preset browser's save popup.
-class PresetSavePopup
+class IPresetSavePopup
 {
 public:
-    virtual ~PresetSavePopup() = default;
+    virtual ~IPresetSavePopup() = default;
     // Prepares the popup for saving `id` under a new name; `listener` is told on confirmation.
     virtual void OpenFor(const PresetDataId& id, SavePopupListener* listener) = 0;
 };
@@ -144,7 +145,7 @@ private:
     void ForgetRows();
 
     IPresetManager* mManager;
-    PresetSavePopup* mSavePopup = nullptr;
+    IPresetSavePopup* mSavePopup = nullptr;
     int mSaveRow = -1;
     int mSlotIndex;
     std::vector<Row> mRows;

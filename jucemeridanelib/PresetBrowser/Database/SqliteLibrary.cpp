@@ -48,6 +48,8 @@ SqliteLibrarySearch DefaultSqliteLibrarySearch(const std::string& databasePath)
 
 std::shared_ptr<const SqliteLibrary> SqliteLibrary::Load(const SqliteLibrarySearch& search)
 {
+    if (search.IsEmpty())
+        return nullptr;
     CLog* log = CSingleton<CLog>::GetInstance();
     std::shared_ptr<SqliteLibrary> library(new SqliteLibrary());
 

@@ -54,6 +54,8 @@ struct SqliteLibrarySearch
     std::vector<Candidate> mCandidates;
     // Loaded through the loader's search path when no candidate exists; empty for none.
     std::string mSystemLibrary;
+    // No place at all: a library left unopened on purpose (nothing is loaded, nothing logged).
+    bool IsEmpty() const { return mCandidates.empty() && mSystemLibrary.empty(); }
 };
 
 // The default places for the database file at `databasePath`, in the order above, with the

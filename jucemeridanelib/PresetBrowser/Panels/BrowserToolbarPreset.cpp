@@ -257,7 +257,11 @@ void BrowserToolbarPreset::timerCallback()
                 toggle->SetToggleState(false);
     const bool libraryOpen = mManager.HasPresetBrowserController() &&
                              mManager.GetPresetBrowserController().IsDatabaseOpen();
-    if (isVisible() && !libraryOpen && !mDatabaseErrorShown)
+    // Only while the bar can be seen: a browser hidden under the editor says nothing yet.
+    bool seen = true;
+    for (const juce::Component* c = this; c != nullptr && seen; c = c->getParentComponent())
+        seen = c->isVisible();
+    if (seen && !libraryOpen && !mDatabaseErrorShown)
     {
         mDatabaseErrorShown = true;
         ShowError("Error", kDatabaseError);

@@ -473,7 +473,6 @@ void PresetBrowser::ShowCurrentPreset(const PresetDataId& id, const std::string&
         mController.GetModel().SetCurrentPreset(id, path, row);
         mController.GetModel().ClearBrowseCursor();
     }
-    mNewPresetSelected(path, 0);
     mNewPresetToDisplay(path, 0);
 }
 

@@ -91,7 +91,8 @@ public:
     bool SelectPreviousPreset();
     // Selects the row of that preset unless it is already the current one.
     void ShowPreset(const PresetDataId& id);
-    // Selects the row of the path, makes the id current, emits both signals.
+    // Selects the row of the path, makes the id current and shows it in the information panel;
+    // asks nothing to load (the preset is the one the engine holds: just saved or imported).
     void ShowCurrentPreset(const PresetDataId& id, const std::string& path);
     void ClearFilters(bool refresh);
     void ClearCurrentPreset();

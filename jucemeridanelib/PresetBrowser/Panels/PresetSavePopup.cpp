@@ -128,6 +128,11 @@ void PresetSavePopup::UpdateAfterChildrenLoading()
     mOkButton->AddListener(this);
 }
 
+void PresetSavePopup::OpenFor(const PresetDataId& id, SavePopupListener* listener)
+{
+    Open(id, listener);
+}
+
 void PresetSavePopup::Open(const PresetDataId& id, SavePopupListener* listener)
 {
     mListener = listener;

@@ -14,6 +14,7 @@
 // Message thread only.
 
 #include "jucemeridanelib/Preset/PresetDataId.h"
+#include "jucemeridanelib/PresetWidgets/PresetLoaders.h"
 #include "jucemeridanelib/widgets/ATopLevelComponent.h"
 
 #include "basictools/xml/XmlTools.h"
@@ -34,14 +35,6 @@ class IPresetManager;
 class OkCancelDialog;
 class TextBox;
 
-class SavePopupListener
-{
-public:
-    virtual ~SavePopupListener() = default;
-    // The user confirmed the save of this description.
-    virtual void PopupSaveOk(const PresetDataId& id) = 0;
-};
-
 // Why a description cannot be saved: the message's field (or the text typed), title and text.
 struct SaveRefusal
 {
@@ -55,7 +48,7 @@ struct SaveRefusal
 // mode, and name, author, pack and type must be usable as preset file names (IsSafePresetName).
 std::optional<SaveRefusal> CheckSaveFields(const PresetDataId& id, bool soundDesignMode);
 
-class PresetSavePopup : public ATopLevelComponent
+class PresetSavePopup : public ATopLevelComponent, public IPresetSavePopup
 {
 public:
     static constexpr const char* kElement = "preset-save-popup";
@@ -73,6 +66,8 @@ public:
 
     bool IsMandatoryButtonsDefined() const;
     void Open(const PresetDataId& id, SavePopupListener* listener);
+    // The multi loader's save of one voice, prepared as Open does.
+    void OpenFor(const PresetDataId& id, SavePopupListener* listener) override;
     PresetDataId BuildPresetDataId() const;
     // OK: checks, the overwrite question, then the listener. False when nothing was handed on.
     bool Confirm();

@@ -197,11 +197,24 @@ TEST_F(SaveTest, AWriteThatFailsAfterThePopupClosedShowsTheErrorAndLeavesTheBrow
     EXPECT_EQ(current, controller.GetModel().GetCurrentPresetPath());
     EXPECT_EQ("Lush", mPresets.GetCurrentPreset().id.name);
 
-    // Written: the browser follows.
+    // Written: the browser follows and shows the saved preset, without asking the bar to load
+    // again the sound that was just saved.
+    std::vector<std::string> selected;
+    std::vector<std::string> displayed;
+    auto* browser = Get<Lib::PresetBrowser>("Smart_preset_browser");
+    Lib::DeclarativeUI::SignalSlotInfo info;
+    ASSERT_TRUE(browser->GetSignal("NewPresetSelected", info));
+    boost::any_cast<Lib::DeclarativeUI::SignalVoidStringInt*>(info.mHolder)
+        ->connect([&](const std::string& path, int) { selected.push_back(path); });
+    ASSERT_TRUE(browser->GetSignal("NewPresetToDisplay", info));
+    boost::any_cast<Lib::DeclarativeUI::SignalVoidStringInt*>(info.mHolder)
+        ->connect([&](const std::string& path, int) { displayed.push_back(path); });
     mPresets.mFailWrites = false;
     mToolbar->PopupSaveOk(UserPreset("Lush Copy"));
     EXPECT_EQ(1u, mErrors.size());
     EXPECT_EQ(std::vector<std::string>{"Lush Copy@0"}, mPresets.mSaved);
+    EXPECT_TRUE(selected.empty()) << selected.front();
+    EXPECT_FALSE(displayed.empty());
 }
 
 }  // namespace

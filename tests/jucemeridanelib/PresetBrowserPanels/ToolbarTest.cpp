@@ -164,6 +164,12 @@ TEST_F(ToolbarTest, TheCorruptedLibraryDialogShowsOncePerEditorOpening)
     auto toolbar = open();
     const std::string message = std::string("Error: ") + Lib::BrowserToolbarPreset::kDatabaseError;
     const auto count = [&] { return std::count(shown.begin(), shown.end(), message); };
+    // Inside a hidden browser it waits until the browser shows.
+    juce::Component browser;
+    browser.addChildComponent(*toolbar);
+    toolbar->Tick();
+    EXPECT_EQ(0, count());
+    browser.removeChildComponent(toolbar.get());
     toolbar->RequestLoad("missing.preset", 0);
     for (int tick = 0; tick < 10; ++tick)
         toolbar->Tick();

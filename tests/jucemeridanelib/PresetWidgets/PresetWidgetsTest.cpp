@@ -20,10 +20,10 @@ using namespace TarnixTest;
 using Meridane::JuceMeridaneLib::Button;
 using Meridane::JuceMeridaneLib::IPresetManager;
 using Meridane::JuceMeridaneLib::IPresetParamWrapper;
+using Meridane::JuceMeridaneLib::IPresetSavePopup;
 using Meridane::JuceMeridaneLib::PresetLoaderComponent;
 using Meridane::JuceMeridaneLib::PresetMultiLoaderComponent;
 using Meridane::JuceMeridaneLib::PresetPopupMenu;
-using Meridane::JuceMeridaneLib::PresetSavePopup;
 using Meridane::JuceMeridaneLib::SavePopupListener;
 using Meridane::JuceMeridaneLib::DeclarativeUI::MenuDescription;
 using Meridane::JuceMeridaneLib::DeclarativeUI::MenuEntry;
@@ -237,7 +237,7 @@ TEST_F(PresetWidgetsTest, WithoutAPresetLibraryALoaderLogsAndShowsNoMenu)
 }
 
 // A panel of four rows with their buttons and labels, and a stand-in save popup.
-class FakeSavePopup : public SmartComponent, public PresetSavePopup
+class FakeSavePopup : public SmartComponent, public IPresetSavePopup
 {
 public:
     FakeSavePopup() : SmartComponent("PresetSavePopup") {}

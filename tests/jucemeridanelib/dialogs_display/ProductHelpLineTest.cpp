@@ -76,8 +76,9 @@ protected:
         Meridane::CSingleton<MeridaneImageManager>::GetInstance()->SetImageSizeName("1x");
 
         // The product skin's browser panels want a preset manager: one without a library.
+        mNoLibrary = std::make_unique<TarnixTest::NoLibraryPresets>(*mRoot);
         mBuilder = std::make_unique<TarnixTest::TestUIBuilder>(mRoot.get(), mModel, nullptr, 0,
-                                                               &mNoLibrary.mPresets);
+                                                               mNoLibrary->mPresets);
         AddStandardWidgetElements(*mBuilder);
         AddPresetWidgetElements(*mBuilder);
         TarnixTest::AddProductBrowserElements(*mBuilder);
@@ -165,7 +166,7 @@ protected:
 
     ParamId mNextId = 100;
     juce::int64 mTime = juce::Time::currentTimeMillis();
-    TarnixTest::NoLibraryPresets mNoLibrary;
+    std::unique_ptr<TarnixTest::NoLibraryPresets> mNoLibrary;
 };
 
 TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)

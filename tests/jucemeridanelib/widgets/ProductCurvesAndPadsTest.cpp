@@ -32,7 +32,7 @@ protected:
         mRoot = std::make_unique<SmartComponent>("Root");
         mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel, mNames);
         ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
-        EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
+        ExpectOnlyTheNoLibraryError(mLog.Text());
         mRoot->setVisible(true);
     }
     void TearDown() override

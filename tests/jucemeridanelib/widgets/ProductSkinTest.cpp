@@ -54,9 +54,10 @@ TEST_F(ProductSkinTest, BuildsStrictlyAndPaintsThePaletteAndTheKnobFramesAtBothS
 {
     ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
     EXPECT_FALSE(mLog.Contains("[XML] Error")) << mLog.Text();
-    EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
-    // Every picture is found: strips cut from one picture probe for frame files quietly.
-    EXPECT_FALSE(mLog.Contains("| warning |")) << mLog.Text();
+    // Without a preset library, its one error; every picture is found: strips cut from one
+    // picture probe for frame files quietly.
+    ExpectOnlyTheNoLibraryError(mLog.Text());
+    EXPECT_EQ("", LinesOfLevelButNoLibrary(mLog.Text(), "warning"));
     EXPECT_EQ(mRoot->getBounds(), juce::Rectangle<int>(0, 0, 1280, 936));
 
     for (const int scale : {1, 2})
@@ -101,7 +102,7 @@ TEST_F(ProductSkinTest, EveryPredefinedPictureIsInTheProductResources)
     const juce::Image* pressed = images.GetImage(Images::kCrossButtonPressed);
     EXPECT_NE(rest->getPixelAt(3, 8), hover->getPixelAt(3, 8));
     EXPECT_NE(hover->getPixelAt(3, 8), pressed->getPixelAt(3, 8));
-    EXPECT_FALSE(mLog.Contains("| warning |")) << mLog.Text();
+    EXPECT_EQ("", LinesOfLevelButNoLibrary(mLog.Text(), "warning"));
 }
 
 }  // namespace

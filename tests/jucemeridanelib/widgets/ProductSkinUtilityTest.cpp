@@ -147,7 +147,7 @@ TEST_F(ProductSkinUtilityTest, VoicingFoldsInAndOutWhileThePlayingControlsSlide)
         EXPECT_FALSE(layout->isTimerRunning());
     }
     // Restacking is no error.
-    EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
+    ExpectOnlyTheNoLibraryError(mLog.Text());
 }
 
 }  // namespace

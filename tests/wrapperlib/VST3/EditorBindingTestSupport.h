@@ -15,6 +15,7 @@
 #include "wrapperlib/VST3/JucedUIBuilder.h"
 
 #include "jucemeridanelib/declarativeui/support/BoundWidget.h"
+#include "jucemeridanelib/declarativeui/support/EditorRootActions.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 #include "wrapperlib/VST3/ControllerTestSupport.h"
 
@@ -65,14 +66,9 @@ protected:
         mController->setComponentHandler(&mHandler);
         mController->connect(&mPeer);
         mRoot = std::make_unique<SmartComponent>("Root");
-        // The root stands for the editor's root view, whose slot the skin's product name uses.
+        // The root stands for the editor's root view, whose actions the skin connects to.
         SmartComponent* root = mRoot.get();
-        root->RegisterSlot<void()>("OpenAbout",
-                                   Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void, [root] {
-                                       if (SmartComponent* panel =
-                                               root->FindChildComponent("AboutPanel", true, -1))
-                                           panel->OpenComponent("");
-                                   });
+        mRootActions = TarnixTest::StandInForTheRootsActions(*root);
         mPresetLoading = std::make_unique<Meridane::WrapperLib::RootPresetLoading>(*mRoot);
         mPresetLoading->SetPresetManager(&mController->GetStatePresetManager());
         mBuilder = MakeBuilder(0);
@@ -141,6 +137,7 @@ protected:
     Steinberg::IPtr<BaseController> mController;
     ParamMappingMgr* mMappings = nullptr;
     std::unique_ptr<SmartComponent> mRoot;
+    std::shared_ptr<TarnixTest::EditorRootActions> mRootActions;
     // The editor root's preset loading, which the skin's preset loader is connected to.
     std::unique_ptr<Meridane::WrapperLib::RootPresetLoading> mPresetLoading;
     std::unique_ptr<JucedUIBuilder> mBuilder;

@@ -3,6 +3,7 @@
 // bound to a widget (the named exceptions wait for the widgets of later work), and painted at
 // 1x and 2x the panel, a section and the cutoff knob's first and last frames show the palette.
 
+#include "jucemeridanelib/PresetBrowserPanels/support/NoLibraryLog.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
@@ -101,7 +102,8 @@ protected:
 TEST_F(ProductSkinTest, BuildsStrictlyWithoutAnErrorAndBindsEverySoundShapingParameter)
 {
     ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
-    EXPECT_FALSE(mLog.Contains("| error  |")) << mLog.Text();
+    // The controller of these tests has no preset library.
+    ExpectOnlyTheNoLibraryError(mLog.Text());
     // Every picture is found: strips cut from one picture probe for frame files quietly.
     EXPECT_FALSE(mLog.Contains("| warning |")) << mLog.Text();
     EXPECT_FALSE(mLog.Contains("[XML] Error")) << mLog.Text();

@@ -125,6 +125,15 @@ TEST(SqliteLibrary, AMissingLibraryNamesThePlacesItLookedAt)
         << log.Text();
 }
 
+// A search with no place at all stands for a library left unopened on purpose: nothing is
+// loaded and nothing is logged (the caller has said why already).
+TEST(SqliteLibrary, AnEmptySearchLoadsNothingQuietly)
+{
+    TarnixTest::LogCapture log;
+    EXPECT_EQ(SqliteLibrary::Load(SqliteLibrarySearch{}), nullptr);
+    EXPECT_FALSE(log.Contains("sqlite")) << log.Text();
+}
+
 TEST(SqliteLibrary, DefaultPlacesAreBesideThePresetsTheResourcesAndTheCurrentFolder)
 {
     CSingleton<Resources>::GetInstance()->SetResourcesFolder("/opt/tarnix/resources/");

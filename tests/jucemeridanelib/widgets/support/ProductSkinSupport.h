@@ -6,6 +6,8 @@
 // the descriptions, the build's resources for the pictures and fonts). Used by the widget tests
 // and the skin benchmark; the real controller's build is tested with the plug-in.
 
+#include "jucemeridanelib/PresetBrowserPanels/support/NoLibraryLog.h"
+#include "jucemeridanelib/declarativeui/support/EditorRootActions.h"
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -130,38 +133,32 @@ inline std::map<std::string, ParamId> LoadProductParameters(FakeParameterModel& 
     return names;
 }
 
-// The slots of the editor's root that the skin connects to: the preset loader's, which loads
-// nothing here, and the product name's, which opens the about panel.
-inline void StandInForTheEditorsRoot(Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent& root)
+// The slots and signals of the editor's root that the skin connects to: the preset loader's,
+// which loads nothing here, and the root's actions (about panel, audio settings).
+inline std::shared_ptr<EditorRootActions> StandInForTheEditorsRoot(
+    Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent& root)
 {
-    using Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
     root.RegisterSlot<void(const std::string&)>(
         "LoadLoaderPreset", Meridane::JuceMeridaneLib::DeclarativeUI::e_void_string,
         [](const std::string&) {});
-    SmartComponent* self = &root;
-    root.RegisterSlot<void()>("OpenAbout", Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void,
-                              [self] {
-                                  if (SmartComponent* panel =
-                                          self->FindChildComponent("AboutPanel", true, -1))
-                                      panel->OpenComponent("");
-                              });
+    return StandInForTheRootsActions(root);
 }
 
-// A builder of the product skin over the fake model: strict names, the standard widgets, and a
-// plain stand-in for the controller's own "param-selector" element.
-// A preset manager whose browser controller has no library (no SQLite, no file): the product
-// skin's browser panels build over it and show nothing.
+// A preset manager without a preset library, as an editor has when none is installed: the
+// product skin's browser panels build over it, show nothing, and log exactly kNoLibraryError.
+// The root keeps the manager alive, as an editor's preset manager outlives its views, so the
+// panels may let go of it while the tree is destroyed, whoever made the manager goes first.
 struct NoLibraryPresets
 {
-    NoLibraryPresets()
+    explicit NoLibraryPresets(Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent& root)
     {
-        Meridane::JuceMeridaneLib::PresetBrowserControllerOptions options;
-        options.update = false;
-        options.model.mSqliteSearch = Meridane::JuceMeridaneLib::SqliteLibrarySearch{};
-        mPresets.CreatePresetBrowserController("/nonexistent/db.db3", {"Tarnix V3"}, "",
-                                               std::move(options));
+        auto presets = std::make_shared<Meridane::JuceMeridaneLib::IPresetManager>();
+        mPresets = presets.get();
+        root.RegisterSlot<void()>("KeepPresetManager",
+                                  Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void,
+                                  [presets] {});
     }
-    Meridane::JuceMeridaneLib::IPresetManager mPresets;
+    Meridane::JuceMeridaneLib::IPresetManager* mPresets = nullptr;
 };
 
 // The element rows of the product skin's preset browser.
@@ -171,6 +168,8 @@ inline void AddProductBrowserElements(Meridane::JuceMeridaneLib::DeclarativeUI::
     Meridane::JuceMeridaneLib::AddPresetBrowserPanelElements(builder);
 }
 
+// A builder of the product skin over the fake model: strict names, the standard widgets, and a
+// plain stand-in for the controller's own "param-selector" element.
 class ProductSkinBuilder : private NoLibraryPresets,
                            public Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder
 {
@@ -179,7 +178,10 @@ public:
 
     ProductSkinBuilder(SmartComponent* root, FakeParameterModel& model,
                        std::map<std::string, ParamId> names)
-        : UIBuilder(&mPresets, nullptr, root, 0), mModel(model), mNames(std::move(names))
+        : NoLibraryPresets(*root),
+          UIBuilder(mPresets, nullptr, root, 0),
+          mModel(model),
+          mNames(std::move(names))
     {
         SetOptions(kOptionStrictParamNames);
         StandInForTheEditorsRoot(*root);

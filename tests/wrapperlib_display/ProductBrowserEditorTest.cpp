@@ -1,0 +1,233 @@
+// The preset browser of the product's editor, in the headless host's window, as a person uses it
+// with the mouse and keys (xdotool): with a preset library that cannot be opened, over a library
+// of 10 000 presets, and the save popup that the bar's "Save" opens on a factory preset. Browser coordinates (1x): the overlay's
+// corner (8, 56), the results' column 33 grid units right of it, the bar one unit down.
+#include "ProductEditorFixture.h"
+
+#include "jucemeridanelib/PresetBrowser/PresetTreeSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace TarnixTest;
+
+namespace {
+
+constexpr int kGrid = 8;
+constexpr int kBrowserX = 8;
+constexpr int kBrowserY = 56;
+constexpr int kResultsX = kBrowserX + 33 * kGrid;
+constexpr int kBarY = kBrowserY + kGrid + 12;
+// The top bar's "Browse" toggle.
+constexpr int kBrowseX = 40 * kGrid + 36;
+constexpr int kBrowseY = 12 + 12;
+
+class ProductBrowserEditorTest : public ProductEditorTest
+{
+protected:
+    // The plug-in's own log, as the user's data folder holds it.
+    std::string PluginLog() const
+    {
+        std::ifstream file(mData.Path() + "/Meridane/Tarnix3/Tarnix3.log");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+
+    // Rows of the results that show something (rows 20 pixels high from y 168, 28 of them): a row
+    // counts when its pixels are not all of the row's first colour.
+    static int FilledRows(const juce::Image& editor)
+    {
+        int filled = 0;
+        for (int row = 0; row < 28; ++row)
+        {
+            const juce::Image strip = editor.getClippedImage({kResultsX + 4, 168 + row * 20, 680, 20});
+            juce::Image plain(strip.getFormat(), strip.getWidth(), strip.getHeight(), false);
+            plain.clear(plain.getBounds(), strip.getPixelAt(0, 0));
+            int differing = 0;
+            Changed(strip, plain, 16, &differing);
+            filled += differing > 20 ? 1 : 0;
+        }
+        return filled;
+    }
+
+    // Opens the bar's settings menu and picks its `item`th entry (1 the first) by the keys, as
+    // the menu's keyboard allows.
+    bool PickSettingsItem(EditorWindow& window, int item)
+    {
+        int x = 0;
+        int y = 0;
+        if (!window.WindowToScreen(kResultsX + 76 * kGrid + 48, kBarY, x, y))
+            return false;
+        std::ostringstream pick;
+        pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; ";
+        for (int i = 0; i < item; ++i)
+            pick << "xdotool key Down; sleep 0.1; ";
+        pick << "xdotool key Return; sleep 0.3";
+        return window.RunTool(pick.str(), std::chrono::milliseconds(30000));
+    }
+};
+
+// A library whose file cannot be opened (a folder stands where the database file goes).
+class ProductBrowserWithoutLibraryTest : public ProductBrowserEditorTest
+{
+protected:
+    ProductBrowserWithoutLibraryTest()
+    {
+        std::filesystem::create_directories(mData.Path() + "/Meridane/Presets/db.db3");
+    }
+};
+
+// A library of 10 000 generated presets beside the factory's, written before the plug-in starts.
+class ProductBrowserLargeLibraryTest : public ProductBrowserEditorTest
+{
+protected:
+    static constexpr int kGenerated = 10000;
+    ProductBrowserLargeLibraryTest()
+    {
+        GenerateLibrary(mData.Path() + "/Meridane/Presets", kGenerated);
+    }
+};
+
+// Over 10 000 presets the results fill the list; a search typed into the search bar narrows the
+// rows to the few matching presets once the typing pauses.
+TEST_F(ProductBrowserLargeLibraryTest, ASearchNarrowsTheResultsOfTenThousandPresets)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    const auto indexed = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    bool ready = false;
+    while (!ready && std::chrono::steady_clock::now() < indexed)
+    {
+        window.RunLoop().RunFor(std::chrono::milliseconds(200));
+        ready = LibraryIndexed(kGenerated + 57);
+    }
+    ASSERT_TRUE(ready) << "the library was not indexed";
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    const juce::Image all = SettleAndCapture(window);
+    EXPECT_EQ(28, FilledRows(all));
+
+    // "Preset 123" matches "Preset 123" and "Preset 1230" to "Preset 1239" at most.
+    Click(window, kResultsX + 100, kBrowserY + 5 * kGrid + 12);
+    ASSERT_TRUE(window.RunTool("xdotool type --delay 60 'Preset 123'"));
+    window.RunLoop().RunFor(std::chrono::milliseconds(800));
+    const juce::Image searched = SettleAndCapture(window);
+    const int rows = FilledRows(searched);
+    EXPECT_GE(rows, 1);
+    EXPECT_LE(rows, 11);
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-search.png")));
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// The browser opens over a library that cannot be opened: the "Error" dialog shows once when the
+// browser first shows and the OK key closes it; the results stay empty; the log says why.
+TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheLibraryIsMissing)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    const juce::Image closed = SettleAndCapture(window);
+
+    // A person clicks "Browse"; the error dialog's window shows, and Return closes it.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(kBrowseX, kBrowseY, x, y));
+    std::ostringstream browse;
+    browse << "xdotool mousemove " << x << ' ' << y << " sleep 0.1 click 1; "
+           << "for i in $(seq 50); do xdotool search --onlyvisible --name '^Error$' "
+           << ">/dev/null && break; sleep 0.1; done; "
+           << "id=$(xdotool search --onlyvisible --name '^Error$' | head -1); test -n \"$id\"; "
+           << "sleep 0.5; xdotool windowactivate --sync $id 2>/dev/null; xdotool key Return; "
+           << "for i in $(seq 30); do xdotool search --onlyvisible --name '^Error$' >/dev/null "
+           << "|| exit 0; sleep 0.1; done; exit 1";
+    EXPECT_TRUE(window.RunTool(browse.str(), std::chrono::milliseconds(20000)))
+        << "the error dialog did not show, or did not close";
+
+    // Shown once: the browser stays up without a second dialog while its bar's timer runs.
+    EXPECT_TRUE(window.RunTool("sleep 1.5; ! xdotool search --onlyvisible --name '^Error$'"))
+        << "the error dialog showed again";
+
+    const juce::Image opened = SettleAndCapture(window);
+    const juce::Rectangle<int> overlay(kBrowserX, kBrowserY, 1264, 736);
+    const juce::Rectangle<int> covered =
+        Changed(closed.getClippedImage(overlay), opened.getClippedImage(overlay));
+    EXPECT_GT(covered.getWidth(), 1000) << covered.toString();
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-no-library.png")));
+
+    EXPECT_EQ(0, FilledRows(opened)) << "the results show rows without a library";
+
+    const std::string log = PluginLog();
+    EXPECT_NE(std::string::npos, log.find("could not be opened; the preset browser stays empty"))
+        << log;
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// On a factory preset, the bar's "Save" opens the save popup instead of writing over the
+// factory's file; a name typed there and "Save" write a user preset, which the library lists.
+TEST_F(ProductBrowserEditorTest, SaveOnAFactoryPresetOpensThePopupThatSavesAUserPreset)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    Click(window, kBrowseX, kBrowseY);
+    // The first result (a factory preset) loads.
+    std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, kResultsX + 120, 168 + 10);
+    EXPECT_TRUE(ServeUntil(window, edits, [&] { return !FactoryPresetInProcessor().empty(); }));
+    const juce::Image before = SettleAndCapture(window);
+
+    ASSERT_TRUE(PickSettingsItem(window, 1)) << "the settings menu's Save was not picked";
+    const juce::Image popup = SettleAndCapture(window);
+    // The popup: 56 x 64 grid units, centred over the browser, 8 units down.
+    const juce::Rectangle<int> area(kBrowserX + (1264 - 56 * kGrid) / 2, kBrowserY + 8 * kGrid,
+                                    56 * kGrid, 64 * kGrid);
+    const juce::Rectangle<int> shown =
+        Changed(before.getClippedImage(area), popup.getClippedImage(area));
+    EXPECT_GT(shown.getWidth(), 40 * kGrid) << shown.toString();
+    EXPECT_GT(shown.getHeight(), 50 * kGrid) << shown.toString();
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-save-popup.png")));
+
+    // A name typed into the popup's name field, then "Save".
+    Click(window, area.getX() + 2 * kGrid + 100, area.getY() + 4 * kGrid + 12);
+    ASSERT_TRUE(window.RunTool("xdotool key ctrl+a; xdotool type --delay 40 'My Saved Bass'"));
+    Click(window, area.getX() + 38 * kGrid + 64, area.getY() + 60 * kGrid + 12);
+    EXPECT_TRUE(ServeUntil(window, 0, [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 mData.Path() + "/Meridane/Presets/Tarnix V3/User", error))
+            if (entry.path().filename().string().rfind("My Saved Bass", 0) == 0)
+                return true;
+        return false;
+    })) << "no user preset file was written";
+    const juce::Image saved = SettleAndCapture(window);
+    EXPECT_TRUE(Changed(popup.getClippedImage(area), saved.getClippedImage(area)).getWidth() > 0)
+        << "the popup stayed";
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+}  // namespace
