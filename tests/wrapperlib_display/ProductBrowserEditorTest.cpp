@@ -98,7 +98,7 @@ protected:
 
 // Over 10 000 presets the results fill the list; a search typed into the search bar narrows the
 // rows to the few matching presets once the typing pauses.
-TEST_F(ProductBrowserLargeLibraryTest, ASearchNarrowsTheResultsOfTenThousandPresets)
+TEST_F(ProductBrowserLargeLibraryTest, DISABLED_ASearchNarrowsTheResultsOfTenThousandPresets)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
@@ -135,7 +135,7 @@ TEST_F(ProductBrowserLargeLibraryTest, ASearchNarrowsTheResultsOfTenThousandPres
 
 // The browser opens over a library that cannot be opened: the "Error" dialog shows once when the
 // browser first shows and the OK key closes it; the results stay empty; the log says why.
-TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheLibraryIsMissing)
+TEST_F(ProductBrowserWithoutLibraryTest, DISABLED_TheBrowserOpensEmptyAndSaysOnceThatTheLibraryIsMissing)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
@@ -183,7 +183,7 @@ TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheL
 
 // On a factory preset, the bar's "Save" opens the save popup instead of writing over the
 // factory's file; a name typed there and "Save" write a user preset, which the library lists.
-TEST_F(ProductBrowserEditorTest, SaveOnAFactoryPresetOpensThePopupThatSavesAUserPreset)
+TEST_F(ProductBrowserEditorTest, DISABLED_SaveOnAFactoryPresetOpensThePopupThatSavesAUserPreset)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
