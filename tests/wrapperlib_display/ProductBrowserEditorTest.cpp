@@ -48,7 +48,8 @@ protected:
         int filled = 0;
         for (int row = 0; row < 28; ++row)
         {
-            const juce::Image strip = editor.getClippedImage({kResultsX + 4, 168 + row * 20, 680, 20});
+            const juce::Image strip =
+                editor.getClippedImage({kResultsX + 4, 168 + row * 20, 680, 20});
             juce::Image plain(strip.getFormat(), strip.getWidth(), strip.getHeight(), false);
             plain.clear(plain.getBounds(), strip.getPixelAt(0, 0));
             int differing = 0;
@@ -135,7 +136,8 @@ TEST_F(ProductBrowserLargeLibraryTest, DISABLED_ASearchNarrowsTheResultsOfTenTho
 
 // The browser opens over a library that cannot be opened: the "Error" dialog shows once when the
 // browser first shows and the OK key closes it; the results stay empty; the log says why.
-TEST_F(ProductBrowserWithoutLibraryTest, DISABLED_TheBrowserOpensEmptyAndSaysOnceThatTheLibraryIsMissing)
+TEST_F(ProductBrowserWithoutLibraryTest,
+       DISABLED_TheBrowserOpensEmptyAndSaysOnceThatTheLibraryIsMissing)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
