@@ -16,6 +16,7 @@
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/ParamEQ.h"
 #include "jucemeridanelib/widgets/ParamLabel.h"
 #include "jucemeridanelib/widgets/RangeSelector.h"
 #include "jucemeridanelib/widgets/Spinner.h"
@@ -23,6 +24,7 @@
 #include "jucemeridanelib/widgets/TimeRuler.h"
 #include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
 #include "jucemeridanelib/widgets/VoiceModulator.h"
+#include "jucemeridanelib/widgets/Waveforms.h"
 #include "jucemeridanelib/widgets/XYParameterPin.h"
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
@@ -118,6 +120,12 @@ protected:
             mModel.AddContinuous(static_cast<ParamId>(3010 + i), "Display", displays[i]);
         mModel.AddContinuous(3020, "Coarse", 0.75f);
         mModel.AddContinuous(3021, "Voices", 0.0f);
+        const float eq[] = {0.2f, 0.7f, 1.0f, 0.35f, 0.3f, 0.4f, 1.0f,
+                            0.6f, 0.8f, 0.6f, 1.0f,  0.8f, 0.4f, 0.0f};
+        for (int i = 0; i < 14; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(3030 + i), "Eq", eq[i]);
+        mModel.AddContinuous(3050, "WaveForm", 0.5f);
+        mModel.AddContinuous(3051, "Phase", 0.0f);
         WritePng(mFolder / "gallery/cellOn.png", Filled(28, 28, juce::Colour(0xFFE04040)));
         WritePng(mFolder / "gallery/cellOff.png", Filled(28, 28, juce::Colour(0xFF30363E)));
     }
@@ -240,12 +248,21 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
     ASSERT_TRUE(row && Get<DistortionScreen>("GalleryDistortion") &&
                 Get<ReverbScreen>("GalleryReverb") && Get<GalaxyScreen>("GalleryGalaxy") &&
                 Get<TimeRuler>("GalleryRuler") && Get<GraduationComponent>("GalleryScale") &&
-                Get<Spinner>("GallerySpinner") && Get<VoiceModulator>("GalleryVoices"));
+                Get<Spinner>("GallerySpinner") && Get<VoiceModulator>("GalleryVoices") &&
+                Get<ParamEQ>("GalleryEq") && Get<WaveformDisplay>("GalleryShape") &&
+                Get<WaveformViewer>("GalleryFiles"));
     mModel.TakeLog();
     Click(*row, {75.0f, 14.0f});
     EXPECT_EQ(mModel.mParams[3000].mValue, 1.0f);
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
     EXPECT_EQ(Get<ParamLabel>("GalleryCoarse")->GetText(), "6 st");
+    // The equaliser's band 2 pin dragged up: frequency and gain in one bracket each.
+    auto* eq = Get<ParamEQ>("GalleryEq");
+    mModel.TakeLog();
+    Drag(*eq, eq->PinPosition(2), {eq->PinPosition(2).translated(10.0f, -15.0f)});
+    EXPECT_GT(mModel.mParams[3034].mValue, 0.3f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    EXPECT_EQ(Get<WaveformDisplay>("GalleryShape")->GetWaveform(), 2);
     mModel.SetFromHost(3013, 0.2f);
     mModel.SetFromHost(3014, 0.9f);
 
