@@ -225,9 +225,9 @@ double ParamEQ::GetMagnitude(const Coefficients& c, const std::array<int, kBands
 
 int ParamEQ::FrequencyToX(const EqRange& range, const EqPlot& plot, double frequency)
 {
-    return static_cast<int>(std::floor(
-        plot.mLeft + plot.PlotWidth() * std::log(frequency / range.mMinFreq) /
-                         std::log(static_cast<double>(range.Ratio()))));
+    return static_cast<int>(
+        std::floor(plot.mLeft + plot.PlotWidth() * std::log(frequency / range.mMinFreq) /
+                                    std::log(static_cast<double>(range.Ratio()))));
 }
 
 double ParamEQ::XToFrequency(const EqRange& range, const EqPlot& plot, double x)
@@ -238,12 +238,11 @@ double ParamEQ::XToFrequency(const EqRange& range, const EqPlot& plot, double x)
 
 float ParamEQ::LevelToY(const EqPlot& plot, double level)
 {
-    const double y = (plot.mHeight - plot.mBottom) -
-                     (kGainRange + level) * (plot.mHeight - plot.mBottom - plot.mTop) /
-                         (2.0 * kGainRange);
-    return static_cast<float>(
-        std::clamp(y, static_cast<double>(plot.mTop),
-                   static_cast<double>(plot.mTop + plot.PlotHeight())));
+    const double y = (plot.mHeight - plot.mBottom) - (kGainRange + level) *
+                                                         (plot.mHeight - plot.mBottom - plot.mTop) /
+                                                         (2.0 * kGainRange);
+    return static_cast<float>(std::clamp(y, static_cast<double>(plot.mTop),
+                                         static_cast<double>(plot.mTop + plot.PlotHeight())));
 }
 
 float ParamEQ::BandFrequencyToX(const EqRange& range, const EqPlot& plot, float value, int band)
@@ -368,8 +367,7 @@ ParamEQ::~ParamEQ()
     DisconnectIncomingConnections();
 }
 
-ParamEQ* ParamEQ::Create(XmlNode* node, const std::string& name,
-                         DeclarativeUI::UIBuilder& builder)
+ParamEQ* ParamEQ::Create(XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder)
 {
     namespace Names = EditorNames::ParamEq;
     const DeclarativeUI::ParametersAttributes params =
@@ -580,8 +578,9 @@ void ParamEQ::mouseDown(const juce::MouseEvent& event)
     if (isEnabled() && !AnyLearning(*this, bound) &&
         HitTestBands(event.position.x, event.position.y))
     {
-        const float value = std::clamp(
-            XToBandValue(mRange, Plot(), event.position.x, mSelectedBand - 1), 0.0f, 1.0f);
+        const float value =
+            std::clamp(XToBandValue(mRange, Plot(), event.position.x, mSelectedBand - 1), 0.0f,
+                       1.0f);
         SetBandValues(mSelectedBand, value,
                       event.mods.isRightButtonDown() ? 0.0f : SecondValue(event),
                       event.mods.isRightButtonDown());
@@ -594,8 +593,9 @@ void ParamEQ::mouseDrag(const juce::MouseEvent& event)
 {
     if (mSelectedBand > 0)
     {
-        const float value = std::clamp(
-            XToBandValue(mRange, Plot(), event.position.x, mSelectedBand - 1), 0.0f, 1.0f);
+        const float value =
+            std::clamp(XToBandValue(mRange, Plot(), event.position.x, mSelectedBand - 1), 0.0f,
+                       1.0f);
         SetBandValues(mSelectedBand, value, SecondValue(event), event.mods.isRightButtonDown());
         UpdateViewFromModel(0);
     }
@@ -657,8 +657,8 @@ void ParamEQ::DrawGainGrid(juce::Graphics& g)
     const EqPlot plot = Plot();
     g.setFont(GetFont().withHeight(8.0f));
     const int lines = mLook.mGainLines;
-    const int right = static_cast<int>(
-        static_cast<float>(FrequencyToX(mRange, plot, mRange.mMaxFreq)) - 0.5f);
+    const int right =
+        static_cast<int>(static_cast<float>(FrequencyToX(mRange, plot, mRange.mMaxFreq)) - 0.5f);
     for (int i = -lines; i <= lines; ++i)
     {
         const int level = i * (kGainRange / lines);

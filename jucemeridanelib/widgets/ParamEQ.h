@@ -40,9 +40,9 @@ public:
     static constexpr int kBands = 4;
     static constexpr int kParams = 14;
     static constexpr int kGainRange = 40;
-    static constexpr float kFrequencyTable[11] = {
-        20.0f,      130.105f,   319.81f,    661.677f,   1204.197f, 2018.0f,
-        3242.0581f, 5129.896f,  8095.8008f, 12761.026f, 20000.0f};
+    static constexpr float kFrequencyTable[11] = {20.0f,      130.105f,   319.81f,    661.677f,
+                                                  1204.197f,  2018.0f,    3242.0581f, 5129.896f,
+                                                  8095.8008f, 12761.026f, 20000.0f};
 
     // The frequency axis and the bands' optional ranges (Hz; -1 = none).
     struct EqRange
@@ -56,7 +56,8 @@ public:
         bool HasBandRange(int band) const
         {
             return mBandMin[static_cast<std::size_t>(band)] >= 0 &&
-                   mBandMax[static_cast<std::size_t>(band)] > mBandMin[static_cast<std::size_t>(band)];
+                   mBandMax[static_cast<std::size_t>(band)] >
+                       mBandMin[static_cast<std::size_t>(band)];
         }
     };
     // The normalised values of the bands, as read from the parameters.

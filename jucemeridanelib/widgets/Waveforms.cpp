@@ -115,8 +115,9 @@ WaveformDisplay* WaveformDisplay::Create(XmlNode* node, const std::string& name,
     }
     if (ids.empty())
         ids.push_back(params.mId), names.emplace_back();
-    auto display = std::make_unique<WaveformDisplay>(
-        name, builder.GetContext().mParamControllerGenerator, ids, names);
+    auto display =
+        std::make_unique<WaveformDisplay>(name, builder.GetContext().mParamControllerGenerator, ids,
+                                          names);
     const EditorAttributes read(node, EditorNames::Elements::kWaveformDisplay, builder);
     display->SetWaveColour(read.Colour(Names::kWaveColor, juce::Colour(0xFF7F0000)));
     display->SetAxisColour(read.Colour(Names::kAxisColor, juce::Colour(0xFF000000)));
@@ -146,8 +147,7 @@ void WaveformDisplay::GenerateSawUp(std::vector<float>& out, int count, float ph
     Generate(out, count, phase, [shift](float u) { return 2.0f * Frac(u + shift) - 1.0f; });
 }
 
-void WaveformDisplay::GenerateSawDown(std::vector<float>& out, int count, float phase,
-                                      bool centred)
+void WaveformDisplay::GenerateSawDown(std::vector<float>& out, int count, float phase, bool centred)
 {
     const float shift = centred ? 0.5f : 0.0f;
     Generate(out, count, phase, [shift](float u) { return 1.0f - 2.0f * Frac(u + shift); });
@@ -165,12 +165,23 @@ std::vector<float> WaveformDisplay::Samples(int waveform, int count, float phase
     std::vector<float> samples;
     switch (waveform)
     {
-    case 0: GenerateSine(samples, count, phase, centred); break;
-    case 1: GenerateTriangle(samples, count, phase, centred); break;
-    case 2: GenerateSawUp(samples, count, phase, centred); break;
-    case 3: GenerateSawDown(samples, count, phase, centred); break;
-    case 4: GenerateSquare(samples, count, phase, centred); break;
-    default: break;
+    case 0:
+        GenerateSine(samples, count, phase, centred);
+        break;
+    case 1:
+        GenerateTriangle(samples, count, phase, centred);
+        break;
+    case 2:
+        GenerateSawUp(samples, count, phase, centred);
+        break;
+    case 3:
+        GenerateSawDown(samples, count, phase, centred);
+        break;
+    case 4:
+        GenerateSquare(samples, count, phase, centred);
+        break;
+    default:
+        break;
     }
     return samples;
 }
@@ -203,7 +214,8 @@ void WaveformDisplay::PaintComponent(juce::Graphics& g)
     const int width = getWidth();
     const int height = getHeight();
     const float a =
-        static_cast<float>(height) / static_cast<float>(std::max(1, mReferenceHeight > 0 ? mReferenceHeight : height));
+        static_cast<float>(height) /
+        static_cast<float>(std::max(1, mReferenceHeight > 0 ? mReferenceHeight : height));
     g.setColour(mAxisColour);
     g.drawHorizontalLine(height / 2, 0.0f, static_cast<float>(width));
     if (mCentered)
@@ -310,9 +322,10 @@ void Waveform::RenderThumbnail()
         const std::size_t n = mSummary.mPeaks.size();
         for (int x = 0; x < width; ++x)
         {
-            const std::size_t from = n * static_cast<std::size_t>(x) / static_cast<std::size_t>(width);
-            const std::size_t to = std::max(
-                from + 1, n * static_cast<std::size_t>(x + 1) / static_cast<std::size_t>(width));
+            const std::size_t from =
+                n * static_cast<std::size_t>(x) / static_cast<std::size_t>(width);
+            const std::size_t to = std::max(from + 1, n * static_cast<std::size_t>(x + 1) /
+                                                          static_cast<std::size_t>(width));
             float low = 0.0f, high = 0.0f;
             for (std::size_t i = from; i < std::min(to, n); ++i)
             {

@@ -43,6 +43,10 @@ void ParamEqUpdateViewFromModel(benchmark::State& state)
     }
     state.counters["points"] = static_cast<double>(eq->GetCurve().size());
 }
-BENCHMARK(ParamEqUpdateViewFromModel)->Arg(400)->Arg(1000)->Arg(1600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ParamEqUpdateViewFromModel)
+    ->Arg(400)
+    ->Arg(1000)
+    ->Arg(1600)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -47,8 +47,11 @@ TEST(ParamEQMaths, MappingsAndLabels)
         {-0.5f, 20.0f}, {0.0f, 20.0f}, {0.1f, 130.105f}, {0.55f, 2630.03f}, {1.0f, 20000.0f}};
     for (const auto& [value, hz] : frequencies)
         EXPECT_NEAR(EQ::NormalisedToFrequency(value, 12, 20000), hz, 0.05f) << value;
-    const std::pair<float, float> gains[] = {{-1.0f, -20.0f}, {0.0f, -20.0f}, {0.5f, 0.0f},
-                                             {0.5f + 1.0f / 18.0f, 6.0206f}, {1.0f, 20.0f}};
+    const std::pair<float, float> gains[] = {{-1.0f, -20.0f},
+                                             {0.0f, -20.0f},
+                                             {0.5f, 0.0f},
+                                             {0.5f + 1.0f / 18.0f, 6.0206f},
+                                             {1.0f, 20.0f}};
     for (const auto& [value, db] : gains)
         EXPECT_NEAR(EQ::GainToDb(value), db, 1e-3f) << value;
 
@@ -81,9 +84,10 @@ TEST(ParamEQMaths, MappingsAndLabels)
     EXPECT_EQ(EQ::XToBandValue(range, plot, 10.0, 1), 0.0f);
     EXPECT_EQ(EQ::XToBandValue(range, plot, 399.0, 1), 1.0f);
 
-    const std::pair<float, const char*> labels[] = {
-        {1500.0f, "1.5K"}, {2000.0f, "2K"},   {100.0f, "100"},     {999.99f, "999.9"},
-        {1000.0f, "1K"},   {20000.0f, "20K"}, {1204.197f, "1.2K"}, {130.105f, "130.1"}};
+    const std::pair<float, const char*> labels[] = {{1500.0f, "1.5K"},   {2000.0f, "2K"},
+                                                    {100.0f, "100"},     {999.99f, "999.9"},
+                                                    {1000.0f, "1K"},     {20000.0f, "20K"},
+                                                    {1204.197f, "1.2K"}, {130.105f, "130.1"}};
     for (const auto& [hz, text] : labels)
         EXPECT_EQ(EQ::FormatFrequency(hz), text) << hz;
 }
@@ -102,14 +106,16 @@ TEST(ParamEQMaths, MagnitudesMatchClosedForms)
             bands.mGain[static_cast<std::size_t>(band)] = gain;
             bands.mOn[static_cast<std::size_t>(band)] = 1;
             const EQ::Coefficients c = EQ::ComputeCoefficients(bands, range);
-            const double f = where[band] > 0.0
-                                 ? where[band]
-                                 : EQ::BandFrequency(range, band,
-                                                     bands.mFrequency[static_cast<std::size_t>(band)]);
+            const double f =
+                where[band] > 0.0
+                    ? where[band]
+                    : EQ::BandFrequency(range, band,
+                                        bands.mFrequency[static_cast<std::size_t>(band)]);
             EXPECT_NEAR(EQ::Level(c, bands.mOn, f), gain > 0.5f ? 20.0 : -20.0, 0.05)
                 << band << " " << gain;
             // The evaluation agrees with the transfer function written out in complex numbers.
-            const std::complex<double> z = std::polar(1.0, 2.0 * 3.14159265358979 * 5000.0 / 44100.0);
+            const std::complex<double> z =
+                std::polar(1.0, 2.0 * 3.14159265358979 * 5000.0 / 44100.0);
             const std::size_t i = static_cast<std::size_t>(band);
             const std::complex<double> h = (c[0][i] + c[1][i] / z + c[2][i] / (z * z)) /
                                            (1.0 + c[3][i] / z + c[4][i] / (z * z));
@@ -122,8 +128,7 @@ TEST(ParamEQMaths, MagnitudesMatchClosedForms)
     EXPECT_EQ(EQ::GetMagnitude(c, {0, 0, 0, 0}, 1000.0), 1.0);
     EXPECT_NEAR(EQ::GetMagnitude(c, {1, 1, 0, 0}, 700.0),
                 EQ::GetBandMagnitude(c, 0, 700.0) * EQ::GetBandMagnitude(c, 1, 700.0), 1e-12);
-    EXPECT_NEAR(EQ::GetMagnitude(c, {0, 1, 0, 0}, 700.0), EQ::GetBandMagnitude(c, 1, 700.0),
-                1e-12);
+    EXPECT_NEAR(EQ::GetMagnitude(c, {0, 1, 0, 0}, 700.0), EQ::GetBandMagnitude(c, 1, 700.0), 1e-12);
 }
 
 TEST(ParamEQMaths, CurveModesAndSmoothing)
@@ -156,13 +161,14 @@ TEST(ParamEQMaths, CurveModesAndSmoothing)
     const EQ::Coefficients c = EQ::ComputeCoefficients(full, range);
     std::vector<float> raw;
     for (const juce::Point<float>& p : curve)
-        raw.push_back(EQ::LevelToY(plot, EQ::Level(c, full.mOn, EQ::XToFrequency(range, plot, p.x))));
+        raw.push_back(
+            EQ::LevelToY(plot, EQ::Level(c, full.mOn, EQ::XToFrequency(range, plot, p.x))));
     EQ::SmoothCurve(raw);
     for (std::size_t i = 0; i < curve.size(); ++i)
         ASSERT_FLOAT_EQ(curve[i].y, raw[i]) << i;
     const float peakX = EQ::BandFrequencyToX(range, plot, full.mFrequency[2], 2);
-    const auto top = std::min_element(curve.begin(), curve.end(),
-                                      [](auto a, auto b) { return a.y < b.y; });
+    const auto top =
+        std::min_element(curve.begin(), curve.end(), [](auto a, auto b) { return a.y < b.y; });
     EXPECT_NEAR(top->x, peakX, 2.0f);
     EXPECT_NEAR(top->y, EQ::LevelToY(plot, 20.0), 3.0f);
 }
@@ -174,7 +180,8 @@ protected:
     void BuildEq(std::initializer_list<int> on, const std::string& extra = "",
                  const std::string& ids = "")
     {
-        const float values[14] = {0.1f, 0.5f, 0, 0.3f, 0.5f, 0.5f, 0, 0.6f, 0.5f, 0.5f, 0, 0.8f, 0.5f, 0};
+        const float values[14] = {0.1f, 0.5f, 0,    0.3f, 0.5f, 0.5f, 0,
+                                  0.6f, 0.5f, 0.5f, 0,    0.8f, 0.5f, 0};
         for (int i = 0; i < 14; ++i)
             mModel.AddContinuous(static_cast<ParamId>(i + 1), "EQ" + std::to_string(i), values[i]);
         for (int band : on)
@@ -248,12 +255,12 @@ TEST_F(ParamEQTest, PositionsGivenAsMinusOneKeepTheirDefaults)
 {
     std::string ids;
     for (int i = 1; i <= 14; ++i)
-        ids += "<multiple_params param=\"" + std::string(i == 6 ? "-1" : std::to_string(i)) + "\"/>";
+        ids +=
+            "<multiple_params param=\"" + std::string(i == 6 ? "-1" : std::to_string(i)) + "\"/>";
     BuildEq({2}, "", ids);
     EXPECT_FLOAT_EQ(mEq->GetBands().mQ[0], 0.5f);
     mModel.TakeLog();
-    Drag(*mEq, mEq->PinPosition(2), {{mEq->PinPosition(2).translated(0.0f, -30.0f)}},
-         kRightButton);
+    Drag(*mEq, mEq->PinPosition(2), {{mEq->PinPosition(2).translated(0.0f, -30.0f)}}, kRightButton);
     for (const auto& [id, c] : CountGestures(mModel.TakeLog()))
         EXPECT_EQ(c.mSets, 0) << id;
     EXPECT_FLOAT_EQ(Value(1), 0.1f);  // the first parameter was never taken for it
@@ -267,7 +274,7 @@ TEST_F(ParamEQTest, RefusedDescriptions)
     std::string fourteen = thirteen + "<multiple_params param=\"14\"/>";
     for (int i = 1; i <= 14; ++i)
         mModel.AddContinuous(static_cast<ParamId>(i), "P", 0.5f);
-    const std::string a = "<param-eq title=\"E\" x=\"0\" y=\"0\" w=\"300\" h=\"100\"" ;
+    const std::string a = "<param-eq title=\"E\" x=\"0\" y=\"0\" w=\"300\" h=\"100\"";
     const std::string short13 = a + ">" + thirteen + "</param-eq>";
     const std::string oneFreq = a + " min-freq=\"20\">" + fourteen + "</param-eq>";
     const std::string zeroFreq = a + " min-freq=\"0\" max-freq=\"100\">" + fourteen + "</param-eq>";
@@ -288,7 +295,8 @@ TEST_F(ParamEQTest, PaintsGridCurveAndPins)
     const std::vector<juce::Point<float>> curve = mEq->GetCurve();
     ASSERT_FALSE(curve.empty());
     // Band 2 at value 0.3 sits at its range's 200 + 0.1 * 1800 scaled by the table.
-    EXPECT_NEAR(EQ::BandFrequency(mEq->GetRange(), 1, 0.3f), 200.0f + 1800.0f * (661.677f - 20.0f) / 19980.0f, 0.1f);
+    EXPECT_NEAR(EQ::BandFrequency(mEq->GetRange(), 1, 0.3f),
+                200.0f + 1800.0f * (661.677f - 20.0f) / 19980.0f, 0.1f);
     for (const float scale : {1.0f, 2.0f})
     {
         const juce::Image image = PaintComponent(*mEq, scale);
@@ -297,7 +305,7 @@ TEST_F(ParamEQTest, PaintsGridCurveAndPins)
                   static_cast<int>(600 * scale));
         const juce::Point<float> pin = mEq->PinPosition(3) * scale;
         EXPECT_TRUE(ColourNear(image.getPixelAt(static_cast<int>(pin.x), static_cast<int>(pin.y)),
-                           juce::Colour(0xFF80C0FF), 40));
+                               juce::Colour(0xFF80C0FF), 40));
     }
     // Without the grid the margins shrink and the curve spans the whole width.
     TearDown();

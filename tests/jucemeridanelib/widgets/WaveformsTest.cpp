@@ -29,16 +29,17 @@ TEST(WaveformShapes, GeneratorsByTable)
         float mSamples[4];  // at t = 0, 1/4, 1/2, 3/4
     };
     const Case cases[] = {
-        {0, true, 0.0f, {0.0f, 1.0f, 0.0f, -1.0f}},    {0, false, 0.0f, {0.0f, -1.0f, 0.0f, 1.0f}},
-        {1, true, 0.0f, {-1.0f, 0.0f, 1.0f, 0.0f}},    {1, false, 0.0f, {1.0f, 0.0f, -1.0f, 0.0f}},
-        {2, true, 0.0f, {0.0f, 0.5f, -1.0f, -0.5f}},   {2, false, 0.0f, {-1.0f, -0.5f, 0.0f, 0.5f}},
-        {3, true, 0.0f, {0.0f, -0.5f, 1.0f, 0.5f}},    {3, false, 0.0f, {1.0f, 0.5f, 0.0f, -0.5f}},
-        {4, true, 0.0f, {1.0f, 1.0f, -1.0f, -1.0f}},   {4, false, 0.0f, {-1.0f, -1.0f, 1.0f, 1.0f}},
-        {4, true, 0.25f, {1.0f, -1.0f, -1.0f, 1.0f}},  {3, true, 0.5f, {1.0f, 0.5f, 0.0f, -0.5f}},
+        {0, true, 0.0f, {0.0f, 1.0f, 0.0f, -1.0f}},   {0, false, 0.0f, {0.0f, -1.0f, 0.0f, 1.0f}},
+        {1, true, 0.0f, {-1.0f, 0.0f, 1.0f, 0.0f}},   {1, false, 0.0f, {1.0f, 0.0f, -1.0f, 0.0f}},
+        {2, true, 0.0f, {0.0f, 0.5f, -1.0f, -0.5f}},  {2, false, 0.0f, {-1.0f, -0.5f, 0.0f, 0.5f}},
+        {3, true, 0.0f, {0.0f, -0.5f, 1.0f, 0.5f}},   {3, false, 0.0f, {1.0f, 0.5f, 0.0f, -0.5f}},
+        {4, true, 0.0f, {1.0f, 1.0f, -1.0f, -1.0f}},  {4, false, 0.0f, {-1.0f, -1.0f, 1.0f, 1.0f}},
+        {4, true, 0.25f, {1.0f, -1.0f, -1.0f, 1.0f}}, {3, true, 0.5f, {1.0f, 0.5f, 0.0f, -0.5f}},
     };
     for (const Case& c : cases)
     {
-        const std::vector<float> samples = WaveformDisplay::Samples(c.mShape, 4, c.mPhase, c.mCentred);
+        const std::vector<float> samples =
+            WaveformDisplay::Samples(c.mShape, 4, c.mPhase, c.mCentred);
         ASSERT_EQ(samples.size(), 4u);
         for (int i = 0; i < 4; ++i)
             EXPECT_NEAR(samples[static_cast<std::size_t>(i)], c.mSamples[i], 1e-5f)
@@ -72,8 +73,9 @@ protected:
         juce::AudioBuffer<float> buffer(1, n);
         for (int i = 0; i < n; ++i)
             buffer.setSample(0, i,
-                             loudFirst && i >= n / 2 ? 0.0f
-                                                     : 0.8f * std::sin(0.05f * static_cast<float>(i)));
+                             loudFirst && i >= n / 2
+                                 ? 0.0f
+                                 : 0.8f * std::sin(0.05f * static_cast<float>(i)));
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer(
             wav.createWriterFor(new juce::FileOutputStream(file), 44100.0, 1, 16, {}, 0));
@@ -205,6 +207,25 @@ TEST_F(WaveformsTest, ViewerFillsFromAFolderWithoutBlocking)
     EXPECT_EQ(viewer.GetNbWaveforms(), 0);
     EXPECT_EQ(viewer.getNumChildComponents(), 0);
     EXPECT_EQ(viewer.GetSelected(), -1);
+}
+
+TEST_F(WaveformsTest, SummariesPastTheirDeadlineOrStoppedAreRefused)
+{
+    const juce::File file = MakeFolder().getChildFile("long.wav");
+    WriteWave(file, 0.5);
+    Waveform::Summary summary;
+    std::string error;
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE(Waveform::Summarise(file, summary, error, now + 60000, [] { return false; }));
+    EXPECT_NEAR(summary.mSeconds, 0.5, 1e-3);
+    EXPECT_EQ(summary.mPeaks.size(), static_cast<std::size_t>((22050 + 511) / 512));
+    Waveform::Summary late;
+    EXPECT_FALSE(Waveform::Summarise(file, late, error, now - 1, [] { return false; }));
+    EXPECT_NE(error.find("was not summarised in time"), std::string::npos) << error;
+    EXPECT_FALSE(Waveform::Summarise(file, late, error, now + 60000, [] { return true; }));
+    EXPECT_FALSE(Waveform::Summarise(mFolder.getChildFile("missing.wav"), late, error, now + 60000,
+                                     [] { return false; }));
+    EXPECT_NE(error.find("can't read the audio file"), std::string::npos) << error;
 }
 
 TEST_F(WaveformsTest, MirroredThumbnailIsTheFlippedPicture)
