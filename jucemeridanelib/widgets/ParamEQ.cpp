@@ -46,6 +46,20 @@ int HighestAtMost(double frequency)
     return -1;
 }
 
+// A normalised value read linearly along a table: its first point below 0, its last from 1.
+template <std::size_t N>
+float AlongTable(const float (&table)[N], float value)
+{
+    if (value >= 1.0f)
+        return table[N - 1];
+    if (value < 0.0f)
+        return table[0];
+    const float x = static_cast<float>(N - 1) * value;
+    const auto index = static_cast<std::size_t>(x);
+    const float weight = x - static_cast<float>(index);
+    return (1.0f - weight) * table[index] + weight * table[index + 1];
+}
+
 std::size_t At(int index)
 {
     return static_cast<std::size_t>(index);
@@ -103,37 +117,13 @@ float ParamEQ::BandFrequency(const EqRange& range, int band, float value)
 
 float ParamEQ::GainToDb(float value)
 {
-    float linear = 0.0f;
-    if (value >= 1.0f)
-        linear = 10.0f;
-    else if (value < 0.0f)
-        linear = 0.1f;
-    else
-    {
-        const float x = 18.0f * value;
-        const int index = static_cast<int>(x);
-        const float weight = x - static_cast<float>(index);
-        linear = (1.0f - weight) * kGainTable[index] + weight * kGainTable[index + 1];
-    }
-    return 20.0f * std::log10(linear);
+    return 20.0f * std::log10(AlongTable(kGainTable, value));
 }
 
 float ParamEQ::NormalisedToQ(const EqRange& range, float value)
 {
-    float q = 0.0f;
-    if (value >= 1.0f)
-        q = 20.0f;
-    else if (value < 0.0f)
-        q = 1.0f;
-    else
-    {
-        const float x = 5.0f * value;
-        const int index = static_cast<int>(x);
-        const float weight = x - static_cast<float>(index);
-        q = (1.0f - weight) * kQTable[index] + weight * kQTable[index + 1];
-    }
     const double r = std::log10(static_cast<double>(range.Ratio())) / std::log10(1000.0);
-    return static_cast<float>(q * std::pow(2.0, 1.0 - r));
+    return static_cast<float>(AlongTable(kQTable, value) * std::pow(2.0, 1.0 - r));
 }
 
 ParamEQ::Coefficients ParamEQ::ComputeCoefficients(const EqBands& bands, const EqRange& range)

@@ -162,27 +162,12 @@ void WaveformDisplay::GenerateSquare(std::vector<float>& out, int count, float p
 
 std::vector<float> WaveformDisplay::Samples(int waveform, int count, float phase, bool centred)
 {
+    using Generator = void (*)(std::vector<float>&, int, float, bool);
+    const Generator generators[] = {GenerateSine, GenerateTriangle, GenerateSawUp, GenerateSawDown,
+                                    GenerateSquare};
     std::vector<float> samples;
-    switch (waveform)
-    {
-    case 0:
-        GenerateSine(samples, count, phase, centred);
-        break;
-    case 1:
-        GenerateTriangle(samples, count, phase, centred);
-        break;
-    case 2:
-        GenerateSawUp(samples, count, phase, centred);
-        break;
-    case 3:
-        GenerateSawDown(samples, count, phase, centred);
-        break;
-    case 4:
-        GenerateSquare(samples, count, phase, centred);
-        break;
-    default:
-        break;
-    }
+    if (waveform >= 0 && waveform < 5)
+        generators[waveform](samples, count, phase, centred);
     return samples;
 }
 
