@@ -5,6 +5,7 @@
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
 #include <algorithm>
@@ -452,7 +453,9 @@ void ParamEQ::BuildCurve()
     if (plot.PlotWidth() <= 0 || plot.PlotHeight() <= 0)
         return;
     mCurvePoints = CurvePoints(mBands, mRange, plot);
-    const float middle = static_cast<float>(plot.PlotHeight()) / 2.0f;
+    // The fill closes on the plot's 0 dB line.
+    const float middle =
+        static_cast<float>(plot.mTop) + static_cast<float>(plot.PlotHeight()) / 2.0f;
     mCurve.startNewSubPath(static_cast<float>(plot.mLeft),
                            LevelToY(plot, Level(mCoefficients, mBands.mOn, mRange.mMinFreq)));
     mFill.startNewSubPath(0.0f, middle);
@@ -481,6 +484,12 @@ void ParamEQ::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
     mReferenceHeight = getHeight();
+    // "fg-color" colours the area under the curve only, not a veil over the whole widget.
+    if (GetForegroundColour() != kNoColour)
+    {
+        mFillColour = GetForegroundColour();
+        SetForegroundColour(kNoColour);
+    }
     const juce::Image* pin = GetImageByName(kPinImageName);
     mPinImageWidth = pin != nullptr && pin->isValid() ? pin->getWidth() : 0;
 }
@@ -691,7 +700,7 @@ void ParamEQ::PaintComponent(juce::Graphics& g)
         }
     g.setColour(mLook.mColour);
     g.strokePath(mCurve, juce::PathStrokeType(3.0f * scale));
-    const juce::Colour fg = GetForegroundColour();
+    const juce::Colour fg = mFillColour;
     juce::ColourGradient gradient(fg.withMultipliedAlpha(0.5f), 0.0f, 0.75f * height, fg, 0.0f,
                                   0.25f * height, false);
     gradient.addColour(0.5, fg.withMultipliedAlpha(0.0f));

@@ -170,6 +170,7 @@ private:
     EqBands mBands;
     Coefficients mCoefficients{};
     juce::Colour mGridColour;
+    juce::Colour mFillColour{0x00000000};
     juce::Path mCurve;
     juce::Path mFill;
     std::vector<juce::Point<float>> mCurvePoints;

@@ -28,6 +28,7 @@
 #include "jucemeridanelib/widgets/XYParameterPin.h"
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+#include "jucemeridanelib/widgets/support/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -263,6 +264,18 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
     EXPECT_GT(mModel.mParams[3034].mValue, 0.3f);
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
     EXPECT_EQ(Get<WaveformDisplay>("GalleryShape")->GetWaveform(), 2);
+    // The file viewer over three generated files, the second chosen.
+    const juce::File waves(juce::String(mFolder / "gallery/waves"));
+    ASSERT_TRUE(waves.createDirectory());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(WriteTestWave(waves.getChildFile("wave" + juce::String(i) + ".wav"),
+                                  0.2 + 0.2 * i, i == 1));
+    auto* files = Get<WaveformViewer>("GalleryFiles");
+    files->CallSlot<void(const std::string&)>("FileChanged", waves.getFullPathName().toStdString());
+    PumpUntilLoaded(*files);
+    ASSERT_EQ(files->GetNbWaveforms(), 3);
+    files->GetWaveform(1).mouseDoubleClick(MouseEventAt(files->GetWaveform(1), {2.0f, 2.0f}));
+    EXPECT_EQ(files->GetSelected(), 1);
     mModel.SetFromHost(3013, 0.2f);
     mModel.SetFromHost(3014, 0.9f);
 

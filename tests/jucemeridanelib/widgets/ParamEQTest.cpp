@@ -300,6 +300,9 @@ TEST_F(ParamEQTest, PaintsGridCurveAndPins)
     for (const float scale : {1.0f, 2.0f})
     {
         const juce::Image image = PaintComponent(*mEq, scale);
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/param_eq_" +
+                     std::to_string(static_cast<int>(scale)) + "x.png",
+                 image);
         // The frame, the grid's 0 dB line, the curve and two pins in the curve colour.
         EXPECT_GT(CountNear(image, image.getBounds(), juce::Colour(0xFF80C0FF), 40),
                   static_cast<int>(600 * scale));

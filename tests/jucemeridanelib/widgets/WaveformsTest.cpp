@@ -6,10 +6,9 @@
 #include "jucemeridanelib/widgets/Waveforms.h"
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+#include "jucemeridanelib/widgets/support/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
 #include <iostream>
@@ -66,38 +65,9 @@ protected:
         return mFolder;
     }
 
-    // A mono 44.1 kHz WAV file; `loudFirst` makes its first half loud and its second silent.
     static void WriteWave(const juce::File& file, double seconds, bool loudFirst = false)
     {
-        const int n = static_cast<int>(seconds * 44100.0);
-        juce::AudioBuffer<float> buffer(1, n);
-        for (int i = 0; i < n; ++i)
-            buffer.setSample(0, i,
-                             loudFirst && i >= n / 2
-                                 ? 0.0f
-                                 : 0.8f * std::sin(0.05f * static_cast<float>(i)));
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(new juce::FileOutputStream(file), 44100.0, 1, 16, {}, 0));
-        ASSERT_NE(writer, nullptr);
-        writer->writeFromAudioSampleBuffer(buffer, 0, n);
-    }
-
-    // Pumps the message loop until the viewer has no summary left to read; the longest time
-    // the message thread spent in one step.
-    static double PumpUntilLoaded(WaveformViewer& viewer)
-    {
-        double longest = 0.0;
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (viewer.GetPending() > 0 && std::chrono::steady_clock::now() < limit)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
-            longest = std::max(longest, std::chrono::duration<double, std::milli>(
-                                            std::chrono::steady_clock::now() - start)
-                                            .count());
-        }
-        return longest;
+        ASSERT_TRUE(WriteTestWave(file, seconds, loudFirst)) << file.getFullPathName();
     }
 
     juce::File mFolder;
