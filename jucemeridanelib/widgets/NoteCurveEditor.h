@@ -127,7 +127,8 @@ private:
     void Renumber();
     bool IsLearning();
     void DrawCurve(juce::Graphics& g) const;
-    void DrawGlowColumn(juce::Graphics& g, float x, float y0, float y1) const;
+    // The dotted octave lines, built once per size.
+    const juce::Path& GridPath();
 
     std::vector<ParamId> mNoteParamIds;
     ParamId mGuiDataParamId = 0;
@@ -140,6 +141,8 @@ private:
     std::vector<std::unique_ptr<DraggablePoint>> mRemovedPoints;
     juce::Colour mCurveColour;
     juce::Colour mGridColour;
+    juce::Path mGridPath;
+    juce::Point<int> mGridPathSize{-1, -1};
     int mPreviousHeight = 0;
     int mPreviousWidth = 0;
     int mPreviousPointSize = 60;
