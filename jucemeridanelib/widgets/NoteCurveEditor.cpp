@@ -627,22 +627,19 @@ void NoteCurveEditor::PaintComponent(juce::Graphics& g)
         DrawCurve(g);
 }
 
-const juce::Path& NoteCurveEditor::GridPath()
+juce::Path NoteCurveEditor::GridPath() const
 {
     const int w = getWidth();
     const int h = getHeight();
-    if (mGridPathSize == juce::Point<int>(w, h))
-        return mGridPath;
-    mGridPathSize = {w, h};
-    mGridPath.clear();
+    juce::Path grid;
     // One-pixel dots every other pixel down each octave line but the first.
     static const float kDots[] = {1.0f, 1.0f};
     for (int n = 12; n <= 120; n += 12)
     {
         const float x = static_cast<float>(n) * static_cast<float>(w) / 127.0f + 0.5f;
-        AddDashedLine(mGridPath, juce::Line<float>(x, 0.0f, x, static_cast<float>(h)), kDots, 2);
+        AddDashedLine(grid, juce::Line<float>(x, 0.0f, x, static_cast<float>(h)), kDots, 2);
     }
-    return mGridPath;
+    return grid;
 }
 
 void NoteCurveEditor::DrawCurve(juce::Graphics& g) const

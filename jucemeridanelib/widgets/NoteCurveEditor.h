@@ -127,8 +127,8 @@ private:
     void Renumber();
     bool IsLearning();
     void DrawCurve(juce::Graphics& g) const;
-    // The dotted octave lines, built once per size.
-    const juce::Path& GridPath();
+    // The dotted octave lines as one path.
+    juce::Path GridPath() const;
 
     std::vector<ParamId> mNoteParamIds;
     ParamId mGuiDataParamId = 0;
@@ -141,8 +141,6 @@ private:
     std::vector<std::unique_ptr<DraggablePoint>> mRemovedPoints;
     juce::Colour mCurveColour;
     juce::Colour mGridColour;
-    juce::Path mGridPath;
-    juce::Point<int> mGridPathSize{-1, -1};
     int mPreviousHeight = 0;
     int mPreviousWidth = 0;
     int mPreviousPointSize = 60;

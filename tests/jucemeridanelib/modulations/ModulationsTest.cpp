@@ -45,6 +45,27 @@ public:
     }
 };
 
+// Records a destination panel's "IsModulationOnDestination_<d>" signals while it lives.
+struct DestinationSignals
+{
+    explicit DestinationSignals(DUI::Signals* panel)
+        : mRecorder(mLog, Names()), mConnector(panel, &mRecorder)
+    {
+        for (const std::string& name : Names())
+            EXPECT_TRUE(mConnector.Connect(name, name)) << name;
+    }
+    static std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (int d = 0; d < kDestinations; ++d)
+            names.push_back("IsModulationOnDestination_" + std::to_string(d));
+        return names;
+    }
+    Log mLog;
+    Recorder mRecorder;
+    DUI::SignalConnector mConnector;
+};
+
 // A preset manager whose loading flag the tests set.
 class LoadingPresets : public MJL::IPresetManager
 {
@@ -373,14 +394,7 @@ TEST_F(DestPanelTest, ShowsTheSlotsOfADestinationInRows)
     SetSlotFromHost(100, 0, 2, 5);
     SetSlotFromHost(100, 3, 0, 5);
     SetSlotFromHost(100, 6, 1, 2);
-    std::vector<std::string> names;
-    for (int d = 0; d < kDestinations; ++d)
-        names.push_back("IsModulationOnDestination_" + std::to_string(d));
-    Log signals;
-    Recorder recorder(signals, names);
-    DUI::SignalConnector connector(mPanel, &recorder);
-    for (const std::string& name : names)
-        ASSERT_TRUE(connector.Connect(name, name));
+    DestinationSignals signals(mPanel);
     TakeLog();
 
     Slot("ReloadFromDestIdx", 5);
@@ -394,7 +408,7 @@ TEST_F(DestPanelTest, ShowsTheSlotsOfADestinationInRows)
                    "IsModulationOnDestination_2 1", "IsModulationOnDestination_3 0",
                    "IsModulationOnDestination_4 0", "IsModulationOnDestination_5 1",
                    "IsModulationOnDestination_6 0", "IsModulationOnDestination_7 0"}),
-              signals);
+              signals.mLog);
     // Showing writes nothing.
     EXPECT_TRUE(TakeLog().empty());
 
@@ -440,14 +454,7 @@ TEST_F(DestPanelTest, APresetLoadIsShownByOneRefreshAtItsEnd)
     BuildPanel();
     SetSlotFromHost(100, 0, 2, 5);
     Slot("ReloadFromDestIdx", 5);
-    std::vector<std::string> names;
-    for (int d = 0; d < kDestinations; ++d)
-        names.push_back("IsModulationOnDestination_" + std::to_string(d));
-    Log signals;
-    Recorder recorder(signals, names);
-    DUI::SignalConnector connector(mPanel, &recorder);
-    for (const std::string& name : names)
-        ASSERT_TRUE(connector.Connect(name, name));
+    DestinationSignals signals(mPanel);
 
     // The load rewrites every slot: the panel stays as it was meanwhile.
     mPresets.mLoading = true;
@@ -456,18 +463,18 @@ TEST_F(DestPanelTest, APresetLoadIsShownByOneRefreshAtItsEnd)
     EXPECT_TRUE(mPanel->IsRefreshPending());
     EXPECT_EQ((std::vector<std::string>{"0:SA 100", "-1:S 90", "-1: 90", "-1: 90"}), Rows());
     mPanel->timerCallback();
-    EXPECT_TRUE(signals.empty());
+    EXPECT_TRUE(signals.mLog.empty());
 
     // Its end: one refresh shows the loaded slots and signals each destination once.
     mPresets.mLoading = false;
     mPanel->timerCallback();
     EXPECT_FALSE(mPanel->IsRefreshPending());
     EXPECT_EQ((std::vector<std::string>{"0:SA 100", "2:SA 106", "4:SA 112", "6:SA 118"}), Rows());
-    EXPECT_EQ(static_cast<size_t>(kDestinations), signals.size());
-    EXPECT_EQ("IsModulationOnDestination_2 1", signals[2]);
-    EXPECT_EQ("IsModulationOnDestination_5 1", signals[5]);
+    EXPECT_EQ(static_cast<size_t>(kDestinations), signals.mLog.size());
+    EXPECT_EQ("IsModulationOnDestination_2 1", signals.mLog[2]);
+    EXPECT_EQ("IsModulationOnDestination_5 1", signals.mLog[5]);
     mPanel->timerCallback();
-    EXPECT_EQ(static_cast<size_t>(kDestinations), signals.size());
+    EXPECT_EQ(static_cast<size_t>(kDestinations), signals.mLog.size());
     // Showing the load wrote nothing.
     for (const std::string& line : TakeLog())
         EXPECT_TRUE(line.rfind("begin", 0) != 0) << line;
