@@ -75,8 +75,8 @@ BasicCurveEditor* BasicCurveEditor::Create(XmlNode* node, const std::string& nam
                                            DeclarativeUI::UIBuilder&)
 {
     const CurveAttributes a = ReadCurveAttributes(node);
-    return new BasicCurveEditor(name, a.mSeqXAxisConstraint, a.mFirstXAxisFixed,
-                                a.mLastXAxisFixed, a.mGapSize);
+    return new BasicCurveEditor(name, a.mSeqXAxisConstraint, a.mFirstXAxisFixed, a.mLastXAxisFixed,
+                                a.mGapSize);
 }
 
 void BasicCurveEditor::UpdateAfterChildrenLoading()

@@ -134,10 +134,7 @@ public:
     // One fading step (the timer's tick).
     void timerCallback() override;
     int GetMarker(int index) const { return mMarkers[static_cast<std::size_t>(index)]; }
-    float GetMarkerPosition(int index) const
-    {
-        return mPositions[static_cast<std::size_t>(index)];
-    }
+    float GetMarkerPosition(int index) const { return mPositions[static_cast<std::size_t>(index)]; }
     bool IsFading() const { return isTimerRunning(); }
 
 private:

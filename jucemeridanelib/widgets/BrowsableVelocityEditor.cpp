@@ -82,7 +82,8 @@ bool BrowsableVelocityEditor::LoadProfile(const std::string& name)
     case VelocityProfiles::ReadStatus::kLoaded:
         break;
     case VelocityProfiles::ReadStatus::kNoRoot:
-        LogError(kLogMidi, kLoadTag, " Error on opening XML file : filename_plug_prefmidi = " + path);
+        LogError(kLogMidi, kLoadTag,
+                 " Error on opening XML file : filename_plug_prefmidi = " + path);
         return false;
     case VelocityProfiles::ReadStatus::kMissingValue:
         return false;
@@ -170,8 +171,9 @@ void BrowsableVelocityEditor::ShowProfileMenu()
     menu.mEntries.push_back(MenuEntry::Item(count + 1, kSaveAsText));
     if (!mCurrentProfile.empty())
         menu.mEntries.push_back(MenuEntry::Item(count + 2, kDeleteText));
-    const int chosen = DeclarativeUI::RunMenu(
-        menu, mListButton != nullptr ? static_cast<juce::Component*>(mListButton) : this);
+    const int chosen = DeclarativeUI::RunMenu(menu, mListButton != nullptr
+                                                        ? static_cast<juce::Component*>(mListButton)
+                                                        : this);
     if (chosen >= 1 && chosen <= count)
         LoadProfile(mProfiles[static_cast<std::size_t>(chosen - 1)].mName);
     else if (chosen == count + 1)

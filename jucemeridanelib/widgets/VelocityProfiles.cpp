@@ -53,8 +53,9 @@ void ListFolder(const std::string& folder, bool user, std::map<std::string, Prof
 std::string FixedSix(float value)
 {
     char text[64];
-    const std::to_chars_result result = std::to_chars(
-        text, text + sizeof(text), static_cast<double>(value), std::chars_format::fixed, 6);
+    const std::to_chars_result result =
+        std::to_chars(text, text + sizeof(text), static_cast<double>(value),
+                      std::chars_format::fixed, 6);
     return std::string(text, result.ptr);
 }
 
@@ -106,7 +107,8 @@ ReadStatus Read(const std::string& path, std::vector<juce::Point<float>>& points
         if (root == nullptr)
             return ReadStatus::kNoRoot;
         std::vector<juce::Point<float>> read;
-        for (const XmlNode* point = root->first_node(EditorNames::BrowsableVelocityEditor::kProfilePoint);
+        for (const XmlNode* point =
+                 root->first_node(EditorNames::BrowsableVelocityEditor::kProfilePoint);
              point != nullptr;
              point = point->next_sibling(EditorNames::BrowsableVelocityEditor::kProfilePoint))
         {
@@ -137,8 +139,9 @@ std::string Print(const std::vector<juce::Point<float>>& points)
 {
     XmlDocument document;
     const auto attribute = [&document](XmlNode& node, const char* name, const std::string& value) {
-        node.append_attribute(document.allocate_attribute(
-            name, document.allocate_string(value.c_str(), value.size() + 1)));
+        node.append_attribute(
+            document.allocate_attribute(name,
+                                        document.allocate_string(value.c_str(), value.size() + 1)));
     };
     XmlNode* declaration = document.allocate_node(rapidxml::node_declaration);
     attribute(*declaration, "version", "1.0");

@@ -54,8 +54,8 @@ protected:
                                      static_cast<float>(i) / static_cast<float>(count - 1));
             }
             pins += R"(<xyparameterpin title="Pin)" + std::to_string(i) +
-                    R"(" x="0" y="0" w="10" h="10"><multiple_params param=")" +
-                    std::to_string(x) + R"("/><multiple_params param=")" + std::to_string(x + 1) +
+                    R"(" x="0" y="0" w="10" h="10"><multiple_params param=")" + std::to_string(x) +
+                    R"("/><multiple_params param=")" + std::to_string(x + 1) +
                     R"("/></xyparameterpin>)";
         }
         return pins;
@@ -81,9 +81,10 @@ protected:
     }
     void BuildBrowsable(int pins)
     {
-        BuildOrFail(R"(<browsablevelocityeditor title="Vel" x="0" y="0" w="200" h="130">)" +
-                    VelocityEditor(128, pins, "Vel Editor") +
-                    R"(<button title="Vel List Button" x="0" y="110" w="40" h="20" bg-color="FF30363E"/>
+        BuildOrFail(
+            R"(<browsablevelocityeditor title="Vel" x="0" y="0" w="200" h="130">)" +
+            VelocityEditor(128, pins, "Vel Editor") +
+            R"(<button title="Vel List Button" x="0" y="110" w="40" h="20" bg-color="FF30363E"/>
                        </browsablevelocityeditor>)");
         mBrowsable = Get<BrowsableVelocityEditor>("Vel");
         ASSERT_NE(mBrowsable, nullptr);
@@ -217,13 +218,14 @@ TEST_F(VelocityCurveEditorTest, SavedProfileIsListedLoadedTickedAndWrittenInItsL
     ASSERT_EQ(menus.mShown.size(), 1u);
     ASSERT_EQ(menus.mDialogs.size(), 1u);
     const std::string path = UserFolder() + "/Soft touch.vel";
-    EXPECT_EQ(ReadText(path), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                              "<rootnode>\n"
-                              "\t<velocity-curve-point x=\"0.000000\" y=\"0.000000\"/>\n"
-                              "\t<velocity-curve-point x=\"0.333333\" y=\"0.333333\"/>\n"
-                              "\t<velocity-curve-point x=\"0.666667\" y=\"0.666667\"/>\n"
-                              "\t<velocity-curve-point x=\"1.000000\" y=\"1.000000\"/>\n"
-                              "</rootnode>\n\n");
+    EXPECT_EQ(ReadText(path),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<rootnode>\n"
+              "\t<velocity-curve-point x=\"0.000000\" y=\"0.000000\"/>\n"
+              "\t<velocity-curve-point x=\"0.333333\" y=\"0.333333\"/>\n"
+              "\t<velocity-curve-point x=\"0.666667\" y=\"0.666667\"/>\n"
+              "\t<velocity-curve-point x=\"1.000000\" y=\"1.000000\"/>\n"
+              "</rootnode>\n\n");
     EXPECT_EQ(mBrowsable->GetCurrentProfile(), "");  // saving changes no current profile
 
     // Three points: the first two pins take two, the third hides on the last, the last shows it.
@@ -237,8 +239,8 @@ TEST_F(VelocityCurveEditorTest, SavedProfileIsListedLoadedTickedAndWrittenInItsL
     std::vector<std::string> listed;
     for (const auto& entry : menus.mShown.back().mEntries)
         listed.push_back(entry.mText);
-    EXPECT_EQ(listed, (std::vector<std::string>{"Velocity Curve Presets", "Soft touch", "Three",
-                                                "", "Save As"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"Velocity Curve Presets", "Soft touch", "Three", "",
+                                                "Save As"}));
     EXPECT_EQ(mBrowsable->GetCurrentProfile(), "Three");
     EXPECT_TRUE(Pin(0).isVisible() && Pin(1).isVisible() && !Pin(2).isVisible() &&
                 Pin(3).isVisible());
@@ -352,8 +354,8 @@ TEST_F(VelocityCurveEditorTest, MalformedProfilesChangeNothing)
                                          Value(4), Value(5), Value(6)};
         const std::size_t logStart = LogText().size();
         EXPECT_FALSE(mBrowsable->LoadProfile(c.mName));
-        EXPECT_EQ(good, (std::vector<float>{Value(1), Value(2), Value(3), Value(4), Value(5),
-                                            Value(6)}));
+        EXPECT_EQ(good,
+                  (std::vector<float>{Value(1), Value(2), Value(3), Value(4), Value(5), Value(6)}));
         EXPECT_EQ(mBrowsable->GetCurrentProfile(), c.mKeepsCurrent ? "Good" : "");
         const std::string log = LogText().substr(logStart);
         if (c.mLog != nullptr)
@@ -361,8 +363,8 @@ TEST_F(VelocityCurveEditorTest, MalformedProfilesChangeNothing)
         else
             EXPECT_EQ(log.find("Error"), std::string::npos) << log;
     }
-    EXPECT_NE(before, (std::vector<float>{Value(1), Value(2), Value(3), Value(4), Value(5),
-                                          Value(6)}));
+    EXPECT_NE(before,
+              (std::vector<float>{Value(1), Value(2), Value(3), Value(4), Value(5), Value(6)}));
 }
 
 TEST_F(VelocityCurveEditorTest, FailedSaveKeepsTheGoodFile)
