@@ -90,8 +90,8 @@ TEST_F(CurveEditorsWindowTest, APinDraggedWithTheMouseStopsBeforeItsNeighbour)
     editor->SetEdited(false);
     mModel.TakeLog();
 
-    DragWithTheMouse(At("Pin1"), {At("Pin1", {0, -40}), At("Pin1", {150, -80}),
-                                  At("Pin1", {300, -80})});
+    DragWithTheMouse(At("Pin1"),
+                     {At("Pin1", {0, -40}), At("Pin1", {150, -80}), At("Pin1", {300, -80})});
     auto* pin1 = Get<XYParameterPin>("Pin1");
     auto* pin3 = Get<XYParameterPin>("Pin3");
     EXPECT_EQ(pin1->getX(), pin3->getX() - 1);
