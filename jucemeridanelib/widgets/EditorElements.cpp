@@ -1,6 +1,8 @@
 #include "jucemeridanelib/widgets/EditorElements.h"
 
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/BasicCurveEditor.h"
+#include "jucemeridanelib/widgets/BrowsableVelocityEditor.h"
 #include "jucemeridanelib/widgets/ComponentFlasher.h"
 #include "jucemeridanelib/widgets/CurveEditor.h"
 #include "jucemeridanelib/widgets/CurveSmallView.h"
@@ -76,6 +78,10 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kReverbScreen, EditorRow<ReverbScreen>());
     builder.AddComponentElement(Elements::kGalaxyScreen, EditorRow<GalaxyScreen>());
     builder.AddComponentElement(Elements::kMatrixHighlight, EditorRow<MatrixHighlight>());
+    builder.AddComponentElement(Elements::kBasicCurveEditor, EditorRow<BasicCurveEditor>());
+    builder.AddComponentElement(Elements::kVelocityCurveEditor, EditorRow<VelocityCurveEditor>());
+    builder.AddComponentElement(Elements::kBrowsableVelocityEditor,
+                                EditorRow<BrowsableVelocityEditor>());
     builder.AddActionElement(
         Elements::kComponentFlasherAction,
         {[](XmlNode* node, const std::string& title,

@@ -4,6 +4,8 @@
 // into build/screenshots/.
 
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/BasicCurveEditor.h"
+#include "jucemeridanelib/widgets/BrowsableVelocityEditor.h"
 #include "jucemeridanelib/widgets/CurveEditor.h"
 #include "jucemeridanelib/widgets/CurveSmallView.h"
 #include "jucemeridanelib/widgets/EffectScreens.h"
@@ -112,6 +114,11 @@ protected:
         for (int i = 0; i < 26; ++i)
             mModel.AddContinuous(static_cast<ParamId>(500 + i), "Step",
                                  i < 8 ? steps[i] : (i == 8 ? 0.3f : (i == 25 ? 0.8f : 0.0f)));
+        const float velocityCurve[] = {0.0f, 0.0f, 0.3f, 0.15f, 0.6f, 0.55f, 1.0f, 1.0f};
+        for (int i = 0; i < 8; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(601 + i), "VelocityPin", velocityCurve[i]);
+        for (int i = 0; i < 128; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(4000 + i), "Velocity");
         mModel.AddContinuous(530, "RangeStart", 0.25f);
         mModel.AddContinuous(531, "RangeStop", 0.6f);
         mModel.AddContinuous(3000, "Row1", 5.0f);
@@ -243,6 +250,12 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
     mModel.TakeLog();
     Drag(*histogram, {250.0f, 100.0f}, {{270.0f, 60.0f}, {300.0f, 30.0f}});
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+
+    auto* velocity = Get<VelocityCurveEditor>("GalleryVelocity Editor");
+    ASSERT_TRUE(velocity != nullptr && Get<BrowsableVelocityEditor>("GalleryVelocity"));
+    Drag(*Get<XYParameterPin>("GalleryVelocityPin2"), {4.0f, 4.0f}, {{10.0f, -6.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    mModel.SetFromHost(4064, 0.5f);
 
     // The small displays: a matrix cell toggled in one bracket, the coarse readout.
     auto* row = Get<MatrixLine>("GalleryMatrixRow1");
