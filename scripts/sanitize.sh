@@ -11,8 +11,11 @@ jobs="${TARNIX_JOBS:-$(nproc)}"
 
 # shellcheck source=scripts/sanitizer-build.sh
 source "$root/scripts/sanitizer-build.sh"
+# The test programs are linked as fixed-position executables: the undefined-behaviour checks
+# leave tens of megabytes of addresses in each program, which a position-independent one would
+# carry as as many relocations.
 configure_sanitizer_build "$root" "$build" \
-  "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" "-no-pie"
 cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
