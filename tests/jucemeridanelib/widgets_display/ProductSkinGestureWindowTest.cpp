@@ -75,6 +75,16 @@ protected:
         Dispatch(200);
     }
 
+    // Turns the message loop until `done` holds, for at most 3 s: on a loaded machine the
+    // window's events may arrive after xdotool has ended.
+    template <typename Done>
+    bool DispatchUntil(Done done)
+    {
+        for (int wait = 0; wait < 150 && !done(); ++wait)
+            Dispatch(20);
+        return done();
+    }
+
     FakeParameterModel mModel;
     std::map<std::string, ParamId> mNames;
     std::unique_ptr<SmartComponent> mRoot;
@@ -110,10 +120,10 @@ TEST_F(ProductSkinGestureWindowTest, TheProductNameOpensTheAboutPanelAndAClickCl
     {
         SCOPED_TRACE(where);
         Xdotool("mousemove " + At("ProductName") + " sleep 0.1 click 1 sleep 0.2");
-        ASSERT_TRUE(panel->isShowing());
-        EXPECT_TRUE(panel->hasKeyboardFocus(true));
+        ASSERT_TRUE(DispatchUntil([panel] { return panel->isShowing(); }));
+        EXPECT_TRUE(DispatchUntil([panel] { return panel->hasKeyboardFocus(true); }));
         Xdotool("mousemove " + at + " sleep 0.1 click 1 sleep 0.2");
-        EXPECT_FALSE(panel->isVisible());
+        EXPECT_TRUE(DispatchUntil([panel] { return !panel->isVisible(); }));
     }
 }
 
