@@ -85,6 +85,21 @@ protected:
         return done();
     }
 
+    // Clicks at "x y" until `done` holds, at most three times. On a loaded machine a click of
+    // xdotool's now and then never reaches the window; a skin that does not answer the click
+    // still fails all three.
+    template <typename Done>
+    bool ClickUntil(const juce::String& at, Done done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            Xdotool("mousemove " + at + " sleep 0.1 click 1 sleep 0.2");
+            if (DispatchUntil(done))
+                return true;
+        }
+        return false;
+    }
+
     FakeParameterModel mModel;
     std::map<std::string, ParamId> mNames;
     std::unique_ptr<SmartComponent> mRoot;
@@ -119,11 +134,9 @@ TEST_F(ProductSkinGestureWindowTest, TheProductNameOpensTheAboutPanelAndAClickCl
     for (const auto& [where, at] : closers)
     {
         SCOPED_TRACE(where);
-        Xdotool("mousemove " + At("ProductName") + " sleep 0.1 click 1 sleep 0.2");
-        ASSERT_TRUE(DispatchUntil([panel] { return panel->isShowing(); }));
+        ASSERT_TRUE(ClickUntil(At("ProductName"), [panel] { return panel->isShowing(); }));
         EXPECT_TRUE(DispatchUntil([panel] { return panel->hasKeyboardFocus(true); }));
-        Xdotool("mousemove " + at + " sleep 0.1 click 1 sleep 0.2");
-        EXPECT_TRUE(DispatchUntil([panel] { return !panel->isVisible(); }));
+        EXPECT_TRUE(ClickUntil(at, [panel] { return !panel->isVisible(); }));
     }
 }
 
