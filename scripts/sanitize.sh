@@ -11,8 +11,11 @@ jobs="${TARNIX_JOBS:-$(nproc)}"
 
 # shellcheck source=scripts/sanitizer-build.sh
 source "$root/scripts/sanitizer-build.sh"
+# The test programs are linked as fixed-position executables: the undefined-behaviour checks
+# leave tens of megabytes of addresses in each program, which a position-independent one would
+# carry as as many relocations.
 configure_sanitizer_build "$root" "$build" \
-  "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" "-no-pie"
 cmake --build "$build" --parallel "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
@@ -20,9 +23,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:dete
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # The editor paints in software here: the OpenGL driver (Mesa) keeps allocations until the
-# process ends and is unloaded by then, so the leak checker can name no frame of them. The one
-# test of the OpenGL judgement itself runs in the ordinary suite only.
+# process ends and is unloaded by then, so the leak checker can name no frame of them. The
+# tests that need an OpenGL context (the editor's OpenGL judgement, the 3D wave display's window)
+# run in the ordinary suite only.
 export TARNIX_UI_OPENGL=0
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 1800 \
-  -E 'EditorTest.OpenGLIsJudgedAndSoftwarePaintingLooksTheSame' "$@"
+  -E 'EditorTest.OpenGLIsJudgedAndSoftwarePaintingLooksTheSame|ThreeDWaveDisplayWindowTest' "$@"

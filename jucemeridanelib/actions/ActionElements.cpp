@@ -42,8 +42,14 @@ void AddActionNodeElements(UIBuilder& builder)
     builder.AddActionElement("param_copier", Row<ParamCopier>());
     builder.AddActionElement("groupvoicemanager", Row<GroupVoiceManager>());
     builder.AddSharedComponentElement("preferences", [](XmlNode* node, UIBuilder& owner) {
-        owner.SetPreferencesManager(std::unique_ptr<DeclarativeUI::IViewControlled>(
-            PreferencesManager::Create(node, "PreferencesManager", owner.GetContext())));
+        auto* preferences =
+            PreferencesManager::Create(node, "PreferencesManager", owner.GetContext());
+        owner.SetPreferencesManager(std::unique_ptr<DeclarativeUI::IViewControlled>(preferences));
+        // The actions are built after the shared components: apply once all of them exist.
+        owner.AddAfterBuildStep([&owner, preferences] {
+            if (owner.GetPreferencesManager() == preferences)
+                preferences->ApplyToBuiltSkin();
+        });
     });
 }
 

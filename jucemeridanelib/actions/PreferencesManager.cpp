@@ -58,13 +58,26 @@ void PreferencesManager::UpdateViewFromModel(ParamId id)
             const float value = controller == nullptr ? 0.0f : controller->GetValue();
             DUI_LOG_LOCATED(kLogDescription, CLog::kError,
                             "Update preferences show-animation " + std::to_string(value));
-            mShowAnimation = value > 0.0f;
-            for (const auto& [title, action] : mBuildContext.mActions)
-                if (auto* animation = dynamic_cast<Animation*>(action))
-                    animation->SetEnabled(mShowAnimation);
+            ApplyShowAnimation(id);
         }
         return;
     }
+}
+
+void PreferencesManager::ApplyToBuiltSkin()
+{
+    const auto showAnimation = mPreferenceParams.find(kPreferenceShowAnimation);
+    if (showAnimation != mPreferenceParams.end())
+        ApplyShowAnimation(showAnimation->second);
+}
+
+void PreferencesManager::ApplyShowAnimation(ParamId id)
+{
+    IParameterController* controller = GetParameterController(id);
+    mShowAnimation = controller != nullptr && controller->GetValue() > 0.0f;
+    for (const auto& [title, action] : mBuildContext.mActions)
+        if (auto* animation = dynamic_cast<Animation*>(action))
+            animation->SetEnabled(mShowAnimation);
 }
 
 }  // namespace JuceMeridaneLib

@@ -6,9 +6,9 @@
 //     </preferences>
 //   </sharedcomponents>
 //
-// Each change of the show-animation parameter is logged ("Update preferences show-animation "
-// + value) and switches every Animation action of the builder's action table off (value 0) or on
-// (any value above 0); the table is read at each change. The show-tooltip parameter is bound and its changes arrive here, but nothing is
+// The show-animation parameter's value switches every Animation action of the builder's action
+// table off (value 0) or on (any value above 0): once when the skin is built, and at each change,
+// which is logged ("Update preferences show-animation " + value); the table is read each time. The show-tooltip parameter is bound and its changes arrive here, but nothing is
 // applied for it. The builder owns the one PreferencesManager (SetPreferencesManager).
 //
 // Message thread only.
@@ -43,11 +43,15 @@ public:
                        std::map<int, ParamId> preferences, const std::vector<ParamId>& ids);
 
     void UpdateViewFromModel(ParamId id) override;
+    // Applies the preferences' current values to the built skin (its actions included).
+    void ApplyToBuiltSkin();
 
-    // The show-animation value last applied; true until its parameter changes.
+    // The show-animation value last applied; true until it is first applied.
     bool IsShowAnimation() const { return mShowAnimation; }
 
 private:
+    void ApplyShowAnimation(ParamId id);
+
     std::map<int, ParamId> mPreferenceParams;
     const DeclarativeUI::UIBuilderContext& mBuildContext;
     bool mShowAnimation = true;

@@ -3,6 +3,7 @@
 #include "jucemeridanelib/modulations/ModulationsCache.h"
 #include "jucemeridanelib/modulations/MultiModulationsCache.h"
 
+#include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
@@ -64,15 +65,17 @@ ModulationsDestPanel* ModulationsDestPanel::Create(XmlNode* node, const std::str
                                                    DeclarativeUI::UIBuilder& builder)
 {
     const int rows = std::atoi(RequiredAttribute(node, "nb-src-max", kClass).c_str());
-    return new ModulationsDestPanel(name, builder.GetMultiModulationsCache(), rows);
+    return new ModulationsDestPanel(name, builder.GetMultiModulationsCache(), rows,
+                                    builder.GetPresetManager());
 }
 
 ModulationsDestPanel::ModulationsDestPanel(const std::string& name,
                                            std::shared_ptr<MultiModulationsCache> caches,
-                                           int nbSrcMax)
+                                           int nbSrcMax, IPresetManager* presetManager)
     : SmartComponent(name),
       ISmartComponentListener(name + "_Listener"),
       mMultiModulationsCache(std::move(caches)),
+      mPresetManager(presetManager),
       mNbSrcMax(nbSrcMax)
 {
     if (mMultiModulationsCache == nullptr)
@@ -105,6 +108,7 @@ ModulationsDestPanel::ModulationsDestPanel(const std::string& name,
 
 ModulationsDestPanel::~ModulationsDestPanel()
 {
+    stopTimer();
     for (const Row& row : mRows)
         row.mSource->RemoveListener(this);
 }
@@ -237,8 +241,37 @@ void ModulationsDestPanel::OnCacheChanged()
 {
     if (mIsUpdatingCache)
         return;
+    if (IsPresetLoading())
+    {
+        mRefreshPending = true;
+        if (!isTimerRunning())
+            startTimer(kLoadingPollMs);
+        return;
+    }
+    Refresh();
+}
+
+bool ModulationsDestPanel::IsPresetLoading() const
+{
+    return mPresetManager != nullptr && mPresetManager->IsPresetLoading();
+}
+
+void ModulationsDestPanel::Refresh()
+{
+    mRefreshPending = false;
+    stopTimer();
     ReloadFromDestIdx(mCurrentDestIdx);
     UpdateDestinationSignals();
+}
+
+void ModulationsDestPanel::timerCallback()
+{
+    if (IsPresetLoading())
+        return;
+    if (mRefreshPending)
+        Refresh();
+    else
+        stopTimer();
 }
 
 void ModulationsDestPanel::SetActiveCache(int index, int value)

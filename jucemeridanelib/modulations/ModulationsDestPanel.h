@@ -22,6 +22,10 @@
 // "Parameter_NotifyIdx"(cache, value: MultiModulationsCache::SetCacheActive). Signals
 // "IsModulationOnDestination_<d>"(1 or 0) say whether a slot with a source reaches d.
 //
+// While the preset manager says a preset is loading, cache changes only mark the panel stale:
+// a load that rewrites every slot is shown by one refresh once the loading is over (a timer
+// polls the loading flag meanwhile; tests call timerCallback directly).
+//
 // Message thread only.
 
 #include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
@@ -29,6 +33,8 @@
 #include "jucemeridanelib/declarativeui/signals/SignalType.h"
 
 #include "basictools/xml/XmlTools.h"
+
+#include <juce_events/juce_events.h>
 
 #include <memory>
 #include <string>
@@ -39,6 +45,7 @@ namespace JuceMeridaneLib {
 
 class ButtonControlled;
 class Combobox;
+class IPresetManager;
 class ModulationsCache;
 class MultiModulationsCache;
 class Slider;
@@ -48,7 +55,8 @@ class UIBuilder;
 }
 
 class ModulationsDestPanel : public DeclarativeUI::SmartComponent,
-                             public DeclarativeUI::ISmartComponentListener
+                             public DeclarativeUI::ISmartComponentListener,
+                             private juce::Timer
 {
 public:
     struct Row
@@ -65,7 +73,7 @@ public:
                                         DeclarativeUI::UIBuilder& builder);
 
     ModulationsDestPanel(const std::string& name, std::shared_ptr<MultiModulationsCache> caches,
-                         int nbSrcMax);
+                         int nbSrcMax, IPresetManager* presetManager = nullptr);
     ~ModulationsDestPanel() override;
 
     void ReloadFromDestIdx(int destination);
@@ -84,6 +92,10 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& event) override;
 
+    // Refreshes a panel left stale by a preset load once the loading is over.
+    void timerCallback() override;
+    bool IsRefreshPending() const { return mRefreshPending; }
+
     const std::vector<Row>& GetRows() const { return mRows; }
     int GetCurrentDestIdx() const { return mCurrentDestIdx; }
 
@@ -91,8 +103,15 @@ private:
     void ShowRow(Row& row, bool show);
     void ShowRow(Row& row, bool showSource, bool showOthers);
 
+    bool IsPresetLoading() const;
+    void Refresh();
+
+    static constexpr int kLoadingPollMs = 10;
+
     std::shared_ptr<MultiModulationsCache> mMultiModulationsCache;
+    IPresetManager* mPresetManager;
     bool mIsUpdatingCache = false;
+    bool mRefreshPending = false;
     int mPendingSlot = -1;
     int mNbSrcMax;
     int mCurrentDestIdx = -1;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -308,6 +309,10 @@ void CurveEditor::mouseDown(const juce::MouseEvent& event)
     const juce::Point<float> at = ToCurve(event.position);
     mLastX = mStartX = at.x;
     mLastY = mStartY = at.y;
+    // After an exponential a press starts a new one, unless the drag that follows is
+    // vertical: that one reshapes the last exponential (decided at its first move).
+    mMayReshape = mTool == kCurvature;
+    mReshaping = false;
     if (mTool == kCurvature)
         mTool = kExponential;
     mBuffer = mCurve;
@@ -317,6 +322,16 @@ void CurveEditor::mouseDrag(const juce::MouseEvent& event)
 {
     if (!mEditable || !isEnabled() || !IsCurveParamDataValid())
         return;
+    if (mMayReshape)
+    {
+        const juce::Point<int> offset = event.getOffsetFromDragStart();
+        if (std::max(std::abs(offset.x), std::abs(offset.y)) < kReshapeThreshold)
+            return;
+        mMayReshape = false;
+        mReshaping = std::abs(offset.y) > std::abs(offset.x);
+        if (mReshaping)
+            mTool = kCurvature;
+    }
     const juce::Point<float> at = ToCurve(event.position);
     if (at.x >= mStartX)
         mSegment = {mStartX, at.x, mStartY, at.y};
@@ -331,7 +346,11 @@ void CurveEditor::mouseUp(const juce::MouseEvent& event)
     if (!mEditable || !isEnabled() || !IsCurveParamDataValid())
         return;
     const juce::Point<float> at = ToCurve(event.position);
-    mLastSegment = {mSegment.mXLeft, mSegment.mXRight, at.x, at.y};
+    // A reshape keeps the exponential it reshaped, so the next one reshapes it again.
+    if (!mReshaping)
+        mLastSegment = {mSegment.mXLeft, mSegment.mXRight, at.x, at.y};
+    mMayReshape = false;
+    mReshaping = false;
     if (mBuffer.size() == mCurve.size())
     {
         const int last = std::min(Index(mSegment.mXRight), mSampleCount - 1);

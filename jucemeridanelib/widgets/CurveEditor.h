@@ -5,7 +5,8 @@
 //   1 line, 2 exponential rise, 3 one sine period, 4 noise (seeded, reproducible), 5 square:
 //     previewed over the dragged x range and committed at the release;
 //   6 eraser: draws the middle line under the mouse, written at each drag event;
-//   7 curvature: after an exponential, a vertical drag reshapes it (k from 0.001 to 25).
+//   7 curvature: after an exponential, a drag that starts vertically reshapes it (k from
+//     0.001 at the bottom to 25 at the top); one that starts sideways draws a new exponential.
 // Only the samples after the range's left end up to its right end are committed. A tool
 // number outside 0..7 draws nothing.
 //
@@ -97,7 +98,12 @@ private:
     void Exponential(float target, int i0, int i1);
     int Index(float x) const { return SampleIndex(x, mSampleCount); }
 
+    // Pixels a drag moves before it is taken as a reshape or a new exponential.
+    static constexpr int kReshapeThreshold = 3;
+
     bool mEditable = true;
+    bool mMayReshape = false;
+    bool mReshaping = false;
     juce::Path mPreviewPath;
     juce::Path mAreaPath;
     int mTool = kPencil;

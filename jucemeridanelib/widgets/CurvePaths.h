@@ -4,7 +4,8 @@
 //  - AddSampledCurve: a curve sampled at every pixel column, keeping only the samples needed to
 //    stay within a tolerance of it (a straight stretch becomes one segment);
 //  - AddDashedLine: the dashes of Graphics::drawDashedLine (lines one pixel thick) added to a
-//    path, so a whole dashed grid is filled at once with the same pixels.
+//    path, so a whole dashed grid is filled at once with the same pixels;
+//  - DrawNarrowGlowPath: a glowing stroke cheap enough to repaint at every drag step.
 //
 // Message thread only (painting).
 
@@ -80,6 +81,18 @@ inline void AddDashedLine(juce::Path& path, juce::Line<float> line, const float*
                                                       (delta * juce::jmin(1.0, alpha)).toFloat()),
                                 1.0f);
     }
+}
+
+// A glowing stroke: one translucent halo `haloWidth` wide (as opaque as several faint wide
+// halos are where they all overlap), then the path itself at `thickness`. Bevelled joints: a
+// sampled curve has a joint every few pixels, and rounding each costs more than the fill.
+inline void DrawNarrowGlowPath(juce::Graphics& g, const juce::Path& path, float thickness,
+                               float haloWidth, juce::Colour colour)
+{
+    g.setColour(colour.withAlpha(0.2f));
+    g.strokePath(path, juce::PathStrokeType(haloWidth, juce::PathStrokeType::beveled));
+    g.setColour(colour);
+    g.strokePath(path, juce::PathStrokeType(thickness, juce::PathStrokeType::beveled));
 }
 
 }  // namespace JuceMeridaneLib

@@ -1,6 +1,8 @@
 #include "jucemeridanelib/widgets/EditorElements.h"
 
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/BasicCurveEditor.h"
+#include "jucemeridanelib/widgets/BrowsableVelocityEditor.h"
 #include "jucemeridanelib/widgets/ComponentFlasher.h"
 #include "jucemeridanelib/widgets/CurveEditor.h"
 #include "jucemeridanelib/widgets/CurveSmallView.h"
@@ -16,6 +18,7 @@
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/ParamEQ.h"
 #include "jucemeridanelib/widgets/ParamLabel.h"
 #include "jucemeridanelib/widgets/RangeSelector.h"
 #include "jucemeridanelib/widgets/Spinner.h"
@@ -23,6 +26,7 @@
 #include "jucemeridanelib/widgets/TimeRuler.h"
 #include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
 #include "jucemeridanelib/widgets/VoiceModulator.h"
+#include "jucemeridanelib/widgets/Waveforms.h"
 #include "jucemeridanelib/widgets/XYParameterPin.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -67,10 +71,17 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kVoiceModulator, EditorRow<VoiceModulator>());
     builder.AddComponentElement(Elements::kMatrixLine, EditorRow<MatrixLine>());
     builder.AddComponentElement(Elements::kTimeRuler, EditorRow<TimeRuler>());
+    builder.AddComponentElement(Elements::kParamEq, EditorRow<ParamEQ>());
+    builder.AddComponentElement(Elements::kWaveformDisplay, EditorRow<WaveformDisplay>());
+    builder.AddComponentElement(Elements::kWaveformViewer, EditorRow<WaveformViewer>());
     builder.AddComponentElement(Elements::kDistortionScreen, EditorRow<DistortionScreen>());
     builder.AddComponentElement(Elements::kReverbScreen, EditorRow<ReverbScreen>());
     builder.AddComponentElement(Elements::kGalaxyScreen, EditorRow<GalaxyScreen>());
     builder.AddComponentElement(Elements::kMatrixHighlight, EditorRow<MatrixHighlight>());
+    builder.AddComponentElement(Elements::kBasicCurveEditor, EditorRow<BasicCurveEditor>());
+    builder.AddComponentElement(Elements::kVelocityCurveEditor, EditorRow<VelocityCurveEditor>());
+    builder.AddComponentElement(Elements::kBrowsableVelocityEditor,
+                                EditorRow<BrowsableVelocityEditor>());
     builder.AddActionElement(
         Elements::kComponentFlasherAction,
         {[](XmlNode* node, const std::string& title,

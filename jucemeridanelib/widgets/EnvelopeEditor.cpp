@@ -1,11 +1,9 @@
 #include "jucemeridanelib/widgets/EnvelopeEditor.h"
 
+#include "jucemeridanelib/widgets/CurvePaths.h"
 #include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
-
-#include "basictools/CSingleton.h"
-#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -269,12 +267,11 @@ void EnvelopeEditor::PaintComponent(juce::Graphics& g)
     juce::Path fill;
     BuildPaths(curve, fill);
     BuildLastStagePath(curve, fill);
-    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, curve, h * 0.007f, h * 0.03f,
-                                                          mLineColour);
+    DrawNarrowGlowPath(g, curve, h * 0.007f, h * 0.012f, mLineColour);
     fill.lineTo(w, h);
     fill.closeSubPath();
-    g.setGradientFill(juce::ColourGradient(mLineColour.withAlpha(0.13f), 0.0f, 0.0f,
-                                           mLineColour.withAlpha(0.0f), 0.0f, h, false));
+    // Flat, at the shade that fading from the top to nothing at the bottom has half-way.
+    g.setColour(mLineColour.withAlpha(0.065f));
     g.fillPath(fill);
     for (int point = 1; point <= 5; ++point)
         DrawPoint(g, GetPoint(point));

@@ -228,6 +228,13 @@ MatrixHighlight::MatrixHighlight(const std::string& name, int columns, juce::Col
 {
 }
 
+MatrixHighlight::~MatrixHighlight()
+{
+    for (int index = 0; index < GetNbChildren(); ++index)
+        if (SmartComponent* line = GetChild(index))
+            line->RemoveListener(this);
+}
+
 MatrixHighlight* MatrixHighlight::Create(XmlNode* node, const std::string& name,
                                          DeclarativeUI::UIBuilder& builder)
 {

@@ -94,6 +94,8 @@ class MatrixHighlight : public DeclarativeUI::SmartComponent,
 public:
     MatrixHighlight(const std::string& name, int columns, juce::Colour grid,
                     juce::Colour highlight);
+    // Leaves its lines' listeners: they are deleted with the base part, after this one.
+    ~MatrixHighlight() override;
 
     // The factory. Throws "matrixhighlight <name>: columns must be 2 or more".
     static MatrixHighlight* Create(XmlNode* node, const std::string& name,

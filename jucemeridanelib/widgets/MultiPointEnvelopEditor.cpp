@@ -7,9 +7,7 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
-#include "basictools/CSingleton.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
-#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -733,13 +731,11 @@ void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
         }
         AddSampledCurve(path, x0, x1, [this, i](float x) { return CurveY(i, x); });
     }
-    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, path, 4.0f * k, 32.0f * k,
-                                                          mSettings.mSegmentColour);
+    DrawNarrowGlowPath(g, path, 4.0f * k, 12.8f * k, mSettings.mSegmentColour);
     path.lineTo(w, h);
     path.closeSubPath();
-    g.setGradientFill(juce::ColourGradient(mSettings.mSegmentColour.withAlpha(0.6f), 0.0f, 0.0f,
-                                           mSettings.mSegmentColour.withAlpha(0.05f), 0.0f, h,
-                                           false));
+    // Flat, at the shade half-way down a fade from 0.6 at the top to 0.05 at the bottom.
+    g.setColour(mSettings.mSegmentColour.withAlpha(0.325f));
     g.fillPath(path);
 }
 

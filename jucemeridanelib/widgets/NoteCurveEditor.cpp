@@ -7,11 +7,9 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
-#include "basictools/CSingleton.h"
 #include "basictools/log/LogCategories.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
-#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -592,16 +590,12 @@ void NoteCurveEditor::PaintComponent(juce::Graphics& g)
     const float fh = static_cast<float>(h);
     g.setColour(mCurveColour);
     g.drawHorizontalLine(h / 2, 0.0f, fw);
+    g.setColour(mGridColour);
+    g.fillPath(GridPath());
     g.setFont(fh * 0.05f);
     for (int n = 0, octave = -2; n <= 120; n += 12, ++octave)
     {
         const float x = static_cast<float>(n) * fw / 127.0f;
-        if (n > 0)
-        {
-            g.setColour(mGridColour);
-            for (int y = 0; y < h; y += 2)
-                g.fillRect(x, static_cast<float>(y), 1.0f, 1.0f);
-        }
         const int side = static_cast<int>(0.083f * fh);
         g.setColour(GetTextColour());
         g.drawText("C" + std::to_string(octave),
@@ -633,29 +627,19 @@ void NoteCurveEditor::PaintComponent(juce::Graphics& g)
         DrawCurve(g);
 }
 
-void NoteCurveEditor::DrawGlowColumn(juce::Graphics& g, float x, float y0, float y1) const
+juce::Path NoteCurveEditor::GridPath() const
 {
-    const float k = y1 - y0;
-    const float phi = std::atan(k) + 1.5707964f;
-    const float cosPhi = std::abs(std::cos(phi));
-    const float sinPhi = std::sin(phi);
-    const float norm = std::sqrt(1.0f + k * k);
-    const int xFrom = static_cast<int>(std::floor(x - 0.7f * cosPhi));
-    const int xTo = static_cast<int>(std::ceil(x + 0.7f * cosPhi + 1.0f));
-    const int yFrom = static_cast<int>(std::floor(std::min(y0, y1) - 0.7f * sinPhi));
-    const int yTo = static_cast<int>(std::ceil(std::max(y0, y1) + 0.7f * sinPhi));
-    for (int px = xFrom; px <= xTo; ++px)
-        for (int py = yFrom; py <= yTo; ++py)
-        {
-            const float distance =
-                std::abs(k * (static_cast<float>(px) - x) - (static_cast<float>(py) - y0)) / norm;
-            const float d = std::clamp(distance / 0.7f, 0.3f, 2.4f);
-            const float opacity = (2.4f - d) / 2.1f;
-            if (opacity <= 0.0f)
-                continue;
-            g.setColour(mCurveColour.withMultipliedAlpha(opacity * opacity));
-            g.fillRect(px, py, 1, 1);
-        }
+    const int w = getWidth();
+    const int h = getHeight();
+    juce::Path grid;
+    // One-pixel dots every other pixel down each octave line but the first.
+    static const float kDots[] = {1.0f, 1.0f};
+    for (int n = 12; n <= 120; n += 12)
+    {
+        const float x = static_cast<float>(n) * static_cast<float>(w) / 127.0f + 0.5f;
+        AddDashedLine(grid, juce::Line<float>(x, 0.0f, x, static_cast<float>(h)), kDots, 2);
+    }
+    return grid;
 }
 
 void NoteCurveEditor::DrawCurve(juce::Graphics& g) const
@@ -682,18 +666,10 @@ void NoteCurveEditor::DrawCurve(juce::Graphics& g) const
                                        static_cast<float>(b.x), static_cast<float>(b.y), tension,
                                        x);
         };
-        float previous = static_cast<float>(a.y);
-        for (int x = a.x; x < b.x; ++x)
-        {
-            const float y = curveY(static_cast<float>(x + 1));
-            DrawGlowColumn(g, static_cast<float>(x), previous, y);
-            previous = y;
-        }
         AddSampledCurve(path, static_cast<float>(a.x + 1), static_cast<float>(b.x), curveY);
     }
     const float h = static_cast<float>(getHeight());
-    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, path, h * 0.01f, h * 0.07f,
-                                                          mCurveColour);
+    DrawNarrowGlowPath(g, path, h * 0.01f, h * 0.028f, mCurveColour);
 }
 
 }  // namespace JuceMeridaneLib

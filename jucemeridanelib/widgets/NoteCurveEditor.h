@@ -127,7 +127,8 @@ private:
     void Renumber();
     bool IsLearning();
     void DrawCurve(juce::Graphics& g) const;
-    void DrawGlowColumn(juce::Graphics& g, float x, float y0, float y1) const;
+    // The dotted octave lines as one path.
+    juce::Path GridPath() const;
 
     std::vector<ParamId> mNoteParamIds;
     ParamId mGuiDataParamId = 0;

@@ -58,6 +58,7 @@ public:
     int GetMaxX() const { return mMaxX; }
     float GetX() const { return mX; }
     float GetY() const { return mY; }
+    const std::vector<ParamId>& GetParamIds() const { return mParamIds; }
 
 private:
     DeclarativeUI::SmartComponent* Parent();

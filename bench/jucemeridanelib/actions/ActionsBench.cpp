@@ -1,17 +1,19 @@
 // The UI's action nodes over the fake parameter model:
 //  - a preset load that changes every slot of a 32-slot modulation matrix while a destination
-//    panel shows one destination: the 96 host changes, the cache's bookkeeping and the panel's
-//    refreshes, per load (budget: under 1 ms);
+//    panel shows one destination: the 96 host changes under the loading flag, the cache's
+//    bookkeeping and the panel's one refresh at the load's end, per load (budget: under 1 ms);
 //  - one signal through a "signal_dispatcher" to 8 targets.
 //
 //   build/bin/actions_bench
 
+#include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/actions/ActionElements.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/signals/Signals.h"
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 #include "jucemeridanelib/modulations/ModulationElements.h"
+#include "jucemeridanelib/modulations/ModulationsDestPanel.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
 
 #include "../../BenchFolder.h"
@@ -54,11 +56,20 @@ public:
     long mSum = 0;
 };
 
+// A preset manager whose loading flag the benchmark sets around each load.
+class LoadingPresets : public MJL::IPresetManager
+{
+public:
+    bool IsPresetLoading() override { return mLoading; }
+    bool mLoading = false;
+};
+
 class BenchBuilder : public DUI::UIBuilder
 {
 public:
-    BenchBuilder(DUI::SmartComponent* root, FakeParameterModel& model)
-        : UIBuilder(nullptr, nullptr, root, 0), mModel(model)
+    BenchBuilder(DUI::SmartComponent* root, FakeParameterModel& model,
+                 MJL::IPresetManager* presets = nullptr)
+        : UIBuilder(presets, nullptr, root, 0), mModel(model)
     {
         MJL::AddStandardWidgetElements(*this);
         MJL::AddModulationElements(*this);
@@ -81,12 +92,12 @@ private:
 // One skin built into a fresh root, torn down builder first.
 struct Skin
 {
-    Skin(FakeParameterModel& model, const std::string& text)
+    Skin(FakeParameterModel& model, const std::string& text, MJL::IPresetManager* presets = nullptr)
     {
         const std::string path = mFolder.Path() + "/skin.xml";
         std::ofstream(path) << text;
         mRoot = std::make_unique<DUI::SmartComponent>("Root");
-        mBuilder = std::make_unique<BenchBuilder>(mRoot.get(), model);
+        mBuilder = std::make_unique<BenchBuilder>(mRoot.get(), model, presets);
         mBuilt = mBuilder->BuildUI(path, "", false);
     }
     ~Skin()
@@ -112,6 +123,7 @@ void BM_DestPanelRefreshAfterPresetLoad(benchmark::State& state)
 {
     InitialiseJuce();
     FakeParameterModel model;
+    LoadingPresets presets;
     for (int s = 0; s < kSlots; ++s)
     {
         const ParamId first = kMatrix + static_cast<ParamId>(3 * s);
@@ -133,19 +145,21 @@ void BM_DestPanelRefreshAfterPresetLoad(benchmark::State& state)
                           R"(<modulations-dest-panel title="Mod" nb-src-max="4" x="0" y="0"
                                w="100" h="100">)" +
                               rows + "</modulations-dest-panel>",
-                          ""));
+                          ""),
+              &presets);
     if (!skin.mBuilt)
     {
         state.SkipWithError("the modulation skin did not build");
         return;
     }
-    auto* panel = dynamic_cast<DUI::Slots*>(skin.mBuilder->GetComponent("Mod"));
+    auto* panel = dynamic_cast<MJL::ModulationsDestPanel*>(skin.mBuilder->GetComponent("Mod"));
     panel->CallSlot<void(int)>("ReloadFromDestIdx", 3);
     // Two presets that differ in every slot: every third slot on the shown destination.
     int preset = 0;
     for (auto _ : state)
     {
         preset = 1 - preset;
+        presets.mLoading = true;
         for (int s = 0; s < kSlots; ++s)
         {
             const ParamId first = kMatrix + static_cast<ParamId>(3 * s);
@@ -155,6 +169,8 @@ void BM_DestPanelRefreshAfterPresetLoad(benchmark::State& state)
             model.SetFromHost(first + 1, FakeParameterModel::ItemValue(destination, kDestinations));
             model.SetFromHost(first + 2, preset == 0 ? 0.25f : 0.75f);
         }
+        presets.mLoading = false;
+        panel->timerCallback();
     }
     state.SetLabel("32 slots, 96 parameters per load");
 }

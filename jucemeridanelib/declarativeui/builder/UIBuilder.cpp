@@ -184,6 +184,11 @@ void UIBuilder::SetPreferencesManager(std::unique_ptr<IViewControlled> preferenc
     mPreferencesManager = std::move(preferences);
 }
 
+void UIBuilder::AddAfterBuildStep(std::function<void()> step)
+{
+    mAfterBuildSteps.push_back(std::move(step));
+}
+
 void UIBuilder::SetColorSelector(std::unique_ptr<juce::Component> selector)
 {
     mColorSelector = std::move(selector);
@@ -278,6 +283,7 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& slotInstrume
         result = false;
     }
 
+    mAfterBuildSteps.clear();
     // The style nodes point into the documents: both go together.
     mPredefinedStyles.clear();
     mContext.mPredefinedStyles.clear();
@@ -328,6 +334,10 @@ bool UIBuilder::BuildFromRoot(XmlNode* root)
 
 void UIBuilder::RunInitialisationPasses()
 {
+    std::vector<std::function<void()>> steps;
+    steps.swap(mAfterBuildSteps);
+    for (const auto& step : steps)
+        step();
     {
         const CTiming timing("InitAfterAllGUILoaded");
         for (const auto& component : mComponents)

@@ -255,6 +255,10 @@ public:
     // Replaces (deletes) the interface preferences ("preferences"), which follow parameters.
     void SetPreferencesManager(std::unique_ptr<IViewControlled> preferences);
     IViewControlled* GetPreferencesManager() const { return mPreferencesManager.get(); }
+    // Runs `step` once the build under way has made every component and action, before their
+    // initialisation passes: for shared components whose effect reaches nodes built after them.
+    // A failed build drops its steps.
+    void AddAfterBuildStep(std::function<void()> step);
     // Replaces (deletes) the developer's colour window ("color_selector"): one per editor.
     void SetColorSelector(std::unique_ptr<juce::Component> selector);
     juce::Component* GetColorSelector() const { return mColorSelector.get(); }
@@ -332,6 +336,7 @@ private:
     std::unique_ptr<SmartComponent> mMessageManager;
     std::shared_ptr<MultiModulationsCache> mMultiModulationsCache;
     std::unique_ptr<IViewControlled> mPreferencesManager;
+    std::vector<std::function<void()>> mAfterBuildSteps;
     std::unique_ptr<juce::Component> mColorSelector;
     std::string mMessageManagerParent;
     // The documents of the running build, the chain of files being included and the number of

@@ -443,4 +443,32 @@ TEST_F(ActionParamNodesTest, ShowAnimationSwitchesEveryAnimationOfTheSkin)
     EXPECT_FLOAT_EQ(1.0f, panel.getAlpha());
 }
 
+TEST_F(ActionParamNodesTest, ShowAnimationOffBeforeTheBuildHoldsForTheBuiltSkin)
+{
+    Meridane::JuceMeridaneLib::AddLayoutElements(*mBuilder);
+    mModel.AddContinuous(5, "ShowAnim", 0.0f);
+    ASSERT_TRUE(
+        Build(Skin(R"(<probe title="A" x="0" y="0" w="10" h="10"/>)",
+                   R"(<sharedcomponents><preferences><show-animation param="5"/>
+                              </preferences></sharedcomponents>)",
+                   R"(<animation title="Out" component="A" type="hide" time-ms="400" nb-step="5"
+                      alpha-fading="1"/>)")))
+        << LogText();
+    SmartComponent& panel = *Component("A");
+    auto* out =
+        dynamic_cast<Meridane::JuceMeridaneLib::Animation*>(mBuilder->GetComponentListener("Out"));
+    ASSERT_NE(nullptr, out);
+    auto* preferences = dynamic_cast<Meridane::JuceMeridaneLib::PreferencesManager*>(
+        mBuilder->GetPreferencesManager());
+    ASSERT_NE(nullptr, preferences);
+    EXPECT_FALSE(preferences->IsShowAnimation());
+    EXPECT_FALSE(out->IsEnabled());
+    // The hide does not play: the panel goes at once.
+    panel.setVisible(true);
+    panel.setVisible(false);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(-1, out->GetFrame());
+    EXPECT_FALSE(out->isTimerRunning());
+}
+
 }  // namespace

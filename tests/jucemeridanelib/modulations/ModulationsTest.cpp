@@ -7,6 +7,7 @@
 #include "jucemeridanelib/modulations/ModulationsDestPanel.h"
 #include "jucemeridanelib/modulations/MultiModulationsCache.h"
 
+#include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/declarativeui/params/ViewLinked.h"
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
 #include "jucemeridanelib/declarativeui/support/BuilderTestSupport.h"
@@ -44,12 +45,43 @@ public:
     }
 };
 
+// Records a destination panel's "IsModulationOnDestination_<d>" signals while it lives.
+struct DestinationSignals
+{
+    explicit DestinationSignals(DUI::Signals* panel)
+        : mRecorder(mLog, Names()), mConnector(panel, &mRecorder)
+    {
+        for (const std::string& name : Names())
+            EXPECT_TRUE(mConnector.Connect(name, name)) << name;
+    }
+    static std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (int d = 0; d < kDestinations; ++d)
+            names.push_back("IsModulationOnDestination_" + std::to_string(d));
+        return names;
+    }
+    Log mLog;
+    Recorder mRecorder;
+    DUI::SignalConnector mConnector;
+};
+
+// A preset manager whose loading flag the tests set.
+class LoadingPresets : public MJL::IPresetManager
+{
+public:
+    bool IsPresetLoading() override { return mLoading; }
+    bool mLoading = false;
+};
+
 class ModulationsTest : public TarnixTest::BuilderTest
 {
 protected:
     void SetUp() override
     {
         BuilderTest::SetUp();
+        mBuilder =
+            std::make_unique<TarnixTest::TestUIBuilder>(mRoot.get(), mModel, nullptr, 0, &mPresets);
         MJL::AddStandardWidgetElements(*mBuilder);
         MJL::AddModulationElements(*mBuilder);
     }
@@ -92,6 +124,8 @@ protected:
         log.swap(mModel.mLog);
         return log;
     }
+
+    LoadingPresets mPresets;
 };
 
 TEST_F(ModulationsTest, CacheBindsConsecutiveSlotsOfThreeOrFourParameters)
@@ -360,14 +394,7 @@ TEST_F(DestPanelTest, ShowsTheSlotsOfADestinationInRows)
     SetSlotFromHost(100, 0, 2, 5);
     SetSlotFromHost(100, 3, 0, 5);
     SetSlotFromHost(100, 6, 1, 2);
-    std::vector<std::string> names;
-    for (int d = 0; d < kDestinations; ++d)
-        names.push_back("IsModulationOnDestination_" + std::to_string(d));
-    Log signals;
-    Recorder recorder(signals, names);
-    DUI::SignalConnector connector(mPanel, &recorder);
-    for (const std::string& name : names)
-        ASSERT_TRUE(connector.Connect(name, name));
+    DestinationSignals signals(mPanel);
     TakeLog();
 
     Slot("ReloadFromDestIdx", 5);
@@ -381,7 +408,7 @@ TEST_F(DestPanelTest, ShowsTheSlotsOfADestinationInRows)
                    "IsModulationOnDestination_2 1", "IsModulationOnDestination_3 0",
                    "IsModulationOnDestination_4 0", "IsModulationOnDestination_5 1",
                    "IsModulationOnDestination_6 0", "IsModulationOnDestination_7 0"}),
-              signals);
+              signals.mLog);
     // Showing writes nothing.
     EXPECT_TRUE(TakeLog().empty());
 
@@ -418,6 +445,37 @@ TEST_F(DestPanelTest, MoreSlotsThanRowsShowsTheFirstAndDeletesNothing)
     // A preset load that touches every slot reloads without a write either.
     for (int s = 0; s < 8; ++s)
         SetSlotFromHost(100, s, 2, 5);
+    for (const std::string& line : TakeLog())
+        EXPECT_TRUE(line.rfind("begin", 0) != 0) << line;
+}
+
+TEST_F(DestPanelTest, APresetLoadIsShownByOneRefreshAtItsEnd)
+{
+    BuildPanel();
+    SetSlotFromHost(100, 0, 2, 5);
+    Slot("ReloadFromDestIdx", 5);
+    DestinationSignals signals(mPanel);
+
+    // The load rewrites every slot: the panel stays as it was meanwhile.
+    mPresets.mLoading = true;
+    for (int s = 0; s < 8; ++s)
+        SetSlotFromHost(100, s, 1, s % 2 == 0 ? 5 : 2);
+    EXPECT_TRUE(mPanel->IsRefreshPending());
+    EXPECT_EQ((std::vector<std::string>{"0:SA 100", "-1:S 90", "-1: 90", "-1: 90"}), Rows());
+    mPanel->timerCallback();
+    EXPECT_TRUE(signals.mLog.empty());
+
+    // Its end: one refresh shows the loaded slots and signals each destination once.
+    mPresets.mLoading = false;
+    mPanel->timerCallback();
+    EXPECT_FALSE(mPanel->IsRefreshPending());
+    EXPECT_EQ((std::vector<std::string>{"0:SA 100", "2:SA 106", "4:SA 112", "6:SA 118"}), Rows());
+    EXPECT_EQ(static_cast<size_t>(kDestinations), signals.mLog.size());
+    EXPECT_EQ("IsModulationOnDestination_2 1", signals.mLog[2]);
+    EXPECT_EQ("IsModulationOnDestination_5 1", signals.mLog[5]);
+    mPanel->timerCallback();
+    EXPECT_EQ(static_cast<size_t>(kDestinations), signals.mLog.size());
+    // Showing the load wrote nothing.
     for (const std::string& line : TakeLog())
         EXPECT_TRUE(line.rfind("begin", 0) != 0) << line;
 }

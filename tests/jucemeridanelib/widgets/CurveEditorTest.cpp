@@ -340,6 +340,28 @@ TEST_F(CurveEditorTest, CurvatureNoiseAndTheExponentialsMiddle)
     EXPECT_GT(moved, 5);
 }
 
+TEST_F(CurveEditorTest, AVerticalDragAfterAnExponentialReshapesItWithTheMouse)
+{
+    CurveEditor& editor = BuildEditor(std::vector<float>(11, 0.0f));
+    Stroke(editor, 2, {-1.0f, 0.0f}, {1.0f, 1.0f});
+    ASSERT_NEAR(Curve()[5], 0.6225f, 1e-4f);
+    // Down, then up again: the same exponential, nearly straight, then steep.
+    Drag(editor, At(0.2f, 0.0f), {At(0.2f, -0.5f), At(0.2f, -1.0f)});
+    EXPECT_FLOAT_EQ(editor.GetCurvature(), 0.001f);
+    EXPECT_NEAR(Curve()[5], 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(Curve()[10], 1.0f);
+    EXPECT_EQ(editor.GetTool(), CurveEditor::kCurvature);
+    Drag(editor, At(-0.6f, 0.0f), {At(-0.6f, 1.0f)});
+    EXPECT_FLOAT_EQ(editor.GetCurvature(), 25.0f);
+    EXPECT_GT(Curve()[1], 0.9f);
+    EXPECT_FLOAT_EQ(Curve()[0], 0.0f);
+    // A sideways drag draws a new exponential over its own range.
+    Drag(editor, At(0.0f, 0.0f), {At(0.5f, -0.5f), At(1.0f, -0.5f)});
+    EXPECT_FLOAT_EQ(Curve()[10], -0.5f);
+    EXPECT_GT(Curve()[1], 0.9f);
+    EXPECT_EQ(editor.GetTool(), CurveEditor::kCurvature);
+}
+
 TEST_F(CurveEditorTest, UndoAndRedoRestoreExactCurvesWithinTheirCaps)
 {
     const std::vector<float> initial = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};

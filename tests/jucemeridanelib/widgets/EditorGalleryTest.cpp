@@ -4,6 +4,8 @@
 // into build/screenshots/.
 
 #include "jucemeridanelib/widgets/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/BasicCurveEditor.h"
+#include "jucemeridanelib/widgets/BrowsableVelocityEditor.h"
 #include "jucemeridanelib/widgets/CurveEditor.h"
 #include "jucemeridanelib/widgets/CurveSmallView.h"
 #include "jucemeridanelib/widgets/EffectScreens.h"
@@ -16,6 +18,7 @@
 #include "jucemeridanelib/widgets/ModulationCurve.h"
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/ParamEQ.h"
 #include "jucemeridanelib/widgets/ParamLabel.h"
 #include "jucemeridanelib/widgets/RangeSelector.h"
 #include "jucemeridanelib/widgets/Spinner.h"
@@ -23,9 +26,11 @@
 #include "jucemeridanelib/widgets/TimeRuler.h"
 #include "jucemeridanelib/widgets/VocalFilterComponentXY.h"
 #include "jucemeridanelib/widgets/VoiceModulator.h"
+#include "jucemeridanelib/widgets/Waveforms.h"
 #include "jucemeridanelib/widgets/XYParameterPin.h"
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+#include "jucemeridanelib/widgets/support/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +114,11 @@ protected:
         for (int i = 0; i < 26; ++i)
             mModel.AddContinuous(static_cast<ParamId>(500 + i), "Step",
                                  i < 8 ? steps[i] : (i == 8 ? 0.3f : (i == 25 ? 0.8f : 0.0f)));
+        const float velocityCurve[] = {0.0f, 0.0f, 0.3f, 0.15f, 0.6f, 0.55f, 1.0f, 1.0f};
+        for (int i = 0; i < 8; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(601 + i), "VelocityPin", velocityCurve[i]);
+        for (int i = 0; i < 128; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(4000 + i), "Velocity");
         mModel.AddContinuous(530, "RangeStart", 0.25f);
         mModel.AddContinuous(531, "RangeStop", 0.6f);
         mModel.AddContinuous(3000, "Row1", 5.0f);
@@ -118,6 +128,12 @@ protected:
             mModel.AddContinuous(static_cast<ParamId>(3010 + i), "Display", displays[i]);
         mModel.AddContinuous(3020, "Coarse", 0.75f);
         mModel.AddContinuous(3021, "Voices", 0.0f);
+        const float eq[] = {0.2f, 0.7f, 1.0f, 0.35f, 0.3f, 0.4f, 1.0f,
+                            0.6f, 0.8f, 0.6f, 1.0f,  0.8f, 0.4f, 0.0f};
+        for (int i = 0; i < 14; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(3030 + i), "Eq", eq[i]);
+        mModel.AddContinuous(3050, "WaveForm", 0.5f);
+        mModel.AddContinuous(3051, "Phase", 0.0f);
         WritePng(mFolder / "gallery/cellOn.png", Filled(28, 28, juce::Colour(0xFFE04040)));
         WritePng(mFolder / "gallery/cellOff.png", Filled(28, 28, juce::Colour(0xFF30363E)));
     }
@@ -235,17 +251,44 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
     Drag(*histogram, {250.0f, 100.0f}, {{270.0f, 60.0f}, {300.0f, 30.0f}});
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
 
+    auto* velocity = Get<VelocityCurveEditor>("GalleryVelocity Editor");
+    ASSERT_TRUE(velocity != nullptr && Get<BrowsableVelocityEditor>("GalleryVelocity"));
+    Drag(*Get<XYParameterPin>("GalleryVelocityPin2"), {4.0f, 4.0f}, {{10.0f, -6.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    mModel.SetFromHost(4064, 0.5f);
+
     // The small displays: a matrix cell toggled in one bracket, the coarse readout.
     auto* row = Get<MatrixLine>("GalleryMatrixRow1");
     ASSERT_TRUE(row && Get<DistortionScreen>("GalleryDistortion") &&
                 Get<ReverbScreen>("GalleryReverb") && Get<GalaxyScreen>("GalleryGalaxy") &&
                 Get<TimeRuler>("GalleryRuler") && Get<GraduationComponent>("GalleryScale") &&
-                Get<Spinner>("GallerySpinner") && Get<VoiceModulator>("GalleryVoices"));
+                Get<Spinner>("GallerySpinner") && Get<VoiceModulator>("GalleryVoices") &&
+                Get<ParamEQ>("GalleryEq") && Get<WaveformDisplay>("GalleryShape") &&
+                Get<WaveformViewer>("GalleryFiles"));
     mModel.TakeLog();
     Click(*row, {75.0f, 14.0f});
     EXPECT_EQ(mModel.mParams[3000].mValue, 1.0f);
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
     EXPECT_EQ(Get<ParamLabel>("GalleryCoarse")->GetText(), "6 st");
+    // The equaliser's band 2 pin dragged up: frequency and gain in one bracket each.
+    auto* eq = Get<ParamEQ>("GalleryEq");
+    mModel.TakeLog();
+    Drag(*eq, eq->PinPosition(2), {eq->PinPosition(2).translated(10.0f, -15.0f)});
+    EXPECT_GT(mModel.mParams[3034].mValue, 0.3f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    EXPECT_EQ(Get<WaveformDisplay>("GalleryShape")->GetWaveform(), 2);
+    // The file viewer over three generated files, the second chosen.
+    const juce::File waves(juce::String(mFolder / "gallery/waves"));
+    ASSERT_TRUE(waves.createDirectory());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(WriteTestWave(waves.getChildFile("wave" + juce::String(i) + ".wav"),
+                                  0.2 + 0.2 * i, i == 1));
+    auto* files = Get<WaveformViewer>("GalleryFiles");
+    files->CallSlot<void(const std::string&)>("FileChanged", waves.getFullPathName().toStdString());
+    PumpUntilLoaded(*files);
+    ASSERT_EQ(files->GetNbWaveforms(), 3);
+    files->GetWaveform(1).mouseDoubleClick(MouseEventAt(files->GetWaveform(1), {2.0f, 2.0f}));
+    EXPECT_EQ(files->GetSelected(), 1);
     mModel.SetFromHost(3013, 0.2f);
     mModel.SetFromHost(3014, 0.9f);
 

@@ -4,9 +4,14 @@
 // build/screenshots/ for review. The pictures the look and feel and the dialogs ask for by number
 // are all in the product's resources.
 
+#include "jucemeridanelib/widgets/GraduationComponent.h"
+#include "jucemeridanelib/widgets/HoverableSlider.h"
+
 #include "jucemeridanelib/widgets/support/ProductSkinPixels.h"
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
+
+#include <functional>
 
 namespace {
 
@@ -73,6 +78,35 @@ TEST_F(ProductSkinTest, BuildsStrictlyAndPaintsThePaletteAndTheKnobFramesAtBothS
         image = PaintAt(scale);
         ASSERT_TRUE(WritePng(name + "_cutoff0.png", image));
         ExpectProductSkinPixels(image, scale, false);
+    }
+}
+
+TEST_F(ProductSkinTest, EveryLargeKnobCarriesItsGraduation)
+{
+    using Meridane::JuceMeridaneLib::GraduationComponent;
+    using Meridane::JuceMeridaneLib::HoverableSlider;
+    ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
+    std::vector<HoverableSlider*> knobs;
+    std::function<void(juce::Component&)> walk = [&](juce::Component& component) {
+        if (auto* knob = dynamic_cast<HoverableSlider*>(&component))
+            knobs.push_back(knob);
+        for (juce::Component* child : component.getChildren())
+            walk(*child);
+    };
+    walk(*mRoot);
+    ASSERT_GE(knobs.size(), 20u);
+    for (HoverableSlider* knob : knobs)
+    {
+        const std::string name = knob->GetComponentName();
+        auto* scale = dynamic_cast<GraduationComponent*>(mBuilder->GetComponent(name + "Scale"));
+        ASSERT_NE(scale, nullptr) << name;
+        // Under the knob's lower edge, as wide as the knob and a little more.
+        const juce::Rectangle<int> k = mRoot->getLocalArea(knob, knob->getLocalBounds());
+        const juce::Rectangle<int> g = mRoot->getLocalArea(scale, scale->getLocalBounds());
+        EXPECT_TRUE(g.intersects(k) && g.getX() < k.getX() && g.getRight() > k.getRight() &&
+                    g.getBottom() > k.getBottom())
+            << name << " " << k.toString() << " " << g.toString();
+        EXPECT_GE(scale->GetMarks().size(), 3u) << name;
     }
 }
 

@@ -75,6 +75,31 @@ protected:
         Dispatch(200);
     }
 
+    // Turns the message loop until `done` holds, for at most 3 s: on a loaded machine the
+    // window's events may arrive after xdotool has ended.
+    template <typename Done>
+    bool DispatchUntil(Done done)
+    {
+        for (int wait = 0; wait < 150 && !done(); ++wait)
+            Dispatch(20);
+        return done();
+    }
+
+    // Clicks at "x y" until `done` holds, at most three times. On a loaded machine a click of
+    // xdotool's now and then never reaches the window; a skin that does not answer the click
+    // still fails all three.
+    template <typename Done>
+    bool ClickUntil(const juce::String& at, Done done)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            Xdotool("mousemove " + at + " sleep 0.1 click 1 sleep 0.2");
+            if (DispatchUntil(done))
+                return true;
+        }
+        return false;
+    }
+
     FakeParameterModel mModel;
     std::map<std::string, ParamId> mNames;
     std::unique_ptr<SmartComponent> mRoot;
@@ -109,11 +134,9 @@ TEST_F(ProductSkinGestureWindowTest, TheProductNameOpensTheAboutPanelAndAClickCl
     for (const auto& [where, at] : closers)
     {
         SCOPED_TRACE(where);
-        Xdotool("mousemove " + At("ProductName") + " sleep 0.1 click 1 sleep 0.2");
-        ASSERT_TRUE(panel->isShowing());
-        EXPECT_TRUE(panel->hasKeyboardFocus(true));
-        Xdotool("mousemove " + at + " sleep 0.1 click 1 sleep 0.2");
-        EXPECT_FALSE(panel->isVisible());
+        ASSERT_TRUE(ClickUntil(At("ProductName"), [panel] { return panel->isShowing(); }));
+        EXPECT_TRUE(DispatchUntil([panel] { return panel->hasKeyboardFocus(true); }));
+        EXPECT_TRUE(ClickUntil(at, [panel] { return !panel->isVisible(); }));
     }
 }
 

@@ -15,6 +15,11 @@ using Meridane::JuceMeridaneLib::PartialSelector;
 class PartialSelectorTest : public WidgetBuilderTest
 {
 protected:
+    // The hover look follows the pointer: keep it away from the items, whatever position an
+    // earlier test left in JUCE's own mouse source.
+    PartialSelectorTest() { mPointer.MoveAway(); }
+    ScriptedMouse mPointer;
+
     void AddParameters(int current = 0)
     {
         mModel.AddDiscrete(400, "Partial", 13, current);
