@@ -99,7 +99,7 @@ protected:
 
 // Over 10 000 presets the results fill the list; a search typed into the search bar narrows the
 // rows to the few matching presets once the typing pauses.
-TEST_F(ProductBrowserLargeLibraryTest, DISABLED_ASearchNarrowsTheResultsOfTenThousandPresets)
+TEST_F(ProductBrowserLargeLibraryTest, ASearchNarrowsTheResultsOfTenThousandPresets)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
@@ -135,9 +135,8 @@ TEST_F(ProductBrowserLargeLibraryTest, DISABLED_ASearchNarrowsTheResultsOfTenTho
 }
 
 // The browser opens over a library that cannot be opened: the "Error" dialog shows once when the
-// browser first shows and the OK key closes it; the results stay empty; the log says why.
-TEST_F(ProductBrowserWithoutLibraryTest,
-       DISABLED_TheBrowserOpensEmptyAndSaysOnceThatTheLibraryIsMissing)
+// browser first shows and its "Ok" button closes it; the results stay empty; the log says why.
+TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheLibraryIsMissing)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
@@ -146,7 +145,9 @@ TEST_F(ProductBrowserWithoutLibraryTest,
         return;
     const juce::Image closed = SettleAndCapture(window);
 
-    // A person clicks "Browse"; the error dialog's window shows, and Return closes it.
+    // A person clicks "Browse"; the error dialog's window shows, and a click on its "Ok" (the
+    // dialog's last button, 80 x 22, 20 pixels in from the right and 5 up from the bottom)
+    // closes it.
     int x = 0;
     int y = 0;
     ASSERT_TRUE(window.WindowToScreen(kBrowseX, kBrowseY, x, y));
@@ -155,7 +156,8 @@ TEST_F(ProductBrowserWithoutLibraryTest,
            << "for i in $(seq 50); do xdotool search --onlyvisible --name '^Error$' "
            << ">/dev/null && break; sleep 0.1; done; "
            << "id=$(xdotool search --onlyvisible --name '^Error$' | head -1); test -n \"$id\"; "
-           << "sleep 0.5; xdotool windowactivate --sync $id 2>/dev/null; xdotool key Return; "
+           << "sleep 0.5; eval $(xdotool getwindowgeometry --shell $id); "
+           << "xdotool mousemove --window $id $((WIDTH - 60)) $((HEIGHT - 16)) sleep 0.1 click 1; "
            << "for i in $(seq 30); do xdotool search --onlyvisible --name '^Error$' >/dev/null "
            << "|| exit 0; sleep 0.1; done; exit 1";
     EXPECT_TRUE(window.RunTool(browse.str(), std::chrono::milliseconds(20000)))
@@ -185,7 +187,7 @@ TEST_F(ProductBrowserWithoutLibraryTest,
 
 // On a factory preset, the bar's "Save" opens the save popup instead of writing over the
 // factory's file; a name typed there and "Save" write a user preset, which the library lists.
-TEST_F(ProductBrowserEditorTest, DISABLED_SaveOnAFactoryPresetOpensThePopupThatSavesAUserPreset)
+TEST_F(ProductBrowserEditorTest, SaveOnAFactoryPresetOpensThePopupThatSavesAUserPreset)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
@@ -202,9 +204,9 @@ TEST_F(ProductBrowserEditorTest, DISABLED_SaveOnAFactoryPresetOpensThePopupThatS
 
     ASSERT_TRUE(PickSettingsItem(window, 1)) << "the settings menu's Save was not picked";
     const juce::Image popup = SettleAndCapture(window);
-    // The popup: 56 x 64 grid units, centred over the browser, 8 units down.
-    const juce::Rectangle<int> area(kBrowserX + (1264 - 56 * kGrid) / 2, kBrowserY + 8 * kGrid,
-                                    56 * kGrid, 64 * kGrid);
+    // The popup: 56 x 64 grid units, centred over the browser (1264 x 736).
+    const juce::Rectangle<int> area(kBrowserX + (1264 - 56 * kGrid) / 2,
+                                    kBrowserY + (736 - 64 * kGrid) / 2, 56 * kGrid, 64 * kGrid);
     const juce::Rectangle<int> shown =
         Changed(before.getClippedImage(area), popup.getClippedImage(area));
     EXPECT_GT(shown.getWidth(), 40 * kGrid) << shown.toString();
@@ -215,14 +217,18 @@ TEST_F(ProductBrowserEditorTest, DISABLED_SaveOnAFactoryPresetOpensThePopupThatS
     Click(window, area.getX() + 2 * kGrid + 100, area.getY() + 4 * kGrid + 12);
     ASSERT_TRUE(window.RunTool("xdotool key ctrl+a; xdotool type --delay 40 'My Saved Bass'"));
     Click(window, area.getX() + 38 * kGrid + 64, area.getY() + 60 * kGrid + 12);
-    EXPECT_TRUE(ServeUntil(window, 0, [&] {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(
-                 mData.Path() + "/Meridane/Presets/Tarnix V3/User", error))
-            if (entry.path().filename().string().rfind("My Saved Bass", 0) == 0)
-                return true;
-        return false;
-    })) << "no user preset file was written";
+    EXPECT_TRUE(
+        ServeUntil(window, 0,
+                   [&] {
+                       std::error_code error;
+                       for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                                mData.Path() + "/Meridane/Presets/Tarnix V3/User", error))
+                           if (entry.path().filename().string().rfind("My Saved Bass", 0) == 0)
+                               return true;
+                       return false;
+                   }))
+        << "no user preset file was written\n"
+        << PluginLog();
     const juce::Image saved = SettleAndCapture(window);
     EXPECT_TRUE(Changed(popup.getClippedImage(area), saved.getClippedImage(area)).getWidth() > 0)
         << "the popup stayed";

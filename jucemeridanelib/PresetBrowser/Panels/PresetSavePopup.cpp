@@ -118,6 +118,9 @@ void PresetSavePopup::UpdateAfterChildrenLoading()
     mOkButton = dynamic_cast<Button*>(find("Save Buttons Ok"));
     if (!IsMandatoryButtonsDefined())
         throw std::runtime_error("Missing mandatory button in PresetSavePopup");
+    // The fields are there to be typed into, whatever the skin says.
+    for (TextBox* editor : {mNameEditor, mAuthorEditor, mCommentEditor})
+        editor->SetEditable(true);
     for (TextBox* editor : {mNameEditor, mAuthorEditor})
         editor->GetEditor().setInputRestrictions(kNameLength, kAllowedCharacters);
     for (BrowserCombobox* selector : {mPackSelector, mTypeSelector})
