@@ -133,6 +133,12 @@ void PresetBrowserController::DecideUpdate(bool asynchronous)
     if (!asynchronous)
     {
         RunUpdate(true, false);
+        // From here on this instance watches the others' changes, as after a background update.
+        std::string counter;
+        std::uint64_t timestamp = 0;
+        if (mModel.GetStatus(kStatusUpdateCounter, counter, timestamp) == kSqliteOk)
+            mLastUpdateCounter = counter;
+        mTimers->StartTimer(kUpdateTimer, mCounterPollMs);
         return;
     }
     mUpdateResult = std::async(std::launch::async, [this] { RunUpdate(false, false); });

@@ -178,8 +178,9 @@ TEST_F(LibraryUpdateTest, TheUpdateIsLeftToAnInstanceWithAFreshClaim)
         }
         auto controller = OpenUpdated();
         EXPECT_EQ(Value(*controller, "SELECT COUNT(*) FROM Preset_Id"), test.updates ? "1" : "0");
+        // Either way the instance then watches the others' changes.
         EXPECT_EQ(controller->GetTimers().GetTimerInterval(PresetBrowserController::kUpdateTimer),
-                  test.updates ? 0 : PresetBrowserController::kCounterPollMs);
+                  PresetBrowserController::kCounterPollMs);
     }
 }
 

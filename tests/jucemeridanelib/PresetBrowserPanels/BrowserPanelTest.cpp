@@ -4,6 +4,7 @@
 
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
+#include "jucemeridanelib/PresetBrowser/Controller/BrowserTimers.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
 #include "jucemeridanelib/widgets/Button.h"
 
@@ -169,6 +170,30 @@ TEST_F(PresetBrowserPanelTest, ASecondPanelWhileTheEditorIsOpenStaysInert)
     EXPECT_FALSE(second->IsWired());
     second->UpdateResultList(true);
     EXPECT_TRUE(first.IsWired());
+}
+
+// Two instances share the library file: a preset the second one adds reaches the first one's
+// browser at the first one's next poll, which comes within 5 s.
+TEST_F(PresetBrowserPanelTest, AnotherInstancesUpdateReachesThisBrowserAtItsNextPoll)
+{
+    BuildBrowser(20);
+    const int before = mList->GetRowCount();
+    auto& timers = static_cast<Lib::ManualBrowserTimers&>(mController->GetTimers());
+    ASSERT_TRUE(timers.IsTimerRunning(Lib::PresetBrowserController::kUpdateTimer));
+    EXPECT_LE(timers.GetTimerInterval(Lib::PresetBrowserController::kUpdateTimer), 5000);
+    // Nothing changed yet: a poll keeps the rows.
+    timers.Fire(Lib::PresetBrowserController::kUpdateTimer);
+    EXPECT_EQ(before, mList->GetRowCount());
+
+    WritePreset(mLibraryRoot,
+                MakeId("Added Elsewhere", "Pack 1", false, "Bass", "Ada", {}, kTarnixRow));
+    mNow += 600;
+    Lib::PresetBrowserController other(mLibraryRoot + "/db.db3", {"Tarnix"}, "Tarnix",
+                                       ControllerOptions(&mNow, true, false));
+    EXPECT_EQ(before, mList->GetRowCount());
+    timers.Fire(Lib::PresetBrowserController::kUpdateTimer);
+    EXPECT_EQ(before + 1, mList->GetRowCount());
+    EXPECT_GE(RowOf("Added Elsewhere"), 0);
 }
 
 TEST_F(PresetBrowserPanelTest, AMissingChildStopsTheBuildWithItsText)
