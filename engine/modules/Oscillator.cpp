@@ -2,16 +2,13 @@
 
 #include "engine/modules/OscillatorStepTables.h"
 #include "engine/types/Allocation.h"
+#include "engine/types/PlainStores.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace TarnixEngine {
 
@@ -1218,18 +1215,6 @@ inline void ForEachRingRun(int start, int count, Run run)
     }
 }
 
-// Zeros four floats at to + 4k for every k.
-template <int... k>
-inline void StoreZeros(float* to, std::integer_sequence<int, k...>)
-{
-#if defined(__SSE__)
-    const __m128 zero = _mm_setzero_ps();
-    (_mm_storeu_ps(to + 4 * k, zero), ...);
-#else
-    (std::fill_n(to + 4 * k, 4, 0.0f), ...);
-#endif
-}
-
 // Clears the block's kBlockSize ring entries from start on, with plain stores: a library fill
 // or a string instruction costs more to start than the whole run. Most blocks do not wrap
 // around the ring's end and take one run of vector stores.
@@ -1240,8 +1225,7 @@ inline void ClearRing(float* ring, int start)
     const int at = start & (size - 1);
     if (at <= size - kBlockSize)
     {
-        // Written out store by store: the compiler turns a loop of them back into a fill.
-        StoreZeros(ring + at, std::make_integer_sequence<int, kBlockSize / 4>());
+        StoreZeros<kBlockSize>(ring + at);
         return;
     }
     for (int k = 0; k < kBlockSize; ++k)
