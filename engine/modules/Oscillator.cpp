@@ -1050,9 +1050,12 @@ void Oscillator::ApplyPeriod(int v)
     s.mPeriodSteps = static_cast<int32_t>(SafeClamp(steps, factor, 1073741824.0));
     const double b = s.mPeriodSteps;
     s.mStepSample = factor / b;
-    s.mThresholdLow = 0.5 * factor / b - 0.5;
+    // Half of a quotient is exactly the quotient of the halved dividend (no quotient here comes
+    // near the subnormal range), so 0.5 * factor / b takes no division of its own.
+    const double halfStep = 0.5 * s.mStepSample;
+    s.mThresholdLow = halfStep - 0.5;
     s.mHighSteps = static_cast<int32_t>(b * s.mWidthInUse + 0.5);
-    s.mThresholdHigh = 0.5 - s.mHighSteps / b + 0.5 * factor / b;
+    s.mThresholdHigh = 0.5 - s.mHighSteps / b + halfStep;
 
     if (s.mRestart)
     {
