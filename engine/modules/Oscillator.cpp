@@ -656,7 +656,7 @@ void Oscillator::RenderPass(int v)
             updateDue = UpdateVoiceControl(v, j);
 
         // While only the phase moves, a lean loop renders the samples up to the next edge.
-        if (!updateDue && s.mAnyOn && !s.mTriangleOn && s.mPending == 0 && s.mCommitIndex < 0 &&
+        if (!updateDue && s.mAnyOn && !s.mTriangleOn && s.mPending != 2 &&
             !(s.mSyncModeInUse == 1 && mSyncInput[v].mSignal))
         {
             j = RenderQuietStretch(v, j);
@@ -888,10 +888,12 @@ void Oscillator::RenderPass(int v)
 
 int Oscillator::RenderQuietStretch(int v, int j)
 {
-    // The general loop's operations for a sample without edge, sync, triangle or control work,
-    // on local copies of the voice's state so that they stay in registers. The late rings only
-    // advance: only the triangle stage reads them, 2Q samples late, and a triangle always
-    // starts with a restart whose warm-up of 4Q samples writes them afresh first.
+    // The general loop's operations for a sample without commit, sync, triangle or control
+    // work, on local copies of the voice's state so that they stay in registers: the phase
+    // moves, an edge already detected counts its delay, a committed edge's samples are
+    // rendered again up to the commit sample. The late rings only advance: only the triangle
+    // stage reads them, 2Q samples late, and a triangle always starts with a restart whose
+    // warm-up of 4Q samples writes them afresh first.
     Voice& s = mVoices[v];
     float* ramp = Ring(mRampRing.get(), v);
     float* pulse = Ring(mPulseRing.get(), v);
@@ -902,6 +904,14 @@ int Oscillator::RenderQuietStretch(int v, int j)
     const bool rampOn = s.mRampOn;
     const bool pulseOn = s.mPulseOn;
     const float pulseLevel = s.mPulse;
+    // While an edge waits, the general loop counts it on every sample (the phase only falls,
+    // so it stays past the threshold) and commits it on the sample that counts beyond the
+    // delay: the lean loop stops before that one. Otherwise it stops before the sample on
+    // which the edge test fires.
+    const bool waiting = s.mPending == 1;
+    const int last = waiting ? mCommitDelay : 0;
+    int counter = s.mCounter;
+    int commitIndex = s.mCommitIndex;
     int32_t position = s.mPosition;
     double phase = s.mPhase;
     int write = s.mWrite;
@@ -909,8 +919,9 @@ int Oscillator::RenderQuietStretch(int v, int j)
     for (; j < kBlockSize; ++j)
     {
         const double next = phase - step;
-        if (next <= threshold)
-            break;  // the edge test fires on this sample: the general loop takes it
+        if (waiting ? !(next <= threshold) || counter >= last : next <= threshold)
+            break;  // the general loop takes this sample
+        counter += waiting ? 1 : 0;
         position += factor;
         phase = next;
         if (rampOn)
@@ -918,9 +929,13 @@ int Oscillator::RenderQuietStretch(int v, int j)
         if (pulseOn)
             pulse[write] += pulseLevel;
         positions[write] = position;
+        if (write == commitIndex)
+            commitIndex = -1;
         write = (write + 1) & kRingMask;
         late = (late + 1) & kRingMask;
     }
+    s.mCounter = counter;
+    s.mCommitIndex = commitIndex;
     s.mPosition = position;
     s.mPhase = phase;
     s.mWrite = write;
