@@ -19,6 +19,28 @@ constexpr float kMaxFrequency = 20000.0f;
 constexpr float kLevelSmoothingMs = 50.0f;
 constexpr float kWidthSmoothingMs = 0.4f;
 
+// ring[start + i] += scale * t[i] (or scale * (t[i] - 1)) for i < count, the ring's indices
+// taken modulo its 256 entries, in at most two contiguous runs the compiler vectorises.
+void AddStepRun(float* ring, int start, const float* t, int count, float scale, bool minusOne)
+{
+    constexpr int size = 256;
+    int at = start & (size - 1);
+    for (int k = 0; k < count;)
+    {
+        const int run = count - k < size - at ? count - k : size - at;
+        float* to = ring + at;
+        const float* from = t + k;
+        if (minusOne)
+            for (int i = 0; i < run; ++i)
+                to[i] += scale * (from[i] - 1.0f);
+        else
+            for (int i = 0; i < run; ++i)
+                to[i] += scale * from[i];
+        k += run;
+        at = 0;
+    }
+}
+
 }  // namespace
 
 std::atomic<int> Oscillator::sInstanceCount{0};
@@ -249,7 +271,8 @@ int Oscillator::Init(const OscillatorCommand& command, float sampleRate, int num
 void Oscillator::SelectStepTable(float sampleRate)
 {
     mStepTable = &OscillatorStepTableForRate(sampleRate);
-    mStep = mStepTable->mData;
+    mStepRows = OscillatorStepRows(*mStepTable);
+    mStepRowStride = OscillatorStepRowStride(*mStepTable);
     mStepFactor = mStepTable->mFactor;
     mStepHalf = mStepTable->mLength / 2;
     mStepLength = mStepTable->mLength - (mStepTable->mLength % 2);
@@ -946,44 +969,48 @@ int Oscillator::RenderQuietStretch(int v, int j)
 void Oscillator::InsertStep(int v, int edgeIndex, double m, double h, double l, bool rampOn,
                             bool pulseOn, bool slopeOn)
 {
+    // The step's entries lie mStepFactor apart in the table, one per ring sample: they are
+    // read from the table's row of their sub-step phase, where they follow one another, and
+    // each stream adds them in a loop of its own (every ring entry still takes one addition
+    // of the same product, so the order does not change a bit).
     const Voice& s = mVoices[v];
-    float* ramp = Ring(mRampRing.get(), v);
-    float* pulse = Ring(mPulseRing.get(), v);
-    float* slope = Ring(mSlopeRing.get(), v);
+    const int64_t factor = mStepFactor;
+    const int64_t length = mStepLength;
+    const int64_t at = static_cast<int64_t>(edgeIndex) + s.mPosition;
     const float mf = static_cast<float>(m);
     const float hf = static_cast<float>(h);
     const float lf = static_cast<float>(l);
-    const int64_t at = static_cast<int64_t>(edgeIndex) + s.mPosition;
+    const auto addRun = [&](int ringStart, const float* row, int count, bool minusOne) {
+        if (rampOn)
+            AddStepRun(Ring(mRampRing.get(), v), ringStart, row, count, mf, minusOne);
+        if (pulseOn)
+            AddStepRun(Ring(mPulseRing.get(), v), ringStart, row, count, hf, minusOne);
+        if (slopeOn)
+            AddStepRun(Ring(mSlopeRing.get(), v), ringStart, row, count, lf, minusOne);
+    };
 
-    // Before the commit sample the rings hold the old level: add the step itself.
-    int64_t index = std::min<int64_t>(at - mStepFactor, mStepLength - 1);
-    int k = (s.mWrite - 1) & kRingMask;
-    while (index > 0)
+    // Before the commit sample the rings hold the old level: add the step itself, entries
+    // first, first - factor, ... above 0, at the ring samples before the commit sample.
+    const int64_t first = std::min<int64_t>(at - factor, length - 1);
+    if (first > 0)
     {
-        const float t = mStep[index];
-        if (rampOn)
-            ramp[k] += mf * t;
-        if (pulseOn)
-            pulse[k] += hf * t;
-        if (slopeOn)
-            slope[k] += lf * t;
-        index -= mStepFactor;
-        k = (k - 1) & kRingMask;
+        const int64_t phase = first % factor;
+        const int64_t top = first / factor;         // the first entry's place in its row
+        const int64_t bottom = phase == 0 ? 1 : 0;  // entry 0 is not added
+        const int count = static_cast<int>(top - bottom + 1);
+        addRun(static_cast<int>((s.mWrite - 1 - top + bottom) & kRingMask),
+               mStepRows + phase * mStepRowStride + bottom, count, false);
     }
-    // From the commit sample on they hold the new level: add the step's difference from 1.
-    index = std::max<int64_t>(at, 0);
-    k = s.mWrite;
-    while (index < mStepLength)
+    // From the commit sample on they hold the new level: add the step's difference from 1,
+    // entries next, next + factor, ... below the length, from the commit sample on.
+    const int64_t next = std::max<int64_t>(at, 0);
+    if (next < length)
     {
-        const float t = mStep[index] - 1.0f;
-        if (rampOn)
-            ramp[k] += mf * t;
-        if (pulseOn)
-            pulse[k] += hf * t;
-        if (slopeOn)
-            slope[k] += lf * t;
-        index += mStepFactor;
-        k = (k + 1) & kRingMask;
+        const int64_t phase = next % factor;
+        const int64_t place = next / factor;
+        const int64_t end = (length - 1 - phase) / factor + 1;  // the row's entries in use
+        addRun(s.mWrite, mStepRows + phase * mStepRowStride + place, static_cast<int>(end - place),
+               true);
     }
 }
 

@@ -179,7 +179,8 @@ private:
     // Rate block and step-table selection.
     float mSampleRate = 44100.0f;
     const OscillatorStepTable* mStepTable = nullptr;
-    const float* mStep = nullptr;
+    const float* mStepRows = nullptr;  // the table by sub-step phase (OscillatorStepRows)
+    int mStepRowStride = 0;
     int mStepFactor = 0;
     int mStepLength = 0;
     int mStepHalf = 0;
