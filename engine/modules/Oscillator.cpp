@@ -70,8 +70,10 @@ struct Oscillator::Voice
     double mThresholdLow = 0.0;   // period start
     double mThresholdHigh = 0.0;  // end of the high part
     int32_t mHighSteps = 0;       // high part in sub-steps
-    int32_t mPosition = 0;        // sub-steps since the period start
-    int mHalf = 0;                // 1 during the high part
+    float mAppliedWidth = -1.0f;  // the width and factor the fields above were computed for
+    int mAppliedFactor = 0;
+    int32_t mPosition = 0;  // sub-steps since the period start
+    int mHalf = 0;          // 1 during the high part
     float mPulse = -0.5f;
     float mSlope = -0.5f;
     int mPending = 0;  // 0 none, 1 edge waiting, 2 sync waiting
@@ -1089,15 +1091,24 @@ void Oscillator::ApplyPeriod(int v)
     const double factor = mStepFactor;
     // At least one period per sample; at most what the 32-bit positions can count.
     const double steps = static_cast<double>(s.mPeriod) * factor * mSampleRate + 0.5;
-    s.mPeriodSteps = static_cast<int32_t>(SafeClamp(steps, factor, 1073741824.0));
-    const double b = s.mPeriodSteps;
-    s.mStepSample = factor / b;
-    // Half of a quotient is exactly the quotient of the halved dividend (no quotient here comes
-    // near the subnormal range), so 0.5 * factor / b takes no division of its own.
-    const double halfStep = 0.5 * s.mStepSample;
-    s.mThresholdLow = halfStep - 0.5;
-    s.mHighSteps = static_cast<int32_t>(b * s.mWidthInUse + 0.5);
-    s.mThresholdHigh = 0.5 - s.mHighSteps / b + halfStep;
+    const int32_t periodSteps = static_cast<int32_t>(SafeClamp(steps, factor, 1073741824.0));
+    const double b = periodSteps;
+    // The step and the thresholds follow from the period in sub-steps, the width and the
+    // factor alone: while the drift moves the frequency by less than a sub-step, they stand.
+    if (s.mRestart || periodSteps != s.mPeriodSteps || s.mWidthInUse != s.mAppliedWidth ||
+        mStepFactor != s.mAppliedFactor)
+    {
+        s.mPeriodSteps = periodSteps;
+        s.mAppliedWidth = s.mWidthInUse;
+        s.mAppliedFactor = mStepFactor;
+        s.mStepSample = factor / b;
+        // Half of a quotient is exactly the quotient of the halved dividend (no quotient here
+        // comes near the subnormal range), so 0.5 * factor / b takes no division of its own.
+        const double halfStep = 0.5 * s.mStepSample;
+        s.mThresholdLow = halfStep - 0.5;
+        s.mHighSteps = static_cast<int32_t>(b * s.mWidthInUse + 0.5);
+        s.mThresholdHigh = 0.5 - s.mHighSteps / b + halfStep;
+    }
 
     if (s.mRestart)
     {
