@@ -6,7 +6,8 @@ if(TARNIX_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${TARNIX_CCACHE}")
 endif()
 
-# Release is -O2 on purpose: the engine tests compare numbers, so no -ffast-math either.
+# Release is -O2 on purpose (the engine layers add -O3, see engine/CMakeLists.txt): the engine
+# tests compare numbers, so no -ffast-math either.
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "" FORCE)
 

@@ -1,6 +1,7 @@
 #include "engine/core/CTarnix.h"
 
 #include "engine/types/Allocation.h"
+#include "engine/types/PlainStores.h"
 
 #include <cmath>
 #include <cstring>
@@ -779,8 +780,9 @@ void CTarnix::ProcessVoice(int v)
         }
         voice.mVelocity = 0.0f;
         voice.mKeyboardSignal.mData[0] = 0.0f;
-        std::memset(voice.mVelocityBuffer, 0, sizeof(voice.mVelocityBuffer));
-        std::memset(voice.mPressureBuffer, 0, sizeof(voice.mPressureBuffer));
+        // Every idle voice clears these every block: plain stores, not a library fill.
+        StoreZeros<kSignalBufferSize>(voice.mVelocityBuffer);
+        StoreZeros<kSignalBufferSize>(voice.mPressureBuffer);
         if (!justEnded && !mControls.mMonoLike)
             return;
     }

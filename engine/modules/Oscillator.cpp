@@ -2,16 +2,13 @@
 
 #include "engine/modules/OscillatorStepTables.h"
 #include "engine/types/Allocation.h"
+#include "engine/types/PlainStores.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace TarnixEngine {
 
@@ -21,6 +18,28 @@ constexpr float kMinFrequency = 0.000001f;
 constexpr float kMaxFrequency = 20000.0f;
 constexpr float kLevelSmoothingMs = 50.0f;
 constexpr float kWidthSmoothingMs = 0.4f;
+
+// ring[start + i] += scale * t[i] (or scale * (t[i] - 1)) for i < count, the ring's indices
+// taken modulo its 256 entries, in at most two contiguous runs the compiler vectorises.
+void AddStepRun(float* ring, int start, const float* t, int count, float scale, bool minusOne)
+{
+    constexpr int size = 256;
+    int at = start & (size - 1);
+    for (int k = 0; k < count;)
+    {
+        const int run = count - k < size - at ? count - k : size - at;
+        float* to = ring + at;
+        const float* from = t + k;
+        if (minusOne)
+            for (int i = 0; i < run; ++i)
+                to[i] += scale * (from[i] - 1.0f);
+        else
+            for (int i = 0; i < run; ++i)
+                to[i] += scale * from[i];
+        k += run;
+        at = 0;
+    }
+}
 
 }  // namespace
 
@@ -51,8 +70,10 @@ struct Oscillator::Voice
     double mThresholdLow = 0.0;   // period start
     double mThresholdHigh = 0.0;  // end of the high part
     int32_t mHighSteps = 0;       // high part in sub-steps
-    int32_t mPosition = 0;        // sub-steps since the period start
-    int mHalf = 0;                // 1 during the high part
+    float mAppliedWidth = -1.0f;  // the width and factor the fields above were computed for
+    int mAppliedFactor = 0;
+    int32_t mPosition = 0;  // sub-steps since the period start
+    int mHalf = 0;          // 1 during the high part
     float mPulse = -0.5f;
     float mSlope = -0.5f;
     int mPending = 0;  // 0 none, 1 edge waiting, 2 sync waiting
@@ -252,7 +273,8 @@ int Oscillator::Init(const OscillatorCommand& command, float sampleRate, int num
 void Oscillator::SelectStepTable(float sampleRate)
 {
     mStepTable = &OscillatorStepTableForRate(sampleRate);
-    mStep = mStepTable->mData;
+    mStepRows = OscillatorStepRows(*mStepTable);
+    mStepRowStride = OscillatorStepRowStride(*mStepTable);
     mStepFactor = mStepTable->mFactor;
     mStepHalf = mStepTable->mLength / 2;
     mStepLength = mStepTable->mLength - (mStepTable->mLength % 2);
@@ -659,7 +681,7 @@ void Oscillator::RenderPass(int v)
             updateDue = UpdateVoiceControl(v, j);
 
         // While only the phase moves, a lean loop renders the samples up to the next edge.
-        if (!updateDue && s.mAnyOn && !s.mTriangleOn && s.mPending == 0 && s.mCommitIndex < 0 &&
+        if (!updateDue && s.mAnyOn && !s.mTriangleOn && s.mPending != 2 &&
             !(s.mSyncModeInUse == 1 && mSyncInput[v].mSignal))
         {
             j = RenderQuietStretch(v, j);
@@ -891,10 +913,12 @@ void Oscillator::RenderPass(int v)
 
 int Oscillator::RenderQuietStretch(int v, int j)
 {
-    // The general loop's operations for a sample without edge, sync, triangle or control work,
-    // on local copies of the voice's state so that they stay in registers. The late rings only
-    // advance: only the triangle stage reads them, 2Q samples late, and a triangle always
-    // starts with a restart whose warm-up of 4Q samples writes them afresh first.
+    // The general loop's operations for a sample without commit, sync, triangle or control
+    // work, on local copies of the voice's state so that they stay in registers: the phase
+    // moves, an edge already detected counts its delay, a committed edge's samples are
+    // rendered again up to the commit sample. The late rings only advance: only the triangle
+    // stage reads them, 2Q samples late, and a triangle always starts with a restart whose
+    // warm-up of 4Q samples writes them afresh first.
     Voice& s = mVoices[v];
     float* ramp = Ring(mRampRing.get(), v);
     float* pulse = Ring(mPulseRing.get(), v);
@@ -905,6 +929,14 @@ int Oscillator::RenderQuietStretch(int v, int j)
     const bool rampOn = s.mRampOn;
     const bool pulseOn = s.mPulseOn;
     const float pulseLevel = s.mPulse;
+    // While an edge waits, the general loop counts it on every sample (the phase only falls,
+    // so it stays past the threshold) and commits it on the sample that counts beyond the
+    // delay: the lean loop stops before that one. Otherwise it stops before the sample on
+    // which the edge test fires.
+    const bool waiting = s.mPending == 1;
+    const int last = waiting ? mCommitDelay : 0;
+    int counter = s.mCounter;
+    int commitIndex = s.mCommitIndex;
     int32_t position = s.mPosition;
     double phase = s.mPhase;
     int write = s.mWrite;
@@ -912,8 +944,9 @@ int Oscillator::RenderQuietStretch(int v, int j)
     for (; j < kBlockSize; ++j)
     {
         const double next = phase - step;
-        if (next <= threshold)
-            break;  // the edge test fires on this sample: the general loop takes it
+        if (waiting ? !(next <= threshold) || counter >= last : next <= threshold)
+            break;  // the general loop takes this sample
+        counter += waiting ? 1 : 0;
         position += factor;
         phase = next;
         if (rampOn)
@@ -921,9 +954,13 @@ int Oscillator::RenderQuietStretch(int v, int j)
         if (pulseOn)
             pulse[write] += pulseLevel;
         positions[write] = position;
+        if (write == commitIndex)
+            commitIndex = -1;
         write = (write + 1) & kRingMask;
         late = (late + 1) & kRingMask;
     }
+    s.mCounter = counter;
+    s.mCommitIndex = commitIndex;
     s.mPosition = position;
     s.mPhase = phase;
     s.mWrite = write;
@@ -934,44 +971,48 @@ int Oscillator::RenderQuietStretch(int v, int j)
 void Oscillator::InsertStep(int v, int edgeIndex, double m, double h, double l, bool rampOn,
                             bool pulseOn, bool slopeOn)
 {
+    // The step's entries lie mStepFactor apart in the table, one per ring sample: they are
+    // read from the table's row of their sub-step phase, where they follow one another, and
+    // each stream adds them in a loop of its own (every ring entry still takes one addition
+    // of the same product, so the order does not change a bit).
     const Voice& s = mVoices[v];
-    float* ramp = Ring(mRampRing.get(), v);
-    float* pulse = Ring(mPulseRing.get(), v);
-    float* slope = Ring(mSlopeRing.get(), v);
+    const int64_t factor = mStepFactor;
+    const int64_t length = mStepLength;
+    const int64_t at = static_cast<int64_t>(edgeIndex) + s.mPosition;
     const float mf = static_cast<float>(m);
     const float hf = static_cast<float>(h);
     const float lf = static_cast<float>(l);
-    const int64_t at = static_cast<int64_t>(edgeIndex) + s.mPosition;
+    const auto addRun = [&](int ringStart, const float* row, int count, bool minusOne) {
+        if (rampOn)
+            AddStepRun(Ring(mRampRing.get(), v), ringStart, row, count, mf, minusOne);
+        if (pulseOn)
+            AddStepRun(Ring(mPulseRing.get(), v), ringStart, row, count, hf, minusOne);
+        if (slopeOn)
+            AddStepRun(Ring(mSlopeRing.get(), v), ringStart, row, count, lf, minusOne);
+    };
 
-    // Before the commit sample the rings hold the old level: add the step itself.
-    int64_t index = std::min<int64_t>(at - mStepFactor, mStepLength - 1);
-    int k = (s.mWrite - 1) & kRingMask;
-    while (index > 0)
+    // Before the commit sample the rings hold the old level: add the step itself, entries
+    // first, first - factor, ... above 0, at the ring samples before the commit sample.
+    const int64_t first = std::min<int64_t>(at - factor, length - 1);
+    if (first > 0)
     {
-        const float t = mStep[index];
-        if (rampOn)
-            ramp[k] += mf * t;
-        if (pulseOn)
-            pulse[k] += hf * t;
-        if (slopeOn)
-            slope[k] += lf * t;
-        index -= mStepFactor;
-        k = (k - 1) & kRingMask;
+        const int64_t phase = first % factor;
+        const int64_t top = first / factor;         // the first entry's place in its row
+        const int64_t bottom = phase == 0 ? 1 : 0;  // entry 0 is not added
+        const int count = static_cast<int>(top - bottom + 1);
+        addRun(static_cast<int>((s.mWrite - 1 - top + bottom) & kRingMask),
+               mStepRows + phase * mStepRowStride + bottom, count, false);
     }
-    // From the commit sample on they hold the new level: add the step's difference from 1.
-    index = std::max<int64_t>(at, 0);
-    k = s.mWrite;
-    while (index < mStepLength)
+    // From the commit sample on they hold the new level: add the step's difference from 1,
+    // entries next, next + factor, ... below the length, from the commit sample on.
+    const int64_t next = std::max<int64_t>(at, 0);
+    if (next < length)
     {
-        const float t = mStep[index] - 1.0f;
-        if (rampOn)
-            ramp[k] += mf * t;
-        if (pulseOn)
-            pulse[k] += hf * t;
-        if (slopeOn)
-            slope[k] += lf * t;
-        index += mStepFactor;
-        k = (k + 1) & kRingMask;
+        const int64_t phase = next % factor;
+        const int64_t place = next / factor;
+        const int64_t end = (length - 1 - phase) / factor + 1;  // the row's entries in use
+        addRun(s.mWrite, mStepRows + phase * mStepRowStride + place, static_cast<int>(end - place),
+               true);
     }
 }
 
@@ -1050,12 +1091,24 @@ void Oscillator::ApplyPeriod(int v)
     const double factor = mStepFactor;
     // At least one period per sample; at most what the 32-bit positions can count.
     const double steps = static_cast<double>(s.mPeriod) * factor * mSampleRate + 0.5;
-    s.mPeriodSteps = static_cast<int32_t>(SafeClamp(steps, factor, 1073741824.0));
-    const double b = s.mPeriodSteps;
-    s.mStepSample = factor / b;
-    s.mThresholdLow = 0.5 * factor / b - 0.5;
-    s.mHighSteps = static_cast<int32_t>(b * s.mWidthInUse + 0.5);
-    s.mThresholdHigh = 0.5 - s.mHighSteps / b + 0.5 * factor / b;
+    const int32_t periodSteps = static_cast<int32_t>(SafeClamp(steps, factor, 1073741824.0));
+    const double b = periodSteps;
+    // The step and the thresholds follow from the period in sub-steps, the width and the
+    // factor alone: while the drift moves the frequency by less than a sub-step, they stand.
+    if (s.mRestart || periodSteps != s.mPeriodSteps || s.mWidthInUse != s.mAppliedWidth ||
+        mStepFactor != s.mAppliedFactor)
+    {
+        s.mPeriodSteps = periodSteps;
+        s.mAppliedWidth = s.mWidthInUse;
+        s.mAppliedFactor = mStepFactor;
+        s.mStepSample = factor / b;
+        // Half of a quotient is exactly the quotient of the halved dividend (no quotient here
+        // comes near the subnormal range), so 0.5 * factor / b takes no division of its own.
+        const double halfStep = 0.5 * s.mStepSample;
+        s.mThresholdLow = halfStep - 0.5;
+        s.mHighSteps = static_cast<int32_t>(b * s.mWidthInUse + 0.5);
+        s.mThresholdHigh = 0.5 - s.mHighSteps / b + halfStep;
+    }
 
     if (s.mRestart)
     {
@@ -1218,18 +1271,6 @@ inline void ForEachRingRun(int start, int count, Run run)
     }
 }
 
-// Zeros four floats at to + 4k for every k.
-template <int... k>
-inline void StoreZeros(float* to, std::integer_sequence<int, k...>)
-{
-#if defined(__SSE__)
-    const __m128 zero = _mm_setzero_ps();
-    (_mm_storeu_ps(to + 4 * k, zero), ...);
-#else
-    (std::fill_n(to + 4 * k, 4, 0.0f), ...);
-#endif
-}
-
 // Clears the block's kBlockSize ring entries from start on, with plain stores: a library fill
 // or a string instruction costs more to start than the whole run. Most blocks do not wrap
 // around the ring's end and take one run of vector stores.
@@ -1240,8 +1281,7 @@ inline void ClearRing(float* ring, int start)
     const int at = start & (size - 1);
     if (at <= size - kBlockSize)
     {
-        // Written out store by store: the compiler turns a loop of them back into a fill.
-        StoreZeros(ring + at, std::make_integer_sequence<int, kBlockSize / 4>());
+        StoreZeros<kBlockSize>(ring + at);
         return;
     }
     for (int k = 0; k < kBlockSize; ++k)

@@ -152,8 +152,9 @@ private:
     void RenderVoice(int v);
     void RenderPass(int v);
     // Renders samples j.. of the pass while only the phase moves (no control update due, no
-    // edge pending or being replayed, no triangle, no hard sync); stops before the sample on
-    // which the edge test fires. Returns the next sample.
+    // triangle, no hard sync), an edge already detected waits out its delay, or a committed
+    // edge's samples are rendered again; stops before the sample on which an edge is detected
+    // or committed. Returns the next sample.
     int RenderQuietStretch(int v, int j);
     bool UpdateVoiceControl(int v, int j);
     void ApplyPeriod(int v);
@@ -178,7 +179,8 @@ private:
     // Rate block and step-table selection.
     float mSampleRate = 44100.0f;
     const OscillatorStepTable* mStepTable = nullptr;
-    const float* mStep = nullptr;
+    const float* mStepRows = nullptr;  // the table by sub-step phase (OscillatorStepRows)
+    int mStepRowStride = 0;
     int mStepFactor = 0;
     int mStepLength = 0;
     int mStepHalf = 0;

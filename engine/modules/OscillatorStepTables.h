@@ -20,6 +20,13 @@ struct OscillatorStepTable
 // The table for a sample rate: up to 44100 Hz, up to 48000 Hz, above.
 const OscillatorStepTable& OscillatorStepTableForRate(float sampleRate);
 
+// The same entries ordered by sub-step phase, for a table of OscillatorStepTableForRate: row p
+// (0 <= p < mFactor) holds entries p, p + mFactor, p + 2 mFactor, ... below mLength, and row p
+// starts at p * OscillatorStepRowStride(table). An inserted step reads one row, from contiguous
+// memory. Built once per process on the first call (call it on a set-up path); any thread.
+const float* OscillatorStepRows(const OscillatorStepTable& table);
+int OscillatorStepRowStride(const OscillatorStepTable& table);
+
 extern const float kOscillatorStepTable512[16384];
 extern const float kOscillatorStepTable1024[34950];
 extern const float kOscillatorStepTable2048[40400];

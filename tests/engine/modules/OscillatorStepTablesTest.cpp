@@ -52,6 +52,15 @@ TEST_P(OscillatorStepTables, HaveTheShapeOfABandLimitedUnitStep)
     EXPECT_NEAR(t.mData[t.mLength - 1], c.final, 0.0002f);
     // Monotonic rise through the step: no ripple crosses 0.5 again.
     EXPECT_TRUE(std::all_of(begin + crossing, end, [](float v) { return v > 0.5f; }));
+
+    // The rows by sub-step phase hold every entry, bit for bit, where the oscillator reads it.
+    const float* rows = OscillatorStepRows(t);
+    const int stride = OscillatorStepRowStride(t);
+    ASSERT_GE(stride * t.mFactor, t.mLength);
+    int misplaced = 0;
+    for (int i = 0; i < t.mLength; ++i)
+        misplaced += rows[(i % t.mFactor) * stride + i / t.mFactor] == t.mData[i] ? 0 : 1;
+    EXPECT_EQ(0, misplaced);
 }
 
 INSTANTIATE_TEST_SUITE_P(
