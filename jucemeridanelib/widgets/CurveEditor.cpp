@@ -368,6 +368,8 @@ void CurveEditor::mouseUp(const juce::MouseEvent& event)
     PushUndoState();
     mEditing = false;
     RebuildCurvePaths();
+    // The remanence sits on the curve: a commit moves it too.
+    UpdateRemanence();
     repaint();
 }
 
