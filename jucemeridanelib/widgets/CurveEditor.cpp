@@ -390,13 +390,43 @@ void CurveEditor::PaintComponent(juce::Graphics& g)
     g.fillPath(mAreaPath);
     if (!mPreviewPath.isEmpty())
         StrokeGlowing(g, mPreviewPath, mPreviewColour, 3.0f * c, glow);
-    if (!mRemanenceHeads.isEmpty())
-    {
-        g.setColour(mRemanenceColour);
-        g.fillPath(mRemanenceHeads);
-        StrokeGlowing(g, mRemanenceHeads, mRemanenceColour, 1.0f, glow * 0.2f);
-    }
+    if (!mHeadCentres.empty())
+        PaintRemanenceHeads(g, glow * 0.2f);
     PaintRemanenceTrails(g, 6.0f * c);
+}
+
+void CurveEditor::PaintRemanenceHeads(juce::Graphics& g, float glow)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (!(scale > 0.0f))
+        return;
+    const float diameter = 16.0f * HeightScale();
+    if (mHeadImage.isNull() || scale != mHeadImageScale || diameter != mHeadImageDiameter ||
+        glow != mHeadImageGlow)
+    {
+        // The widest glow stroke reaches half its width beyond the disc's edge.
+        const float reach = 0.5f * diameter + 0.5f * (1.0f + glow * 0.5f) + 1.0f;
+        const int half = static_cast<int>(std::ceil(reach * scale));
+        mHeadImage = juce::Image(juce::Image::ARGB, 2 * half, 2 * half, true);
+        juce::Graphics head(mHeadImage);
+        head.addTransform(juce::AffineTransform::scale(scale).translated(static_cast<float>(half),
+                                                                         static_cast<float>(half)));
+        juce::Path disc;
+        disc.addEllipse(-0.5f * diameter, -0.5f * diameter, diameter, diameter);
+        head.setColour(mRemanenceColour);
+        head.fillPath(disc);
+        StrokeGlowing(head, disc, mRemanenceColour, 1.0f, glow);
+        mHeadImageScale = scale;
+        mHeadImageDiameter = diameter;
+        mHeadImageGlow = glow;
+    }
+    const int half = mHeadImage.getWidth() / 2;
+    juce::Graphics::ScopedSaveState state(g);
+    g.addTransform(juce::AffineTransform::scale(1.0f / scale));
+    g.setOpacity(1.0f);
+    for (const juce::Point<float> centre : mHeadCentres)
+        g.drawImageAt(mHeadImage, juce::roundToInt(centre.x * scale) - half,
+                      juce::roundToInt(centre.y * scale) - half);
 }
 
 }  // namespace JuceMeridaneLib

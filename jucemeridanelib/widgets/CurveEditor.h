@@ -96,6 +96,9 @@ private:
     void RebuildCurvePaths();
     void WriteCurve(bool notify);
     void Exponential(float target, int i0, int i1);
+    // The remanence heads: one disc with its glow drawn once at the device scale, then copied
+    // to each head's centre (rounded to the device pixel).
+    void PaintRemanenceHeads(juce::Graphics& g, float glow);
     int Index(float x) const { return SampleIndex(x, mSampleCount); }
 
     // Pixels a drag moves before it is taken as a reshape or a new exponential.
@@ -125,6 +128,10 @@ private:
     bool mReady = false;
     float mGlow = 1.0f;
     float mFillAlpha = 1.0f;
+    juce::Image mHeadImage;
+    float mHeadImageScale = 0.0f;
+    float mHeadImageDiameter = 0.0f;
+    float mHeadImageGlow = 0.0f;
 };
 
 }  // namespace JuceMeridaneLib

@@ -226,6 +226,7 @@ void CurveSmallView::UpdateRemanence()
 {
     mRemanencePaths.clear();
     mRemanenceHeads.clear();
+    mHeadCentres.clear();
     const int length = mRemanenceLength;
     if (length <= 0 || mRemanenceParamId == kNoParamId)
         return;
@@ -252,9 +253,9 @@ void CurveSmallView::UpdateRemanence()
         int previous = sample(entries[0]);
         if (previous <= 0)
             continue;
+        mHeadCentres.push_back({static_cast<float>(previous) * xScale, YOfSample(previous)});
         mRemanenceHeads.addEllipse(
-            juce::Rectangle<float>(diameter, diameter)
-                .withCentre({static_cast<float>(previous) * xScale, YOfSample(previous)}));
+            juce::Rectangle<float>(diameter, diameter).withCentre(mHeadCentres.back()));
         for (int k = 1; k < length; ++k)
         {
             const int p = sample(entries[k]);

@@ -91,6 +91,8 @@ protected:
     juce::Path mCurvePath;
     std::vector<juce::Path> mRemanencePaths;
     juce::Path mRemanenceHeads;
+    // The centres of the heads' discs.
+    std::vector<juce::Point<float>> mHeadCentres;
     std::vector<float> mCurve;
     int mSampleCount = 0;
     float mHalfRange = 0.0f;
