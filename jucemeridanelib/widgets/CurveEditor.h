@@ -10,6 +10,8 @@
 // Only the samples after the range's left end up to its right end are committed. A tool
 // number outside 0..7 draws nothing.
 //
+// Updates and gestures mark the drawn paths stale; they are rebuilt once, at the next paint.
+//
 // Every change of the curve, whether by a gesture (one entry at its release) or by the host
 // or a preset, is recorded in an undo history; "Undo" and "Redo" walk it and write the curve
 // with notification. Each history keeps at most 100 curves (the oldest go first). While the
@@ -80,7 +82,11 @@ public:
     const std::vector<float>& GetBuffer() const { return mBuffer; }
     const std::deque<std::vector<float>>& GetUndoHistory() const { return mUndo; }
     const std::deque<std::vector<float>>& GetRedoHistory() const { return mRedo; }
-    const juce::Path& GetPreviewPath() const { return mPreviewPath; }
+    const juce::Path& GetPreviewPath()
+    {
+        RefreshPaths();
+        return mPreviewPath;
+    }
     // The mouse position in normalized curve coordinates, clamped to -1..1.
     juce::Point<float> ToCurve(juce::Point<float> mouse) const;
 
@@ -91,6 +97,9 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+
+protected:
+    void RefreshPaths() override;
 
 private:
     void RebuildCurvePaths();
@@ -126,8 +135,12 @@ private:
     Committed mLastSegment;
     std::uint32_t mSeed = 0;
     bool mReady = false;
+    // The paths wait for the next paint: a drag sends several updates between two paints.
+    bool mPathsStale = false;
     float mGlow = 1.0f;
     float mFillAlpha = 1.0f;
+    // The pixel row of each sample as shown, for the paths' rebuilding.
+    std::vector<float> mSampleRows;
     juce::Image mHeadImage;
     float mHeadImageScale = 0.0f;
     float mHeadImageDiameter = 0.0f;
