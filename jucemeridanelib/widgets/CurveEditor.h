@@ -10,6 +10,8 @@
 // Only the samples after the range's left end up to its right end are committed. A tool
 // number outside 0..7 draws nothing.
 //
+// Updates and gestures mark the drawn paths stale; they are rebuilt once, at the next paint.
+//
 // Every change of the curve, whether by a gesture (one entry at its release) or by the host
 // or a preset, is recorded in an undo history; "Undo" and "Redo" walk it and write the curve
 // with notification. Each history keeps at most 100 curves (the oldest go first). While the
@@ -80,7 +82,11 @@ public:
     const std::vector<float>& GetBuffer() const { return mBuffer; }
     const std::deque<std::vector<float>>& GetUndoHistory() const { return mUndo; }
     const std::deque<std::vector<float>>& GetRedoHistory() const { return mRedo; }
-    const juce::Path& GetPreviewPath() const { return mPreviewPath; }
+    const juce::Path& GetPreviewPath()
+    {
+        RefreshPaths();
+        return mPreviewPath;
+    }
     // The mouse position in normalized curve coordinates, clamped to -1..1.
     juce::Point<float> ToCurve(juce::Point<float> mouse) const;
 
@@ -92,10 +98,16 @@ public:
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
 
+protected:
+    void RefreshPaths() override;
+
 private:
     void RebuildCurvePaths();
     void WriteCurve(bool notify);
     void Exponential(float target, int i0, int i1);
+    // The remanence heads: one disc with its glow drawn once at the device scale, then copied
+    // to each head's centre (rounded to the device pixel).
+    void PaintRemanenceHeads(juce::Graphics& g, float glow);
     int Index(float x) const { return SampleIndex(x, mSampleCount); }
 
     // Pixels a drag moves before it is taken as a reshape or a new exponential.
@@ -123,8 +135,16 @@ private:
     Committed mLastSegment;
     std::uint32_t mSeed = 0;
     bool mReady = false;
+    // The paths wait for the next paint: a drag sends several updates between two paints.
+    bool mPathsStale = false;
     float mGlow = 1.0f;
     float mFillAlpha = 1.0f;
+    // The pixel row of each sample as shown, for the paths' rebuilding.
+    std::vector<float> mSampleRows;
+    juce::Image mHeadImage;
+    float mHeadImageScale = 0.0f;
+    float mHeadImageDiameter = 0.0f;
+    float mHeadImageGlow = 0.0f;
 };
 
 }  // namespace JuceMeridaneLib

@@ -180,9 +180,10 @@ float CurveSmallView::ShownValue(int k) const
 
 float CurveSmallView::YOfValue(float value) const
 {
-    const int height = getHeight();
-    return static_cast<float>(std::clamp(Nearest((1.0 - static_cast<double>(value)) * height / 2.0),
-                                         0, std::max(0, height)));
+    // Clamped, then rounded half up: the nearest row in 0..H, NaN on row 0.
+    const double height = static_cast<double>(std::max(0, getHeight()));
+    const double row = (1.0 - static_cast<double>(value)) * height / 2.0;
+    return static_cast<float>(std::floor(row >= 0.0 ? std::min(row, height) + 0.5 : 0.0));
 }
 
 float CurveSmallView::XScale() const
@@ -226,6 +227,7 @@ void CurveSmallView::UpdateRemanence()
 {
     mRemanencePaths.clear();
     mRemanenceHeads.clear();
+    mHeadCentres.clear();
     const int length = mRemanenceLength;
     if (length <= 0 || mRemanenceParamId == kNoParamId)
         return;
@@ -252,9 +254,9 @@ void CurveSmallView::UpdateRemanence()
         int previous = sample(entries[0]);
         if (previous <= 0)
             continue;
+        mHeadCentres.push_back({static_cast<float>(previous) * xScale, YOfSample(previous)});
         mRemanenceHeads.addEllipse(
-            juce::Rectangle<float>(diameter, diameter)
-                .withCentre({static_cast<float>(previous) * xScale, YOfSample(previous)}));
+            juce::Rectangle<float>(diameter, diameter).withCentre(mHeadCentres.back()));
         for (int k = 1; k < length; ++k)
         {
             const int p = sample(entries[k]);

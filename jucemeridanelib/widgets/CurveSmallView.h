@@ -68,9 +68,21 @@ public:
     const std::vector<int>& GetTrackAges() const { return mTrackAge; }
     int GetTrackDirection() const { return mTrackDirection; }
     int GetTrackIndex() const { return mTrackIndex; }
-    const juce::Path& GetCurvePath() const { return mCurvePath; }
-    const juce::Path& GetRemanenceHeads() const { return mRemanenceHeads; }
-    const std::vector<juce::Path>& GetRemanencePaths() const { return mRemanencePaths; }
+    const juce::Path& GetCurvePath()
+    {
+        RefreshPaths();
+        return mCurvePath;
+    }
+    const juce::Path& GetRemanenceHeads()
+    {
+        RefreshPaths();
+        return mRemanenceHeads;
+    }
+    const std::vector<juce::Path>& GetRemanencePaths()
+    {
+        RefreshPaths();
+        return mRemanencePaths;
+    }
     juce::Colour GetCurveColour() const { return mCurveColour; }
     juce::Colour GetRemanenceColour() const { return mRemanenceColour; }
 
@@ -87,10 +99,14 @@ protected:
     // The height ratio against the height when the children were loaded.
     float HeightScale() const;
     void PaintRemanenceTrails(juce::Graphics& g, float thickness) const;
+    // Brings paths that are rebuilt lazily up to date (the view builds them at each update).
+    virtual void RefreshPaths() {}
 
     juce::Path mCurvePath;
     std::vector<juce::Path> mRemanencePaths;
     juce::Path mRemanenceHeads;
+    // The centres of the heads' discs.
+    std::vector<juce::Point<float>> mHeadCentres;
     std::vector<float> mCurve;
     int mSampleCount = 0;
     float mHalfRange = 0.0f;

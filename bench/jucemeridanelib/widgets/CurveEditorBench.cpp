@@ -1,7 +1,8 @@
 // The curve editor of the motion recorder at its heaviest: a curve of 512 samples and 32 voices
 // of remanence 16 long, 800 x 300 pixels painted at scale 2 (a 1600 x 600 image). One edit is
 // a whole stroke of a tool (press, four drag events, release: the commit, its undo entry and the
-// refresh); the tools take turns. Reported: microseconds per edit, per paint after an edit
+// refresh, which marks the paths for the next paint); the tools take turns. The paint rebuilds
+// the paths first. Reported: microseconds per edit, per paint after an edit
 // (budget: under 2 ms) and the bytes the undo and redo histories hold at their cap.
 //
 //   build/bin/widgets_bench --benchmark_filter=CurveEditor

@@ -410,5 +410,63 @@ TEST_F(CurveEditorTest, DisabledEditorIgnoresGesturesAndPaintsFaintly)
     EXPECT_EQ(CountPixels(faint, faint.getBounds(), lit), 0);
 }
 
+TEST_F(CurveEditorTest, ARepaintAfterEditsShowsExactlyTheNewState)
+{
+    // The motion recorder's heaviest curve: 512 samples, 32 voices of remanence 16 long.
+    std::vector<float> curve(512);
+    for (std::size_t i = 0; i < curve.size(); ++i)
+        curve[i] = 0.8f * std::sin(static_cast<float>(i) * 0.05f);
+    std::vector<float> positions;
+    for (int voice = 0; voice < CurveSmallView::kRemanenceRows; ++voice)
+        for (int age = 0; age < 16; ++age)
+            positions.push_back(static_cast<float>((voice * 16 + 512 - age) % 512));
+    mModel.AddData(1, "Curve", FloatBytes(curve));
+    mModel.AddData(2, "Remanence", FloatBytes(positions));
+    auto skin = [](const std::string& title) {
+        return R"(<curve-editor title=")" + title +
+               R"(" x="0" y="0" w="400" h="150" color="FFB39DFF" glow-size="0.3"
+           bg-color="FF181C22"><multiple_params param="1" title="Curve"/>
+           <multiple_params param="2" title="Remanence"/></curve-editor>)";
+    };
+    BuildOrFail(skin("C"));
+    CurveEditor* edited = Get<CurveEditor>("C");
+    ASSERT_NE(edited, nullptr);
+    const juce::Image before = PaintComponent(*edited, 2.0f);
+    // Strokes of each tool; the last leaves the curvature tool armed.
+    const int tools[] = {CurveEditor::kPencil,     CurveEditor::kNoise,  CurveEditor::kSine,
+                         CurveEditor::kEraser,     CurveEditor::kSquare, CurveEditor::kLine,
+                         CurveEditor::kExponential};
+    float left = 10.0f;
+    for (const int tool : tools)
+    {
+        edited->CallSlot<void(int)>("SetActive", tool);
+        Drag(*edited, {left, 40.0f},
+             {{left + 20.0f, 110.0f}, {left + 35.0f, 20.0f}, {left + 50.0f, 75.0f}});
+        left += 55.0f;
+    }
+    const juce::Image after = PaintComponent(*edited, 2.0f);
+    const std::vector<float> drawn = Curve();
+    ASSERT_NE(drawn, curve);
+
+    // A new editor built on the drawn curve paints the same pixels.
+    BuildOrFail(skin("Fresh"));
+    CurveEditor* fresh = Get<CurveEditor>("Fresh");
+    ASSERT_NE(fresh, nullptr);
+    fresh->CallSlot<void(int)>("SetActive", CurveEditor::kCurvature);
+    const juce::Image expected = PaintComponent(*fresh, 2.0f);
+    const std::string folder = std::string(TARNIX_BINARY_DIR) + "/screenshots/curve_editor_";
+    WritePng(folder + "before_edits.png", before);
+    WritePng(folder + "after_edits.png", after);
+    auto differing = [](const juce::Image& a, const juce::Image& b) {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(differing(after, expected), 0);
+    EXPECT_GT(differing(before, after), 1000);
+}
+
 }  // namespace
 }  // namespace TarnixTest
