@@ -1,7 +1,5 @@
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
 
-#include "jucemeridanelib/widgets/CurvePaths.h"
-
 #include "jucemeridanelib/widgets/BentSegment.h"
 #include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
@@ -591,7 +589,7 @@ void NoteCurveEditor::PaintComponent(juce::Graphics& g)
     g.setColour(mCurveColour);
     g.drawHorizontalLine(h / 2, 0.0f, fw);
     g.setColour(mGridColour);
-    g.fillPath(GridPath());
+    Grid().Fill(g);
     g.setFont(fh * 0.05f);
     for (int n = 0, octave = -2; n <= 120; n += 12, ++octave)
     {
@@ -627,19 +625,22 @@ void NoteCurveEditor::PaintComponent(juce::Graphics& g)
         DrawCurve(g);
 }
 
-juce::Path NoteCurveEditor::GridPath() const
+const DashedGrid& NoteCurveEditor::Grid()
 {
     const int w = getWidth();
     const int h = getHeight();
-    juce::Path grid;
+    if (mGridSize == juce::Point<int>(w, h))
+        return mGrid;
+    mGridSize = {w, h};
+    mGrid.Clear();
     // One-pixel dots every other pixel down each octave line but the first.
     static const float kDots[] = {1.0f, 1.0f};
     for (int n = 12; n <= 120; n += 12)
     {
         const float x = static_cast<float>(n) * static_cast<float>(w) / 127.0f + 0.5f;
-        AddDashedLine(grid, juce::Line<float>(x, 0.0f, x, static_cast<float>(h)), kDots, 2);
+        mGrid.AddLine(juce::Line<float>(x, 0.0f, x, static_cast<float>(h)), kDots, 2);
     }
-    return grid;
+    return mGrid;
 }
 
 void NoteCurveEditor::DrawCurve(juce::Graphics& g) const

@@ -19,6 +19,8 @@
 // data parameters (no edit bracket: data values). Nothing is edited while MIDI learn is on.
 //
 // Message thread only (the fade timer included).
+#include "jucemeridanelib/widgets/CurvePaths.h"
+
 #include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
@@ -127,14 +129,16 @@ private:
     void Renumber();
     bool IsLearning();
     void DrawCurve(juce::Graphics& g) const;
-    // The dotted octave lines as one path.
-    juce::Path GridPath() const;
+    // The dotted octave lines, built once per size.
+    const DashedGrid& Grid();
 
     std::vector<ParamId> mNoteParamIds;
     ParamId mGuiDataParamId = 0;
     ParamId mCurveParamId = 0;
     std::array<int, kNbNotes> mNoteFade{};
     std::array<int, kNbNotes> mNoteHeight{};
+    DashedGrid mGrid;
+    juce::Point<int> mGridSize{-1, -1};
     std::vector<std::unique_ptr<DraggablePoint>> mPoints;
     std::vector<std::unique_ptr<BendableSegment>> mSegments;
     // Points removed from their own mouse handler, deleted at the next press on the editor.
