@@ -4,7 +4,7 @@
 //  - AddSampledCurve: a curve sampled at every pixel column, keeping only the samples needed to
 //    stay within a tolerance of it (a straight stretch becomes one segment);
 //  - DashedGrid: a grid of the dashes of Graphics::drawDashedLine (lines one pixel thick), the
-//    same pixels filled as rectangles;
+//    same pixels kept as rectangles and filled one by one;
 //  - DrawNarrowGlowPath: a glowing stroke cheap enough to repaint at every drag step.
 //
 // Message thread only (painting).
@@ -84,9 +84,9 @@ void ForEachDash(juce::Line<float> line, const float* dashLengths, int numDashLe
 
 // A grid of one-pixel-thick dashed lines, built once per size and filled at every paint. The
 // dashes of horizontal and vertical lines are kept as rectangles (the same pixels as their line
-// segments) and filled one by one, which needs no edge table: one path of every dash builds a
-// table as tall as the grid with an edge per dash on each row, sorted at every paint. Slanted
-// lines stay in a path.
+// segments) and filled one by one, which needs no edge table: for long dashes this is cheaper
+// than one path of every dash, whose table has an edge per dash on each row, sorted at every
+// paint. Slanted lines stay in a path.
 class DashedGrid
 {
 public:
@@ -124,104 +124,16 @@ private:
     juce::Path mSlanted;
 };
 
-namespace CurvePathsDetail {
-
-// The halo, then the line over it.
-inline void StrokeGlow(juce::Graphics& g, const juce::Path& path, float thickness, float haloWidth,
-                       juce::Colour colour)
+// A glowing stroke: one translucent halo `haloWidth` wide (as opaque as several faint wide
+// halos are where they all overlap), then the path itself at `thickness`. Bevelled joints: a
+// sampled curve has a joint every few pixels, and rounding each costs more than the fill.
+inline void DrawNarrowGlowPath(juce::Graphics& g, const juce::Path& path, float thickness,
+                               float haloWidth, juce::Colour colour)
 {
     g.setColour(colour.withAlpha(0.2f));
     g.strokePath(path, juce::PathStrokeType(haloWidth, juce::PathStrokeType::beveled));
     g.setColour(colour);
     g.strokePath(path, juce::PathStrokeType(thickness, juce::PathStrokeType::beveled));
-}
-
-// The vertices of a path made of straight lines only; false for a path with curves or closed
-// sub-paths.
-inline bool Polylines(const juce::Path& path, std::vector<std::vector<juce::Point<float>>>& lines)
-{
-    juce::Path::Iterator element(path);
-    while (element.next())
-    {
-        if (element.elementType == juce::Path::Iterator::startNewSubPath)
-            lines.emplace_back(1, juce::Point<float>(element.x1, element.y1));
-        else if (element.elementType == juce::Path::Iterator::lineTo && !lines.empty())
-            lines.back().emplace_back(element.x1, element.y1);
-        else
-            return false;
-    }
-    return true;
-}
-
-}  // namespace CurvePathsDetail
-
-// A glowing stroke: one translucent halo `haloWidth` wide (as opaque as several faint wide
-// halos are where they all overlap), then the path itself at `thickness`. Bevelled joints: a
-// sampled curve has a joint every few pixels, and rounding each costs more than the fill.
-//
-// A path that goes up and down many times (a zig-zag of points) crosses each row of pixels
-// many times, and the renderer sorts every crossing of every row: such a path is stroked in
-// vertical strips, each clipped to its strip with only the segments that reach it (the same
-// pixels; the halves of a strip's neighbours' strokes that would reach it are its own).
-inline void DrawNarrowGlowPath(juce::Graphics& g, const juce::Path& path, float thickness,
-                               float haloWidth, juce::Colour colour)
-{
-    using CurvePathsDetail::StrokeGlow;
-    std::vector<std::vector<juce::Point<float>>> lines;
-    const juce::Rectangle<float> bounds = path.getBounds();
-    if (bounds.getHeight() <= 0.0f || !CurvePathsDetail::Polylines(path, lines))
-        return StrokeGlow(g, path, thickness, haloWidth, colour);
-    float travel = 0.0f;
-    for (const auto& line : lines)
-        for (std::size_t i = 1; i < line.size(); ++i)
-            travel += std::abs(line[i].y - line[i - 1].y);
-    // How many times the path crosses a row, on average: a few crossings sort cheaply.
-    const float crossings = travel / bounds.getHeight();
-    constexpr float kCrossingsPerStrip = 4.0f;
-    if (crossings <= 2.0f * kCrossingsPerStrip)
-        return StrokeGlow(g, path, thickness, haloWidth, colour);
-    // Strips on a grid of 16 pixels, so that their edges fall on device pixels at the usual
-    // scales and no column is painted twice.
-    constexpr int kGrid = 16;
-    const int strips = std::min(64, static_cast<int>(std::ceil(crossings / kCrossingsPerStrip)));
-    const int stripWidth =
-        std::max(kGrid, static_cast<int>(
-                            std::ceil(bounds.getWidth() / static_cast<float>(strips) / kGrid)) *
-                            kGrid);
-    // Beyond this distance a segment's strokes and joints cannot reach a strip.
-    const float reach = std::max(thickness, haloWidth) + 2.0f;
-    const int top = static_cast<int>(std::floor(bounds.getY() - reach));
-    const int height = static_cast<int>(std::ceil(bounds.getBottom() + reach)) - top;
-    for (int left = static_cast<int>(std::floor((bounds.getX() - reach) / kGrid)) * kGrid;
-         static_cast<float>(left) < bounds.getRight() + reach; left += stripWidth)
-    {
-        const float from = static_cast<float>(left) - reach;
-        const float to = static_cast<float>(left + stripWidth) + reach;
-        juce::Path piece;
-        for (const auto& line : lines)
-        {
-            bool open = false;
-            for (std::size_t i = 1; i < line.size(); ++i)
-            {
-                const juce::Point<float> a = line[i - 1];
-                const juce::Point<float> b = line[i];
-                if (std::max(a.x, b.x) < from || std::min(a.x, b.x) > to)
-                {
-                    open = false;
-                    continue;
-                }
-                if (!open)
-                    piece.startNewSubPath(a);
-                piece.lineTo(b);
-                open = true;
-            }
-        }
-        if (piece.isEmpty())
-            continue;
-        juce::Graphics::ScopedSaveState state(g);
-        g.reduceClipRegion(left, top, stripWidth, height);
-        StrokeGlow(g, piece, thickness, haloWidth, colour);
-    }
 }
 
 }  // namespace JuceMeridaneLib

@@ -19,8 +19,6 @@
 // data parameters (no edit bracket: data values). Nothing is edited while MIDI learn is on.
 //
 // Message thread only (the fade timer included).
-#include "jucemeridanelib/widgets/CurvePaths.h"
-
 #include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
@@ -28,6 +26,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace Meridane {
@@ -61,6 +61,10 @@ public:
         NoteCurveEditor& mEditor;
         juce::Point<int> mDragStartTopLeft;
         bool mDragging = false;
+        // The ring's outline, stroked for mRingSize and mRingScale (device pixels per pixel).
+        juce::Path mRing;
+        float mRingSize = -1.0f;
+        float mRingScale = -1.0f;
     };
 
     class BendableSegment : public DeclarativeUI::SmartComponent
@@ -129,16 +133,17 @@ private:
     void Renumber();
     bool IsLearning();
     void DrawCurve(juce::Graphics& g) const;
-    // The dotted octave lines, built once per size.
-    const DashedGrid& Grid();
+    void DrawOctaveDots(juce::Graphics& g);
 
     std::vector<ParamId> mNoteParamIds;
     ParamId mGuiDataParamId = 0;
     ParamId mCurveParamId = 0;
     std::array<int, kNbNotes> mNoteFade{};
     std::array<int, kNbNotes> mNoteHeight{};
-    DashedGrid mGrid;
-    juce::Point<int> mGridSize{-1, -1};
+    // The dotted octave lines in device pixels, each with its first column, for the size,
+    // device scale and grid colour of mDotStripsKey.
+    std::vector<std::pair<int, juce::Image>> mDotStrips;
+    std::tuple<int, int, float, juce::uint32> mDotStripsKey{-1, -1, 0.0f, 0u};
     std::vector<std::unique_ptr<DraggablePoint>> mPoints;
     std::vector<std::unique_ptr<BendableSegment>> mSegments;
     // Points removed from their own mouse handler, deleted at the next press on the editor.

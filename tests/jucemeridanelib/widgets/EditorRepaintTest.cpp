@@ -1,8 +1,6 @@
-// The envelope and note-curve editors' paints keep what a drag does not change (their dashed
-// grids) from one paint to the next, and stroke zig-zag curves in strips: a repaint must show
-// exactly what a fresh editor in the same state shows, and the strips the same curve.
-
-#include "jucemeridanelib/widgets/CurvePaths.h"
+// The envelope and note-curve editors' paints keep what a drag does not change (grids, labels)
+// from one paint to the next: a repaint must show exactly what a fresh editor in the same state
+// shows.
 
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
@@ -34,10 +32,9 @@ Difference Compare(const juce::Image& a, const juce::Image& b, int tolerance = 0
         {
             const juce::PixelARGB p = a.getPixelAt(x, y).getPixelARGB();
             const juce::PixelARGB q = b.getPixelAt(x, y).getPixelARGB();
-            const int largest = std::max({std::abs(p.getAlpha() - q.getAlpha()),
-                                          std::abs(p.getRed() - q.getRed()),
-                                          std::abs(p.getGreen() - q.getGreen()),
-                                          std::abs(p.getBlue() - q.getBlue())});
+            const int largest = std::max(
+                {std::abs(p.getAlpha() - q.getAlpha()), std::abs(p.getRed() - q.getRed()),
+                 std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
             difference.mLargest = std::max(difference.mLargest, largest);
             if (largest > tolerance)
                 ++difference.mPixels;
@@ -82,8 +79,8 @@ TEST_P(EditorRepaintTest, ARepaintShowsWhatAFreshEditorShows)
         {
             EXPECT_GT(Compare(before, after).mPixels, 0) << name << " " << scale;
         }
-        EXPECT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/editor_paint_" +
-                                 name + "_" + std::to_string(static_cast<int>(scale)) + "x.png",
+        EXPECT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/editor_paint_" + name +
+                                 "_" + std::to_string(static_cast<int>(scale)) + "x.png",
                              after));
 
         repainted->mEditor->setSize(600, 300);
@@ -100,48 +97,6 @@ INSTANTIATE_TEST_SUITE_P(Editors, EditorRepaintTest, ::testing::Range(0, kNbDrag
                          [](const ::testing::TestParamInfo<int>& param) {
                              return std::string(kDragFixtureNames[param.param]);
                          });
-
-// A zig-zag of sampled curves and straight lines, stroked in strips and whole: the same
-// picture at both scales (a few edge pixels, where the strips' crossings add up in another
-// order, may round apart by up to three levels of 255).
-TEST(GlowStrokeStrips, AZigZagLooksAsWhenStrokedWhole)
-{
-    using namespace Meridane::JuceMeridaneLib;
-    juce::Path path;
-    path.startNewSubPath(3.0f, 150.0f);
-    for (int i = 0; i < 30; ++i)
-    {
-        const float x0 = 3.0f + 26.0f * static_cast<float>(i);
-        const float y0 = i % 2 == 0 ? 150.0f : 30.0f;
-        const float y1 = i % 2 == 0 ? 30.0f : 150.0f;
-        if (i % 3 == 0)
-            path.lineTo(x0 + 26.0f, y1);
-        else
-            AddSampledCurve(path, x0 + 1.0f, x0 + 26.0f, [x0, y0, y1](float x) {
-                const float t = (x - x0) / 26.0f;
-                return y0 + (y1 - y0) * t * t;
-            });
-    }
-    const juce::Colour colour(0xFF40C0FFu);
-    for (float scale : {1.0f, 2.0f})
-    {
-        juce::Image strips = Canvas(static_cast<int>(800 * scale), static_cast<int>(200 * scale));
-        juce::Image whole = strips.createCopy();
-        {
-            juce::Graphics g(strips);
-            g.addTransform(juce::AffineTransform::scale(scale));
-            DrawNarrowGlowPath(g, path, 4.0f, 11.0f, colour);
-        }
-        {
-            juce::Graphics g(whole);
-            g.addTransform(juce::AffineTransform::scale(scale));
-            CurvePathsDetail::StrokeGlow(g, path, 4.0f, 11.0f, colour);
-        }
-        const Difference difference = Compare(strips, whole, 3);
-        EXPECT_GT(Painted(whole), 10000) << scale;
-        EXPECT_EQ(difference.mPixels, 0) << scale << " largest " << difference.mLargest;
-    }
-}
 
 }  // namespace
 }  // namespace TarnixTest

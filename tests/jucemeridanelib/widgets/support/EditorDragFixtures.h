@@ -185,8 +185,8 @@ inline const char* const kDragFixtureNames[kNbDragFixtures] = {
 // Drags the fixture's target to mFrom + offset (the press is done).
 inline void DragBy(EditorDragFixture& fixture, juce::Point<float> offset)
 {
-    fixture.mTarget->mouseDrag(MouseEventAt(*fixture.mTarget, fixture.mFrom + offset, kLeftButton,
-                                            fixture.mFrom));
+    fixture.mTarget->mouseDrag(
+        MouseEventAt(*fixture.mTarget, fixture.mFrom + offset, kLeftButton, fixture.mFrom));
 }
 
 }  // namespace TarnixTest
