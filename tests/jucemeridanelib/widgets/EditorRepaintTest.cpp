@@ -8,38 +8,23 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace TarnixTest {
 namespace {
 
-// The number of pixels whose channels differ by more than `tolerance`, and the largest difference.
-struct Difference
+// The number of pixels that differ.
+int Compare(const juce::Image& a, const juce::Image& b)
 {
-    int mPixels = 0;
-    int mLargest = 0;
-};
-
-Difference Compare(const juce::Image& a, const juce::Image& b, int tolerance = 0)
-{
-    Difference difference;
     if (a.getBounds() != b.getBounds())
-        return {a.getWidth() * a.getHeight(), 255};
+        return a.getWidth() * a.getHeight();
+    int differing = 0;
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const juce::PixelARGB p = a.getPixelAt(x, y).getPixelARGB();
-            const juce::PixelARGB q = b.getPixelAt(x, y).getPixelARGB();
-            const int largest = std::max(
-                {std::abs(p.getAlpha() - q.getAlpha()), std::abs(p.getRed() - q.getRed()),
-                 std::abs(p.getGreen() - q.getGreen()), std::abs(p.getBlue() - q.getBlue())});
-            difference.mLargest = std::max(difference.mLargest, largest);
-            if (largest > tolerance)
-                ++difference.mPixels;
-        }
-    return difference;
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                ++differing;
+    return differing;
 }
 
 int Painted(const juce::Image& image)
@@ -74,10 +59,10 @@ TEST_P(EditorRepaintTest, ARepaintShowsWhatAFreshEditorShows)
         DragBy(*fresh, {10.0f, 10.0f});
         const juce::Image expected = PaintComponent(*fresh->mEditor, scale);
         EXPECT_GT(Painted(expected), 0) << name << " " << scale;
-        EXPECT_EQ(Compare(after, expected).mPixels, 0) << name << " " << scale;
+        EXPECT_EQ(Compare(after, expected), 0) << name << " " << scale;
         if (editor != 3)  // The mixer's drag moves nothing at this point.
         {
-            EXPECT_GT(Compare(before, after).mPixels, 0) << name << " " << scale;
+            EXPECT_GT(Compare(before, after), 0) << name << " " << scale;
         }
         EXPECT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/editor_paint_" + name +
                                  "_" + std::to_string(static_cast<int>(scale)) + "x.png",
@@ -86,8 +71,7 @@ TEST_P(EditorRepaintTest, ARepaintShowsWhatAFreshEditorShows)
         repainted->mEditor->setSize(600, 300);
         fresh->mEditor->setSize(600, 300);
         EXPECT_EQ(Compare(PaintComponent(*repainted->mEditor, scale),
-                          PaintComponent(*fresh->mEditor, scale))
-                      .mPixels,
+                          PaintComponent(*fresh->mEditor, scale)),
                   0)
             << name << " resized " << scale;
     }
