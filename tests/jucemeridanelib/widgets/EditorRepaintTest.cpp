@@ -42,8 +42,8 @@ protected:
     }
 };
 
-// Painted, dragged, painted again, then resized and painted: each picture equals the one of an
-// editor never painted before, brought to the same state.
+// Painted, dragged, painted again, then resized and painted at both scales: each picture equals
+// the one of an editor never painted before, brought to the same state.
 TEST_P(EditorRepaintTest, ARepaintShowsWhatAFreshEditorShows)
 {
     const int editor = GetParam();
@@ -68,12 +68,18 @@ TEST_P(EditorRepaintTest, ARepaintShowsWhatAFreshEditorShows)
                                  "_" + std::to_string(static_cast<int>(scale)) + "x.png",
                              after));
 
+        // Resized, then painted at both scales: as an editor never painted before.
         repainted->mEditor->setSize(600, 300);
-        fresh->mEditor->setSize(600, 300);
-        EXPECT_EQ(Compare(PaintComponent(*repainted->mEditor, scale),
-                          PaintComponent(*fresh->mEditor, scale)),
-                  0)
-            << name << " resized " << scale;
+        for (float other : {scale, 3.0f - scale})
+        {
+            std::unique_ptr<EditorDragFixture> resized = MakeEditorDragFixture(editor);
+            DragBy(*resized, {10.0f, 10.0f});
+            resized->mEditor->setSize(600, 300);
+            EXPECT_EQ(Compare(PaintComponent(*repainted->mEditor, other),
+                              PaintComponent(*resized->mEditor, other)),
+                      0)
+                << name << " resized, painted at " << scale << " then " << other;
+        }
     }
 }
 
