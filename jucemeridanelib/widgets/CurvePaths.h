@@ -3,8 +3,8 @@
 // edge tables:
 //  - AddSampledCurve: a curve sampled at every pixel column, keeping only the samples needed to
 //    stay within a tolerance of it (a straight stretch becomes one segment);
-//  - AddDashedLine: the dashes of Graphics::drawDashedLine (lines one pixel thick) added to a
-//    path, so a whole dashed grid is filled at once with the same pixels;
+//  - DashedGrid: a grid of the dashes of Graphics::drawDashedLine (lines one pixel thick), the
+//    same pixels kept as rectangles and filled one by one;
 //  - DrawNarrowGlowPath: a glowing stroke cheap enough to repaint at every drag step.
 //
 // Message thread only (painting).
@@ -12,6 +12,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -57,10 +58,10 @@ void AddSampledCurve(juce::Path& path, float from, float to, CurveY&& curveY,
         path.lineTo(previous);
 }
 
-// The dashes that Graphics::drawDashedLine draws for a one-pixel-thick line, starting with the
-// first length (a dash), added to the path as filled line segments.
-inline void AddDashedLine(juce::Path& path, juce::Line<float> line, const float* dashLengths,
-                          int numDashLengths)
+// Calls dash(from, to) for each dash that Graphics::drawDashedLine draws along the line,
+// starting with the first length (a dash).
+template <typename Dash>
+void ForEachDash(juce::Line<float> line, const float* dashLengths, int numDashLengths, Dash&& dash)
 {
     const juce::Point<double> delta((line.getEnd() - line.getStart()).toDouble());
     const double totalLength = delta.getDistanceFromOrigin();
@@ -76,12 +77,52 @@ inline void AddDashedLine(juce::Path& path, juce::Line<float> line, const float*
         alpha += dashLengths[n] * onePixel;
         n = (n + 1) % numDashLengths;
         if ((n & 1) != 0)
-            path.addLineSegment(juce::Line<float>(line.getStart() + (delta * lastAlpha).toFloat(),
-                                                  line.getStart() +
-                                                      (delta * juce::jmin(1.0, alpha)).toFloat()),
-                                1.0f);
+            dash(line.getStart() + (delta * lastAlpha).toFloat(),
+                 line.getStart() + (delta * juce::jmin(1.0, alpha)).toFloat());
     }
 }
+
+// A grid of one-pixel-thick dashed lines, built once per size and filled at every paint. The
+// dashes of horizontal and vertical lines are kept as rectangles (the same pixels as their line
+// segments) and filled one by one, which needs no edge table: for long dashes this is cheaper
+// than one path of every dash, whose table has an edge per dash on each row, sorted at every
+// paint. Slanted lines stay in a path.
+class DashedGrid
+{
+public:
+    void Clear()
+    {
+        mRects.clear();
+        mSlanted.clear();
+    }
+
+    void AddLine(juce::Line<float> line, const float* dashLengths, int numDashLengths)
+    {
+        ForEachDash(line, dashLengths, numDashLengths,
+                    [this](juce::Point<float> from, juce::Point<float> to) {
+                        if (from.y == to.y)
+                            mRects.emplace_back(juce::jmin(from.x, to.x), from.y - 0.5f,
+                                                std::abs(to.x - from.x), 1.0f);
+                        else if (from.x == to.x)
+                            mRects.emplace_back(from.x - 0.5f, juce::jmin(from.y, to.y), 1.0f,
+                                                std::abs(to.y - from.y));
+                        else
+                            mSlanted.addLineSegment(juce::Line<float>(from, to), 1.0f);
+                    });
+    }
+
+    void Fill(juce::Graphics& g) const
+    {
+        for (const auto& rect : mRects)
+            g.fillRect(rect);
+        if (!mSlanted.isEmpty())
+            g.fillPath(mSlanted);
+    }
+
+private:
+    std::vector<juce::Rectangle<float>> mRects;
+    juce::Path mSlanted;
+};
 
 // A glowing stroke: one translucent halo `haloWidth` wide (as opaque as several faint wide
 // halos are where they all overlap), then the path itself at `thickness`. Bevelled joints: a

@@ -1,7 +1,5 @@
 #include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
 
-#include "jucemeridanelib/widgets/CurvePaths.h"
-
 #include "jucemeridanelib/widgets/BentSegment.h"
 #include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
@@ -210,7 +208,7 @@ void MultiPointEnvelopEditor::UpdateAfterChildrenLoading()
     };
     mGridDashesY = dashes(getHeight());
     mGridDashesX = dashes(getWidth());
-    mGridPathSize = {-1, -1};
+    mGridSize = {-1, -1};
     for (ParamId id : mPointParamIds)
         UpdateViewFromModel(id);
     for (ParamId id : mSegmentParamIds)
@@ -672,7 +670,7 @@ void MultiPointEnvelopEditor::PaintComponent(juce::Graphics& g)
     g.setColour(mSettings.mSegmentColour);
     g.drawHorizontalLine(h / 2, 0.0f, static_cast<float>(w));
     g.setColour(juce::Colour(115, 115, 115));
-    g.fillPath(GridPath());
+    Grid().Fill(g);
     if (mCursorPosition > -1.0f)
     {
         g.setColour(mSettings.mCursorColour);
@@ -682,30 +680,30 @@ void MultiPointEnvelopEditor::PaintComponent(juce::Graphics& g)
         DrawEnvelope(g);
 }
 
-const juce::Path& MultiPointEnvelopEditor::GridPath()
+const DashedGrid& MultiPointEnvelopEditor::Grid()
 {
     // The grid depends on the size only: its dashes are built once per size.
     const int w = getWidth();
     const int h = getHeight();
-    if (mGridPathSize == juce::Point<int>(w, h))
-        return mGridPath;
-    mGridPathSize = {w, h};
-    mGridPath.clear();
+    if (mGridSize == juce::Point<int>(w, h))
+        return mGrid;
+    mGridSize = {w, h};
+    mGrid.Clear();
     for (int i = 1; i <= 8; ++i)
         if (i != 4)
         {
             const float y = static_cast<float>(i * (h / 8));
-            AddDashedLine(mGridPath, juce::Line<float>(0.0f, y, static_cast<float>(w), y),
-                          mGridDashesX.data(), static_cast<int>(mGridDashesX.size()));
+            mGrid.AddLine(juce::Line<float>(0.0f, y, static_cast<float>(w), y), mGridDashesX.data(),
+                          static_cast<int>(mGridDashesX.size()));
         }
     if (mSettings.mMaxX > 1.0f)
         for (int c = 1; static_cast<float>(c) < mSettings.mMaxX; ++c)
         {
             const float x = static_cast<float>(w) / mSettings.mMaxX * static_cast<float>(c);
-            AddDashedLine(mGridPath, juce::Line<float>(x, 0.0f, x, static_cast<float>(h)),
-                          mGridDashesY.data(), static_cast<int>(mGridDashesY.size()));
+            mGrid.AddLine(juce::Line<float>(x, 0.0f, x, static_cast<float>(h)), mGridDashesY.data(),
+                          static_cast<int>(mGridDashesY.size()));
         }
-    return mGridPath;
+    return mGrid;
 }
 
 void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)

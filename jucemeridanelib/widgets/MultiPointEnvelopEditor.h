@@ -28,6 +28,7 @@
 // "Cursor: ...". The cursor crosses one grid division (one second) per second of its timer.
 //
 // Message thread only (the cursor timer included).
+#include "jucemeridanelib/widgets/CurvePaths.h"
 #include "jucemeridanelib/widgets/DraggablePoint.h"
 #include "jucemeridanelib/widgets/EditGesture.h"
 
@@ -135,7 +136,7 @@ public:
     float GetCursorPosition() const { return mCursorPosition; }
     // The curve's y at x on segment `index` (pixels).
     float CurveY(int index, float x) const;
-    const juce::Path& GridPath();
+    const DashedGrid& Grid();
 
 private:
     friend class BendableSegment;
@@ -162,9 +163,9 @@ private:
     ParamId mCursorParamId;
     std::vector<float> mGridDashesY;
     std::vector<float> mGridDashesX;
-    // The dashed grid's dashes for the size mGridPathSize.
-    juce::Path mGridPath;
-    juce::Point<int> mGridPathSize{-1, -1};
+    // The dashed grid's dashes for the size mGridSize.
+    DashedGrid mGrid;
+    juce::Point<int> mGridSize{-1, -1};
     Settings mSettings;
     float mCursorPosition = -1.0f;
     int mInitialHeight = 0;

@@ -1,8 +1,7 @@
 #include "jucemeridanelib/widgets/NoteCurveEditor.h"
 
-#include "jucemeridanelib/widgets/CurvePaths.h"
-
 #include "jucemeridanelib/widgets/BentSegment.h"
+#include "jucemeridanelib/widgets/CurvePaths.h"
 #include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
@@ -99,8 +98,19 @@ void NoteCurveEditor::DraggablePoint::PaintComponent(juce::Graphics& g)
     const float size = static_cast<float>(getHeight());
     const float d = 0.4f * size;
     const float inset = 0.3f * size;
+    // The ring depends on the size and the device scale only: stroked once, not at each paint.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (mRingSize != size || mRingScale != scale)
+    {
+        juce::Path ellipse;
+        ellipse.addEllipse(inset, inset, d, d);
+        mRing.clear();
+        juce::PathStrokeType(2.0f).createStrokedPath(mRing, ellipse, {}, scale);
+        mRingSize = size;
+        mRingScale = scale;
+    }
     g.setColour(mEditor.GetCurveColour());
-    g.drawEllipse(inset, inset, d, d, 2.0f);
+    g.fillPath(mRing);
     g.setColour(mEditor.GetCurveColour().withAlpha(0.8f));
     g.fillEllipse(inset + 1.0f, inset + 1.0f, d - 2.0f, d - 2.0f);
 }
@@ -590,8 +600,7 @@ void NoteCurveEditor::PaintComponent(juce::Graphics& g)
     const float fh = static_cast<float>(h);
     g.setColour(mCurveColour);
     g.drawHorizontalLine(h / 2, 0.0f, fw);
-    g.setColour(mGridColour);
-    g.fillPath(GridPath());
+    DrawOctaveDots(g);
     g.setFont(fh * 0.05f);
     for (int n = 0, octave = -2; n <= 120; n += 12, ++octave)
     {
@@ -627,19 +636,48 @@ void NoteCurveEditor::PaintComponent(juce::Graphics& g)
         DrawCurve(g);
 }
 
-juce::Path NoteCurveEditor::GridPath() const
+void NoteCurveEditor::DrawOctaveDots(juce::Graphics& g)
 {
+    // One-pixel dots every other pixel down each octave line but the first. Filled as paths,
+    // their thousands of dots cost more than the curve: each line is drawn once per size and
+    // device scale into a strip of device pixels, then copied at every paint.
     const int w = getWidth();
     const int h = getHeight();
-    juce::Path grid;
-    // One-pixel dots every other pixel down each octave line but the first.
-    static const float kDots[] = {1.0f, 1.0f};
-    for (int n = 12; n <= 120; n += 12)
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (mDotStripsKey != std::make_tuple(w, h, scale, mGridColour.getARGB()))
     {
-        const float x = static_cast<float>(n) * static_cast<float>(w) / 127.0f + 0.5f;
-        AddDashedLine(grid, juce::Line<float>(x, 0.0f, x, static_cast<float>(h)), kDots, 2);
+        mDotStripsKey = std::make_tuple(w, h, scale, mGridColour.getARGB());
+        mDotStrips.clear();
+        static const float kDots[] = {1.0f, 1.0f};
+        for (int n = 12; n <= 120; n += 12)
+        {
+            const float x = static_cast<float>(n) * static_cast<float>(w) / 127.0f + 0.5f;
+            juce::Path dots;
+            ForEachDash(juce::Line<float>(x, 0.0f, x, static_cast<float>(h)), kDots, 2,
+                        [&dots](juce::Point<float> from, juce::Point<float> to) {
+                            dots.addLineSegment(juce::Line<float>(from, to), 1.0f);
+                        });
+            // The strip's first column, in device pixels.
+            const int left = static_cast<int>(std::floor((x - 1.0f) * scale));
+            juce::Image strip(juce::Image::ARGB, static_cast<int>(std::ceil(2.0f * scale)) + 2,
+                              std::max(1,
+                                       static_cast<int>(std::ceil(static_cast<float>(h) * scale))),
+                              true);
+            {
+                juce::Graphics painter(strip);
+                painter.addTransform(
+                    juce::AffineTransform::scale(scale).translated(-static_cast<float>(left),
+                                                                   0.0f));
+                painter.setColour(mGridColour);
+                painter.fillPath(dots);
+            }
+            mDotStrips.emplace_back(left, strip);
+        }
     }
-    return grid;
+    for (const auto& [left, strip] : mDotStrips)
+        g.drawImageTransformed(strip,
+                               juce::AffineTransform::translation(static_cast<float>(left), 0.0f)
+                                   .scaled(1.0f / scale));
 }
 
 void NoteCurveEditor::DrawCurve(juce::Graphics& g) const

@@ -26,6 +26,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace Meridane {
@@ -59,6 +61,10 @@ public:
         NoteCurveEditor& mEditor;
         juce::Point<int> mDragStartTopLeft;
         bool mDragging = false;
+        // The ring's outline, stroked for mRingSize and mRingScale (device pixels per pixel).
+        juce::Path mRing;
+        float mRingSize = -1.0f;
+        float mRingScale = -1.0f;
     };
 
     class BendableSegment : public DeclarativeUI::SmartComponent
@@ -127,14 +133,17 @@ private:
     void Renumber();
     bool IsLearning();
     void DrawCurve(juce::Graphics& g) const;
-    // The dotted octave lines as one path.
-    juce::Path GridPath() const;
+    void DrawOctaveDots(juce::Graphics& g);
 
     std::vector<ParamId> mNoteParamIds;
     ParamId mGuiDataParamId = 0;
     ParamId mCurveParamId = 0;
     std::array<int, kNbNotes> mNoteFade{};
     std::array<int, kNbNotes> mNoteHeight{};
+    // The dotted octave lines in device pixels, each with its first column, for the size,
+    // device scale and grid colour of mDotStripsKey.
+    std::vector<std::pair<int, juce::Image>> mDotStrips;
+    std::tuple<int, int, float, juce::uint32> mDotStripsKey{-1, -1, 0.0f, 0u};
     std::vector<std::unique_ptr<DraggablePoint>> mPoints;
     std::vector<std::unique_ptr<BendableSegment>> mSegments;
     // Points removed from their own mouse handler, deleted at the next press on the editor.
