@@ -198,25 +198,20 @@ void AddBand(juce::Path& band, const std::vector<juce::Point<float>>& points, fl
     band.closeSubPath();
 }
 
-// A curve glowing as StrokeGlowing draws it, its faint wide strokes filled as bands: a curve's
-// x never goes back, so each band is one outline however jagged the curve.
+// A curve glowing with the editors' narrow glow: one halo as opaque as StrokeGlowing's two
+// faint strokes where they overlap, filled as a band (a curve's x never goes back, so the band
+// is one outline however jagged the curve), then the line.
 void PaintGlowingCurve(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
                        float lineWidth, float glowWidth)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (glowWidth > 0.0f && scale > 0.0f)
     {
-        const auto subPaths = SubPaths(path);
-        const std::pair<float, float> halos[] = {{0.08f, lineWidth + glowWidth * 0.5f},
-                                                 {0.15f, lineWidth + glowWidth * 0.15f}};
-        for (const auto& [alpha, width] : halos)
-        {
-            juce::Path band;
-            for (const auto& points : subPaths)
-                AddBand(band, points, 0.5f * width, 1.0f / scale);
-            g.setColour(colour.withMultipliedAlpha(alpha));
-            g.fillPath(band);
-        }
+        juce::Path band;
+        for (const auto& points : SubPaths(path))
+            AddBand(band, points, 0.5f * (lineWidth + glowWidth * 0.15f), 1.0f / scale);
+        g.setColour(colour.withMultipliedAlpha(0.2f));
+        g.fillPath(band);
     }
     g.setColour(colour);
     g.strokePath(path, juce::PathStrokeType(lineWidth));
