@@ -273,6 +273,31 @@ protected:
         return matches == 1 ? found : std::string();
     }
 
+    // What a failure shows: the processor's values that differ from each preset named `inName`
+    // in the library's folders.
+    std::string DifferencesFrom(Instance& inInstance, const std::string& inName)
+    {
+        const std::map<std::string, float> values = inInstance.ProcessorValues();
+        std::ostringstream text;
+        for (const auto& entry : fs::recursive_directory_iterator(mPresets))
+        {
+            PresetData preset;
+            if (!entry.is_regular_file() ||
+                !PresetData::ReadPresetFile(entry.path().string(), preset, false) ||
+                preset.id.name != inName)
+                continue;
+            text << entry.path().string() << ":";
+            for (const auto& [name, value] : preset.values)
+            {
+                const auto held = values.find(name);
+                if (held != values.end() && std::fabs(held->second - value) > 1e-5f)
+                    text << ' ' << name << '=' << held->second << " (" << value << ')';
+            }
+            text << '\n';
+        }
+        return text.str();
+    }
+
     TempFolder mData;
     ScopedEnv mDataDir{"TARNIX_DATA_DIR", mData.Path()};
     ScopedEnv mTestMode{"TARNIX_TEST_MODE", std::string("1")};
@@ -316,7 +341,9 @@ TEST_F(ProductWiringBundleTest, IndexesItsLibraryAndLoadsBrowsedAndAddedPresetsI
             browsed = PresetInProcessor(first);
             return !browsed.empty() && browsed != "Init";
         },
-        20s));
+        20s))
+        << "the processor differs from Init at\n"
+        << DifferencesFrom(first, "Init");
     ASSERT_FALSE(browsed.empty());
     EXPECT_EQ(browsed, Library("SELECT name FROM Preset_Id WHERE LOWER(name) > LOWER('Init') "
                                "ORDER BY LOWER(name) LIMIT 1"));
