@@ -279,6 +279,7 @@ protected:
     {
         const std::map<std::string, float> values = inInstance.ProcessorValues();
         std::ostringstream text;
+        text << "(the processor's state holds " << values.size() << " values)\n";
         for (const auto& entry : fs::recursive_directory_iterator(mPresets))
         {
             PresetData preset;
