@@ -334,6 +334,9 @@ TEST_F(ProductWiringBundleTest, IndexesItsLibraryAndLoadsBrowsedAndAddedPresetsI
     Settle();
 
     // One step of the hardware control: a second later another preset is in the processor.
+    const std::string next = Library(
+        "SELECT name FROM Preset_Id WHERE LOWER(name) > LOWER('Init') ORDER BY LOWER(name) LIMIT "
+        "1");
     first.MoveBrowseControl(65);
     std::string browsed;
     EXPECT_TRUE(RunUntil(
@@ -343,11 +346,10 @@ TEST_F(ProductWiringBundleTest, IndexesItsLibraryAndLoadsBrowsedAndAddedPresetsI
             return !browsed.empty() && browsed != "Init";
         },
         20s))
-        << "the processor differs from Init at\n"
-        << DifferencesFrom(first, "Init");
+        << "the processor differs from Init and " << next << " at\n"
+        << DifferencesFrom(first, "Init") << DifferencesFrom(first, next);
     ASSERT_FALSE(browsed.empty());
-    EXPECT_EQ(browsed, Library("SELECT name FROM Preset_Id WHERE LOWER(name) > LOWER('Init') "
-                               "ORDER BY LOWER(name) LIMIT 1"));
+    EXPECT_EQ(browsed, next);
 
     // A preset added now sorts first ("0" before every letter); the next instance's update
     // indexes it, this instance hears of it within its polling period and browses back to it.
