@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,174 @@ TEST_P(EditorRepaintTest, ARepaintShowsWhatAFreshEditorShows)
         }
     }
 }
+
+// Each kind of drag step: an editor pressed where its fixture presses, or on another of its
+// parts.
+struct DragKind
+{
+    int mEditor;
+    const char* mName;
+    void (*mPress)(EditorDragFixture&);
+};
+
+// Releases the fixture's press and presses `target` at `from` instead.
+void PressOn(EditorDragFixture& fixture, juce::Component& target, juce::Point<float> from)
+{
+    fixture.mTarget->mouseUp(MouseEventAt(*fixture.mTarget, fixture.mFrom, {}, fixture.mFrom));
+    fixture.mTarget = &target;
+    fixture.mFrom = from;
+    target.mouseDown(MouseEventAt(target, from, kLeftButton));
+}
+
+const DragKind kDragKinds[] = {
+    {0, "ADSREnvelopePoint", nullptr},
+    {1, "MultiPointEnvelopEditorHandle", nullptr},
+    {1, "MultiPointEnvelopEditorPoint",
+     [](EditorDragFixture& f) {
+         auto& mpe = static_cast<MultiPointEnvelopEditor&>(*f.mEditor);
+         PressOn(f, mpe.GetPoint(3), {13.0f, 13.0f});
+     }},
+    {1, "MultiPointEnvelopEditorLastPoint",
+     [](EditorDragFixture& f) {
+         auto& mpe = static_cast<MultiPointEnvelopEditor&>(*f.mEditor);
+         PressOn(f, mpe.GetPoint(7), {13.0f, 13.0f});
+     }},
+    {2, "EnvelopeEditorPoint", nullptr},
+    {3, "EnvelopeMixerPoint", nullptr},
+    {4, "NoteCurveEditorPoint", nullptr},
+    {4, "NoteCurveEditorFirstPoint",
+     [](EditorDragFixture& f) {
+         auto& notes = static_cast<NoteCurveEditor&>(*f.mEditor);
+         PressOn(f, notes.GetPoint(0), {30.0f, 30.0f});
+     }},
+    {4, "NoteCurveEditorHandle",
+     [](EditorDragFixture& f) {
+         auto& notes = static_cast<NoteCurveEditor&>(*f.mEditor);
+         const juce::Rectangle<int> handle = notes.GetSegment(14).getLocalBounds();
+         PressOn(f, notes.GetSegment(14), handle.getCentre().toFloat());
+     }},
+    {5, "ModulationCurvePoint", nullptr},
+};
+
+class EditorRegionRepaintTest : public ::testing::TestWithParam<DragKind>
+{
+protected:
+    void SetUp() override
+    {
+        Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(
+            BuildResourcesFolder());
+    }
+};
+
+// The largest difference of a channel between two premultiplied pixels.
+int ChannelDifference(juce::PixelARGB a, juce::PixelARGB b)
+{
+    return std::max({std::abs(a.getAlpha() - b.getAlpha()), std::abs(a.getRed() - b.getRed()),
+                     std::abs(a.getGreen() - b.getGreen()), std::abs(a.getBlue() - b.getBlue())});
+}
+
+// How a picture repainted within a region compares with a full paint, in device pixels.
+struct RegionCheck
+{
+    int mChangedOutside = 0;     // Pixels the step changed that lie outside the region.
+    int mDiffering = 0;          // Pixels of the repainted picture that differ from the full paint,
+    int mFar = 0;                // by more than two levels,
+    int mInside = 0;             // and apart from the last column of the region's rectangles.
+    juce::Rectangle<int> mArea;  // The bounds of the differing pixels.
+};
+
+RegionCheck CheckRegion(const juce::Image& before, const juce::Image& repainted,
+                        const juce::Image& full, const juce::RectangleList<int>& region,
+                        float scale)
+{
+    // JUCE rasterises a clipped fill with the edges right of the clip in its last column: a
+    // region's last column may differ from a full paint's by a level or two, on any repaint.
+    const auto lastColumn = [&region, scale](int x, int y) {
+        const auto isLast = [x, y, scale](juce::Rectangle<int> r) {
+            const juce::Rectangle<int> device = (r.toFloat() * scale).getSmallestIntegerContainer();
+            return x == device.getRight() - 1 && y >= device.getY() && y < device.getBottom();
+        };
+        for (const juce::Rectangle<int>& r : region)
+            if (isLast(r))
+                return true;
+        return isLast(region.getBounds());
+    };
+    RegionCheck check;
+    const juce::Image::BitmapData b(const_cast<juce::Image&>(before),
+                                    juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData r(const_cast<juce::Image&>(repainted),
+                                    juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData f(const_cast<juce::Image&>(full),
+                                    juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < full.getHeight(); ++y)
+        for (int x = 0; x < full.getWidth(); ++x)
+        {
+            const auto pixel = [x, y](const juce::Image::BitmapData& data) {
+                return *reinterpret_cast<const juce::PixelARGB*>(data.getPixelPointer(x, y));
+            };
+            const juce::Point<float> centre((static_cast<float>(x) + 0.5f) / scale,
+                                            (static_cast<float>(y) + 0.5f) / scale);
+            if (ChannelDifference(pixel(b), pixel(f)) > 0 && !region.containsPoint(centre.toInt()))
+                ++check.mChangedOutside;
+            const int difference = ChannelDifference(pixel(r), pixel(f));
+            if (difference == 0)
+                continue;
+            ++check.mDiffering;
+            check.mFar += difference > 2 ? 1 : 0;
+            check.mInside += lastColumn(x, y) ? 0 : 1;
+            check.mArea = check.mArea.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                                : check.mArea.getUnion({x, y, 1, 1});
+        }
+    return check;
+}
+
+// After each drag step the editor asks for a region that holds every pixel the step changed,
+// and the picture before, repainted within that region only, equals a full paint after the
+// step (but for the clip's last column, as on any clipped paint).
+TEST_P(EditorRegionRepaintTest, TheAskedRegionHoldsEveryChangedPixel)
+{
+    const DragKind kind = GetParam();
+    for (float scale : {1.0f, 2.0f})
+    {
+        std::unique_ptr<EditorDragFixture> fixture = MakeEditorDragFixture(kind.mEditor);
+        if (kind.mPress != nullptr)
+            kind.mPress(*fixture);
+        RepaintRecorder& recorder = RecordRepaints(*fixture);
+        juce::Image before = PaintComponent(*fixture->mEditor, scale);
+        juce::Image picture = before.createCopy();
+        int step = 0;
+        for (juce::Point<float> offset : {juce::Point<float>(10.0f, 10.0f),
+                                          {-37.0f, 55.0f},
+                                          {24.0f, -90.0f},
+                                          {24.0f, -90.0f}})  // The last: no move.
+        {
+            const std::string where = std::string(kind.mName) + " at " +
+                                      std::to_string(static_cast<int>(scale)) + "x, step " +
+                                      std::to_string(++step);
+            recorder.mAsked.clear();
+            DragBy(*fixture, offset);
+            const juce::Image full = PaintComponent(*fixture->mEditor, scale);
+            PaintArea(*fixture->mEditor, picture, recorder.mAsked, scale);
+            const RegionCheck check = CheckRegion(before, picture, full, recorder.mAsked, scale);
+            EXPECT_EQ(check.mChangedOutside, 0) << where;
+            EXPECT_EQ(check.mFar, 0) << where;
+            EXPECT_EQ(check.mInside, 0)
+                << where << ": pixels " << check.mArea.toString() << " differ, region asked "
+                << recorder.mAsked.getBounds().toString();
+            before = full;
+            picture = full.createCopy();
+        }
+        EXPECT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/editor_region_" +
+                                 kind.mName + "_" + std::to_string(static_cast<int>(scale)) +
+                                 "x.png",
+                             picture));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DragKinds, EditorRegionRepaintTest, ::testing::ValuesIn(kDragKinds),
+                         [](const ::testing::TestParamInfo<DragKind>& param) {
+                             return std::string(param.param.mName);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorRepaintTest, ::testing::Range(0, kNbDragFixtures),
                          [](const ::testing::TestParamInfo<int>& param) {

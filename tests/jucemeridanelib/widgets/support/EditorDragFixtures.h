@@ -189,4 +189,54 @@ inline void DragBy(EditorDragFixture& fixture, juce::Point<float> offset)
         MouseEventAt(*fixture.mTarget, fixture.mFrom + offset, kLeftButton, fixture.mFrom));
 }
 
+// Records the areas a component asks to repaint, its children's included: JUCE hands each
+// request to the component's cached image, as it would then hand it to the window.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder(juce::Component& component) : mComponent(component) {}
+
+    void paint(juce::Graphics& g) override { mComponent.paintEntireComponent(g, false); }
+    bool invalidateAll() override
+    {
+        mAsked.add(mComponent.getLocalBounds());
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        mAsked.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> mAsked;
+
+private:
+    juce::Component& mComponent;
+};
+
+// Shows the fixture's editor (a hidden component asks for nothing) and records what it asks to
+// repaint from now on. The editor owns the recorder.
+inline RepaintRecorder& RecordRepaints(EditorDragFixture& fixture)
+{
+    fixture.mEditor->setVisible(true);
+    auto* recorder = new RepaintRecorder(*fixture.mEditor);
+    fixture.mEditor->setCachedComponentImage(recorder);
+    return *recorder;
+}
+
+// Paints the component into `image` (at `scale`) within `area` only, as a window repaints a
+// region: the region is cleared, then painted with it as the clip.
+inline void PaintArea(juce::Component& component, juce::Image& image,
+                      const juce::RectangleList<int>& area, float scale)
+{
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    if (!g.reduceClipRegion(area))
+        return;
+    g.getInternalContext().setFill(juce::Colours::transparentBlack);
+    g.getInternalContext().fillRect(component.getLocalBounds(), true);
+    component.paintEntireComponent(g, false);
+}
+
 }  // namespace TarnixTest
