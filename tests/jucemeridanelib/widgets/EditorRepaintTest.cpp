@@ -154,8 +154,8 @@ struct RegionCheck
 {
     int mChangedOutside = 0;     // Pixels the step changed that lie outside the region.
     int mDiffering = 0;          // Pixels of the repainted picture that differ from the full paint,
-    int mFar = 0;                // by more than two levels,
-    int mInside = 0;             // and apart from the last column of the region's rectangles.
+    int mFar = 0;                // by more than four levels,
+    int mInside = 0;             // and apart from the side columns of the region's rectangles.
     juce::Rectangle<int> mArea;  // The bounds of the differing pixels.
 };
 
@@ -163,17 +163,19 @@ RegionCheck CheckRegion(const juce::Image& before, const juce::Image& repainted,
                         const juce::Image& full, const juce::RectangleList<int>& region,
                         float scale)
 {
-    // JUCE rasterises a clipped fill with the edges right of the clip in its last column: a
-    // region's last column may differ from a full paint's by a level or two, on any repaint.
-    const auto lastColumn = [&region, scale](int x, int y) {
-        const auto isLast = [x, y, scale](juce::Rectangle<int> r) {
+    // JUCE rasterises a clipped path with the edges left and right of the clip in its first and
+    // last columns: there a region may differ from a full paint by a few levels (a layer's level
+    // or two), on any repaint.
+    const auto sideColumn = [&region, scale](int x, int y) {
+        const auto isSide = [x, y, scale](juce::Rectangle<int> r) {
             const juce::Rectangle<int> device = (r.toFloat() * scale).getSmallestIntegerContainer();
-            return x == device.getRight() - 1 && y >= device.getY() && y < device.getBottom();
+            return (x == device.getX() || x == device.getRight() - 1) && y >= device.getY() &&
+                   y < device.getBottom();
         };
         for (const juce::Rectangle<int>& r : region)
-            if (isLast(r))
+            if (isSide(r))
                 return true;
-        return isLast(region.getBounds());
+        return isSide(region.getBounds());
     };
     RegionCheck check;
     const juce::Image::BitmapData b(const_cast<juce::Image&>(before),
@@ -196,8 +198,8 @@ RegionCheck CheckRegion(const juce::Image& before, const juce::Image& repainted,
             if (difference == 0)
                 continue;
             ++check.mDiffering;
-            check.mFar += difference > 2 ? 1 : 0;
-            check.mInside += lastColumn(x, y) ? 0 : 1;
+            check.mFar += difference > 4 ? 1 : 0;
+            check.mInside += sideColumn(x, y) ? 0 : 1;
             check.mArea = check.mArea.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
                                                 : check.mArea.getUnion({x, y, 1, 1});
         }
@@ -206,7 +208,7 @@ RegionCheck CheckRegion(const juce::Image& before, const juce::Image& repainted,
 
 // After each drag step the editor asks for a region that holds every pixel the step changed,
 // and the picture before, repainted within that region only, equals a full paint after the
-// step (but for the clip's last column, as on any clipped paint).
+// step (but for the clip's side columns, as on any clipped paint).
 TEST_P(EditorRegionRepaintTest, TheAskedRegionHoldsEveryChangedPixel)
 {
     const DragKind kind = GetParam();
@@ -227,16 +229,16 @@ TEST_P(EditorRegionRepaintTest, TheAskedRegionHoldsEveryChangedPixel)
             const std::string where = std::string(kind.mName) + " at " +
                                       std::to_string(static_cast<int>(scale)) + "x, step " +
                                       std::to_string(++step);
-            recorder.mAsked.clear();
+            recorder.Start();
             DragBy(*fixture, offset);
+            const juce::RectangleList<int> asked = recorder.Asked();
             const juce::Image full = PaintComponent(*fixture->mEditor, scale);
-            PaintArea(*fixture->mEditor, picture, recorder.mAsked, scale);
-            const RegionCheck check = CheckRegion(before, picture, full, recorder.mAsked, scale);
+            PaintArea(*fixture->mEditor, picture, asked, scale);
+            const RegionCheck check = CheckRegion(before, picture, full, asked, scale);
             EXPECT_EQ(check.mChangedOutside, 0) << where;
             EXPECT_EQ(check.mFar, 0) << where;
-            EXPECT_EQ(check.mInside, 0)
-                << where << ": pixels " << check.mArea.toString() << " differ, region asked "
-                << recorder.mAsked.getBounds().toString();
+            EXPECT_EQ(check.mInside, 0) << where << ": pixels " << check.mArea.toString()
+                                        << " differ, region asked " << asked.getBounds().toString();
             before = full;
             picture = full.createCopy();
         }

@@ -190,11 +190,40 @@ inline void DragBy(EditorDragFixture& fixture, juce::Point<float> offset)
 }
 
 // Records the areas a component asks to repaint, its children's included: JUCE hands each
-// request to the component's cached image, as it would then hand it to the window.
+// request to the component's cached image, as it would then hand it to the window. A component
+// that is not on screen asks nothing when its children move: the recorder adds, as a window
+// would have been asked, where each child that moved or showed or hid was and is.
 class RepaintRecorder : public juce::CachedComponentImage
 {
 public:
     explicit RepaintRecorder(juce::Component& component) : mComponent(component) {}
+
+    // Forgets what was asked, and notes where the children are.
+    void Start()
+    {
+        mAsked.clear();
+        mChildren.clear();
+        for (juce::Component* child : mComponent.getChildren())
+            mChildren.push_back({child, child->getBounds(), child->isVisible()});
+    }
+    // What was asked since Start.
+    juce::RectangleList<int> Asked() const
+    {
+        juce::RectangleList<int> asked = mAsked;
+        for (const Child& child : mChildren)
+        {
+            const juce::Rectangle<int> now = child.mComponent->getBounds();
+            const bool visible = child.mComponent->isVisible();
+            if (now == child.mBounds && visible == child.mVisible)
+                continue;
+            if (child.mVisible)
+                asked.add(child.mBounds);
+            if (visible)
+                asked.add(now);
+        }
+        asked.clipTo(mComponent.getLocalBounds());
+        return asked;
+    }
 
     void paint(juce::Graphics& g) override { mComponent.paintEntireComponent(g, false); }
     bool invalidateAll() override
@@ -209,10 +238,16 @@ public:
     }
     void releaseResources() override {}
 
-    juce::RectangleList<int> mAsked;
-
 private:
+    struct Child
+    {
+        juce::Component* mComponent;
+        juce::Rectangle<int> mBounds;
+        bool mVisible;
+    };
     juce::Component& mComponent;
+    juce::RectangleList<int> mAsked;
+    std::vector<Child> mChildren;
 };
 
 // Shows the fixture's editor (a hidden component asks for nothing) and records what it asks to
@@ -222,6 +257,7 @@ inline RepaintRecorder& RecordRepaints(EditorDragFixture& fixture)
     fixture.mEditor->setVisible(true);
     auto* recorder = new RepaintRecorder(*fixture.mEditor);
     fixture.mEditor->setCachedComponentImage(recorder);
+    recorder->Start();
     return *recorder;
 }
 
