@@ -683,10 +683,17 @@ void NoteCurveEditor::DrawOctaveDots(juce::Graphics& g)
             mDotStrips.emplace_back(left, strip);
         }
     }
+    // The strips outside the clip are left out: a repaint of a small region is cheap.
+    const juce::Rectangle<int> clip = g.getClipBounds();
     for (const auto& [left, strip] : mDotStrips)
-        g.drawImageTransformed(strip,
-                               juce::AffineTransform::translation(static_cast<float>(left), 0.0f)
-                                   .scaled(1.0f / scale));
+        if (juce::Rectangle<float>(static_cast<float>(left) / scale, 0.0f,
+                                   static_cast<float>(strip.getWidth()) / scale,
+                                   static_cast<float>(h))
+                .intersects(clip.toFloat()))
+            g.drawImageTransformed(strip,
+                                   juce::AffineTransform::translation(static_cast<float>(left),
+                                                                      0.0f)
+                                       .scaled(1.0f / scale));
 }
 
 int NoteCurveEditor::GlowReach() const
