@@ -102,33 +102,29 @@ void PressOn(EditorDragFixture& fixture, juce::Component& target, juce::Point<fl
     target.mouseDown(MouseEventAt(target, from, kLeftButton));
 }
 
+// Presses the editor's point `kIndex` at its centre, or the handle of its segment `kIndex`.
+template <typename Editor, int kIndex, bool kHandle = false>
+void PressPart(EditorDragFixture& fixture)
+{
+    auto& editor = static_cast<Editor&>(*fixture.mEditor);
+    juce::Component* part = nullptr;
+    if constexpr (kHandle)
+        part = &editor.GetSegment(kIndex);
+    else
+        part = &editor.GetPoint(kIndex);
+    PressOn(fixture, *part, part->getLocalBounds().getCentre().toFloat());
+}
+
 const DragKind kDragKinds[] = {
     {0, "ADSREnvelopePoint", nullptr},
     {1, "MultiPointEnvelopEditorHandle", nullptr},
-    {1, "MultiPointEnvelopEditorPoint",
-     [](EditorDragFixture& f) {
-         auto& mpe = static_cast<MultiPointEnvelopEditor&>(*f.mEditor);
-         PressOn(f, mpe.GetPoint(3), {13.0f, 13.0f});
-     }},
-    {1, "MultiPointEnvelopEditorLastPoint",
-     [](EditorDragFixture& f) {
-         auto& mpe = static_cast<MultiPointEnvelopEditor&>(*f.mEditor);
-         PressOn(f, mpe.GetPoint(7), {13.0f, 13.0f});
-     }},
+    {1, "MultiPointEnvelopEditorPoint", PressPart<MultiPointEnvelopEditor, 3>},
+    {1, "MultiPointEnvelopEditorLastPoint", PressPart<MultiPointEnvelopEditor, 7>},
     {2, "EnvelopeEditorPoint", nullptr},
     {3, "EnvelopeMixerPoint", nullptr},
     {4, "NoteCurveEditorPoint", nullptr},
-    {4, "NoteCurveEditorFirstPoint",
-     [](EditorDragFixture& f) {
-         auto& notes = static_cast<NoteCurveEditor&>(*f.mEditor);
-         PressOn(f, notes.GetPoint(0), {30.0f, 30.0f});
-     }},
-    {4, "NoteCurveEditorHandle",
-     [](EditorDragFixture& f) {
-         auto& notes = static_cast<NoteCurveEditor&>(*f.mEditor);
-         const juce::Rectangle<int> handle = notes.GetSegment(14).getLocalBounds();
-         PressOn(f, notes.GetSegment(14), handle.getCentre().toFloat());
-     }},
+    {4, "NoteCurveEditorFirstPoint", PressPart<NoteCurveEditor, 0>},
+    {4, "NoteCurveEditorHandle", PressPart<NoteCurveEditor, 14, true>},
     {5, "ModulationCurvePoint", nullptr},
 };
 
@@ -152,6 +148,7 @@ int ChannelDifference(juce::PixelARGB a, juce::PixelARGB b)
 // How a picture repainted within a region compares with a full paint, in device pixels.
 struct RegionCheck
 {
+    int mChanged = 0;            // Pixels the step changed,
     int mChangedOutside = 0;     // Pixels the step changed that lie outside the region.
     int mDiffering = 0;          // Pixels of the repainted picture that differ from the full paint,
     int mFar = 0;                // by more than four levels,
@@ -192,7 +189,9 @@ RegionCheck CheckRegion(const juce::Image& before, const juce::Image& repainted,
             };
             const juce::Point<float> centre((static_cast<float>(x) + 0.5f) / scale,
                                             (static_cast<float>(y) + 0.5f) / scale);
-            if (ChannelDifference(pixel(b), pixel(f)) > 0 && !region.containsPoint(centre.toInt()))
+            const bool changed = ChannelDifference(pixel(b), pixel(f)) > 0;
+            check.mChanged += changed ? 1 : 0;
+            if (changed && !region.containsPoint(centre.toInt()))
                 ++check.mChangedOutside;
             const int difference = ChannelDifference(pixel(r), pixel(f));
             if (difference == 0)
@@ -221,6 +220,7 @@ TEST_P(EditorRegionRepaintTest, TheAskedRegionHoldsEveryChangedPixel)
         juce::Image before = PaintComponent(*fixture->mEditor, scale);
         juce::Image picture = before.createCopy();
         int step = 0;
+        int changed = 0;
         for (juce::Point<float> offset : {juce::Point<float>(10.0f, 10.0f),
                                           {-37.0f, 55.0f},
                                           {24.0f, -90.0f},
@@ -235,12 +235,17 @@ TEST_P(EditorRegionRepaintTest, TheAskedRegionHoldsEveryChangedPixel)
             const juce::Image full = PaintComponent(*fixture->mEditor, scale);
             PaintArea(*fixture->mEditor, picture, asked, scale);
             const RegionCheck check = CheckRegion(before, picture, full, asked, scale);
+            changed += check.mChanged;
             EXPECT_EQ(check.mChangedOutside, 0) << where;
             EXPECT_EQ(check.mFar, 0) << where;
             EXPECT_EQ(check.mInside, 0) << where << ": pixels " << check.mArea.toString()
                                         << " differ, region asked " << asked.getBounds().toString();
             before = full;
             picture = full.createCopy();
+        }
+        if (kind.mEditor != 3)  // The mixer's drag moves nothing at this point.
+        {
+            EXPECT_GT(changed, 0) << kind.mName;
         }
         EXPECT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/editor_region_" +
                                  kind.mName + "_" + std::to_string(static_cast<int>(scale)) +
