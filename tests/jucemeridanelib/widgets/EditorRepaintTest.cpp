@@ -221,6 +221,7 @@ TEST_P(EditorRegionRepaintTest, TheAskedRegionHoldsEveryChangedPixel)
         juce::Image picture = before.createCopy();
         int step = 0;
         int changed = 0;
+        juce::Image repainted;
         for (juce::Point<float> offset : {juce::Point<float>(10.0f, 10.0f),
                                           {-37.0f, 55.0f},
                                           {24.0f, -90.0f},
@@ -241,6 +242,7 @@ TEST_P(EditorRegionRepaintTest, TheAskedRegionHoldsEveryChangedPixel)
             EXPECT_EQ(check.mInside, 0) << where << ": pixels " << check.mArea.toString()
                                         << " differ, region asked " << asked.getBounds().toString();
             before = full;
+            repainted = picture;
             picture = full.createCopy();
         }
         if (kind.mEditor != 3)  // The mixer's drag moves nothing at this point.
@@ -250,7 +252,7 @@ TEST_P(EditorRegionRepaintTest, TheAskedRegionHoldsEveryChangedPixel)
         EXPECT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/editor_region_" +
                                  kind.mName + "_" + std::to_string(static_cast<int>(scale)) +
                                  "x.png",
-                             picture));
+                             repainted));
     }
 }
 
