@@ -113,8 +113,11 @@ public:
 
     void Fill(juce::Graphics& g) const
     {
+        // The dashes outside the clip are left out: a repaint of a small region is cheap.
+        const juce::Rectangle<float> clip = g.getClipBounds().toFloat();
         for (const auto& rect : mRects)
-            g.fillRect(rect);
+            if (rect.intersects(clip))
+                g.fillRect(rect);
         if (!mSlanted.isEmpty())
             g.fillPath(mSlanted);
     }

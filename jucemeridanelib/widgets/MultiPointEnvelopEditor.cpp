@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -397,7 +398,8 @@ void MultiPointEnvelopEditor::DragSegment(int index, int top)
     segment.setTopLeftPosition(segment.getX(), centre - kHalfHandleHeight);
     segment.mTension = BentSegment::TensionFromHandle(c1, c2, centre);
     SendSegmentToParam(index);
-    repaint();
+    // Only the bent segment changes; the handle repaints where it was and where it is.
+    repaint(CurveArea(index, index + 1));
 }
 
 void MultiPointEnvelopEditor::ResetSegment(int index)
@@ -478,6 +480,7 @@ void MultiPointEnvelopEditor::OnPointDragged(DraggablePoint& point, int index,
 {
     if (!mDragging || index > mLastActiveIndex)
         return;
+    const juce::Rectangle<int> before = CurveArea(index - 1, index + 1);
     if (index > 0 && index < mLastActiveIndex)
     {
         const int x = std::clamp(centre.x, GetPoint(index - 1).GetCentreX(),
@@ -491,7 +494,9 @@ void MultiPointEnvelopEditor::OnPointDragged(DraggablePoint& point, int index,
         UpdateSegment(index - 1);
     if (index < GetNbSegments() && index < mLastActiveIndex)
         UpdateSegment(index);
-    repaint();
+    // Only the segments on either side of the point change, where they were and where they are.
+    repaint(before);
+    repaint(CurveArea(index - 1, index + 1));
 }
 
 void MultiPointEnvelopEditor::OnPointReleased(DraggablePoint&, int, juce::Point<int>)
@@ -706,18 +711,78 @@ const DashedGrid& MultiPointEnvelopEditor::Grid()
     return mGrid;
 }
 
+int MultiPointEnvelopEditor::GlowReach() const
+{
+    const float k = mInitialHeight > 0
+                        ? static_cast<float>(getHeight()) / static_cast<float>(mInitialHeight)
+                        : 1.0f;
+    return static_cast<int>(std::ceil(12.8f * k / 2.0f)) + 2;
+}
+
+juce::Rectangle<int> MultiPointEnvelopEditor::CurveArea(int first, int last) const
+{
+    first = std::max(first, 0);
+    last = std::min({last, mLastActiveIndex, GetNbPoints() - 1});
+    if (first > last)
+        return {};
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    int top = std::numeric_limits<int>::max();
+    for (int i = first; i <= last; ++i)
+    {
+        const DraggablePoint& point = *mPoints[static_cast<std::size_t>(i)];
+        left = std::min(left, point.GetCentreX());
+        right = std::max(right, point.GetCentreX());
+        top = std::min(top, point.GetCentreY());
+    }
+    const int reach = GlowReach();
+    return juce::Rectangle<int>::leftTopRightBottom(left - reach, top - reach, right + reach + 1,
+                                                    std::max(getHeight(), top + reach + 1));
+}
+
 void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
 {
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const float k = mInitialHeight > 0 ? h / static_cast<float>(mInitialHeight) : 1.0f;
-    juce::Path path;
-    path.startNewSubPath(-100.0f, h);
-    path.lineTo(-50.0f, static_cast<float>(GetPoint(0).GetCentreY()));
-    for (int i = 0; i < mLastActiveIndex && i + 1 < GetNbPoints() && i < GetNbSegments(); ++i)
+    // The segments drawn, and those among them that meet the clip with their glow: the others
+    // are neither built nor filled (the points are in order, so these follow one another).
+    int count = 0;
+    while (count < mLastActiveIndex && count + 1 < GetNbPoints() && count < GetNbSegments() &&
+           GetPoint(count + 1).isVisible())
+        ++count;
+    const juce::Rectangle<int> clip = g.getClipBounds();
+    const int reach = GlowReach();
+    int first = -1;
+    int last = -1;
+    for (int i = 0; i < count; ++i)
     {
-        if (!GetPoint(i + 1).isVisible())
-            break;
+        const int x0 = GetPoint(i).GetCentreX();
+        const int x1 = GetPoint(i + 1).GetCentreX();
+        if (std::max(x0, x1) + reach >= clip.getX() && std::min(x0, x1) - reach < clip.getRight())
+        {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    }
+    if (first < 0)
+    {
+        // Only the fill's closing edge on the right can still meet the clip.
+        first = std::max(0, count - 1);
+        last = count - 1;
+    }
+    juce::Path path;
+    if (first == 0)
+    {
+        path.startNewSubPath(-100.0f, h);
+        path.lineTo(-50.0f, static_cast<float>(GetPoint(0).GetCentreY()));
+    }
+    else
+    {
+        path.startNewSubPath(static_cast<float>(GetPoint(first).GetCentreX()), h);
+    }
+    for (int i = first; i <= last; ++i)
+    {
         const float x0 = static_cast<float>(GetPoint(i).GetCentreX());
         const float x1 = static_cast<float>(GetPoint(i + 1).GetCentreX());
         if (x0 == x1)

@@ -154,6 +154,11 @@ private:
     void WriteValue(ParamId id, float value);
     bool IsLearning();
     void DrawEnvelope(juce::Graphics& g);
+    // How far the envelope's glow reaches from its line, in pixels (anti-aliasing included).
+    int GlowReach() const;
+    // The area the envelope between active points `first` and `last` paints: its line with the
+    // glow, and the fill below it down to the bottom edge.
+    juce::Rectangle<int> CurveArea(int first, int last) const;
     // The height of the value 0 (where removed points are parked).
     int ZeroHeight() const;
 

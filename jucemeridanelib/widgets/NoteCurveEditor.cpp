@@ -506,8 +506,16 @@ void NoteCurveEditor::MovePoint(int index, int left, int top)
     else
         left = std::clamp(left, GetPoint(index - 1).getX(), GetPoint(index + 1).getX());
     top = std::clamp(top, -half, getHeight() - half);
+    // Only the segments on either side of the point change, where they were and where they are.
+    const juce::Rectangle<int> before = SegmentsArea(index - 1, index);
     GetPoint(index).setTopLeftPosition(left, top);
-    UpdateSegmentsAround(index, true);
+    if (index > 0)
+        UpdateSegment(index - 1);
+    UpdateSegment(index);
+    repaint(before);
+    repaint(SegmentsArea(index - 1, index));
+    SendGuiData();
+    SendCurveToParam();
 }
 
 void NoteCurveEditor::DragSegment(int index, int top)
@@ -522,7 +530,8 @@ void NoteCurveEditor::DragSegment(int index, int top)
     const int centre = std::clamp(top + mSegmentHeight / 2, std::min(c1, c2), std::max(c1, c2));
     segment.setTopLeftPosition(segment.getX(), centre - mSegmentHeight / 2);
     segment.mTension = BentSegment::TensionFromHandle(c1, c2, centre);
-    repaint();
+    // Only the bent segment changes; the handle repaints where it was and where it is.
+    repaint(SegmentsArea(index, index));
     SendGuiData();
     SendCurveToParam();
 }
@@ -674,18 +683,62 @@ void NoteCurveEditor::DrawOctaveDots(juce::Graphics& g)
             mDotStrips.emplace_back(left, strip);
         }
     }
+    // The strips outside the clip are left out: a repaint of a small region is cheap.
+    const juce::Rectangle<int> clip = g.getClipBounds();
     for (const auto& [left, strip] : mDotStrips)
-        g.drawImageTransformed(strip,
-                               juce::AffineTransform::translation(static_cast<float>(left), 0.0f)
-                                   .scaled(1.0f / scale));
+        if (juce::Rectangle<float>(static_cast<float>(left) / scale, 0.0f,
+                                   static_cast<float>(strip.getWidth()) / scale,
+                                   static_cast<float>(h))
+                .intersects(clip.toFloat()))
+            g.drawImageTransformed(strip,
+                                   juce::AffineTransform::translation(static_cast<float>(left),
+                                                                      0.0f)
+                                       .scaled(1.0f / scale));
+}
+
+int NoteCurveEditor::GlowReach() const
+{
+    return static_cast<int>(std::ceil(static_cast<float>(getHeight()) * 0.028f / 2.0f)) + 2;
+}
+
+juce::Rectangle<int> NoteCurveEditor::SegmentsArea(int first, int last) const
+{
+    first = std::max(first, 0);
+    last = std::min(last, GetNbPoints() - 2);
+    if (first > last)
+        return {};
+    juce::Rectangle<int> area =
+        juce::Rectangle<int>(PointCentre(first), PointCentre(first)).withSize(1, 1);
+    for (int i = first + 1; i <= last + 1; ++i)
+        area = area.getUnion(juce::Rectangle<int>(PointCentre(i), PointCentre(i)).withSize(1, 1));
+    // The curve starts at the first point's corner.
+    if (first == 0)
+        area = area.getUnion(
+            juce::Rectangle<int>(mPoints.front()->getPosition(), mPoints.front()->getPosition())
+                .withSize(1, 1));
+    return area.expanded(GlowReach());
 }
 
 void NoteCurveEditor::DrawCurve(juce::Graphics& g) const
 {
+    // Only the segments that meet the clip with their glow are built: a run of them starts a
+    // new stroke where the one before it is left out.
+    const juce::Rectangle<int> clip = g.getClipBounds();
     juce::Path path;
-    path.startNewSubPath(mPoints.front()->getPosition().toFloat());
+    bool started = false;
     for (int i = 0; i + 1 < GetNbPoints(); ++i)
     {
+        if (!SegmentsArea(i, i).intersects(clip))
+        {
+            started = false;
+            continue;
+        }
+        if (!started)
+        {
+            path.startNewSubPath(i == 0 ? mPoints.front()->getPosition().toFloat()
+                                        : PointCentre(i).toFloat());
+            started = true;
+        }
         const juce::Point<int> a = PointCentre(i);
         const juce::Point<int> b = PointCentre(i + 1);
         if (a.x == b.x)

@@ -133,6 +133,10 @@ private:
     void Renumber();
     bool IsLearning();
     void DrawCurve(juce::Graphics& g) const;
+    // How far the curve's glow reaches from its line, in pixels (anti-aliasing included).
+    int GlowReach() const;
+    // The area the curve's segments `first` to `last` paint, glow included.
+    juce::Rectangle<int> SegmentsArea(int first, int last) const;
     void DrawOctaveDots(juce::Graphics& g);
 
     std::vector<ParamId> mNoteParamIds;

@@ -189,4 +189,90 @@ inline void DragBy(EditorDragFixture& fixture, juce::Point<float> offset)
         MouseEventAt(*fixture.mTarget, fixture.mFrom + offset, kLeftButton, fixture.mFrom));
 }
 
+// Records the areas a component asks to repaint, its children's included: JUCE hands each
+// request to the component's cached image, as it would then hand it to the window. A component
+// that is not on screen asks nothing when its children move: the recorder adds, as a window
+// would have been asked, where each child that moved or showed or hid was and is.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder(juce::Component& component) : mComponent(component) {}
+
+    // Forgets what was asked, and notes where the children are.
+    void Start()
+    {
+        mAsked.clear();
+        mChildren.clear();
+        for (juce::Component* child : mComponent.getChildren())
+            mChildren.push_back({child, child->getBounds(), child->isVisible()});
+    }
+    // What was asked since Start.
+    juce::RectangleList<int> Asked() const
+    {
+        juce::RectangleList<int> asked = mAsked;
+        for (const Child& child : mChildren)
+        {
+            const juce::Rectangle<int> now = child.mComponent->getBounds();
+            const bool visible = child.mComponent->isVisible();
+            if (now == child.mBounds && visible == child.mVisible)
+                continue;
+            if (child.mVisible)
+                asked.add(child.mBounds);
+            if (visible)
+                asked.add(now);
+        }
+        asked.clipTo(mComponent.getLocalBounds());
+        return asked;
+    }
+
+    void paint(juce::Graphics& g) override { mComponent.paintEntireComponent(g, false); }
+    bool invalidateAll() override
+    {
+        mAsked.add(mComponent.getLocalBounds());
+        return true;
+    }
+    bool invalidate(const juce::Rectangle<int>& area) override
+    {
+        mAsked.add(area);
+        return true;
+    }
+    void releaseResources() override {}
+
+private:
+    struct Child
+    {
+        juce::Component* mComponent;
+        juce::Rectangle<int> mBounds;
+        bool mVisible;
+    };
+    juce::Component& mComponent;
+    juce::RectangleList<int> mAsked;
+    std::vector<Child> mChildren;
+};
+
+// Shows the fixture's editor (a hidden component asks for nothing) and records what it asks to
+// repaint from now on. The editor owns the recorder.
+inline RepaintRecorder& RecordRepaints(EditorDragFixture& fixture)
+{
+    fixture.mEditor->setVisible(true);
+    auto* recorder = new RepaintRecorder(*fixture.mEditor);
+    fixture.mEditor->setCachedComponentImage(recorder);
+    recorder->Start();
+    return *recorder;
+}
+
+// Paints the component into `image` (at `scale`) within `area` only, as a window repaints a
+// region: the region is cleared, then painted with it as the clip.
+inline void PaintArea(juce::Component& component, juce::Image& image,
+                      const juce::RectangleList<int>& area, float scale)
+{
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    if (!g.reduceClipRegion(area))
+        return;
+    g.getInternalContext().setFill(juce::Colours::transparentBlack);
+    g.getInternalContext().fillRect(component.getLocalBounds(), true);
+    component.paintEntireComponent(g, false);
+}
+
 }  // namespace TarnixTest
