@@ -134,6 +134,65 @@ TEST_F(ProductBrowserLargeLibraryTest, ASearchNarrowsTheResultsOfTenThousandPres
     Stop();
 }
 
+// Over the same library a person leaves the factory playlist for the whole library, narrows
+// the results by a type, turns the name's sort around and clears the filters: each click
+// changes the rows.
+TEST_F(ProductBrowserLargeLibraryTest, ATypeFilterTheNameSortAndClearingEachChangeTheRows)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(kGenerated + 57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    const juce::Rectangle<int> rows(kResultsX + 4, 168, 680, 28 * 20);
+    const auto rowsOf = [&] { return SettleAndCapture(window).getClippedImage(rows); };
+    // A click, then the rows once they differ from `before`, waited for 1.5 s after each of at
+    // most three clicks (a click of xdotool's is now and then lost under load).
+    const auto clickAndWait = [&](int x, int y, const juce::Image& before) {
+        juce::Image now = before;
+        for (int click = 0; click < 3 && Changed(before, now).isEmpty(); ++click)
+        {
+            Click(window, x, y);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            do
+            {
+                window.RunLoop().RunFor(std::chrono::milliseconds(200));
+                now = rowsOf();
+            } while (Changed(before, now).isEmpty() && std::chrono::steady_clock::now() < end);
+        }
+        return now;
+    };
+    const int clearX = kResultsX + 648;
+    const int clearY = kBrowserY + 5 * kGrid + 12;
+
+    // The browser opens on the factory playlist; "Clear filters" shows the whole library.
+    const juce::Image playlist = rowsOf();
+    const juce::Image all = clickAndWait(clearX, clearY, playlist);
+    EXPECT_FALSE(Changed(playlist, all).isEmpty()) << "clearing left the playlist's rows";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-cleared.png")));
+
+    // "Bass", the second item of the types filter (its rows 18 pixels apart from y 295).
+    const juce::Image bass = clickAndWait(kBrowserX + 67, 295 + 18, all);
+    EXPECT_FALSE(Changed(all, bass).isEmpty()) << "the type filter left the rows as they were";
+    EXPECT_EQ(28, FilledRows(SettleAndCapture(window)));
+
+    // The name column's sort button turns the order around.
+    const juce::Image reversed = clickAndWait(kResultsX + 319, 160, bass);
+    EXPECT_FALSE(Changed(bass, reversed).isEmpty()) << "the sort left the rows as they were";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-bass-sorted.png")));
+
+    // "Clear filters" again: every type's presets come back.
+    EXPECT_FALSE(Changed(reversed, clickAndWait(clearX, clearY, reversed)).isEmpty())
+        << "clearing left the rows as they were";
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
 // The browser opens over a library that cannot be opened: the "Error" dialog shows once when the
 // browser first shows and its "Ok" button closes it; the results stay empty; the log says why.
 TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheLibraryIsMissing)
