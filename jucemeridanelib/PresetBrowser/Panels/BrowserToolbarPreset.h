@@ -107,6 +107,7 @@ public:
                                         DeclarativeUI::UIBuilder& builder);
 
     void UpdateAfterChildrenLoading() override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void InitAfterAllGUILoaded(SmartComponent* root) override;
     void visibilityChanged() override;
 

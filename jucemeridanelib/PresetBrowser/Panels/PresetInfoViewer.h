@@ -60,6 +60,7 @@ public:
                                     DeclarativeUI::UIBuilder& builder);
 
     void UpdateAfterChildrenLoading() override;
+    using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void InitAfterAllGUILoaded(SmartComponent* root) override;
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
     void OnPresetLoaded() override;
