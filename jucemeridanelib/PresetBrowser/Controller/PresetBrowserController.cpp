@@ -184,6 +184,7 @@ PresetLibraryUpdateStats PresetBrowserController::GetLastUpdateStats() const
 
 void PresetBrowserController::timerCallback(int timerId)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     try
     {
         if (timerId == kUpdateTimer)
@@ -265,6 +266,7 @@ void PresetBrowserController::RefreshAfterLibraryChange()
 
 void PresetBrowserController::SetEditorOpen(bool open)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mEditorOpen = open;
     if (open)
         return;
@@ -282,12 +284,14 @@ void PresetBrowserController::SetPlaylistMode(bool on)
 
 void PresetBrowserController::RegisterBrowser(IPresetBrowserView* browser)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mBrowser = Required(browser, "Failed to load preset browser");
 }
 
 void PresetBrowserController::SetPackLists(IPresetFilterList* factoryPacks,
                                            IPresetFilterList* userPacks)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     Required(factoryPacks, "Failed to load mandatory banks filters");
     Required(userPacks, "Failed to load mandatory banks filters");
     mFactoryPacks = factoryPacks;
@@ -296,21 +300,25 @@ void PresetBrowserController::SetPackLists(IPresetFilterList* factoryPacks,
 
 void PresetBrowserController::SetTypesList(IPresetFilterList* types)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mTypes = Required(types, "Failed to load mandatory types filters");
 }
 
 void PresetBrowserController::SetCharacteristicsList(IPresetFilterList* characteristics)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mCharacteristics = Required(characteristics, "Failed to load mandatory characteristcs filter");
 }
 
 void PresetBrowserController::SetPlaylistsList(IPlaylistList* playlists)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mPlaylists = Required(playlists, "Failed to load mandatory playlists filter");
 }
 
 void PresetBrowserController::SetInstrumentsList(IPresetFilterList* instruments)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mInstruments = Required(instruments, "Failed to load mandatory instrument filter");
     mInstruments->SetVisible(mModel.GetInstrumentKeys().size() != 1);
 }

@@ -42,7 +42,11 @@
 // the database may hold only part of the file's playlists, and rewriting the file from it would
 // lose the rest.
 //
-// Threads: everything here runs on the message thread, except the update task, which reaches
+// Threads: the timers tick on the plug-in's message thread, while a browser panel registers and
+// unregisters its views on the editor's thread; the views' pointers are guarded by one lock,
+// held through a timer tick and by every call that sets or drops them, so that an editor closing
+// waits for a tick that is using its widgets. Otherwise everything here runs on the message
+// thread, except the update task, which reaches
 // only the model's connection (serialised by Database), the rows, the file access, and two
 // atomic flags: the refresh request (set by the task, cleared by timer 0; the task's next
 // folder waits for it) and the stop request (set by the destructor).
@@ -64,6 +68,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -318,6 +323,9 @@ private:
     std::string mLastUpdateCounter = "0";
     PresetLibraryUpdateStats mLastStats;  // written by the update, read after it
     int mCounterPollMs = kCounterPollMs;
+    // Guards the registered views (see "Threads" above); recursive, as a tick's refresh calls
+    // back into this controller.
+    std::recursive_mutex mViewsMutex;
     std::function<void(const std::string&)> mLoadBrowsedPreset;
 
     // Last, so that it goes first: no tick reaches a half-destroyed controller.

@@ -95,6 +95,10 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* manager,
 
 PresetBrowser::~PresetBrowser()
 {
+    // The controller forgets this panel's views before they go (a tick of its timers may be
+    // running on the plug-in's message thread: this waits for it).
+    if (IsWired())
+        mController.SetEditorOpen(false);
     if (mResultList != nullptr)
         mResultList->RemoveListener(this);
     if (mHeader != nullptr)
