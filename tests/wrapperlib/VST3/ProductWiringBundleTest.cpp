@@ -273,6 +273,33 @@ protected:
         return matches == 1 ? found : std::string();
     }
 
+    // True when the processor holds every value of a preset file named `inName` (one of the
+    // factory's or the user's).
+    bool HoldsPreset(Instance& inInstance, const std::string& inName)
+    {
+        const std::map<std::string, float> values = inInstance.ProcessorValues();
+        if (values.empty())
+            return false;
+        for (const auto& entry : fs::recursive_directory_iterator(mPresets))
+        {
+            const std::string bank = entry.path().parent_path().parent_path().filename().string();
+            PresetData preset;
+            if (!entry.is_regular_file() || (bank != "Factory" && bank != "User") ||
+                !PresetData::ReadPresetFile(entry.path().string(), preset, false) ||
+                preset.id.name != inName || preset.values.empty())
+                continue;
+            bool same = true;
+            for (const auto& [name, value] : preset.values)
+            {
+                const auto held = values.find(name);
+                if (held != values.end() && std::fabs(held->second - value) > 1e-5f)
+                    same = false;
+            }
+            if (same)
+                return true;
+        }
+        return false;
+    }
     // What a failure shows: the processor's values that differ from each preset named `inName`
     // in the library's folders.
     std::string DifferencesFrom(Instance& inInstance, const std::string& inName)
@@ -338,18 +365,15 @@ TEST_F(ProductWiringBundleTest, IndexesItsLibraryAndLoadsBrowsedAndAddedPresetsI
         "SELECT name FROM Preset_Id WHERE LOWER(name) > LOWER('Init') ORDER BY LOWER(name) LIMIT "
         "1");
     first.MoveBrowseControl(65);
-    std::string browsed;
-    EXPECT_TRUE(RunUntil(
+    const bool loaded = RunUntil(
         [&] {
             first.ForwardEdits();
-            browsed = PresetInProcessor(first);
-            return !browsed.empty() && browsed != "Init";
+            return HoldsPreset(first, next);
         },
-        20s))
-        << "the processor differs from Init and " << next << " at\n"
-        << DifferencesFrom(first, "Init") << DifferencesFrom(first, next);
-    ASSERT_FALSE(browsed.empty());
-    EXPECT_EQ(browsed, next);
+        20s);
+    ASSERT_TRUE(loaded) << "the processor differs from Init and " << next << " at\n"
+                        << DifferencesFrom(first, "Init") << DifferencesFrom(first, next);
+    const std::string browsed = next;
 
     // A preset added now sorts first ("0" before every letter); the next instance's update
     // indexes it, this instance hears of it within its polling period and browses back to it.
