@@ -7,9 +7,9 @@
 #include "wrapperlib/VST3/BaseController.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
-#include "jucemeridanelib/widgets/DebugToolbar.h"
-#include "jucemeridanelib/widgets/MidiLearnElements.h"
-#include "jucemeridanelib/widgets/ParamMidiAssignDialog.h"
+#include "jucemeridanelib/widgets/midilearn/MidiLearnElements.h"
+#include "jucemeridanelib/widgets/midilearn/ParamMidiAssignDialog.h"
+#include "jucemeridanelib/widgets/windows/DebugToolbar.h"
 
 #include "basictools/log/CLog.h"
 

@@ -12,8 +12,8 @@
 
 #include "jucemeridanelib/dialogs/MeridaneDialog.h"
 #include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
-#include "jucemeridanelib/widgets/MeridaneToolbarMidiConfig.h"
-#include "jucemeridanelib/widgets/ParamMidiAssignDialog.h"
+#include "jucemeridanelib/widgets/midilearn/MeridaneToolbarMidiConfig.h"
+#include "jucemeridanelib/widgets/midilearn/ParamMidiAssignDialog.h"
 
 #include <juce_events/juce_events.h>
 
