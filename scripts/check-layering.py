@@ -23,12 +23,17 @@ import re
 import sys
 
 # Our top-level folders: an include that starts with one of them is one of ours.
-OUR_FOLDERS = ("basictools", "ziptool", "engine", "wrapperlib", "jucemeridanelib",
-               "standalonevst3", "plugin", "ambrel", "tools")
+OUR_FOLDERS = ("basictools", "ziptool", "engine", "sdkhelpers", "vst3hosting", "wrapperlib",
+               "jucemeridanelib", "standalonevst3", "plugin", "ambrel", "tools")
 
 # The stand-alone host, the plug-in and the wrapper sit on top: the framework, the UI library,
 # the foundation and, of the engine, only its binary interface.
-_TOP = ["basictools", "ziptool", "engine/interface", "wrapperlib", "jucemeridanelib"]
+_TOP = ["basictools", "ziptool", "engine/interface", "sdkhelpers", "wrapperlib", "jucemeridanelib"]
+
+# The programs that load the plug-in at run time (the stand-alone host and the AAX-style
+# wrapper) stand beside the framework, not on it: the foundation, the SDK helpers and the VST3
+# hosting library.
+_HOSTS = ["basictools", "sdkhelpers", "vst3hosting"]
 
 # Folder -> the folders its files may include (their own folder always included).
 RULES = {
@@ -46,8 +51,10 @@ RULES = {
     "engine/library": ["engine/processor", "engine/interface", "basictools"],
     "engine/tablegen": ["engine/types"],
     # The plug-in framework reaches the engine only through its binary interface.
-    "wrapperlib": ["basictools", "ziptool", "engine/interface", "jucemeridanelib"],
-    "wrapperlib/SdkHelpers": [],
+    "wrapperlib": ["basictools", "ziptool", "engine/interface", "sdkhelpers", "jucemeridanelib"],
+    # The SDK helpers and our own stand-ins for the SDKs' types, below the framework and the
+    # hosts; the VST2 types name the engine's NKS notifier.
+    "sdkhelpers": ["engine/interface"],
     # The UI library never includes the plug-in framework nor the engine.
     "jucemeridanelib": ["basictools", "ziptool"],
     "jucemeridanelib/Midi": ["basictools"],
@@ -84,12 +91,13 @@ RULES = {
                                              "jucemeridanelib/declarativeui",
                                              "jucemeridanelib/widgets", "jucemeridanelib/dialogs",
                                              "jucemeridanelib/PresetWidgets"],
-    "standalonevst3": _TOP,
+    "standalonevst3": _HOSTS + ["jucemeridanelib/Standalone", "jucemeridanelib/declarativeui",
+                                "jucemeridanelib/dialogs"],
     # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
     # only the foundation and the SDK helpers.
-    "standalonevst3/Vst3Hosting": ["basictools", "wrapperlib/SdkHelpers"],
+    "vst3hosting": ["basictools", "sdkhelpers"],
     "plugin": _TOP,
-    "ambrel": _TOP + ["standalonevst3/Vst3Hosting"],
+    "ambrel": _HOSTS + ["engine/interface"],
     # The product's build-time tools sit on top too; the factory content plays presets through
     # the engine host.
     "tools": _TOP,

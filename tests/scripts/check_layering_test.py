@@ -36,7 +36,7 @@ CASES = [
     ("wrapperlib/VST3/B.cpp", '#include "engine/interface/ProcessorInterface.h"', False),
     ("wrapperlib/VST3/C.cpp", '// #include "engine/core/CTarnix.h"', False),
     ("wrapperlib/VST3/D.cpp", '#include "jucemeridanelib/Preset/PresetData.h"', False),
-    ("wrapperlib/SdkHelpers/S.cpp", '#include "wrapperlib/VST3/BaseProcessor.h"', True),
+    ("sdkhelpers/S.cpp", '#include "wrapperlib/VST3/BaseProcessor.h"', True),
     ("jucemeridanelib/declarativeui/D.cpp", '#include "wrapperlib/Params/ParamValue.h"', True),
     ("jucemeridanelib/declarativeui/E.cpp", '#include "jucemeridanelib/Preset/PresetData.h"', False),
     ("jucemeridanelib/Midi/M.cpp", '#include "jucemeridanelib/Preset/PresetData.h"', True),
@@ -45,6 +45,13 @@ CASES = [
     ("tools/factory-content/F.cpp", '#include "wrapperlib/Params/ParamValue.h"', False),
     ("plugin/P.cpp", '#include "engine/core/CTarnix.h"', True),
     ("plugin/Q.cpp", '#include "wrapperlib/VST3/BaseProcessor.h"', False),
+    # The programs that load the plug-in use the helpers below the framework, never the
+    # framework itself, and Ambrel does not use the stand-alone program.
+    ("standalonevst3/Tarnix3/A.cpp", '#include "wrapperlib/Params/ParamValue.h"', True),
+    ("standalonevst3/Tarnix3/B.cpp", '#include "vst3hosting/Vst3Module.h"', False),
+    ("ambrel/A.cpp", '#include "standalonevst3/Tarnix3/Host/Located.h"', True),
+    ("ambrel/B.cpp", '#include "sdkhelpers/Vst2Types.h"', False),
+    ("vst3hosting/A.cpp", '#include "wrapperlib/Params/ParamValue.h"', True),
 ]
 
 
@@ -77,7 +84,7 @@ class CheckLayeringTest(unittest.TestCase):
         self.assertEqual(problems, [
             'wrapperlib/VST3/A.cpp:2: includes "engine/processor/TarnixProcessor.h", but '
             "wrapperlib may include only wrapperlib, basictools, ziptool, engine/interface, "
-            "jucemeridanelib"])
+            "sdkhelpers, jucemeridanelib"])
 
     def test_a_folder_without_a_rule_is_reported(self):
         self.write("engine/newlayer/N.cpp", '#include "engine/types/EngineTypes.h"\n')

@@ -1,9 +1,9 @@
 #include "wrapperlib/GUI/JucedBaseView.h"
 
+#include "sdkhelpers/VirtualKeyCodes.h"
 #include "wrapperlib/GUI/JucedViewComp.h"
 #include "wrapperlib/MessageThread/JuceRunLoopBridge.h"
 #include "wrapperlib/MessageThread/PluginMessageThread.h"
-#include "wrapperlib/SdkHelpers/VirtualKeyCodes.h"
 #include "wrapperlib/VST3/BaseController.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"

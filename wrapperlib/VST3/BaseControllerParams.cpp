@@ -5,11 +5,11 @@
 #include "basictools/log/CLog.h"
 #include "basictools/resources/Resources.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "sdkhelpers/String128Text.h"
 #include "wrapperlib/Constants/ParamNames.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
 #include "wrapperlib/Params/InstrumentParamDescArray.h"
-#include "wrapperlib/SdkHelpers/String128Text.h"
 #include "wrapperlib/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/VST3/ParamValueTexts.h"
 

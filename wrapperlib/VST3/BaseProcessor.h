@@ -46,9 +46,9 @@
 // - No exception reaches the host: every entry point catches, logs and answers a result.
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
-#include "wrapperlib/SdkHelpers/AudioEffect.h"
-#include "wrapperlib/SdkHelpers/EventList.h"
-#include "wrapperlib/SdkHelpers/ParameterChanges.h"
+#include "sdkhelpers/AudioEffect.h"
+#include "sdkhelpers/EventList.h"
+#include "sdkhelpers/ParameterChanges.h"
 #include "wrapperlib/Shared/IParametersModifier.h"
 #include "wrapperlib/VST3/IMidiControllerLookup.h"
 #include "wrapperlib/VST3/IProcessDataHost.h"

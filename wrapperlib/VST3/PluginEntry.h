@@ -25,7 +25,7 @@
 //
 // InitModule and DeinitModule keep no state and return true.
 
-#include "wrapperlib/SdkHelpers/PluginFactory.h"
+#include "sdkhelpers/PluginFactory.h"
 #include "wrapperlib/Vst2Layer/AudioEffectX.h"
 
 #include "basictools/CSingleton.h"

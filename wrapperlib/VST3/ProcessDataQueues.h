@@ -29,16 +29,20 @@
 // ring and the latest values together stay below the list's size, leaving room for the host's
 // changes), so a block applies all of it at once, in the order it was queued.
 
+#include "basictools/lockfree/SpscBytePool.h"
+#include "basictools/lockfree/SpscLatestValues.h"
+#include "basictools/lockfree/SpscRing.h"
 #include "engine/interface/ProcessorInterface.h"
-#include "wrapperlib/VST3/SpscBytePool.h"
-#include "wrapperlib/VST3/SpscLatestValues.h"
-#include "wrapperlib/VST3/SpscRing.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace Meridane {
 namespace WrapperLib {
+
+using LockFree::SpscBytePool;
+using LockFree::SpscLatestValues;
+using LockFree::SpscRing;
 
 struct ProcessDataQueues
 {

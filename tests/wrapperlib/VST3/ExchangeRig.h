@@ -8,11 +8,11 @@
 #include "wrapperlib/MeridaneProcessor/EngineHostTestSupport.h"
 #include "wrapperlib/VST3/ExchangeContents.h"
 
+#include "sdkhelpers/ProcessDataBuilder.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsMixer.h"
 #include "wrapperlib/Params/ParamIds.h"
-#include "wrapperlib/SdkHelpers/ProcessDataBuilder.h"
 #include "wrapperlib/VST3/IMidiControllerLookup.h"
 #include "wrapperlib/VST3/IProcessDataHost.h"
 #include "wrapperlib/VST3/ParamMessage.h"

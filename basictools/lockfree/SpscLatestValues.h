@@ -15,14 +15,14 @@
 // Threads: Store and HasPending belong to the producer, TakeAll and Clear to the consumer.
 // Nothing here allocates, locks or throws once constructed; construct it inside a heap block.
 
-#include "wrapperlib/VST3/SpscRing.h"
+#include "basictools/lockfree/SpscRing.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 namespace Meridane {
-namespace WrapperLib {
+namespace LockFree {
 
 template <std::size_t N>
 class SpscLatestValues
@@ -81,5 +81,5 @@ private:
     SpscRing<uint32_t, N> mKeys;
 };
 
-}  // namespace WrapperLib
+}  // namespace LockFree
 }  // namespace Meridane

@@ -1,4 +1,4 @@
-#include "wrapperlib/SdkHelpers/ParameterChanges.h"
+#include "sdkhelpers/ParameterChanges.h"
 
 namespace Meridane {
 namespace SdkHelpers {

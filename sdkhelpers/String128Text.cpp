@@ -1,4 +1,4 @@
-#include "wrapperlib/SdkHelpers/String128Text.h"
+#include "sdkhelpers/String128Text.h"
 
 #include <cstdint>
 

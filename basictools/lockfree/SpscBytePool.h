@@ -20,7 +20,7 @@
 #include <cstdint>
 
 namespace Meridane {
-namespace WrapperLib {
+namespace LockFree {
 
 template <std::size_t Bytes>
 class SpscBytePool
@@ -85,5 +85,5 @@ private:
     alignas(64) uint8_t mStorage[Bytes];
 };
 
-}  // namespace WrapperLib
+}  // namespace LockFree
 }  // namespace Meridane

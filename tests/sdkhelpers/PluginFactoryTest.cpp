@@ -1,7 +1,7 @@
 // The class factory over registered classes: the three record queries, creation by class and
 // interface id with every failure path (the object is released when it lacks the interface),
 // the host context, and the module's factory pointer cleared when that factory goes.
-#include "wrapperlib/SdkHelpers/PluginFactory.h"
+#include "sdkhelpers/PluginFactory.h"
 
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"

@@ -2,7 +2,7 @@
 // down a component with a separate controller or a single object, and what a failed creation
 // leaves (nothing).
 #include "fakes/FakeVst3Plugin.h"
-#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
+#include "vst3hosting/Vst3PluginInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "standalonevst3/Vst3Hosting/Vst3Module.h"
+#include "vst3hosting/Vst3Module.h"
 
 #include "basictools/platform/Platform.h"
 

@@ -1,9 +1,9 @@
 // The host-side helpers: the event list and the parameter changes keep their fixed capacity and
 // refuse what does not fit, and the builder hands out a complete host block.
 
-#include "wrapperlib/SdkHelpers/EventList.h"
-#include "wrapperlib/SdkHelpers/ParameterChanges.h"
-#include "wrapperlib/SdkHelpers/ProcessDataBuilder.h"
+#include "sdkhelpers/EventList.h"
+#include "sdkhelpers/ParameterChanges.h"
+#include "sdkhelpers/ProcessDataBuilder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
+#include "vst3hosting/Vst3PluginInstance.h"
 
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "public.sdk/source/common/memorystream.h"

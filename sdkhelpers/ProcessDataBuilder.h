@@ -16,8 +16,8 @@
 //
 // Threads: one thread at a time.
 
-#include "wrapperlib/SdkHelpers/EventList.h"
-#include "wrapperlib/SdkHelpers/ParameterChanges.h"
+#include "sdkhelpers/EventList.h"
+#include "sdkhelpers/ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstprocesscontext.h"

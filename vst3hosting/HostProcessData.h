@@ -20,7 +20,7 @@
 // thread, or the audio thread between two blocks of a reconnection); SetOutputChannel,
 // ResetChannels, Build and the events belong to the audio thread and never allocate.
 
-#include "wrapperlib/SdkHelpers/EventList.h"
+#include "sdkhelpers/EventList.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"

@@ -2,8 +2,8 @@
 // scripted module that journals the entry points: ModuleEntry before the factory, ModuleExit
 // after the last object is gone, and every way a library can fail to load.
 #include "fakes/FakeVst3Plugin.h"
-#include "standalonevst3/Vst3Hosting/Vst3Module.h"
-#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
+#include "vst3hosting/Vst3Module.h"
+#include "vst3hosting/Vst3PluginInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wrapperlib/SdkHelpers/ModuleEntry.h"
+#include "sdkhelpers/ModuleEntry.h"
 
 #include <atomic>
 #include <mutex>

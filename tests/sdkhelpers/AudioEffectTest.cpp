@@ -1,7 +1,7 @@
 // The AudioEffect base as a host meets it: bus declaration and queries, the speaker-arrangement
 // exchange (a refusal keeps every bus as it was), the processing set-up, the audio queries'
 // defaults, and buses released by terminate and declared again by a second initialize.
-#include "wrapperlib/SdkHelpers/AudioEffect.h"
+#include "sdkhelpers/AudioEffect.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/vstspeaker.h"

@@ -2,8 +2,8 @@
 // the wrap, marks for dropping what was queued before a point, and a producer and a consumer
 // thread exchanging many elements.
 
-#include "wrapperlib/VST3/SpscBytePool.h"
-#include "wrapperlib/VST3/SpscRing.h"
+#include "basictools/lockfree/SpscBytePool.h"
+#include "basictools/lockfree/SpscRing.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-using Meridane::WrapperLib::SpscBytePool;
-using Meridane::WrapperLib::SpscRing;
+using Meridane::LockFree::SpscBytePool;
+using Meridane::LockFree::SpscRing;
 
 TEST(SpscRing, TakesItsCapacityAndOneMoreAfterAPop)
 {

@@ -1,7 +1,7 @@
 // The Linux module entry's count: the first entry keeps the handle and runs the init hook,
 // the balancing exit runs the deinit hook, a failed init leaves nothing counted, and an exit
 // without an entry is refused.
-#include "wrapperlib/SdkHelpers/ModuleEntry.h"
+#include "sdkhelpers/ModuleEntry.h"
 
 #include <gtest/gtest.h>
 

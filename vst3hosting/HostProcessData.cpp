@@ -1,4 +1,4 @@
-#include "standalonevst3/Vst3Hosting/HostProcessData.h"
+#include "vst3hosting/HostProcessData.h"
 
 #include <algorithm>
 

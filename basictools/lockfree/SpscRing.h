@@ -20,7 +20,7 @@
 #include <cstdint>
 
 namespace Meridane {
-namespace WrapperLib {
+namespace LockFree {
 
 template <typename T, std::size_t N>
 class SpscRing
@@ -110,5 +110,5 @@ private:
     alignas(64) T mCells[kNbCells] = {};
 };
 
-}  // namespace WrapperLib
+}  // namespace LockFree
 }  // namespace Meridane

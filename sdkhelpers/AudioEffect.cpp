@@ -1,4 +1,4 @@
-#include "wrapperlib/SdkHelpers/AudioEffect.h"
+#include "sdkhelpers/AudioEffect.h"
 
 namespace Steinberg {
 namespace Vst {

@@ -1,4 +1,4 @@
-#include "wrapperlib/SdkHelpers/ProcessDataBuilder.h"
+#include "sdkhelpers/ProcessDataBuilder.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "wrapperlib/SdkHelpers/PluginFactory.h"
+#include "sdkhelpers/PluginFactory.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "wrapperlib/SdkHelpers/EventList.h"
+#include "sdkhelpers/EventList.h"
 
 namespace Meridane {
 namespace SdkHelpers {

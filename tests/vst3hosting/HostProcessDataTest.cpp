@@ -2,8 +2,8 @@
 // buffers, unmapped ones reach scratch buffers (never a stale pointer), the input scratch is
 // silent for every block, and the block length stays within what was prepared.
 #include "fakes/FakeVst3Plugin.h"
-#include "standalonevst3/Vst3Hosting/HostProcessData.h"
-#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
+#include "vst3hosting/HostProcessData.h"
+#include "vst3hosting/Vst3PluginInstance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // UTF-16 <-> UTF-8 for the interfaces' texts: exact for valid text, lenient (U+FFFD) for broken
 // text, and never past the buffers.
-#include "wrapperlib/SdkHelpers/String128Text.h"
+#include "sdkhelpers/String128Text.h"
 
 #include <gtest/gtest.h>
 
