@@ -35,6 +35,12 @@ _TOP = ["basictools", "ziptool", "engine/interface", "sdkhelpers", "wrapperlib",
 # hosting library.
 _HOSTS = ["basictools", "sdkhelpers", "vst3hosting"]
 
+# The plug-in framework's folders other than its VST3 classes: what every part of it may use.
+_FRAMEWORK = ["basictools", "ziptool", "engine/interface", "sdkhelpers", "jucemeridanelib",
+              "wrapperlib/Constants", "wrapperlib/Log", "wrapperlib/MeridaneProcessor",
+              "wrapperlib/MessageThread", "wrapperlib/Params", "wrapperlib/Presets",
+              "wrapperlib/Preferences", "wrapperlib/Shared", "wrapperlib/Vst2Layer"]
+
 # Folder -> the folders its files may include (their own folder always included).
 RULES = {
     # The ground floor includes nothing else of ours.
@@ -51,7 +57,21 @@ RULES = {
     "engine/library": ["engine/processor", "engine/interface", "basictools"],
     "engine/tablegen": ["engine/types"],
     # The plug-in framework reaches the engine only through its binary interface.
-    "wrapperlib": ["basictools", "ziptool", "engine/interface", "sdkhelpers", "jucemeridanelib"],
+    # A "!folder" entry refuses that folder even where a wider entry (or the file's own folder)
+    # would allow it.
+    # The framework's folders without a rule of their own may not reach the editor side nor the
+    # entry points; its VST3 classes sit in four role folders: the block data exchange below
+    # both sides, the processor and the controller on it, the controller's side of the editor
+    # above the controller, and the entry points (VST3) on top.
+    "wrapperlib": ["basictools", "ziptool", "engine/interface", "sdkhelpers", "jucemeridanelib",
+                   "!wrapperlib/Editor", "!wrapperlib/VST3"],
+    "wrapperlib/Exchange": ["basictools", "engine/interface", "sdkhelpers", "wrapperlib/Constants",
+                            "wrapperlib/Shared"],
+    "wrapperlib/Processor": _FRAMEWORK + ["wrapperlib/Exchange"],
+    "wrapperlib/Controller": _FRAMEWORK + ["wrapperlib/Exchange"],
+    "wrapperlib/Editor": _FRAMEWORK + ["wrapperlib/Exchange", "wrapperlib/Controller"],
+    "wrapperlib/VST3": _FRAMEWORK + ["wrapperlib/Exchange", "wrapperlib/Processor",
+                                     "wrapperlib/Controller", "wrapperlib/Editor"],
     # The SDK helpers and our own stand-ins for the SDKs' types, below the framework and the
     # hosts; the VST2 types name the engine's NKS notifier.
     "sdkhelpers": ["engine/interface"],
@@ -138,7 +158,8 @@ def check_file(root, path):
     if folder is None:
         return ["%s: no layering rule for its folder; add one to scripts/check-layering.py"
                 % path]
-    allowed = [folder] + RULES[folder]
+    allowed = [folder] + [a for a in RULES[folder] if not a.startswith("!")]
+    refused = [a[1:] for a in RULES[folder] if a.startswith("!")]
     problems = []
     with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
         for number, line in enumerate(source, 1):
@@ -146,10 +167,13 @@ def check_file(root, path):
             if not match:
                 continue
             target = our_target(root, path, match.group(2), match.group(1) == '"')
-            if target is None or any(within(target, a) for a in allowed):
+            if target is None or (any(within(target, a) for a in allowed)
+                                   and not any(within(target, r) for r in refused)):
                 continue
-            problems.append('%s:%d: includes "%s", but %s may include only %s'
-                            % (path, number, match.group(2), folder, ", ".join(allowed)))
+            refusal = (" and none of " + ", ".join(refused)) if refused else ""
+            problems.append('%s:%d: includes "%s", but %s may include only %s%s'
+                            % (path, number, match.group(2), folder, ", ".join(allowed),
+                               refusal))
     return problems
 
 

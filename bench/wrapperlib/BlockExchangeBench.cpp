@@ -24,10 +24,10 @@
 #include "wrapperlib/MeridaneProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/Params/ParamIds.h"
+#include "wrapperlib/Processor/IProcessDataHost.h"
+#include "wrapperlib/Processor/ProcessDataManager.h"
 #include "wrapperlib/Shared/IParametersModifier.h"
 #include "wrapperlib/VST3/ExchangeContents.h"
-#include "wrapperlib/VST3/IProcessDataHost.h"
-#include "wrapperlib/VST3/ProcessDataManager.h"
 
 #include "bench/BenchFolder.h"
 

@@ -9,9 +9,9 @@
 #include "bench/wrapperlib/ProcessorRig.h"
 #include "sdkhelpers/ProcessDataBuilder.h"
 #include "tests/wrapperlib/VST3/JuceTestMessageThread.h"
+#include "wrapperlib/Controller/BaseController.h"
 #include "wrapperlib/MeridaneProcessor/PlugInHandler.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
-#include "wrapperlib/VST3/BaseController.h"
 
 #include "public.sdk/source/common/memorystream.h"
 

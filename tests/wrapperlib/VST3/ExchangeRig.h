@@ -9,14 +9,14 @@
 #include "wrapperlib/VST3/ExchangeContents.h"
 
 #include "sdkhelpers/ProcessDataBuilder.h"
+#include "wrapperlib/Exchange/ParamMessage.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsMixer.h"
 #include "wrapperlib/Params/ParamIds.h"
-#include "wrapperlib/VST3/IMidiControllerLookup.h"
-#include "wrapperlib/VST3/IProcessDataHost.h"
-#include "wrapperlib/VST3/ParamMessage.h"
-#include "wrapperlib/VST3/ProcessDataManager.h"
+#include "wrapperlib/Processor/IMidiControllerLookup.h"
+#include "wrapperlib/Processor/IProcessDataHost.h"
+#include "wrapperlib/Processor/ProcessDataManager.h"
 
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"

@@ -6,9 +6,9 @@
 
 #include "wrapperlib/VST3/ProcessorRig.h"
 
-#include "wrapperlib/VST3/BaseController.h"
+#include "wrapperlib/Controller/BaseController.h"
+#include "wrapperlib/Editor/JucedUIBuilder.h"
 #include "wrapperlib/VST3/JuceTestMessageThread.h"
-#include "wrapperlib/VST3/JucedUIBuilder.h"
 
 #include "jucemeridanelib/dialogs/MeridaneDialog.h"
 #include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
