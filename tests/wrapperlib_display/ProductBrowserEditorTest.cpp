@@ -129,9 +129,7 @@ TEST_F(ProductBrowserLargeLibraryTest, ASearchNarrowsTheResultsOfTenThousandPres
     EXPECT_LE(rows, 11);
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-search.png")));
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 // Over the same library a person leaves the factory playlist for the whole library, narrows
@@ -188,9 +186,7 @@ TEST_F(ProductBrowserLargeLibraryTest, ATypeFilterTheNameSortAndClearingEachChan
     EXPECT_FALSE(Changed(reversed, clickAndWait(clearX, clearY, reversed)).isEmpty())
         << "clearing left the rows as they were";
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 // The browser opens over a library that cannot be opened: the "Error" dialog shows once when the
@@ -239,9 +235,7 @@ TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheL
     EXPECT_NE(std::string::npos, log.find("could not be opened; the preset browser stays empty"))
         << log;
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 // On a factory preset, the bar's "Save" opens the save popup instead of writing over the
@@ -292,9 +286,7 @@ TEST_F(ProductBrowserEditorTest, SaveOnAFactoryPresetOpensThePopupThatSavesAUser
     EXPECT_TRUE(Changed(popup.getClippedImage(area), saved.getClippedImage(area)).getWidth() > 0)
         << "the popup stayed";
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 }  // namespace

@@ -193,6 +193,14 @@ protected:
         EXPECT_TRUE(outView && ioWindow.Open(outView, error)) << error;
         return ioWindow.IsOpen() && ioWindow.WaitUntilShown(std::chrono::milliseconds(10000));
     }
+    // Closes the editor opened by OpenEditor (removed, window gone), lets the view go and stops
+    // the plug-in.
+    void CloseEditor(EditorWindow& ioWindow, IPtr<IPlugView>& ioView)
+    {
+        EXPECT_EQ(kResultOk, ioWindow.Close());
+        ioView = nullptr;
+        Stop();
+    }
     // A pointer gesture of xdotool at window points: press at the first, move through the
     // others, release at the last unless `release` is false.
     static bool Gesture(EditorWindow& ioWindow, const std::vector<juce::Point<int>>& points,

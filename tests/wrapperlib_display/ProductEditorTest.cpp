@@ -25,13 +25,9 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     const int xErrors = EditorWindow::GetXErrorCount();
     ParamID cutoff = 0;
     ASSERT_TRUE(FindParameter("CutOff", cutoff));
-    Start(48000.0, 256);
-    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
-    ASSERT_TRUE(view);
     EditorWindow window;
-    std::string error;
-    ASSERT_TRUE(window.Open(view, error)) << error;
-    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
     window.RunLoop().RunFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-opened.png")));
 
@@ -91,9 +87,7 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     EXPECT_NEAR(last, StateValues().at("CUT_OFF"), 1e-6);
     EXPECT_NEAR(last, mPlugin.GetController()->getParamNormalized(cutoff), 1e-6);
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
     EXPECT_EQ(xErrors, EditorWindow::GetXErrorCount());
 }
 
@@ -101,13 +95,9 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
 // and the skin drawn in it by the same factor; a drag far inwards stops at half the size.
 TEST_F(ProductEditorTest, DraggingTheCornerHandleScalesTheWindowAndTheSkin)
 {
-    Start(48000.0, 256);
-    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
-    ASSERT_TRUE(view);
     EditorWindow window;
-    std::string error;
-    ASSERT_TRUE(window.Open(view, error)) << error;
-    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
     window.RunLoop().RunFor(std::chrono::milliseconds(300));
     int width = 0;
     int height = 0;
@@ -146,9 +136,7 @@ TEST_F(ProductEditorTest, DraggingTheCornerHandleScalesTheWindowAndTheSkin)
     EXPECT_EQ(800, width);
     EXPECT_NEAR(585, height, 1);
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 // Notes played through the processor light their keys in the keyboard strip, and only them; a
@@ -199,9 +187,7 @@ TEST_F(ProductEditorTest, PlayedNotesLightTheirKeysAndAClickedKeyPlaysThroughThe
     EXPECT_LT(Blocks(4), 1e-4f) << "the released key's note did not end";
     EXPECT_LE(Lingering(idle, SettleAndCapture(window), key.expanded(2)), kKeyEdgePixels);
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
     EXPECT_EQ(xErrors, EditorWindow::GetXErrorCount());
 }
 
@@ -244,9 +230,7 @@ TEST_F(ProductEditorTest, ThePitchRibbonReturnsToTheCentreWhenReleased)
     ForwardEdits(editsBefore);
     EXPECT_NEAR(0.5, mPlugin.GetController()->getParamNormalized(bend), 1e-6);
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 // The top bar's preset loader: its next and previous buttons, and a pick in its menu, load the
@@ -297,9 +281,7 @@ TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
     })) << "the picked preset did not reach the processor";
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-picked.png")));
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 // The preset browser: "Browse" in the top bar shows it over the sections; a clicked result
@@ -371,9 +353,7 @@ TEST_F(ProductEditorTest, TheBrowserShowsFromTheTopBarAndItsResultsAndBarLoadPre
         return !picked.empty() && picked != shown;
     })) << "the results menu's pick did not reach the processor";
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 // The Osc 1 wave is a combo box: a person opens its menu and picks the last wave, and the
@@ -405,9 +385,7 @@ TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-osc1-wave-picked.png")));
     EXPECT_NEAR(1.0, mPlugin.GetController()->getParamNormalized(wave), 1e-6);
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupDialogReleasesIt)
@@ -418,13 +396,9 @@ TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupD
     FUnknownPtr<IMidiMapping> mapping(mPlugin.GetController());
     ASSERT_TRUE(mapping);
     ASSERT_EQ(kResultOk, mapping->getMidiControllerAssignment(0, 0, 74, cc74));
-    Start(48000.0, 256);
-    IPtr<IPlugView> view = owned(mPlugin.GetController()->createView(ViewType::kEditor));
-    ASSERT_TRUE(view);
     EditorWindow window;
-    std::string error;
-    ASSERT_TRUE(window.Open(view, error)) << error;
-    ASSERT_TRUE(window.WaitUntilShown(std::chrono::milliseconds(10000)));
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
     window.RunLoop().RunFor(std::chrono::milliseconds(200));
     // Where the cutoff knob is: what the host's automation changes.
     Automate(cutoff, 0.5);
@@ -487,9 +461,7 @@ TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupD
     EXPECT_NEAR(0.75, StateValues().at("CUT_OFF"), 1e-6)
         << "changed " << shown.toString() << ", knob " << knob.toString();
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 }  // namespace

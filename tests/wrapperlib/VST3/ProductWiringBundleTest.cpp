@@ -24,6 +24,8 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace Steinberg;
@@ -242,13 +244,14 @@ protected:
         PresetData::SaveToStream(file, preset);
         mWritten[path] = preset.values;
     }
-    // The name of the preset file whose values the processor holds (each value it has), or ""
-    // when none or several.
-    std::string PresetInProcessor(Instance& inInstance)
+    // The names of the factory and user preset files whose every value the processor holds
+    // (values it does not have are not compared).
+    std::vector<std::string> PresetsInProcessor(Instance& inInstance)
     {
         const std::map<std::string, float> values = inInstance.ProcessorValues();
-        std::string found;
-        int matches = 0;
+        std::vector<std::string> held;
+        if (values.empty())
+            return held;
         for (const auto& entry : fs::recursive_directory_iterator(mPresets))
         {
             const std::string bank = entry.path().parent_path().parent_path().filename().string();
@@ -260,45 +263,29 @@ protected:
             bool same = true;
             for (const auto& [name, value] : preset.values)
             {
-                const auto held = values.find(name);
-                if (held != values.end() && std::fabs(held->second - value) > 1e-5f)
+                const auto found = values.find(name);
+                if (found != values.end() && std::fabs(found->second - value) > 1e-5f)
                     same = false;
             }
             if (same)
-            {
-                found = preset.id.name;
-                ++matches;
-            }
+                held.push_back(preset.id.name);
         }
-        return matches == 1 ? found : std::string();
+        return held;
+    }
+
+    // The name of the preset file whose values the processor holds, or "" when none or several.
+    std::string PresetInProcessor(Instance& inInstance)
+    {
+        const std::vector<std::string> held = PresetsInProcessor(inInstance);
+        return held.size() == 1 ? held.front() : std::string();
     }
 
     // True when the processor holds every value of a preset file named `inName` (one of the
     // factory's or the user's).
     bool HoldsPreset(Instance& inInstance, const std::string& inName)
     {
-        const std::map<std::string, float> values = inInstance.ProcessorValues();
-        if (values.empty())
-            return false;
-        for (const auto& entry : fs::recursive_directory_iterator(mPresets))
-        {
-            const std::string bank = entry.path().parent_path().parent_path().filename().string();
-            PresetData preset;
-            if (!entry.is_regular_file() || (bank != "Factory" && bank != "User") ||
-                !PresetData::ReadPresetFile(entry.path().string(), preset, false) ||
-                preset.id.name != inName || preset.values.empty())
-                continue;
-            bool same = true;
-            for (const auto& [name, value] : preset.values)
-            {
-                const auto held = values.find(name);
-                if (held != values.end() && std::fabs(held->second - value) > 1e-5f)
-                    same = false;
-            }
-            if (same)
-                return true;
-        }
-        return false;
+        const std::vector<std::string> held = PresetsInProcessor(inInstance);
+        return std::find(held.begin(), held.end(), inName) != held.end();
     }
     // What a failure shows: the processor's values that differ from each preset named `inName`
     // in the library's folders.
