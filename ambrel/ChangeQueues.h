@@ -1,9 +1,8 @@
 #pragma once
 // The queues that carry parameter changes between the wrapper's threads.
 //
-// SpscRing<T, Slots>: one producer, one consumer, Slots - 1 pending items; a push into a full
-// ring is dropped. The producer writes the slot, then publishes the write index (release); the
-// consumer reads the write index (acquire), copies the slot, then publishes the read index.
+// ControllerQueue (FakeHostVST3.h) is the foundation's one-producer, one-consumer ring
+// (basictools/lockfree/SpscRing.h); a push into a full ring is dropped.
 //
 // PendingParameterChanges: the latest value of every parameter id below its capacity, waiting
 // for the render thread. A change replaces a pending change of the same id, so a burst of edits
@@ -19,42 +18,6 @@
 #include <mutex>
 
 namespace Ambrel {
-
-template <typename T, std::size_t Slots>
-class SpscRing
-{
-public:
-    bool Push(const T& inItem)
-    {
-        const uint64_t write = mWrite.load(std::memory_order_relaxed);
-        const uint64_t next = (write + 1) % Slots;
-        if (next == mRead.load(std::memory_order_acquire))
-            return false;
-        mSlots[write] = inItem;
-        mWrite.store(next, std::memory_order_release);
-        return true;
-    }
-    bool Pop(T& outItem)
-    {
-        const uint64_t read = mRead.load(std::memory_order_relaxed);
-        if (read == mWrite.load(std::memory_order_acquire))
-            return false;
-        outItem = mSlots[read];
-        mRead.store((read + 1) % Slots, std::memory_order_release);
-        return true;
-    }
-    std::size_t Pending() const
-    {
-        const uint64_t write = mWrite.load(std::memory_order_acquire);
-        const uint64_t read = mRead.load(std::memory_order_acquire);
-        return static_cast<std::size_t>((write + Slots - read) % Slots);
-    }
-
-private:
-    alignas(64) std::atomic<uint64_t> mWrite{0};
-    alignas(64) std::atomic<uint64_t> mRead{0};
-    std::array<T, Slots> mSlots{};
-};
 
 class PendingParameterChanges
 {

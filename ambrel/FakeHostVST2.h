@@ -15,7 +15,7 @@
 #include "IFakeHost.h"
 
 #include "basictools/platform/SharedLibrary.h"
-#include "wrapperlib/Vst2Layer/Vst2Types.h"
+#include "sdkhelpers/Vst2Types.h"
 
 #include <atomic>
 #include <memory>

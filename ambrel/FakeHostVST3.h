@@ -24,7 +24,9 @@
 #include "ViewRunLoop.h"
 #include "WrapperConstants.h"
 
-#include "standalonevst3/Vst3Hosting/Vst3Module.h"
+#include "vst3hosting/Vst3Module.h"
+
+#include "basictools/lockfree/SpscRing.h"
 
 #include "pluginterfaces/gui/iplugview.h"
 
@@ -65,7 +67,7 @@ public:
         uint32_t mId = 0;
         double mValue = 0.0;
     };
-    using ControllerQueue = SpscRing<ControllerChange, 129>;
+    using ControllerQueue = Meridane::LockFree::SpscRing<ControllerChange, 128>;
 
     CFakeHostVST3(Ambrel_Parameters* inParameters, const std::string& inPath);
     ~CFakeHostVST3() override;

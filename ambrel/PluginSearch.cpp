@@ -3,7 +3,7 @@
 #include "WrapperLog.h"
 
 #include "basictools/platform/Platform.h"
-#include "standalonevst3/Vst3Hosting/Vst3Module.h"
+#include "vst3hosting/Vst3Module.h"
 
 #include <sys/stat.h>
 #include <cstdlib>

@@ -20,9 +20,9 @@
 
 #include "ChangeQueues.h"
 
-#include "standalonevst3/Vst3Hosting/HostProcessData.h"
-#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
-#include "wrapperlib/SdkHelpers/ParameterChanges.h"
+#include "sdkhelpers/ParameterChanges.h"
+#include "vst3hosting/HostProcessData.h"
+#include "vst3hosting/Vst3PluginInstance.h"
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"

@@ -10,7 +10,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(TARNIX_LAYERING_SCRIPT "${PROJECT_SOURCE_DIR}/scripts/check-layering.py")
 set(layering_globs)
-foreach(folder basictools ziptool engine wrapperlib jucemeridanelib standalonevst3 plugin ambrel)
+foreach(folder basictools ziptool engine sdkhelpers vst3hosting wrapperlib jucemeridanelib standalonevst3 plugin ambrel)
   foreach(suffix h hpp cpp cc mm inl)
     list(APPEND layering_globs "${PROJECT_SOURCE_DIR}/${folder}/*.${suffix}")
   endforeach()

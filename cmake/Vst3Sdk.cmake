@@ -43,7 +43,7 @@ set(vst3sdk_sources
     # The host application's interface-support list, which HostApplication creates.
     "${TARNIX_VST3_SDK_DIR}/public.sdk/source/vst/hosting/pluginterfacesupport.cpp"
     # Ours: the view and Linux run-loop interface ids that no SDK source of this copy defines.
-    "${PROJECT_SOURCE_DIR}/wrapperlib/SdkHelpers/SdkIids/GuiInterfaceIds.cpp")
+    "${PROJECT_SOURCE_DIR}/sdkhelpers/SdkIids/GuiInterfaceIds.cpp")
 
 add_library(vst3sdk STATIC ${vst3sdk_sources})
 target_include_directories(vst3sdk SYSTEM PUBLIC "${TARNIX_VST3_SDK_DIR}")

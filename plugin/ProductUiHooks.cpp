@@ -2,7 +2,7 @@
 
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
-#include "wrapperlib/VST3/JuceGuiUserList.h"
+#include "wrapperlib/Editor/JuceGuiUserList.h"
 
 namespace Meridane {
 namespace Product {

@@ -1,8 +1,8 @@
 // The Tarnix3 plug-in library's exports: the class factory over the product's processor and
 // edit controller, the module hooks and the VST2 entry (PluginExports.h).
 #include "plugin/ProductUiHooks.h"
-#include "wrapperlib/VST3/BaseController.h"
-#include "wrapperlib/VST3/BaseProcessor.h"
+#include "wrapperlib/Controller/BaseController.h"
+#include "wrapperlib/Processor/BaseProcessor.h"
 #include "wrapperlib/VST3/PluginExports.h"
 
 namespace {

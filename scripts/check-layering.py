@@ -23,12 +23,23 @@ import re
 import sys
 
 # Our top-level folders: an include that starts with one of them is one of ours.
-OUR_FOLDERS = ("basictools", "ziptool", "engine", "wrapperlib", "jucemeridanelib",
-               "standalonevst3", "plugin", "ambrel", "tools")
+OUR_FOLDERS = ("basictools", "ziptool", "engine", "sdkhelpers", "vst3hosting", "wrapperlib",
+               "jucemeridanelib", "standalonevst3", "plugin", "ambrel", "tools")
 
 # The stand-alone host, the plug-in and the wrapper sit on top: the framework, the UI library,
 # the foundation and, of the engine, only its binary interface.
-_TOP = ["basictools", "ziptool", "engine/interface", "wrapperlib", "jucemeridanelib"]
+_TOP = ["basictools", "ziptool", "engine/interface", "sdkhelpers", "wrapperlib", "jucemeridanelib"]
+
+# The programs that load the plug-in at run time (the stand-alone host and the AAX-style
+# wrapper) stand beside the framework, not on it: the foundation, the SDK helpers and the VST3
+# hosting library.
+_HOSTS = ["basictools", "sdkhelpers", "vst3hosting"]
+
+# The plug-in framework's folders other than its VST3 classes: what every part of it may use.
+_FRAMEWORK = ["basictools", "ziptool", "engine/interface", "sdkhelpers", "jucemeridanelib",
+              "wrapperlib/Constants", "wrapperlib/Log", "wrapperlib/MeridaneProcessor",
+              "wrapperlib/MessageThread", "wrapperlib/Params", "wrapperlib/Presets",
+              "wrapperlib/Preferences", "wrapperlib/Shared", "wrapperlib/Vst2Layer"]
 
 # Folder -> the folders its files may include (their own folder always included).
 RULES = {
@@ -46,8 +57,24 @@ RULES = {
     "engine/library": ["engine/processor", "engine/interface", "basictools"],
     "engine/tablegen": ["engine/types"],
     # The plug-in framework reaches the engine only through its binary interface.
-    "wrapperlib": ["basictools", "ziptool", "engine/interface", "jucemeridanelib"],
-    "wrapperlib/SdkHelpers": [],
+    # A "!folder" entry refuses that folder even where a wider entry (or the file's own folder)
+    # would allow it.
+    # The framework's folders without a rule of their own may not reach the editor side nor the
+    # entry points; its VST3 classes sit in four role folders: the block data exchange below
+    # both sides, the processor and the controller on it, the controller's side of the editor
+    # above the controller, and the entry points (VST3) on top.
+    "wrapperlib": ["basictools", "ziptool", "engine/interface", "sdkhelpers", "jucemeridanelib",
+                   "!wrapperlib/Editor", "!wrapperlib/VST3"],
+    "wrapperlib/Exchange": ["basictools", "engine/interface", "sdkhelpers", "wrapperlib/Constants",
+                            "wrapperlib/Shared"],
+    "wrapperlib/Processor": _FRAMEWORK + ["wrapperlib/Exchange"],
+    "wrapperlib/Controller": _FRAMEWORK + ["wrapperlib/Exchange"],
+    "wrapperlib/Editor": _FRAMEWORK + ["wrapperlib/Exchange", "wrapperlib/Controller"],
+    "wrapperlib/VST3": _FRAMEWORK + ["wrapperlib/Exchange", "wrapperlib/Processor",
+                                     "wrapperlib/Controller", "wrapperlib/Editor"],
+    # The SDK helpers and our own stand-ins for the SDKs' types, below the framework and the
+    # hosts; the VST2 types name the engine's NKS notifier.
+    "sdkhelpers": ["engine/interface"],
     # The UI library never includes the plug-in framework nor the engine.
     "jucemeridanelib": ["basictools", "ziptool"],
     "jucemeridanelib/Midi": ["basictools"],
@@ -84,12 +111,13 @@ RULES = {
                                              "jucemeridanelib/declarativeui",
                                              "jucemeridanelib/widgets", "jucemeridanelib/dialogs",
                                              "jucemeridanelib/PresetWidgets"],
-    "standalonevst3": _TOP,
+    "standalonevst3": _HOSTS + ["jucemeridanelib/Standalone", "jucemeridanelib/declarativeui",
+                                "jucemeridanelib/dialogs"],
     # The VST3 hosting library of the stand-alone host, which the wrapper uses too: no JUCE,
     # only the foundation and the SDK helpers.
-    "standalonevst3/Vst3Hosting": ["basictools", "wrapperlib/SdkHelpers"],
+    "vst3hosting": ["basictools", "sdkhelpers"],
     "plugin": _TOP,
-    "ambrel": _TOP + ["standalonevst3/Vst3Hosting"],
+    "ambrel": _HOSTS + ["engine/interface"],
     # The product's build-time tools sit on top too; the factory content plays presets through
     # the engine host.
     "tools": _TOP,
@@ -130,7 +158,8 @@ def check_file(root, path):
     if folder is None:
         return ["%s: no layering rule for its folder; add one to scripts/check-layering.py"
                 % path]
-    allowed = [folder] + RULES[folder]
+    allowed = [folder] + [a for a in RULES[folder] if not a.startswith("!")]
+    refused = [a[1:] for a in RULES[folder] if a.startswith("!")]
     problems = []
     with open(os.path.join(root, path), encoding="utf-8", errors="replace") as source:
         for number, line in enumerate(source, 1):
@@ -138,10 +167,13 @@ def check_file(root, path):
             if not match:
                 continue
             target = our_target(root, path, match.group(2), match.group(1) == '"')
-            if target is None or any(within(target, a) for a in allowed):
+            if target is None or (any(within(target, a) for a in allowed)
+                                   and not any(within(target, r) for r in refused)):
                 continue
-            problems.append('%s:%d: includes "%s", but %s may include only %s'
-                            % (path, number, match.group(2), folder, ", ".join(allowed)))
+            refusal = (" and none of " + ", ".join(refused)) if refused else ""
+            problems.append('%s:%d: includes "%s", but %s may include only %s%s'
+                            % (path, number, match.group(2), folder, ", ".join(allowed),
+                               refusal))
     return problems
 
 

@@ -16,6 +16,7 @@
 #include "basictools/resources/Resources.h"
 #include "engine/interface/EngineLibraryName.h"
 #include "fakes/FakeEngineControl.h"
+#include "sdkhelpers/ProcessDataBuilder.h"
 #include "tests/support/AllocationWatch.h"
 #include "wrapperlib/MeridaneProcessor/ContentLoader.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
@@ -23,11 +24,10 @@
 #include "wrapperlib/MeridaneProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/Params/InstrumentParamDescArray.h"
 #include "wrapperlib/Params/ParamIds.h"
-#include "wrapperlib/SdkHelpers/ProcessDataBuilder.h"
+#include "wrapperlib/Processor/IProcessDataHost.h"
+#include "wrapperlib/Processor/ProcessDataManager.h"
 #include "wrapperlib/Shared/IParametersModifier.h"
 #include "wrapperlib/VST3/ExchangeContents.h"
-#include "wrapperlib/VST3/IProcessDataHost.h"
-#include "wrapperlib/VST3/ProcessDataManager.h"
 
 #include "bench/BenchFolder.h"
 

@@ -9,8 +9,8 @@
 #include "bench/BenchFolder.h"
 #include "engine/interface/EngineLibraryName.h"
 #include "tests/wrapperlib/VST3/JuceTestMessageThread.h"
+#include "wrapperlib/Controller/BaseController.h"
 #include "wrapperlib/Params/ParamMappingMgr.h"
-#include "wrapperlib/VST3/BaseController.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 #include "bench/wrapperlib/ProcessorRig.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "sdkhelpers/ProcessDataBuilder.h"
 #include "wrapperlib/Presets/PresetManager.h"
-#include "wrapperlib/SdkHelpers/ProcessDataBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,8 +12,8 @@
 // and the count.
 
 #include "bench/wrapperlib/ProcessorRig.h"
+#include "sdkhelpers/ProcessDataBuilder.h"
 #include "tests/support/AllocationWatch.h"
-#include "wrapperlib/SdkHelpers/ProcessDataBuilder.h"
 
 #include <benchmark/benchmark.h>
 

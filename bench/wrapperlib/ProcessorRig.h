@@ -9,7 +9,7 @@
 #include "wrapperlib/MeridaneProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/Params/InstrumentParamDesc.h"
 #include "wrapperlib/Params/InstrumentParamDescArray.h"
-#include "wrapperlib/VST3/BaseProcessor.h"
+#include "wrapperlib/Processor/BaseProcessor.h"
 #include "wrapperlib/VST3/ExchangeContents.h"
 
 #include <filesystem>

@@ -7,11 +7,11 @@
 // after setState whose engine holds every restored value and whose output is heard (0: the
 // very first block).
 #include "bench/wrapperlib/ProcessorRig.h"
+#include "sdkhelpers/ProcessDataBuilder.h"
 #include "tests/wrapperlib/VST3/JuceTestMessageThread.h"
+#include "wrapperlib/Controller/BaseController.h"
 #include "wrapperlib/MeridaneProcessor/PlugInHandler.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
-#include "wrapperlib/SdkHelpers/ProcessDataBuilder.h"
-#include "wrapperlib/VST3/BaseController.h"
 
 #include "public.sdk/source/common/memorystream.h"
 

@@ -25,7 +25,7 @@
 
 #include "jucemeridanelib/PresetWidgets/PresetPopupMenu.h"
 
-#include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
 
 #include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"

@@ -7,10 +7,10 @@
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
-#include "jucemeridanelib/widgets/Button.h"
-#include "jucemeridanelib/widgets/Combobox.h"
 #include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
+#include "jucemeridanelib/widgets/controls/Combobox.h"
 
 #include "basictools/log/LogCategories.h"
 

@@ -3,7 +3,7 @@
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
-#include "jucemeridanelib/widgets/Animation.h"
+#include "jucemeridanelib/widgets/layout/Animation.h"
 
 #include "basictools/CException.h"
 #include "basictools/log/LogCategories.h"

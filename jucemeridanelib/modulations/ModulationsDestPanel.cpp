@@ -7,10 +7,10 @@
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
-#include "jucemeridanelib/widgets/ButtonControlled.h"
-#include "jucemeridanelib/widgets/Combobox.h"
-#include "jucemeridanelib/widgets/Slider.h"
 #include "jucemeridanelib/widgets/WidgetAttributes.h"
+#include "jucemeridanelib/widgets/controls/ButtonControlled.h"
+#include "jucemeridanelib/widgets/controls/Combobox.h"
+#include "jucemeridanelib/widgets/controls/Slider.h"
 
 #include "basictools/CException.h"
 #include "basictools/log/LogCategories.h"

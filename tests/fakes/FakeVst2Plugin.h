@@ -9,7 +9,7 @@
 // Threads: the script is set by the test while no instance exists; processReplacing (the
 // host's render thread) records block lengths; SendNote runs on the caller's thread.
 
-#include "wrapperlib/Vst2Layer/Vst2Types.h"
+#include "sdkhelpers/Vst2Types.h"
 
 #include <string>
 #include <vector>

@@ -9,9 +9,9 @@
 // created the instance, as hosts do). Nothing here is thread-safe otherwise.
 
 #include "HeadlessRunLoop.h"
-#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
-#include "wrapperlib/SdkHelpers/EventList.h"
-#include "wrapperlib/SdkHelpers/ParameterChanges.h"
+#include "sdkhelpers/EventList.h"
+#include "sdkhelpers/ParameterChanges.h"
+#include "vst3hosting/Vst3PluginInstance.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/base/smartpointer.h"

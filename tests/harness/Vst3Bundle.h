@@ -1,7 +1,7 @@
 #pragma once
 // The test hosts load bundles as Linux hosts do, with the VST3 hosting library's module loader
 // (Vst3Module: Load, Unload, ListClasses, FindClass, LibraryPathOf, IsLibraryResident, ...).
-#include "standalonevst3/Vst3Hosting/Vst3Module.h"
+#include "vst3hosting/Vst3Module.h"
 
 namespace TarnixTest {
 

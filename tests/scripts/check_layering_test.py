@@ -36,7 +36,7 @@ CASES = [
     ("wrapperlib/VST3/B.cpp", '#include "engine/interface/ProcessorInterface.h"', False),
     ("wrapperlib/VST3/C.cpp", '// #include "engine/core/CTarnix.h"', False),
     ("wrapperlib/VST3/D.cpp", '#include "jucemeridanelib/Preset/PresetData.h"', False),
-    ("wrapperlib/SdkHelpers/S.cpp", '#include "wrapperlib/VST3/BaseProcessor.h"', True),
+    ("sdkhelpers/S.cpp", '#include "wrapperlib/Processor/BaseProcessor.h"', True),
     ("jucemeridanelib/declarativeui/D.cpp", '#include "wrapperlib/Params/ParamValue.h"', True),
     ("jucemeridanelib/declarativeui/E.cpp", '#include "jucemeridanelib/Preset/PresetData.h"', False),
     ("jucemeridanelib/Midi/M.cpp", '#include "jucemeridanelib/Preset/PresetData.h"', True),
@@ -44,7 +44,26 @@ CASES = [
     ("jucemeridanelib/Preset/R.cpp", '#include "../declarativeui/D.cpp"', True),
     ("tools/factory-content/F.cpp", '#include "wrapperlib/Params/ParamValue.h"', False),
     ("plugin/P.cpp", '#include "engine/core/CTarnix.h"', True),
-    ("plugin/Q.cpp", '#include "wrapperlib/VST3/BaseProcessor.h"', False),
+    ("plugin/Q.cpp", '#include "wrapperlib/Processor/BaseProcessor.h"', False),
+    # The framework's role folders: the exchange below both sides, the editor side above the
+    # controller, the entry points on top, and no other folder of it reaching the editor.
+    ("wrapperlib/Controller/A.cpp", '#include "wrapperlib/Editor/JucedViewComp.h"', True),
+    ("wrapperlib/Controller/B.cpp", '#include "wrapperlib/Processor/BaseProcessor.h"', True),
+    ("wrapperlib/Controller/C.cpp", '#include "wrapperlib/Exchange/ParamMessage.h"', False),
+    ("wrapperlib/Processor/A.cpp", '#include "wrapperlib/Controller/BaseController.h"', True),
+    ("wrapperlib/Processor/B.cpp", '#include "wrapperlib/VST3/PluginEntry.h"', True),
+    ("wrapperlib/Exchange/A.cpp", '#include "wrapperlib/Processor/BaseProcessor.h"', True),
+    ("wrapperlib/Editor/A.cpp", '#include "wrapperlib/Controller/BaseController.h"', False),
+    ("wrapperlib/Params/A.cpp", '#include "wrapperlib/Editor/JucedUIBuilder.h"', True),
+    ("wrapperlib/Params/B.cpp", '#include "wrapperlib/Params/ParamValue.h"', False),
+    ("wrapperlib/VST3/E.cpp", '#include "wrapperlib/Editor/JucedUIBuilder.h"', False),
+    # The programs that load the plug-in use the helpers below the framework, never the
+    # framework itself, and Ambrel does not use the stand-alone program.
+    ("standalonevst3/Tarnix3/A.cpp", '#include "wrapperlib/Params/ParamValue.h"', True),
+    ("standalonevst3/Tarnix3/B.cpp", '#include "vst3hosting/Vst3Module.h"', False),
+    ("ambrel/A.cpp", '#include "standalonevst3/Tarnix3/Host/Located.h"', True),
+    ("ambrel/B.cpp", '#include "sdkhelpers/Vst2Types.h"', False),
+    ("vst3hosting/A.cpp", '#include "wrapperlib/Params/ParamValue.h"', True),
 ]
 
 
@@ -73,11 +92,11 @@ class CheckLayeringTest(unittest.TestCase):
                     self.assertTrue(problems[0].startswith(path + ":2: includes "), problems[0])
 
     def test_the_report_names_the_file_the_include_and_the_allowed_folders(self):
-        problems = layering.check_file(self.root, "wrapperlib/VST3/A.cpp")
+        problems = layering.check_file(self.root, "wrapperlib/Params/A.cpp")
         self.assertEqual(problems, [
-            'wrapperlib/VST3/A.cpp:2: includes "engine/processor/TarnixProcessor.h", but '
+            'wrapperlib/Params/A.cpp:2: includes "wrapperlib/Editor/JucedUIBuilder.h", but '
             "wrapperlib may include only wrapperlib, basictools, ziptool, engine/interface, "
-            "jucemeridanelib"])
+            "sdkhelpers, jucemeridanelib and none of wrapperlib/Editor, wrapperlib/VST3"])
 
     def test_a_folder_without_a_rule_is_reported(self):
         self.write("engine/newlayer/N.cpp", '#include "engine/types/EngineTypes.h"\n')

@@ -7,7 +7,7 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
-#include "jucemeridanelib/widgets/DebugToolbar.h"
+#include "jucemeridanelib/widgets/windows/DebugToolbar.h"
 #include "wrapperlib/Presets/PresetManager.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/display/Displays.h"
-#include "wrapperlib/GUI/JucedBaseView.h"
-#include "wrapperlib/GUI/JucedViewComp.h"
-#include "wrapperlib/GUI/OpenGLDecision.h"
+#include "wrapperlib/Editor/JucedBaseView.h"
+#include "wrapperlib/Editor/JucedViewComp.h"
+#include "wrapperlib/Editor/OpenGLDecision.h"
 
 #include <juce_graphics/juce_graphics.h>
 

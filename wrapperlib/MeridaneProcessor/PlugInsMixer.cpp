@@ -6,7 +6,7 @@
 #include "wrapperlib/MeridaneProcessor/PlugInHandler.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
 #include "wrapperlib/Params/ParamIds.h"
-#include "wrapperlib/VST3/ProcessDataManager.h"
+#include "wrapperlib/Processor/ProcessDataManager.h"
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 

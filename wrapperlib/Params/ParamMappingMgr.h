@@ -47,10 +47,10 @@
 // manager runs without the families it could not read.
 
 #include "basictools/xml/XmlTools.h"
+#include "wrapperlib/Controller/ControllerServices.h"
 #include "wrapperlib/Params/IMappingSelector.h"
 #include "wrapperlib/Params/IParamListener.h"
 #include "wrapperlib/Params/MappingFamily.h"
-#include "wrapperlib/VST3/ControllerServices.h"
 
 #include <array>
 #include <cstddef>

@@ -2,12 +2,12 @@
 #include "wrapperlib/Params/ParamMappingMgr.h"
 
 #include "basictools/log/CLog.h"
+#include "wrapperlib/Controller/IParamManager.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/Params/InstrumentParamDescProxy.h"
 #include "wrapperlib/Params/ParamIds.h"
 #include "wrapperlib/Params/ParamInterface.h"
 #include "wrapperlib/Params/ParamSenders.h"
-#include "wrapperlib/VST3/IParamManager.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "wrapperlib/Params/VstParam.h"
 
+#include "sdkhelpers/String128Text.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/Params/ParamSenders.h"
-#include "wrapperlib/SdkHelpers/String128Text.h"
 
 #include <locale.h>
 #include <algorithm>

@@ -6,14 +6,14 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "wrapperlib/Controller/BaseController.h"
+#include "wrapperlib/Controller/BaseControllerMessageListener.h"
 #include "wrapperlib/MessageThread/IMessageThread.h"
 #include "wrapperlib/Params/ParamSenders.h"
 #include "wrapperlib/Presets/MessageThreadBrowserTimers.h"
 #include "wrapperlib/Presets/PresetParamWrapper.h"
+#include "wrapperlib/Processor/PlaylistInitialPreset.h"
 #include "wrapperlib/Shared/IParametersModifier.h"
-#include "wrapperlib/VST3/BaseController.h"
-#include "wrapperlib/VST3/BaseControllerMessageListener.h"
-#include "wrapperlib/VST3/PlaylistInitialPreset.h"
 
 #include "pluginterfaces/base/ibstream.h"
 

@@ -34,8 +34,8 @@
 // the processor's IParametersModifier. No locks; IsPreloadPending may be asked from any thread.
 
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
-#include "wrapperlib/VST3/ControllerServices.h"
-#include "wrapperlib/VST3/IInitialPresetSource.h"
+#include "wrapperlib/Controller/ControllerServices.h"
+#include "wrapperlib/Processor/IInitialPresetSource.h"
 
 #include <atomic>
 #include <cstdint>

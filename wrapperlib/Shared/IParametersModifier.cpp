@@ -5,8 +5,8 @@
 #include "basictools/resources/Resources.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "sdkhelpers/String128Text.h"
 #include "wrapperlib/Log/LocatedLog.h"
-#include "wrapperlib/SdkHelpers/String128Text.h"
 #include "wrapperlib/Shared/UserDataFolder.h"
 
 #include "pluginterfaces/base/funknown.h"

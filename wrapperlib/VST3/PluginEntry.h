@@ -25,7 +25,8 @@
 //
 // InitModule and DeinitModule keep no state and return true.
 
-#include "wrapperlib/SdkHelpers/PluginFactory.h"
+#include "sdkhelpers/PluginFactory.h"
+#include "wrapperlib/Shared/CreateInstanceOrLog.h"
 #include "wrapperlib/Vst2Layer/AudioEffectX.h"
 
 #include "basictools/CSingleton.h"
@@ -52,25 +53,6 @@ Vst2::AudioEffectX* createEffectInstance(Vst2::audioMasterCallback audioMaster,
                                          const PluginClassCreators& creators);
 Vst2::AEffect* VSTPluginMain(Vst2::audioMasterCallback audioMaster,
                              const PluginClassCreators& creators);
-
-// The body of a create function: a new T returned as its `Interface`, or, when the
-// construction throws, an error line `message` in `category` and null. For instance
-//   FUnknown* BaseProcessor::createInstance(void*)
-//   { return CreateInstanceOrLog<BaseProcessor, IAudioProcessor>(
-//         "parameters", "could not create instance of processor\n"); }
-template <typename T, typename Interface>
-Steinberg::FUnknown* CreateInstanceOrLog(const char* category, const char* message)
-{
-    try
-    {
-        return static_cast<Interface*>(new T());
-    }
-    catch (...)
-    {
-        CSingleton<CLog>::GetInstance()->Log(category, CLog::kError, message);
-        return nullptr;
-    }
-}
 
 }  // namespace WrapperLib
 }  // namespace Meridane

@@ -12,7 +12,7 @@
 // of standard output, which belongs to the host (CLog::SetModuleOutput).
 
 #include "basictools/log/CLog.h"
-#include "wrapperlib/SdkHelpers/ModuleEntry.h"
+#include "sdkhelpers/ModuleEntry.h"
 #include "wrapperlib/VST3/PluginEntry.h"
 
 #include "pluginterfaces/base/fplatform.h"

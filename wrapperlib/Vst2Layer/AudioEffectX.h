@@ -16,7 +16,7 @@
 // entries, which come from its audio thread; setParameter/getParameter may come from any
 // thread. This class adds no locking of its own.
 
-#include "wrapperlib/Vst2Layer/Vst2Types.h"
+#include "sdkhelpers/Vst2Types.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "wrapperlib/Vst2Layer/Vst2Wrapper.h"
 
-#include "wrapperlib/SdkHelpers/String128Text.h"
+#include "sdkhelpers/String128Text.h"
 #include "wrapperlib/Vst2Layer/INKSHostNotifierReceiver.h"
 #include "wrapperlib/Vst2Layer/Vst2Chunk.h"
 

@@ -34,8 +34,8 @@
 // on the audio thread allocates: every list is sized while the effect is built.
 
 #include "engine/interface/NKSHostNotifier.h"
-#include "wrapperlib/SdkHelpers/EventList.h"
-#include "wrapperlib/SdkHelpers/ParameterChanges.h"
+#include "sdkhelpers/EventList.h"
+#include "sdkhelpers/ParameterChanges.h"
 #include "wrapperlib/Vst2Layer/AudioEffectX.h"
 
 #include "pluginterfaces/base/ipluginbase.h"

@@ -8,7 +8,7 @@
 #include "jucemeridanelib/declarativeui/support/ScriptedMouse.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 
-#include "jucemeridanelib/widgets/CableManager.h"
+#include "jucemeridanelib/widgets/patching/CableManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
-#include "jucemeridanelib/widgets/CurveEditor.h"
+#include "jucemeridanelib/widgets/editors/CurveEditor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
-#include "jucemeridanelib/widgets/VuMeter.h"
+#include "jucemeridanelib/widgets/displays/VuMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

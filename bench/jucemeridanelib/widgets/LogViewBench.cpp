@@ -5,8 +5,8 @@
 // path) or paced at one line per microsecond each (argument 1000: the reader keeps up, as with a
 // real log). The maximum includes the times the system took the writer's core away.
 
-#include "jucemeridanelib/widgets/LogLineQueue.h"
-#include "jucemeridanelib/widgets/LoggerOutputView.h"
+#include "jucemeridanelib/widgets/windows/LogLineQueue.h"
+#include "jucemeridanelib/widgets/windows/LoggerOutputView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
-#include "jucemeridanelib/widgets/AnimatedLayout.h"
+#include "jucemeridanelib/widgets/layout/AnimatedLayout.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 
-#include "jucemeridanelib/widgets/ParamEQ.h"
+#include "jucemeridanelib/widgets/displays/ParamEQ.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
-#include "jucemeridanelib/widgets/Button.h"
-#include "jucemeridanelib/widgets/TextBox.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
+#include "jucemeridanelib/widgets/controls/TextBox.h"
 
 #include <algorithm>
 #include <stdexcept>

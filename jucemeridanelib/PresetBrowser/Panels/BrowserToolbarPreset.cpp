@@ -12,8 +12,8 @@
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
-#include "jucemeridanelib/widgets/Button.h"
-#include "jucemeridanelib/widgets/ButtonControlled.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
+#include "jucemeridanelib/widgets/controls/ButtonControlled.h"
 
 #include "basictools/CException.h"
 #include "basictools/log/LogCategories.h"

@@ -10,8 +10,8 @@
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
-#include "jucemeridanelib/widgets/Button.h"
-#include "jucemeridanelib/widgets/ZoomableComponent.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
+#include "jucemeridanelib/widgets/layout/ZoomableComponent.h"
 
 #include "basictools/log/LogCategories.h"
 

@@ -10,8 +10,8 @@
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/dialogs/OkCancelDialog.h"
-#include "jucemeridanelib/widgets/Button.h"
-#include "jucemeridanelib/widgets/TextBox.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
+#include "jucemeridanelib/widgets/controls/TextBox.h"
 
 #include "basictools/log/LogCategories.h"
 

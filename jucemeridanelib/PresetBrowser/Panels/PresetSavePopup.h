@@ -15,7 +15,7 @@
 
 #include "jucemeridanelib/Preset/PresetDataId.h"
 #include "jucemeridanelib/PresetWidgets/PresetLoaders.h"
-#include "jucemeridanelib/widgets/ATopLevelComponent.h"
+#include "jucemeridanelib/widgets/windows/ATopLevelComponent.h"
 
 #include "basictools/xml/XmlTools.h"
 

@@ -16,8 +16,8 @@
 //
 // Message thread only.
 
-#include "jucemeridanelib/widgets/Button.h"
-#include "jucemeridanelib/widgets/TextBox.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
+#include "jucemeridanelib/widgets/controls/TextBox.h"
 
 #include <memory>
 #include <string>

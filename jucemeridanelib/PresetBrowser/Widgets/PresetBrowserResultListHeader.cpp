@@ -7,7 +7,7 @@
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
-#include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
 
 namespace Meridane {
 namespace JuceMeridaneLib {

@@ -9,7 +9,7 @@
 //
 // Message thread only (keys, the timer and the signal).
 
-#include "jucemeridanelib/widgets/TextBox.h"
+#include "jucemeridanelib/widgets/controls/TextBox.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "jucemeridanelib/widgets/straven/KeyboardRange.h"
 
-#include "jucemeridanelib/widgets/EditorAttributes.h"
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
+#include "jucemeridanelib/widgets/editors/EditorAttributes.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"

@@ -19,8 +19,8 @@
 // "kbdruler_endEditAll").
 //
 // Message thread only.
-#include "jucemeridanelib/widgets/DraggablePoint.h"
 #include "jucemeridanelib/widgets/EditGesture.h"
+#include "jucemeridanelib/widgets/editors/DraggablePoint.h"
 
 #include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"

@@ -20,7 +20,7 @@
 // pictures in turn); other items are ignored. Fewer than twelve items fail the build.
 //
 // Message thread only.
-#include "jucemeridanelib/widgets/SCList.h"
+#include "jucemeridanelib/widgets/controls/SCList.h"
 
 #include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"

@@ -7,34 +7,22 @@
 #include "jucemeridanelib/widgets/straven/ThreeDWaveDisplay.h"
 #include "jucemeridanelib/widgets/straven/TimeSliceLine.h"
 
-#include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/widgets/ElementRows.h"
 
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-namespace {
-
-template <typename Widget>
-DeclarativeUI::UIBuilder::ComponentElement StravenRow()
-{
-    return {[](XmlNode* node, const std::string& title, DeclarativeUI::UIBuilder& builder)
-                -> DeclarativeUI::SmartComponent* { return Widget::Create(node, title, builder); },
-            false};
-}
-
-}  // namespace
-
 void AddStravenWidgetElements(DeclarativeUI::UIBuilder& builder)
 {
     namespace Elements = EditorNames::Elements;
-    builder.AddComponentElement(Elements::kTimeSliceLine, StravenRow<TimeSliceLine>());
-    builder.AddComponentElement(Elements::kTimeSliceSelector, StravenRow<TimeSliceSelector>());
-    builder.AddComponentElement(Elements::kPartialSelector, StravenRow<PartialSelector>());
-    builder.AddComponentElement(Elements::kKbdRangeSelector, StravenRow<KeyboardRangeSelector>());
-    builder.AddComponentElement(Elements::kKbdRuler, StravenRow<KeyboardRuler>());
+    builder.AddComponentElement(Elements::kTimeSliceLine, ComponentRow<TimeSliceLine>());
+    builder.AddComponentElement(Elements::kTimeSliceSelector, ComponentRow<TimeSliceSelector>());
+    builder.AddComponentElement(Elements::kPartialSelector, ComponentRow<PartialSelector>());
+    builder.AddComponentElement(Elements::kKbdRangeSelector, ComponentRow<KeyboardRangeSelector>());
+    builder.AddComponentElement(Elements::kKbdRuler, ComponentRow<KeyboardRuler>());
     builder.AddComponentElement(Elements::kAdditiveWaveformDisplay,
-                                StravenRow<AdditiveWaveformDisplay>());
-    builder.AddComponentElement(Elements::k3dWaveDisplay, StravenRow<ThreeDWaveDisplay>());
+                                ComponentRow<AdditiveWaveformDisplay>());
+    builder.AddComponentElement(Elements::k3dWaveDisplay, ComponentRow<ThreeDWaveDisplay>());
 }
 
 }  // namespace JuceMeridaneLib

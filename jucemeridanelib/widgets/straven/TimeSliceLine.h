@@ -25,9 +25,9 @@
 // parameter that only settles on active slices (the nearest active one below, else slice 0).
 //
 // Message thread only.
-#include "jucemeridanelib/widgets/DraggablePoint.h"
 #include "jucemeridanelib/widgets/EditGesture.h"
-#include "jucemeridanelib/widgets/Slider.h"
+#include "jucemeridanelib/widgets/controls/Slider.h"
+#include "jucemeridanelib/widgets/editors/DraggablePoint.h"
 
 #include "basictools/mapping/Mapping.h"
 #include "basictools/xml/XmlTools.h"

@@ -27,10 +27,10 @@
 // SetPlugin and the setup record on the message thread; ProcessCommands on the device thread,
 // or on the message thread while no device runs (never both at once). The plug-in is not owned.
 
+#include "basictools/lockfree/SpscRing.h"
 #include "standalonevst3/Tarnix3/Audio/MidiClockTempo.h"
 #include "standalonevst3/Tarnix3/Audio/MidiEventConverter.h"
-#include "standalonevst3/Vst3Hosting/HostProcessData.h"
-#include "wrapperlib/VST3/SpscRing.h"
+#include "vst3hosting/HostProcessData.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -104,7 +104,7 @@ private:
     bool Process(float* const* outputs, int numOutputs, int numSamples);
 
     AudioReports& mReports;
-    WrapperLib::SpscRing<int32_t, kCommandCapacity> mCommands;
+    LockFree::SpscRing<int32_t, kCommandCapacity> mCommands;
     juce::AudioDeviceManager::AudioDeviceSetup mSetup;
     Vst3Plugin* mPending = nullptr;
     Vst3Plugin* mCurrent = nullptr;

@@ -17,7 +17,7 @@
 //
 // Threads: the audio device thread only. Nothing allocates.
 
-#include "wrapperlib/SdkHelpers/EventList.h"
+#include "sdkhelpers/EventList.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #include "standalonevst3/Tarnix3/Host/Vst3Host.h"
 
+#include "sdkhelpers/String128Text.h"
 #include "standalonevst3/Tarnix3/Host/Located.h"
 #include "standalonevst3/Tarnix3/Plugin/Vst3Plugin.h"
 #include "standalonevst3/Tarnix3/Window/HostWindow.h"
 #include "standalonevst3/Tarnix3/Window/JuceRunLoop.h"
-#include "wrapperlib/SdkHelpers/String128Text.h"
 
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"

@@ -24,7 +24,7 @@
 #include "standalonevst3/Tarnix3/Devices/HostIOManager.h"
 #include "standalonevst3/Tarnix3/Host/CommandLine.h"
 #include "standalonevst3/Tarnix3/Host/StandaloneHost.h"
-#include "standalonevst3/Vst3Hosting/Vst3Module.h"
+#include "vst3hosting/Vst3Module.h"
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
 

@@ -25,7 +25,7 @@
 // the lock; restartComponent and SetController on the message thread. The lists are sized at
 // construction; nothing allocates afterwards.
 
-#include "wrapperlib/SdkHelpers/ParameterChanges.h"
+#include "sdkhelpers/ParameterChanges.h"
 
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 

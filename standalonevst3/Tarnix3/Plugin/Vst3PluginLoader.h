@@ -6,7 +6,7 @@
 //
 // Message thread. The factory and the host context are not owned and outlive the loader.
 
-#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
+#include "vst3hosting/Vst3PluginInstance.h"
 
 #include "pluginterfaces/base/ipluginbase.h"
 

@@ -6,7 +6,7 @@
 
 #include "jucemeridanelib/PresetBrowser/Controller/BrowserTimers.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
-#include "jucemeridanelib/widgets/Button.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 #include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
-#include "jucemeridanelib/widgets/Button.h"
-#include "jucemeridanelib/widgets/TextBox.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
+#include "jucemeridanelib/widgets/controls/TextBox.h"
 
 #include <gtest/gtest.h>
 

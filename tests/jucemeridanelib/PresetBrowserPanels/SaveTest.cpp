@@ -7,7 +7,7 @@
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 #include "jucemeridanelib/dialogs/OkCancelDialog.h"
 #include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
-#include "jucemeridanelib/widgets/TextBox.h"
+#include "jucemeridanelib/widgets/controls/TextBox.h"
 
 #include <gtest/gtest.h>
 

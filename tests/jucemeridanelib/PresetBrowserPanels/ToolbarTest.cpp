@@ -8,7 +8,7 @@
 
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
-#include "jucemeridanelib/widgets/ButtonControlled.h"
+#include "jucemeridanelib/widgets/controls/ButtonControlled.h"
 
 #include <gtest/gtest.h>
 

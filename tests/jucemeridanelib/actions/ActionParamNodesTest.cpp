@@ -4,8 +4,8 @@
 
 #include "jucemeridanelib/actions/ActionNodesFixture.h"
 #include "jucemeridanelib/actions/PreferencesManager.h"
-#include "jucemeridanelib/widgets/Animation.h"
-#include "jucemeridanelib/widgets/LayoutElements.h"
+#include "jucemeridanelib/widgets/layout/Animation.h"
+#include "jucemeridanelib/widgets/layout/LayoutElements.h"
 
 #include <string>
 #include <vector>

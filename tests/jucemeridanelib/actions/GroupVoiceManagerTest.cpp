@@ -9,9 +9,9 @@
 #include "jucemeridanelib/PresetManager/IPresetParamWrapper.h"
 #include "jucemeridanelib/declarativeui/support/MouseTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
-#include "jucemeridanelib/widgets/Button.h"
-#include "jucemeridanelib/widgets/Combobox.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
+#include "jucemeridanelib/widgets/controls/Combobox.h"
 
 #include <memory>
 #include <string>

@@ -4,8 +4,8 @@
 // in a bubble on the desktop next to the hovered component, gone after the mouse left.
 
 #include "jucemeridanelib/dialogs/OkCancelDialog.h"
-#include "jucemeridanelib/widgets/ATopLevelComponent.h"
-#include "jucemeridanelib/widgets/TextTooltipManager.h"
+#include "jucemeridanelib/widgets/tooltips/TextTooltipManager.h"
+#include "jucemeridanelib/widgets/windows/ATopLevelComponent.h"
 
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 

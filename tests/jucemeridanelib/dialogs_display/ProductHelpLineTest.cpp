@@ -8,10 +8,10 @@
 // the test, answering the index it is sent.
 
 #include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
-#include "jucemeridanelib/widgets/MessageManagerControlled.h"
-#include "jucemeridanelib/widgets/ParamTooltipManager.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+#include "jucemeridanelib/widgets/tooltips/MessageManagerControlled.h"
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
 
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"

@@ -12,9 +12,9 @@
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
 #include "jucemeridanelib/declarativeui/support/BuilderTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/MouseTestSupport.h"
-#include "jucemeridanelib/widgets/Combobox.h"
-#include "jucemeridanelib/widgets/Slider.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
+#include "jucemeridanelib/widgets/controls/Combobox.h"
+#include "jucemeridanelib/widgets/controls/Slider.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
-#include "jucemeridanelib/widgets/ColorSelector.h"
+#include "jucemeridanelib/widgets/windows/ColorSelector.h"
 
 #include <gtest/gtest.h>
 

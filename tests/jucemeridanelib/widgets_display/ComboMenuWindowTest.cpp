@@ -4,7 +4,7 @@
 
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 
-#include "jucemeridanelib/widgets/Combobox.h"
+#include "jucemeridanelib/widgets/controls/Combobox.h"
 
 #include <gtest/gtest.h>
 

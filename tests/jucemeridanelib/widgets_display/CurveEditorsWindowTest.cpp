@@ -3,9 +3,9 @@
 // in one gesture, and the hidden pin beside it follows; after an exponential stroke, a vertical
 // drag reshapes it. The velocity editor's picture goes to build/screenshots/.
 
-#include "jucemeridanelib/widgets/BasicCurveEditor.h"
-#include "jucemeridanelib/widgets/CurveEditor.h"
-#include "jucemeridanelib/widgets/XYParameterPin.h"
+#include "jucemeridanelib/widgets/editors/BasicCurveEditor.h"
+#include "jucemeridanelib/widgets/editors/CurveEditor.h"
+#include "jucemeridanelib/widgets/pads/XYParameterPin.h"
 
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"

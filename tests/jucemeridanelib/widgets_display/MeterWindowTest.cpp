@@ -4,7 +4,7 @@
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
-#include "jucemeridanelib/widgets/VuMeter.h"
+#include "jucemeridanelib/widgets/displays/VuMeter.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (xdotool) as a person would: a cable dragged from output 2 onto input 1 connects them in one
 // gesture, with the manager reading the real mouse.
 
-#include "jucemeridanelib/widgets/CableManager.h"
+#include "jucemeridanelib/widgets/patching/CableManager.h"
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 

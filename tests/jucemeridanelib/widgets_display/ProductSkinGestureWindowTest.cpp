@@ -9,10 +9,10 @@
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 
-#include "jucemeridanelib/widgets/Button.h"
-#include "jucemeridanelib/widgets/GraduationComponent.h"
-#include "jucemeridanelib/widgets/HoverableSlider.h"
-#include "jucemeridanelib/widgets/ParamLabel.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
+#include "jucemeridanelib/widgets/controls/HoverableSlider.h"
+#include "jucemeridanelib/widgets/controls/ParamLabel.h"
+#include "jucemeridanelib/widgets/displays/GraduationComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
-#include "jucemeridanelib/widgets/SCList.h"
+#include "jucemeridanelib/widgets/controls/SCList.h"
 
 namespace {
 // JUCE's key codes, named before Xlib defines its own KeyPress.

@@ -4,7 +4,7 @@
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
-#include "jucemeridanelib/widgets/VoiceModulator.h"
+#include "jucemeridanelib/widgets/displays/VoiceModulator.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 #include "jucemeridanelib/widgets/support/SliderTestSupport.h"
 
-#include "jucemeridanelib/widgets/Slider.h"
+#include "jucemeridanelib/widgets/controls/Slider.h"
 
 #include <algorithm>
 #include <string>

@@ -7,7 +7,7 @@
 //
 // Registered under the product's class records by the test bundle and by in-process tests.
 
-#include "wrapperlib/SdkHelpers/AudioEffect.h"
+#include "sdkhelpers/AudioEffect.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 

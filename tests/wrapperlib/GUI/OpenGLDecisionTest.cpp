@@ -1,7 +1,7 @@
 // Whether the editor paints through OpenGL: the driver's version and renderer texts, and the
 // environment's switch.
 
-#include "wrapperlib/GUI/OpenGLDecision.h"
+#include "wrapperlib/Editor/OpenGLDecision.h"
 
 #include "basictools/LogTestSupport.h"
 

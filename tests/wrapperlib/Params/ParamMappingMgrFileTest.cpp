@@ -4,9 +4,9 @@
 
 #include "basictools/LogTestSupport.h"
 #include "basictools/resources/Resources.h"
+#include "wrapperlib/Controller/IParamManager.h"
 #include "wrapperlib/LogCapture.h"
 #include "wrapperlib/Params/InstrumentParamDescProxy.h"
-#include "wrapperlib/VST3/IParamManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include "jucemeridanelib/Preset/PresetData.h"
-#include "wrapperlib/VST3/JuceGuiUserList.h"
+#include "wrapperlib/Editor/JuceGuiUserList.h"
 
 #include <pluginterfaces/base/ustring.h>
 

@@ -4,7 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include "engine/interface/EngineLibraryName.h"
-#include "wrapperlib/VST3/EngineValueTexts.h"
+#include "wrapperlib/Controller/EngineValueTexts.h"
 
 #include <pluginterfaces/base/ustring.h>
 

@@ -7,7 +7,7 @@
 #include "wrapperlib/Constants/PluginClassIds.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsMixer.h"
 #include "wrapperlib/MessageThread/PluginMessageThread.h"
-#include "wrapperlib/VST3/ProcessDataManager.h"
+#include "wrapperlib/Processor/ProcessDataManager.h"
 
 #include "pluginterfaces/vst/vstspeaker.h"
 

@@ -6,7 +6,7 @@
 
 #include "jucemeridanelib/Midi/MidiAssignmentConfig.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
-#include "wrapperlib/VST3/ProcessDataManager.h"
+#include "wrapperlib/Processor/ProcessDataManager.h"
 
 #include <cmath>
 #include <limits>

@@ -3,8 +3,8 @@
 // data folder.
 #include "ControllerTestSupport.h"
 
+#include "wrapperlib/Controller/ControllerPreferences.h"
 #include "wrapperlib/Preferences/Preferences.h"
-#include "wrapperlib/VST3/ControllerPreferences.h"
 
 #include <iterator>
 #include <optional>

@@ -5,7 +5,7 @@
 
 #include "wrapperlib/VST3/ProcessorRig.h"
 
-#include "wrapperlib/VST3/BaseController.h"
+#include "wrapperlib/Controller/BaseController.h"
 #include "wrapperlib/VST3/JuceTestMessageThread.h"
 
 #include <juce_events/juce_events.h>

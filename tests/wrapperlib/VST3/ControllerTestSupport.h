@@ -12,14 +12,14 @@
 #include "basictools/LogTestSupport.h"
 #include "basictools/log/CLog.h"
 #include "basictools/resources/Resources.h"
+#include "wrapperlib/Controller/BaseController.h"
+#include "wrapperlib/Controller/ControllerServices.h"
+#include "wrapperlib/Controller/IControllerView.h"
+#include "wrapperlib/Exchange/ParamMessage.h"
 #include "wrapperlib/LogCapture.h"
 #include "wrapperlib/MeridaneProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/Params/IParamListener.h"
 #include "wrapperlib/Params/InstrumentParamDescArray.h"
-#include "wrapperlib/VST3/BaseController.h"
-#include "wrapperlib/VST3/ControllerServices.h"
-#include "wrapperlib/VST3/IControllerView.h"
-#include "wrapperlib/VST3/ParamMessage.h"
 
 #include "JuceTestMessageThread.h"
 

@@ -16,11 +16,11 @@
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 #include "plugin/ProductUiHooks.h"
+#include "wrapperlib/Controller/ControllerOutputMidi.h"
+#include "wrapperlib/Editor/JuceGuiUserList.h"
 #include "wrapperlib/MessageThread/PluginMessageThread.h"
 #include "wrapperlib/Presets/PresetManager.h"
-#include "wrapperlib/VST3/ControllerOutputMidi.h"
-#include "wrapperlib/VST3/IInitialPresetSource.h"
-#include "wrapperlib/VST3/JuceGuiUserList.h"
+#include "wrapperlib/Processor/IInitialPresetSource.h"
 
 #include "public.sdk/source/common/memorystream.h"
 

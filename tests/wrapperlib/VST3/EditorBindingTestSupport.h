@@ -9,10 +9,10 @@
 // each test and destroyed after it.
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
-#include "wrapperlib/GUI/RootPresetLoading.h"
+#include "wrapperlib/Editor/JucedUIBuilder.h"
+#include "wrapperlib/Editor/RootPresetLoading.h"
 #include "wrapperlib/Params/ParamMappingMgr.h"
 #include "wrapperlib/Presets/PresetManager.h"
-#include "wrapperlib/VST3/JucedUIBuilder.h"
 
 #include "jucemeridanelib/declarativeui/support/BoundWidget.h"
 #include "jucemeridanelib/declarativeui/support/EditorRootActions.h"

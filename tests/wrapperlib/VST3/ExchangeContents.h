@@ -8,7 +8,7 @@
 // extra instrument, for slots 1 and 2, runs on "Extra".
 
 #include "fakes/FakeEngineControl.h"
-#include "wrapperlib/VST3/IMidiControllerLookup.h"
+#include "wrapperlib/Processor/IMidiControllerLookup.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "jucemeridanelib/Midi/MidiAssignmentConfig.h"
 #include "jucemeridanelib/declarativeui/params/FunctionGenerator.h"
 #include "jucemeridanelib/declarativeui/support/MouseTestSupport.h"
+#include "wrapperlib/Editor/JucedGuiParamController.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
-#include "wrapperlib/VST3/JucedGuiParamController.h"
 
 #include <gtest/gtest.h>
 

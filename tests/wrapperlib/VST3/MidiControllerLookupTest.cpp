@@ -1,7 +1,7 @@
 // The adapter that lets the block code reach a MIDI learn table through IMidiControllerLookup
 // forwards both operations with their arguments and results.
 
-#include "wrapperlib/VST3/IMidiControllerLookup.h"
+#include "wrapperlib/Processor/IMidiControllerLookup.h"
 
 #include <gtest/gtest.h>
 

@@ -6,14 +6,14 @@
 
 #include "wrapperlib/VST3/ProcessorRig.h"
 
-#include "wrapperlib/VST3/BaseController.h"
+#include "wrapperlib/Controller/BaseController.h"
+#include "wrapperlib/Editor/JucedUIBuilder.h"
 #include "wrapperlib/VST3/JuceTestMessageThread.h"
-#include "wrapperlib/VST3/JucedUIBuilder.h"
 
 #include "jucemeridanelib/dialogs/MeridaneDialog.h"
 #include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
-#include "jucemeridanelib/widgets/MeridaneToolbarMidiConfig.h"
-#include "jucemeridanelib/widgets/ParamMidiAssignDialog.h"
+#include "jucemeridanelib/widgets/midilearn/MeridaneToolbarMidiConfig.h"
+#include "jucemeridanelib/widgets/midilearn/ParamMidiAssignDialog.h"
 
 #include <juce_events/juce_events.h>
 

@@ -6,9 +6,9 @@
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
-#include "jucemeridanelib/widgets/MidiLearnElements.h"
-#include "jucemeridanelib/widgets/ParamMidiAssignDialog.h"
-#include "jucemeridanelib/widgets/Slider.h"
+#include "jucemeridanelib/widgets/controls/Slider.h"
+#include "jucemeridanelib/widgets/midilearn/MidiLearnElements.h"
+#include "jucemeridanelib/widgets/midilearn/ParamMidiAssignDialog.h"
 #include "wrapperlib/LogCapture.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
 

@@ -1,7 +1,7 @@
 // The parameter message between processor and controller: the exact bytes of the
 // "setInternalParam" block, a round trip, and the refusals of malformed messages.
 
-#include "wrapperlib/VST3/ParamMessage.h"
+#include "wrapperlib/Exchange/ParamMessage.h"
 
 #include "wrapperlib/LogCapture.h"
 #include "wrapperlib/VST3/ExchangeRig.h"

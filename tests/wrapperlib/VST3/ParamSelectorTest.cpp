@@ -2,7 +2,7 @@
 // scripted choice writing the mapping, the "Reset" slot, the macro edit switch, the attributes,
 // and selectors that come and go with editor rebuilds.
 
-#include "wrapperlib/VST3/ParamSelector.h"
+#include "wrapperlib/Editor/ParamSelector.h"
 
 #include "basictools/ExceptionMessage.h"
 #include "jucemeridanelib/declarativeui/support/MouseTestSupport.h"

@@ -1,7 +1,7 @@
 // The descriptor's value texts and the way back from typed texts: number reading, the forms of
 // times, units and items, and the search of a value by the number its text shows.
+#include "wrapperlib/Controller/ParamValueTexts.h"
 #include "wrapperlib/Params/ParameterDescriptor.h"
-#include "wrapperlib/VST3/ParamValueTexts.h"
 
 #include "basictools/mapping/MappingTools.h"
 

@@ -5,7 +5,7 @@
 #include "wrapperlib/VST3/ProcessorRig.h"
 
 #include "jucemeridanelib/PresetBrowser/Playlists/PlaylistFile.h"
-#include "wrapperlib/VST3/PlaylistInitialPreset.h"
+#include "wrapperlib/Processor/PlaylistInitialPreset.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,8 +3,8 @@
 // component, create functions that log instead of throwing, and the VST2 entry's refusals.
 #include "wrapperlib/VST3/PluginEntry.h"
 
+#include "sdkhelpers/PluginFactory.h"
 #include "wrapperlib/Constants/PluginClassIds.h"
-#include "wrapperlib/SdkHelpers/PluginFactory.h"
 
 #include "../LogCapture.h"
 #include "TestSynthController.h"

@@ -3,7 +3,7 @@
 // next block (a full float queue coalesces, the latest value wins), the other rings refuse what
 // does not fit and the timer keeps its per-tick limits.
 
-#include "wrapperlib/VST3/ProcessDataManager.h"
+#include "wrapperlib/Processor/ProcessDataManager.h"
 
 #include "wrapperlib/VST3/ExchangeRig.h"
 

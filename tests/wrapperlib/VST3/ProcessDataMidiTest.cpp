@@ -2,7 +2,7 @@
 // changes, system exclusive data, the split settings of the extra slots, MIDI learn shaping of
 // controller values, and the KeyboardNote display in both directions.
 
-#include "wrapperlib/VST3/ProcessDataManager.h"
+#include "wrapperlib/Processor/ProcessDataManager.h"
 
 #include "wrapperlib/VST3/ExchangeRig.h"
 

@@ -7,7 +7,7 @@
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
-#include "jucemeridanelib/widgets/TextBox.h"
+#include "jucemeridanelib/widgets/controls/TextBox.h"
 #include "jucemeridanelib/widgets/support/ProductSkinPixels.h"
 #include "wrapperlib/LogCapture.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"

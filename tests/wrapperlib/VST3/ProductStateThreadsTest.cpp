@@ -10,7 +10,7 @@
 #include "HostedPlugin.h"
 #include "ProductBundleFixture.h"
 
-#include "wrapperlib/VST3/ParamMessage.h"
+#include "wrapperlib/Exchange/ParamMessage.h"
 
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "public.sdk/source/common/memorystream.h"

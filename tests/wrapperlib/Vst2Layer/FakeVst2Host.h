@@ -5,7 +5,7 @@
 // function and reaches the active host through a static. The effect may call from its own
 // threads: the records are kept under a lock.
 
-#include "wrapperlib/Vst2Layer/Vst2Types.h"
+#include "sdkhelpers/Vst2Types.h"
 
 #include <cstring>
 #include <mutex>

@@ -12,7 +12,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PresetInfoViewer.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/dialogs/DialogElements.h"
-#include "jucemeridanelib/widgets/LayoutElements.h"
+#include "jucemeridanelib/widgets/layout/LayoutElements.h"
 
 #include <string>
 

@@ -7,12 +7,12 @@
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
-#include "jucemeridanelib/widgets/ADSREnvelope.h"
-#include "jucemeridanelib/widgets/EnvelopeEditor.h"
-#include "jucemeridanelib/widgets/EnvelopeMixer.h"
-#include "jucemeridanelib/widgets/ModulationCurve.h"
-#include "jucemeridanelib/widgets/MultiPointEnvelopEditor.h"
-#include "jucemeridanelib/widgets/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/editors/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/editors/EnvelopeEditor.h"
+#include "jucemeridanelib/widgets/editors/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/editors/ModulationCurve.h"
+#include "jucemeridanelib/widgets/editors/MultiPointEnvelopEditor.h"
+#include "jucemeridanelib/widgets/editors/NoteCurveEditor.h"
 
 #include <cstdint>
 #include <cstring>

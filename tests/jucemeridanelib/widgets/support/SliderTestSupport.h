@@ -5,7 +5,7 @@
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
-#include "jucemeridanelib/widgets/Slider.h"
+#include "jucemeridanelib/widgets/controls/Slider.h"
 
 #include <string>
 #include <vector>

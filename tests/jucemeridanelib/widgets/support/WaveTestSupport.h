@@ -2,7 +2,7 @@
 // Test audio files: a mono 44.1 kHz 16-bit WAV file of a sine, optionally loud in its first
 // half only, and a pump of the message loop until a waveform viewer has read every file.
 
-#include "jucemeridanelib/widgets/Waveforms.h"
+#include "jucemeridanelib/widgets/displays/Waveforms.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

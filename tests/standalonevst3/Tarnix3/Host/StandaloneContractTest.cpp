@@ -9,8 +9,8 @@
 // takes the notification.
 #include "basictools/LogTestSupport.h"
 #include "standalonevst3/Tarnix3/Host/StandaloneHost.h"
-#include "standalonevst3/Vst3Hosting/Vst3Module.h"
-#include "standalonevst3/Vst3Hosting/Vst3PluginInstance.h"
+#include "vst3hosting/Vst3Module.h"
+#include "vst3hosting/Vst3PluginInstance.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 

@@ -1,0 +1,101 @@
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
+
+#include "jucemeridanelib/widgets/tooltips/MessageManagerControlled.h"
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+using DeclarativeUI::IViewControlled;
+using DeclarativeUI::SmartComponent;
+
+ParamTooltipManager::ParamTooltipManager(juce::Component* display) : TooltipManager(display) {}
+
+ParamTooltipManager::~ParamTooltipManager()
+{
+    Shutdown();
+}
+
+MessageManagerControlled* ParamTooltipManager::ControlledDisplay() const
+{
+    return dynamic_cast<MessageManagerControlled*>(mDisplay);
+}
+
+IViewControlled* ParamTooltipManager::TooltipBinding(SmartComponent* component) const
+{
+    const auto found = mComponents.find(component);
+    if (found == mComponents.end() || found->second == nullptr ||
+        !found->second->GetShowParamTooltip())
+        return nullptr;
+    return found->second;
+}
+
+void ParamTooltipManager::ShowTooltip(IViewControlled* item)
+{
+    auto* manager = dynamic_cast<MessageManager*>(mDisplay);
+    if (!mEnabled || manager == nullptr || item == nullptr || !item->GetShowParamTooltip())
+        return;
+    manager->ShowNotification(item->GetParamTooltip(0) + ": " +
+                              item->GetParamDisplayText(item->OnParamIdxChanged()));
+}
+
+void ParamTooltipManager::ForwardToMessageManager(SmartComponent* component,
+                                                  MessageManagerControlled& display)
+{
+    IViewControlled* binding = TooltipBinding(component);
+    if (binding == nullptr)
+        return;
+    mHovered = component;
+    display.SetHoveredParam(binding);
+}
+
+void ParamTooltipManager::onSmartComponentMouseEnter(SmartComponent* component,
+                                                     const juce::MouseEvent& event)
+{
+    if (MessageManagerControlled* display = ControlledDisplay())
+        ForwardToMessageManager(component, *display);
+    else
+        TooltipManager::onSmartComponentMouseEnter(component, event);
+}
+
+void ParamTooltipManager::onSmartComponentMouseExit(SmartComponent* component,
+                                                    const juce::MouseEvent& event)
+{
+    MessageManagerControlled* display = ControlledDisplay();
+    if (display == nullptr)
+    {
+        TooltipManager::onSmartComponentMouseExit(component, event);
+        return;
+    }
+    if (component != mHovered || TooltipBinding(component) == nullptr)
+        return;
+    mHovered = nullptr;
+    display->SetHoveredParam(nullptr);
+}
+
+void ParamTooltipManager::onSmartComponentMouseDrag(SmartComponent* component,
+                                                    const juce::MouseEvent& event)
+{
+    if (MessageManagerControlled* display = ControlledDisplay())
+        ForwardToMessageManager(component, *display);
+    else
+        TooltipManager::onSmartComponentMouseDrag(component, event);
+}
+
+void ParamTooltipManager::onSmartComponentMouseMove(SmartComponent* component,
+                                                    const juce::MouseEvent&)
+{
+    if (MessageManagerControlled* display = ControlledDisplay())
+        ForwardToMessageManager(component, *display);
+}
+
+void RecordParameterTooltip(const DeclarativeUI::UIBuilderContext& context,
+                            const DeclarativeUI::ParametersAttributes& record,
+                            SmartComponent& widget, IViewControlled& binding)
+{
+    binding.SetShowParamTooltip(record.mShowTooltip);
+    if (context.mParamTooltipManager != nullptr && record.mShowTooltip)
+        context.mParamTooltipManager->RecordComponent(&widget, &binding);
+}
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

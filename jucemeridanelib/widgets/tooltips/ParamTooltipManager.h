@@ -1,0 +1,69 @@
+#pragma once
+// The manager of parameter tooltips: while the mouse is over a recorded parameter widget, the
+// message manager shows the parameter's tooltip name (or display name), ": " and its value as
+// shown, refreshed every 50 ms so that it follows the value. It shows only in a MessageManager;
+// with a bubble display it shows nothing (text tooltips only).
+//
+// With a MessageManagerControlled display the help goes through the engine instead: entering,
+// moving over and dragging a widget hand it to the message manager (SetHoveredParam), which
+// publishes the hovered parameter and shows the engine's answer; leaving the widget it shows
+// clears it there. Widgets whose tooltip flag is off (IViewControlled::GetShowParamTooltip, the
+// description's "param-tooltip" = 0) take no part.
+//
+// Parameter widgets record themselves from their Create (RecordParameterTooltip). The builder
+// owns the manager and publishes it in its context. Message thread only.
+
+#include "jucemeridanelib/widgets/tooltips/TooltipManager.h"
+
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
+#include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+class MessageManagerControlled;
+
+template <>
+struct TooltipItemName<DeclarativeUI::IViewControlled>
+{
+    static constexpr const char* kName =
+        "class Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled";
+};
+
+class ParamTooltipManager : public TooltipManager<DeclarativeUI::IViewControlled>
+{
+public:
+    explicit ParamTooltipManager(juce::Component* display);
+    ~ParamTooltipManager() override;
+
+    void ShowTooltip(DeclarativeUI::IViewControlled* item) override;
+    // A recorded widget whose tooltip flag is set becomes the hovered one of the message
+    // manager; anything else changes nothing.
+    void ForwardToMessageManager(DeclarativeUI::SmartComponent* component,
+                                 MessageManagerControlled& display);
+
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& event) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& event) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& event) override;
+    void onSmartComponentMouseMove(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& event) override;
+
+private:
+    MessageManagerControlled* ControlledDisplay() const;
+    // The recorded widget's binding when its tooltip flag is set; else null.
+    DeclarativeUI::IViewControlled* TooltipBinding(DeclarativeUI::SmartComponent* component) const;
+};
+
+// What a parameter widget's Create does once its binding is finished: records the widget in the
+// context's parameter tooltip manager when there is one and the element asks for a tooltip
+// ("param-tooltip", 1 by default), and gives the binding that flag.
+void RecordParameterTooltip(const DeclarativeUI::UIBuilderContext& context,
+                            const DeclarativeUI::ParametersAttributes& record,
+                            DeclarativeUI::SmartComponent& widget,
+                            DeclarativeUI::IViewControlled& binding);
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane

@@ -1,0 +1,230 @@
+// The waveform displays: the oscillator shapes by table for both phase conventions and the
+// parameters choosing them; the file viewer over a folder of generated WAV files (one truncated,
+// one not audio) filling without blocking the message thread, widths by duration, the
+// double click, repeated and empty paths, and the mirrored picture.
+
+#include "jucemeridanelib/widgets/displays/Waveforms.h"
+
+#include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+#include "jucemeridanelib/widgets/support/WaveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+
+namespace TarnixTest {
+namespace {
+
+using namespace Meridane::JuceMeridaneLib;
+
+TEST(WaveformShapes, GeneratorsByTable)
+{
+    struct Case
+    {
+        int mShape;
+        bool mCentred;
+        float mPhase;
+        float mSamples[4];  // at t = 0, 1/4, 1/2, 3/4
+    };
+    const Case cases[] = {
+        {0, true, 0.0f, {0.0f, 1.0f, 0.0f, -1.0f}},   {0, false, 0.0f, {0.0f, -1.0f, 0.0f, 1.0f}},
+        {1, true, 0.0f, {-1.0f, 0.0f, 1.0f, 0.0f}},   {1, false, 0.0f, {1.0f, 0.0f, -1.0f, 0.0f}},
+        {2, true, 0.0f, {0.0f, 0.5f, -1.0f, -0.5f}},  {2, false, 0.0f, {-1.0f, -0.5f, 0.0f, 0.5f}},
+        {3, true, 0.0f, {0.0f, -0.5f, 1.0f, 0.5f}},   {3, false, 0.0f, {1.0f, 0.5f, 0.0f, -0.5f}},
+        {4, true, 0.0f, {1.0f, 1.0f, -1.0f, -1.0f}},  {4, false, 0.0f, {-1.0f, -1.0f, 1.0f, 1.0f}},
+        {4, true, 0.25f, {1.0f, -1.0f, -1.0f, 1.0f}}, {3, true, 0.5f, {1.0f, 0.5f, 0.0f, -0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::vector<float> samples =
+            WaveformDisplay::Samples(c.mShape, 4, c.mPhase, c.mCentred);
+        ASSERT_EQ(samples.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(samples[static_cast<std::size_t>(i)], c.mSamples[i], 1e-5f)
+                << c.mShape << " " << c.mCentred << " " << c.mPhase << " " << i;
+    }
+    EXPECT_TRUE(WaveformDisplay::Samples(5, 4, 0.0f, true).empty());
+}
+
+class WaveformsTest : public WidgetBuilderTest
+{
+protected:
+    void TearDown() override
+    {
+        WidgetBuilderTest::TearDown();
+        if (mFolder.exists())
+            mFolder.deleteRecursively();
+    }
+
+    juce::File MakeFolder()
+    {
+        mFolder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                      .getNonexistentChildFile("tarnix-waves", "");
+        mFolder.createDirectory();
+        return mFolder;
+    }
+
+    static void WriteWave(const juce::File& file, double seconds, bool loudFirst = false)
+    {
+        ASSERT_TRUE(WriteTestWave(file, seconds, loudFirst)) << file.getFullPathName();
+    }
+
+    juce::File mFolder;
+};
+
+TEST_F(WaveformsTest, DisplayFollowsItsParameters)
+{
+    mModel.AddContinuous(1, "Wave", 1.0f);
+    mModel.AddContinuous(2, "Phase", 0.0f);
+    BuildOrFail(R"(<waveformdisplay title="W" wave-color="FF40C0FF" x="0" y="0" w="120" h="60">
+                   <multiple_params param="1" title="WaveForm"/>
+                   <multiple_params param="2" title="Phase"/></waveformdisplay>)");
+    WaveformDisplay& display = *Get<WaveformDisplay>("W");
+    const std::pair<float, int> shapes[] = {{1.0f, 4}, {0.99f, 3}, {0.24f, 0}, {0.5f, 2}};
+    for (const auto& [value, shape] : shapes)
+    {
+        mModel.SetFromHost(1, value);
+        EXPECT_EQ(display.GetWaveform(), shape) << value;
+    }
+    mModel.SetFromHost(2, 0.3f);
+    EXPECT_FLOAT_EQ(display.GetPhase(), 0.3f);
+    for (const float scale : {1.0f, 2.0f})
+    {
+        const juce::Image image = PaintComponent(display, scale);
+        EXPECT_GT(CountNear(image, image.getBounds(), juce::Colour(0xFF40C0FF), 40),
+                  static_cast<int>(100 * scale));
+    }
+}
+
+TEST_F(WaveformsTest, ViewerFillsFromAFolderWithoutBlocking)
+{
+    const juce::File folder = MakeFolder();
+    std::vector<double> seconds;
+    for (int i = 0; i < 20; ++i)
+    {
+        const juce::File file = folder.getChildFile(juce::String::formatted("wave%02d.wav", i));
+        if (i == 7)
+        {
+            // A truncated file: the first bytes of a header only.
+            WriteWave(file, 0.5);
+            juce::MemoryBlock head;
+            file.loadFileAsData(head);
+            file.replaceWithData(head.getData(), 20);
+            seconds.push_back(0.0);
+            continue;
+        }
+        seconds.push_back(0.2 + 0.1 * i);
+        WriteWave(file, seconds.back());
+    }
+    folder.getChildFile("notes.txt").replaceWithText("not audio");
+    folder.getChildFile("sub.wav").createDirectory();
+
+    BuildOrFail(R"(<waveform_viewer title="V" x="0" y="0" w="400" h="80"/>)");
+    WaveformViewer& viewer = *Get<WaveformViewer>("V");
+    const auto start = std::chrono::steady_clock::now();
+    viewer.FileChanged(folder.getFullPathName().toStdString());
+    const double call =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(viewer.GetNbWaveforms(), 20);
+    EXPECT_GT(viewer.GetPending(), 0);  // nothing was read on the message thread
+    const double longest = PumpUntilLoaded(viewer);
+    ASSERT_EQ(viewer.GetPending(), 0);
+    std::cout << "[ FIGURES  ] FileChanged of 20 files " << call
+              << " ms; longest message-thread step while loading " << longest << " ms\n";
+    RecordProperty("LongestStallMs", static_cast<int>(longest));
+
+    double total = 0.0;
+    for (double s : seconds)
+        total += s;
+    int x = 0;
+    for (int i = 0; i < 20; ++i)
+    {
+        Waveform& waveform = viewer.GetWaveform(i);
+        EXPECT_EQ(waveform.GetComponentName(),
+                  folder.getChildFile(juce::String::formatted("wave%02d.wav", i))
+                      .getFullPathName()
+                      .toStdString());
+        EXPECT_EQ(waveform.IsLoaded(), i != 7) << i;
+        const int width = static_cast<int>(400.0 * seconds[static_cast<std::size_t>(i)] / total);
+        EXPECT_NEAR(waveform.getWidth(), width, 1) << i;
+        if (width > 0)
+        {
+            EXPECT_EQ(waveform.getX(), x) << i;
+        }
+        x += waveform.getWidth();
+        EXPECT_EQ(waveform.GetPicture().isValid(), i != 7 && width > 0) << i;
+    }
+    EXPECT_NE(LogText().find("can't read the audio file"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("wave07.wav"), std::string::npos);
+
+    // A double click selects and emits, again on the selected one.
+    SignalJournal journal;
+    journal.Int(viewer, "SelectWaveform");
+    Waveform& third = viewer.GetWaveform(3);
+    for (int twice = 0; twice < 2; ++twice)
+        third.mouseDoubleClick(MouseEventAt(third, {4.0f, 4.0f}));
+    Click(viewer.GetWaveform(5), {4.0f, 4.0f});  // a single click chooses nothing
+    EXPECT_EQ(journal.Take(), (std::vector<std::string>{"SelectWaveform:3", "SelectWaveform:3"}));
+    EXPECT_EQ(viewer.GetSelected(), 3);
+
+    // The same path again keeps the children; "" empties the viewer.
+    Waveform* first = &viewer.GetWaveform(0);
+    viewer.FileChanged(folder.getFullPathName().toStdString());
+    EXPECT_EQ(&viewer.GetWaveform(0), first);
+    EXPECT_EQ(viewer.getNumChildComponents(), 20);
+    viewer.FileChanged("");
+    EXPECT_EQ(viewer.GetNbWaveforms(), 0);
+    EXPECT_EQ(viewer.getNumChildComponents(), 0);
+    EXPECT_EQ(viewer.GetSelected(), -1);
+}
+
+TEST_F(WaveformsTest, SummariesPastTheirDeadlineOrStoppedAreRefused)
+{
+    const juce::File file = MakeFolder().getChildFile("long.wav");
+    WriteWave(file, 0.5);
+    Waveform::Summary summary;
+    std::string error;
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE(Waveform::Summarise(file, summary, error, now + 60000, [] { return false; }));
+    EXPECT_NEAR(summary.mSeconds, 0.5, 1e-3);
+    EXPECT_EQ(summary.mPeaks.size(), static_cast<std::size_t>((22050 + 511) / 512));
+    Waveform::Summary late;
+    EXPECT_FALSE(Waveform::Summarise(file, late, error, now - 1, [] { return false; }));
+    EXPECT_NE(error.find("was not summarised in time"), std::string::npos) << error;
+    EXPECT_FALSE(Waveform::Summarise(file, late, error, now + 60000, [] { return true; }));
+    EXPECT_FALSE(Waveform::Summarise(mFolder.getChildFile("missing.wav"), late, error, now + 60000,
+                                     [] { return false; }));
+    EXPECT_NE(error.find("can't read the audio file"), std::string::npos) << error;
+}
+
+TEST_F(WaveformsTest, MirroredThumbnailIsTheFlippedPicture)
+{
+    const juce::File file = MakeFolder().getChildFile("half.wav");
+    WriteWave(file, 1.0, true);
+    BuildOrFail(R"(<waveform_viewer title="V" x="0" y="0" w="200" h="60"/>)");
+    WaveformViewer& viewer = *Get<WaveformViewer>("V");
+    viewer.FileChanged(file.getFullPathName().toStdString());
+    PumpUntilLoaded(viewer);
+    ASSERT_EQ(viewer.GetNbWaveforms(), 1);
+    const juce::Image plain = viewer.GetWaveform(0).GetPicture().createCopy();
+    ASSERT_TRUE(plain.isValid());
+    ASSERT_EQ(plain.getWidth(), 200);
+    // Loud on the left half only.
+    EXPECT_GT(CountPixels(plain, {0, 0, 100, 60}, [](juce::Colour c) { return c.getAlpha() > 0; }),
+              2000);
+    viewer.SetWaveformMirror(0, true);
+    const juce::Image mirrored = viewer.GetWaveform(0).GetPicture();
+    int differences = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            differences +=
+                ColourNear(plain.getPixelAt(x, y), mirrored.getPixelAt(199 - x, y), 4) ? 0 : 1;
+    EXPECT_EQ(differences, 0);
+    EXPECT_GT(CountPixels(mirrored, {100, 0, 100, 60},
+                          [](juce::Colour c) { return c.getAlpha() > 0; }),
+              2000);
+}
+
+}  // namespace
+}  // namespace TarnixTest

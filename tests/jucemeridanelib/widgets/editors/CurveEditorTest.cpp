@@ -1,0 +1,472 @@
+#include "jucemeridanelib/widgets/editors/CurveEditor.h"
+
+#include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <set>
+
+namespace TarnixTest {
+namespace {
+
+using Meridane::JuceMeridaneLib::CurveEditor;
+using Meridane::JuceMeridaneLib::CurveSmallView;
+
+std::vector<char> FloatBytes(const std::vector<float>& values)
+{
+    std::vector<char> bytes(values.size() * sizeof(float));
+    if (!values.empty())
+        std::memcpy(bytes.data(), values.data(), bytes.size());
+    return bytes;
+}
+
+// Parameters: 1 "Curve" (data), 2 "Remanence" (data), 3 "Quantization" (8 items), 4
+// "Tracking", 5 "Active". Components are 100 x 100.
+class CurveEditorTest : public WidgetBuilderTest
+{
+protected:
+    template <typename View>
+    View& BuildView(const char* element, const std::vector<float>& curve,
+                    const std::string& roles = R"(<multiple_params param="1" title="Curve"/>)")
+    {
+        mModel.AddData(1, "Curve", FloatBytes(curve));
+        mModel.AddData(2, "Remanence");
+        mModel.AddDiscrete(3, "Quantization", 8, 0);
+        mModel.AddContinuous(4, "Tracking", 0.0f);
+        mModel.AddContinuous(5, "Active", 1.0f);
+        BuildOrFail(std::string("<") + element +
+                    R"( title="C" x="0" y="0" w="100" h="100" color="FF40C0FF">)" + roles + "</" +
+                    element + ">");
+        View* view = Get<View>("C");
+        EXPECT_NE(view, nullptr);
+        return *view;
+    }
+    CurveEditor& BuildEditor(const std::vector<float>& curve)
+    {
+        return BuildView<CurveEditor>("curve-editor", curve);
+    }
+    std::vector<float> Curve()
+    {
+        const std::vector<char>& bytes = mModel.mParams[1].mData;
+        std::vector<float> values(bytes.size() / sizeof(float));
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
+        return values;
+    }
+    // The mouse position of curve coordinates on a 100 x 100 editor.
+    static juce::Point<float> At(float x, float y)
+    {
+        return {(x + 1.0f) * 50.0f, (1.0f - y) * 50.0f};
+    }
+    void Stroke(CurveEditor& editor, int tool, juce::Point<float> from, juce::Point<float> to)
+    {
+        editor.CallSlot<void(int)>("SetActive", tool);
+        Drag(editor, At(from.x, from.y), {At((from.x + to.x) / 2, to.y), At(to.x, to.y)});
+    }
+};
+
+void ExpectCurve(const std::vector<float>& actual, const std::vector<float>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < actual.size(); ++i)
+        EXPECT_NEAR(actual[i], expected[i], 1e-5f) << "sample " << i;
+}
+
+TEST_F(CurveEditorTest, RolesComeFromTitlesAndTheCurveDataIsChecked)
+{
+    CurveSmallView& view = BuildView<CurveSmallView>("curve-small-view", {0.0f});
+    EXPECT_EQ(view.GetCurveParamId(), 1u);
+    EXPECT_EQ(view.GetRemanenceParamId(), Meridane::JuceMeridaneLib::kNoParamId);
+    EXPECT_EQ(view.GetQuantizationParamId(), Meridane::JuceMeridaneLib::kNoParamId);
+    EXPECT_EQ(view.GetTrackingParamId(), Meridane::JuceMeridaneLib::kNoParamId);
+    EXPECT_EQ(view.GetActiveParamId(), Meridane::JuceMeridaneLib::kNoParamId);
+    EXPECT_TRUE(view.IsCurveParamDataValid());  // 4 bytes: one sample
+    mModel.mParams[1].mData = {1, 2, 3};
+    EXPECT_FALSE(view.IsCurveParamDataValid());
+    EXPECT_TRUE(Logged("Data number incorrect"));
+
+    TearDown();
+    SetUp();
+    CurveSmallView& lower =
+        BuildView<CurveSmallView>("curve-small-view", {0.0f, 0.5f},
+                                  R"(<multiple_params param="1" title="curve"/>)");
+    EXPECT_TRUE(Logged("Invalid param name for curve view"));
+    EXPECT_FALSE(lower.IsCurveParamDataValid());
+    EXPECT_TRUE(Logged("Data not found for parameter"));
+    EXPECT_TRUE(lower.GetCurvePath().isEmpty());
+}
+
+TEST_F(CurveEditorTest, QuantizationShowsStepsAndValuesMapToRows)
+{
+    const int expected[] = {0, 16, 12, 8, 6, 4, 3, 2, 0, 0};
+    for (int item = 0; item < 10; ++item)
+        EXPECT_EQ(CurveSmallView::StepsOfItem(item), expected[item]) << item;
+    std::vector<float> ramp(48);
+    for (int k = 0; k < 48; ++k)
+        ramp[static_cast<std::size_t>(k)] = static_cast<float>(k) / 48.0f;
+    CurveSmallView& view = BuildView<CurveSmallView>(
+        "curve-small-view", ramp,
+        R"(<multiple_params param="1" title="Curve"/><multiple_params param="3" title="Quantization"/>)");
+    mModel.SetFromHost(3, 3.0f / 7.0f);
+    EXPECT_EQ(view.GetQuantization(), 8);
+    // 8 flat steps of 6 samples: the path's distinct rows.
+    std::set<float> rows;
+    for (juce::Path::Iterator it(view.GetCurvePath()); it.next();)
+        rows.insert(it.y1);
+    EXPECT_EQ(rows.size(), 8u);
+    for (int k = 0; k < 48; ++k)
+        EXPECT_EQ(CurveSmallView::QuantizedSample(k, 8), k / 6 * 6);
+
+    mModel.mParams[1].mData = FloatBytes({1.0f, 0.0f, -1.0f});
+    mModel.SetFromHost(3, 0.0f);
+    std::vector<float> ys;
+    for (juce::Path::Iterator it(view.GetCurvePath()); it.next();)
+        ys.push_back(it.y1);
+    ASSERT_GE(ys.size(), 4u);
+    EXPECT_EQ(ys[1], 0.0f);
+    EXPECT_EQ(ys[2], 50.0f);
+    EXPECT_EQ(ys[3], 100.0f);
+}
+
+TEST_F(CurveEditorTest, PublishedPositionsOutsideTheCurveDrawNothing)
+{
+    std::vector<float> curve(48, 0.25f);
+    CurveSmallView& view = BuildView<CurveSmallView>(
+        "curve-small-view", curve,
+        R"(<multiple_params param="1" title="Curve"/><multiple_params param="2" title="Remanence"/>
+           <multiple_params param="4" title="Tracking"/>)");
+    // 32 voices x 4 positions: voice 0 runs 10, 8, 7, 5; voice 1 starts out of range; voice 2
+    // has a trail leaving the curve; the others are silent or corrupt.
+    std::vector<float> positions(32 * 4, 0.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float rows[][4] = {{10, 8, 7, 5},  {60, 2, 1, 0}, {20, 19, -300, 1e9f},
+                             {nan, 3, 2, 1}, {-1, 4, 3, 2}, {1e30f, 5, 4, 3}};
+    for (int r = 0; r < 6; ++r)
+        for (int k = 0; k < 4; ++k)
+            positions[static_cast<std::size_t>(r * 4 + k)] = rows[r][k];
+    mModel.mParams[2].mData = FloatBytes(positions);
+    view.UpdateAfterChildrenLoading();
+    struct Case
+    {
+        float mValue;
+        int mDirection;
+        int mIndex;  // -1: not moved
+    };
+    // Positions in -1..1, moved by +100 forward and -100 backward.
+    const Case cases[] = {{100.2f, 1, 28}, {-100.3f, -1, 16}, {0.2f, 0, 28},  {60.0f, 1, -1},
+                          {250.0f, 1, -1}, {nan, 0, -1},      {-1e9f, -1, -1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mValue);
+        const int before = view.GetTrackIndex();
+        mModel.SetFromHost(4, c.mValue);
+        if (c.mIndex >= 0)
+        {
+            EXPECT_EQ(view.GetTrackIndex(), c.mIndex);
+            EXPECT_EQ(view.GetTrackDirection(), c.mDirection);
+        }
+        else
+        {
+            EXPECT_EQ(view.GetTrackIndex(), before);
+        }
+        EXPECT_EQ(view.GetTrackAges().size(), 48u);
+    }
+    // Two heads (voices 0 and 2), trails only between samples of the curve.
+    const juce::Rectangle<float> heads = view.GetRemanenceHeads().getBounds();
+    EXPECT_NEAR(heads.getWidth(), (20 - 10) * 100.0f / 48.0f + 16.0f, 0.5f);
+    for (const juce::Path& trail : view.GetRemanencePaths())
+        if (!trail.isEmpty())
+        {
+            EXPECT_TRUE(view.getLocalBounds().toFloat().contains(trail.getBounds()))
+                << trail.getBounds().toString();
+        }
+    const juce::Image image = PaintComponent(view, 2.0f);
+    EXPECT_GT(CountPixels(image, image.getBounds(),
+                          [](juce::Colour c) { return c.getAlpha() > 0; }),
+              50);
+}
+
+TEST_F(CurveEditorTest, ToolsPreviewAndCommitAtTheRelease)
+{
+    struct Case
+    {
+        const char* mName;
+        int mTool;
+        std::vector<float> mInitial;
+        juce::Point<float> mFrom;
+        juce::Point<float> mTo;
+        std::vector<float> mExpected;
+    };
+    const float e5 = (1.0f - std::exp(-0.5f)) / (1.0f - std::exp(-1.0f));
+    const Case cases[] = {
+        {"line keeps the left end",
+         1,
+         std::vector<float>(5, -0.5f),
+         {-1.0f, 0.0f},
+         {1.0f, 1.0f},
+         {-0.5f, 0.25f, 0.5f, 0.75f, 1.0f}},
+        {"line drawn leftward",
+         1,
+         std::vector<float>(5, -0.5f),
+         {1.0f, 1.0f},
+         {-1.0f, 0.0f},
+         {-0.5f, 0.25f, 0.5f, 0.75f, 1.0f}},
+        {"sine",
+         3,
+         std::vector<float>(5, 0.3f),
+         {-1.0f, 0.0f},
+         {1.0f, 0.5f},
+         {0.3f, 0.5f, 0.0f, -0.5f, 0.0f}},
+        {"sine on one sample",
+         3,
+         std::vector<float>(5, 0.3f),
+         {0.0f, 0.0f},
+         {0.0f, 0.9f},
+         std::vector<float>(5, 0.3f)},
+        {"square",
+         5,
+         std::vector<float>(5, 0.0f),
+         {-1.0f, 0.0f},
+         {1.0f, 0.5f},
+         {0.0f, -0.5f, 0.5f, 0.5f, 0.5f}},
+        {"exponential",
+         2,
+         std::vector<float>(11, 0.0f),
+         {-1.0f, 0.0f},
+         {1.0f, -0.5f},
+         {0.0f, -0.5f * (1.0f - std::exp(-0.1f)) / (1.0f - std::exp(-1.0f)),
+          -0.5f * (1.0f - std::exp(-0.2f)) / (1.0f - std::exp(-1.0f)),
+          -0.5f * (1.0f - std::exp(-0.3f)) / (1.0f - std::exp(-1.0f)),
+          -0.5f * (1.0f - std::exp(-0.4f)) / (1.0f - std::exp(-1.0f)), -0.5f * e5,
+          -0.5f * (1.0f - std::exp(-0.6f)) / (1.0f - std::exp(-1.0f)),
+          -0.5f * (1.0f - std::exp(-0.7f)) / (1.0f - std::exp(-1.0f)),
+          -0.5f * (1.0f - std::exp(-0.8f)) / (1.0f - std::exp(-1.0f)),
+          -0.5f * (1.0f - std::exp(-0.9f)) / (1.0f - std::exp(-1.0f)), -0.5f}},
+        {"pencil",
+         0,
+         std::vector<float>(5, 0.0f),
+         {-1.0f, -1.0f},
+         {1.0f, 1.0f},
+         {-1.0f, 0.0f, 1.0f, 1.0f, 1.0f}},
+        {"eraser",
+         6,
+         {0.2f, 0.4f, 0.6f, 0.8f, 1.0f},
+         {-1.0f, 0.7f},
+         {0.5f, 0.7f},
+         {0.0f, 0.0f, 0.0f, 0.0f, 1.0f}},
+        {"one column",
+         1,
+         std::vector<float>(5, 0.3f),
+         {0.0f, -1.0f},
+         {0.0f, 1.0f},
+         std::vector<float>(5, 0.3f)},
+        {"unknown tool",
+         9,
+         std::vector<float>(5, 0.3f),
+         {-1.0f, -1.0f},
+         {1.0f, 1.0f},
+         std::vector<float>(5, 0.3f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        TearDown();
+        SetUp();
+        CurveEditor& editor = BuildEditor(c.mInitial);
+        editor.CallSlot<void(int)>("SetActive", c.mTool);
+        PressAndDrag(editor, At(c.mFrom.x, c.mFrom.y),
+                     {At((c.mFrom.x + c.mTo.x) / 2, c.mTo.y), At(c.mTo.x, c.mTo.y)});
+        // The previewing tools leave the parameter alone until the release.
+        if (c.mTool >= 1 && c.mTool <= 5)
+            ExpectCurve(Curve(), c.mInitial);
+        editor.mouseUp(MouseEventAt(editor, At(c.mTo.x, c.mTo.y), {}, At(c.mFrom.x, c.mFrom.y)));
+        ExpectCurve(Curve(), c.mExpected);
+        for (float v : Curve())
+            EXPECT_TRUE(std::isfinite(v));
+        for (float v : editor.GetBuffer())
+            EXPECT_TRUE(std::isfinite(v));
+        // One history entry per gesture that changed the curve.
+        EXPECT_EQ(editor.GetUndoHistory().size(), c.mExpected == c.mInitial ? 1u : 2u);
+    }
+}
+
+TEST_F(CurveEditorTest, CurvatureNoiseAndTheExponentialsMiddle)
+{
+    CurveEditor& editor = BuildEditor(std::vector<float>(11, 0.0f));
+    Stroke(editor, 2, {-1.0f, 0.0f}, {1.0f, 1.0f});
+    EXPECT_NEAR(Curve()[5], 0.6225f, 1e-4f);
+    EXPECT_EQ(editor.GetTool(), CurveEditor::kCurvature);
+    // A vertical drag reshapes the last exponential: k from 0.001 at the bottom to 25 at the top.
+    editor.ToolDrag(0.0f, -1.0f);
+    EXPECT_FLOAT_EQ(editor.GetCurvature(), 0.001f);
+    EXPECT_NEAR(editor.GetBuffer()[5], 0.5f, 1e-3f);
+    editor.ToolDrag(0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(editor.GetCurvature(), 25.0f);
+    EXPECT_GT(editor.GetBuffer()[1], 0.9f);
+    editor.UpdateViewFromModel(1);
+    EXPECT_FALSE(editor.GetPreviewPath().isEmpty());
+    // A press starts a new exponential.
+    editor.mouseDown(MouseEventAt(editor, At(0.0f, 0.0f), kLeftButton));
+    EXPECT_EQ(editor.GetTool(), CurveEditor::kExponential);
+    editor.mouseUp(MouseEventAt(editor, At(0.0f, 0.0f), {}));
+    // A sine over one sample writes 0 there.
+    editor.SetTool(CurveEditor::kSine);
+    editor.SetCurrentSegment({0.0f, 0.0f, 0.7f, 0.7f});
+    editor.ToolDrag(0.0f, 0.7f);
+    EXPECT_EQ(editor.GetBuffer()[5], 0.0f);
+
+    // Noise: the first sample unchanged (seed 0), the others within 0.215 y, reproducibly.
+    std::vector<std::vector<float>> runs;
+    for (int run = 0; run < 2; ++run)
+    {
+        TearDown();
+        SetUp();
+        CurveEditor& noisy = BuildEditor(std::vector<float>(11, 0.1f));
+        noisy.CallSlot<void(int)>("SetActive", 4);
+        PressAndDrag(noisy, At(-1.0f, 0.0f), {At(1.0f, 0.8f)});
+        noisy.mouseUp(MouseEventAt(noisy, At(1.0f, 0.8f), {}, At(-1.0f, 0.0f)));
+        runs.push_back(Curve());
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_FLOAT_EQ(runs[0][0], 0.1f);
+    int moved = 0;
+    for (std::size_t i = 1; i < runs[0].size(); ++i)
+    {
+        EXPECT_LE(std::abs(runs[0][i] - 0.1f), 0.215f * 0.8f + 1e-4f) << i;
+        moved += runs[0][i] != 0.1f ? 1 : 0;
+    }
+    EXPECT_GT(moved, 5);
+}
+
+TEST_F(CurveEditorTest, AVerticalDragAfterAnExponentialReshapesItWithTheMouse)
+{
+    CurveEditor& editor = BuildEditor(std::vector<float>(11, 0.0f));
+    Stroke(editor, 2, {-1.0f, 0.0f}, {1.0f, 1.0f});
+    ASSERT_NEAR(Curve()[5], 0.6225f, 1e-4f);
+    // Down, then up again: the same exponential, nearly straight, then steep.
+    Drag(editor, At(0.2f, 0.0f), {At(0.2f, -0.5f), At(0.2f, -1.0f)});
+    EXPECT_FLOAT_EQ(editor.GetCurvature(), 0.001f);
+    EXPECT_NEAR(Curve()[5], 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(Curve()[10], 1.0f);
+    EXPECT_EQ(editor.GetTool(), CurveEditor::kCurvature);
+    Drag(editor, At(-0.6f, 0.0f), {At(-0.6f, 1.0f)});
+    EXPECT_FLOAT_EQ(editor.GetCurvature(), 25.0f);
+    EXPECT_GT(Curve()[1], 0.9f);
+    EXPECT_FLOAT_EQ(Curve()[0], 0.0f);
+    // A sideways drag draws a new exponential over its own range.
+    Drag(editor, At(0.0f, 0.0f), {At(0.5f, -0.5f), At(1.0f, -0.5f)});
+    EXPECT_FLOAT_EQ(Curve()[10], -0.5f);
+    EXPECT_GT(Curve()[1], 0.9f);
+    EXPECT_EQ(editor.GetTool(), CurveEditor::kCurvature);
+}
+
+TEST_F(CurveEditorTest, UndoAndRedoRestoreExactCurvesWithinTheirCaps)
+{
+    const std::vector<float> initial = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+    CurveEditor& editor = BuildEditor(initial);
+    editor.CallSlot<void()>("Undo");
+    EXPECT_EQ(Curve(), initial);
+    Stroke(editor, 1, {-1.0f, -1.0f}, {1.0f, 1.0f});
+    const std::vector<float> stroked = Curve();
+    ASSERT_NE(stroked, initial);
+    editor.CallSlot<void()>("Undo");
+    EXPECT_EQ(Curve(), initial);
+    editor.CallSlot<void()>("Redo");
+    EXPECT_EQ(Curve(), stroked);
+    // A host change is recorded too, and undone.
+    mModel.mParams[1].mData = FloatBytes({0.9f, 0.9f, 0.9f, 0.9f, 0.9f});
+    mModel.SetFromHost(1, 0.0f);
+    editor.CallSlot<void()>("Undo");
+    EXPECT_EQ(Curve(), stroked);
+
+    // Many pencil strokes: each one entry, the history capped.
+    for (int i = 0; i < 150; ++i)
+        Stroke(editor, 0, {-1.0f, 0.0f}, {1.0f, static_cast<float>(i % 100) / 100.0f});
+    EXPECT_EQ(editor.GetUndoHistory().size(), CurveEditor::kHistoryCap);
+    for (int i = 0; i < 150; ++i)
+        editor.CallSlot<void()>("Undo");
+    EXPECT_EQ(editor.GetUndoHistory().size(), 1u);
+    EXPECT_LE(editor.GetRedoHistory().size(), CurveEditor::kHistoryCap);
+    for (int i = 0; i < 150; ++i)
+        editor.CallSlot<void()>("Redo");
+    EXPECT_LE(editor.GetUndoHistory().size(), CurveEditor::kHistoryCap);
+    EXPECT_NEAR(Curve()[4], 0.49f, 1e-5f);
+}
+
+TEST_F(CurveEditorTest, DisabledEditorIgnoresGesturesAndPaintsFaintly)
+{
+    CurveEditor& editor = BuildEditor(std::vector<float>(5, 0.5f));
+    editor.SetEditable(false);
+    Stroke(editor, 1, {-1.0f, -1.0f}, {1.0f, 1.0f});
+    ExpectCurve(Curve(), std::vector<float>(5, 0.5f));
+    editor.SetEditable(true);
+    const juce::Image bright = PaintComponent(editor, 1.0f);
+    editor.setEnabled(false);
+    const juce::Image faint = PaintComponent(editor, 1.0f);
+    auto lit = [](juce::Colour c) { return c.getAlpha() > 100; };
+    EXPECT_GT(CountPixels(bright, bright.getBounds(), lit), 100);
+    EXPECT_EQ(CountPixels(faint, faint.getBounds(), lit), 0);
+}
+
+TEST_F(CurveEditorTest, ARepaintAfterEditsShowsExactlyTheNewState)
+{
+    // The motion recorder's heaviest curve: 512 samples, 32 voices of remanence 16 long.
+    std::vector<float> curve(512);
+    for (std::size_t i = 0; i < curve.size(); ++i)
+        curve[i] = 0.8f * std::sin(static_cast<float>(i) * 0.05f);
+    std::vector<float> positions;
+    for (int voice = 0; voice < CurveSmallView::kRemanenceRows; ++voice)
+        for (int age = 0; age < 16; ++age)
+            positions.push_back(static_cast<float>((voice * 16 + 512 - age) % 512));
+    mModel.AddData(1, "Curve", FloatBytes(curve));
+    mModel.AddData(2, "Remanence", FloatBytes(positions));
+    auto skin = [](const std::string& title) {
+        return R"(<curve-editor title=")" + title +
+               R"(" x="0" y="0" w="400" h="150" color="FFB39DFF" glow-size="0.3"
+           bg-color="FF181C22"><multiple_params param="1" title="Curve"/>
+           <multiple_params param="2" title="Remanence"/></curve-editor>)";
+    };
+    BuildOrFail(skin("C"));
+    CurveEditor* edited = Get<CurveEditor>("C");
+    ASSERT_NE(edited, nullptr);
+    const juce::Image before = PaintComponent(*edited, 2.0f);
+    // Strokes of each tool; the last leaves the curvature tool armed.
+    const int tools[] = {CurveEditor::kPencil,     CurveEditor::kNoise,  CurveEditor::kSine,
+                         CurveEditor::kEraser,     CurveEditor::kSquare, CurveEditor::kLine,
+                         CurveEditor::kExponential};
+    float left = 10.0f;
+    for (const int tool : tools)
+    {
+        edited->CallSlot<void(int)>("SetActive", tool);
+        Drag(*edited, {left, 40.0f},
+             {{left + 20.0f, 110.0f}, {left + 35.0f, 20.0f}, {left + 50.0f, 75.0f}});
+        left += 55.0f;
+    }
+    const juce::Image after = PaintComponent(*edited, 2.0f);
+    const std::vector<float> drawn = Curve();
+    ASSERT_NE(drawn, curve);
+
+    // A new editor built on the drawn curve paints the same pixels.
+    BuildOrFail(skin("Fresh"));
+    CurveEditor* fresh = Get<CurveEditor>("Fresh");
+    ASSERT_NE(fresh, nullptr);
+    fresh->CallSlot<void(int)>("SetActive", CurveEditor::kCurvature);
+    const juce::Image expected = PaintComponent(*fresh, 2.0f);
+    const std::string folder = std::string(TARNIX_BINARY_DIR) + "/screenshots/curve_editor_";
+    WritePng(folder + "before_edits.png", before);
+    WritePng(folder + "after_edits.png", after);
+    auto differing = [](const juce::Image& a, const juce::Image& b) {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt(x, y) != b.getPixelAt(x, y) ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(differing(after, expected), 0);
+    EXPECT_GT(differing(before, after), 1000);
+}
+
+}  // namespace
+}  // namespace TarnixTest

@@ -1,0 +1,316 @@
+// The editor widget gallery (gallery/EditorGallery.xml) built through the skin builder over
+// test parameters: every editor is made, a person drags one point of each with the mouse, each
+// value gesture is one edit bracket per parameter, and the gallery is painted at scales 1 and 2
+// into build/screenshots/.
+
+#include "jucemeridanelib/widgets/controls/ParamLabel.h"
+#include "jucemeridanelib/widgets/controls/Spinner.h"
+#include "jucemeridanelib/widgets/displays/EffectScreens.h"
+#include "jucemeridanelib/widgets/displays/GraduationComponent.h"
+#include "jucemeridanelib/widgets/displays/MatrixLine.h"
+#include "jucemeridanelib/widgets/displays/ParamEQ.h"
+#include "jucemeridanelib/widgets/displays/TimeRuler.h"
+#include "jucemeridanelib/widgets/displays/VoiceModulator.h"
+#include "jucemeridanelib/widgets/displays/Waveforms.h"
+#include "jucemeridanelib/widgets/editors/ADSREnvelope.h"
+#include "jucemeridanelib/widgets/editors/BasicCurveEditor.h"
+#include "jucemeridanelib/widgets/editors/BrowsableVelocityEditor.h"
+#include "jucemeridanelib/widgets/editors/CurveEditor.h"
+#include "jucemeridanelib/widgets/editors/CurveSmallView.h"
+#include "jucemeridanelib/widgets/editors/EnvelopeEditor.h"
+#include "jucemeridanelib/widgets/editors/EnvelopeMixer.h"
+#include "jucemeridanelib/widgets/editors/ModulationCurve.h"
+#include "jucemeridanelib/widgets/editors/MultiPointEnvelopEditor.h"
+#include "jucemeridanelib/widgets/editors/NoteCurveEditor.h"
+#include "jucemeridanelib/widgets/pads/Histogram.h"
+#include "jucemeridanelib/widgets/pads/Joystick.h"
+#include "jucemeridanelib/widgets/pads/RangeSelector.h"
+#include "jucemeridanelib/widgets/pads/StepSequencer.h"
+#include "jucemeridanelib/widgets/pads/VocalFilterComponentXY.h"
+#include "jucemeridanelib/widgets/pads/XYParameterPin.h"
+
+#include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+#include "jucemeridanelib/widgets/support/WaveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace TarnixTest {
+namespace {
+
+using namespace Meridane::JuceMeridaneLib;
+
+std::vector<char> PointBytes(float x, float y)
+{
+    std::vector<char> bytes(8);
+    const float values[2] = {x, y};
+    for (int k = 0; k < 2; ++k)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &values[k], 4);
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<std::size_t>(4 * k + i)] = static_cast<char>(bits >> (8 * i));
+    }
+    return bytes;
+}
+
+class EditorGalleryTest : public WidgetBuilderTest
+{
+protected:
+    void AddParameters()
+    {
+        const float adsr[] = {0.4f, 0.9f, 0.5f, 0.6f, 0.7f, 0.2f, 0.1f};
+        for (int i = 0; i < 7; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(i + 1), "Adsr" + std::to_string(i), adsr[i]);
+        mModel.AddDiscrete(8, "Phase", 6, 3);
+        mModel.AddContinuous(9, "Position", 0.4f);
+        const float xs[] = {0.0f, 0.3f, 0.6f, 1.0f};
+        const float ys[] = {0.2f, 0.9f, 0.6f, 0.1f};
+        for (int i = 0; i < 4; ++i)
+            mModel.AddData(static_cast<ParamId>(20 + i), "Mpe", PointBytes(xs[i], ys[i]));
+        const float tensions[] = {-4.0f, 0.0f, 6.0f};
+        for (int i = 0; i < 3; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(24 + i), "Tension", tensions[i]);
+        mModel.AddContinuous(31, "Last", 1.0f);
+        mModel.AddContinuous(40, "Run", 1.0f);
+        const float env[] = {0.1f, 0.3f, 1.0f, 0.4f, 0.7f, 0.3f, 0.7f, 0.6f, 0.0f, 0.5f, 0.0f};
+        for (int i = 0; i < 11; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(101 + i), "Env", env[i]);
+        const float mix[] = {0.1f, 0.1f, 0.2f, 0.7f, 0.5f, 0.5f, 0.8f, 0.3f, 0.9f, 0.9f};
+        for (int i = 0; i < 14; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(201 + i), "Mix", i < 10 ? mix[i] : 0.0f);
+        for (int i = 0; i < 128; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(1000 + i), "Note");
+        mModel.AddData(2000, "NoteGui");
+        mModel.AddData(2001, "NoteCurve");
+        const float mod[] = {0.1f, 0.2f, 0.9f, 0.8f};
+        for (int i = 0; i < 4; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(301 + i), "Mod", mod[i]);
+        const float xy[] = {0.3f, 0.7f, 0.6f, 0.4f, 0.2f, 0.8f};
+        for (int i = 0; i < 6; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(401 + i), "XY", xy[i]);
+        std::vector<float> curve(128);
+        for (std::size_t i = 0; i < curve.size(); ++i)
+            curve[i] = 0.8f * std::sin(static_cast<float>(i) * 0.1f);
+        std::vector<float> trails(32 * 4, 0.0f);
+        const float voice[] = {90.0f, 86.0f, 83.0f, 80.0f};
+        std::copy(std::begin(voice), std::end(voice), trails.begin());
+        auto bytes = [](const std::vector<float>& values) {
+            std::vector<char> data(values.size() * sizeof(float));
+            std::memcpy(data.data(), values.data(), data.size());
+            return data;
+        };
+        mModel.AddData(410, "Curve", bytes(curve));
+        mModel.AddData(411, "Remanence", bytes(trails));
+        mModel.AddDiscrete(412, "Quantization", 8, 0);
+        for (int i = 0; i < 16; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(420 + i), "Harmonic");
+        const float steps[] = {0.9f, 0.3f, 0.6f, 0.5f, 0.1f, 0.8f, 0.7f, 0.4f};
+        for (int i = 0; i < 26; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(500 + i), "Step",
+                                 i < 8 ? steps[i] : (i == 8 ? 0.3f : (i == 25 ? 0.8f : 0.0f)));
+        const float velocityCurve[] = {0.0f, 0.0f, 0.3f, 0.15f, 0.6f, 0.55f, 1.0f, 1.0f};
+        for (int i = 0; i < 8; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(601 + i), "VelocityPin", velocityCurve[i]);
+        for (int i = 0; i < 128; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(4000 + i), "Velocity");
+        mModel.AddContinuous(530, "RangeStart", 0.25f);
+        mModel.AddContinuous(531, "RangeStop", 0.6f);
+        mModel.AddContinuous(3000, "Row1", 5.0f);
+        mModel.AddContinuous(3001, "Row2", 12.0f);
+        const float displays[] = {0.6f, 0.7f, 0.6f, 0.3f, 0.6f, 0.8f, 0.6f};
+        for (int i = 0; i < 7; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(3010 + i), "Display", displays[i]);
+        mModel.AddContinuous(3020, "Coarse", 0.75f);
+        mModel.AddContinuous(3021, "Voices", 0.0f);
+        const float eq[] = {0.2f, 0.7f, 1.0f, 0.35f, 0.3f, 0.4f, 1.0f,
+                            0.6f, 0.8f, 0.6f, 1.0f,  0.8f, 0.4f, 0.0f};
+        for (int i = 0; i < 14; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(3030 + i), "Eq", eq[i]);
+        mModel.AddContinuous(3050, "WaveForm", 0.5f);
+        mModel.AddContinuous(3051, "Phase", 0.0f);
+        WritePng(mFolder / "gallery/cellOn.png", Filled(28, 28, juce::Colour(0xFFE04040)));
+        WritePng(mFolder / "gallery/cellOff.png", Filled(28, 28, juce::Colour(0xFF30363E)));
+    }
+    // The joystick's strip: 25 frames of a dot moving over a 5 x 5 grid.
+    void WriteJoystickStrip()
+    {
+        juce::Image strip = Canvas(40, 40 * 25);
+        {
+            juce::Graphics g(strip);
+            for (int frame = 0; frame < 25; ++frame)
+            {
+                g.setColour(juce::Colour(0xFF2A2F37u));
+                g.fillEllipse(2.0f, static_cast<float>(40 * frame) + 2.0f, 36.0f, 36.0f);
+                g.setColour(juce::Colour(0xFF4FC3F7u));
+                g.fillEllipse(static_cast<float>(4 + 7 * (frame % 5)),
+                              static_cast<float>(40 * frame + 4 + 7 * (frame / 5)), 12.0f, 12.0f);
+            }
+        }
+        ASSERT_TRUE(WritePng(mFolder / "gallery/joy_25.png", strip));
+    }
+    // The mixer's point pictures, drawn here: a ring, filled while dragged.
+    void WritePointImages()
+    {
+        for (int k = 0; k < 5; ++k)
+            for (int on = 0; on < 2; ++on)
+            {
+                juce::Image image = Canvas(20, 20);
+                {
+                    juce::Graphics g(image);
+                    g.setColour(
+                        juce::Colour::fromHSV(static_cast<float>(k) / 5.0f, 0.6f, 1.0f, 1.0f));
+                    g.drawEllipse(3.0f, 3.0f, 14.0f, 14.0f, 2.0f);
+                    if (on == 1)
+                        g.fillEllipse(6.0f, 6.0f, 8.0f, 8.0f);
+                }
+                ASSERT_TRUE(WritePng(mFolder / ("gallery/mix" + std::to_string(k) +
+                                                (on == 1 ? "On" : "Off") + ".png"),
+                                     image));
+            }
+    }
+    std::string GallerySkin() const
+    {
+        std::ifstream in(std::string(TARNIX_SOURCE_DIR) +
+                         "/tests/jucemeridanelib/widgets/gallery/EditorGallery.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
+{
+    AddParameters();
+    WritePointImages();
+    WriteJoystickStrip();
+    ASSERT_TRUE(Build(GallerySkin())) << LogText();
+    auto* adsr = Get<ADSREnvelope>("GalleryAdsr");
+    auto* mpe = Get<MultiPointEnvelopEditor>("GalleryMpe");
+    auto* env = Get<EnvelopeEditor>("GalleryEnv");
+    auto* mix = Get<EnvelopeMixer>("GalleryMix");
+    auto* notes = Get<NoteCurveEditor>("GalleryNotes");
+    auto* mod = Get<ModulationCurve>("GalleryMod");
+    ASSERT_TRUE(adsr && mpe && env && mix && notes && mod);
+    adsr->CallSlot<void(int, int)>("adsrenvelope_status", 0, 3);
+    ASSERT_EQ(adsr->GetStatus(), 3);
+
+    // One gesture on each editor, as a person makes it.
+    mModel.TakeLog();
+    Drag(adsr->GetPoint(3), {32.0f, 32.0f}, {{50.0f, 20.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    Drag(mpe->GetSegment(0), {11.0f, 17.0f}, {{11.0f, 40.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    const juce::Point<int> envPoint = env->ModelToPixel(env->GetPoint(3));
+    Drag(*env, envPoint.toFloat(), {envPoint.toFloat() + juce::Point<float>(20.0f, 15.0f)});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    const juce::Point<int> mixPoint = mix->ModelToPixel(mix->GetPoint(3));
+    Drag(*mix, mixPoint.toFloat(), {mixPoint.toFloat() + juce::Point<float>(15.0f, -10.0f)});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    Click(*notes, {127.0f, 50.0f});
+    Click(*notes, {320.0f, 160.0f});
+    EXPECT_EQ(notes->GetNbPoints(), 4);
+    EXPECT_EQ(mModel.mParams[2001].mData.size(), 512u);
+    mModel.TakeLog();
+    const juce::Point<int> control = mod->ModelToPixel(mod->GetPoint(2));
+    Drag(*mod, control.toFloat(), {control.toFloat() + juce::Point<float>(30.0f, 40.0f)});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    auto* joystick = Get<Joystick>("GalleryJoystick");
+    auto* vocal = Get<VocalFilterComponentXY>("GalleryVocal");
+    auto* vowel = Get<XYParameterPin>("GalleryVowel");
+    auto* curve = Get<CurveEditor>("GalleryCurve");
+    ASSERT_TRUE(joystick && vocal && vowel && curve && Get<CurveSmallView>("GalleryCurveView"));
+    Drag(*joystick, {50.0f, 50.0f}, {{70.0f, 30.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    auto* steps = Get<StepSequencer>("GallerySteps");
+    ASSERT_NE(steps, nullptr);
+    Drag(*steps, {100.0f, 20.0f}, {{150.0f, 40.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    auto* range = Get<RangeSelector>("GalleryRange");
+    ASSERT_NE(range, nullptr);
+    Drag(*range, {range->ValueToPosition(531), 20.0f}, {{250.0f, 20.0f}});
+    EXPECT_NEAR(mModel.mParams[531].mValue, 250.0f / 299.0f, 1e-4f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    mRoot->setVisible(true);
+    Drag(*vocal, {100.0f, 75.0f}, {{60.0f, 50.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    Drag(*vowel, {8.0f, 8.0f}, {{30.0f, -10.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    curve->CallSlot<void(int)>("SetActive", CurveEditor::kExponential);
+    Drag(*curve, {220.0f, 75.0f}, {{300.0f, 20.0f}, {380.0f, 10.0f}});
+    EXPECT_EQ(curve->GetUndoHistory().size(), 2u);
+    auto* histogram = Get<Histogram>("GalleryHistogram");
+    ASSERT_NE(histogram, nullptr);
+    histogram->CallSlot<void()>("SawtoothHarmonics");
+    mModel.TakeLog();
+    Drag(*histogram, {250.0f, 100.0f}, {{270.0f, 60.0f}, {300.0f, 30.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+
+    auto* velocity = Get<VelocityCurveEditor>("GalleryVelocity Editor");
+    ASSERT_TRUE(velocity != nullptr && Get<BrowsableVelocityEditor>("GalleryVelocity"));
+    Drag(*Get<XYParameterPin>("GalleryVelocityPin2"), {4.0f, 4.0f}, {{10.0f, -6.0f}});
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    mModel.SetFromHost(4064, 0.5f);
+
+    // The small displays: a matrix cell toggled in one bracket, the coarse readout.
+    auto* row = Get<MatrixLine>("GalleryMatrixRow1");
+    ASSERT_TRUE(row && Get<DistortionScreen>("GalleryDistortion") &&
+                Get<ReverbScreen>("GalleryReverb") && Get<GalaxyScreen>("GalleryGalaxy") &&
+                Get<TimeRuler>("GalleryRuler") && Get<GraduationComponent>("GalleryScale") &&
+                Get<Spinner>("GallerySpinner") && Get<VoiceModulator>("GalleryVoices") &&
+                Get<ParamEQ>("GalleryEq") && Get<WaveformDisplay>("GalleryShape") &&
+                Get<WaveformViewer>("GalleryFiles"));
+    mModel.TakeLog();
+    Click(*row, {75.0f, 14.0f});
+    EXPECT_EQ(mModel.mParams[3000].mValue, 1.0f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    EXPECT_EQ(Get<ParamLabel>("GalleryCoarse")->GetText(), "6 st");
+    // The equaliser's band 2 pin dragged up: frequency and gain in one bracket each.
+    auto* eq = Get<ParamEQ>("GalleryEq");
+    mModel.TakeLog();
+    Drag(*eq, eq->PinPosition(2), {eq->PinPosition(2).translated(10.0f, -15.0f)});
+    EXPECT_GT(mModel.mParams[3034].mValue, 0.3f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+    EXPECT_EQ(Get<WaveformDisplay>("GalleryShape")->GetWaveform(), 2);
+    // The file viewer over three generated files, the second chosen.
+    const juce::File waves(juce::String(mFolder / "gallery/waves"));
+    ASSERT_TRUE(waves.createDirectory());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(WriteTestWave(waves.getChildFile("wave" + juce::String(i) + ".wav"),
+                                  0.2 + 0.2 * i, i == 1));
+    auto* files = Get<WaveformViewer>("GalleryFiles");
+    files->CallSlot<void(const std::string&)>("FileChanged", waves.getFullPathName().toStdString());
+    PumpUntilLoaded(*files);
+    ASSERT_EQ(files->GetNbWaveforms(), 3);
+    files->GetWaveform(1).mouseDoubleClick(MouseEventAt(files->GetWaveform(1), {2.0f, 2.0f}));
+    EXPECT_EQ(files->GetSelected(), 1);
+    mModel.SetFromHost(3013, 0.2f);
+    mModel.SetFromHost(3014, 0.9f);
+
+    // A live picture: the cursor running, a note lit, a segment highlighted.
+    for (int tick = 0; tick < 30; ++tick)
+        mpe->timerCallback();
+    mModel.SetFromHost(1060, 1.0f);
+    mix->CallSlot<void()>("segment-2-hl");
+    mpe->mouseMove(MouseEventAt(*mpe, {100.0f, 60.0f}));
+    for (float scale : {1.0f, 2.0f})
+    {
+        const juce::Image image = PaintComponent(*mRoot, scale);
+        const std::string path = std::string(TARNIX_BINARY_DIR) + "/screenshots/editor_gallery_" +
+                                 std::to_string(static_cast<int>(scale)) + "x.png";
+        EXPECT_TRUE(WritePng(path, image)) << path;
+        // The editors painted over the dark background.
+        EXPECT_GT(CountPixels(image, image.getBounds(),
+                              [](juce::Colour c) { return c.getBrightness() > 0.6f; }),
+                  1000)
+            << scale;
+    }
+}
+
+}  // namespace
+}  // namespace TarnixTest

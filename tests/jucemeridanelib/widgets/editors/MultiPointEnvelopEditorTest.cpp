@@ -1,0 +1,285 @@
+#include "jucemeridanelib/widgets/editors/MultiPointEnvelopEditor.h"
+
+#include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace TarnixTest {
+namespace {
+
+using Meridane::JuceMeridaneLib::DraggablePoint;
+using Meridane::JuceMeridaneLib::MultiPointEnvelopEditor;
+
+// A breakpoint's 8 bytes: x and 1 - y, little-endian float32.
+std::vector<char> PointBytes(float x, float y)
+{
+    std::vector<char> bytes(8);
+    for (int k = 0; k < 2; ++k)
+    {
+        const float value = k == 0 ? x : y;
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, 4);
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<std::size_t>(4 * k + i)] = static_cast<char>(bits >> (8 * i));
+    }
+    return bytes;
+}
+
+juce::Point<float> ReadPoint(const std::vector<char>& bytes)
+{
+    float xy[2] = {0.0f, 0.0f};
+    for (int k = 0; k < 2; ++k)
+    {
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits |= static_cast<std::uint32_t>(
+                        static_cast<unsigned char>(bytes[static_cast<std::size_t>(4 * k + i)]))
+                    << (8 * i);
+        std::memcpy(&xy[k], &bits, 4);
+    }
+    return {xy[0], xy[1]};
+}
+
+// Four breakpoints (ids 10..13), three segments (20..22), the last index (30) and the cursor
+// (40), on an editor 400 x 200 spanning 4 s.
+class MultiPointEnvelopEditorTest : public WidgetBuilderTest
+{
+protected:
+    static constexpr float kTwoLn99 = 9.190240f;
+
+    MultiPointEnvelopEditor& BuildEditor(int activePoints = 3)
+    {
+        const float xs[] = {0.0f, 0.5f, 1.0f, 0.0f};
+        for (int i = 0; i < 4; ++i)
+            mModel.AddData(static_cast<ParamId>(10 + i), "P" + std::to_string(i),
+                           i < activePoints
+                               ? PointBytes(xs[i] * (activePoints == 2 && i == 1 ? 2.0f : 1.0f),
+                                            0.5f)
+                               : PointBytes(0.0f, 0.5f));
+        for (int i = 0; i < 3; ++i)
+            mModel.AddContinuous(static_cast<ParamId>(20 + i), "T" + std::to_string(i));
+        mModel.AddContinuous(30, "Last", static_cast<float>(activePoints - 1) / 3.0f)
+            .mMidiAssignable = mLearnable;
+        mModel.AddContinuous(40, "Run");
+        BuildOrFail(Element());
+        MultiPointEnvelopEditor* editor = Get<MultiPointEnvelopEditor>("Mpe");
+        EXPECT_NE(editor, nullptr);
+        return *editor;
+    }
+    std::string Element(const std::string& extra = "") const
+    {
+        std::string body = R"(<label title="Mpe_XLabel" x="0" y="210" w="100" h="20"/>
+            <label title="Mpe_YLabel" x="100" y="210" w="100" h="20"/>
+            <label title="Mpe_CursorLabel" x="200" y="210" w="100" h="20"/>
+            <multipointenvelopeditor title="Mpe" x="0" y="0" w="400" h="200" max-points="4"
+              max-x="4" segment-color="FF40C0FF" param="40" )" +
+                           extra + ">";
+        for (int i = 0; i < 4; ++i)
+            body += R"(<multiple_params param=")" + std::to_string(10 + i) + R"("/>)";
+        for (int i = 0; i < 3; ++i)
+            body += R"(<multiple_params param=")" + std::to_string(20 + i) + R"("/>)";
+        body += R"(<multiple_params param="30" title="EnvelopLastActivePointIndex"/>)";
+        return body + "</multipointenvelopeditor>";
+    }
+    // The last index's parameter may be held by MIDI learn.
+    bool mLearnable = false;
+    float Tension(MultiPointEnvelopEditor& editor, int i) { return editor.GetSegment(i).mTension; }
+    void SetTensions(MultiPointEnvelopEditor& editor, float a, float b, float c)
+    {
+        editor.GetSegment(0).mTension = a;
+        editor.GetSegment(1).mTension = b;
+        editor.GetSegment(2).mTension = c;
+    }
+};
+
+TEST_F(MultiPointEnvelopEditorTest, RefusesBadParameterLists)
+{
+    for (int i = 0; i < 4; ++i)
+        mModel.AddData(static_cast<ParamId>(10 + i), "P");
+    for (int i = 0; i < 3; ++i)
+        mModel.AddContinuous(static_cast<ParamId>(20 + i), "T");
+    mModel.AddContinuous(30, "Last");
+    mModel.AddContinuous(40, "Run");
+    mModel.AddContinuous(50, "Host").mAutomatable = true;
+    const ErrorCase cases[] = {
+        {R"(<multipointenvelopeditor title="M" param="40" max-points="1">
+              <multiple_params param="10"/><multiple_params param="20"/>
+              <multiple_params param="30" title="EnvelopLastActivePointIndex"/>
+            </multipointenvelopeditor>)",
+         "MultiPointEnvelopEditor needs at least 2 points"},
+        {R"(<multipointenvelopeditor title="M" param="40" max-points="2">
+              <multiple_params param="10"/><multiple_params param="11"/>
+              <multiple_params param="30" title="EnvelopLastActivePointIndex"/>
+            </multipointenvelopeditor>)",
+         "MultiPointEnvelopEditor needs at least 1 segment"},
+        {R"(<multipointenvelopeditor title="M" param="40" max-points="2">
+              <multiple_params param="10"/><multiple_params param="11"/>
+              <multiple_params param="20"/></multipointenvelopeditor>)",
+         "MultiPointEnvelopEditor needs a parameter titled EnvelopLastActivePointIndex"},
+        {R"(<multipointenvelopeditor title="M" param="40" max-points="2">
+              <multiple_params param="10"/><multiple_params param="11"/>
+              <multiple_params param="50"/>
+              <multiple_params param="30" title="EnvelopLastActivePointIndex"/>
+            </multipointenvelopeditor>)",
+         "tensions need an internal one"},
+    };
+    ExpectBuildErrors(cases);
+}
+
+TEST_F(MultiPointEnvelopEditorTest, FollowsBreakpointsTensionsAndTheLastIndex)
+{
+    MultiPointEnvelopEditor& editor = BuildEditor();
+    EXPECT_EQ(editor.GetLastActiveIndex(), 2);
+    ASSERT_EQ(editor.GetNbPoints(), 4);
+    EXPECT_EQ(editor.GetPoint(1).GetCentre(), juce::Point<int>(200, 100));
+    EXPECT_EQ(editor.GetPoint(2).GetCentre(), juce::Point<int>(400, 100));
+    // A point other than the first at x 0 waits outside the right edge, hidden.
+    EXPECT_EQ(editor.GetPoint(3).GetCentreX(), 401);
+    EXPECT_FALSE(editor.GetPoint(3).isVisible());
+
+    mModel.mParams[11].mData = PointBytes(0.25f, 1.0f);
+    mModel.SetFromHost(11, 0.0f);
+    EXPECT_EQ(editor.GetPoint(1).GetCentre(), juce::Point<int>(100, 0));
+    mModel.mParams[11].mData = std::vector<char>(7, 0);  // other lengths are ignored
+    mModel.SetFromHost(11, 0.0f);
+    EXPECT_EQ(editor.GetPoint(1).GetCentre(), juce::Point<int>(100, 0));
+
+    mModel.SetFromHost(21, 5.0f);  // max-tension 10: 5 shows ln 99
+    EXPECT_NEAR(Tension(editor, 1), std::log(99.0f), 1e-4f);
+    mModel.SetFromHost(30, 0.0f);
+    EXPECT_EQ(editor.GetLastActiveIndex(), 0);
+}
+
+TEST_F(MultiPointEnvelopEditorTest, InsertAndRemoveShiftTheTensions)
+{
+    MultiPointEnvelopEditor& editor = BuildEditor();
+    SetTensions(editor, 1.0f, 2.0f, 3.0f);
+    mModel.TakeLog();
+    Click(editor, {100.0f, 50.0f});  // between breakpoints 0 and 1
+    EXPECT_EQ(editor.GetLastActiveIndex(), 3);
+    EXPECT_EQ(editor.GetPoint(1).GetCentre(), juce::Point<int>(100, 50));
+    EXPECT_FLOAT_EQ(Tension(editor, 0), 1.0f);
+    EXPECT_FLOAT_EQ(Tension(editor, 1), 0.0f);
+    EXPECT_FLOAT_EQ(Tension(editor, 2), 2.0f);
+    EXPECT_NEAR(mModel.mParams[30].mValue, 1.0f, 1e-6f);
+    EXPECT_NEAR(mModel.mParams[22].mValue, 10.0f * 2.0f / kTwoLn99, 1e-5f);
+    const juce::Point<float> written = ReadPoint(mModel.mParams[11].mData);
+    EXPECT_FLOAT_EQ(written.x, 0.25f);
+    EXPECT_FLOAT_EQ(written.y, 0.75f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+
+    // Every point in use: a click does nothing.
+    Click(editor, {300.0f, 20.0f});
+    EXPECT_EQ(editor.GetLastActiveIndex(), 3);
+    EXPECT_TRUE(mModel.TakeLog().empty());
+
+    // A right click removes an inner point; the first and the last stay.
+    for (int index : {0, 3})
+    {
+        DraggablePoint& point = editor.GetPoint(index);
+        point.mouseDown(MouseEventAt(point, {13.0f, 13.0f}, kRightButton));
+        point.mouseUp(MouseEventAt(point, {13.0f, 13.0f}));
+        EXPECT_EQ(editor.GetLastActiveIndex(), 3);
+    }
+    DraggablePoint& inner = editor.GetPoint(1);
+    inner.mouseDown(MouseEventAt(inner, {13.0f, 13.0f}, kRightButton));
+    inner.mouseUp(MouseEventAt(inner, {13.0f, 13.0f}));
+    EXPECT_EQ(editor.GetLastActiveIndex(), 2);
+    EXPECT_FLOAT_EQ(Tension(editor, 0), 1.0f);
+    EXPECT_FLOAT_EQ(Tension(editor, 1), 2.0f);
+    EXPECT_NEAR(mModel.mParams[30].mValue, 2.0f / 3.0f, 1e-6f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
+}
+
+TEST_F(MultiPointEnvelopEditorTest, DragsPointsBetweenNeighboursAndHandlesBendTheCurve)
+{
+    MultiPointEnvelopEditor& editor = BuildEditor();
+    // The inner point stops at its neighbour; the last one only moves vertically.
+    Drag(editor.GetPoint(1), {13.0f, 13.0f}, {{400.0f, -60.0f}});
+    EXPECT_EQ(editor.GetPoint(1).GetCentre(), juce::Point<int>(400, 27));
+    Drag(editor.GetPoint(1), {13.0f, 13.0f}, {{-200.0f, 13.0f}});
+    EXPECT_EQ(editor.GetPoint(1).GetCentreX(), 187);
+    Drag(editor.GetPoint(1), {13.0f, 13.0f}, {{-500.0f, 13.0f}});
+    EXPECT_EQ(editor.GetPoint(1).GetCentreX(), 0);
+    Drag(editor.GetPoint(1), {13.0f, 13.0f}, {{213.0f, 13.0f}});
+    Drag(editor.GetPoint(2), {13.0f, 13.0f}, {{-100.0f, 80.0f}});
+    EXPECT_EQ(editor.GetPoint(2).GetCentre(), juce::Point<int>(400, 167));
+    EXPECT_FLOAT_EQ(ReadPoint(mModel.mParams[12].mData).x, 1.0f);
+
+    // Segment 1 runs from (200, 27) down to (400, 167): dragging its handle past either end
+    // gives the steepest bend, written as +-max-tension.
+    mModel.TakeLog();
+    MultiPointEnvelopEditor::BendableSegment& handle = editor.GetSegment(1);
+    ASSERT_TRUE(handle.isVisible());
+    Drag(handle, {11.0f, 17.0f}, {{11.0f, 500.0f}});
+    EXPECT_NEAR(mModel.mParams[21].mValue, -10.0f, 1e-4f);
+    EXPECT_EQ(handle.getY() + 17, 167);
+    const std::vector<std::string> log = mModel.TakeLog();
+    EXPECT_TRUE(OneBracketPerParameter(log)) << ::testing::PrintToString(log);
+    Drag(handle, {11.0f, 17.0f}, {{11.0f, -500.0f}});
+    EXPECT_NEAR(mModel.mParams[21].mValue, 10.0f, 1e-4f);
+    // The curve's middle lies on the handle.
+    EXPECT_NEAR(editor.CurveY(1, 300.0f), static_cast<float>(handle.getY() + 17), 1.5f)
+        << handle.getY();
+    handle.mouseDoubleClick(MouseEventAt(handle, {11.0f, 17.0f}));
+    EXPECT_FLOAT_EQ(mModel.mParams[21].mValue, 0.0f);
+}
+
+TEST_F(MultiPointEnvelopEditorTest, WritesNothingWhileMidiLearnIsOn)
+{
+    mLearnable = true;
+    MultiPointEnvelopEditor& editor = BuildEditor();
+    editor.FindMidiAssignable(30)->SetLearning(true);
+    mModel.TakeLog();
+    Click(editor, {100.0f, 50.0f});
+    Drag(editor.GetSegment(0), {11.0f, 17.0f}, {{11.0f, 100.0f}});
+    Drag(editor.GetPoint(1), {13.0f, 13.0f}, {{13.0f, 60.0f}});
+    EXPECT_TRUE(mModel.TakeLog().empty());
+    EXPECT_EQ(editor.GetLastActiveIndex(), 2);
+}
+
+TEST_F(MultiPointEnvelopEditorTest, CursorCrossesOneDivisionPerSecondAndReadoutsShowTimes)
+{
+    MultiPointEnvelopEditor& editor = BuildEditor();
+    EXPECT_FALSE(editor.isTimerRunning());
+    mModel.SetFromHost(40, 1.0f);
+    EXPECT_TRUE(editor.isTimerRunning());
+    for (int tick = 0; tick < 20; ++tick)  // one second of 50 ms ticks
+        editor.timerCallback();
+    EXPECT_FLOAT_EQ(editor.GetCursorPosition(), 100.0f);
+    EXPECT_EQ(Component("Mpe_CursorLabel")->GetText(), "Cursor: 1000 ms");
+    mModel.SetFromHost(40, 0.0f);
+    EXPECT_FALSE(editor.isTimerRunning());
+    EXPECT_FLOAT_EQ(editor.GetCursorPosition(), -1.0f);
+
+    editor.mouseMove(MouseEventAt(editor, {25.0f, 50.0f}));
+    EXPECT_EQ(Component("Mpe_XLabel")->GetText(), "Time: 250 ms");
+    EXPECT_EQ(Component("Mpe_YLabel")->GetText(), "Value: 0.50");
+    EXPECT_EQ(MultiPointEnvelopEditor::TimeText(12.0f), "12.000 s");
+}
+
+TEST_F(MultiPointEnvelopEditorTest, PaintsTheGlowingCurveOverTheGridAtBothScales)
+{
+    MultiPointEnvelopEditor& editor = BuildEditor();
+    editor.SetBackgroundColour(juce::Colours::black);
+    mModel.mParams[11].mData = PointBytes(0.5f, 1.0f);
+    mModel.SetFromHost(11, 0.0f);
+    for (float scale : {1.0f, 2.0f})
+    {
+        const juce::Image image = PaintComponent(editor, scale);
+        auto at = [&](float x, float y) {
+            return image.getPixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale));
+        };
+        // The curve rises from (0, 100) to (200, 0): bright on the line, filled below it,
+        // dark above it.
+        EXPECT_GT(at(100.0f, 50.0f).getBrightness(), 0.5f) << scale;
+        EXPECT_GT(at(100.0f, 150.0f).getBlue(), 40) << scale;
+        EXPECT_LT(at(30.0f, 20.0f).getBrightness(), 0.3f) << scale;
+    }
+}
+
+}  // namespace
+}  // namespace TarnixTest

@@ -1,0 +1,333 @@
+#include "jucemeridanelib/widgets/editors/NoteCurveEditor.h"
+
+#include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace TarnixTest {
+namespace {
+
+using Meridane::JuceMeridaneLib::NoteCurveEditor;
+
+constexpr ParamId kFirstNote = 1000;
+constexpr ParamId kGuiData = 2000;
+constexpr ParamId kCurve = 2001;
+
+void PutLe(std::uint32_t bits, std::vector<char>& out, std::size_t at)
+{
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<char>(bits >> (8 * i));
+}
+
+void PutLeFloat(float value, std::vector<char>& out, std::size_t at)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    PutLe(bits, out, at);
+}
+
+float GetLeFloat(const std::vector<char>& in, std::size_t at)
+{
+    std::uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i)
+        bits |= static_cast<std::uint32_t>(
+                    static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]))
+                << (8 * i);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+struct CurvePoint
+{
+    float mX;
+    float mY;
+};
+
+// A GUI data block: `count` stored as n, the points in their slots, the tensions after them.
+std::vector<char> GuiData(std::uint32_t count, const std::vector<CurvePoint>& points,
+                          const std::vector<float>& tensions, std::size_t size = 384)
+{
+    std::vector<char> block(std::max<std::size_t>(size, 384), 0);
+    PutLe(count, block, 0);
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        PutLeFloat(points[i].mX, block, 4 + 4 * i);
+        PutLeFloat(points[i].mY, block, 132 + 4 * i);
+    }
+    for (std::size_t i = 0; i < tensions.size(); ++i)
+        PutLeFloat(tensions[i], block, 260 + 4 * i);
+    block.resize(size);
+    return block;
+}
+
+// The curve a GUI data block describes, evaluated at the 128 notes of an editor W x H,
+// independently of the editor: the bent segment between the stored centres.
+std::vector<float> EvaluateCurve(const std::vector<char>& block, float w, float h)
+{
+    const std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(block[0]));
+    std::vector<float> xs;
+    std::vector<float> ys;
+    std::vector<float> tensions;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        xs.push_back(std::round(GetLeFloat(block, 4 + 4 * i) * w));
+        ys.push_back(std::round(GetLeFloat(block, 132 + 4 * i) * h));
+        if (i + 1 < n)
+            tensions.push_back(GetLeFloat(block, 260 + 4 * i));
+    }
+    std::vector<float> curve;
+    for (int j = 0; j < 128; ++j)
+    {
+        const float x = std::floor(w * static_cast<float>(j) / 127.0f);
+        std::size_t k = 0;
+        while (k + 1 < xs.size() && xs[k + 1] <= x)
+            ++k;
+        float y = ys.back();
+        if (k + 1 < xs.size())
+        {
+            const float s = (x - xs[k]) / (xs[k + 1] - xs[k]);
+            const float o = tensions[k];
+            y = o == 0.0f
+                    ? ys[k] + (ys[k + 1] - ys[k]) * s
+                    : ys[k] + (ys[k + 1] - ys[k]) * (std::exp(o * s) - 1.0f) / (std::exp(o) - 1.0f);
+        }
+        curve.push_back(1.0f - y / h);
+    }
+    return curve;
+}
+
+std::vector<float> CurveTable(const std::vector<char>& bytes)
+{
+    std::vector<float> table;
+    for (std::size_t j = 0; j < bytes.size() / 4; ++j)
+        table.push_back(GetLeFloat(bytes, 4 * j));
+    return table;
+}
+
+// An editor 508 x 200 (note j at x = 4j) over 128 note parameters, the GUI data and the table.
+class NoteCurveEditorTest : public WidgetBuilderTest
+{
+protected:
+    std::string Element(int nbParams = 130) const
+    {
+        std::string body = R"(<notecurveeditor title="Notes" x="0" y="0" w="508" h="200"
+                                bg-color="FF40C0FF" fg-color="FF606060">)";
+        for (int i = 0; i < nbParams; ++i)
+        {
+            const ParamId id = i < 128
+                                   ? kFirstNote + static_cast<ParamId>(i)
+                                   : (i == 128 ? kGuiData : kCurve + static_cast<ParamId>(i - 129));
+            body += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
+        }
+        return body + "</notecurveeditor>";
+    }
+    void AddParams(std::vector<char> guiData = {})
+    {
+        for (int i = 0; i < 128; ++i)
+            mModel.AddContinuous(kFirstNote + static_cast<ParamId>(i), "N" + std::to_string(i));
+        mModel.AddData(kGuiData, "Gui", std::move(guiData));
+        mModel.AddData(kCurve, "Curve");
+        mModel.AddData(kCurve + 1, "Extra");
+    }
+    NoteCurveEditor& BuildEditor(std::vector<char> guiData = {})
+    {
+        AddParams(std::move(guiData));
+        EXPECT_TRUE(Build(Skin(Element(), "", "", R"(x="0" y="0" w="600" h="300")"))) << LogText();
+        NoteCurveEditor* editor = Get<NoteCurveEditor>("Notes");
+        EXPECT_NE(editor, nullptr);
+        return *editor;
+    }
+    void ExpectFlatDefault(NoteCurveEditor& editor)
+    {
+        ASSERT_EQ(editor.GetNbPoints(), 2);
+        EXPECT_EQ(editor.PointCentre(0), juce::Point<int>(0, 100));
+        EXPECT_EQ(editor.PointCentre(1), juce::Point<int>(508, 100));
+        for (float value : editor.MakeCurveTable())
+            ASSERT_FLOAT_EQ(value, 0.5f);
+    }
+};
+
+TEST_F(NoteCurveEditorTest, RefusesAnythingButOneHundredAndThirtyParameters)
+{
+    AddParams();
+    const std::string few = Element(129);
+    const std::string many = Element(131);
+    const ErrorCase cases[] = {{few.c_str(), "Note curve editor - Wrong number of parameters"},
+                               {many.c_str(), "Note curve editor - Wrong number of parameters"}};
+    ExpectBuildErrors(cases);
+}
+
+TEST_F(NoteCurveEditorTest, StartsFlatAndRestoresStoredPoints)
+{
+    NoteCurveEditor& flat = BuildEditor();
+    ExpectFlatDefault(flat);
+    EXPECT_EQ(flat.MakeCurveTable().size(), 128u);
+
+    const std::vector<char> stored =
+        GuiData(3, {{0.0f, 0.25f}, {0.5f, 0.75f}, {1.0f, 0.5f}}, {2.0f, -3.0f});
+    TearDown();
+    SetUp();
+    NoteCurveEditor& editor = BuildEditor(stored);
+    ASSERT_EQ(editor.GetNbPoints(), 3);
+    ASSERT_EQ(editor.GetNbSegments(), 2);
+    EXPECT_EQ(editor.PointCentre(1), juce::Point<int>(254, 150));
+    EXPECT_FLOAT_EQ(editor.GetSegment(1).mTension, -3.0f);
+    EXPECT_EQ(editor.MakeGuiData(), stored);
+    const std::vector<float> expected = EvaluateCurve(stored, 508.0f, 200.0f);
+    const std::vector<float> table = editor.MakeCurveTable();
+    for (std::size_t j = 0; j < 128; ++j)
+        ASSERT_NEAR(table[j], expected[j], 1e-4f) << j;
+}
+
+TEST_F(NoteCurveEditorTest, CorruptedGuiDataGivesTheFlatDefaultAndALogLine)
+{
+    NoteCurveEditor& editor = BuildEditor();
+    const std::vector<CurvePoint> three = {{0.0f, 0.25f}, {0.5f, 0.75f}, {1.0f, 0.5f}};
+    struct Case
+    {
+        const char* mName;
+        std::vector<char> mBlock;
+    };
+    const Case cases[] = {
+        {"short", GuiData(3, three, {0.0f, 0.0f}, 383)},
+        {"long", GuiData(3, three, {0.0f, 0.0f}, 385)},
+        {"n 0", GuiData(0, three, {})},
+        {"n 1", GuiData(1, three, {})},
+        {"n 33", GuiData(33, three, {})},
+        {"NaN", GuiData(3, {{0.0f, 0.25f}, {std::nanf(""), 0.75f}, {1.0f, 0.5f}}, {})},
+        {"extra slot", GuiData(2, three, {})},
+        {"missing slot", GuiData(4, three, {})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const std::size_t logStart = LogText().size();
+        EXPECT_FALSE(editor.ConsumeGuiData(c.mBlock.data(), c.mBlock.size()));
+        EXPECT_NE(LogText().find("Note curve editor : corrupted preset data", logStart),
+                  std::string::npos);
+        ExpectFlatDefault(editor);
+    }
+    const std::vector<char> good = GuiData(3, three, {1.0f, 0.0f});
+    EXPECT_TRUE(editor.ConsumeGuiData(good.data(), good.size()));
+    EXPECT_EQ(editor.GetNbPoints(), 3);
+}
+
+TEST_F(NoteCurveEditorTest, EditsWriteTheGuiDataAndTheDrawnCurveTable)
+{
+    NoteCurveEditor& editor = BuildEditor();
+    mModel.TakeLog();
+    Click(editor, {127.0f, 40.0f});
+    Click(editor, {381.0f, 170.0f});
+    ASSERT_EQ(editor.GetNbPoints(), 4);
+    // Move the second point and bend the segment after it.
+    NoteCurveEditor::DraggablePoint& point = editor.GetPoint(1);
+    Drag(point, {30.0f, 30.0f}, {{50.0f, 10.0f}});
+    EXPECT_EQ(editor.PointCentre(1), juce::Point<int>(147, 20));
+    NoteCurveEditor::BendableSegment& handle = editor.GetSegment(1);
+    Drag(handle, {5.0f, 15.0f}, {{5.0f, 45.0f}});
+    EXPECT_NE(handle.mTension, 0.0f);
+    // The first point moves only vertically.
+    Drag(editor.GetPoint(0), {30.0f, 30.0f}, {{90.0f, -20.0f}});
+    EXPECT_EQ(editor.PointCentre(0), juce::Point<int>(0, 50));
+
+    const std::vector<char> stored = mModel.mParams[kGuiData].mData;
+    ASSERT_EQ(stored.size(), 384u);
+    EXPECT_EQ(stored, editor.MakeGuiData());
+    const std::vector<char> tableBytes = mModel.mParams[kCurve].mData;
+    ASSERT_EQ(tableBytes.size(), 512u);
+    const std::vector<float> table = CurveTable(tableBytes);
+    const std::vector<float> expected = EvaluateCurve(stored, 508.0f, 200.0f);
+    for (std::size_t j = 0; j < 128; ++j)
+        ASSERT_NEAR(table[j], expected[j], 1e-4f) << j;
+    // Data values only: no edit bracket.
+    for (const std::string& line : mModel.TakeLog())
+        EXPECT_EQ(line.rfind("data ", 0), 0u) << line;
+
+    // A right press removes an inner point; the preset restores what was stored.
+    NoteCurveEditor::DraggablePoint& inner = editor.GetPoint(2);
+    inner.mouseDown(MouseEventAt(inner, {30.0f, 30.0f}, kRightButton));
+    EXPECT_EQ(editor.GetNbPoints(), 3);
+    EXPECT_EQ(mModel.mParams[kGuiData].mData[0], 3);
+    mModel.mParams[kGuiData].mData = stored;
+    mModel.SetFromHost(kGuiData, 0.0f);
+    EXPECT_EQ(editor.GetNbPoints(), 4);
+    EXPECT_EQ(editor.MakeGuiData(), stored);
+}
+
+TEST_F(NoteCurveEditorTest, HoldsAtMostThirtyTwoPointsAndWritesNothingWhileLearning)
+{
+    NoteCurveEditor& editor = BuildEditor();
+    for (int i = 1; i <= 40; ++i)
+        Click(editor, {static_cast<float>(i * 12), 50.0f});
+    EXPECT_EQ(editor.GetNbPoints(), 32);
+    EXPECT_EQ(editor.GetNbSegments(), 31);
+
+    TearDown();
+    SetUp();
+    AddParams();
+    mModel.mParams[kGuiData].mMidiAssignable = true;
+    ASSERT_TRUE(Build(Skin(Element(), "", "", R"(x="0" y="0" w="600" h="300")")));
+    NoteCurveEditor& learning = *Get<NoteCurveEditor>("Notes");
+    learning.FindMidiAssignable(kGuiData)->SetLearning(true);
+    mModel.TakeLog();
+    Click(learning, {100.0f, 50.0f});
+    Drag(learning.GetPoint(1), {30.0f, 30.0f}, {{30.0f, 80.0f}});
+    EXPECT_TRUE(mModel.TakeLog().empty());
+    EXPECT_EQ(learning.GetNbPoints(), 2);
+}
+
+TEST_F(NoteCurveEditorTest, NoteBarsFadeOverTwentyTicks)
+{
+    NoteCurveEditor& editor = BuildEditor();
+    mModel.SetFromHost(kFirstNote + 60, 1.0f);
+    EXPECT_EQ(editor.GetNoteFade(60), 20);
+    EXPECT_EQ(editor.GetNoteHeight(60), 200);
+    EXPECT_TRUE(editor.isTimerRunning());
+    mModel.SetFromHost(kFirstNote + 61, 0.5f);  // truncated: a bar of height 0
+    EXPECT_EQ(editor.GetNoteHeight(61), 0);
+    mModel.SetFromHost(kFirstNote + 60, 0.0f);  // back to 0: the bar keeps fading
+    EXPECT_EQ(editor.GetNoteFade(60), 20);
+    for (int tick = 0; tick < 19; ++tick)
+        editor.timerCallback();
+    EXPECT_EQ(editor.GetNoteFade(60), 1);
+    EXPECT_TRUE(editor.isTimerRunning());
+    editor.timerCallback();
+    EXPECT_EQ(editor.GetNoteFade(60), 0);
+    EXPECT_FALSE(editor.isTimerRunning());
+}
+
+TEST_F(NoteCurveEditorTest, PaintsTheCurveAndABarAtBothScales)
+{
+    const std::vector<char> stored =
+        GuiData(3, {{0.0f, 0.8f}, {0.5f, 0.2f}, {1.0f, 0.8f}}, {0.0f, 0.0f});
+    NoteCurveEditor& editor = BuildEditor(stored);
+    mModel.SetFromHost(kFirstNote + 96, 1.0f);
+    const juce::Colour curve(0xFF40C0FFu);
+    for (float scale : {1.0f, 2.0f})
+    {
+        juce::Image image = Filled(static_cast<int>(508 * scale), static_cast<int>(200 * scale),
+                                   juce::Colours::black);
+        {
+            juce::Graphics g(image);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            editor.PaintComponent(g);
+        }
+        auto at = [&](int x, int y) {
+            return image.getPixelAt(static_cast<int>(static_cast<float>(x) * scale),
+                                    static_cast<int>(static_cast<float>(y) * scale));
+        };
+        // On the rising line from (0, 160) to (254, 40), its middle at (127, 100).
+        EXPECT_TRUE(ColourNear(at(127, 100), curve, 60)) << scale;
+        // The bar of note 96 at x = 384, under the line.
+        EXPECT_GT(at(384, 190).getBlue(), 60) << scale;
+        EXPECT_LT(at(60, 20).getBrightness(), 0.1f) << scale;
+    }
+}
+
+}  // namespace
+}  // namespace TarnixTest

@@ -1,0 +1,599 @@
+#pragma once
+// BaseController: the plug-in's VST3 edit controller (used as it is, without a subclass).
+//
+// It builds one parameter object per parameter of the product's description ("<module>.xml",
+// found by the module's base name as it is spelt on disk), keeps them in step with the host,
+// the processor, MIDI controllers and the user interface, and exchanges binary messages with
+// the processor:
+// - slot 0's host-visible parameters (VstParam) live in the SDK's parameter container, so the
+//   host sees exactly them, in description order; extra slots 1 and 2 (instruments that a
+//   multi preset places there) and every slot's internal parameters live in the controller's
+//   own lists. Ids are slot-qualified (ParamIds.h).
+// - every value change ends in SetParamFromX on the message thread: the value is stored and
+//   the parameter's listeners told; then, by sender (ParamSenders.h), the preset is marked
+//   modified, the change is repeated in the extra slots, the macro mapping manager is told, a
+//   program change selects a preset, preference-backed values are saved, and slot 0's
+//   host-visible values go to the host (performEdit) while internal values marked
+//   "transmittedtoprocessor" go to the processor as parameter messages (ParamMessage.h).
+//   Other threads hand their changes over through DispatchParamMessage, which posts them to
+//   the message thread (BaseControllerMessageListener.h).
+// - values from the processor arrive through notify and are applied on the message thread;
+//   each value sent to the processor is a message of its own (its own attribute list).
+// - the host's value texts are the engine's (EngineValueTexts.h), or the descriptor's form for
+//   parameters without one (ParamValueTexts.h).
+// - the stand-alone application reaches the controller through StandaloneHostNotifier and
+//   IStandaloneHostListener (StandaloneHostLink.h).
+//
+// Collaborators of other subsystems (preset manager and browser, macro mapping, hardware
+// controller output, preferences, value texts) are reached through ControllerServices.h.
+//
+// Life cycle (host's message thread): construction (log user registered, description paths
+// found) -> initialize (parameters, resources folder, preset manager and database, MIDI learn
+// files, listeners; ready) -> connect (processor peer) -> ... -> disconnect -> terminate
+// (listeners removed, MIDI learn and preferences saved, parameters deleted; not ready) ->
+// destruction (log user released; the last user of the process destroys the log).
+//
+// Failures never escape into the host or JUCE's message loop: entry points catch, log and
+// answer kResultFalse; a bad program change, a missing preset browser or an unreadable text is
+// logged and ignored.
+//
+// Threads: the controller's message thread is the plug-in's (IMessageThread, by default the
+// module's PluginMessageThread: a thread of its own, or the host's run loop while an editor
+// lends one), whether or not JUCE has a message manager. Everything runs there except
+// DispatchParamMessage, SetVstValue, SetInternalValue, notify, setParamNormalized and
+// getMidiControllerAssignment, which may be called from any thread (their changes are
+// posted), the value getters, and the host's life-cycle and state calls, which are carried out
+// on the message thread while the host's thread waits. The preset browser's timers tick there
+// too (MessageThreadBrowserTimers). Calls from other threads stop before terminate, which drops
+// the listener they post to. JUCE's message manager exists while any controller does (each
+// holds a ScopedJuceInitialiser_GUI) for the editor's sake; when the host context offers a
+// Linux run loop, JUCE's own loop (its posted messages and windows, not the controller's work)
+// turns on the host's thread from initialize to terminate (JuceRunLoopBridge, attached and
+// released on the host's thread, outside the message thread's calls).
+// The editor (createView, its view and GUI) is JUCE's: it is made and taken down on the host's
+// UI thread, JUCE's message thread. While its view is attached, the view's run loop serves
+// both JUCE and the controller's message thread, so the widgets and the controller's code run
+// on that one thread; terminate and the destructor take the view and the GUI down there before
+// the rest of their work goes to the message thread.
+
+#include "jucemeridanelib/Midi/MidiConfigManager.h"
+#include "jucemeridanelib/Standalone/StandaloneHostLink.h"
+#include "wrapperlib/Controller/ControllerServices.h"
+#include "wrapperlib/Controller/IParamManager.h"
+#include "wrapperlib/MessageThread/IMessageThread.h"
+#include "wrapperlib/Params/IParamListener.h"
+#include "wrapperlib/Params/InternalParam.h"
+#include "wrapperlib/Params/ParamSenders.h"
+#include "wrapperlib/Params/VstParam.h"
+#include "wrapperlib/Shared/IParametersModifier.h"
+#include "wrapperlib/Vst2Layer/INKSHostNotifierReceiver.h"
+
+#include <juce_events/juce_events.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+#include <public.sdk/source/vst/hosting/hostclasses.h>
+#include <public.sdk/source/vst/vsteditcontroller.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Meridane {
+
+class NKSHostNotifier;
+
+namespace JuceMeridaneLib {
+struct PresetData;
+namespace DeclarativeUI {
+class SmartComponent;
+class UIBuilder;
+}  // namespace DeclarativeUI
+}  // namespace JuceMeridaneLib
+
+namespace WrapperLib {
+
+class BaseControllerMessageListener;
+class IControllerView;
+class JucedViewComp;
+class JuceRunLoopBridge;
+class PresetManager;
+
+class BaseController : public Steinberg::Vst::EditControllerEx1,
+                       public Steinberg::Vst::IMidiMapping,
+                       public IParamManager,
+                       public JuceMeridaneLib::IMidiAssignmentManager,
+                       public IParamListener,
+                       public IParametersModifier,
+                       public JuceMeridaneLib::StandaloneHostNotifier,
+                       public JuceMeridaneLib::IStandaloneHostListener,
+                       public INKSHostNotifierReceiver
+{
+public:
+    static constexpr uint32_t kNbSlots = 3;
+    // The internal parameters every description holds.
+    static constexpr ParamID kParamIdMidiAssign = 0x80000001u;
+    static constexpr ParamID kParamIdSelectedForMidiCCAssignment = 0x80000002u;
+    static constexpr ParamID kParamIdMidiChannel = 0x80000003u;
+    static constexpr ParamID kParamIdMidiAssignmentChanged = 0x80000004u;
+    // The MIDI CC helper grid of slot 0: 16 channels x 130 controllers.
+    static constexpr int32_t kNbMidiChannels = 16;
+    static constexpr int32_t kNbControllersPerChannel = 130;
+    // Preset-driven host edits pause this long after every kThrottleEdits + 2 of them.
+    static constexpr int kThrottleEdits = 50;
+    static constexpr int kThrottlePauseMs = 10;
+    // terminate releases a view that the host left at most this many times.
+    static constexpr int kMaxViewReleases = 1024;
+
+    // The factory's create function: a new controller as its IEditController, or null (logged)
+    // when construction fails.
+    static Steinberg::FUnknown* createInstance(void* inContext);
+
+    // The product's base name is that of the module holding this code ("Tarnix3" for
+    // Tarnix3.so; a leading "lib" and the extension removed); inBaseName replaces it.
+    explicit BaseController(ControllerServices inServices = ControllerServices::Default(),
+                            const std::string& inBaseName = std::string());
+    ~BaseController() override;
+    BaseController(const BaseController&) = delete;
+    BaseController& operator=(const BaseController&) = delete;
+
+    // --- IPluginBase, IConnectionPoint ------------------------------------------------------
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* inContext) override;
+    Steinberg::tresult PLUGIN_API terminate() override;
+    Steinberg::tresult PLUGIN_API connect(Steinberg::Vst::IConnectionPoint* inOther) override;
+    Steinberg::tresult PLUGIN_API disconnect(Steinberg::Vst::IConnectionPoint* inOther) override;
+    Steinberg::tresult PLUGIN_API notify(Steinberg::Vst::IMessage* inMessage) override;
+
+    // --- IEditController: state (BaseControllerState.cpp) --------------------------------------
+    // The host's state calls. Each state is one preset archive from the stream's position to
+    // its end, built and applied through the plug-in's preset manager and its wrapper (the
+    // "savedinstate" parameters); the reserved entry "__STATE__RESERVED__MODIFIED" carries the
+    // modified mark. A missing or empty stream changes nothing (kResultOk); a damaged state,
+    // or one of another product, is refused whole (kResultFalse, logged) and the current sound
+    // stays.
+    // State synchronisation (only when slot 0 has "StateSynchronisation" and the processor is
+    // connected): setComponentState only shows the processor's values (those the component
+    // state carries; the current preset stays); an accepted setState applies the values, sends
+    // 0.1 to the processor and keeps the controller loading (processor feedback ignored) until
+    // the processor answers 0.4 (then 0.2 goes back) or kStateSyncTimeout has passed
+    // (CheckStateSyncTimeout, on a message-thread timer). Under the host "Meridane AAX Wrapper"
+    // the first setState of an instance is ignored. Any thread: a call from another thread
+    // reads the stream there and waits while the message thread carries out the rest.
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* inState) override;
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* inState) override;
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* outState) override;
+    // Makes the preset the current one and applies its saved-in-state values (kind-2 message);
+    // inClearLoadingAtEnd ends the state loading afterwards. Always kResultOk.
+    Steinberg::tresult setStateFromPresetData(JuceMeridaneLib::PresetData& inPreset,
+                                              bool inClearLoadingAtEnd);
+    // Ends a synchronised state load that the processor never confirmed once the wait has run
+    // out (logged); true when it did. Message thread.
+    bool CheckStateSyncTimeout();
+
+    // The controller's message thread; before initialize a test may give its own (the module's
+    // PluginMessageThread otherwise). Never null.
+    void SetMessageThread(std::shared_ptr<IMessageThread> inThread);
+    const std::shared_ptr<IMessageThread>& GetMessageThread() const { return mMessageThread; }
+    // True on the thread that runs the controller's posted changes and timers.
+    bool IsOnMessageThread() const;
+    void SetStateSyncTimeout(std::chrono::milliseconds inTimeout) { mStateSyncTimeout = inTimeout; }
+    static constexpr std::chrono::milliseconds kStateSyncTimeout{5000};
+
+    // --- IEditController --------------------------------------------------------------------
+    // Host automation of an ordinary parameter: stored and applied with sender 0. A value
+    // outside 0..1 is refused, except exactly -1 (accepted, no effect). MIDI CC helpers are
+    // applied through ApplyMidiControllerHelper.
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inTag,
+                                                     Steinberg::Vst::ParamValue inValue) override;
+    // The parameter's value as a float (0 for an unknown id). Any thread: it reads the
+    // parameter's atomic copy (VstParam::GetNormalizedAnyThread), never the SDK's value.
+    Steinberg::Vst::ParamValue PLUGIN_API
+    getParamNormalized(Steinberg::Vst::ParamID inTag) override;
+    // The engine's text, else the descriptor's form (ParamValueTexts.h).
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID inTag,
+                                                        Steinberg::Vst::ParamValue inValue,
+                                                        Steinberg::Vst::String128 outText) override;
+    Steinberg::tresult PLUGIN_API
+    getParamValueByString(Steinberg::Vst::ParamID inTag, Steinberg::Vst::TChar* inText,
+                          Steinberg::Vst::ParamValue& outValue) override;
+    // The SDK's container throws for an index it does not hold; a host asking past the end
+    // gets kInvalidArgument instead.
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 inIndex,
+                                                   Steinberg::Vst::ParameterInfo& outInfo) override;
+    // Likewise for a unit index it does not hold.
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 inIndex,
+                                              Steinberg::Vst::UnitInfo& outInfo) override;
+    // The editor view (JucedBaseView) over the main GUI, which is built first when it does not
+    // exist yet (BaseControllerGui.cpp). The type name is not examined. Null, logged, when no
+    // view could be made.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString inName) override;
+    Steinberg::tresult PLUGIN_API openHelp(Steinberg::TBool inOnlyCheck) override;
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool inOnlyCheck) override;
+    // Any host-visible parameter of any slot.
+    Steinberg::Vst::Parameter* getParameterObject(Steinberg::Vst::ParamID inTag) override;
+
+    // --- IUnitInfo --------------------------------------------------------------------------
+    Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID inUnitId) override;
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType inType,
+                                               Steinberg::Vst::BusDirection inDirection,
+                                               Steinberg::int32 inBusIndex,
+                                               Steinberg::int32 inChannel,
+                                               Steinberg::Vst::UnitID& outUnitId) override;
+
+    // --- IMidiMapping -----------------------------------------------------------------------
+    // Bus 0's reserved VST3 controllers map to their own parameters; every other controller of
+    // an enabled channel maps to its MIDI CC helper of slot 0.
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(
+        Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
+        Steinberg::Vst::CtrlNumber inMidiControllerNumber, Steinberg::Vst::ParamID& outId) override;
+
+    // --- IParamManager ----------------------------------------------------------------------
+    JuceMeridaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() override { return this; }
+    void SetLastSelectedParameterId(int32_t inId, bool inUnassign,
+                                    JuceMeridaneLib::SmartComponent* inComponent) override;
+    void BeginEdit(int32_t inSender, ParamID inId) override;
+    void EndEdit(int32_t inSender, ParamID inId) override;
+    bool SetParamFromX(int32_t inSender, ParamID inId, const ParamValue& inValue) override;
+    void OnGuiValueChanged(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent) override;
+    void OnGuiBeginEdit(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent) override;
+    void OnGuiEndEdit(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent) override;
+    void SetParamTitle(ParamID inId, const std::string& inTitle) override;
+    uint32_t AddParamListener(ParamID inId, IParamListener* inListener) override;
+    void RemoveParamListener(ParamID inId, IParamListener* inListener) override;
+    ParamInterface* GetParam(ParamID inId) override;
+    ParamInterface* GetInternalParam(int32_t inKey) override;
+
+    // --- IParametersModifier ----------------------------------------------------------------
+    // Any thread for the setters: the change is dispatched to the message thread.
+    float GetVstParameterValue(int32_t inId) override;
+    void SetVstValue(int32_t inId, float inValue, int32_t inSender) override;
+    void GetInternalValue(int32_t inId, int32_t& outSize, const void*& outData) override;
+    bool SetInternalValue(int32_t inId, int32_t inSize, const void* inData,
+                          int32_t inSender) override;
+
+    // --- IMidiAssignmentManager -------------------------------------------------------------
+    bool IsAftertouchController(int inCC) override { return inCC == 128; }
+    bool IsPitchBendController(int inCC) override { return inCC == 129; }
+    bool CheckMidiConfigDimensions(int inNbChannels, int inNbControllers) override;
+    // "MIDI Assign" above 0.
+    bool IsMidiLearnOn() override;
+    int GetMidiLearnParamId() override { return static_cast<int>(kParamIdMidiAssign); }
+    int GetMidiAssignmentChangedParamId() override
+    {
+        return static_cast<int>(kParamIdMidiAssignmentChanged);
+    }
+    std::string GetParamName(int inParamId) override;
+    // Also reached as AssignController: sets the relative flag of a controller, then
+    // publishes the controller's assignment with that flag to the processor (no restart).
+    void SetControllerRelative(bool inRelative, int inCC, int inChannel) override;
+
+    // --- IParamListener: the controller's own reactions ------------------------------------
+    // The controller listens to the well-known internal parameters of slot 0 and acts on
+    // them (BaseControllerReactions.cpp): "MIDI Controller" selects the hardware controller
+    // and its MIDI configuration, "Size" the interface resolution; the browse and validate
+    // controls of a hardware controller drive the preset browser (relative controls are put
+    // back to 64/127 afterwards, the texts go to "Hardware Display"); key presses, note
+    // colours, split and mode settings colour the keys of an NKS host's keyboard (only with a
+    // host notifier). Sender 6 (a controller's position before takeover) never reacts.
+    // Message thread; the resets it makes re-enter it at once with sender 2.
+    void OnParamChanged(ParamID inId, const ParamValue* inValue, int inSender) override;
+    // Sends the text to "Hardware Display" (a data parameter), cut to its size; nothing when
+    // the product has no such parameter.
+    void ShowHardwareDisplayText(const std::string& inText);
+
+    // --- Stand-alone application ------------------------------------------------------------
+    // Stores the host, then asks it to enable the MIDI input of the current hardware
+    // controller (when it has one).
+    void SetStandaloneHost(JuceMeridaneLib::IStandaloneHost* inHost) override;
+    // The MIDI input the user chose in the application selects the matching hardware
+    // controller (and the "MIDI Controller" parameter, sender 0).
+    void OnStandaloneHostNotification(int32_t inKind, void* inArgument) override;
+
+    // --- Own operations -----------------------------------------------------------------------
+    virtual IParamManager* GetParamManager() { return this; }
+    // The parameter assigned to a controller in the current MIDI configuration, -1 when none.
+    virtual int32_t GetAssignedParamId(int32_t inCC, int32_t inChannel);
+    virtual bool CanAssignController(int32_t /*inCC*/, int32_t /*inChannel*/) { return true; }
+    // MIDI learn of an incoming controller: while learn is on, the parameter selected for
+    // learning takes the controller (which its previous owner loses) and gives up the one it
+    // had. Every change is published to the processor and the host. Message thread.
+    virtual void LearnController(int32_t inCC, int32_t inChannel);
+    virtual void ClearUnitsAndProgramLists();
+    virtual Steinberg::Vst::ParameterContainer& GetParameterContainer() { return parameters; }
+    virtual void ShowParamMidiAssignDialog(ParamID inId,
+                                           JuceMeridaneLib::SmartComponent* inComponent);
+    virtual void HideParamMidiAssignDialog();
+
+    // The parameter selected for MIDI learn ("CurrentParamIdSelectedForMidiCCAssignment": a
+    // float, or at least 4 data bytes holding one); -1 when none or when the value is shorter
+    // (logged).
+    int32_t MIDICCAssignmentParamChanged();
+
+    // Stores or removes (cc = channel = -1) a parameter's MIDI controller in the current
+    // configuration; publishes the change to the processor and tells the host. False when
+    // nothing changed.
+    bool AssignMidiController(int32_t inId, int32_t inCC, int32_t inChannel);
+
+    // The message thread's handling of a MIDI CC helper change (controller inCC of channel
+    // inChannel at inValue, 0..1): bank select (controller 0) chooses a filter column of the
+    // preset browser, controller 32 does nothing; any other controller is first learned
+    // (LearnController), then its assignment in the current configuration (else the hardware
+    // controller's default one) drives the assigned parameter with sender 5: range, relative
+    // steps around 64/127 and takeover (whose controller position goes to the listeners with
+    // sender 6 first). kResultFalse when a relative or takeover target has no float value.
+    Steinberg::tresult HandleMidiControllerHelper(int32_t inCC, int32_t inChannel, float inValue);
+
+    // Posts or delivers a parameter change (ParamMessageKind) on the message thread. Any
+    // thread. Dropped before initialize has created the message listener.
+    void DispatchParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
+                              const ParamValue& inValue);
+    // The message thread's end of DispatchParamMessage.
+    void HandleParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
+                            const ParamValue& inValue);
+
+    // The parameter of an id, of any kind and slot; null (logged) when none.
+    BaseParameter* GetParamById(ParamID inId);
+    // The host-visible parameter of an id; null for an internal id (logged) or none.
+    VstParam* GetVstParamById(ParamID inId);
+    // Tells the listeners of every parameter of the slot (those not "ignoreonload") its value
+    // with sender 2.
+    void NotifyAllParameters(uint32_t inSlot);
+
+    // (Re)creates every parameter object of a slot from the instrument of that row (-1 or, for
+    // slots 1 and 2, row 0: none).
+    void CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstrumentRow);
+    // The root unit and the program list that the host sees.
+    void AddUnitsAndProgramList();
+    // Loads an instrument into slot 1 or 2 (a multi preset asks for it) and announces the
+    // slot's choice to the engine.
+    void LoadSlotInstrument(uint32_t inSlot, int32_t inInstrumentRow);
+    // Repeats a change of slot 0's "Panic" or MIDI controller parameters in the extra slots.
+    void ForwardSlotMidiParam(int32_t inSender, ParamID inId, const ParamValue* inValue);
+
+    // Processor exchange. Apply: a value the processor sent (message thread via dispatch);
+    // Send: a value to the processor over the connection.
+    bool ApplyParameterFromProcessor(const void* inData, uint32_t inSize, ParamID inId);
+    bool SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId);
+
+    // The preferences (ControllerPreferences.h): named settings of the user interface, and the
+    // values of the parameters marked "savedinpreffile", applied at initialize (and when an
+    // editor opens) and stored when one changes and at terminate. Message thread.
+    bool GetPreference(const std::string& inName, float& outValue);
+    void SetPreference(const std::string& inName, float inValue);
+    bool LoadAndApplyPreferences();
+    // inId -1: every marked parameter of slot 0; else that parameter. The file is saved.
+    bool SavePreferenceParameters(int32_t inId);
+
+    // The state code's flags: while the controller applies a state, only the
+    // "StateSynchronisation" value of slot 0 goes to the processor and the processor's values
+    // are not applied; the synchronisation step the processor's answer is awaited in.
+    // Written on the message thread, readable anywhere.
+    void SetStateLoading(bool inLoading) { mStateLoading.store(inLoading); }
+    bool IsStateLoading() const { return mStateLoading.load(); }
+    void SetSyncStatus(int32_t inStatus) { mSyncStatus.store(inStatus); }
+    int32_t GetSyncStatus() const { return mSyncStatus.load(); }
+
+    // The plug-in's preset manager when the services made one, else the controller's own
+    // stand-in (no engine parameters driven) that the state code uses. Message thread.
+    PresetManager& GetStatePresetManager();
+
+    // The listener token that follows inToken: 8, 10, 12, ... and, after wrapping, 9 .. 2^32 - 1.
+    static uint32_t NextSenderToken(uint32_t inToken);
+
+    // The VST2 entry hands over its host notifier right after creating the controller; the key
+    // colours of OnParamChanged go through it.
+    void SetNKSHostNotifier(NKSHostNotifier* inNotifier) override { mNKSHostNotifier = inNotifier; }
+    NKSHostNotifier* GetNKSHostNotifier() const { return mNKSHostNotifier; }
+
+    // The editor view while it exists (set when the view is made, cleared when it goes).
+    void SetPlugView(IControllerView* inView) { mPlugView = inView; }
+    void ViewDestroyed(IControllerView* inView);
+    IControllerView* GetPlugView() const { return mPlugView; }
+    // Trace lines of the view's attach and removal.
+    void editorAttached(Steinberg::Vst::EditorView* inView) override;
+    void editorRemoved(Steinberg::Vst::EditorView* inView) override;
+
+    // --- The editor's GUI (BaseControllerGui.cpp); message thread ------------------------------
+    // The controller owns the GUI: the root component and one UI builder per slot (slot 0 the
+    // main GUI, slots 1 and 2 the GUIs of the instruments a multi preset places there, each
+    // inside the main GUI's container "Slot <n> View"). It outlives the views and goes at
+    // terminate.
+    // (Re)builds the main GUI from the description: a new root and main builder replace the
+    // old ones; an open view is given them. False when the description did not build.
+    bool BuildMainGui();
+    // Builds the GUI of slot 1 or 2 from "<instrument>_gui.xml" into its container, with the
+    // slot's toolbar parts moved into the main GUI's toolbar hosts.
+    bool BuildSlotGui(uint32_t inSlot, const std::string& inInstrumentName);
+    // Takes a slot's GUI down: toolbar parts moved back, connections from the root into it
+    // undone, builder and components deleted.
+    void UnloadSlotGui(uint32_t inSlot);
+    // After a preset was applied to slot 1 or 2: rebuilds its GUI when its instrument changed;
+    // a failure unloads it and emits the root's "SlotBuildGuiFailed" (slot - 1).
+    void RebuildSlotGui(uint32_t inSlot);
+    // Applies a resolution (and its bounds files) to the slot GUIs.
+    void SetSlotsResolution(const std::string& inResolution);
+    // The main GUI's bounds file of a resolution, "<base name>_<resolution>_bounds.xml",
+    // read from the user's data folder first, then from the resources, and written only into
+    // the user's data folder (GUI/BoundsFiles.h). Save writes every position (true when
+    // written); Load applies the file (false, after a Reset, without one); Reset writes the
+    // root's entry only (true when a file existed).
+    bool SaveBounds(const std::string& inResolution);
+    bool LoadBounds(const std::string& inResolution);
+    bool ResetBounds(const std::string& inResolution);
+    JucedViewComp* GetRootComponent() const { return mRootComponent.get(); }
+    JuceMeridaneLib::DeclarativeUI::UIBuilder* GetGuiBuilder(uint32_t inSlot) const;
+    // The instrument whose GUI slot 1 or 2 shows, "" when none.
+    std::string GetSlotGuiName(uint32_t inSlot) const;
+
+    // Process-wide list of the controllers that use the UI library (JuceGuiUserList.h).
+    static void RegisterJuceGui(BaseController* inController);
+    static void UnregisterJuceGui(BaseController* inController);
+
+    const std::string& GetParamXmlPath() const { return mParamXML; }
+    const std::string& GetGuiXmlPath() const { return mGUIXML; }
+    const std::string& GetBaseName() const { return mBaseName; }
+    IControllerPresetManager* GetPresetManager() const { return mPresetManager.get(); }
+    // Instrument names of the slots that hold one (slot 0 has the empty name).
+    const std::map<uint32_t, std::string>& GetSlotInstruments() const { return mSlotInstruments; }
+    // The id of slot 0's parameter of that name, -1 when none.
+    int32_t GetSlot0ParamIdByName(const std::string& inName) const;
+    // The normalized value of the item with that text in a discrete descriptor; false when no
+    // item has it.
+    static bool GetItemValue(const ParameterDescriptor& inDescriptor, const std::string& inText,
+                             float& outValue);
+
+    // Reads the GUI description's "database" element and creates the preset browser over the
+    // presets root folder's database; false when the GUI description cannot be read.
+    bool InitPresetDatabase();
+
+    // --- Interfaces -------------------------------------------------------------------------
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IMidiMapping)
+    END_DEFINE_INTERFACES(EditControllerEx1)
+    REFCOUNT_METHODS(EditControllerEx1)
+
+protected:
+    // The user's MIDI configurations changed in a way a MidiAssignmentChange does not carry:
+    // the processor gets the whole list (a reload record) as a value of
+    // "ParamIdMidiAssignmentChanged".
+    void OnConfigurationsChanged() override;
+
+    // A MIDI CC helper changed (controller inCC on inChannel, value inValue). Any thread: on
+    // the message thread it is handled at once (HandleMidiControllerHelper), from another one
+    // it is posted there, so that learning and the MIDI configuration stay on one thread.
+    virtual Steinberg::tresult ApplyMidiControllerHelper(int32_t inCC, int32_t inChannel,
+                                                         float inValue);
+
+private:
+    // The kind-2 message: the current preset's saved-in-state values applied, and with
+    // inValue 1.0 the named preset made current on slot 0.
+    void HandlePresetLoadedMessage(float inValue);
+    // The values a component state carries ("savedinstate" and "transmittedtoprocessor"),
+    // applied to the parameters without sending them back to the processor.
+    void ApplyComponentValues(const JuceMeridaneLib::PresetData& inPreset);
+    // A host's state call: the stream read on the caller's thread, inApply carried out on the
+    // message thread (waited for); failures logged and answered kResultFalse.
+    Steinberg::tresult ReceiveState(
+        Steinberg::IBStream* inState, const char* inName,
+        Steinberg::tresult (BaseController::*inApply)(JuceMeridaneLib::PresetData&));
+    // The host's state calls once the stream is read, on the message thread.
+    Steinberg::tresult ApplySetComponentState(JuceMeridaneLib::PresetData& inPreset);
+    Steinberg::tresult ApplySetState(JuceMeridaneLib::PresetData& inPreset);
+    // A restored state is no playlist entry: the browser shows its filter results again.
+    void LeaveBrowserPlaylistMode();
+    // The controller's state: the saved-in-state values, the current preset's identity and
+    // slots, and the modified mark. Message thread.
+    JuceMeridaneLib::PresetData BuildStatePreset();
+    // Reads a state stream (null or empty: false, logged with inWhere); throws on a damaged one.
+    bool ReadStateStream(Steinberg::IBStream* inState, const char* inWhere,
+                         JuceMeridaneLib::PresetData& outPreset);
+    bool UsesStateSynchronisation();
+    void StartStateSyncWait();
+    void StopStateSyncWait();
+    // Runs inCall on the message thread: at once there, otherwise posted and waited for (at
+    // most inPatience; a call that runs later is logged with inWhere). False when it did not
+    // run (yet).
+    static constexpr std::chrono::milliseconds kNoPatienceLimit = std::chrono::hours(24 * 365);
+    bool RunOnMessageThread(const char* inWhere, std::chrono::milliseconds inPatience,
+                            const std::function<void()>& inCall);
+
+    // The parameter of an id without a log when there is none.
+    BaseParameter* FindParam(ParamID inId);
+    // Deletes the GUI (builders first); terminate and the destructor.
+    void DestroyGui();
+    // A UI builder for a slot whose components go under inParent.
+    std::unique_ptr<JuceMeridaneLib::DeclarativeUI::UIBuilder> MakeGuiBuilder(
+        uint32_t inSlot, JuceMeridaneLib::DeclarativeUI::SmartComponent* inParent);
+    // The user data folder's plug-in preferences hold no entry (first use).
+    bool HasNoPreferences();
+    void DeriveDescriptionPaths();
+    Steinberg::tresult InitializeSteps();
+    void TerminateSteps();
+    // The ids the controller listens to: every well-known internal parameter of slot 0 (the
+    // first four keys name blocks of 128, 128, 2 and 3) and "MIDI Assign".
+    std::vector<ParamID> GetListenedParamIds() const;
+    void LoadHardwareControllers();
+    // A program change selects that entry of the preset list; one that comes before the list
+    // is built waits for it (the latest one), checked on the message thread every 100 ms for
+    // at most a minute.
+    void SelectProgram(float inValue);
+    // False while there is no preset list yet.
+    bool SelectProgramFromList(int32_t inIndex);
+    void StopPendingProgram();
+    bool SendValueToHost(int32_t inSender, ParamID inId, const ParameterDescriptor& inDescriptor,
+                         const ParamValue& inValue);
+    bool SendValueToProcessor(ParamID inId, const ParameterDescriptor& inDescriptor,
+                              const ParamValue& inValue);
+    bool IsProgramChangeParam(ParamID inId) const;
+    bool IsPresetLoading();
+    // Sets "MIDI Controller" (kind 0) to the item with that text; the empty text selects the
+    // first item; a text no item has changes nothing.
+    void SelectMidiControllerItem(const std::string& inName, int32_t inSender);
+    // Sends a MidiAssignmentChange as the value of "ParamIdMidiAssignmentChanged" (sender 2).
+    void PublishMidiAssignmentChange(int32_t inId, int32_t inCC, int32_t inChannel, bool inFlag);
+    // OnParamChanged's steps (BaseControllerReactions.cpp).
+    void ReactToControl(ParamID inId, float inValue, int inSender);
+    void ReactToBrowseControl(uint32_t inKey, ParamID inId, float inValue, int inSender);
+    void ColourKeys(ParamID inId, float inValue);
+    void ColourSplitKeys(ParamID inId);
+    void ColourBassKeys(ParamID inId);
+    void ColourMidiModeKeys(ParamID inId);
+
+    // JUCE's message manager lives while any controller does (JUCE counts the initialisers).
+    juce::ScopedJuceInitialiser_GUI mJuceInitialiser;
+    ControllerServices mServices;
+    std::string mBaseName;
+    std::string mParamXML;
+    std::string mGUIXML;
+    // The resources folder set by initialize (ends with "/"); empty before.
+    std::string mResourcesFolder;
+    bool mJuceGuiRegistered = false;
+    std::atomic<bool> mStateLoading{false};
+    int32_t mSetStateCount = 0;
+    std::atomic<int32_t> mSyncStatus{0};
+    IControllerView* mPlugView = nullptr;
+    // The GUI: the root, then the builders (which go first: their actions watch the tree).
+    // The editor side deletes the root it built (BaseControllerGui.cpp): the controller never
+    // includes the editor's headers.
+    struct RootComponentDeleter
+    {
+        void operator()(JucedViewComp* inRoot) const;
+    };
+    std::unique_ptr<JucedViewComp, RootComponentDeleter> mRootComponent;
+    std::array<std::unique_ptr<JuceMeridaneLib::DeclarativeUI::UIBuilder>, kNbSlots> mGuiBuilders;
+    bool mMainGuiBuilt = false;
+    uint32_t mSenderCounter = kSenderFirstListenerToken;
+    std::array<std::vector<std::unique_ptr<InternalParam>>, kNbSlots> mSlotInternalParameters;
+    // Slot 0's entry stays empty: its parameters are the SDK container's.
+    std::array<std::vector<Steinberg::IPtr<VstParam>>, kNbSlots> mSlotVstParameters;
+    std::map<uint32_t, std::string> mSlotInstruments;
+    std::map<uint32_t, std::string> mSlotGuiNames;
+    std::unique_ptr<IControllerPresetManager> mPresetManager;
+    std::unique_ptr<PresetManager> mStatePresetManager;  // when mPresetManager is not one
+    std::chrono::milliseconds mStateSyncTimeout = kStateSyncTimeout;
+    std::chrono::steady_clock::time_point mStateSyncWaitStart;
+    std::shared_ptr<IMessageThread> mMessageThread;
+    uint32_t mStateSyncTimer = 0;  // an IMessageThread timer id, 0 when none
+    // A program change waiting for the preset list, -1 for none.
+    std::atomic<int32_t> mPendingProgram{-1};
+    uint32_t mPendingProgramTimer = 0;  // an IMessageThread timer id, 0 when none
+    std::chrono::steady_clock::time_point mPendingProgramSince;
+    // Shared with the changes posted to the message thread, which find it detached once the
+    // controller has terminated.
+    std::shared_ptr<BaseControllerMessageListener> mMessageListener;
+    std::unique_ptr<IControllerMacroMapping> mParamMappingMgr;
+    std::unique_ptr<IControllerPreferences> mPreferences;
+    std::unique_ptr<IControllerOutputMidi> mOutputMidiManager;
+    std::unique_ptr<IParamValueTexts> mValueTexts;
+    NKSHostNotifier* mNKSHostNotifier = nullptr;  // not owned
+    // JUCE's messages and timers delivered by the host's run loop, when its context lends one
+    // (JuceRunLoopBridge.h); from initialize to terminate.
+    std::shared_ptr<JuceRunLoopBridge> mJuceLoop;
+};
+
+}  // namespace WrapperLib
+}  // namespace Meridane

@@ -1,0 +1,206 @@
+// BaseController: the processor's values coming in (notify) and the controller's going out.
+#include "wrapperlib/Controller/BaseController.h"
+
+#include "basictools/log/CLog.h"
+#include "wrapperlib/Controller/BaseControllerMessageListener.h"
+#include "wrapperlib/Exchange/ParamMessage.h"
+#include "wrapperlib/Log/LocatedLog.h"
+
+#include <cstring>
+#include <exception>
+
+namespace Meridane {
+namespace WrapperLib {
+
+namespace {
+
+CLog& Logger()
+{
+    return *CSingleton<CLog>::GetInstance();
+}
+
+}  // namespace
+
+Steinberg::tresult PLUGIN_API BaseController::notify(Steinberg::Vst::IMessage* inMessage)
+{
+    if (inMessage == nullptr)
+    {
+        Logger().Log(kLogMessage, CLog::kError, "input message ptr is null");
+        return Steinberg::kResultFalse;
+    }
+    try
+    {
+        uint32_t id = 0;
+        const void* data = nullptr;
+        uint64_t size = 0;
+        const bool parameterMessage = GetBinaryMessage(inMessage, id, data, size);
+        if (parameterMessage)
+        {
+            if (IsOnMessageThread())
+            {
+                ApplyParameterFromProcessor(data, static_cast<uint32_t>(size), id);
+            }
+            else
+            {
+                // The processor's own thread (or any other): the value is applied on the
+                // message thread, where every flag of the handshake and of the preload lives.
+                // The bytes live as long as the message: they travel as a copy.
+                ParamValue bytes;
+                bytes.SetData(data, static_cast<int32_t>(size));
+                DispatchParamMessage(kParamMessageFromProcessor, kSenderController, id, bytes);
+            }
+        }
+        const Steinberg::tresult base = EditControllerEx1::notify(inMessage);
+        if (!parameterMessage && base != Steinberg::kResultOk)
+        {
+            Logger().Log(kLogMessage, CLog::kError, "could not convert message");
+            return Steinberg::kResultFalse;
+        }
+        return Steinberg::kResultOk;
+    }
+    catch (...)
+    {
+        Logger().Log(kLogMessage, CLog::kError, "exception when sending message");
+    }
+    return Steinberg::kResultFalse;
+}
+
+bool BaseController::ApplyParameterFromProcessor(const void* inData, uint32_t inSize, ParamID inId)
+{
+    if (inData == nullptr)
+    {
+        Logger().Log(kLogInternal, CLog::kError,
+                     "feedback data parameter of applyprocessing feedback is null");
+        return false;
+    }
+    if (!IsInitialized())
+    {
+        Logger().Log(kLogInternal, CLog::kError,
+                     "[P->C] do not process as Controller not yet initialized [Id:", inId, "]");
+        return true;
+    }
+
+    int32_t synchronisation = -1;
+    if (GetKnownInternalParamId(kKeyStateSynchronisation, synchronisation, 0) &&
+        inId == static_cast<ParamID>(synchronisation) && mSyncStatus == 2 &&
+        inSize >= sizeof(float))
+    {
+        float step = 0.0f;
+        std::memcpy(&step, inData, sizeof(step));
+        if (step == StateSyncToFloat(4))
+        {
+            Logger().Log(kLogState, CLog::kNotice, "[SYNCHRO] C<-P : Processor done");
+            mSyncStatus = 5;
+            mStateLoading = false;
+            const float done = StateSyncToFloat(2);
+            SendParamToProcessor(&done, sizeof(done), inId);
+        }
+    }
+    if (mStateLoading)
+    {
+        Logger().Log(kLogInternal, CLog::kNotice,
+                     "[P->C] do not process as Controller is loading its state [Id:", inId,
+                     "][State Status ", mSyncStatus.load(), "]");
+        return true;
+    }
+    if (mPresetManager != nullptr && mPresetManager->IsPreloadPending())
+    {
+        uint32_t slot = 0;
+        if (!GetParamDescProxy().GetSlotIdFromParamId(inId, slot))
+        {
+            Logger().Log(kLogInternal, CLog::kError,
+                         "[P->C] cannot find slot id associated to parameter [Id:", inId, "]");
+            return false;
+        }
+        if (slot != 0)
+        {
+            Logger().Log(kLogInternal, CLog::kNotice,
+                         "[P->C] do not process other parameter than slot 0 during engine "
+                         "loading [Id:",
+                         inId, "][SlotId:", slot, "]");
+            return true;
+        }
+    }
+
+    BaseParameter* param = FindParam(inId);
+    if (param == nullptr)
+    {
+        Logger().Log(kLogProcess, CLog::kError, "can' t apply param ", MERIDANE_WATCH(inId),
+                     " as parameter is not found ", MERIDANE_LOG_LOCATION);
+        return true;
+    }
+    Logger().Log(kLogParameters, CLog::kDebug,
+                 "BaseController::Apply internal parameter (Proc->Cont) ", inId,
+                 " name:", param->GetName());
+    const ParameterDescriptor& descriptor = GetParameterDescriptor(static_cast<int32_t>(inId));
+    ParamValue value;
+    if (descriptor.mData.IsFloat())
+    {
+        float number = 0.0f;
+        if (inSize < sizeof(number))
+        {
+            Logger().Log(kLogInternal, CLog::kError, "[P->C] a float value needs 4 bytes, ", inSize,
+                         " received [Id:", inId, "]: ignored");
+            return false;
+        }
+        std::memcpy(&number, inData, sizeof(number));
+        value.SetFloat(number);
+    }
+    else
+    {
+        value.SetData(inData, static_cast<int32_t>(inSize));
+    }
+    DispatchParamMessage(kParamMessageNotify, kSenderController, inId, value);
+    if (IsProgramChangeParam(inId) && value.IsFloat())
+        DispatchParamMessage(kParamMessageSetFromX, kSenderController, inId, value);
+    return true;
+}
+
+bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId)
+{
+    const ParameterDescriptor& descriptor = GetParameterDescriptor(static_cast<int32_t>(inId));
+    const uint32_t index = inId & ~kInternalParamIdFlag;
+    if (descriptor.mName.empty())
+    {
+        Logger().Log(kLogDescription, CLog::kError,
+                     "BC::paramid descriptor not found - idx = ", index,
+                     " name : ", descriptor.mName);
+        return false;
+    }
+    // The MIDI learn parameter also carries whole configuration lists (reload records).
+    const bool anySize = inId == kParamIdMidiAssignmentChanged;
+    if ((!anySize && descriptor.mData.GetDataSize() < inSize) || inData == nullptr)
+    {
+        Logger().Log(kLogDescription, CLog::kError,
+                     "BC::incoherent datasizeof no data - idx = ", index,
+                     " name : ", descriptor.mName);
+        return false;
+    }
+    if ((descriptor.mFlags & ParameterDescriptor::kFlagTransmittedToProcessor) == 0)
+    {
+        Logger().Log(kLogMessage, CLog::kError,
+                     "BC::this message should not be send to the processor - idx = ", index,
+                     " name : ", descriptor.mName);
+        return false;
+    }
+    // Each message has its own attributes: nothing is shared with another message that may be
+    // filled at the same time.
+    Steinberg::Vst::HostMessage message;
+    if (!SetBinaryMessage(static_cast<int32_t>(inId), inData, inSize, &message, nullptr))
+    {
+        Logger().Log(kLogMessage, CLog::kError,
+                     "BC::could not convert data to steinberg msg - idx = ", index,
+                     " name : ", descriptor.mName);
+        return false;
+    }
+    if (sendMessage(&message) != Steinberg::kResultOk)
+    {
+        Logger().Log(kLogMessage, CLog::kError, "BC::could not send steinberg msg - idx = ", index,
+                     " name : ", descriptor.mName);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace WrapperLib
+}  // namespace Meridane

@@ -1,0 +1,190 @@
+#pragma once
+// JucedBaseView: the plug-in's editor view, what BaseController::createView gives the host.
+// It is at once the VST3 view (IPlugView, through the SDK's EditorView) and the JUCE component
+// placed into the host's window; the GUI's root component (JucedViewComp) sits inside it, below
+// the debug toolbar that a developer variant of the description may ask for.
+//
+// With the host:
+// - platform: "X11EmbedWindowID" only; attached puts the view component on the desktop as a
+//   child of the host's X window, removed takes it off again (the host may destroy its window
+//   next);
+// - sizes: the editor is the root's size plus the toolbar's height. The host sees physical
+//   pixels: that size times the content scale the host gave (IPlugViewContentScaleSupport),
+//   which also is the display scale the resolutions are divided by (ScaledDisplays). The view
+//   never resizes itself from onSize; a size change of the interface goes to the host through
+//   IPlugFrame::resizeView (JucedViewComp::ResizeChildren). canResize is false.
+// - events: JUCE's message thread is the host's UI thread. While attached, the view serves
+//   JUCE's event loop from the frame's run loop (a JuceRunLoopBridge attachment, with its sweep
+//   timer for the events Xlib has already read) and lends that run loop
+//   to the controller's message thread (BaseController::GetMessageThread, the module's
+//   PluginMessageThread: AttachHostRunLoop), so that the widgets and the controller's code run
+//   on one thread, the host's UI thread. removed and the destructor take both off the run loop
+//   (JUCE's first) before the host's frame goes. A second view attached while another one
+//   holds the message thread serves JUCE's events only.
+// - a GUI description that failed to build shows a translucent red overlay.
+//
+// The GUI (root component, builders) belongs to the controller and outlives the view; the host
+// owns the view through its references. The controller knows the view while it exists
+// (BaseController::GetPlugView).
+//
+// Host's UI thread (JUCE's message thread) only.
+
+#include "wrapperlib/Controller/IControllerView.h"
+
+#include "jucemeridanelib/Standalone/StandaloneHostLink.h"
+#include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/display/Displays.h"
+
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
+#include <public.sdk/source/vst/vsteditcontroller.h>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+namespace DeclarativeUI {
+class UIBuilder;
+}
+}  // namespace JuceMeridaneLib
+
+namespace WrapperLib {
+
+class BaseController;
+class JuceRunLoopBridge;
+class JucedViewComp;
+class PluginMessageThread;
+
+class JucedBaseView : public Steinberg::Vst::EditorView,
+                      public Steinberg::IPlugViewContentScaleSupport,
+                      public JuceMeridaneLib::DeclarativeUI::SmartComponent,
+                      public JuceMeridaneLib::StandaloneHostNotifier,
+                      public JuceMeridaneLib::DeclarativeUI::ISmartComponentListener,
+                      public IControllerView
+{
+public:
+    static constexpr const char* kName = "JUCE_BASE_VIEW";
+    static constexpr const char* kPlatformType = "X11EmbedWindowID";
+    // The debug toolbar's Rebuild button rebuilds the GUI this long after the click.
+    static constexpr int kRebuildDelayMs = 100;
+    // The overlay of a GUI that failed to build.
+    static constexpr juce::uint32 kFailedOverlayColour = 0x5CFF0000u;
+
+    // rect: the root's size. builder and root are the controller's (not owned); guiLoaded is
+    // false when the main GUI failed to build.
+    JucedBaseView(BaseController& inController, const Steinberg::ViewRect& inRect,
+                  JuceMeridaneLib::DeclarativeUI::UIBuilder* builder, JucedViewComp* root,
+                  bool guiLoaded);
+    ~JucedBaseView() override;
+
+    // ---- IPlugView --------------------------------------------------------------------------
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API removed() override;
+    Steinberg::tresult PLUGIN_API onWheel(float) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
+                                            Steinberg::int16 modifiers) override;
+    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16, Steinberg::int16,
+                                          Steinberg::int16) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
+    Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
+    Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* ioRect) override;
+
+    // ---- IPlugViewContentScaleSupport -------------------------------------------------------
+    // Scales the editor (at least 0.25) and applies the current resolution again at that
+    // scale.
+    Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
+
+    // ---- IControllerView --------------------------------------------------------------------
+    void OpenAboutBox() override;
+    // The skin's MIDI Control Setup dialog, for the parameter, beside the widget.
+    void ShowParamMidiAssignDialog(ParamID inId,
+                                   JuceMeridaneLib::SmartComponent* inComponent) override;
+    void HideParamMidiAssignDialog() override;
+    void SetResolution(const std::string& name) override;
+    Steinberg::uint32 ReleaseView() override { return release(); }
+
+    // ---- StandaloneHostNotifier -------------------------------------------------------------
+    // Stores the host, then enables the GUI's audio settings entry.
+    void SetStandaloneHost(JuceMeridaneLib::IStandaloneHost* host) override;
+
+    // ---- ISmartComponentListener: the debug toolbar's buttons -------------------------------
+    void onSmartComponentClicked(JuceMeridaneLib::DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& event) override;
+
+    // ---- SmartComponent ---------------------------------------------------------------------
+    void PaintComponentOverChildren(juce::Graphics& g) override;
+
+    // ---- For the root component and the controller ------------------------------------------
+    Steinberg::IPlugFrame* GetFrame() const { return plugFrame; }
+    JuceMeridaneLib::DeclarativeUI::UIBuilder* GetBuilder() const { return mBuilder; }
+    void SetBuilder(JuceMeridaneLib::DeclarativeUI::UIBuilder* builder);
+    JucedViewComp* GetRootComponent() const { return mRootComponent; }
+    void SetRootComponent(JucedViewComp* root) { mRootComponent = root; }
+    void SetGuiLoaded(bool loaded);
+    bool IsGuiLoaded() const { return mGuiLoaded; }
+    int GetToolbarHeight() const;
+    double GetContentScale() const { return mContentScale; }
+    // The display seam the editor lays itself out by.
+    std::shared_ptr<const JuceMeridaneLib::DeclarativeUI::IDisplays> GetDisplays() const
+    {
+        return mDisplays;
+    }
+    // Places the toolbar and the root inside the view component at the content scale, and
+    // gives the view component the editor's size.
+    void PlaceContent();
+    // The editor's rectangle in the host's (physical) pixels.
+    Steinberg::ViewRect GetPhysicalRect() const;
+    void* GetParentWindow() const { return mParentWindow; }
+
+    DEFINE_INTERFACES
+    DEF_INTERFACE(Steinberg::IPlugViewContentScaleSupport)
+    END_DEFINE_INTERFACES(Steinberg::Vst::EditorView)
+    REFCOUNT_METHODS(Steinberg::Vst::EditorView)
+
+private:
+    // Rebuilds the GUI once, kRebuildDelayMs after the debug toolbar asked for it.
+    class RebuildHelper : public juce::Timer
+    {
+    public:
+        void timerCallback() override;
+        JucedBaseView* mView = nullptr;
+    };
+
+    // The physical pixels per editor unit, and the transform of the view's children.
+    double PhysicalScale() const;
+    double ChildScale() const;
+    void AttachRunLoop();
+    void DetachRunLoop();
+
+    Steinberg::int16 mLastModifiers = 0;
+    BaseController& mController;
+    JucedViewComp* mRootComponent;
+    JuceMeridaneLib::DeclarativeUI::UIBuilder* mBuilder = nullptr;
+    void* mParentWindow = nullptr;
+    bool mGuiLoaded;
+    bool mToolbarShown = false;
+    std::unique_ptr<JuceMeridaneLib::DeclarativeUI::SmartComponent> mDebugToolbar;
+    RebuildHelper mRebuildTimer;
+    bool mContentScaleSet = false;
+    double mContentScale = 1.0;
+    std::shared_ptr<const JuceMeridaneLib::DeclarativeUI::IDisplays> mDisplays;
+    std::shared_ptr<JuceRunLoopBridge> mJuceLoop;
+    Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mSweepTimer;  // registered with its run loop
+    std::shared_ptr<PluginMessageThread> mMessageThread;
+    bool mRunLoopLent = false;
+};
+
+}  // namespace WrapperLib
+}  // namespace Meridane

@@ -1,0 +1,79 @@
+#pragma once
+// ProcessDataQueues: everything that crosses threads in the process data exchange, in one
+// block that ProcessDataManager allocates once and frees in its destructor. Per queue slot
+// (4, whatever the number of engines), as "member: element x count, producer -> consumer,
+// role":
+//
+//   mParamInputLists: ParameterPacket x 16384, audio -> engine, the record's parameter changes
+//   mMessageInputLists: ParamData x 4096, audio -> engine, the record's data values
+//   mMidiInputLists: MidiPacket x 1024, audio -> engine, the record's MIDI
+//   mMessageInputQueue: ParamData ring of 4096, message -> audio, controller data values
+//   mParamInputQueue: ParameterPacket ring of 8192, message -> audio, controller float values
+//   mParamInputLatest: the latest value of each engine parameter (ids below 4096), message ->
+//       audio: the controller float values that found mParamInputQueue full, or came while
+//       earlier ones waited here (a full queue coalesces: the latest value of a parameter wins)
+//   mMidiInputQueue: MidiPacket ring of 1024, message -> audio, notes of the UI keyboard
+//   mMessageOutputQueue: ParamData ring of 256, audio -> timer, engine data blocks
+//   mParamOutputQueue: ParameterPacket ring of 256, audio -> timer, values for the controller
+//   mMessageThreadOutputQueue: ParameterPacket ring of 256, message -> timer, values that the
+//       message thread queues for the controller
+//   mMessageInputData: byte pool, message -> audio, bytes of mMessageInputQueue records
+//   mMessageOutputData: byte pool, audio -> timer, bytes of mMessageOutputQueue records
+//
+// The bytes of every ParamData record live in the byte pool beside its ring, never on the
+// heap: a record's bytes are taken from the pool when it is pushed and given back once the
+// consumer has used them (for input records, after the engine call that read them).
+// List entries start at their defaults, ring indices at 0.
+//
+// A block's parameter list holds everything the controller queued since the last block (the
+// ring and the latest values together stay below the list's size, leaving room for the host's
+// changes), so a block applies all of it at once, in the order it was queued.
+
+#include "basictools/lockfree/SpscBytePool.h"
+#include "basictools/lockfree/SpscLatestValues.h"
+#include "basictools/lockfree/SpscRing.h"
+#include "engine/interface/ProcessorInterface.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Meridane {
+namespace WrapperLib {
+
+using LockFree::SpscBytePool;
+using LockFree::SpscLatestValues;
+using LockFree::SpscRing;
+
+struct ProcessDataQueues
+{
+    static constexpr uint32_t kNbSlots = 4;
+    static constexpr int32_t kParamInputListSize = 16384;
+    static constexpr std::size_t kParamInputQueueSize = 8192;
+    static constexpr std::size_t kLatestParamIds = 4096;
+    static constexpr int32_t kMessageInputListSize = 4096;
+    static constexpr int32_t kMidiInputListSize = 1024;
+    static constexpr std::size_t kOutputQueueSize = 256;
+    // Engine data blocks are at most a few kilobytes: each pool holds well over a hundred of
+    // the biggest ones.
+    static constexpr std::size_t kDataPoolBytes = 256 * 1024;
+
+    Processor::ParameterPacket mParamInputLists[kNbSlots][kParamInputListSize];
+    Processor::ParamData mMessageInputLists[kNbSlots][kMessageInputListSize];
+    Processor::MidiPacket mMidiInputLists[kNbSlots][kMidiInputListSize];
+    SpscRing<Processor::ParamData, kMessageInputListSize> mMessageInputQueue[kNbSlots];
+    SpscRing<Processor::ParameterPacket, kParamInputQueueSize> mParamInputQueue[kNbSlots];
+    SpscLatestValues<kLatestParamIds> mParamInputLatest[kNbSlots];
+    SpscRing<Processor::MidiPacket, kMidiInputListSize> mMidiInputQueue[kNbSlots];
+    SpscRing<Processor::ParamData, kOutputQueueSize> mMessageOutputQueue[kNbSlots];
+    SpscRing<Processor::ParameterPacket, kOutputQueueSize> mParamOutputQueue[kNbSlots];
+    SpscRing<Processor::ParameterPacket, kOutputQueueSize> mMessageThreadOutputQueue[kNbSlots];
+    SpscBytePool<kDataPoolBytes> mMessageInputData[kNbSlots];
+    SpscBytePool<kDataPoolBytes> mMessageOutputData[kNbSlots];
+};
+
+static_assert(ProcessDataQueues::kParamInputQueueSize + ProcessDataQueues::kLatestParamIds <
+                  static_cast<std::size_t>(ProcessDataQueues::kParamInputListSize),
+              "a block takes everything the controller queued and still has room for the host");
+
+}  // namespace WrapperLib
+}  // namespace Meridane
