@@ -5,7 +5,6 @@ and which it lets through.
     check_doc_paths_test.py <path of tests/scripts/check_doc_paths.py>
 """
 
-import importlib.util
 import os
 import sys
 import tempfile
@@ -13,9 +12,8 @@ import unittest
 
 SCRIPT = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(
     os.path.dirname(__file__), "check_doc_paths.py")
-spec = importlib.util.spec_from_file_location("check_doc_paths", SCRIPT)
-doc_paths = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(doc_paths)
+sys.path.insert(0, os.path.dirname(os.path.abspath(SCRIPT)))
+import check_doc_paths as doc_paths  # noqa: E402
 
 FILES = ["engine/core/CTarnix.h", "engine/README.md", "docs/images/editor.png",
          "widgets/controls/Slider.h", "widgets/keyboards/Keyboard.h", "build/screenshots/a.png"]
