@@ -6,6 +6,7 @@
 //
 // build/bin/presetbrowser_panels_bench
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/PresetBrowser/PresetTreeSupport.h"
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
@@ -48,7 +49,7 @@ struct Library
 {
     Library()
     {
-        static juce::ScopedJuceInitialiser_GUI juce;
+        Meridane::Bench::InitialiseJuceOnce();
         auto* resources = Meridane::CSingleton<Meridane::Resources>::GetInstance();
         resources->SetResourcesFolder(TarnixTest::BuildResourcesFolder());
         resources->AddNewResourcesPath(folder.Path() + "/");

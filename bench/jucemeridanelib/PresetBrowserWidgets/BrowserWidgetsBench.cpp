@@ -5,6 +5,7 @@
 //
 // build/bin/presetbrowser_widgets_bench
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/PresetBrowserResultList.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
 
@@ -33,7 +34,7 @@ constexpr int kResults = 10000;
 
 void InitialiseOnce()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    Meridane::Bench::InitialiseJuceOnce();
     static const bool resources = [] {
         Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(
             std::string(TARNIX_BINARY_DIR) + "/resources/");

@@ -6,6 +6,7 @@
 //
 //   build/bin/actions_bench
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/actions/ActionElements.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -41,8 +42,7 @@ constexpr ParamId kMatrix = 100;
 // Never destroyed: JUCE's shutdown at exit would run after its own statics are gone.
 void InitialiseJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::InitialiseJuceOnce();
 }
 
 // A component with an int slot that counts its calls.

@@ -2,6 +2,7 @@
 // and 2: a frame's cost with every component painting itself, and with the page drawing from a
 // snapshot as it does while an animation moves it.
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 
@@ -22,7 +23,7 @@ constexpr int kCellHeight = 30;
 
 void InitialiseJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
+    Meridane::Bench::InitialiseJuceOnce();
 }
 
 // A 1000 x 600 page of 25 x 20 labels: background, rounded corners, a border and a text each;

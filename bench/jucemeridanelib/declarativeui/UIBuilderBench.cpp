@@ -2,6 +2,7 @@
 // (20 panels, each with an array of 50 rows and 48 stacked labels), 300 constants, 20 arrays
 // and 100 connections, built under a fresh root and torn down again (builder first).
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 
@@ -34,8 +35,7 @@ constexpr int kConnects = 100;
 // Never destroyed: JUCE's shutdown at exit would run after its own statics are gone.
 void InitialiseJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::InitialiseJuceOnce();
 }
 
 class BenchBuilder : public UIBuilder

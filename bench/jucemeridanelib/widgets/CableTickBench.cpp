@@ -4,6 +4,7 @@
 //
 //   build/bin/widgets_bench --benchmark_filter=CableTick
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 #include "jucemeridanelib/declarativeui/support/ScriptedMouse.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
@@ -30,8 +31,7 @@ struct Panel
 
 std::unique_ptr<Panel> MakePanel()
 {
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::InitialiseJuceOnce();
     auto panel = std::make_unique<Panel>();
     std::vector<ParamId> ids;
     for (int i = 0; i < kCables; ++i)

@@ -7,6 +7,7 @@
 //
 //   build/bin/widgets_bench --benchmark_filter=CurveEditor
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
@@ -32,8 +33,7 @@ constexpr int kHeight = 300;
 
 void InitialiseUi()
 {
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::InitialiseJuceOnce();
     Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(
         BuildResourcesFolder());
 }

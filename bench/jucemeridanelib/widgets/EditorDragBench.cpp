@@ -6,6 +6,7 @@
 //
 //   build/bin/widgets_bench --benchmark_filter='Editor.*Drag'
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 #include "jucemeridanelib/widgets/support/EditorDragFixtures.h"
@@ -20,8 +21,7 @@ using namespace TarnixTest;
 
 void InitialiseUi()
 {
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::InitialiseJuceOnce();
     Meridane::CSingleton<Meridane::Resources>::GetInstance()->SetResourcesFolder(
         BuildResourcesFolder());
 }

@@ -6,6 +6,8 @@
 //
 // Needs an X display: xvfb-run -a build/bin/widgets_bench --benchmark_filter=LiveFeed
 
+#include "bench/HostMessageLoop.h"
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
 #include "jucemeridanelib/widgets/displays/VuMeter.h"
@@ -13,8 +15,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <benchmark/benchmark.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -36,22 +36,10 @@ using Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
 constexpr int kMeters = 8;
 constexpr ParamId kFirstMeter = 100000;
 
-// Xlib's default handler ends the process on the errors a window manager-less display gives
-// (as the display tests do, they are ignored); Xlib is loaded by JUCE at run time.
-void IgnoreXErrors()
-{
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
-            set([](void*, void*) { return 0; });
-}
-
 void InitialiseJuce()
 {
-    IgnoreXErrors();
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::IgnoreXErrors();
+    Meridane::Bench::InitialiseJuceOnce();
 }
 
 // The skin and the meter strip in one window.
@@ -140,8 +128,8 @@ struct LiveWindow
     juce::Component mWindow;
 };
 
-// Feeds one frame every 1/60 s from a JUCE timer and paints it at once; stops the message loop
-// after `frames` frames.
+// Feeds one frame every 1/60 s from a JUCE timer and paints it at once; stops after `frames`
+// frames.
 class FrameFeeder : public juce::Timer
 {
 public:
@@ -158,10 +146,7 @@ public:
         mTotalMs += ms;
         mWorstMs = std::max(mWorstMs, ms);
         if (++mFrame == mFrames)
-        {
             stopTimer();
-            juce::MessageManager::getInstance()->stopDispatchLoop();
-        }
     }
     LiveWindow& mLive;
     int mFrames;
@@ -170,8 +155,7 @@ public:
     double mWorstMs = 0.0;
 };
 
-// The message loop runs as the host's would: it sleeps until the next event. JUCE's loop can
-// only be stopped once per process, so this runs once.
+// The message loop runs as the host's would: it sleeps until the next event.
 void BM_LiveFeedAt60Hz(benchmark::State& state)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -182,7 +166,7 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
     InitialiseJuce();
     UseProductResources("1x");
     LiveWindow live;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+    Meridane::Bench::ServeMessages(0.5);
     const int frames = static_cast<int>(state.range(0)) * 60;
     for (auto _ : state)
     {
@@ -190,7 +174,8 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
         const std::clock_t cpuStart = std::clock();
         const auto wallStart = std::chrono::steady_clock::now();
         feeder.startTimerHz(60);
-        juce::MessageManager::getInstance()->runDispatchLoop();
+        Meridane::Bench::ServeMessages(2.0 * frames / 60.0 + 5.0,
+                                       [&] { return feeder.mFrame >= frames; });
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;

@@ -7,13 +7,14 @@
 //
 // IdleSkin needs an X display: xvfb-run -a build/bin/widgets_bench --benchmark_filter=IdleSkin
 
+#include "bench/HostMessageLoop.h"
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
 #include "jucemeridanelib/widgets/layout/AnimatedLayout.h"
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -34,8 +35,7 @@ constexpr int kItems = 20;
 
 void AnimatedLayoutTick(benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::InitialiseJuceOnce();
     SmartComponent container("Panel");
     container.setSize(100, kItems * 20);
     std::vector<std::unique_ptr<SmartComponent>> items;
@@ -94,22 +94,15 @@ double ProcessCpuSeconds()
 
 void IdleSkin(benchmark::State& state)
 {
-    // Xlib's default handler ends the process on the errors a display without a window manager
-    // gives; they are ignored, as the other window benchmarks do.
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    if (void* x11 = dlopen("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler")))
-            set([](void*, void*) { return 0; });
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::IgnoreXErrors();
+    Meridane::Bench::InitialiseJuceOnce();
     UseProductResources("1x");
     FakeParameterModel model;
     const std::map<std::string, ParamId> names = LoadProductParameters(model);
     SmartComponent root("Root");
     auto builder = std::make_unique<ProductSkinBuilder>(&root, model, names);
-    // Range 0: an empty window of the same size, the baseline of the dispatch loop itself
-    // (JUCE's loop sleeps 1 ms between polls); range 1: the skin.
+    // Range 0: an empty window of the same size, the baseline of the message loop itself (served
+    // as a host's run loop serves it); range 1: the skin.
     if (state.range(0) == 0)
         root.setSize(1280, 936);
     else if (!builder->BuildUI(ProductSkinPath(), "", false))
@@ -119,7 +112,7 @@ void IdleSkin(benchmark::State& state)
     }
     root.addToDesktop(juce::ComponentPeer::windowIsTemporary);
     root.setVisible(true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(500);
+    Meridane::Bench::ServeMessages(0.5);
     constexpr double kSeconds = 5.0;
     double wakeUps = 0.0;
     double cpu = 0.0;
@@ -127,8 +120,7 @@ void IdleSkin(benchmark::State& state)
     {
         const long switches = VoluntarySwitches();
         const double cpuStart = ProcessCpuSeconds();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(
-            static_cast<int>(kSeconds * 1000));
+        Meridane::Bench::ServeMessages(kSeconds);
         wakeUps = static_cast<double>(VoluntarySwitches() - switches) / kSeconds;
         cpu = (ProcessCpuSeconds() - cpuStart) / kSeconds * 100.0;
     }

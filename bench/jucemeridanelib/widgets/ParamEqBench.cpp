@@ -5,6 +5,7 @@
 //
 //   build/bin/widgets_bench --benchmark_filter=ParamEq
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 
 #include "jucemeridanelib/widgets/displays/ParamEQ.h"
@@ -20,8 +21,7 @@ using namespace Meridane::JuceMeridaneLib;
 
 void ParamEqUpdateViewFromModel(benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::InitialiseJuceOnce();
     FakeParameterModel model;
     const float values[ParamEQ::kParams] = {0.2f, 0.7f, 1.0f, 0.35f, 0.3f, 0.4f, 1.0f,
                                             0.6f, 0.8f, 0.6f, 1.0f,  0.8f, 0.4f, 1.0f};

@@ -3,6 +3,7 @@
 // image at 1x and 2x, and one knob's repaint under host automation (the value change and the
 // paint of that knob's bounds only).
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
@@ -26,8 +27,7 @@ constexpr ParamId kCutOff = 26;
 // Never destroyed: JUCE's shutdown at exit would run after its own statics are gone.
 void InitialiseJuce()
 {
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::InitialiseJuceOnce();
 }
 
 // One editor: the model, the root and the builder that built the skin into it.

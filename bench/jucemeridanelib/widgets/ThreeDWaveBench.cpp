@@ -4,6 +4,7 @@
 //
 //   xvfb-run -a build/bin/widgets_bench --benchmark_filter=ThreeDWave
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 
 #include "jucemeridanelib/widgets/straven/AdditiveTestSupport.h"
@@ -41,8 +42,7 @@ void BM_ThreeDWaveDisplayFrame(benchmark::State& state)
         return;
     }
     XSetErrorHandler(IgnoreXError);
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::InitialiseJuceOnce();
     FakeParameterModel model;
     AddSliceParameters(model, {{0.0f, 0.0f}});
     const float view[] = {0.75f, 0.8f, 0.75f, 0.75f, 0.5f, 0.7f};

@@ -6,6 +6,7 @@
 //
 //   build/bin/widgets_bench --benchmark_filter=TimeSlice
 
+#include "bench/JuceBench.h"
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 
@@ -24,8 +25,7 @@ using Meridane::JuceMeridaneLib::TimeSliceLine;
 
 void InitialiseUi()
 {
-    static juce::ScopedJuceInitialiser_GUI* const juce = new juce::ScopedJuceInitialiser_GUI();
-    (void)juce;
+    Meridane::Bench::InitialiseJuceOnce();
 }
 
 void BM_TimeSliceLineRebuildAfterPresetLoad(benchmark::State& state)
