@@ -51,3 +51,23 @@ TEST(Vst3Host, APluginThatCannotBeUsedFailsTheStart)
     EXPECT_TRUE(control->Contains("ModuleExit")) << "the module entered was left";
     dlclose(module);
 }
+
+TEST(Vst3Host, PluginRequestsBeforeTheWindowAndUnknownKindsDoNothing)
+{
+    TempFolder folder;
+    ScopedEnv data("TARNIX_DATA_DIR", folder / "data");
+    auto* host = new Vst3Host;
+    // Before run: no window for the settings dialog, no device manager for the input.
+    EXPECT_EQ(host->OnPluginRequest(Meridane::JuceMeridaneLib::kRequestOpenAudioMidiSettings,
+                                    nullptr),
+              0);
+    EXPECT_EQ(host->OnPluginRequest(Meridane::JuceMeridaneLib::kRequestEnableMidiInput, nullptr),
+              0);
+    char name[] = "Keyboard In";
+    EXPECT_EQ(host->OnPluginRequest(Meridane::JuceMeridaneLib::kRequestEnableMidiInput, name), 0);
+    for (const int32_t kind : {2, -1, 1000})
+        EXPECT_EQ(host->OnPluginRequest(kind, name), -1) << kind;
+    EXPECT_EQ(host->GetWindow(), nullptr);
+    host->Quit();
+    EXPECT_EQ(host->release(), 0u);
+}
