@@ -328,8 +328,18 @@ void CVST3Loader::AddInputChangeFromRenderThread(uint32_t inId, double inValue,
     mInputChanges->AddPoint(inId, inSampleOffset, inValue);
 }
 
+void CVST3Loader::SetupBusesHoldingRender()
+{
+    Ambrel_Parameters::RenderHold hold(mParameters);
+    SetupBuses();
+}
+
 void CVST3Loader::OnTimer()
 {
+    if (mBusesStale.exchange(false))
+        SetupBusesHoldingRender();
+    if (mMidiMapStale.exchange(false))
+        BuildMidiMapping();
     IEditController* controller = mInstance.GetController();
     mPendingOutput->Drain([controller](uint32_t inId, double inValue) {
         if (controller != nullptr)
@@ -440,15 +450,10 @@ tresult PLUGIN_API CVST3Loader::restartComponent(int32 flags)
     if ((flags & kIoChanged) != 0)
     {
         if (mParameters != nullptr && mParameters->IsRenderingOnThisThread())
-            WrapperLog().Log(kLogFakeHost, CLog::kError,
-                             AMBREL_TRACE("CVST3Loader::restartComponent"),
-                             "the buses cannot be set up again from inside a render call");
+            mBusesStale.store(true);
         else
-        {
-            Ambrel_Parameters::RenderHold hold(mParameters);
-            SetupBuses();
-            result = kResultOk;
-        }
+            SetupBusesHoldingRender();
+        result = kResultOk;
     }
     if ((flags & kParamValuesChanged) != 0 || (flags & kParamTitlesChanged) != 0)
         result = kResultOk;
@@ -456,7 +461,10 @@ tresult PLUGIN_API CVST3Loader::restartComponent(int32 flags)
         result = kResultOk;
     if ((flags & kMidiCCAssignmentChanged) != 0)
     {
-        BuildMidiMapping();
+        if (mParameters != nullptr && mParameters->IsRenderingOnThisThread())
+            mMidiMapStale.store(true);
+        else
+            BuildMidiMapping();
         result = kResultOk;
     }
     return result;

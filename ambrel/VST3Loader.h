@@ -17,6 +17,9 @@
 // event output bus. restartComponent(kIoChanged) sets all of this up again, with the render
 // call held off (Ambrel_Parameters::RenderHold).
 //
+// A restart request made from inside a render call (a plug-in that asks from process) is
+// carried out by the next timer tick, off the render thread.
+//
 // The MIDI controller map is triple-buffered: restartComponent(kMidiCCAssignmentChanged)
 // builds a fresh table on the calling thread and publishes it with one atomic exchange; the
 // render thread adopts the newest table at the start of a render call (AdoptMidiMapping), so
@@ -93,7 +96,8 @@ public:
     void AddInputChange(uint32_t inId, double inValue);
     // A change of this block at that offset, from the render thread.
     void AddInputChangeFromRenderThread(uint32_t inId, double inValue, int32_t inSampleOffset);
-    // Hands the processor's output changes to the controller.
+    // Carries out restart requests made from inside a render call, then hands the processor's
+    // output changes to the controller.
     void OnTimer();
 
     Steinberg::Vst::IComponent* GetComponent() const { return mInstance.GetComponent(); }
@@ -155,6 +159,7 @@ private:
     void BuildMidiMapping();
     // Buses, masks, process data and event lists; while nothing renders.
     void SetupBuses();
+    void SetupBusesHoldingRender();
     uint64_t ActivateAudioBuses(Steinberg::Vst::BusDirection inDirection);
     void ActivateEventBuses(Steinberg::Vst::BusDirection inDirection);
     void StartTimer();
@@ -172,6 +177,8 @@ private:
     std::unique_ptr<OutputChangeQueue> mPendingOutput;
     std::unique_ptr<Meridane::SdkHelpers::EventList> mOutputEvents;
     bool mHasEventInput = false;
+    std::atomic<bool> mBusesStale{false};    // set up again by the next timer tick
+    std::atomic<bool> mMidiMapStale{false};  // rebuilt by the next timer tick
     uint64_t mActiveInputs = 0;
     uint64_t mActiveOutputs = 0;
     // Three tables when the controller maps MIDI: one the builder writes (mBuildMap), one

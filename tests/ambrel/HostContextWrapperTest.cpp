@@ -124,10 +124,11 @@ TEST_F(HostContextWrapperTest, MainBusesAreActiveAuxiliaryBusesOffAndEachGetsIts
         script.mEventOutputBuses = c.mEventOutputs;
         AaxTestInstance instance;
         // "activateBus <type> <direction> <index> <state>": audio 0, event 1; input 0, output 1.
-        std::vector<std::string> expected = {
-            "component activateBus 0 0 0 1", "component activateBus 0 0 1 0",
-            "component activateBus 0 1 0 1", "component activateBus 0 1 1 1",
-            "component activateBus 0 1 2 0"};
+        std::vector<std::string> expected = {"component activateBus 0 0 0 1",
+                                             "component activateBus 0 0 1 0",
+                                             "component activateBus 0 1 0 1",
+                                             "component activateBus 0 1 1 1",
+                                             "component activateBus 0 1 2 0"};
         if (c.mEventInputs > 0)
             expected.push_back("component activateBus 1 0 0 1");
         if (c.mEventOutputs > 0)
@@ -175,6 +176,24 @@ TEST_F(HostContextWrapperTest, ARestartForNewBusesSetsThemUpAgain)
     EXPECT_EQ(Peak(instance.mOutputs[2]), 0.5f) << "the new bus plays into the host's channels";
 }
 
+TEST_F(HostContextWrapperTest, ARestartAskedFromInsideProcessWaitsForTheNextTimerTick)
+{
+    mControl->mScript.mMidiChannelParam = 0;
+    AaxTestInstance instance;
+    // Both requests come from the render call: the buses and the map cannot change under it.
+    mControl->mScript.mOutputBuses = 2;
+    mControl->mParamValues[0] = 5.0 / 15.0;
+    mControl->mScript.mRestartFlagsInProcess = kIoChanged | kMidiCCAssignmentChanged;
+    instance.Render(64);
+    ASSERT_EQ(mControl->mProcessed.back().mOutputChannels.size(), 1u);
+    FireTimer(instance);
+    instance.mMidiInput.mPackets = {MidiPacket(0, 0xB5, 20, 127)};
+    instance.Render(64);
+    EXPECT_EQ(mControl->mProcessed.back().mOutputChannels.size(), 2u);
+    EXPECT_EQ(Peak(instance.mOutputs[2]), 0.5f);
+    EXPECT_NEAR(Processed(2020), 1.0, 1e-6) << "channel 5's controller 20";
+}
+
 TEST_F(HostContextWrapperTest, AnswersWhatThePluginAsksOfItsHost)
 {
     AaxTestInstance instance;
@@ -213,12 +232,9 @@ TEST_F(HostContextWrapperTest, AnswersWhatThePluginAsksOfItsHost)
     {
         const TUID& mId;
         bool mAnswered;
-    } faces[] = {{FUnknown::iid, true},
-                 {IHostApplication::iid, true},
-                 {IComponentHandler::iid, true},
-                 {IUnitHandler::iid, true},
-                 {IConnectionPoint::iid, false},
-                 {IMessage::iid, false}};
+    } faces[] = {{FUnknown::iid, true},          {IHostApplication::iid, true},
+                 {IComponentHandler::iid, true}, {IUnitHandler::iid, true},
+                 {IConnectionPoint::iid, false}, {IMessage::iid, false}};
     for (const auto& c : faces)
     {
         void* object = reinterpret_cast<void*>(1);

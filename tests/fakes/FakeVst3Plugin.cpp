@@ -364,6 +364,12 @@ public:
                 for (size_t p = 0; queue != nullptr && p < points.size(); ++p)
                     queue->addPoint(static_cast<int32>(p), points[p], index);
             }
+        if (control.mScript.mRestartFlagsInProcess != 0 && control.mHandler != nullptr)
+        {
+            const int flags = control.mScript.mRestartFlagsInProcess;
+            control.mScript.mRestartFlagsInProcess = 0;
+            control.mHandler->restartComponent(flags);
+        }
         if (control.mScript.mThrowInProcess)
             throw std::runtime_error("scripted failure");
         if (control.mScript.mThrowOtherInProcess != 0)

@@ -61,6 +61,8 @@ struct FakeVst3Script
     int mEventOutputBuses = 0;
     // Points process writes into the output parameter changes, per parameter id, in order.
     std::vector<std::pair<Steinberg::Vst::ParamID, std::vector<double>>> mOutputPoints;
+    // Flags of a restartComponent the next process call asks of the handler (0: none).
+    int mRestartFlagsInProcess = 0;
     // Whether process records what it received (recording allocates).
     bool mRecordProcess = true;
     // The controller's editor view (createView): none without a maker. The view made is the
