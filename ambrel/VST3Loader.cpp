@@ -330,6 +330,7 @@ void CVST3Loader::AddInputChangeFromRenderThread(uint32_t inId, double inValue,
 
 void CVST3Loader::SetupBusesHoldingRender()
 {
+    std::lock_guard<std::mutex> lock(mBusBuilders);
     Ambrel_Parameters::RenderHold hold(mParameters);
     SetupBuses();
 }

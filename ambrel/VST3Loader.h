@@ -159,6 +159,7 @@ private:
     void BuildMidiMapping();
     // Buses, masks, process data and event lists; while nothing renders.
     void SetupBuses();
+    // Any non-real-time thread; builders take turns.
     void SetupBusesHoldingRender();
     uint64_t ActivateAudioBuses(Steinberg::Vst::BusDirection inDirection);
     void ActivateEventBuses(Steinberg::Vst::BusDirection inDirection);
@@ -177,6 +178,7 @@ private:
     std::unique_ptr<OutputChangeQueue> mPendingOutput;
     std::unique_ptr<Meridane::SdkHelpers::EventList> mOutputEvents;
     bool mHasEventInput = false;
+    std::mutex mBusBuilders;
     std::atomic<bool> mBusesStale{false};    // set up again by the next timer tick
     std::atomic<bool> mMidiMapStale{false};  // rebuilt by the next timer tick
     uint64_t mActiveInputs = 0;
