@@ -24,6 +24,8 @@ TEST(MachineDescription, NamesEveryPieceInItsOrder)
         "\nCommon application data directory: " + path + "\nTemp directory: " + path + "\n\n");
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
     // 12-hour clock with seconds: "... 3:04:05pm" or "... 3:04:05 pm".
-    EXPECT_TRUE(std::regex_search(text, std::regex("Time and date: [^\n]*[0-9]+:[0-9]{2}:[0-9]{2} ?[ap]m\n")))
+    EXPECT_TRUE(
+        std::regex_search(text,
+                          std::regex("Time and date: [^\n]*[0-9]+:[0-9]{2}:[0-9]{2} ?[ap]m\n")))
         << text;
 }
