@@ -1,5 +1,6 @@
 #include "Ambrel_Parameters.h"
 
+#include "EntryGuard.h"
 #include "FakeHostVST3.h"
 #include "PluginSearch.h"
 #include "WrapperChunk.h"
@@ -29,7 +30,9 @@ std::unique_ptr<IFakeHost> MakeFakeHostVST2(Ambrel_Parameters* inParameters,
 Aax::AAX_IEffectParameters* Ambrel_Parameters::Create()
 {
     WrapperLog().Log(kLogParameters, CLog::kError, "Ambrel_Parameters::Create");
-    return new Ambrel_Parameters(WrapperPluginType());
+    return GuardEntry("Ambrel_Parameters::Create",
+                      static_cast<Aax::AAX_IEffectParameters*>(nullptr),
+                      [] { return new Ambrel_Parameters(WrapperPluginType()); });
 }
 
 Ambrel_Parameters::Ambrel_Parameters(const std::string& inPluginType)
@@ -114,7 +117,10 @@ Ambrel_Parameters::~Ambrel_Parameters()
     WrapperLog().Log(kLogParameters, CLog::kInfo, prefix);
     if (mFakeHost)
     {
-        mFakeHost->Quit();
+        GuardEntry("Ambrel_Parameters::~Ambrel_Parameters", 0, [this] {
+            mFakeHost->Quit();
+            return 0;
+        });
         WrapperLog().Log(kLogParameters, CLog::kInfo, prefix, " QUIT OK");
         mFakeHost.reset();
         WrapperLog().Log(kLogParameters, CLog::kInfo, prefix, " DELETE  OK");
@@ -123,6 +129,12 @@ Ambrel_Parameters::~Ambrel_Parameters()
 }
 
 Aax::AAX_Result Ambrel_Parameters::EffectInit()
+{
+    return GuardEntry("Ambrel_Parameters::EffectInit", Aax::AAX_ERROR_UNKNOWN_EXCEPTION,
+                      [this] { return MirrorParameters(); });
+}
+
+Aax::AAX_Result Ambrel_Parameters::MirrorParameters()
 {
     using namespace Aax;
     auto* bypass = new AAX_CParameter<bool>(kAAX_ParamID_MasterBypass, "Master Bypass", false,
@@ -160,6 +172,14 @@ Aax::AAX_Result Ambrel_Parameters::EffectInit()
 Aax::AAX_Result Ambrel_Parameters::UpdateParameterNormalizedValue(Aax::AAX_CParamID inID,
                                                                   double inValue,
                                                                   Aax::AAX_EUpdateSource inSource)
+{
+    return GuardEntry("Ambrel_Parameters::UpdateParameterNormalizedValue",
+                      Aax::AAX_ERROR_UNKNOWN_EXCEPTION,
+                      [&] { return UpdateParameter(inID, inValue, inSource); });
+}
+
+Aax::AAX_Result Ambrel_Parameters::UpdateParameter(Aax::AAX_CParamID inID, double inValue,
+                                                   Aax::AAX_EUpdateSource inSource)
 {
     if (mFakeHost && inID != nullptr && std::strcmp(inID, Aax::kAAX_ParamID_MasterBypass) != 0 &&
         GetParameterByID(inID) != nullptr)
@@ -224,13 +244,22 @@ Aax::AAX_Result Ambrel_Parameters::GetChunkSize(Aax::AAX_CTypeID inID, uint32_t*
     if (outSize == nullptr)
         return Aax::AAX_ERROR_NULL_OBJECT;
     *outSize = 0;
-    if (mFakeHost)
-        mFakeHost->GetState(*outSize, nullptr);
-    return Aax::AAX_SUCCESS;
+    return GuardEntry("Ambrel_Parameters::GetChunkSize", Aax::AAX_ERROR_UNKNOWN_EXCEPTION, [&] {
+        if (mFakeHost)
+            mFakeHost->GetState(*outSize, nullptr);
+        return Aax::AAX_SUCCESS;
+    });
 }
 
 Aax::AAX_Result Ambrel_Parameters::GetChunk(Aax::AAX_CTypeID inID,
                                             Aax::AAX_SPlugInChunk* ioChunk) const
+{
+    return GuardEntry("Ambrel_Parameters::GetChunk", Aax::AAX_ERROR_UNKNOWN_EXCEPTION,
+                      [&] { return ReadChunk(inID, ioChunk); });
+}
+
+Aax::AAX_Result Ambrel_Parameters::ReadChunk(Aax::AAX_CTypeID inID,
+                                             Aax::AAX_SPlugInChunk* ioChunk) const
 {
     if (ioChunk == nullptr)
         return Aax::AAX_ERROR_NULL_OBJECT;
@@ -253,6 +282,13 @@ Aax::AAX_Result Ambrel_Parameters::GetChunk(Aax::AAX_CTypeID inID,
 Aax::AAX_Result Ambrel_Parameters::SetChunk(Aax::AAX_CTypeID inID,
                                             const Aax::AAX_SPlugInChunk* inChunk)
 {
+    return GuardEntry("Ambrel_Parameters::SetChunk", Aax::AAX_ERROR_UNKNOWN_EXCEPTION,
+                      [&] { return WriteChunk(inID, inChunk); });
+}
+
+Aax::AAX_Result Ambrel_Parameters::WriteChunk(Aax::AAX_CTypeID inID,
+                                              const Aax::AAX_SPlugInChunk* inChunk)
+{
     if (inChunk == nullptr)
         return Aax::AAX_ERROR_NULL_OBJECT;
     if (inID != kProductCode)
@@ -261,31 +297,58 @@ Aax::AAX_Result Ambrel_Parameters::SetChunk(Aax::AAX_CTypeID inID,
                      " size = ", inChunk->fSize);
     if (mFakeHost && inChunk->fSize >= 0)
     {
-        mInSetChunk.store(true);
-        while (mInRender.load())
-            std::this_thread::yield();
+        RenderHold hold(this);
         mFakeHost->SetState(static_cast<uint32_t>(inChunk->fSize), inChunk->fData);
-        mInSetChunk.store(false);
     }
     WrapperLog().Log(kLogParameters, CLog::kInfo, "Ambrel_Parameters::SetChunk OUT ", inID,
                      " size = ", inChunk->fSize);
     return Aax::AAX_SUCCESS;
 }
 
+namespace {
+
+// The instance whose render call runs on this thread.
+thread_local const Ambrel_Parameters* tRendering = nullptr;
+
+}  // namespace
+
 bool Ambrel_Parameters::BeginRender()
 {
     mInRender.store(true);
-    if (mInSetChunk.load())
+    if (mRenderHolds.load() > 0)
     {
         mInRender.store(false);
         return false;
     }
+    tRendering = this;
     return true;
 }
 
 void Ambrel_Parameters::EndRender()
 {
+    tRendering = nullptr;
     mInRender.store(false);
+}
+
+bool Ambrel_Parameters::IsRenderingOnThisThread() const
+{
+    return tRendering == this;
+}
+
+Ambrel_Parameters::RenderHold::RenderHold(Ambrel_Parameters* inParameters)
+    : mParameters(inParameters)
+{
+    if (mParameters == nullptr)
+        return;
+    mParameters->mRenderHolds.fetch_add(1);
+    while (mParameters->mInRender.load())
+        std::this_thread::yield();
+}
+
+Ambrel_Parameters::RenderHold::~RenderHold()
+{
+    if (mParameters != nullptr)
+        mParameters->mRenderHolds.fetch_sub(1);
 }
 
 }  // namespace Ambrel

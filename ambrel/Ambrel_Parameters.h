@@ -9,9 +9,14 @@
 //
 // Threads: construction, EffectInit and destruction on the host's instance thread; updates and
 // chunks on its non-real-time threads; BeginRender/EndRender on its real-time render thread.
-// SetChunk raises an atomic flag and waits (yielding) until a running render call of this
+// SetChunk (and the plug-in's request to set its buses up again) holds the render call off: a
+// RenderHold raises an atomic count and waits (yielding) until a running render call of this
 // instance has ended; render calls that start meanwhile stay silent. The render thread never
-// waits.
+// waits. Holds may nest on one thread.
+//
+// Every entry point the host calls catches what the plug-in or the wrapper throws, logs it
+// (category "fakehost") and answers AAX_ERROR_UNKNOWN_EXCEPTION; nothing thrown reaches the
+// host.
 
 #include "IFakeHost.h"
 #include "WrapperConstants.h"
@@ -50,15 +55,36 @@ public:
     // Render thread: true when this instance may render now (then EndRender after it).
     bool BeginRender();
     void EndRender();
+    // True on the thread between a successful BeginRender and its EndRender.
+    bool IsRenderingOnThisThread() const;
+
+    // Non-real-time threads: render calls of this instance stay silent while one lives; the
+    // constructor returns once a running render call has ended. A null object holds nothing.
+    class RenderHold
+    {
+    public:
+        explicit RenderHold(Ambrel_Parameters* inParameters);
+        ~RenderHold();
+        RenderHold(const RenderHold&) = delete;
+        RenderHold& operator=(const RenderHold&) = delete;
+
+    private:
+        Ambrel_Parameters* mParameters;
+    };
 
 protected:
     Aax::AAX_Result EffectInit() override;
 
 private:
     void CreateFakeHost(const std::string& inPluginType);
+    Aax::AAX_Result MirrorParameters();
+    Aax::AAX_Result UpdateParameter(Aax::AAX_CParamID inID, double inValue,
+                                    Aax::AAX_EUpdateSource inSource);
+    Aax::AAX_Result ReadChunk(Aax::AAX_CTypeID inID, Aax::AAX_SPlugInChunk* ioChunk) const;
+    Aax::AAX_Result WriteChunk(Aax::AAX_CTypeID inID, const Aax::AAX_SPlugInChunk* inChunk);
 
     std::unique_ptr<IFakeHost> mFakeHost;
-    std::atomic<bool> mInSetChunk{false};
+    std::atomic<int> mRenderHolds{0};
     std::atomic<bool> mInRender{false};
 };
 

@@ -10,6 +10,10 @@
 // Producers: any non-real-time thread through Push (the producers share a mutex among
 // themselves), or the one real-time thread through PushFromRenderThread while no other thread
 // pushes. Consumer: one thread (Drain), lock-free.
+//
+// OutputChangeQueue: every (id, value) the processor wrote, in order, from the render thread
+// (the one producer) to the timer (the one consumer); sized at construction, it holds at most
+// its capacity and drops a change that finds it full. Neither side locks or allocates.
 
 #include <array>
 #include <atomic>
@@ -79,6 +83,52 @@ private:
     alignas(64) std::atomic<uint64_t> mWrite{0};
     alignas(64) std::atomic<uint64_t> mRead{0};
     std::mutex mProducers;
+};
+
+class OutputChangeQueue
+{
+public:
+    explicit OutputChangeQueue(uint32_t inCapacity)
+        : mCells(inCapacity + 1ull), mSlots(new Change[inCapacity + 1ull])
+    {
+    }
+
+    // Producer: false, nothing queued, when full.
+    bool Push(uint32_t inId, double inValue)
+    {
+        const uint64_t write = mWrite.load(std::memory_order_relaxed);
+        const uint64_t next = (write + 1) % mCells;
+        if (next == mRead.load(std::memory_order_acquire))
+            return false;
+        mSlots[write] = {inId, inValue};
+        mWrite.store(next, std::memory_order_release);
+        return true;
+    }
+
+    // Consumer: hands every queued (id, value) to inApply, oldest first.
+    template <typename Apply>
+    void Drain(Apply&& inApply)
+    {
+        uint64_t read = mRead.load(std::memory_order_relaxed);
+        while (read != mWrite.load(std::memory_order_acquire))
+        {
+            const Change change = mSlots[read];
+            read = (read + 1) % mCells;
+            mRead.store(read, std::memory_order_release);
+            inApply(change.mId, change.mValue);
+        }
+    }
+
+private:
+    struct Change
+    {
+        uint32_t mId = 0;
+        double mValue = 0.0;
+    };
+    const uint64_t mCells;
+    std::unique_ptr<Change[]> mSlots;
+    alignas(64) std::atomic<uint64_t> mWrite{0};
+    alignas(64) std::atomic<uint64_t> mRead{0};
 };
 
 }  // namespace Ambrel

@@ -268,6 +268,8 @@ void CFakeHostVST3::PushInputMidiEvents(Aax::AAX_IMIDINode* inNode, uint32_t inS
         const int channel = status & 0x0F;
         const uint8_t d1 = packet.mData[1] & 0x7F;
         const uint8_t d2 = packet.mData[2] & 0x7F;
+        if (kind >= 0x80 && kind <= 0xA0 && !mVst3Loader->HasEventInput())
+            continue;  // no event input bus: notes have nowhere to go
         Event event = {};
         event.busIndex = 0;
         event.sampleOffset = offset;
@@ -335,6 +337,7 @@ void CFakeHostVST3::Process(const SAmbrelContext& inContext)
     int32_t written = 0;
     if (mVst3Loader)
     {
+        mVst3Loader->AdoptMidiMapping();
         for (int32_t start = 0; start < frames; start += CVST3Loader::kMaxBlockFrames)
         {
             const int32_t length = std::min(frames - start, CVST3Loader::kMaxBlockFrames);
@@ -460,6 +463,18 @@ void CFakeHostVST3::CloseEditor()
 
 // --- state --------------------------------------------------------------------------------------
 
+namespace {
+
+// The bytes a plug-in wrote into the stream, whatever it answered.
+std::vector<char> WrittenBytes(MemoryStream& inStream)
+{
+    const char* data = inStream.getData();
+    return data != nullptr ? std::vector<char>(data, data + inStream.getSize())
+                           : std::vector<char>();
+}
+
+}  // namespace
+
 void CFakeHostVST3::GetState(uint32_t& ioSize, unsigned char* outData)
 {
     std::vector<char> component;
@@ -467,8 +482,12 @@ void CFakeHostVST3::GetState(uint32_t& ioSize, unsigned char* outData)
     if (mVst3Loader && mVst3Loader->GetComponent() != nullptr &&
         mVst3Loader->GetController() != nullptr)
     {
-        mVst3Loader->GetInstance().GetComponentState(component);
-        mVst3Loader->GetInstance().GetControllerState(controller);
+        MemoryStream componentStream;
+        mVst3Loader->GetComponent()->getState(&componentStream);
+        component = WrittenBytes(componentStream);
+        MemoryStream controllerStream;
+        mVst3Loader->GetController()->getState(&controllerStream);
+        controller = WrittenBytes(controllerStream);
     }
     const uint32_t size = WrapperChunkSize(component.size(), controller.size());
     WrapperLog().Log(kLogFakeHost, CLog::kDebug,
@@ -504,8 +523,17 @@ bool CFakeHostVST3::SetState(uint32_t inSize, const unsigned char* inData)
                          "chunk of ", inSize, " bytes refused: its lengths run past its end");
         return false;
     }
-    mVst3Loader->GetInstance().SetComponentState(component);
-    mVst3Loader->GetInstance().SetControllerState(controller);
+    // All three calls are made whatever the plug-in answers: each half decides on its own.
+    MemoryStream componentStream(component.data(), static_cast<TSize>(component.size()));
+    if (mVst3Loader->GetComponent()->setState(&componentStream) != kResultOk)
+        WrapperLog().Log(kLogFakeHost, CLog::kWarning, AMBREL_TRACE("CFakeHostVST3::SetState"),
+                         "the component refused its state");
+    componentStream.seek(0, IBStream::kIBSeekSet, nullptr);
+    mVst3Loader->GetController()->setComponentState(&componentStream);
+    MemoryStream controllerStream(controller.data(), static_cast<TSize>(controller.size()));
+    if (mVst3Loader->GetController()->setState(&controllerStream) != kResultOk)
+        WrapperLog().Log(kLogFakeHost, CLog::kWarning, AMBREL_TRACE("CFakeHostVST3::SetState"),
+                         "the controller refused its state");
     WrapperLog().Log(kLogFakeHost, CLog::kDebug,
                      "SetState \n[LOG] ## component_size = ", component.size(),
                      "\n[LOG] ## controller_size = ", controller.size());

@@ -35,7 +35,7 @@ bool ManualTimer()
 
 CVST3Loader::CVST3Loader(IPluginFactory* inFactory, const TUID inClassId,
                          Ambrel_Parameters* inParameters)
-    : mParameters(inParameters), mData(2048)
+    : mParameters(inParameters), mData(kEventCapacity)
 {
     std::string error;
     if (!mInstance.Create(inFactory, inClassId, static_cast<IHostApplication*>(this), error))
@@ -46,7 +46,7 @@ CVST3Loader::CVST3Loader(IPluginFactory* inFactory, const TUID inClassId,
         mInputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(0);
         mOutputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(0);
         mPendingInput = std::make_unique<PendingParameterChanges>(0);
-        mPendingOutput = std::make_unique<PendingParameterChanges>(0);
+        mPendingOutput = std::make_unique<OutputChangeQueue>(0);
         return;
     }
     IEditController* controller = mInstance.GetController();
@@ -61,7 +61,7 @@ CVST3Loader::CVST3Loader(IPluginFactory* inFactory, const TUID inClassId,
     mInputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues);
     mOutputChanges = std::make_unique<Meridane::SdkHelpers::ParameterChanges>(queues);
     mPendingInput = std::make_unique<PendingParameterChanges>(mParameterCount);
-    mPendingOutput = std::make_unique<PendingParameterChanges>(mParameterCount);
+    mPendingOutput = std::make_unique<OutputChangeQueue>(mParameterCount + kOutputChangeSlack);
     if (controller != nullptr)
     {
         controller->queryInterface(IUnitInfo::iid, reinterpret_cast<void**>(&mUnitInfo));
@@ -76,8 +76,9 @@ CVST3Loader::CVST3Loader(IPluginFactory* inFactory, const TUID inClassId,
         }
     }
     BuildProgramChanges();
-    PrepareBuses();
+    SetupBuses();
     BuildMidiMapping();
+    AdoptMidiMapping();
     StartTimer();
 }
 
@@ -139,35 +140,96 @@ void CVST3Loader::BuildMidiMapping()
 {
     if (mMidiMapping == nullptr)
         return;
-    if (!mMidiMap)
-        mMidiMap.reset(new std::array<int32_t, kMidiControllers>[kMidiChannels]);
+    std::lock_guard<std::mutex> lock(mMidiBuilders);
+    if (!mMidiMaps)
+    {
+        mMidiMaps.reset(new MidiMap[3]);
+        for (int table = 0; table < 3; ++table)
+            for (auto& row : mMidiMaps[table])
+                row.fill(-1);
+    }
+    MidiMap& map = mMidiMaps[mBuildMap];
     for (int channel = 0; channel < kMidiChannels; ++channel)
         for (int number = 0; number < kMidiControllers; ++number)
         {
             ParamID id = 0;
-            mMidiMap[channel][number] =
+            map[channel][number] =
                 mMidiMapping->getMidiControllerAssignment(0, static_cast<int16>(channel),
                                                           static_cast<CtrlNumber>(number),
                                                           id) == kResultOk
                     ? static_cast<int32_t>(id)
                     : -1;
         }
+    mBuildMap = mSharedMap.exchange(mBuildMap | kFreshMap, std::memory_order_acq_rel) & ~kFreshMap;
+}
+
+void CVST3Loader::AdoptMidiMapping()
+{
+    if ((mSharedMap.load(std::memory_order_acquire) & kFreshMap) == 0)
+        return;
+    mRenderMap = mSharedMap.exchange(mRenderMap, std::memory_order_acq_rel) & ~kFreshMap;
 }
 
 int32_t CVST3Loader::GetMidiMapping(int inChannel, int inController) const
 {
-    if (!mMidiMap || inChannel < 0 || inChannel >= kMidiChannels || inController < 0 ||
+    if (!mMidiMaps || inChannel < 0 || inChannel >= kMidiChannels || inController < 0 ||
         inController >= kMidiControllers)
         return -1;
-    return mMidiMap[inChannel][inController];
+    return mMidiMaps[mRenderMap][inChannel][inController];
 }
 
-void CVST3Loader::PrepareBuses()
+void CVST3Loader::SetupBuses()
 {
-    if (mInstance.GetComponent() == nullptr)
+    IComponent* component = mInstance.GetComponent();
+    if (component == nullptr)
         return;
-    mInstance.ActivateMainBuses();
-    mData.Prepare(mInstance.GetComponent(), kMaxBlockFrames);
+    mData.Prepare(component, kMaxBlockFrames);
+    mActiveInputs = ActivateAudioBuses(kInput);
+    mActiveOutputs = ActivateAudioBuses(kOutput);
+    ActivateEventBuses(kInput);
+    ActivateEventBuses(kOutput);
+    mHasEventInput = component->getBusCount(kEvent, kInput) > 0;
+    if (component->getBusCount(kEvent, kOutput) <= 0)
+        mOutputEvents.reset();
+    else if (!mOutputEvents)
+        mOutputEvents = std::make_unique<Meridane::SdkHelpers::EventList>(kEventCapacity);
+}
+
+uint64_t CVST3Loader::ActivateAudioBuses(BusDirection inDirection)
+{
+    IComponent* component = mInstance.GetComponent();
+    uint64_t mask = 0;
+    const int32 count = component->getBusCount(kAudio, inDirection);
+    for (int32 bus = 0; bus < count; ++bus)
+    {
+        BusInfo info = {};
+        if (component->getBusInfo(kAudio, inDirection, bus, info) != kResultOk)
+            continue;
+        if (info.busType == kMain)
+        {
+            mask |= uint64_t{1} << (bus % 64);
+            component->activateBus(kAudio, inDirection, bus, true);
+        }
+        else if ((info.flags & BusInfo::kDefaultActive) != 0)
+            component->activateBus(kAudio, inDirection, bus, false);
+    }
+    return mask;
+}
+
+void CVST3Loader::ActivateEventBuses(BusDirection inDirection)
+{
+    IComponent* component = mInstance.GetComponent();
+    const int32 count = component->getBusCount(kEvent, inDirection);
+    for (int32 bus = 0; bus < count; ++bus)
+    {
+        BusInfo info = {};
+        if (component->getBusInfo(kEvent, inDirection, bus, info) != kResultOk)
+            continue;
+        if (info.busType == kMain)
+            component->activateBus(kEvent, inDirection, bus, true);
+        else if ((info.flags & BusInfo::kDefaultActive) != 0)
+            component->activateBus(kEvent, inDirection, bus, false);
+    }
 }
 
 bool CVST3Loader::SetupProcessing()
@@ -201,11 +263,16 @@ int32_t CVST3Loader::SetBuffers(float* const* inInputs, int32_t inInputCount,
 {
     mData.ResetChannels();
     int32_t next = 0;
-    for (int32_t c = 0; c < mData.GetChannelCount(kInput, 0) && next < inInputCount; ++c)
-        mData.SetInputChannel(0, c, inInputs[next++]);
+    for (int32_t bus = 0; bus < mData.GetBusCount(kInput); ++bus)
+        if ((mActiveInputs & (uint64_t{1} << (bus % 64))) != 0)
+            for (int32_t c = 0; c < mData.GetChannelCount(kInput, bus) && next < inInputCount; ++c)
+                mData.SetInputChannel(bus, c, inInputs[next++]);
     next = 0;
-    for (int32_t c = 0; c < mData.GetChannelCount(kOutput, 0) && next < inOutputCount; ++c)
-        mData.SetOutputChannel(0, c, inOutputs[next++]);
+    for (int32_t bus = 0; bus < mData.GetBusCount(kOutput); ++bus)
+        if ((mActiveOutputs & (uint64_t{1} << (bus % 64))) != 0)
+            for (int32_t c = 0; c < mData.GetChannelCount(kOutput, bus) && next < inOutputCount;
+                 ++c)
+                mData.SetOutputChannel(bus, c, inOutputs[next++]);
     return next;
 }
 
@@ -224,16 +291,27 @@ void CVST3Loader::Process(int32_t inFrames)
     mOutputChanges->Clear();
     ProcessData& data = mData.Build(std::min(inFrames, kMaxBlockFrames), mInputChanges.get());
     data.outputParameterChanges = mOutputChanges.get();
+    for (int32 bus = 0; bus < data.numInputs; ++bus)
+        if ((mActiveInputs & (uint64_t{1} << (bus % 64))) == 0)
+            data.inputs[bus].silenceFlags = ~uint64_t{0};
+    if (!mHasEventInput)
+        data.inputEvents = nullptr;
+    if (mOutputEvents)
+        mOutputEvents->Clear();
+    data.outputEvents = mOutputEvents.get();
     processor->process(data);
     for (int32 q = 0; q < mOutputChanges->getParameterCount(); ++q)
     {
         IParamValueQueue* queue = mOutputChanges->getParameterData(q);
-        if (queue == nullptr || queue->getPointCount() <= 0)
+        if (queue == nullptr)
             continue;
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        if (queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
-            mPendingOutput->PushFromRenderThread(queue->getParameterId(), value);
+        for (int32 point = 0; point < queue->getPointCount(); ++point)
+        {
+            int32 offset = 0;
+            ParamValue value = 0.0;
+            if (queue->getPoint(point, offset, value) == kResultOk)
+                mPendingOutput->Push(queue->getParameterId(), value);
+        }
     }
     mInputChanges->Clear();
     mData.Events().Clear();
@@ -250,8 +328,19 @@ void CVST3Loader::AddInputChangeFromRenderThread(uint32_t inId, double inValue,
     mInputChanges->AddPoint(inId, inSampleOffset, inValue);
 }
 
+void CVST3Loader::SetupBusesHoldingRender()
+{
+    std::lock_guard<std::mutex> lock(mBusBuilders);
+    Ambrel_Parameters::RenderHold hold(mParameters);
+    SetupBuses();
+}
+
 void CVST3Loader::OnTimer()
 {
+    if (mBusesStale.exchange(false))
+        SetupBusesHoldingRender();
+    if (mMidiMapStale.exchange(false))
+        BuildMidiMapping();
     IEditController* controller = mInstance.GetController();
     mPendingOutput->Drain([controller](uint32_t inId, double inValue) {
         if (controller != nullptr)
@@ -360,13 +449,25 @@ tresult PLUGIN_API CVST3Loader::restartComponent(int32 flags)
 {
     tresult result = kResultFalse;
     if ((flags & kIoChanged) != 0)
-        result = kResultOk;  // the buses keep the arrangement prepared at start
+    {
+        if (mParameters != nullptr && mParameters->IsRenderingOnThisThread())
+            mBusesStale.store(true);
+        else
+            SetupBusesHoldingRender();
+        result = kResultOk;
+    }
     if ((flags & kParamValuesChanged) != 0 || (flags & kParamTitlesChanged) != 0)
         result = kResultOk;
     if ((flags & kLatencyChanged) != 0 && mInstance.GetProcessor() != nullptr)
         result = kResultOk;
     if ((flags & kMidiCCAssignmentChanged) != 0)
-        result = kResultOk;  // the map is read on the render thread: it is built once
+    {
+        if (mParameters != nullptr && mParameters->IsRenderingOnThisThread())
+            mMidiMapStale.store(true);
+        else
+            BuildMidiMapping();
+        result = kResultOk;
+    }
     return result;
 }
 

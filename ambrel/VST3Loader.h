@@ -2,11 +2,28 @@
 // CVST3Loader: the host side of one VST3 plug-in instance inside the wrapper. It creates the
 // component and its edit controller through the hosting library (Vst3PluginInstance), with
 // itself as their host context, connects them, hands the component's state to the controller,
-// activates the main buses, prepares the process data and answers what the plug-in asks of
-// its host: the application name "Meridane AAX Wrapper", message objects, parameter edits (to
-// the AAX side and into the processor's next block), restart requests and unit notices. It
-// keeps the MIDI controller map and the program-change parameters that the render path reads,
-// and hands the processor's output parameter changes to the controller on a 50 ms timer.
+// sets up the buses, prepares the process data and answers what the plug-in asks of its host:
+// the application name "Meridane AAX Wrapper", message objects, parameter edits (to the AAX
+// side and into the processor's next block), restart requests and unit notices. It keeps the
+// MIDI controller map and the program-change parameters that the render path reads, and hands
+// every point of the processor's output parameter changes to the controller on a 50 ms timer.
+//
+// Buses: every main audio bus is activated and gets its bit in the direction's active mask;
+// an auxiliary bus the plug-in declares active by default is switched off, other auxiliary
+// buses are left alone. SetBuffers hands the flat channel arrays to the active buses in bus
+// order; an inactive input bus is flagged silent and takes no channel. Main event buses are
+// activated too; the block's input event list is handed over only when the component has an
+// event input bus, and an output event list (emptied before each block) only when it has an
+// event output bus. restartComponent(kIoChanged) sets all of this up again, with the render
+// call held off (Ambrel_Parameters::RenderHold).
+//
+// A restart request made from inside a render call (a plug-in that asks from process) is
+// carried out by the next timer tick, off the render thread.
+//
+// The MIDI controller map is triple-buffered: restartComponent(kMidiCCAssignmentChanged)
+// builds a fresh table on the calling thread and publishes it with one atomic exchange; the
+// render thread adopts the newest table at the start of a render call (AdoptMidiMapping), so
+// it never waits and never reads a table being written.
 //
 // Threads:
 // - The host's instance thread: construction, SetupProcessing, destruction.
@@ -46,6 +63,10 @@ class CVST3Loader : public Steinberg::Vst::IHostApplication,
 public:
     // The largest block the processor is told of; longer host blocks are cut into pieces.
     static constexpr int32_t kMaxBlockFrames = 1024;
+    // Events per block in each event list.
+    static constexpr int32_t kEventCapacity = 2048;
+    // Room of the output change queue beyond one change per parameter.
+    static constexpr uint32_t kOutputChangeSlack = 4096;
     static constexpr int kMidiChannels = 16;
     static constexpr int kMidiControllers = 130;  // 0-127, 128 pressure, 129 pitch bend
 
@@ -65,8 +86,8 @@ public:
     // Sample rate of the AAX controller (44100 without one), the real block maximum, then the
     // component switched active.
     bool SetupProcessing();
-    // Points the active buses' channels at the flat channel arrays (inputs, outputs); returns
-    // how many output channels the plug-in writes.
+    // Points the active buses' channels at the flat channel arrays (inputs, outputs), in bus
+    // order; returns how many output channels the plug-in writes.
     int32_t SetBuffers(float* const* inInputs, int32_t inInputCount, float* const* inOutputs,
                        int32_t inOutputCount);
     // One block of at most kMaxBlockFrames frames.
@@ -75,7 +96,8 @@ public:
     void AddInputChange(uint32_t inId, double inValue);
     // A change of this block at that offset, from the render thread.
     void AddInputChangeFromRenderThread(uint32_t inId, double inValue, int32_t inSampleOffset);
-    // Hands the processor's output changes to the controller.
+    // Carries out restart requests made from inside a render call, then hands the processor's
+    // output changes to the controller.
     void OnTimer();
 
     Steinberg::Vst::IComponent* GetComponent() const { return mInstance.GetComponent(); }
@@ -83,8 +105,19 @@ public:
     Meridane::Vst3Hosting::Vst3PluginInstance& GetInstance() { return mInstance; }
     Steinberg::Vst::ProcessContext& GetProcessContext() { return mData.Context(); }
     Meridane::SdkHelpers::EventList& GetInputEvents() { return mData.Events(); }
+    // Whether the component has an event input bus (the input events reach it only then).
+    bool HasEventInput() const { return mHasEventInput; }
+    bool HasEventOutput() const { return mOutputEvents != nullptr; }
+    // Bit i set when audio bus i of that direction is a main bus and was activated.
+    uint64_t GetActiveBuses(Steinberg::Vst::BusDirection inDirection) const
+    {
+        return inDirection == Steinberg::Vst::kInput ? mActiveInputs : mActiveOutputs;
+    }
     Meridane::SdkHelpers::ParameterChanges& GetInputParameterChanges() { return *mInputChanges; }
-    // -1 where nothing is assigned, or when the controller has no MIDI mapping.
+    // Render thread, at the start of a render call: takes the newest MIDI controller map.
+    void AdoptMidiMapping();
+    // -1 where nothing is assigned, or when the controller has no MIDI mapping. Render thread
+    // (or any thread while nothing renders): the map adopted last.
     int32_t GetMidiMapping(int inChannel, int inController) const;
     bool HasMidiMapping() const { return mMidiMapping != nullptr; }
     const ProgramChange& GetProgramChange(int inChannel) const
@@ -118,10 +151,18 @@ private:
         uint32_t mId = 0;
         double mValue = 0.0;
     };
+    using MidiMap = std::array<std::array<int32_t, kMidiControllers>, kMidiChannels>;
+    static constexpr int kFreshMap = 4;  // in mSharedMap: published, not yet adopted
 
     void BuildProgramChanges();
+    // Any non-real-time thread; builders take turns.
     void BuildMidiMapping();
-    void PrepareBuses();
+    // Buses, masks, process data and event lists; while nothing renders.
+    void SetupBuses();
+    // Any non-real-time thread; builders take turns.
+    void SetupBusesHoldingRender();
+    uint64_t ActivateAudioBuses(Steinberg::Vst::BusDirection inDirection);
+    void ActivateEventBuses(Steinberg::Vst::BusDirection inDirection);
     void StartTimer();
     void StopTimer();
 
@@ -134,8 +175,22 @@ private:
     std::unique_ptr<Meridane::SdkHelpers::ParameterChanges> mInputChanges;
     std::unique_ptr<Meridane::SdkHelpers::ParameterChanges> mOutputChanges;
     std::unique_ptr<PendingParameterChanges> mPendingInput;
-    std::unique_ptr<PendingParameterChanges> mPendingOutput;
-    std::unique_ptr<std::array<int32_t, kMidiControllers>[]> mMidiMap;  // 16 rows when mapped
+    std::unique_ptr<OutputChangeQueue> mPendingOutput;
+    std::unique_ptr<Meridane::SdkHelpers::EventList> mOutputEvents;
+    bool mHasEventInput = false;
+    std::mutex mBusBuilders;
+    std::atomic<bool> mBusesStale{false};    // set up again by the next timer tick
+    std::atomic<bool> mMidiMapStale{false};  // rebuilt by the next timer tick
+    uint64_t mActiveInputs = 0;
+    uint64_t mActiveOutputs = 0;
+    // Three tables when the controller maps MIDI: one the builder writes (mBuildMap), one
+    // published (mSharedMap, with kFreshMap while not adopted), one the render thread reads
+    // (mRenderMap).
+    std::unique_ptr<MidiMap[]> mMidiMaps;
+    std::mutex mMidiBuilders;
+    int mBuildMap = 0;
+    std::atomic<int> mSharedMap{1};
+    int mRenderMap = 2;
     std::array<ProgramChange, kMidiChannels> mProgramChanges{};
     bool mProcessingStarted = false;
 

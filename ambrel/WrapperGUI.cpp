@@ -1,6 +1,7 @@
 #include "WrapperGUI.h"
 
 #include "Ambrel_Parameters.h"
+#include "EntryGuard.h"
 #include "WrapperLog.h"
 
 namespace Ambrel {
@@ -32,7 +33,10 @@ void CWrapperGUI::CreateViewContainer()
     mFakeHost = parameters != nullptr ? parameters->GetFakeHost() : nullptr;
     if (mFakeHost != nullptr && GetViewContainer() != nullptr &&
         GetViewContainer()->GetType() != Aax::AAX_eViewContainer_Type_NULL)
-        mFakeHost->CreateGUI(GetViewContainer());
+        GuardEntry("CWrapperGUI::CreateViewContainer", 0, [this] {
+            mFakeHost->CreateGUI(GetViewContainer());
+            return 0;
+        });
 }
 
 void CWrapperGUI::CreateViewContents()
@@ -44,22 +48,31 @@ void CWrapperGUI::DeleteViewContainer()
 {
     WrapperLog().Log(kLogGui, CLog::kDebug, "CWrapperGUI::DeleteViewContainer");
     if (mFakeHost != nullptr)
-        mFakeHost->CloseEditor();
+        GuardEntry("CWrapperGUI::DeleteViewContainer", 0, [this] {
+            mFakeHost->CloseEditor();
+            return 0;
+        });
 }
 
 Aax::AAX_Result CWrapperGUI::GetViewSize(Aax::AAX_Point* ioSize) const
 {
     WrapperLog().Log(kLogGui, CLog::kDebug, "CWrapperGUI::GetViewSize");
-    if (mFakeHost != nullptr && ioSize != nullptr)
+    if (mFakeHost == nullptr || ioSize == nullptr)
+        return Aax::AAX_SUCCESS;
+    return GuardEntry("CWrapperGUI::GetViewSize", Aax::AAX_ERROR_UNKNOWN_EXCEPTION, [&] {
         mFakeHost->GetViewSize(ioSize->horz, ioSize->vert);
-    return Aax::AAX_SUCCESS;
+        return Aax::AAX_SUCCESS;
+    });
 }
 
 Aax::AAX_Result CWrapperGUI::TimerWakeup()
 {
-    if (mFakeHost != nullptr)
+    if (mFakeHost == nullptr)
+        return Aax::AAX_SUCCESS;
+    return GuardEntry("CWrapperGUI::TimerWakeup", Aax::AAX_ERROR_UNKNOWN_EXCEPTION, [this] {
         mFakeHost->TimerWakeup();
-    return Aax::AAX_SUCCESS;
+        return Aax::AAX_SUCCESS;
+    });
 }
 
 }  // namespace Ambrel

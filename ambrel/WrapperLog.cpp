@@ -1,5 +1,7 @@
 #include "WrapperLog.h"
 
+#include "EntryGuard.h"
+
 #include "basictools/platform/Platform.h"
 
 #include <atomic>
@@ -62,6 +64,18 @@ std::string TracePrefix(const char* inFile, int inLine, const char* inFunction)
 {
     return Meridane::GetFileName(inFile != nullptr ? inFile : "") + ":" + std::to_string(inLine) +
            " [ " + (inFunction != nullptr ? inFunction : "") + " ] ";
+}
+
+void LogEntryException(const char* inEntry, const char* inWhat) noexcept
+{
+    try
+    {
+        WrapperLog().Log(kLogFakeHost, Meridane::CLog::kError, inEntry,
+                         ": exception caught at the host boundary - ", inWhat);
+    }
+    catch (...)
+    {
+    }
 }
 
 }  // namespace Ambrel

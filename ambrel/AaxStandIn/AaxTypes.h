@@ -19,6 +19,8 @@ using AAX_CPropertyValue = int32_t;
 
 constexpr AAX_Result AAX_SUCCESS = 0;
 constexpr AAX_Result AAX_ERROR_NULL_OBJECT = -20004;
+// The plug-in failed inside the call (it threw); the call did not complete.
+constexpr AAX_Result AAX_ERROR_UNKNOWN_EXCEPTION = -20046;
 
 // Four characters as one 32-bit code, the first in the most significant byte.
 constexpr AAX_CTypeID FourCharCode(char a, char b, char c, char d)

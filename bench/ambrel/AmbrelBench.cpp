@@ -4,7 +4,10 @@
 // posted before the block and not timed; the counters give the render thread's allocations per
 // block. BM_AmbrelBlock and BM_DirectBlock time each path alone; BM_AmbrelOverhead plays both
 // side by side, block for block, and reports the wrapper's overhead per block in microseconds
-// (overhead_us) and in percent of the direct block (overhead_percent):
+// (overhead_us) and in percent of the direct block (overhead_percent). BM_AmbrelControllerBlock
+// adds 32 control changes per block (mod wheel and cutoff, on the plug-in's channel), which go
+// through the MIDI controller map the wrapper adopts at each render call and into the queue
+// toward the editor:
 //   build/bin/ambrel_bench --benchmark_repetitions=5
 #include "ambrel/AaxTestHost.h"
 #include "ambrel/AmbrelTestFolders.h"
@@ -32,9 +35,12 @@ const std::string kBundle = TARNIX_PRODUCT_BUNDLE;
 constexpr int kPackets = 128;
 constexpr int kAutomated = 100;
 
-std::vector<Aax::AAX_CMidiPacket> BlockPackets(int32_t inFrames)
+std::vector<Aax::AAX_CMidiPacket> BlockPackets(int32_t inFrames, int inControllers = 0)
 {
     std::vector<Aax::AAX_CMidiPacket> packets;
+    for (int i = 0; i < inControllers; ++i)
+        packets.push_back(MidiPacket(static_cast<uint32_t>(i * inFrames / inControllers), 0xB0,
+                                     i % 2 == 0 ? 1 : 74, static_cast<unsigned char>(i * 4 % 128)));
     for (int i = 0; i < kPackets / 2; ++i)
     {
         const auto at = static_cast<uint32_t>(i * inFrames / (kPackets / 2));
@@ -51,7 +57,8 @@ std::vector<Aax::AAX_CMidiPacket> BlockPackets(int32_t inFrames)
 class AmbrelPlayer
 {
 public:
-    explicit AmbrelPlayer(int32_t inFrames) : mFrames(inFrames), mPackets(BlockPackets(inFrames))
+    explicit AmbrelPlayer(int32_t inFrames, int inControllers = 0)
+        : mFrames(inFrames), mPackets(BlockPackets(inFrames, inControllers))
     {
         mInstance.mMidiInput.mPackets.reserve(mPackets.size());
         mParameters = mInstance.Parameters().GetNumberOfParameters() - 1;
@@ -181,6 +188,17 @@ void BM_AmbrelBlock(benchmark::State& state)
     PlayTimedBlocks(state, ambrel);
 }
 BENCHMARK(BM_AmbrelBlock)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+
+void BM_AmbrelControllerBlock(benchmark::State& state)
+{
+    const auto frames = static_cast<int32_t>(state.range(0));
+    Meridane::Bench::SilentCout silent;
+    AmbrelTestFolders folders;
+    folders.InstallForWrapper(kBundle, "Tarnix3.vst3");
+    AmbrelPlayer ambrel(frames, 32);
+    PlayTimedBlocks(state, ambrel);
+}
+BENCHMARK(BM_AmbrelControllerBlock)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 void BM_DirectBlock(benchmark::State& state)
 {

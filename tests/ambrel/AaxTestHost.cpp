@@ -284,7 +284,7 @@ AaxTestInstance::AaxTestInstance(float inSampleRate, const std::string& inLibrar
     auto create = reinterpret_cast<AAX_CCreateParametersProc>(
         effect.mProcs.at(kAAX_ProcPtrID_Create_EffectParameters));
     mParameters = create();
-    mParameters->Initialize(this, this);
+    mInitializeResult = mParameters->Initialize(this, this);
     const RecordedComponent& component = effect.mComponents.front();
     mParameters->ResetFieldData(component.mFields.at("private data"), mPrivateData,
                                 sizeof(mPrivateData));

@@ -182,6 +182,7 @@ public:
     FakeMidiNode mMidiOutput;
     FakeMidiNode mTransportNode;
     float mSampleRate;
+    Aax::AAX_Result mInitializeResult = Aax::AAX_SUCCESS;  // what Initialize answered
     static constexpr float kMarker = 12345.0f;
 
     std::vector<std::string> mTouched;

@@ -345,7 +345,8 @@ TEST_F(ScriptedPluginWrapperTest, GuiWithoutAnEditorViewKeepsTheHostsSizeAndStil
 {
     AaxTestInstance instance;
     AAX_IEffectGUI& gui = instance.Gui();
-    // The scripted controller creates no editor view, as the product's does today.
+    // The scripted controller creates no editor view (the product's editor is shown in its
+    // container by the display test, tests/ambrel_display).
     FakeViewContainer none;
     FakeViewContainer x11;
     x11.mType = AAX_eViewContainer_Type_X11;

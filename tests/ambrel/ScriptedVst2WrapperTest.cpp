@@ -132,3 +132,83 @@ TEST_F(ScriptedVst2WrapperTest, ThePluginsMidiReachesTheHostOnlyDuringARenderCal
     std::thread([this] { mControl->SendNote(65); }).join();
     EXPECT_EQ(instance.mMidiOutput.mPosted.size(), 1u);
 }
+
+TEST_F(ScriptedVst2WrapperTest, ARateChangeSwitchesTheEffectOffAndOnAroundTheNewRate)
+{
+    {
+        AaxTestInstance instance(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);
+        instance.Render(64);
+        instance.Render(64);  // the same rate: nothing sent
+        instance.mSampleRate = 44100.0f;
+        instance.Render(64);
+    }
+    EXPECT_EQ(mControl->mCalls,
+              (std::vector<std::string>{"mains 1",                           // opened
+                                        "mains 0", "rate 48000", "mains 1",  // first block
+                                        "mains 0", "rate 44100", "mains 1",  // new rate
+                                        "mains 0"}));                        // quit
+}
+
+TEST_F(ScriptedVst2WrapperTest, TheTimeRecordCarriesTheTransport)
+{
+    const struct
+    {
+        bool mPlaying;
+        int64_t mTicks;
+        int32_t mFlags;
+        double mPpq;
+    } cases[] = {{false, 960000, 0x2600, 1.0}, {true, 240000, 0x2602, 0.25}};
+    AaxTestInstance instance(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTicks);
+        FakeTransport& transport = instance.mTransportNode.mTransport;
+        transport.mPlaying = c.mPlaying;
+        transport.mTicks = c.mTicks;
+        transport.mTempo = 97.5;
+        transport.mNumerator = 5;
+        transport.mDenominator = 4;
+        transport.mSamples = 4800;
+        instance.Render(64);
+        ASSERT_FALSE(mControl->mTimes.empty());
+        const Vst2::VstTimeInfo& time = mControl->mTimes.back();
+        EXPECT_EQ(time.flags, c.mFlags);
+        EXPECT_NEAR(time.ppqPos, c.mPpq, 1e-12);
+        EXPECT_DOUBLE_EQ(time.tempo, 97.5);
+        EXPECT_EQ(time.timeSigNumerator, 5);
+        EXPECT_EQ(time.timeSigDenominator, 4);
+        EXPECT_DOUBLE_EQ(time.samplePos, 4800.0);
+        EXPECT_DOUBLE_EQ(time.sampleRate, 48000.0);
+    }
+}
+
+TEST_F(ScriptedVst2WrapperTest, ThePluginsSizeRequestsResizeTheContainerAtOnce)
+{
+    AaxTestInstance instance(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);
+    FakeViewContainer container;
+    container.mType = AAX_eViewContainer_Type_X11;
+    container.mNative = reinterpret_cast<void*>(static_cast<uintptr_t>(0x2a00001));
+    ASSERT_EQ(instance.Gui().SetViewContainer(&container), AAX_SUCCESS);
+    container.mSizeRequests.clear();
+    const struct
+    {
+        int32_t mWidth;
+        intptr_t mHeight;
+        bool mResized;
+    } cases[] = {{640, 480, true}, {0, 480, false}, {640, 0, false}, {-1, 300, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mWidth) + "x" + std::to_string(c.mHeight));
+        const size_t before = container.mSizeRequests.size();
+        EXPECT_EQ(mControl->mHost(mControl->mEffect, Vst2::audioMasterSizeWindow, c.mWidth,
+                                  c.mHeight, nullptr, 0.0f),
+                  1);
+        ASSERT_EQ(container.mSizeRequests.size(), before + (c.mResized ? 1u : 0u));
+        if (c.mResized)
+        {
+            EXPECT_EQ(container.mSizeRequests.back().horz, static_cast<float>(c.mWidth));
+            EXPECT_EQ(container.mSizeRequests.back().vert, static_cast<float>(c.mHeight));
+        }
+    }
+    instance.Gui().SetViewContainer(nullptr);
+}

@@ -2,7 +2,8 @@
 // one: a window of the host's on a (virtual) display. The editor becomes a child window of the
 // container at the size the GUI reports, its resize requests reach the container, it paints
 // with its run loop served by the GUI's periodic TimerWakeup alone, and it leaves the window
-// when the host takes the container away.
+// when the host takes the container away. On a display without a window manager it sends no
+// request the server refuses, and the host's X error handler stays the host's.
 #include "AaxTestHost.h"
 #include "AmbrelTestFolders.h"
 
@@ -27,20 +28,30 @@ namespace {
 
 const std::string kBundle = TARNIX_PRODUCT_BUNDLE;
 
-int IgnoreXError(Display*, XErrorEvent*)
+// The X errors the process received: the host's handler records them where Xlib's default one
+// would end the host.
+std::vector<std::string> sXErrors;
+
+int RecordXError(Display* inDisplay, XErrorEvent* inError)
 {
+    char text[256] = {};
+    XGetErrorText(inDisplay, inError->error_code, text, sizeof(text));
+    sXErrors.push_back(std::string(text) + " (request " + std::to_string(inError->request_code) +
+                       "." + std::to_string(inError->minor_code) + ", resource " +
+                       std::to_string(inError->resourceid) + ")");
     return 0;
 }
 
-// The host's window on its own X connection. Like a host, it sets the process's X error
-// handler: a plug-in's toolkit leaves that to the host, and a bare virtual display without a
-// window manager refuses some of the properties it sets.
+// The host's window on its own X connection. The host's error handler stands in for Xlib's
+// default one, which ends the process at the first error: an editor that sends a request the
+// server refuses (a bare virtual display has no window manager and none of its atoms) would
+// end a host that keeps the default.
 class HostWindow
 {
 public:
     HostWindow(int inWidth, int inHeight)
     {
-        XSetErrorHandler(IgnoreXError);
+        XSetErrorHandler(RecordXError);
         mDisplay = XOpenDisplay(nullptr);
         if (mDisplay == nullptr)
             return;
@@ -69,6 +80,7 @@ public:
         XSync(mDisplay, False);
     }
     void* Native() const { return reinterpret_cast<void*>(mWindow); }
+    void* GetDisplay() const { return mDisplay; }
 
     struct Child
     {
@@ -145,6 +157,7 @@ TEST(AmbrelEditorTest, TheX11ContainerReceivesTheEditorAndItsResizeRequests)
     container.mType = AAX_eViewContainer_Type_X11;
     container.mNative = host.Native();
     ASSERT_EQ(instance.Gui().SetViewContainer(&container), AAX_SUCCESS);
+    XSync(static_cast<Display*>(host.GetDisplay()), False);
 
     AAX_Point size;
     ASSERT_EQ(instance.Gui().GetViewSize(&size), AAX_SUCCESS);
@@ -186,4 +199,8 @@ TEST(AmbrelEditorTest, TheX11ContainerReceivesTheEditorAndItsResizeRequests)
     while (!host.Children().empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(host.Children().empty());
+
+    EXPECT_EQ(sXErrors, std::vector<std::string>()) << "X errors a host's default handler ends on";
+    EXPECT_EQ(XSetErrorHandler(RecordXError), &RecordXError)
+        << "the editor replaced the host's error handler";
 }

@@ -3,6 +3,7 @@
 #include "fakes/FakeVst2Plugin.h"
 
 #include <cstring>
+#include <string>
 
 namespace TarnixTest {
 
@@ -25,11 +26,19 @@ FakeEffect* EffectOf(Vst2::AEffect* inRecord)
     return static_cast<FakeEffect*>(inRecord->object);
 }
 
-intptr_t Dispatcher(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex,
-                    intptr_t /*inValue*/, void* inPtr, float /*inOpt*/)
+intptr_t Dispatcher(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex, intptr_t inValue,
+                    void* inPtr, float inOpt)
 {
     switch (inOpcode)
     {
+    case Vst2::effMainsChanged:
+        Control().mCalls.push_back("mains " + std::to_string(inValue));
+        return 0;
+    case Vst2::effSetSampleRate:
+        Control().mCalls.push_back("rate " + std::to_string(static_cast<int>(inOpt)));
+        return 0;
+    case Vst2::effGetVendorVersion:
+        return Control().mVendorVersion;
     case Vst2::effClose:
         if (Control().mEffect == inEffect)
             Control().mEffect = nullptr;
@@ -52,6 +61,10 @@ void ProcessReplacing(Vst2::AEffect* inEffect, float** /*inInputs*/, float** out
                       int32_t inFrames)
 {
     Control().mBlocks.push_back(inFrames);
+    const auto* time = reinterpret_cast<const Vst2::VstTimeInfo*>(
+        Control().mHost(inEffect, Vst2::audioMasterGetTime, 0, 0, nullptr, 0.0f));
+    if (time != nullptr)
+        Control().mTimes.push_back(*time);
     for (int32_t channel = 0; channel < inEffect->numOutputs; ++channel)
         for (int32_t i = 0; i < inFrames; ++i)
             outOutputs[channel][i] = Control().mOutputValue;

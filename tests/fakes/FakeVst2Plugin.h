@@ -4,7 +4,9 @@
 // exported FakeVst2GetControl of the same loaded module: the vendor and unique id the effect
 // reports, the value it writes into every output sample, whether it sends a note to its host
 // from inside processReplacing, the block lengths it was given, and SendNote, which sends one
-// note to the host from the calling thread, as a plug-in's own thread would.
+// note to the host from the calling thread, as a plug-in's own thread would. It also answers a
+// scripted vendor version, journals the mains and sample-rate calls ("mains 1", "rate 48000"),
+// and keeps the host's time record as processReplacing finds it (audioMasterGetTime).
 //
 // Threads: the script is set by the test while no instance exists; processReplacing (the
 // host's render thread) records block lengths; SendNote runs on the caller's thread.
@@ -21,9 +23,12 @@ struct FakeVst2Control
     std::string mVendor = "Meridane";
     int32_t mUniqueId = Vst2::FourCharCode('T', 'R', 'X', '3');
     float mOutputValue = 0.25f;
-    bool mNoteInProcess = false;       // processReplacing sends note-on 60 at frame 3
-    std::vector<int32_t> mBlocks;      // the frames of every processReplacing call
-    Vst2::AEffect* mEffect = nullptr;  // the latest effect made
+    bool mNoteInProcess = false;            // processReplacing sends note-on 60 at frame 3
+    int32_t mVendorVersion = 0;             // effGetVendorVersion
+    std::vector<int32_t> mBlocks;           // the frames of every processReplacing call
+    std::vector<std::string> mCalls;        // "mains <value>", "rate <hertz>"
+    std::vector<Vst2::VstTimeInfo> mTimes;  // per processReplacing call, when the host gave one
+    Vst2::AEffect* mEffect = nullptr;       // the latest effect made
     Vst2::audioMasterCallback mHost = nullptr;
 
     void Reset() { *this = FakeVst2Control(); }

@@ -78,7 +78,8 @@ public:
         Control().Write(mName + " getState");
         if (Control().mScript.mRefuseGetState)
             return kResultFalse;
-        return WriteAll(state, Control().mScript.mControllerState);
+        const tresult result = WriteAll(state, Control().mScript.mControllerState);
+        return Control().mScript.mWriteStateThenRefuse ? kResultFalse : result;
     }
     int32 PLUGIN_API getParameterCount() override { return Control().mScript.mParameterCount; }
     tresult PLUGIN_API getParameterInfo(int32 index, ParameterInfo& info) override
@@ -115,6 +116,10 @@ public:
         Control().Write(mName + " setParamNormalized " + std::to_string(id) + " " +
                         std::to_string(value));
         Control().mParamValues[id] = value;
+        const FakeVst3Script& script = Control().mScript;
+        if (script.mMidiChannelParam >= 0 && id == static_cast<ParamID>(script.mMidiChannelParam) &&
+            Control().mHandler != nullptr)
+            Control().mHandler->restartComponent(kMidiCCAssignmentChanged);
         return kResultOk;
     }
     tresult PLUGIN_API setComponentHandler(IComponentHandler* handler) override
@@ -135,6 +140,11 @@ public:
     {
         if (busIndex != 0 || channel < 0 || channel > 15 || controller < 0 ||
             (controller >= 120 && controller < kAfterTouch) || controller > kPitchBend)
+            return kResultFalse;
+        const int channelParam = Control().mScript.mMidiChannelParam;
+        if (channelParam >= 0 &&
+            channel != static_cast<int16>(
+                           getParamNormalized(static_cast<ParamID>(channelParam)) * 15.0 + 0.5))
             return kResultFalse;
         id = static_cast<ParamID>(1000 + channel * 200 + controller);
         return kResultOk;
@@ -228,8 +238,9 @@ public:
     }
 
     // IPluginBase (one for both roles).
-    tresult PLUGIN_API initialize(FUnknown*) override
+    tresult PLUGIN_API initialize(FUnknown* context) override
     {
+        Control().mHostContext = context;
         Control().Write("component initialize");
         return Control().mScript.mRefuseComponentInit ? kResultFalse : kResultOk;
     }
@@ -250,9 +261,11 @@ public:
     tresult PLUGIN_API setIoMode(IoMode) override { return kResultOk; }
     int32 PLUGIN_API getBusCount(MediaType type, BusDirection direction) override
     {
+        const FakeVst3Script& script = Control().mScript;
         if (type == kAudio)
-            return direction == kOutput ? Control().mScript.mOutputBuses : 1;
-        return direction == kInput ? 1 : 0;
+            return direction == kOutput ? script.mOutputBuses + script.mAuxOutputBuses
+                                        : 1 + script.mAuxInputBuses;
+        return direction == kInput ? script.mEventInputBuses : script.mEventOutputBuses;
     }
     tresult PLUGIN_API getBusInfo(MediaType type, BusDirection direction, int32 index,
                                   BusInfo& info) override
@@ -262,8 +275,12 @@ public:
         info = {};
         info.mediaType = type;
         info.direction = direction;
+        const FakeVst3Script& script = Control().mScript;
+        const int mainBuses = direction == kOutput ? script.mOutputBuses : 1;
+        const bool aux = type == kAudio && index >= mainBuses;
         info.channelCount =
-            type == kAudio ? (direction == kOutput ? Control().mScript.mOutputBusChannels : 2) : 16;
+            type == kAudio ? (direction == kOutput && !aux ? script.mOutputBusChannels : 2) : 16;
+        info.busType = aux ? kAux : kMain;
         info.flags = BusInfo::kDefaultActive;
         return kResultOk;
     }
@@ -297,7 +314,8 @@ public:
         Control().Write("component getState");
         if (Control().mScript.mRefuseGetState)
             return kResultFalse;
-        return WriteAll(state, Control().mScript.mComponentState);
+        const tresult result = WriteAll(state, Control().mScript.mComponentState);
+        return Control().mScript.mWriteStateThenRefuse ? kResultFalse : result;
     }
 
     // IEditController's state calls share their names with IComponent's: the single object
@@ -338,6 +356,20 @@ public:
                 for (int32 frame = 0; frame < data.numSamples; ++frame)
                     data.outputs[bus].channelBuffers32[channel][frame] =
                         bus == 0 ? control.mScript.mOutputValue : 0.5f;
+        if (data.outputParameterChanges != nullptr)
+            for (const auto& [id, points] : control.mScript.mOutputPoints)
+            {
+                int32 index = 0;
+                IParamValueQueue* queue = data.outputParameterChanges->addParameterData(id, index);
+                for (size_t p = 0; queue != nullptr && p < points.size(); ++p)
+                    queue->addPoint(static_cast<int32>(p), points[p], index);
+            }
+        if (control.mScript.mRestartFlagsInProcess != 0 && control.mHandler != nullptr)
+        {
+            const int flags = control.mScript.mRestartFlagsInProcess;
+            control.mScript.mRestartFlagsInProcess = 0;
+            control.mHandler->restartComponent(flags);
+        }
         if (control.mScript.mThrowInProcess)
             throw std::runtime_error("scripted failure");
         if (control.mScript.mThrowOtherInProcess != 0)
@@ -366,6 +398,24 @@ public:
             }
         control.mProcessedChanges.push_back(std::move(changes));
         control.mProcessedEvents.push_back(std::move(events));
+        FakeProcessRecord record;
+        record.mHasInputEvents = data.inputEvents != nullptr;
+        record.mHasOutputEvents = data.outputEvents != nullptr;
+        for (int32 bus = 0; bus < data.numInputs; ++bus)
+        {
+            record.mInputSilence.push_back(data.inputs[bus].silenceFlags);
+            record.mInputChannels.emplace_back(data.inputs[bus].channelBuffers32,
+                                               data.inputs[bus].channelBuffers32 +
+                                                   data.inputs[bus].numChannels);
+        }
+        for (int32 bus = 0; bus < data.numOutputs; ++bus)
+            record.mOutputChannels.emplace_back(data.outputs[bus].channelBuffers32,
+                                                data.outputs[bus].channelBuffers32 +
+                                                    data.outputs[bus].numChannels);
+        record.mHasContext = data.processContext != nullptr;
+        if (data.processContext != nullptr)
+            record.mContext = *data.processContext;
+        control.mProcessed.push_back(std::move(record));
         return kResultOk;
     }
     uint32 PLUGIN_API getTailSamples() override { return 0; }
@@ -476,15 +526,25 @@ void FakeVst3Control::Reset()
     *this = FakeVst3Control();
 }
 
+namespace {
+
+std::mutex& JournalLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
 void FakeVst3Control::Write(const std::string& line)
 {
-    static std::mutex journalLock;
-    std::lock_guard<std::mutex> lock(journalLock);
+    std::lock_guard<std::mutex> lock(JournalLock());
     mJournal.push_back(line);
 }
 
 bool FakeVst3Control::Contains(const std::string& line) const
 {
+    std::lock_guard<std::mutex> lock(JournalLock());
     for (const std::string& entry : mJournal)
         if (entry == line)
             return true;

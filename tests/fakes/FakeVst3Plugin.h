@@ -16,6 +16,7 @@
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <functional>
 #include <map>
@@ -35,6 +36,7 @@ struct FakeVst3Script
     bool mRefuseControllerInit = false;
     bool mNoController = false;  // the component names no controller class
     bool mRefuseGetState = false;
+    bool mWriteStateThenRefuse = false;  // getState writes its bytes, then answers kResultFalse
     bool mRefuseSetState = false;
     bool mThrowInProcess = false;  // process throws std::runtime_error
     int mThrowOtherInProcess = 0;  // process throws an int (any non-zero value)
@@ -44,15 +46,40 @@ struct FakeVst3Script
     // Controllers 0..119 of channels 0..15 map to id 1000 + channel * 200 + controller, 128
     // (pressure) and 129 (pitch bend) too; others answer kResultFalse.
     bool mNoMidiMapping = false;  // the controller offers no IMidiMapping
+    // The id of a MIDI-channel parameter (none below 0): while it selects channel c (its value
+    // x 15, rounded) only channel c's controllers are mapped, and a change of it through
+    // setParamNormalized announces restartComponent(kMidiCCAssignmentChanged) to the handler.
+    int mMidiChannelParam = -1;
     // Outputs: every channel of output bus 0 gets this value in process.
     float mOutputValue = 0.25f;
     int mOutputBusChannels = 2;
-    int mOutputBuses = 1;
+    int mOutputBuses = 1;  // main audio output buses
+    // Auxiliary audio buses after the main ones, each of two channels, declared default-active.
+    int mAuxInputBuses = 0;
+    int mAuxOutputBuses = 0;
+    int mEventInputBuses = 1;
+    int mEventOutputBuses = 0;
+    // Points process writes into the output parameter changes, per parameter id, in order.
+    std::vector<std::pair<Steinberg::Vst::ParamID, std::vector<double>>> mOutputPoints;
+    // Flags of a restartComponent the next process call asks of the handler (0: none).
+    int mRestartFlagsInProcess = 0;
     // Whether process records what it received (recording allocates).
     bool mRecordProcess = true;
     // The controller's editor view (createView): none without a maker. The view made is the
     // test's own; the host's reference to it is handed back with release.
     std::function<Steinberg::IPlugView*()> mMakeView;
+};
+
+// What one process call received, beyond its changes and events.
+struct FakeProcessRecord
+{
+    bool mHasInputEvents = false;
+    bool mHasOutputEvents = false;
+    std::vector<Steinberg::uint64> mInputSilence;  // per input bus
+    std::vector<std::vector<float*>> mInputChannels;
+    std::vector<std::vector<float*>> mOutputChannels;
+    bool mHasContext = false;
+    Steinberg::Vst::ProcessContext mContext{};
 };
 
 struct FakeVst3Control
@@ -67,13 +94,17 @@ struct FakeVst3Control
     // Per process call: the parameter changes seen (id, value of the last point) and the events.
     std::vector<std::vector<std::pair<Steinberg::uint32, double>>> mProcessedChanges;
     std::vector<std::vector<Steinberg::Vst::Event>> mProcessedEvents;
+    std::vector<FakeProcessRecord> mProcessed;
     Steinberg::Vst::IComponentHandler* mHandler = nullptr;
+    // The host context the component was initialised with (not held).
+    Steinberg::FUnknown* mHostContext = nullptr;
     int mLiveObjects = 0;
     int mProcessCount = 0;  // process calls that did not throw
 
     void Reset();
     // Any thread (the audio thread's activation calls and the message thread's edits).
     void Write(const std::string& line);
+    // Any thread, against Write.
     bool Contains(const std::string& line) const;
     // Journal lines in order, those that start with `prefix` only.
     std::vector<std::string> Lines(const std::string& prefix) const;

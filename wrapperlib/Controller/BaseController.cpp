@@ -302,6 +302,8 @@ std::vector<ParamID> BaseController::GetListenedParamIds() const
             ids.push_back(static_cast<ParamID>(id) + i);
     }
     ids.push_back(kParamIdMidiAssign);
+    // A new MIDI channel moves every controller assignment: the host asks for them again.
+    ids.push_back(kParamIdMidiChannel);
     return ids;
 }
 

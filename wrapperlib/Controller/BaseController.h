@@ -274,7 +274,9 @@ public:
     // --- IParamListener: the controller's own reactions ------------------------------------
     // The controller listens to the well-known internal parameters of slot 0 and acts on
     // them (BaseControllerReactions.cpp): "MIDI Controller" selects the hardware controller
-    // and its MIDI configuration, "Size" the interface resolution; the browse and validate
+    // and its MIDI configuration, "Size" the interface resolution, a new "MIDI Channel" tells
+    // the host to ask for the MIDI controller assignments again (restartComponent
+    // kMidiCCAssignmentChanged); the browse and validate
     // controls of a hardware controller drive the preset browser (relative controls are put
     // back to 64/127 afterwards, the texts go to "Hardware Display"); key presses, note
     // colours, split and mode settings colour the keys of an NKS host's keyboard (only with a

@@ -106,6 +106,12 @@ void BaseController::OnParamChanged(ParamID inId, const ParamValue* inValue, int
     if (inSender == kSenderMidiTakeover || inValue == nullptr || !inValue->IsFloat())
         return;
     const float value = inValue->GetFloat();
+    if (inId == kParamIdMidiChannel)
+    {
+        if (componentHandler != nullptr)
+            componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        return;
+    }
     try
     {
         int32_t firstKey = -1;

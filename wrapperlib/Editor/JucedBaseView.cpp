@@ -3,6 +3,7 @@
 #include "sdkhelpers/VirtualKeyCodes.h"
 #include "wrapperlib/Controller/BaseController.h"
 #include "wrapperlib/Editor/JucedViewComp.h"
+#include "wrapperlib/Editor/X11WindowManagerAtoms.h"
 #include "wrapperlib/MessageThread/JuceRunLoopBridge.h"
 #include "wrapperlib/MessageThread/PluginMessageThread.h"
 
@@ -249,6 +250,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
     AttachRunLoop();
     setOpaque(true);
     setVisible(false);
+    PrepareX11WindowManagerAtoms();
     addToDesktop(0, parent);
     const tresult result = EditorView::attached(parent, type);
     setVisible(true);

@@ -204,7 +204,8 @@ int HostIOManager::SetNewSampleRate(int inRate)
 {
     Log()->Log(kLogInit, CLog::kNotice, TARNIX3_LOCATED, "New samplerate = ", inRate);
     mStreamer.PostCommand(HostStreamer::kDisconnect);
-    const int previous = static_cast<int>(getAudioDeviceSetup().sampleRate);
+    const AudioDeviceSetup before = getAudioDeviceSetup();
+    const int previous = static_cast<int>(before.sampleRate);
     juce::String rollbackError;
     const juce::String error = ApplyChange(
         [inRate](AudioDeviceSetup& setup) { setup.sampleRate = static_cast<double>(inRate); },
@@ -222,6 +223,8 @@ int HostIOManager::SetNewSampleRate(int inRate)
         {
             Log()->Log(kLogInit, CLog::kWarning, "HOST plus de callback audio ...");
             StartDefault();
+            setAudioDeviceSetup(before, true);
+            addAudioCallback(&mStreamer);
         }
         result = previous;
     }

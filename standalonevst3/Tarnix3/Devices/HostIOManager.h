@@ -13,7 +13,8 @@
 //                                       then: the plug-in stays parked until a later change)
 //   SetNewBufferSize, SetNewSampleRate  the value in force (the previous one when refused; a
 //                                       sample rate whose roll-back fails too restarts the
-//                                       default devices)
+//                                       default devices, applies the setup that worked again
+//                                       and keeps the streamer as the audio callback)
 // The streamer's setup record follows the device in force after each start or change.
 //
 // MIDI inputs (IMidiInputs: the system's and the JACK port) are enabled by name; an enabled

@@ -94,11 +94,16 @@ public:
     // IMidiInputNotifier
     void NotifyMidiInputEnabled(const std::string& inName) override;
 
+    // The look and feel of the product's UI description ("Tarnix3_gui.xml" in the resources)
+    // becomes the default one; a description that cannot be read or parsed is logged ("gui",
+    // error: "[XML] Error on parse file " and its path) and the look and feel is installed
+    // unconfigured. Part of the start-up; message thread.
+    void InstallLookAndFeel();
+
 private:
     // 0, or non-zero when the plug-in could not be started.
     int Startup();
     std::string FindPlugin() const;
-    void InstallLookAndFeel();
     void StartDeadLineTimer();
 
     CommandLineOptions mOptions;

@@ -322,8 +322,12 @@ TEST_F(BaseControllerEditsTest, MidiControllersMapToHelpersOrReservedParameters)
     EXPECT_EQ(mController->getMidiControllerAssignment(0, 0, 130, id), Steinberg::kResultFalse);
     EXPECT_EQ(mController->getMidiControllerAssignment(0, 16, 7, id), Steinberg::kResultFalse);
 
-    // Only MIDI channel index 2 when "MIDI Channel" selects its item 3.
+    // Only MIDI channel index 2 when "MIDI Channel" selects its item 3; the host is told to ask
+    // for the assignments again.
+    mHandler.mCalls.clear();
     mController->SetParamFromX(2, Id("MIDI Channel"), Float(3.0f / 16.0f));
+    EXPECT_NE(std::find(mHandler.mCalls.begin(), mHandler.mCalls.end(), "restart 32"),
+              mHandler.mCalls.end());
     EXPECT_EQ(mController->getMidiControllerAssignment(0, 2, 7, id), Steinberg::kResultOk);
     EXPECT_EQ(mController->getMidiControllerAssignment(0, 0, 7, id), Steinberg::kResultFalse);
 }

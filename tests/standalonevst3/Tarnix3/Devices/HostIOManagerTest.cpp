@@ -125,6 +125,24 @@ TEST_F(HostIOManagerTest, RefusedChangesRollBackAndThePluginPlaysAgain)
     EXPECT_EQ(Tick(), 0.25f);
 }
 
+TEST_F(HostIOManagerTest, AFailedRateRollBackStartsAgainWithTheSetupThatWorked)
+{
+    HostIOManager& manager = Make();
+    ASSERT_TRUE(manager.StartDefault());
+    manager.ConnectPlugin();
+    ASSERT_EQ(manager.SetDeviceOutput("Beta"), "Beta");
+    ASSERT_EQ(manager.SetNewSampleRate(48000), 48000);
+    // 96000 is refused, and so is the next open, the roll-back to 48000.
+    GetDeviceScript().mRefusedRates = {96000};
+    GetDeviceScript().mRefusedOpen = GetDeviceScript().mOpens + 2;
+    EXPECT_EQ(manager.SetNewSampleRate(96000), 48000);
+    ASSERT_NE(Device(), nullptr);
+    EXPECT_EQ(Device()->getName(), "Beta") << "the setup that worked, not the saved default";
+    EXPECT_EQ(Device()->getCurrentSampleRate(), 48000.0);
+    EXPECT_EQ(manager.GetStreamer().GetSetup().sampleRate, 48000.0);
+    EXPECT_EQ(Tick(), 0.25f) << "the streamer is still the audio callback";
+}
+
 TEST_F(HostIOManagerTest, WhenNeitherDeviceOpensThePluginStaysParked)
 {
     HostIOManager& manager = Make();

@@ -5,9 +5,18 @@
 #include "fakes/FakeVst3Plugin.h"
 #include "standalonevst3/Tarnix3/Host/Vst3Host.h"
 
+#include "basictools/CSingleton.h"
+#include "basictools/log/CLog.h"
+#include "basictools/resources/Resources.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace Meridane::Standalone;
 using TarnixTest::FakeVst3Control;
@@ -50,4 +59,62 @@ TEST(Vst3Host, APluginThatCannotBeUsedFailsTheStart)
     }
     EXPECT_TRUE(control->Contains("ModuleExit")) << "the module entered was left";
     dlclose(module);
+}
+
+TEST(Vst3Host, PluginRequestsBeforeTheWindowAndUnknownKindsDoNothing)
+{
+    TempFolder folder;
+    ScopedEnv data("TARNIX_DATA_DIR", folder / "data");
+    auto* host = new Vst3Host;
+    // Before run: no window for the settings dialog, no device manager for the input.
+    EXPECT_EQ(host->OnPluginRequest(Meridane::JuceMeridaneLib::kRequestOpenAudioMidiSettings,
+                                    nullptr),
+              0);
+    EXPECT_EQ(host->OnPluginRequest(Meridane::JuceMeridaneLib::kRequestEnableMidiInput, nullptr),
+              0);
+    char name[] = "Keyboard In";
+    EXPECT_EQ(host->OnPluginRequest(Meridane::JuceMeridaneLib::kRequestEnableMidiInput, name), 0);
+    for (const int32_t kind : {2, -1, 1000})
+        EXPECT_EQ(host->OnPluginRequest(kind, name), -1) << kind;
+    EXPECT_EQ(host->GetWindow(), nullptr);
+    host->Quit();
+    EXPECT_EQ(host->release(), 0u);
+}
+
+TEST(Vst3Host, AnUnreadableUiDescriptionIsLoggedAndTheLookAndFeelStillInstalled)
+{
+    using Meridane::CLog;
+    using Meridane::CSingleton;
+    using Meridane::Resources;
+    using Meridane::JuceMeridaneLib::ALookAndFeel;
+    struct Lines : CLog::Output
+    {
+        void OnLogLine(const std::string& inLine) override { mLines.push_back(inLine); }
+        std::vector<std::string> mLines;
+    };
+    TempFolder folder;
+    ScopedEnv data("TARNIX_DATA_DIR", folder / "data");
+    std::ofstream(folder / "Tarnix3_gui.xml") << "<rootnode><lookandfeel>";  // cut short
+    Resources* resources = CSingleton<Resources>::GetInstance();
+    const std::string previous = resources->GetResourcesFolder();
+    resources->AddNewResourcesPath(folder.Path());
+    auto* host = new Vst3Host;
+    Lines lines;
+    {
+        CLog::ScopedOutput registration(lines);
+        host->InstallLookAndFeel();
+    }
+    const std::string expected = "[XML] Error on parse file " + (folder / "Tarnix3_gui.xml");
+    bool logged = false;
+    for (const std::string& line : lines.mLines)
+        logged = logged || line.find(expected) != std::string::npos;
+    EXPECT_TRUE(logged) << "no line with: " << expected;
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(),
+              static_cast<juce::LookAndFeel*>(CSingleton<ALookAndFeel>::GetInstance()))
+        << "start-up goes on with the look and feel installed";
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    CSingleton<ALookAndFeel>::DestroyInstance();
+    resources->SetResourcesFolder(previous);
+    host->Quit();
+    EXPECT_EQ(host->release(), 0u);
 }

@@ -5,7 +5,7 @@
 // Type "Scripted": "Alpha" (2 outputs, the default), "Beta" (4 outputs, a control panel),
 // "Broken" (never opens). Type "Other": "Gamma" (2 outputs). Type "Silent": no device.
 // Every device offers 44100, 48000 and 96000 Hz and 64, 128, 256, 441 and 512 samples; the
-// script refuses some of them, or every open.
+// script refuses some of them, one open given by its number, or every open.
 
 #include "standalonevst3/Tarnix3/Devices/MidiInputs.h"
 
@@ -20,6 +20,7 @@ struct DeviceScript
     std::set<int> mRefusedRates;
     std::set<int> mRefusedSizes;
     bool mRefuseEveryOpen = false;
+    int mRefusedOpen = 0;  // the open of that number (mOpens after it) is refused; 0: none
     int mOpens = 0;
 };
 
@@ -55,7 +56,8 @@ public:
     {
         DeviceScript& script = GetDeviceScript();
         ++script.mOpens;
-        if (getName() == "Broken" || script.mRefuseEveryOpen)
+        if (getName() == "Broken" || script.mRefuseEveryOpen ||
+            script.mOpens == script.mRefusedOpen)
             return "the device does not open";
         if (script.mRefusedRates.count(static_cast<int>(inRate)) != 0)
             return "rate refused";
