@@ -136,7 +136,7 @@ private:
 // and a key of what it looks like (its end points and bend, say); the layer draws again only the
 // areas of the pieces whose key changed, before and after the change, calling `render` with a
 // Graphics in component coordinates clipped to those areas (the render draws the pieces that
-// meet its clip). A new size, device scale, style or number of pieces draws the whole layer. The
+// meet its clip). A piece's area holds all it draws: the layer is copied only there. A new size, device scale, style or number of pieces draws the whole layer. The
 // image is then drawn into the paint's clip. Message thread only (painting).
 class GlowLayer
 {
@@ -186,7 +186,7 @@ public:
                 layer.addTransform(juce::AffineTransform::scale(scale));
                 render(layer);
             }
-            g.drawImageTransformed(mImage, juce::AffineTransform::scale(1.0f / scale));
+            DrawImage(g, scale);
             return;
         }
         for (std::size_t i = 0; i < pieces.size(); ++i)
@@ -206,7 +206,7 @@ public:
             for (const juce::Rectangle<int>& area : device)
                 RenderArea(area, scale, render);
         }
-        g.drawImageTransformed(mImage, juce::AffineTransform::scale(1.0f / scale));
+        DrawImage(g, scale);
     }
 
     // Forgets the picture: the next paint draws the whole layer.
@@ -216,6 +216,18 @@ public:
 
 private:
     static constexpr int kMargin = 4;
+
+    // Copies the picture where the pieces lie: elsewhere it holds nothing, and a copy costs by
+    // the pixels it covers.
+    void DrawImage(juce::Graphics& g, float scale) const
+    {
+        juce::RectangleList<int> covered;
+        for (const Piece& piece : mPieces)
+            covered.add(piece.mArea);
+        juce::Graphics::ScopedSaveState state(g);
+        if (g.reduceClipRegion(covered))
+            g.drawImageTransformed(mImage, juce::AffineTransform::scale(1.0f / scale));
+    }
 
     // Draws the device pixels of `area` again. A path filled in a clip may differ by a level or
     // two in the clip's first and last columns: the area is drawn inside a larger clip, apart,

@@ -832,7 +832,12 @@ void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
     {
         const DraggablePoint& a = GetPoint(i);
         const DraggablePoint& b = GetPoint(i + 1);
-        pieces.push_back({CurveArea(i, i + 1),
+        const int reach = GlowReach();
+        const juce::Rectangle<int> line =
+            juce::Rectangle<int>(juce::Point<int>(a.GetCentreX(), a.GetCentreY()),
+                                 juce::Point<int>(b.GetCentreX(), b.GetCentreY()))
+                .expanded(reach);
+        pieces.push_back({i == 0 ? line.getUnion({-reach, line.getY(), reach, 1}) : line,
                           {static_cast<float>(a.GetCentreX()), static_cast<float>(a.GetCentreY()),
                            static_cast<float>(b.GetCentreX()), static_cast<float>(b.GetCentreY()),
                            mSegments[static_cast<std::size_t>(i)]->mTension, 0.0f}});
