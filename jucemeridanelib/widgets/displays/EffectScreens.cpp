@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/displays/EffectScreens.h"
 
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
@@ -31,17 +33,17 @@ void PaintQuadrants(juce::Graphics& g, juce::Colour colour, int w, int h, bool t
     g.fillRect(0, h / 2 + 1, qw, bh);
 }
 
-std::vector<ParamId> CheckedIds(XmlNode* node, const std::string& name,
-                                DeclarativeUI::UIBuilder& builder, std::size_t count,
-                                const char* className)
+DeclarativeUI::ParametersAttributes CheckedParams(XmlNode* node, const std::string& name,
+                                                  DeclarativeUI::UIBuilder& builder,
+                                                  std::size_t count, const char* className)
 {
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
-    std::vector<ParamId> ids = DeclarativeUI::BoundIds(params);
-    if (ids.size() != count)
+    const std::size_t found = DeclarativeUI::BoundIds(params).size();
+    if (found != count)
         WIDGET_THROW(className, std::string(className) + " needs " + std::to_string(count) +
-                                    " parameters, not " + std::to_string(ids.size()));
-    return ids;
+                                    " parameters, not " + std::to_string(found));
+    return params;
 }
 
 }  // namespace
@@ -79,6 +81,7 @@ DistortionScreen* DistortionScreen::Create(XmlNode* node, const std::string& nam
         read.Colour(Names::kCurveColor, juce::Colours::white),
         builder.GetContext().mParamControllerGenerator, params.mId);
     DeclarativeUI::ApplyParameterAttributes(node, name, builder.GetContext(), params, *screen);
+    RecordParameterTooltip(builder.GetContext(), params, *screen, *screen);
     return screen.release();
 }
 
@@ -149,11 +152,14 @@ ReverbScreen::~ReverbScreen()
 ReverbScreen* ReverbScreen::Create(XmlNode* node, const std::string& name,
                                    DeclarativeUI::UIBuilder& builder)
 {
-    const std::vector<ParamId> ids = CheckedIds(node, name, builder, 2, "ReverbScreen");
+    const DeclarativeUI::ParametersAttributes params =
+        CheckedParams(node, name, builder, 2, "ReverbScreen");
     const EditorAttributes read(node, EditorNames::Elements::kReverbScreen, builder);
-    return new ReverbScreen(name,
-                            read.Colour(EditorNames::ReverbScreen::kColor, juce::Colours::white),
-                            builder.GetContext().mParamControllerGenerator, ids);
+    auto screen = std::make_unique<ReverbScreen>(
+        name, read.Colour(EditorNames::ReverbScreen::kColor, juce::Colours::white),
+        builder.GetContext().mParamControllerGenerator, DeclarativeUI::BoundIds(params));
+    RecordParameterTooltip(builder.GetContext(), params, *screen, *screen);
+    return screen.release();
 }
 
 ReverbScreen::Box ReverbScreen::BoxOf(float size, int width, int height)
@@ -227,11 +233,17 @@ GalaxyScreen* GalaxyScreen::Create(XmlNode* node, const std::string& name,
                                    DeclarativeUI::UIBuilder& builder)
 {
     namespace Names = EditorNames::GalaxyScreen;
-    const std::vector<ParamId> ids = CheckedIds(node, name, builder, 4, "GalaxyScreen");
+    const DeclarativeUI::ParametersAttributes params =
+        CheckedParams(node, name, builder, 4, "GalaxyScreen");
     const EditorAttributes read(node, EditorNames::Elements::kGalaxyScreen, builder);
-    return new GalaxyScreen(name, read.Colour(Names::kBackgroundColor, juce::Colours::black),
-                            read.Colour(Names::kAxisColor, juce::Colours::white),
-                            builder.GetContext().mParamControllerGenerator, ids);
+    auto screen =
+        std::make_unique<GalaxyScreen>(name,
+                                       read.Colour(Names::kBackgroundColor, juce::Colours::black),
+                                       read.Colour(Names::kAxisColor, juce::Colours::white),
+                                       builder.GetContext().mParamControllerGenerator,
+                                       DeclarativeUI::BoundIds(params));
+    RecordParameterTooltip(builder.GetContext(), params, *screen, *screen);
+    return screen.release();
 }
 
 void GalaxyScreen::ComputeGeometry()

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/displays/ParamEQ.h"
 
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
@@ -390,7 +392,10 @@ ParamEQ* ParamEQ::Create(XmlNode* node, const std::string& name, DeclarativeUI::
     look.mDrawGrid = IntAttribute(read, Names::kDrawGrid, 1) == 1;
     look.mDrawGlow = IntAttribute(read, Names::kDrawGlow, 0) == 1;
     look.mPinImage = read.Text(Names::kPinImage, "");
-    return new ParamEQ(name, look, range, builder.GetContext().mParamControllerGenerator, ids);
+    auto eq = std::make_unique<ParamEQ>(name, look, range,
+                                        builder.GetContext().mParamControllerGenerator, ids);
+    RecordParameterTooltip(builder.GetContext(), params, *eq, *eq);
+    return eq.release();
 }
 
 ParamEQ::EqPlot ParamEQ::Plot() const

@@ -39,7 +39,7 @@ VoiceModulator* VoiceModulator::Create(XmlNode* node, const std::string& name,
         DeclarativeUI::GetParametersAttributes(node, name, context);
     const EditorAttributes read(node, EditorNames::Elements::kVoiceModulator, builder);
     const juce::Colour active =
-        read.Colour(EditorNames::VoiceModulator::kActiveColor, juce::Colours::white);
+        read.Colour(EditorNames::VoiceModulator::kActiveColor, juce::Colours::transparentBlack);
     auto modulator =
         std::make_unique<VoiceModulator>(name, active, context.mParamControllerGenerator,
                                          DeclarativeUI::BoundIds(params));

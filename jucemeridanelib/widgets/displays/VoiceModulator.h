@@ -1,8 +1,10 @@
 #pragma once
 // A voice activity indicator, built for "voicemodulator": one child component per voice, in
 // the order of the element's children. When a voice's parameter reaches exactly 1 its child
-// takes "active-color" as its foreground colour for 300 ms; a value below 1 puts a lit child's
-// own colour back at once.
+// takes "active-color" (transparent black when absent) as its foreground colour for 300 ms; a
+// value below 1 puts a lit child's own colour back at once. Each lit child's own colour is kept
+// apart until it is put back, so a voice struck again while lit, or two voices of different
+// colours, always return to their own colours.
 //
 //   <voicemodulator title="Voices" multi-param="VOICE_ACTIVITY_{1..8}" active-color="FF40FF40">
 //     <button title="V1" .../> ...

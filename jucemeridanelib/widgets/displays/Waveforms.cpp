@@ -147,7 +147,7 @@ void WaveformDisplay::GenerateSawUp(std::vector<float>& out, int count, float ph
     Generate(out, count, phase, [shift](float u) { return 2.0f * Frac(u + shift) - 1.0f; });
 }
 
-void WaveformDisplay::GenerateSawDown(std::vector<float>& out, int count, float phase, bool centred)
+void WaveformDisplay::FillRampDown(std::vector<float>& out, int count, float phase, bool centred)
 {
     const float shift = centred ? 0.5f : 0.0f;
     Generate(out, count, phase, [shift](float u) { return 1.0f - 2.0f * Frac(u + shift); });
@@ -163,7 +163,7 @@ void WaveformDisplay::GenerateSquare(std::vector<float>& out, int count, float p
 std::vector<float> WaveformDisplay::Samples(int waveform, int count, float phase, bool centred)
 {
     using Generator = void (*)(std::vector<float>&, int, float, bool);
-    const Generator generators[] = {GenerateSine, GenerateTriangle, GenerateSawUp, GenerateSawDown,
+    const Generator generators[] = {GenerateSine, GenerateTriangle, GenerateSawUp, FillRampDown,
                                     GenerateSquare};
     std::vector<float> samples;
     if (waveform >= 0 && waveform < 5)

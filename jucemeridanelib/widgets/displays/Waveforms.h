@@ -53,7 +53,7 @@ public:
     static void GenerateSine(std::vector<float>& out, int count, float phase, bool centred);
     static void GenerateTriangle(std::vector<float>& out, int count, float phase, bool centred);
     static void GenerateSawUp(std::vector<float>& out, int count, float phase, bool centred);
-    static void GenerateSawDown(std::vector<float>& out, int count, float phase, bool centred);
+    static void FillRampDown(std::vector<float>& out, int count, float phase, bool centred);
     static void GenerateSquare(std::vector<float>& out, int count, float phase, bool centred);
     // The samples of a shape 0..4; none for another.
     static std::vector<float> Samples(int waveform, int count, float phase, bool centred);

@@ -67,6 +67,13 @@ void BrowsableVelocityEditor::RefreshProfileList()
     mProfiles = VelocityProfiles::List(VelocityProfiles::GetFolders());
 }
 
+void BrowsableVelocityEditor::AddProfileName(const std::string& name)
+{
+    VelocityProfiles::Profile profile;
+    profile.mName = name;
+    mProfiles.push_back(std::move(profile));
+}
+
 bool BrowsableVelocityEditor::LoadProfile(const std::string& name)
 {
     const auto profile =

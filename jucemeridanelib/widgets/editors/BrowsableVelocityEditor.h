@@ -77,6 +77,8 @@ public:
     // The profile menu, as a click on the list button opens it.
     void ShowProfileMenu();
 
+    // Appends a name to the listed profiles (no file behind it until one is saved).
+    void AddProfileName(const std::string& name);
     const std::vector<VelocityProfiles::Profile>& GetProfiles() const { return mProfiles; }
     const std::string& GetCurrentProfile() const { return mCurrentProfile; }
     VelocityCurveEditor* GetCurveEditor() const { return mEditor; }

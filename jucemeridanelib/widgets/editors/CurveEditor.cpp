@@ -6,6 +6,8 @@
 #include "jucemeridanelib/widgets/editors/CurvePaths.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
 
+#include "basictools/CSingleton.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 #include "jucemeridanelib/declarativeui/signals/SignalType.h"
 
 #include <algorithm>
@@ -25,197 +27,6 @@ namespace Names = EditorNames::CurveEditor;
 
 // How far, in pixels, a painted curve may leave the samples it leaves out.
 constexpr float kPathTolerance = 0.25f;
-
-// The path glowing: wide faint strokes under the line.
-void StrokeGlowing(juce::Graphics& g, const juce::Path& path, juce::Colour colour, float lineWidth,
-                   float glowWidth)
-{
-    if (glowWidth > 0.0f)
-    {
-        g.setColour(colour.withMultipliedAlpha(0.08f));
-        g.strokePath(path, juce::PathStrokeType(lineWidth + glowWidth * 0.5f));
-        g.setColour(colour.withMultipliedAlpha(0.15f));
-        g.strokePath(path, juce::PathStrokeType(lineWidth + glowWidth * 0.15f));
-    }
-    g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(lineWidth));
-}
-
-// The points of each sub-path of a path of lines.
-std::vector<std::vector<juce::Point<float>>> SubPaths(const juce::Path& path)
-{
-    std::vector<std::vector<juce::Point<float>>> subPaths;
-    for (juce::Path::Iterator it(path); it.next();)
-    {
-        if (it.elementType == juce::Path::Iterator::startNewSubPath)
-            subPaths.emplace_back();
-        if (!subPaths.empty() && (it.elementType == juce::Path::Iterator::startNewSubPath ||
-                                  it.elementType == juce::Path::Iterator::lineTo))
-            subPaths.back().push_back({it.x1, it.y1});
-    }
-    return subPaths;
-}
-
-// The outer tips of a stroke's mitered joints, as Graphics::strokePath draws them for a width
-// of 2 `reach`: at each bend, the triangle between the two edges' ends and the point where the
-// edges meet, unless that point lies beyond three widths (the joint is then bevelled, within the
-// round joint).
-std::vector<std::array<juce::Point<float>, 3>> MiterTips(
-    const std::vector<juce::Point<float>>& points, float reach)
-{
-    std::vector<std::array<juce::Point<float>, 3>> tips;
-    const float limit2 = 36.0f * reach * reach;
-    auto cross = [](juce::Point<float> a, juce::Point<float> b) { return a.x * b.y - a.y * b.x; };
-    for (std::size_t i = 1; i + 1 < points.size(); ++i)
-    {
-        const juce::Point<float> v = points[i];
-        juce::Point<float> d1 = v - points[i - 1];
-        juce::Point<float> d2 = points[i + 1] - v;
-        const float l1 = d1.getDistanceFromOrigin();
-        const float l2 = d2.getDistanceFromOrigin();
-        if (l1 <= 0.0f || l2 <= 0.0f)
-            continue;
-        d1 /= l1;
-        d2 /= l2;
-        const float turn = cross(d1, d2);
-        if (std::abs(turn) < 1e-6f)
-            continue;
-        // The outer side is the one the path turns away from.
-        const float side = turn > 0.0f ? -1.0f : 1.0f;
-        const juce::Point<float> a = v + juce::Point<float>(-d1.y, d1.x) * (side * reach);
-        const juce::Point<float> b = v + juce::Point<float>(-d2.y, d2.x) * (side * reach);
-        const float along = cross(b - a, d2) / turn;
-        if (along <= 0.0f || along * along >= limit2)
-            continue;
-        tips.push_back({a, a + d1 * along, b});
-    }
-    return tips;
-}
-
-// Adds to `band` the region a stroke 2 `reach` wide covers along the line through `points`,
-// whose x never decreases, as one outline: at columns `step` apart, the span between the
-// region's highest and lowest points (round joints and ends, with the mitered joints' tips). A
-// wide stroke of a jagged curve overlaps itself many times; this outline crosses a pixel row
-// only where the region's edge does.
-void AddBand(juce::Path& band, const std::vector<juce::Point<float>>& points, float reach,
-             float step)
-{
-    if (points.empty() || !(reach > 0.0f) || !(step > 0.0f))
-        return;
-    const auto tips = MiterTips(points, reach);
-    float left = points.front().x - reach;
-    float right = points.back().x + reach;
-    for (const auto& tip : tips)
-        for (const juce::Point<float> corner : tip)
-        {
-            left = std::min(left, corner.x);
-            right = std::max(right, corner.x);
-        }
-    const float from = std::floor(left / step) * step;
-    const std::size_t columns = static_cast<std::size_t>(std::ceil((right - from) / step)) + 1;
-    std::vector<float> tops(columns, std::numeric_limits<float>::max());
-    std::vector<float> bottoms(columns, std::numeric_limits<float>::lowest());
-    auto columnX = [&](std::size_t column) { return from + static_cast<float>(column) * step; };
-    const float reach2 = reach * reach;
-    std::size_t first = 0;
-    for (std::size_t column = 0; column < columns; ++column)
-    {
-        const float x = columnX(column);
-        float& top = tops[column];
-        float& bottom = bottoms[column];
-        // The span of the segment p-q's round-ended band on this column.
-        auto cover = [&](juce::Point<float> p, juce::Point<float> q) {
-            const float dx = q.x - p.x;
-            if (dx <= 1e-6f)
-            {
-                const float w = x - p.x;
-                if (std::abs(w) > reach)
-                    return;
-                const float h = std::sqrt(reach2 - w * w);
-                top = std::min(top, std::min(p.y, q.y) - h);
-                bottom = std::max(bottom, std::max(p.y, q.y) + h);
-                return;
-            }
-            const float lo = std::max(p.x, x - reach);
-            const float hi = std::min(q.x, x + reach);
-            if (lo > hi)
-                return;
-            const float m = (q.y - p.y) / dx;
-            const float k = reach / std::sqrt(1.0f + m * m);
-            auto yAt = [&](float u) { return p.y + m * (u - p.x); };
-            auto rise = [&](float u) {
-                return std::sqrt(std::max(0.0f, reach2 - (x - u) * (x - u)));
-            };
-            const float uTop = std::clamp(x - m * k, lo, hi);
-            const float uBottom = std::clamp(x + m * k, lo, hi);
-            top = std::min(top, yAt(uTop) - rise(uTop));
-            bottom = std::max(bottom, yAt(uBottom) + rise(uBottom));
-        };
-        while (first + 1 < points.size() && points[first + 1].x < x - reach)
-            ++first;
-        if (points.size() == 1)
-            cover(points[0], points[0]);
-        for (std::size_t j = first; j + 1 < points.size() && points[j].x <= x + reach; ++j)
-            cover(points[j], points[j + 1]);
-    }
-    for (const auto& tip : tips)
-    {
-        for (std::size_t e = 0; e < 3; ++e)
-        {
-            juce::Point<float> p = tip[e];
-            juce::Point<float> q = tip[(e + 1) % 3];
-            if (q.x < p.x)
-                std::swap(p, q);
-            const auto c0 =
-                static_cast<std::size_t>(std::max(0.0f, std::ceil((p.x - from) / step)));
-            for (std::size_t column = c0; column < columns && columnX(column) <= q.x; ++column)
-            {
-                const float x = columnX(column);
-                const float y = q.x > p.x ? p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x) : p.y;
-                tops[column] = std::min(tops[column], std::min(y, q.x > p.x ? y : q.y));
-                bottoms[column] = std::max(bottoms[column], std::max(y, q.x > p.x ? y : q.y));
-            }
-        }
-    }
-    bool started = false;
-    std::size_t last = 0;
-    for (std::size_t column = 0; column < columns; ++column)
-    {
-        if (tops[column] > bottoms[column])
-            continue;
-        if (!started)
-            band.startNewSubPath(columnX(column), tops[column]);
-        else
-            band.lineTo(columnX(column), tops[column]);
-        started = true;
-        last = column;
-    }
-    if (!started)
-        return;
-    for (std::size_t column = last + 1; column-- > 0;)
-        if (tops[column] <= bottoms[column])
-            band.lineTo(columnX(column), bottoms[column]);
-    band.closeSubPath();
-}
-
-// A curve glowing with the editors' narrow glow: one halo as opaque as StrokeGlowing's two
-// faint strokes where they overlap, filled as a band (a curve's x never goes back, so the band
-// is one outline however jagged the curve), then the line.
-void PaintGlowingCurve(juce::Graphics& g, const juce::Path& path, juce::Colour colour,
-                       float lineWidth, float glowWidth)
-{
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (glowWidth > 0.0f && scale > 0.0f)
-    {
-        juce::Path band;
-        for (const auto& points : SubPaths(path))
-            AddBand(band, points, 0.5f * (lineWidth + glowWidth * 0.15f), 1.0f / scale);
-        g.setColour(colour.withMultipliedAlpha(0.2f));
-        g.fillPath(band);
-    }
-    g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(lineWidth));
-}
 
 }  // namespace
 
@@ -445,6 +256,8 @@ void CurveEditor::RebuildCurvePaths()
     const bool preview = mInPreview || mTool == kCurvature;
     const int a = std::clamp(Index(mSegment.mXLeft), 0, mSampleCount - 1);
     const int b = std::clamp(Index(mSegment.mXRight), a, mSampleCount - 1);
+    mGapStart = a;
+    mGapEnd = b;
     auto bufferY = [this](int k) {
         const float v = mBuffer[static_cast<std::size_t>(k)];
         return YOfValue(std::isfinite(v) ? v : 0.0f);
@@ -576,27 +389,101 @@ void CurveEditor::PaintComponent(juce::Graphics& g)
         return;
     }
     const float glow = 50.0f * mGlow * c;
-    PaintGlowingCurve(g, mCurvePath, mCurveColour, 3.0f * c, glow);
+    PaintCurveGlow(g, 3.0f * c, glow);
     g.setColour(mCurveColour.withMultipliedAlpha(0.3f * mFillAlpha));
     g.fillPath(mAreaPath);
     if (!mPreviewPath.isEmpty())
-        PaintGlowingCurve(g, mPreviewPath, mPreviewColour, 3.0f * c, glow);
+        CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, mPreviewPath, 3.0f * c, glow,
+                                                              mPreviewColour);
     if (!mHeadCentres.empty())
-        PaintRemanenceHeads(g, glow * 0.2f);
+        PaintRemanenceHeads(g, 3.0f * c, glow);
     PaintRemanenceTrails(g, 6.0f * c);
 }
 
-void CurveEditor::PaintRemanenceHeads(juce::Graphics& g, float glow)
+void CurveEditor::BuildCurvePieces(juce::Rectangle<int> clip, float reach, juce::Path& path) const
+{
+    const float xScale = XScale();
+    const int last = mSampleCount - 1;
+    const auto row = [this](float k) { return mSampleRows[static_cast<std::size_t>(k)]; };
+    int end = -2;
+    for (int first = 0; first < last; first += kGlowPiece)
+    {
+        const int piece = std::min(first + kGlowPiece, last);
+        if (static_cast<float>(piece) * xScale + reach < static_cast<float>(clip.getX()) ||
+            static_cast<float>(first) * xScale - reach > static_cast<float>(clip.getRight()))
+            continue;
+        // The line runs over 0 .. mGapStart and mGapEnd .. the last sample.
+        const std::pair<int, int> parts[] = {{first, std::min(piece, mGapStart)},
+                                             {std::max(first, mGapEnd), piece}};
+        for (const auto& [from, to] : parts)
+        {
+            if (from >= to)
+                continue;
+            if (from != end)
+                path.startNewSubPath(static_cast<float>(from), row(static_cast<float>(from)));
+            AddSampledCurve(path, static_cast<float>(from), static_cast<float>(to), row,
+                            kPathTolerance);
+            end = to;
+        }
+    }
+    path.applyTransform(juce::AffineTransform::scale(xScale, 1.0f));
+}
+
+void CurveEditor::PaintCurveGlow(juce::Graphics& g, float lineWidth, float glowWidth)
+{
+    if (mSampleCount < 2 || mSampleRows.size() != static_cast<std::size_t>(mSampleCount))
+        return;
+    const float xScale = XScale();
+    const float reach = std::ceil(glowWidth / 2.0f + lineWidth) + 2.0f;
+    std::vector<GlowLayer::Piece> pieces;
+    const int last = mSampleCount - 1;
+    for (int first = 0; first < last; first += kGlowPiece)
+    {
+        const int piece = std::min(first + kGlowPiece, last);
+        float top = std::numeric_limits<float>::max();
+        float bottom = -std::numeric_limits<float>::max();
+        float sum = 0.0f;
+        float squares = 0.0f;
+        for (int k = first; k <= piece; ++k)
+        {
+            const float y = mSampleRows[static_cast<std::size_t>(k)];
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            sum += y;
+            squares += y * static_cast<float>(k - first + 1);
+        }
+        const juce::Rectangle<float> area(static_cast<float>(first) * xScale - reach, top - reach,
+                                          static_cast<float>(piece - first) * xScale + 2.0f * reach,
+                                          bottom - top + 2.0f * reach);
+        pieces.push_back({area.getSmallestIntegerContainer(),
+                          {sum, squares, mSampleRows[static_cast<std::size_t>(first)],
+                           mSampleRows[static_cast<std::size_t>(piece)],
+                           static_cast<float>(std::clamp(mGapStart - first, -1, kGlowPiece + 1)),
+                           static_cast<float>(std::clamp(mGapEnd - first, -1, kGlowPiece + 1))}});
+    }
+    const GlowLayer::Style style{mCurveColour, lineWidth, glowWidth};
+    mCurveGlow.Paint(g, {getWidth(), getHeight()}, style, std::move(pieces),
+                     [this, &style, reach](juce::Graphics& layer) {
+                         juce::Path line;
+                         BuildCurvePieces(layer.getClipBounds(), reach, line);
+                         CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(layer, line,
+                                                                               style.mThickness,
+                                                                               style.mGlowWidth,
+                                                                               style.mColour);
+                     });
+}
+
+void CurveEditor::PaintRemanenceHeads(juce::Graphics& g, float lineWidth, float glow)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (!(scale > 0.0f))
         return;
     const float diameter = 16.0f * HeightScale();
     if (mHeadImage.isNull() || scale != mHeadImageScale || diameter != mHeadImageDiameter ||
-        glow != mHeadImageGlow)
+        glow != mHeadImageGlow || lineWidth != mHeadImageLine)
     {
         // The widest glow stroke reaches half its width beyond the disc's edge.
-        const float reach = 0.5f * diameter + 0.5f * (1.0f + glow * 0.5f) + 1.0f;
+        const float reach = 0.5f * diameter + 0.5f * std::max(lineWidth, glow) + 2.0f;
         const int half = static_cast<int>(std::ceil(reach * scale));
         mHeadImage = juce::Image(juce::Image::ARGB, 2 * half, 2 * half, true);
         juce::Graphics head(mHeadImage);
@@ -606,10 +493,12 @@ void CurveEditor::PaintRemanenceHeads(juce::Graphics& g, float glow)
         disc.addEllipse(-0.5f * diameter, -0.5f * diameter, diameter, diameter);
         head.setColour(mRemanenceColour);
         head.fillPath(disc);
-        StrokeGlowing(head, disc, mRemanenceColour, 1.0f, glow);
+        CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(head, disc, lineWidth, glow,
+                                                              mRemanenceColour);
         mHeadImageScale = scale;
         mHeadImageDiameter = diameter;
         mHeadImageGlow = glow;
+        mHeadImageLine = lineWidth;
     }
     const int half = mHeadImage.getWidth() / 2;
     juce::Graphics::ScopedSaveState state(g);

@@ -18,6 +18,7 @@
 // drawing flag is off (SetEditable) or the curve data is invalid, gestures are ignored.
 //
 // Message thread only.
+#include "jucemeridanelib/widgets/editors/CurvePaths.h"
 #include "jucemeridanelib/widgets/editors/CurveSmallView.h"
 
 #include <cstdint>
@@ -103,11 +104,17 @@ protected:
 
 private:
     void RebuildCurvePaths();
+    // The curve's line over the pieces of kGlowPiece samples that meet `clip` (component
+    // pixels), each piece added on its own so that a piece's line never depends on its
+    // neighbours; the preview's gap is left out.
+    void BuildCurvePieces(juce::Rectangle<int> clip, float reach, juce::Path& path) const;
+    void PaintCurveGlow(juce::Graphics& g, float lineWidth, float glowWidth);
     void WriteCurve(bool notify);
     void Exponential(float target, int i0, int i1);
     // The remanence heads: one disc with its glow drawn once at the device scale, then copied
     // to each head's centre (rounded to the device pixel).
-    void PaintRemanenceHeads(juce::Graphics& g, float glow);
+    void PaintRemanenceHeads(juce::Graphics& g, float lineWidth, float glow);
+    static constexpr int kGlowPiece = 16;
     int Index(float x) const { return SampleIndex(x, mSampleCount); }
 
     // Pixels a drag moves before it is taken as a reshape or a new exponential.
@@ -141,10 +148,16 @@ private:
     float mFillAlpha = 1.0f;
     // The pixel row of each sample as shown, for the paths' rebuilding.
     std::vector<float> mSampleRows;
+    // The curve's glowing line, kept in a layer drawn again by pieces of kGlowPiece samples.
+    GlowLayer mCurveGlow;
+    // The samples the line leaves out while a tool previews its stroke: (mGapStart, mGapEnd).
+    int mGapStart = 0;
+    int mGapEnd = 0;
     juce::Image mHeadImage;
     float mHeadImageScale = 0.0f;
     float mHeadImageDiameter = 0.0f;
     float mHeadImageGlow = 0.0f;
+    float mHeadImageLine = 0.0f;
 };
 
 }  // namespace JuceMeridaneLib

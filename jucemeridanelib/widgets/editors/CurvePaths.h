@@ -5,14 +5,17 @@
 //    stay within a tolerance of it (a straight stretch becomes one segment);
 //  - DashedGrid: a grid of the dashes of Graphics::drawDashedLine (lines one pixel thick), the
 //    same pixels kept as rectangles and filled one by one;
-//  - DrawNarrowGlowPath: a glowing stroke cheap enough to repaint at every drag step.
+//  - GlowLayer: the look-and-feel's glowing stroke of a curve kept in an image at the device
+//    scale, drawn again only where a piece of the curve changed.
 //
 // Message thread only (painting).
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -127,17 +130,137 @@ private:
     juce::Path mSlanted;
 };
 
-// A glowing stroke: one translucent halo `haloWidth` wide (as opaque as several faint wide
-// halos are where they all overlap), then the path itself at `thickness`. Bevelled joints: a
-// sampled curve has a joint every few pixels, and rounding each costs more than the fill.
-inline void DrawNarrowGlowPath(juce::Graphics& g, const juce::Path& path, float thickness,
-                               float haloWidth, juce::Colour colour)
+// The glowing stroke of a curve (the look-and-feel's four halos and its core line, and whatever
+// else the curve's owner draws with them) kept in an image of the component at the device scale.
+// The curve is described at every paint as a list of pieces, each with the area its glow reaches
+// and a key of what it looks like (its end points and bend, say); the layer draws again only the
+// areas of the pieces whose key changed, before and after the change, calling `render` with a
+// Graphics in component coordinates clipped to those areas (the render draws the pieces that
+// meet its clip). A piece's area holds all it draws: the layer is copied only there. A new size, device scale, style or number of pieces draws the whole layer. The
+// image is then drawn into the paint's clip. Message thread only (painting).
+class GlowLayer
 {
-    g.setColour(colour.withAlpha(0.2f));
-    g.strokePath(path, juce::PathStrokeType(haloWidth, juce::PathStrokeType::beveled));
-    g.setColour(colour);
-    g.strokePath(path, juce::PathStrokeType(thickness, juce::PathStrokeType::beveled));
-}
+public:
+    struct Piece
+    {
+        juce::Rectangle<int> mArea;
+        std::array<float, 6> mKey{};
+        bool operator==(const Piece& other) const
+        {
+            return mArea == other.mArea && mKey == other.mKey;
+        }
+    };
+    // What the render draws with: the pieces are drawn again when it changes.
+    struct Style
+    {
+        juce::Colour mColour;
+        float mThickness = 0.0f;
+        float mGlowWidth = 0.0f;
+        bool operator==(const Style& other) const
+        {
+            return mColour == other.mColour && mThickness == other.mThickness &&
+                   mGlowWidth == other.mGlowWidth;
+        }
+    };
+
+    template <typename Render>
+    void Paint(juce::Graphics& g, juce::Point<int> size, const Style& style,
+               std::vector<Piece> pieces, Render&& render)
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const int width = static_cast<int>(std::ceil(static_cast<float>(size.x) * scale));
+        const int height = static_cast<int>(std::ceil(static_cast<float>(size.y) * scale));
+        if (width <= 0 || height <= 0)
+            return;
+        juce::RectangleList<int> stale;
+        if (!mImage.isValid() || mImage.getWidth() != width || mImage.getHeight() != height ||
+            mScale != scale || !(mStyle == style) || mPieces.size() != pieces.size())
+        {
+            mImage = juce::Image(juce::Image::ARGB, width, height, true);
+            mScale = scale;
+            mStyle = style;
+            mPieces = std::move(pieces);
+            ++mRenders;
+            {
+                juce::Graphics layer(mImage);
+                layer.addTransform(juce::AffineTransform::scale(scale));
+                render(layer);
+            }
+            DrawImage(g, scale);
+            return;
+        }
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (!(pieces[i] == mPieces[i]))
+            {
+                stale.add(mPieces[i].mArea);
+                stale.add(pieces[i].mArea);
+            }
+        mPieces = std::move(pieces);
+        if (!stale.isEmpty())
+        {
+            juce::RectangleList<int> device;
+            for (const juce::Rectangle<int>& area : stale)
+                device.add((area.toFloat() * scale).getSmallestIntegerContainer());
+            device.clipTo(mImage.getBounds());
+            ++mRenders;
+            for (const juce::Rectangle<int>& area : device)
+                RenderArea(area, scale, render);
+        }
+        DrawImage(g, scale);
+    }
+
+    // Forgets the picture: the next paint draws the whole layer.
+    void Reset() { mImage = {}; }
+    // How many paints drew part of the layer again (for tests).
+    int GetNbRenders() const { return mRenders; }
+
+private:
+    static constexpr int kMargin = 4;
+
+    // Copies the picture where the pieces lie: elsewhere it holds nothing, and a copy costs by
+    // the pixels it covers.
+    void DrawImage(juce::Graphics& g, float scale) const
+    {
+        juce::RectangleList<int> covered;
+        for (const Piece& piece : mPieces)
+            covered.add(piece.mArea);
+        juce::Graphics::ScopedSaveState state(g);
+        if (g.reduceClipRegion(covered))
+            g.drawImageTransformed(mImage, juce::AffineTransform::scale(1.0f / scale));
+    }
+
+    // Draws the device pixels of `area` again. A path filled in a clip may differ by a level or
+    // two in the clip's first and last columns: the area is drawn inside a larger clip, apart,
+    // and copied, so that it holds exactly what a paint of the whole layer holds.
+    template <typename Render>
+    void RenderArea(juce::Rectangle<int> area, float scale, Render& render)
+    {
+        const juce::Rectangle<int> drawn =
+            area.expanded(kMargin).getIntersection(mImage.getBounds());
+        juce::Image part(juce::Image::ARGB, drawn.getWidth(), drawn.getHeight(), true);
+        {
+            juce::Graphics layer(part);
+            layer.addTransform(
+                juce::AffineTransform::scale(scale).translated(static_cast<float>(-drawn.getX()),
+                                                               static_cast<float>(-drawn.getY())));
+            render(layer);
+        }
+        const juce::Image::BitmapData from(part, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to(mImage, area.getX(), area.getY(), area.getWidth(),
+                                   area.getHeight(), juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            std::memcpy(to.getLinePointer(y),
+                        from.getPixelPointer(area.getX() - drawn.getX(),
+                                             area.getY() - drawn.getY() + y),
+                        static_cast<std::size_t>(area.getWidth() * to.pixelStride));
+    }
+
+    juce::Image mImage;
+    float mScale = 0.0f;
+    Style mStyle;
+    std::vector<Piece> mPieces;
+    int mRenders = 0;
+};
 
 }  // namespace JuceMeridaneLib
 }  // namespace Meridane

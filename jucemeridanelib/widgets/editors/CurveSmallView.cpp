@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace Meridane {
@@ -342,14 +343,36 @@ void CurveSmallView::UpdateTracking()
     const float width = static_cast<float>(getWidth());
     mTrackGradient = juce::ColourGradient(colourAt(0), 0.0f, 0.0f, colourAt(mSampleCount - 1),
                                           width, 0.0f, false);
-    // A stop on each side of every change of age: the shading follows the ages exactly.
-    for (int k = 1; k < mSampleCount; ++k)
-        if (mTrackAge[static_cast<std::size_t>(k)] != mTrackAge[static_cast<std::size_t>(k - 1)])
+    if (direction == 0)
+        return;
+    // Scanned in the direction of travel: a stop where the trail's tail begins (a younger sample
+    // after an older one), then at least every 11 samples while the ages fall, and one on each
+    // side of its head (where the age rises again).
+    const double count = static_cast<double>(mSampleCount);
+    auto stop = [&](int k) { mTrackGradient.addColour(k / count, colourAt(k)); };
+    const auto age = [this](int k) { return mTrackAge[static_cast<std::size_t>(k)]; };
+    bool inTrail = false;
+    int lastStop = 0;
+    for (int k = direction > 0 ? 1 : mSampleCount - 2; k >= 0 && k < mSampleCount; k += direction)
+    {
+        const int previous = k - direction;
+        if (age(k) < age(previous))
         {
-            const double n1 = static_cast<double>(mSampleCount);
-            mTrackGradient.addColour((k - 1) / n1, colourAt(k - 1));
-            mTrackGradient.addColour(k / n1, colourAt(k));
+            if (!inTrail || std::abs(k - lastStop) >= kTrackStopSpacing)
+            {
+                stop(k);
+                lastStop = k;
+            }
+            inTrail = true;
         }
+        else if (age(k) > age(previous) && inTrail)
+        {
+            stop(previous);
+            stop(k);
+            lastStop = k;
+            inTrail = false;
+        }
+    }
 }
 
 void CurveSmallView::PaintRemanenceTrails(juce::Graphics& g, float thickness) const

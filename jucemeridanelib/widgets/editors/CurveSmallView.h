@@ -32,6 +32,8 @@ class CurveSmallView : public DeclarativeUI::SmartComponent, public DeclarativeU
 public:
     static constexpr int kRemanenceRows = 32;
     static constexpr int kMaxTrackAge = 100;
+    // The longest run of falling ages the tracking shading spans without a colour stop.
+    static constexpr int kTrackStopSpacing = 11;
 
     CurveSmallView(const std::string& name,
                    const std::vector<std::pair<ParamId, std::string>>& params, juce::Colour colour,
@@ -68,6 +70,7 @@ public:
     const std::vector<int>& GetTrackAges() const { return mTrackAge; }
     int GetTrackDirection() const { return mTrackDirection; }
     int GetTrackIndex() const { return mTrackIndex; }
+    const juce::ColourGradient& GetTrackGradient() const { return mTrackGradient; }
     const juce::Path& GetCurvePath()
     {
         RefreshPaths();

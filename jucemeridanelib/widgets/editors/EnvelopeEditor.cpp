@@ -1,9 +1,14 @@
 #include "jucemeridanelib/widgets/editors/EnvelopeEditor.h"
 
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 #include "jucemeridanelib/widgets/editors/CurvePaths.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
+
+#include "basictools/CSingleton.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +62,7 @@ EnvelopeEditor* EnvelopeEditor::Create(XmlNode* node, const std::string& name,
                                                    builder.GetContext().mParamControllerGenerator,
                                                    params.mIds);
     editor->InitMidiAssignables(builder.GetMidiAssignmentManager(), editor.get());
+    RecordParameterTooltip(builder.GetContext(), params, *editor, *editor);
     return editor.release();
 }
 
@@ -267,11 +273,12 @@ void EnvelopeEditor::PaintComponent(juce::Graphics& g)
     juce::Path fill;
     BuildPaths(curve, fill);
     BuildLastStagePath(curve, fill);
-    DrawNarrowGlowPath(g, curve, h * 0.007f, h * 0.012f, mLineColour);
+    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, curve, h * 0.007f, h * 0.03f,
+                                                          mLineColour);
     fill.lineTo(w, h);
     fill.closeSubPath();
-    // Flat, at the shade that fading from the top to nothing at the bottom has half-way.
-    g.setColour(mLineColour.withAlpha(0.065f));
+    g.setGradientFill(juce::ColourGradient(mLineColour.withAlpha(0.13f), 0.0f, 0.0f,
+                                           mLineColour.withAlpha(0.0f), 0.0f, h, false));
     g.fillPath(fill);
     for (int point = 1; point <= 5; ++point)
         DrawPoint(g, GetPoint(point));

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/editors/EnvelopeMixer.h"
 
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
@@ -51,6 +53,13 @@ EnvelopeMixer::EnvelopeMixer(const std::string& name, const Attributes& attribut
     if (ids.size() != expected)
         WIDGET_THROW(kClassName, "EnvelopeMixer needs " + std::to_string(expected) +
                                      " parameters, not " + std::to_string(ids.size()));
+    const char* const pointNames[] = {"X0", "Y0", "X1", "Y1", "X2", "Y2", "X3", "Y3", "X4", "Y4"};
+    for (std::size_t i = 0; i < 10; ++i)
+        if (ids[i] == kNoParamId)
+            WIDGET_THROW(kClassName,
+                         std::string(
+                             "EnvelopeMixer::Create : unable to find parameter attached to ") +
+                             pointNames[i]);
     if (!attributes.mImagePath.empty())
         for (int k = 0; k < 5; ++k)
             for (const char* state : {"Off", "On"})
@@ -98,6 +107,7 @@ EnvelopeMixer* EnvelopeMixer::Create(XmlNode* node, const std::string& name,
             DUI_THROW_AT_FUNCTION("Can't find image " + mixer->mImagePaths[i] +
                                   " for envelopemixer " + name);
     mixer->InitMidiAssignables(builder.GetMidiAssignmentManager(), mixer.get());
+    RecordParameterTooltip(builder.GetContext(), params, *mixer, *mixer);
     return mixer.release();
 }
 

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/editors/ModulationCurve.h"
 
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
+
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
@@ -52,6 +54,7 @@ ModulationCurve* ModulationCurve::Create(XmlNode* node, const std::string& name,
                                                    builder.GetContext().mParamControllerGenerator,
                                                    params.mIds);
     curve->InitMidiAssignables(builder.GetMidiAssignmentManager(), curve.get());
+    RecordParameterTooltip(builder.GetContext(), params, *curve, *curve);
     return curve.release();
 }
 

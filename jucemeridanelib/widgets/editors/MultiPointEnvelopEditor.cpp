@@ -5,7 +5,9 @@
 #include "jucemeridanelib/widgets/editors/BentSegment.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
 
+#include "basictools/CSingleton.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,21 +188,10 @@ MultiPointEnvelopEditor* MultiPointEnvelopEditor::Create(XmlNode* node, const st
 void MultiPointEnvelopEditor::UpdateAfterChildrenLoading()
 {
     mInitialHeight = getHeight();
-    auto find = [this](juce::Component* container, const char* suffix) {
-        auto* smart = dynamic_cast<DeclarativeUI::SmartComponent*>(container);
-        return smart == nullptr ? nullptr
-                                : smart->FindChildComponent(GetComponentName() + suffix, true, 1);
-    };
     juce::Component* parent = getParentComponent();
-    for (juce::Component* container :
-         {parent, parent == nullptr ? nullptr : parent->getParentComponent()})
-    {
-        if (container == nullptr || mXLabel != nullptr)
-            continue;
-        mXLabel = find(container, "_XLabel");
-        mYLabel = find(container, "_YLabel");
-        mCursorLabel = find(container, "_CursorLabel");
-    }
+    FindLabels(parent);
+    if (mXLabel == nullptr && parent != nullptr)
+        FindLabels(parent->getParentComponent());
     auto dashes = [](int length) {
         std::size_t n = static_cast<std::size_t>(std::max(0, length / 6));
         if (n % 2 == 0)
@@ -512,11 +503,36 @@ void MultiPointEnvelopEditor::OnPointDoubleClicked(DraggablePoint& point, int in
         return;
     point.SetCentre(point.GetCentreX(), getHeight() / 2);
     SendPointToParam(index);
-    if (index > 0)
+    UpdateSegmentsAround(index);
+}
+
+void MultiPointEnvelopEditor::UpdateSegmentsAround(int index)
+{
+    if (index > 0 && index - 1 < GetNbSegments())
         UpdateSegment(index - 1);
-    if (index < GetNbSegments() && index < mLastActiveIndex)
+    if (index >= 0 && index < GetNbSegments() && index < mLastActiveIndex)
         UpdateSegment(index);
     repaint();
+}
+
+void MultiPointEnvelopEditor::MovePointOntoNext(int index)
+{
+    if (index < 0 || index + 1 >= GetNbPoints())
+        return;
+    DraggablePoint& next = GetPoint(index + 1);
+    GetPoint(index).SetCentre(next.GetCentreX(), next.GetCentreY());
+}
+
+void MultiPointEnvelopEditor::FindLabels(juce::Component* container)
+{
+    auto* smart = dynamic_cast<DeclarativeUI::SmartComponent*>(container);
+    auto find = [this, smart](const char* suffix) {
+        return smart == nullptr ? nullptr
+                                : smart->FindChildComponent(GetComponentName() + suffix, true, 1);
+    };
+    mXLabel = find("_XLabel");
+    mYLabel = find("_YLabel");
+    mCursorLabel = find("_CursorLabel");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -676,13 +692,17 @@ void MultiPointEnvelopEditor::PaintComponent(juce::Graphics& g)
     g.drawHorizontalLine(h / 2, 0.0f, static_cast<float>(w));
     g.setColour(juce::Colour(115, 115, 115));
     Grid().Fill(g);
-    if (mCursorPosition > -1.0f)
-    {
-        g.setColour(mSettings.mCursorColour);
-        g.fillRect(static_cast<int>(mCursorPosition), 0, mSettings.mCursorWidth, h);
-    }
+    DrawCursor(g);
     if (!mPoints.empty())
         DrawEnvelope(g);
+}
+
+void MultiPointEnvelopEditor::DrawCursor(juce::Graphics& g)
+{
+    if (mCursorPosition <= -1.0f)
+        return;
+    g.setColour(mSettings.mCursorColour);
+    g.fillRect(static_cast<int>(mCursorPosition), 0, mSettings.mCursorWidth, getHeight());
 }
 
 const DashedGrid& MultiPointEnvelopEditor::Grid()
@@ -716,7 +736,7 @@ int MultiPointEnvelopEditor::GlowReach() const
     const float k = mInitialHeight > 0
                         ? static_cast<float>(getHeight()) / static_cast<float>(mInitialHeight)
                         : 1.0f;
-    return static_cast<int>(std::ceil(12.8f * k / 2.0f)) + 2;
+    return static_cast<int>(std::ceil(kGlowWidth * k / 2.0f)) + 2;
 }
 
 juce::Rectangle<int> MultiPointEnvelopEditor::CurveArea(int first, int last) const
@@ -740,18 +760,22 @@ juce::Rectangle<int> MultiPointEnvelopEditor::CurveArea(int first, int last) con
                                                     std::max(getHeight(), top + reach + 1));
 }
 
-void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
+int MultiPointEnvelopEditor::DrawnSegments() const
 {
-    const float w = static_cast<float>(getWidth());
-    const float h = static_cast<float>(getHeight());
-    const float k = mInitialHeight > 0 ? h / static_cast<float>(mInitialHeight) : 1.0f;
-    // The segments drawn, and those among them that meet the clip with their glow: the others
-    // are neither built nor filled (the points are in order, so these follow one another).
     int count = 0;
     while (count < mLastActiveIndex && count + 1 < GetNbPoints() && count < GetNbSegments() &&
-           GetPoint(count + 1).isVisible())
+           mPoints[static_cast<std::size_t>(count + 1)]->isVisible())
         ++count;
-    const juce::Rectangle<int> clip = g.getClipBounds();
+    return count;
+}
+
+void MultiPointEnvelopEditor::BuildEnvelopePath(juce::Rectangle<int> clip, int count,
+                                                juce::Path& path,
+                                                std::vector<juce::Line<float>>* verticals)
+{
+    const float h = static_cast<float>(getHeight());
+    // Only the segments that meet the clip with their glow are built (the points are in order,
+    // so these follow one another).
     const int reach = GlowReach();
     int first = -1;
     int last = -1;
@@ -771,7 +795,6 @@ void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
         first = std::max(0, count - 1);
         last = count - 1;
     }
-    juce::Path path;
     if (first == 0)
     {
         path.startNewSubPath(-100.0f, h);
@@ -787,19 +810,60 @@ void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
         const float x1 = static_cast<float>(GetPoint(i + 1).GetCentreX());
         if (x0 == x1)
         {
-            g.setColour(mSettings.mSegmentColour);
-            g.drawLine(x0, static_cast<float>(GetPoint(i).GetCentreY()), x1,
-                       static_cast<float>(GetPoint(i + 1).GetCentreY()), 2.0f);
+            if (verticals != nullptr)
+                verticals->emplace_back(x0, static_cast<float>(GetPoint(i).GetCentreY()), x1,
+                                        static_cast<float>(GetPoint(i + 1).GetCentreY()));
             continue;
         }
         AddSampledCurve(path, x0, x1, [this, i](float x) { return CurveY(i, x); });
     }
-    DrawNarrowGlowPath(g, path, 4.0f * k, 12.8f * k, mSettings.mSegmentColour);
-    path.lineTo(w, h);
-    path.closeSubPath();
-    // Flat, at the shade half-way down a fade from 0.6 at the top to 0.05 at the bottom.
-    g.setColour(mSettings.mSegmentColour.withAlpha(0.325f));
-    g.fillPath(path);
+}
+
+void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
+{
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    const float k = mInitialHeight > 0 ? h / static_cast<float>(mInitialHeight) : 1.0f;
+    const int count = DrawnSegments();
+    // The glowing line is kept in a layer: a drag step draws again only the two segments it
+    // moved.
+    std::vector<GlowLayer::Piece> pieces;
+    for (int i = 0; i < count; ++i)
+    {
+        const DraggablePoint& a = GetPoint(i);
+        const DraggablePoint& b = GetPoint(i + 1);
+        const int reach = GlowReach();
+        const juce::Rectangle<int> line =
+            juce::Rectangle<int>(juce::Point<int>(a.GetCentreX(), a.GetCentreY()),
+                                 juce::Point<int>(b.GetCentreX(), b.GetCentreY()))
+                .expanded(reach);
+        pieces.push_back({i == 0 ? line.getUnion({-reach, line.getY(), reach, 1}) : line,
+                          {static_cast<float>(a.GetCentreX()), static_cast<float>(a.GetCentreY()),
+                           static_cast<float>(b.GetCentreX()), static_cast<float>(b.GetCentreY()),
+                           mSegments[static_cast<std::size_t>(i)]->mTension, 0.0f}});
+    }
+    const GlowLayer::Style style{mSettings.mSegmentColour, 4.0f * k, kGlowWidth * k};
+    mGlow.Paint(g, {getWidth(), getHeight()}, style, std::move(pieces),
+                [this, count, &style](juce::Graphics& layer) {
+                    juce::Path line;
+                    std::vector<juce::Line<float>> verticals;
+                    BuildEnvelopePath(layer.getClipBounds(), count, line, &verticals);
+                    layer.setColour(style.mColour);
+                    for (const juce::Line<float>& vertical : verticals)
+                        layer.drawLine(vertical, 2.0f);
+                    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(layer, line,
+                                                                          style.mThickness,
+                                                                          style.mGlowWidth,
+                                                                          style.mColour);
+                });
+    juce::Path fill;
+    BuildEnvelopePath(g.getClipBounds(), count, fill, nullptr);
+    fill.lineTo(w, h);
+    fill.closeSubPath();
+    g.setGradientFill(juce::ColourGradient(mSettings.mSegmentColour.withAlpha(0.6f), 0.0f, 0.0f,
+                                           mSettings.mSegmentColour.withAlpha(0.05f), 0.0f, h,
+                                           false));
+    g.fillPath(fill);
 }
 
 }  // namespace JuceMeridaneLib

@@ -54,6 +54,8 @@ public:
     static constexpr int kPointSize = 26;
     static constexpr int kHandleWidth = 22;
     static constexpr int kHandleHeight = 34;
+    // The glow around the line at the height the editor was loaded with.
+    static constexpr float kGlowWidth = 32.0f;
 
     // The handle in a segment's middle that bends it.
     class BendableSegment : public DeclarativeUI::SmartComponent
@@ -134,6 +136,18 @@ public:
     int GetNbSegments() const { return static_cast<int>(mSegments.size()); }
     int GetLastActiveIndex() const { return mLastActiveIndex; }
     float GetCursorPosition() const { return mCursorPosition; }
+    // Re-places the handles of segments index - 1 and index, then repaints.
+    void UpdateSegmentsAround(int index);
+    // Centres breakpoint `index` on the centre of breakpoint index + 1 (when both exist).
+    void MovePointOntoNext(int index);
+    // Finds the labels named after the editor with "_XLabel", "_YLabel" and "_CursorLabel"
+    // anywhere below `container`; a missing one is left null.
+    void FindLabels(juce::Component* container);
+    // The running cursor: a bar "cursor-width" wide over the whole height; nothing when stopped.
+    void DrawCursor(juce::Graphics& g);
+    DeclarativeUI::SmartComponent* GetXLabel() const { return mXLabel; }
+    DeclarativeUI::SmartComponent* GetYLabel() const { return mYLabel; }
+    DeclarativeUI::SmartComponent* GetCursorLabel() const { return mCursorLabel; }
     // The curve's y at x on segment `index` (pixels).
     float CurveY(int index, float x) const;
     const DashedGrid& Grid();
@@ -154,6 +168,12 @@ private:
     void WriteValue(ParamId id, float value);
     bool IsLearning();
     void DrawEnvelope(juce::Graphics& g);
+    // The segments drawn: up to the last point in use, stopping at the first hidden one.
+    int DrawnSegments() const;
+    // The envelope's line over the first `count` segments, only those whose glow meets `clip`;
+    // segments whose ends share an x are left out of the path and, when asked, listed apart.
+    void BuildEnvelopePath(juce::Rectangle<int> clip, int count, juce::Path& path,
+                           std::vector<juce::Line<float>>* verticals);
     // How far the envelope's glow reaches from its line, in pixels (anti-aliasing included).
     int GlowReach() const;
     // The area the envelope between active points `first` and `last` paints: its line with the
@@ -171,6 +191,7 @@ private:
     // The dashed grid's dashes for the size mGridSize.
     DashedGrid mGrid;
     juce::Point<int> mGridSize{-1, -1};
+    GlowLayer mGlow;
     Settings mSettings;
     float mCursorPosition = -1.0f;
     int mInitialHeight = 0;

@@ -6,9 +6,11 @@
 #include "jucemeridanelib/widgets/editors/CurvePaths.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
 
+#include "basictools/CSingleton.h"
 #include "basictools/log/LogCategories.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -479,12 +481,11 @@ void NoteCurveEditor::RemovePoint(int index)
 {
     if (index <= 0 || index >= GetNbPoints() - 1)
         return;
-    // The point may be running its own mouse handler: it goes once that has returned.
+    // Freed here, also when the point's own press handler called this as its last statement.
     std::unique_ptr<DraggablePoint> removed = std::move(mPoints[static_cast<std::size_t>(index)]);
     mPoints.erase(mPoints.begin() + index);
     removeChildComponent(removed.get());
-    removed->setVisible(false);
-    mRemovedPoints.push_back(std::move(removed));
+    removed.reset();
     if (index < GetNbSegments())
     {
         removeChildComponent(mSegments[static_cast<std::size_t>(index)].get());
@@ -587,7 +588,6 @@ bool NoteCurveEditor::IsLearning()
 
 void NoteCurveEditor::mouseDown(const juce::MouseEvent& event)
 {
-    mRemovedPoints.clear();
     SmartComponent::mouseDown(event);
     if (!event.mods.isLeftButtonDown() || IsLearning() || getWidth() <= 0 || getHeight() <= 0)
         return;
@@ -698,7 +698,7 @@ void NoteCurveEditor::DrawOctaveDots(juce::Graphics& g)
 
 int NoteCurveEditor::GlowReach() const
 {
-    return static_cast<int>(std::ceil(static_cast<float>(getHeight()) * 0.028f / 2.0f)) + 2;
+    return static_cast<int>(std::ceil(static_cast<float>(getHeight()) * 0.07f / 2.0f)) + 3;
 }
 
 juce::Rectangle<int> NoteCurveEditor::SegmentsArea(int first, int last) const
@@ -719,12 +719,35 @@ juce::Rectangle<int> NoteCurveEditor::SegmentsArea(int first, int last) const
     return area.expanded(GlowReach());
 }
 
-void NoteCurveEditor::DrawCurve(juce::Graphics& g) const
+void NoteCurveEditor::DrawGlowColumn(juce::Graphics& g, float x, float y0, float y1) const
+{
+    const float k = y1 - y0;
+    const float norm = std::sqrt(1.0f + k * k);
+    const float across = 0.7f * std::abs(k) / norm;
+    const float down = 0.7f / norm;
+    const int left = static_cast<int>(std::floor(x - across));
+    const int right = static_cast<int>(std::ceil(x + across + 1.0f));
+    const int top = static_cast<int>(std::floor(std::min(y0, y1) - down));
+    const int bottom = static_cast<int>(std::ceil(std::max(y0, y1) + down));
+    for (int px = left; px <= right; ++px)
+        for (int py = top; py <= bottom; ++py)
+        {
+            const float d =
+                std::abs(k * (static_cast<float>(px) - x) - (static_cast<float>(py) - y0)) / norm /
+                0.7f;
+            const float opacity = (2.4f - std::clamp(d, 0.3f, 2.4f)) / 2.1f;
+            if (opacity <= 0.0f)
+                continue;
+            g.setColour(mCurveColour.withMultipliedAlpha(opacity * opacity));
+            g.fillRect(px, py, 1, 1);
+        }
+}
+
+void NoteCurveEditor::BuildCurve(juce::Graphics& g, juce::Path& path) const
 {
     // Only the segments that meet the clip with their glow are built: a run of them starts a
-    // new stroke where the one before it is left out.
+    // new stroke where the one before it is left out. The columns are drawn inside the clip.
     const juce::Rectangle<int> clip = g.getClipBounds();
-    juce::Path path;
     bool started = false;
     for (int i = 0; i + 1 < GetNbPoints(); ++i)
     {
@@ -757,10 +780,45 @@ void NoteCurveEditor::DrawCurve(juce::Graphics& g) const
                                        static_cast<float>(b.x), static_cast<float>(b.y), tension,
                                        x);
         };
+        const int from = std::max(a.x, clip.getX() - 3);
+        const int to = std::min(b.x, clip.getRight() + 3);
+        float previous = curveY(static_cast<float>(from));
+        for (int x = from; x < to; ++x)
+        {
+            const float y = curveY(static_cast<float>(x + 1));
+            DrawGlowColumn(g, static_cast<float>(x), previous, y);
+            previous = y;
+        }
         AddSampledCurve(path, static_cast<float>(a.x + 1), static_cast<float>(b.x), curveY);
     }
+}
+
+void NoteCurveEditor::DrawCurve(juce::Graphics& g)
+{
     const float h = static_cast<float>(getHeight());
-    DrawNarrowGlowPath(g, path, h * 0.01f, h * 0.028f, mCurveColour);
+    // The glowing curve is kept in a layer: a drag step draws again only the segments it moved.
+    std::vector<GlowLayer::Piece> pieces;
+    for (int i = 0; i + 1 < GetNbPoints(); ++i)
+    {
+        const juce::Point<int> a = PointCentre(i);
+        const juce::Point<int> b = PointCentre(i + 1);
+        pieces.push_back(
+            {SegmentsArea(i, i),
+             {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
+              static_cast<float>(b.y),
+              i < GetNbSegments() ? mSegments[static_cast<std::size_t>(i)]->mTension : 0.0f,
+              static_cast<float>(mPointSize)}});
+    }
+    const GlowLayer::Style style{mCurveColour, h * 0.01f, h * 0.07f};
+    mGlow.Paint(g, {getWidth(), getHeight()}, style, std::move(pieces),
+                [this, &style](juce::Graphics& layer) {
+                    juce::Path path;
+                    BuildCurve(layer, path);
+                    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(layer, path,
+                                                                          style.mThickness,
+                                                                          style.mGlowWidth,
+                                                                          style.mColour);
+                });
 }
 
 }  // namespace JuceMeridaneLib

@@ -22,6 +22,7 @@
 #include "basictools/xml/XmlTools.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
+#include "jucemeridanelib/widgets/editors/CurvePaths.h"
 
 #include <array>
 #include <memory>
@@ -126,13 +127,21 @@ public:
     int GetNoteHeight(int note) const { return mNoteHeight[static_cast<std::size_t>(note)]; }
     juce::Colour GetCurveColour() const { return mCurveColour; }
     int GetPointSize() const { return mPointSize; }
+    // One column of the curve as anti-aliased pixels of the curve colour: the pixels around the
+    // line from (x, y0) with slope y1 - y0, each as opaque as it is near the line.
+    void DrawGlowColumn(juce::Graphics& g, float x, float y0, float y1) const;
+    // How many paints drew part of the glowing curve again (for tests).
+    int GetGlowRenders() const { return mGlow.GetNbRenders(); }
 
 private:
     void UpdateSegment(int index);
     void UpdateSegmentsAround(int index, bool send);
     void Renumber();
     bool IsLearning();
-    void DrawCurve(juce::Graphics& g) const;
+    void DrawCurve(juce::Graphics& g);
+    // The curve's columns drawn into g and its line added to path, for the segments whose glow
+    // meets g's clip.
+    void BuildCurve(juce::Graphics& g, juce::Path& path) const;
     // How far the curve's glow reaches from its line, in pixels (anti-aliasing included).
     int GlowReach() const;
     // The area the curve's segments `first` to `last` paint, glow included.
@@ -148,10 +157,9 @@ private:
     // device scale and grid colour of mDotStripsKey.
     std::vector<std::pair<int, juce::Image>> mDotStrips;
     std::tuple<int, int, float, juce::uint32> mDotStripsKey{-1, -1, 0.0f, 0u};
+    GlowLayer mGlow;
     std::vector<std::unique_ptr<DraggablePoint>> mPoints;
     std::vector<std::unique_ptr<BendableSegment>> mSegments;
-    // Points removed from their own mouse handler, deleted at the next press on the editor.
-    std::vector<std::unique_ptr<DraggablePoint>> mRemovedPoints;
     juce::Colour mCurveColour;
     juce::Colour mGridColour;
     int mPreviousHeight = 0;

@@ -42,9 +42,25 @@ public:
     virtual void AddDot(MeridaneDot* dot, int x, int y);
     const std::vector<MeridaneDot*>& GetDots() const { return mDots; }
 
+    // Pixels and the centred unit square: x from -1 (left) to 1 (right), y from -1 (bottom) to
+    // 1 (top), each clamped; back to pixels clamped to 0..width and 0..height.
+    juce::Point<float> ScreenToUnit(float x, float y) const;
+    juce::Point<int> UnitToScreen(float u, float v) const;
+    // Values 0..1 over a square of side s = max(width, height) - 20 inside a 10-pixel margin,
+    // drawn at the even side s & ~1; vertically the square is offset by
+    // o = (width + height - 40) / 2 - s. XToValue clamps to 0..1, YToValue to the values the
+    // height can show (-o / s .. (o + s) / s). A square of no side gives the value 0.
+    float ValueToX(float value) const;
+    float ValueToY(float value) const;
+    float XToValue(float x) const;
+    float YToValue(float y) const;
+
     void paint(juce::Graphics& g) override;
 
 private:
+    int SquareSide() const;
+    int SquareOffset() const;
+
     std::vector<MeridaneDot*> mDots;
     juce::ComponentBoundsConstrainer mConstrainer;
 };

@@ -158,10 +158,26 @@ void RangeSelector::SetGrabbedParamValue(float value)
 
 void RangeSelector::UpdateViewFromModel(ParamId id)
 {
-    if (id != kNoParamId && (id == mSplitStopId || id == mSplitStartId) && !mDragging)
+    if (id != kNoParamId && (id == mSplitStopId || id == mSplitStartId))
     {
-        mGrabbedId = id == mSplitStopId ? mParamIds[1] : mParamIds[0];
-        SetGrabbedParamValue(Value(id));
+        const ParamId target = id == mSplitStopId ? mParamIds[1] : mParamIds[0];
+        if (!mDragging)
+        {
+            mGrabbedId = target;
+            SetGrabbedParamValue(Value(id));
+        }
+        else if (target == mGrabbedId)
+        {
+            // The end under the mouse takes the value inside the drag's own bracket.
+            SetParamValue(target, Value(id), false);
+        }
+        else
+        {
+            // The other end follows at once; the drag keeps its end.
+            EditGesture write(*this);
+            write.Begin(target);
+            SetParamValue(target, Value(id), false);
+        }
     }
     repaint();
 }

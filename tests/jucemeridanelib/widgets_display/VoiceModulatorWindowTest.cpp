@@ -18,15 +18,15 @@ const juce::Colour kActive(0xFF40FF40);
 class VoiceModulatorWindowTest : public WidgetBuilderTest
 {
 protected:
-    VoiceModulator& BuildShown(const std::string& params, const std::string& list = "")
+    VoiceModulator& BuildShown(const std::string& params, const std::string& list = "",
+                               const std::string& active = R"(active-color="FF40FF40")")
     {
         std::string children = list;
         for (int i = 0; i < 4; ++i)
             children += R"(<smartcomponent title="V)" + std::to_string(i) + R"(" x=")" +
                         std::to_string(10 * i) + R"(" y="0" w="8" h="8" fg-color="FF202020"/>)";
-        BuildOrFail(R"(<voicemodulator title="Voices" )" + params +
-                    R"( active-color="FF40FF40" x="0" y="0" w="40" h="10">)" + children +
-                    "</voicemodulator>");
+        BuildOrFail(R"(<voicemodulator title="Voices" )" + params + " " + active +
+                    R"( x="0" y="0" w="40" h="10">)" + children + "</voicemodulator>");
         mRoot->setSize(40, 10);
         mRoot->addToDesktop(juce::ComponentPeer::windowIsTemporary);
         mRoot->setVisible(true);
@@ -66,6 +66,27 @@ TEST_F(VoiceModulatorWindowTest, OneParameterPerVoice)
     // A voice that was never lit keeps its own colour when its value falls.
     mModel.SetFromHost(50, 0.3f);
     EXPECT_EQ(Child(voices, 0), kIdle);
+    // A voice struck again while lit keeps the colour it had before the first strike: each
+    // child's own colour is kept until it is put back, so none stays lit.
+    mModel.SetFromHost(53, 1.0f);
+    mModel.SetFromHost(53, 0.0f);
+    mModel.SetFromHost(53, 1.0f);
+    mModel.SetFromHost(50, 1.0f);
+    mModel.SetFromHost(53, 1.0f);
+    voices.timerCallback();
+    EXPECT_EQ(Child(voices, 3), kIdle);
+    mModel.SetFromHost(50, 0.0f);
+    EXPECT_EQ(Child(voices, 0), kIdle);
+}
+
+TEST_F(VoiceModulatorWindowTest, WithoutAnActiveColourALitVoiceIsTransparentBlack)
+{
+    mModel.AddContinuous(60, "Voices");
+    VoiceModulator& voices = BuildShown(R"(param="60")", "", "");
+    mModel.SetFromHost(60, 1.0f);
+    EXPECT_EQ(Child(voices, 3), juce::Colours::transparentBlack);
+    voices.timerCallback();
+    EXPECT_EQ(Child(voices, 3), kIdle);
 }
 
 TEST_F(VoiceModulatorWindowTest, OneParameterForAllVoicesAndHidden)

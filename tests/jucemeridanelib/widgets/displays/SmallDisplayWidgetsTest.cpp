@@ -126,6 +126,33 @@ TEST_F(SmallDisplayWidgetsTest, HoverableKnobSwapsStripsAndTakesClicksInsideItsC
     knob.SetHitRadius(-2.0f);
     EXPECT_FLOAT_EQ(knob.GetHitRadius(), 0.81f);
 
+    // Entering and leaving reach the knob's listeners (the parameter help among them), and the
+    // picture changes at once.
+    struct Journal : DeclarativeUI::ISmartComponentListener
+    {
+        Journal() : ISmartComponentListener("Journal") {}
+        void onSmartComponentClicked(DeclarativeUI::SmartComponent*,
+                                     const juce::MouseEvent&) override
+        {
+        }
+        void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent*,
+                                        const juce::MouseEvent&) override
+        {
+            mEntries.push_back("enter");
+        }
+        void onSmartComponentMouseExit(DeclarativeUI::SmartComponent*,
+                                       const juce::MouseEvent&) override
+        {
+            mEntries.push_back("exit");
+        }
+        std::vector<std::string> mEntries;
+    } journal;
+    knob.AddListener(&journal);
+    knob.mouseEnter(MouseEventAt(knob, {20.0f, 20.0f}));
+    knob.mouseExit(MouseEventAt(knob, {60.0f, 60.0f}));
+    EXPECT_EQ(journal.mEntries, (std::vector<std::string>{"enter", "exit"}));
+    knob.RemoveListener(&journal);
+
     // A drag is the knob's: one bracket around the writes.
     mModel.TakeLog();
     Drag(knob, {20.0f, 20.0f}, {{20.0f, 0.0f}});

@@ -45,6 +45,10 @@ TEST(WaveformShapes, GeneratorsByTable)
                 << c.mShape << " " << c.mCentred << " " << c.mPhase << " " << i;
     }
     EXPECT_TRUE(WaveformDisplay::Samples(5, 4, 0.0f, true).empty());
+    // The falling ramp's own generator appends to what the list holds.
+    std::vector<float> ramp = {7.0f};
+    WaveformDisplay::FillRampDown(ramp, 4, 0.0f, false);
+    EXPECT_EQ(ramp, (std::vector<float>{7.0f, 1.0f, 0.5f, 0.0f, -0.5f}));
 }
 
 class WaveformsTest : public WidgetBuilderTest

@@ -188,6 +188,37 @@ TEST_F(CurveEditorTest, PublishedPositionsOutsideTheCurveDrawNothing)
               50);
 }
 
+// The tracking shading's stops: a still position shades nothing; ten steps of four samples
+// forward leave a trail whose ages fall by one every four samples, shaded with a stop where its
+// tail begins (sample 4), then every 11 samples or more while the ages fall (16, 28), and one on
+// each side of its head (40, 41).
+TEST_F(CurveEditorTest, TrackingShadingStopsAtTheTailEveryElevenSamplesAndTheHead)
+{
+    std::vector<float> curve(48, 0.25f);
+    CurveSmallView& view = BuildView<CurveSmallView>(
+        "curve-small-view", curve,
+        R"(<multiple_params param="1" title="Curve"/><multiple_params param="4" title="Tracking"/>)");
+    const auto value = [](int index, bool moving) {
+        return (moving ? 100.0f : 0.0f) + static_cast<float>(index) / 23.5f - 1.0f;
+    };
+    mModel.SetFromHost(4, value(0, false));
+    EXPECT_EQ(view.GetTrackGradient().getNumColours(), 2);
+    for (int step = 1; step <= 10; ++step)
+        mModel.SetFromHost(4, value(4 * step, true));
+    ASSERT_EQ(view.GetTrackIndex(), 40);
+    const juce::ColourGradient& shading = view.GetTrackGradient();
+    const int samples[] = {0, 4, 16, 28, 40, 41, 48};
+    const int ages[] = {9, 8, 5, 2, 0, 10, 10};
+    ASSERT_EQ(shading.getNumColours(), 7);
+    for (int i = 0; i < 7; ++i)
+    {
+        SCOPED_TRACE(samples[i]);
+        EXPECT_NEAR(shading.getColourPosition(i), samples[i] / 48.0, 1e-9);
+        EXPECT_NEAR(shading.getColour(i).getFloatAlpha(),
+                    1.0f - 0.01f * static_cast<float>(ages[i]), 0.005f);
+    }
+}
+
 TEST_F(CurveEditorTest, ToolsPreviewAndCommitAtTheRelease)
 {
     struct Case

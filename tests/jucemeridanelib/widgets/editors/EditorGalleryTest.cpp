@@ -29,6 +29,8 @@
 #include "jucemeridanelib/widgets/pads/VocalFilterComponentXY.h"
 #include "jucemeridanelib/widgets/pads/XYParameterPin.h"
 
+#include "jucemeridanelib/widgets/tooltips/MessageManager.h"
+
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 #include "jucemeridanelib/widgets/support/WaveTestSupport.h"
 
@@ -38,6 +40,9 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 namespace TarnixTest {
@@ -310,6 +315,97 @@ TEST_F(EditorGalleryTest, EveryEditorBuildsTakesAGestureAndPaints)
                   1000)
             << scale;
     }
+}
+
+// Parameter help: every parameter-bound widget of the gallery, and the standard controls beside
+// them, hovered with a message manager in the skin. The widgets that take part in parameter help
+// show their parameter's name and value in the help line; the others leave it empty.
+TEST_F(EditorGalleryTest, HoveringAParameterWidgetFillsTheHelpLine)
+{
+    // Element -> whether its widget shows parameter help.
+    const std::map<std::string, bool> kHelp = {
+        {"adsrenvelope", false},
+        {"multipointenvelopeditor", false},
+        {"envelopeeditor", true},
+        {"envelopemixer", true},
+        {"notecurveeditor", false},
+        {"modulation-curve", true},
+        {"curve-editor", true},
+        {"curve-small-view", true},
+        {"histogram", true},
+        {"step-sequencer", true},
+        {"rangeselector", false},
+        {"joystick", true},
+        {"vocalfilter", true},
+        // A pin takes no part in entering and leaving: it is moved over its pad's help.
+        {"xyparameterpin", false},
+        {"velocitycurveeditor", false},
+        {"matrixline", true},
+        {"distortion-screen", true},
+        {"reverb-screen", true},
+        {"galaxy-screen", true},
+        {"param-label", true},
+        {"voicemodulator", false},
+        {"param-eq", true},
+        {"waveformdisplay", false},
+        {"buttoncontrolled", true},
+        {"circularbutton", true},
+        {"combobox", true},
+        {"paramtext", false},
+        {"cpumeter", true},
+        {"statusbar", true},
+    };
+    AddParameters();
+    WritePointImages();
+    WriteJoystickStrip();
+    const std::string controls =
+        R"(<buttoncontrolled title="HelpButton" param="3020" x="10" y="880" w="40" h="20"
+                             bg-color="FF202020"/>
+           <circularbutton title="HelpCircular" param="8" x="60" y="880" w="40" h="20"
+                           bg-color="FF202020"/>
+           <combobox title="HelpCombo" param="8" x="110" y="880" w="60" h="20"/>
+           <paramtext title="HelpText" param="3020" x="180" y="880" w="60" h="20"/>
+           <cpumeter title="HelpCpu" param="3020" x="250" y="880" w="93" h="20"/>
+           <statusbar title="HelpStatus" param="3020" x="350" y="880" w="200" h="12"/>)";
+    std::string skin = GallerySkin();
+    skin.insert(skin.rfind("</components>"), controls);
+    skin.insert(skin.find("<components"),
+                R"(<sharedcomponents><messagemanager x="10" y="900" w="400" h="30"
+                       font="texgyreadventor-regular.otf" fontsize="15" text-color="FFE0E0E0"
+                       bg-color="FF202020"/></sharedcomponents>)");
+    ASSERT_TRUE(Build(skin)) << LogText();
+    auto* manager =
+        dynamic_cast<MessageManager*>(Component(DeclarativeUI::UIBuilder::kMessageManagerName));
+    ASSERT_NE(manager, nullptr);
+
+    std::map<std::string, std::string> elementOf;
+    const std::regex element(R"re(<([A-Za-z0-9_-]+)\s+title="([^"]+)")re");
+    for (std::sregex_iterator it(skin.begin(), skin.end(), element), end; it != end; ++it)
+        elementOf[(*it)[2]] = (*it)[1];
+    std::set<std::string> seen;
+    for (const auto& [title, component] : mBuilder->GetComponents())
+    {
+        if (dynamic_cast<DeclarativeUI::IViewControlled*>(component) == nullptr ||
+            elementOf.count(title) == 0)
+            continue;
+        const std::string& type = elementOf[title];
+        SCOPED_TRACE(type + " " + title);
+        const auto expected = kHelp.find(type);
+        ASSERT_NE(expected, kHelp.end()) << "a parameter widget missing from the table";
+        seen.insert(type);
+        const juce::Point<float> inside(2.0f, 2.0f);
+        component->mouseEnter(MouseEventAt(*component, inside));
+        DeclarativeUI::SmartComponent& line = manager->GetNotification();
+        EXPECT_EQ(line.isVisible(), expected->second);
+        if (expected->second)
+        {
+            EXPECT_NE(line.GetText().find(": "), std::string::npos) << line.GetText();
+        }
+        component->mouseExit(MouseEventAt(*component, {-50.0f, -50.0f}));
+        EXPECT_FALSE(line.isVisible());
+    }
+    for (const auto& [type, help] : kHelp)
+        EXPECT_EQ(seen.count(type), 1u) << type << " was not built by the gallery";
 }
 
 }  // namespace

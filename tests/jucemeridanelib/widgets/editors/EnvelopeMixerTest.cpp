@@ -67,11 +67,18 @@ TEST_F(EnvelopeMixerTest, RefusesAWrongCountAndAZeroPrecision)
     const std::string tenWithCoeff = element(R"(compute-coeff="1")", 10);
     const std::string zero = element(R"(mouse-precision="0")", 10);
     const std::string missingImages = element(R"(img-path="nowhere/pt")", 10);
+    // A name that finds no parameter inside the list: the point it belongs to is named.
+    std::string missingY1 = element("", 10);
+    missingY1.replace(missingY1.find(R"(param="4")"), 9, R"(param="-1")");
+    std::string missingX4 = element("", 10);
+    missingX4.replace(missingX4.find(R"(param="9")"), 9, R"(param="-1")");
     const ErrorCase cases[] = {
         {nine.c_str(), "EnvelopeMixer needs 10 parameters, not 9"},
         {tenWithCoeff.c_str(), "EnvelopeMixer needs 14 parameters, not 10"},
         {zero.c_str(), "EnvelopeMixer: a mouse precision of 0 is not allowed"},
         {missingImages.c_str(), "Can't find image nowhere/pt0Off.png for envelopemixer X"},
+        {missingY1.c_str(), "EnvelopeMixer::Create : unable to find parameter attached to Y1"},
+        {missingX4.c_str(), "EnvelopeMixer::Create : unable to find parameter attached to X4"},
     };
     ExpectBuildErrors(cases);
 }

@@ -261,6 +261,78 @@ TEST_F(MultiPointEnvelopEditorTest, CursorCrossesOneDivisionPerSecondAndReadouts
     EXPECT_EQ(MultiPointEnvelopEditor::TimeText(12.0f), "12.000 s");
 }
 
+// The helpers a skin's code may call: the cursor bar, the labels found below any container,
+// the handles re-placed around a moved point, a point put onto the next one.
+TEST_F(MultiPointEnvelopEditorTest, CursorLabelsAndPointHelpers)
+{
+    MultiPointEnvelopEditor& editor = BuildEditor();
+    editor.SetBackgroundColour(juce::Colours::black);
+    auto cursorPixels = [&editor] {
+        juce::Image image(juce::Image::ARGB, 400, 200, true);
+        juce::Graphics g(image);
+        editor.DrawCursor(g);
+        return CountPixels(image, image.getBounds(),
+                           [](juce::Colour c) { return c.getAlpha() > 0; });
+    };
+    EXPECT_EQ(cursorPixels(), 0);
+    mModel.SetFromHost(40, 1.0f);
+    for (int tick = 0; tick < 10; ++tick)
+        editor.timerCallback();
+    EXPECT_EQ(cursorPixels(), 4 * 200);
+
+    ASSERT_NE(editor.GetXLabel(), nullptr);
+    editor.FindLabels(nullptr);
+    EXPECT_EQ(editor.GetXLabel(), nullptr);
+    EXPECT_EQ(editor.GetCursorLabel(), nullptr);
+    editor.FindLabels(mRoot.get());
+    EXPECT_EQ(editor.GetXLabel(), Component("Mpe_XLabel"));
+    EXPECT_EQ(editor.GetYLabel(), Component("Mpe_YLabel"));
+    EXPECT_EQ(editor.GetCursorLabel(), Component("Mpe_CursorLabel"));
+
+    // Point 1 raised by hand: the handles on both sides follow once asked to.
+    const juce::Point<int> handleBefore = editor.GetSegment(0).getBounds().getCentre();
+    editor.GetPoint(1).SetCentre(editor.GetPoint(1).GetCentreX(), 20);
+    editor.UpdateSegmentsAround(1);
+    EXPECT_LT(editor.GetSegment(0).getBounds().getCentreY(), handleBefore.y);
+    EXPECT_EQ(editor.GetSegment(0).getBounds().getCentreX(),
+              (editor.GetPoint(0).GetCentreX() + editor.GetPoint(1).GetCentreX()) / 2);
+    editor.MovePointOntoNext(1);
+    EXPECT_EQ(editor.GetPoint(1).GetCentreX(), editor.GetPoint(2).GetCentreX());
+    EXPECT_EQ(editor.GetPoint(1).GetCentreY(), editor.GetPoint(2).GetCentreY());
+    const juce::Point<int> last(editor.GetPoint(3).GetCentreX(), editor.GetPoint(3).GetCentreY());
+    editor.MovePointOntoNext(3);
+    EXPECT_EQ(juce::Point<int>(editor.GetPoint(3).GetCentreX(), editor.GetPoint(3).GetCentreY()),
+              last);
+}
+
+// A flat envelope at y = 100 on a transparent editor: above the line the four halos of a glow
+// 32 pixels wide fall off in four steps; below it the fill fades from 0.6 at the top to 0.05 at
+// the bottom. Measured across the line at x = 150, between the grid's lines, at 1x and 2x.
+TEST_F(MultiPointEnvelopEditorTest, GlowHasFourHalosAndTheFillFades)
+{
+    MultiPointEnvelopEditor& editor = BuildEditor();
+    for (float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        const juce::Image image = PaintComponent(editor, scale);
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/multipoint_glow_" +
+                     std::to_string(static_cast<int>(scale)) + "x.png",
+                 image);
+        // Sample rows wholly inside each band (bands end at 2, 6.4, 10.4, 12.8 and 16 pixels).
+        for (float distance : {4.2f, 8.4f, 11.6f, 14.4f, 19.0f})
+        {
+            const float top = std::floor((100.0f - distance) * scale) / scale;
+            EXPECT_NEAR(AlphaAt(image, scale, 150.0f, top), 255.0f * GlowOpacity(distance, 32.0f),
+                        2.0f)
+                << distance;
+        }
+        const float fill = 0.6f + (0.05f - 0.6f) * 140.5f / 200.0f;
+        EXPECT_NEAR(AlphaAt(image, scale, 150.0f, 140.0f), 255.0f * fill, 3.0f);
+        EXPECT_NEAR(AlphaAt(image, scale, 150.0f, 190.0f),
+                    255.0f * (0.6f + (0.05f - 0.6f) * 190.5f / 200.0f), 3.0f);
+    }
+}
+
 TEST_F(MultiPointEnvelopEditorTest, PaintsTheGlowingCurveOverTheGridAtBothScales)
 {
     MultiPointEnvelopEditor& editor = BuildEditor();

@@ -248,14 +248,49 @@ TEST_F(NoteCurveEditorTest, EditsWriteTheGuiDataAndTheDrawnCurveTable)
     for (const std::string& line : mModel.TakeLog())
         EXPECT_EQ(line.rfind("data ", 0), 0u) << line;
 
-    // A right press removes an inner point; the preset restores what was stored.
+    // A right press removes an inner point and frees it at once; the preset restores what was
+    // stored.
     NoteCurveEditor::DraggablePoint& inner = editor.GetPoint(2);
+    const juce::Component::SafePointer<juce::Component> removed(&inner);
     inner.mouseDown(MouseEventAt(inner, {30.0f, 30.0f}, kRightButton));
+    EXPECT_EQ(removed.getComponent(), nullptr);
+    EXPECT_EQ(editor.getNumChildComponents(), editor.GetNbPoints() + editor.GetNbSegments());
     EXPECT_EQ(editor.GetNbPoints(), 3);
     EXPECT_EQ(mModel.mParams[kGuiData].mData[0], 3);
     mModel.mParams[kGuiData].mData = stored;
     mModel.SetFromHost(kGuiData, 0.0f);
     EXPECT_EQ(editor.GetNbPoints(), 4);
+    EXPECT_EQ(editor.MakeGuiData(), stored);
+}
+
+// A resize keeps every point on its note and at its value: horizontal positions follow the
+// width, vertical ones the height, so a wider window does not move a point to another note and
+// the next edit writes the same curve.
+TEST_F(NoteCurveEditorTest, ResizeKeepsEachPointOnItsNote)
+{
+    const std::vector<char> stored =
+        GuiData(3, {{0.0f, 0.25f}, {0.5f, 0.75f}, {1.0f, 0.5f}}, {2.0f, -3.0f});
+    NoteCurveEditor& editor = BuildEditor(stored);
+    struct Case
+    {
+        int mWidth;
+        int mHeight;
+        juce::Point<int> mInner;
+    };
+    const Case cases[] = {
+        {1016, 200, {508, 150}},  // wider only: the point stays on note 64
+        {1016, 400, {508, 300}},  // both doubled
+        {508, 400, {254, 300}},   // narrower again, taller
+        {508, 200, {254, 150}},   // back to the start
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mWidth) + " x " + std::to_string(c.mHeight));
+        editor.setSize(c.mWidth, c.mHeight);
+        EXPECT_EQ(editor.PointCentre(0), juce::Point<int>(0, c.mHeight / 4));
+        EXPECT_EQ(editor.PointCentre(1), c.mInner);
+        EXPECT_EQ(editor.PointCentre(2), juce::Point<int>(c.mWidth, c.mHeight / 2));
+    }
     EXPECT_EQ(editor.MakeGuiData(), stored);
 }
 
@@ -299,6 +334,50 @@ TEST_F(NoteCurveEditorTest, NoteBarsFadeOverTwentyTicks)
     editor.timerCallback();
     EXPECT_EQ(editor.GetNoteFade(60), 0);
     EXPECT_FALSE(editor.isTimerRunning());
+}
+
+// The flat default curve at y = 100 (height 200): the column glow lights the rows next to the
+// line, and the look-and-feel's glow 14 pixels wide falls off in four halos, measured across the
+// line at x = 72 (between octave lines) at 1x and 2x. A paint with nothing changed draws none
+// of the glow again; a drag step draws it again.
+TEST_F(NoteCurveEditorTest, ColumnGlowAndFourHalos)
+{
+    NoteCurveEditor& editor = BuildEditor();
+    for (float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        const juce::Image image = PaintComponent(editor, scale);
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/notecurve_glow_" +
+                     std::to_string(static_cast<int>(scale)) + "x.png",
+                 image);
+        // The line's rows are opaque (its core and its columns); the row after them is lit by
+        // the four halos alone (a column's pixels two rows away from the line have no opacity).
+        EXPECT_EQ(AlphaAt(image, scale, 72.0f, 99.0f), 255);
+        EXPECT_EQ(AlphaAt(image, scale, 72.0f, 100.0f), 255);
+        EXPECT_NEAR(AlphaAt(image, scale, 72.0f, 98.0f), 255.0f * GlowOpacity(1.5f, 14.0f), 2.0f);
+        // Bands end at 1, 2.8, 4.55, 5.6 and 7 pixels.
+        for (float distance : {3.5f, 6.5f, 9.5f})
+        {
+            EXPECT_NEAR(AlphaAt(image, scale, 72.0f, std::floor(100.0f - distance)),
+                        255.0f * GlowOpacity(distance, 14.0f), 2.0f)
+                << distance;
+        }
+        if (scale == 2.0f)
+        {
+            for (float distance : {2.25f, 5.25f})
+            {
+                EXPECT_NEAR(AlphaAt(image, scale, 72.0f, 100.0f - distance),
+                            255.0f * GlowOpacity(distance, 14.0f), 2.0f)
+                    << distance;
+            }
+        }
+    }
+    const int renders = editor.GetGlowRenders();
+    PaintComponent(editor, 2.0f);
+    EXPECT_EQ(editor.GetGlowRenders(), renders);
+    Drag(editor.GetPoint(1), {30.0f, 30.0f}, {{30.0f, 60.0f}});
+    PaintComponent(editor, 2.0f);
+    EXPECT_EQ(editor.GetGlowRenders(), renders + 1);
 }
 
 TEST_F(NoteCurveEditorTest, PaintsTheCurveAndABarAtBothScales)

@@ -227,6 +227,9 @@ TEST_F(VelocityCurveEditorTest, SavedProfileIsListedLoadedTickedAndWrittenInItsL
               "\t<velocity-curve-point x=\"1.000000\" y=\"1.000000\"/>\n"
               "</rootnode>\n\n");
     EXPECT_EQ(mBrowsable->GetCurrentProfile(), "");  // saving changes no current profile
+    mBrowsable->AddProfileName("Added");
+    ASSERT_FALSE(mBrowsable->GetProfiles().empty());
+    EXPECT_EQ(mBrowsable->GetProfiles().back().mName, "Added");
 
     // Three points: the first two pins take two, the third hides on the last, the last shows it.
     WriteText(UserFolder() + "/Three.vel",

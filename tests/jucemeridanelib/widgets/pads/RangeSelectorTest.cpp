@@ -135,7 +135,19 @@ TEST_F(RangeSelectorTest, SplitParametersAreMirroredOnlyWhenNamed)
     mModel.SetFromHost(3, 0.3f);
     EXPECT_NEAR(Value(1), 0.3f, 1e-6f);
     EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
-    (void)selector;
+
+    // A split change during a drag is mirrored at once and the drag keeps its end.
+    selector.mouseDown(MouseEventAt(selector, {30.0f, 20.0f}, kLeftButton));
+    selector.mouseDrag(MouseEventAt(selector, {35.0f, 20.0f}, kLeftButton, {30.0f, 20.0f}));
+    EXPECT_NEAR(Value(1), 0.35f, 1e-5f);
+    mModel.SetFromHost(4, 0.7f);
+    EXPECT_NEAR(Value(2), 0.7f, 1e-6f);
+    selector.mouseDrag(MouseEventAt(selector, {45.0f, 20.0f}, kLeftButton, {30.0f, 20.0f}));
+    mModel.SetFromHost(3, 0.5f);
+    EXPECT_NEAR(Value(1), 0.5f, 1e-6f);
+    selector.mouseUp(MouseEventAt(selector, {45.0f, 20.0f}, {}, {30.0f, 20.0f}));
+    EXPECT_NEAR(Value(2), 0.7f, 1e-6f);
+    EXPECT_TRUE(OneBracketPerParameter(mModel.TakeLog()));
 
     TearDown();
     SetUp();

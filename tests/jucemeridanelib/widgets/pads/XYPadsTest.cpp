@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace TarnixTest {
 namespace {
 
@@ -314,6 +316,72 @@ TEST(XYControllerTest, DotsAreCentredAndStayInsideWhileDraggedWithTheLeftButton)
     Drag(dot, {5.0f, 5.0f}, {{900.0f, 900.0f}});
     EXPECT_EQ(dot.getPosition(), juce::Point<int>(195, 95));
     EXPECT_FALSE(dot.IsDragging());
+}
+
+// The pad's conversions: pixels to the centred unit square and back, and values to the square
+// inside the 10-pixel margin and back, for an even and an odd square side.
+TEST(XYControllerTest, ConversionsRoundTrip)
+{
+    struct Case
+    {
+        int mWidth;
+        int mHeight;
+        float mValue;
+        float mX;  // ValueToX(value)
+        float mY;  // ValueToY(value)
+    };
+    // 200 x 100: side 180, vertical offset -50; 121 x 81: side 101 drawn at 100, offset -20.
+    const Case cases[] = {
+        {200, 100, 0.0f, 10.0f, -40.0f}, {200, 100, 0.5f, 100.0f, 50.0f},
+        {200, 100, 0.6f, 118.0f, 68.0f}, {200, 100, 1.0f, 190.0f, 140.0f},
+        {121, 81, 0.0f, 10.0f, -10.0f},  {121, 81, 0.5f, 60.0f, 40.0f},
+        {121, 81, 1.0f, 110.0f, 90.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mWidth) + " x " + std::to_string(c.mHeight) + " at " +
+                     std::to_string(c.mValue));
+        MeridaneXYController pad;
+        pad.setSize(c.mWidth, c.mHeight);
+        const float side = static_cast<float>(std::max(c.mWidth, c.mHeight) - 20);
+        const float drawn = static_cast<float>(static_cast<int>(side) & ~1);
+        EXPECT_FLOAT_EQ(pad.ValueToX(c.mValue), c.mX);
+        EXPECT_FLOAT_EQ(pad.ValueToY(c.mValue), c.mY);
+        EXPECT_NEAR(pad.XToValue(pad.ValueToX(c.mValue)), c.mValue * drawn / side, 1e-6f);
+        const float offset = static_cast<float>((c.mWidth + c.mHeight - 40) / 2) - side;
+        const float y = pad.YToValue(pad.ValueToY(c.mValue));
+        EXPECT_NEAR(y, std::clamp(c.mValue * drawn / side, -offset / side, (offset + side) / side),
+                    1e-6f);
+    }
+
+    MeridaneXYController pad;
+    pad.setSize(200, 100);
+    EXPECT_FLOAT_EQ(pad.XToValue(-30.0f), 0.0f);
+    EXPECT_FLOAT_EQ(pad.XToValue(500.0f), 1.0f);
+    EXPECT_FLOAT_EQ(pad.YToValue(-500.0f), 50.0f / 180.0f);
+    EXPECT_FLOAT_EQ(pad.YToValue(500.0f), 130.0f / 180.0f);
+    struct Pixel
+    {
+        juce::Point<int> mScreen;
+        juce::Point<float> mUnit;
+    };
+    const Pixel pixels[] = {{{0, 0}, {-1.0f, 1.0f}},
+                            {{200, 100}, {1.0f, -1.0f}},
+                            {{100, 50}, {0.0f, 0.0f}},
+                            {{50, 75}, {-0.5f, -0.5f}},
+                            {{150, 25}, {0.5f, 0.5f}}};
+    for (const Pixel& p : pixels)
+    {
+        SCOPED_TRACE(p.mScreen.toString());
+        const juce::Point<float> unit =
+            pad.ScreenToUnit(static_cast<float>(p.mScreen.x), static_cast<float>(p.mScreen.y));
+        EXPECT_NEAR(unit.x, p.mUnit.x, 1e-6f);
+        EXPECT_NEAR(unit.y, p.mUnit.y, 1e-6f);
+        EXPECT_EQ(pad.UnitToScreen(unit.x, unit.y), p.mScreen);
+    }
+    // Outside the pad both ways clamp to its edges.
+    EXPECT_EQ(pad.ScreenToUnit(-40.0f, 300.0f), juce::Point<float>(-1.0f, -1.0f));
+    EXPECT_EQ(pad.UnitToScreen(3.0f, -3.0f), juce::Point<int>(200, 100));
 }
 
 }  // namespace

@@ -84,4 +84,24 @@ inline bool OneBracketPerParameter(const std::vector<std::string>& log)
     return !counts.empty();
 }
 
+// The opacity the look-and-feel's glowing stroke leaves at `distance` pixels from a straight
+// line, outside its core: four halos of glowWidth x 1, 0.8, 0.65 and 0.4 at alpha 0.02, 0.04,
+// 0.06 and 0.1, each drawn over the others.
+inline float GlowOpacity(float distance, float glowWidth)
+{
+    const float alphas[] = {0.02f, 0.04f, 0.06f, 0.1f};
+    const float widths[] = {1.0f, 0.8f, 0.65f, 0.4f};
+    float clear = 1.0f;
+    for (int halo = 0; halo < 4; ++halo)
+        if (distance < glowWidth * widths[halo] / 2.0f)
+            clear *= 1.0f - alphas[halo];
+    return 1.0f - clear;
+}
+
+// The alpha of a picture at a point in component coordinates painted at `scale`.
+inline int AlphaAt(const juce::Image& image, float scale, float x, float y)
+{
+    return image.getPixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale)).getAlpha();
+}
+
 }  // namespace TarnixTest
