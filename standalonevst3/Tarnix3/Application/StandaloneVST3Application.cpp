@@ -3,8 +3,11 @@
 #include "standalonevst3/Tarnix3/Host/Vst3Host.h"
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/ModuleLogName.h"
 #include "basictools/platform/Platform.h"
 #include "basictools/resources/Resources.h"
+
+#include <iostream>
 
 namespace Meridane {
 namespace Standalone {
@@ -56,6 +59,16 @@ juce::String StandaloneVST3Application::DescribeMachine()
 
 void StandaloneVST3Application::initialise(const juce::String& inCommandLine)
 {
+    // A log-out (SIGTERM) or Ctrl+C in a terminal ends the program as its window's close button.
+    mQuitSignals = std::make_unique<QuitSignals>([this](int inSignal) {
+        CSingleton<CLog>::GetInstance()->Log(kLogExit, CLog::kNotice, "HOST quit on signal ",
+                                             inSignal);
+        systemRequestedQuit();
+    });
+    // Before the first line: the log goes to the program's own file beside the plug-in's.
+    SetModuleLogName(kLogName);
+    CLog::SetModuleOutput(CLog::ModuleOutput::kOwnFile);
+
     Resources* resources = CSingleton<Resources>::GetInstance();
     std::string root;
     resources->GetModuleThirdParentFolder(root);
@@ -65,13 +78,15 @@ void StandaloneVST3Application::initialise(const juce::String& inCommandLine)
 
     std::string folder;
     std::string logConf;
-    if (resources->FindFile(kLogConf, folder, true))
+    // Running without "log.conf" is the usual case: the miss is no warning.
+    if (resources->FindFile(kLogConf, folder, false))
     {
         logConf = folder + kLogConf;
         CSingleton<CLog>::GetInstance()->ApplyConfigFile(logConf, std::string());
     }
     resources->SetResourcesFolder(GetParentFolder(logConf));
     FirstCtorLastDtor::FirstCtor();
+    TellWhereTheLogIs();
     CSingleton<CLog>::GetInstance()->Log(kLogDescription, CLog::kNotice, DescribeMachine());
 
     mHost = new Vst3Host;
@@ -82,8 +97,17 @@ void StandaloneVST3Application::initialise(const juce::String& inCommandLine)
     }
 }
 
+void StandaloneVST3Application::TellWhereTheLogIs()
+{
+    LogSink& sink = CSingleton<CLog>::GetInstance()->GetSink();
+    const std::string path = sink.GetFilePath();
+    if (!sink.IsConsole() && !path.empty())
+        std::cout << kName << ": log in " << path << std::endl;
+}
+
 void StandaloneVST3Application::shutdown()
 {
+    mQuitSignals.reset();
     if (mHost != nullptr)
     {
         mHost->Quit();
