@@ -123,10 +123,9 @@ bool HostIOManager::StartDefault()
         const juce::String type = getCurrentAudioDeviceType();
         const juce::String device = DeviceTried();
         const juce::String reason = error.replaceCharacters("\r\n", "  ").trim();
-        mOpenFailure = device.isEmpty()
-                           ? "No audio output device found (" + type + ")"
-                           : "The audio device \"" + device + "\" (" + type +
-                                 ") could not be opened";
+        mOpenFailure = device.isEmpty() ? "No audio output device found (" + type + ")"
+                                        : "The audio device \"" + device + "\" (" + type +
+                                              ") could not be opened";
         if (reason.isNotEmpty())
             mOpenFailure << ": " << reason;
         Log()->Log(kLogInit, CLog::kWarning, "HOST First try failed: ret=", error);

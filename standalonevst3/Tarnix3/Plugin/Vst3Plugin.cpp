@@ -229,8 +229,8 @@ void Vst3Plugin::SizeWindowToView(bool inOnlyWhenHeightChanged)
     if (mView->getSize(&rect) != kResultOk)
         return;
     const WindowSize size =
-        ViewToWindowSize(rect.left, rect.top, rect.right, rect.bottom, mWindow->GetClientTitleBarHeight(),
-                         mWindow->GetDisplayScale());
+        ViewToWindowSize(rect.left, rect.top, rect.right, rect.bottom,
+                         mWindow->GetClientTitleBarHeight(), mWindow->GetDisplayScale());
     if (inOnlyWhenHeightChanged && size.mHeight == mWindowHeight)
         return;
     mWindowHeight = size.mHeight;

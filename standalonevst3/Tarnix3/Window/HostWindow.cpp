@@ -44,8 +44,8 @@ HostWindow::HostWindow(const juce::String& inTitle, juce::PropertiesFile* inPref
         mCommands->invokeDirectly(kCommandPreferences, true);
     });
     // Ctrl+Q quits as the close button does, wherever the pointer is.
-    mQuitKey = std::make_unique<CommandKeyGrab>(getWindowHandle(), 'q',
-                                                [this] { closeButtonPressed(); });
+    mQuitKey =
+        std::make_unique<CommandKeyGrab>(getWindowHandle(), 'q', [this] { closeButtonPressed(); });
     SetNetWmName(getWindowHandle(), inTitle);
 }
 

@@ -500,8 +500,10 @@ def main():
             if not found:
                 return
             time.sleep(0.5)
+            xdotool("mousemove", "--window", found[0], "100", "10", env=no_server)
             xdotool("windowactivate", "--sync", found[0], env=no_server)
-            xdotool("key", "--window", found[0], "Escape", env=no_server)
+            time.sleep(0.3)
+            xdotool("key", "--clearmodifiers", "Escape", env=no_server)
             time.sleep(2.5)
             dialogs.append(settings_dialogs(no_server))
 

@@ -153,8 +153,9 @@ TEST_F(DeviceSelectorTest, APanelOpenedAfterAStartWithoutDeviceSaysWhichDeviceFa
     mPanel = std::make_unique<DeviceSelector>(mManager.get(), &mPrefs);
     const juce::Label& error = mPanel->GetErrorLabel();
     EXPECT_TRUE(error.isVisible());
-    EXPECT_EQ(error.getText(), "The audio device \"Beta\" (Scripted) could not be opened: the "
-                               "device does not open");
+    EXPECT_EQ(error.getText(),
+              "The audio device \"Beta\" (Scripted) could not be opened: the "
+              "device does not open");
     EXPECT_EQ(error.getBounds(),
               juce::Rectangle<int>(30, 80, 255, DeviceSelector::kNoDeviceErrorHeight));
     EXPECT_LE(error.getBottom(), mPanel->GetBufferSizes().getY()) << "above the buffer size";
