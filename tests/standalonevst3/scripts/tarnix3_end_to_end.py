@@ -28,7 +28,7 @@ installed. Starts `jackd -d dummy -r 48000 -p 128` under a server name of this r
    exit status 0.
    The dialog closed (Escape), no second one opens.
 5. The main window as window tools and JACK see it: "_NET_WM_NAME" is "Tarnix3", the client area
-   is the editor's size under the window manager's frame, the JACK client is "Tarnix3" and a
+   is the editor's size under the window manager's frame (at 1x and at 2x), the JACK client is "Tarnix3" and a
    second instance gets JACK's suffix; SIGTERM and SIGINT end the instances with status 0 and
    their states saved.
 A program that cannot load its plug-in exits with a non-zero status.
@@ -352,6 +352,35 @@ def first_start(args, env):
     check_console("first start")
 
 
+def client_area_at_2x(args, env):
+    """The editor at 2x (its "Size" preference): the window's client area follows it."""
+    prefs = os.path.join(product_folder(env), "tmp", "plugin.pref.xml")
+    kept = read(prefs)
+    write(prefs, '<?xml version="1.0" encoding="utf-8"?>\n<rootnode>\n'
+          '\t<param name="Size" value="1.000000"/>\n</rootnode>\n')
+    sizes = {}
+
+    def measure(program):
+        window = wait_for_window("Tarnix3", env, program)
+        if window:
+            time.sleep(1.5)
+            editor = editor_of(window[0], env)
+            sizes["window"] = geometry(window[0], env)
+            sizes["editor"] = geometry(editor, env) if editor else None
+
+    try:
+        run_tarnix3(args, env, 6, while_running=measure)
+    finally:
+        if kept:
+            write(prefs, kept)
+        else:
+            os.remove(prefs)
+    editor = sizes.get("editor")
+    check(editor is not None and editor[2] > 2000 and sizes["window"][2:] == editor[2:],
+          "at 2x the client area is the editor's size (window %s, editor %s)"
+          % (sizes.get("window"), editor))
+
+
 def window_and_signals(args, env):
     """The main window, the JACK client's name, two instances, SIGTERM and SIGINT."""
     results = {}
@@ -460,6 +489,7 @@ def main():
               "the second run restored the first run's cutoff (%s, then %s)" % (first, second))
 
         window_and_signals(args, env)
+        client_area_at_2x(args, env)
 
         if os.path.exists(ALSA_JACK_PLUGIN):
             home = os.path.join(work, "home")
