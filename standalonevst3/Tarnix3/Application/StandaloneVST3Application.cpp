@@ -7,6 +7,10 @@
 #include "basictools/platform/Platform.h"
 #include "basictools/resources/Resources.h"
 
+#include <alsa/asoundlib.h>
+
+#include <cstdarg>
+#include <cstdio>
 #include <iostream>
 
 namespace Meridane {
@@ -19,6 +23,21 @@ constexpr const char* kLogConf = "log.conf";
 const char* YesNo(bool inValue)
 {
     return inValue ? "yes" : "no";
+}
+
+// The ALSA library's own messages (a machine without a sequencer device, say), which it would
+// print on standard error, go to the log; JUCE's ALSA devices silence them while they exist.
+extern "C" void LogAlsaMessage(const char* inFile, int inLine, const char* inFunction, int inError,
+                               const char* inFormat, ...)
+{
+    char text[512] = {};
+    va_list arguments;
+    va_start(arguments, inFormat);
+    std::vsnprintf(text, sizeof text, inFormat, arguments);
+    va_end(arguments);
+    CSingleton<CLog>::GetInstance()->Log(kLogInit, CLog::kWarning, "ALSA ", inFile, ":", inLine,
+                                         " ", inFunction, ": ", text, inError != 0 ? " - " : "",
+                                         inError != 0 ? snd_strerror(inError) : "");
 }
 
 }  // namespace
@@ -68,6 +87,7 @@ void StandaloneVST3Application::initialise(const juce::String& inCommandLine)
     // Before the first line: the log goes to the program's own file beside the plug-in's.
     SetModuleLogName(kLogName);
     CLog::SetModuleOutput(CLog::ModuleOutput::kOwnFile);
+    snd_lib_error_set_handler(&LogAlsaMessage);
 
     Resources* resources = CSingleton<Resources>::GetInstance();
     std::string root;

@@ -285,14 +285,11 @@ def jack_ports(env):
 
 
 def check_console(label):
-    """At most one line of our own (where the log is) on the console; no log line."""
+    """One line on the console of a run without errors: where the log is."""
     lines = [line for line in LATEST_LOG.get("console", "").splitlines() if line.strip()]
     check(lines and lines[0].startswith("Tarnix3: log in "),
           "%s: the console's first line tells where the log is: %s" % (label, lines[:1]))
-    ours = [line for line in lines[1:]
-            if not line.startswith("ALSA lib ") and "Cannot connect to server" not in line
-            and "jack server is not running" not in line.lower()]
-    check(not ours, "%s: nothing else of the program's on the console: %s" % (label, ours[:5]))
+    check(len(lines) == 1, "%s: nothing else on the console: %s" % (label, lines[1:6]))
 
 
 def first_start(args, env):
