@@ -134,6 +134,8 @@ void StandaloneVST3Application::shutdown()
         if (mHost->release() == 0)
             mHost = nullptr;
     }
+    // The log may be gone next.
+    snd_lib_error_set_handler(nullptr);
     FirstCtorLastDtor::LastDtor("LastDtor Standalone");
 }
 
