@@ -68,6 +68,10 @@ target_compile_definitions(juce PUBLIC
   JUCE_USE_LAME_AUDIO_FORMAT=0
   # The JUCE debug checks follow the build type, the same in the library and every consumer.
   $<$<CONFIG:Debug>:_DEBUG=1>)
+# The JACK client that JUCE's JACK devices open: named after the program that plays through them
+# (Tarnix3), so that patchbays show what it is; a second instance gets JACK's usual suffix.
+set_source_files_properties("${TARNIX_JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+                            PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK_CLIENT_NAME=\"Tarnix3\"")
 target_compile_options(juce PRIVATE -w)
 if(NOT TARNIX_SANITIZE_THIRD_PARTY)
   target_compile_options(juce PRIVATE -fno-sanitize=all)

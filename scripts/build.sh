@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds the whole tree into ./build (override with TARNIX_BUILD_DIR).
+#   TARNIX_BUILD_TARGETS  only these targets (blank-separated) and what they need, not the
+#                         whole tree (run.sh builds the programs it runs this way)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARNIX_BUILD_DIR:-$root/build}"
@@ -12,4 +14,6 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${TARNIX_BUILD_TYPE:-Release}" "$@"
-cmake --build "$build" --parallel "$(nproc)"
+targets=()
+for target in ${TARNIX_BUILD_TARGETS:-}; do targets+=(--target "$target"); done
+cmake --build "$build" --parallel "$(nproc)" "${targets[@]}"

@@ -23,6 +23,8 @@ packages=(
   fonts-font-awesome fonts-texgyre python3-fonttools
   # A virtual display for the UI tests that need a real window.
   xvfb xauth x11-utils xdotool
+  # A window manager for the tests of window frames, focus and keys as a desktop has them.
+  openbox
   # localedef and the locale sources, with which tests make a decimal-comma locale.
   locales
 )

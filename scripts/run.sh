@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the product, installs the plug-in bundle Tarnix3.vst3 into
-# ~/.vst3 (replacing an older copy) and starts the stand-alone program Tarnix3 on the installed
-# bundle. Without an audio device (no ALSA playback device, no JACK or PulseAudio server) or
-# without a display, it says so and plays a short phrase through the installed bundle with the
-# headless VST3 host into a WAV file instead, and ends with a summary: where the bundle went, the
-# WAV file with its length and peak level, and where the plug-in's log is.
+# Installs what is needed, builds what it runs (the plug-in bundle, Tarnix3, the headless host
+# and what they need; scripts/test.sh builds the rest), installs the plug-in bundle
+# Tarnix3.vst3 into ~/.vst3 (replacing an older copy) and starts the stand-alone program
+# Tarnix3 on the installed bundle. Without an audio device (no ALSA playback device, no JACK or
+# PulseAudio server) or without a display, it says so and plays a short phrase through the
+# installed bundle with the headless VST3 host into a WAV file instead, and ends with a summary:
+# where the bundle went, the WAV file with its length and peak level, and where the plug-in's
+# log is.
 #   TARNIX_BUILD_DIR   the build folder (default ./build)
 #   TARNIX_VST3_DIR    where the bundle is installed (default ~/.vst3)
 #   TARNIX_RUN_WAV     the WAV file written (default <build>/Tarnix3-phrase.wav)
@@ -13,7 +15,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${TARNIX_BUILD_DIR:-$root/build}"
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+TARNIX_BUILD_TARGETS="tarnix_vst3 Tarnix3 Vst3HeadlessHost" "$root/scripts/build.sh"
 echo "Build finished: $build"
 
 bundle="$build/Tarnix3.vst3"

@@ -1,5 +1,7 @@
 #include "basictools/log/CLog.h"
 
+#include "basictools/log/ModuleLogName.h"
+
 #include "basictools/platform/Platform.h"
 
 #include <cstdlib>
@@ -7,6 +9,13 @@
 #include <thread>
 
 namespace Meridane {
+
+namespace {
+
+std::mutex sModuleLogNameMutex;
+std::string sModuleLogName;
+
+}  // namespace
 
 const char* const CLog::kLevelNames[CLog::kNbLevels] = {"debug", "info",   "notice", "warning",
                                                         "error", "except", "assert"};
@@ -37,7 +46,22 @@ std::string CLog::GetModuleLogFilePath()
     const std::string product = RemoveExtension(RemoveLibPrefix(GetFileName(GetDyLibFullPath())));
     if (!GetKnownFolderPath(KnownFolder::kProgramData, dataFolder) || product.empty())
         return std::string();
-    return RemoveTrailingSeparators(dataFolder) + "/Meridane/" + product + "/" + product + ".log";
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(sModuleLogNameMutex);
+        name = sModuleLogName.empty() ? product : sModuleLogName;
+    }
+    return RemoveTrailingSeparators(dataFolder) + "/Meridane/" + product + "/" + name + ".log";
+}
+
+void SetModuleLogName(const std::string& name)
+{
+    {
+        std::lock_guard<std::mutex> lock(sModuleLogNameMutex);
+        sModuleLogName = name;
+    }
+    if (CSingleton<CLog>::HasInstance())
+        CLog::SetModuleOutput(CLog::GetModuleOutput());
 }
 
 void CLog::ApplyDefaultOutput()

@@ -1,4 +1,5 @@
 #include "basictools/log/CLog.h"
+#include "basictools/log/ModuleLogName.h"
 
 #include "LogTestSupport.h"
 
@@ -167,6 +168,31 @@ TEST_F(LogConfigTest, TheModuleEnvironmentAndConfigurationChooseTheOutput)
     EXPECT_NE(ReadFile(own).find("## Console : 1\n"), std::string::npos);
     EXPECT_NE(capture.Text().find("to both"), std::string::npos);
     EXPECT_NE(ReadFile(own).find("to both"), std::string::npos);
+}
+
+// A program that shares the product's folder with the plug-in writes a file of its own name
+// there, never into the plug-in's.
+TEST_F(LogConfigTest, AProgramsOwnFileHasTheNameItChose)
+{
+    TarnixTest::ScopedEnv data(Meridane::kProgramDataDirEnv, mFolder / "data");
+    TarnixTest::ScopedEnv unset(Meridane::kLogOutputEnv, std::nullopt);
+    struct Reset
+    {
+        ~Reset()
+        {
+            Meridane::SetModuleLogName("");
+            CLog::SetModuleOutput(CLog::ModuleOutput::kConsole);
+        }
+    } reset;
+    const std::string product = CLog::GetModuleLogFilePath();
+    CLog::SetModuleOutput(CLog::ModuleOutput::kOwnFile);
+    CLog* log = CSingleton<CLog>::GetInstance();
+    Meridane::SetModuleLogName("Program-standalone");
+    const std::string own = CLog::GetModuleLogFilePath();
+    EXPECT_EQ(own, product.substr(0, product.rfind('/') + 1) + "Program-standalone.log");
+    log->Log("gui", 3, "to the program's file");
+    EXPECT_NE(ReadFile(own).find("to the program's file"), std::string::npos);
+    EXPECT_EQ(ReadFile(product).find("to the program's file"), std::string::npos);
 }
 
 TEST_F(LogConfigTest, BareOutputNameLandsOnTheDesktopWithTheTimeSuffix)

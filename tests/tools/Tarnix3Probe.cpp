@@ -2,7 +2,7 @@
 //
 //   Tarnix3Probe jack <seconds to wait for Tarnix3> [--cc <controller>:<value>] [--alsa]
 //       A JACK client "tarnix3-probe" that waits for Tarnix3's ports (JUCE's output ports
-//       "JUCEJack:out_1/2" and the program's MIDI port "Tarnix3 MIDI:midi_in"), connects to
+//       "Tarnix3:out_1/2" and the program's MIDI port "Tarnix3 MIDI:midi_in"), connects to
 //       them, sends the controller (when given), then note 69 (again until it is heard) for
 //       1.5 s, records Tarnix3's
 //       output meanwhile and prints "pitch=<Hz> peak=<level> frames=<n> ..." (the pitch is
@@ -38,7 +38,7 @@ using namespace TarnixTest;
 
 namespace {
 
-constexpr const char* kAudioOutputs[] = {"JUCEJack:out_1", "JUCEJack:out_2"};
+constexpr const char* kAudioOutputs[] = {"Tarnix3:out_1", "Tarnix3:out_2"};
 constexpr const char* kMidiInput = "Tarnix3 MIDI:midi_in";
 constexpr double kNoteSeconds = 1.5;
 

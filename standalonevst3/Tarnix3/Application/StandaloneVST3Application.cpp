@@ -3,8 +3,15 @@
 #include "standalonevst3/Tarnix3/Host/Vst3Host.h"
 
 #include "basictools/log/CLog.h"
+#include "basictools/log/ModuleLogName.h"
 #include "basictools/platform/Platform.h"
 #include "basictools/resources/Resources.h"
+
+#include <alsa/asoundlib.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
 
 namespace Meridane {
 namespace Standalone {
@@ -16,6 +23,21 @@ constexpr const char* kLogConf = "log.conf";
 const char* YesNo(bool inValue)
 {
     return inValue ? "yes" : "no";
+}
+
+// The ALSA library's own messages (a machine without a sequencer device, say), which it would
+// print on standard error, go to the log; JUCE's ALSA devices silence them while they exist.
+extern "C" void LogAlsaMessage(const char* inFile, int inLine, const char* inFunction, int inError,
+                               const char* inFormat, ...)
+{
+    char text[512] = {};
+    va_list arguments;
+    va_start(arguments, inFormat);
+    std::vsnprintf(text, sizeof text, inFormat, arguments);
+    va_end(arguments);
+    CSingleton<CLog>::GetInstance()->Log(kLogInit, CLog::kWarning, "ALSA ", inFile, ":", inLine,
+                                         " ", inFunction, ": ", text, inError != 0 ? " - " : "",
+                                         inError != 0 ? snd_strerror(inError) : "");
 }
 
 }  // namespace
@@ -56,6 +78,17 @@ juce::String StandaloneVST3Application::DescribeMachine()
 
 void StandaloneVST3Application::initialise(const juce::String& inCommandLine)
 {
+    // A log-out (SIGTERM) or Ctrl+C in a terminal ends the program as its window's close button.
+    mQuitSignals = std::make_unique<QuitSignals>([this](int inSignal) {
+        CSingleton<CLog>::GetInstance()->Log(kLogExit, CLog::kNotice, "HOST quit on signal ",
+                                             inSignal);
+        systemRequestedQuit();
+    });
+    // Before the first line: the log goes to the program's own file beside the plug-in's.
+    SetModuleLogName(kLogName);
+    CLog::SetModuleOutput(CLog::ModuleOutput::kOwnFile);
+    snd_lib_error_set_handler(&LogAlsaMessage);
+
     Resources* resources = CSingleton<Resources>::GetInstance();
     std::string root;
     resources->GetModuleThirdParentFolder(root);
@@ -65,13 +98,15 @@ void StandaloneVST3Application::initialise(const juce::String& inCommandLine)
 
     std::string folder;
     std::string logConf;
-    if (resources->FindFile(kLogConf, folder, true))
+    // Running without "log.conf" is the usual case: the miss is no warning.
+    if (resources->FindFile(kLogConf, folder, false))
     {
         logConf = folder + kLogConf;
         CSingleton<CLog>::GetInstance()->ApplyConfigFile(logConf, std::string());
     }
     resources->SetResourcesFolder(GetParentFolder(logConf));
     FirstCtorLastDtor::FirstCtor();
+    TellWhereTheLogIs();
     CSingleton<CLog>::GetInstance()->Log(kLogDescription, CLog::kNotice, DescribeMachine());
 
     mHost = new Vst3Host;
@@ -82,14 +117,25 @@ void StandaloneVST3Application::initialise(const juce::String& inCommandLine)
     }
 }
 
+void StandaloneVST3Application::TellWhereTheLogIs()
+{
+    LogSink& sink = CSingleton<CLog>::GetInstance()->GetSink();
+    const std::string path = sink.GetFilePath();
+    if (!sink.IsConsole() && !path.empty())
+        std::cout << kName << ": log in " << path << std::endl;
+}
+
 void StandaloneVST3Application::shutdown()
 {
+    mQuitSignals.reset();
     if (mHost != nullptr)
     {
         mHost->Quit();
         if (mHost->release() == 0)
             mHost = nullptr;
     }
+    // The log may be gone next.
+    snd_lib_error_set_handler(nullptr);
     FirstCtorLastDtor::LastDtor("LastDtor Standalone");
 }
 

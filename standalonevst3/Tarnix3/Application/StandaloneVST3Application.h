@@ -7,11 +7,21 @@
 // start makes the application quit with exit status 1. shutdown quits and releases the host
 // and ends the program's use of the logging engine.
 //
+// The log goes to the program's own file in the user's data folder,
+// "<data>/Meridane/Tarnix3/Tarnix3-standalone.log", beside the plug-in's "Tarnix3.log"
+// (TARNIX_LOG_OUTPUT=console, another path, or "log.conf" choose again); the console gets one
+// line at start telling where it is, and what the system itself prints. SIGTERM and SIGINT quit
+// as the window's close button does (QuitSignals): the state is saved and the exit status is 0.
+//
 // Several copies may run at once; nothing is handed from one to another.
 //
 // Message thread.
 
+#include "standalonevst3/Tarnix3/Application/QuitSignals.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace Meridane {
 namespace Standalone {
@@ -23,6 +33,8 @@ class StandaloneVST3Application : public juce::JUCEApplication
 public:
     static constexpr const char* kName = "Tarnix3";
     static constexpr const char* kVersion = "3.0.4.1069";
+    // The name of the program's own log file (".log" added).
+    static constexpr const char* kLogName = "Tarnix3-standalone";
 
     StandaloneVST3Application() = default;
     ~StandaloneVST3Application() override;
@@ -38,7 +50,11 @@ public:
     static juce::String DescribeMachine();
 
 private:
+    // One line on standard output when the log goes to a file: where.
+    static void TellWhereTheLogIs();
+
     Vst3Host* mHost = nullptr;
+    std::unique_ptr<QuitSignals> mQuitSignals;
 };
 
 // The framework's application factory.

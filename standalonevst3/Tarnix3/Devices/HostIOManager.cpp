@@ -84,6 +84,23 @@ void HostIOManager::RecordOpenDevice()
     }
 }
 
+juce::String HostIOManager::DeviceTried() const
+{
+    if (mPreferences.mOutputName.isNotEmpty())
+        return mPreferences.mOutputName;
+    juce::AudioIODeviceType* type = getCurrentDeviceTypeObject();
+    if (type == nullptr)
+        return {};
+    const juce::StringArray names = type->getDeviceNames(false);
+    const int index = type->getDefaultDeviceIndex(false);
+    return names[index >= 0 ? index : 0];
+}
+
+juce::String HostIOManager::GetOpenFailure() const
+{
+    return getCurrentAudioDevice() != nullptr ? juce::String() : mOpenFailure;
+}
+
 bool HostIOManager::StartDefault()
 {
     Log()->Log(kLogInit, CLog::kDebug, "In : ", TARNIX3_LOCATED);
@@ -100,8 +117,17 @@ bool HostIOManager::StartDefault()
     }
     juce::String error = initialise(0, kOutputChannelsNeeded, nullptr, true, {}, &setup);
     RecordOpenDevice();
+    mOpenFailure.clear();
     if (error.isNotEmpty() || getCurrentAudioDevice() == nullptr)
     {
+        const juce::String type = getCurrentAudioDeviceType();
+        const juce::String device = DeviceTried();
+        const juce::String reason = error.replaceCharacters("\r\n", "  ").trim();
+        mOpenFailure = device.isEmpty() ? "No audio output device found (" + type + ")"
+                                        : "The audio device \"" + device + "\" (" + type +
+                                              ") could not be opened";
+        if (reason.isNotEmpty())
+            mOpenFailure << ": " << reason;
         Log()->Log(kLogInit, CLog::kWarning, "HOST First try failed: ret=", error);
         Log()->Log(kLogInit, CLog::kWarning, "HOST Second try with default device...");
         error = initialise(0, kOutputChannelsNeeded, nullptr, true, {}, nullptr);
@@ -124,7 +150,21 @@ bool HostIOManager::ConnectPlugin()
 {
     Log()->Log(kLogInit, CLog::kNotice, TARNIX3_LOCATED);
     mStreamer.PostCommand(HostStreamer::kConnect);
+    mConnectPosted = true;
     return true;
+}
+
+void HostIOManager::Resume()
+{
+    if (mConnectPosted)
+    {
+        mStreamer.PostCommand(HostStreamer::kReconnect);
+        return;
+    }
+    if (getCurrentAudioDevice() == nullptr)
+        return;
+    Log()->Log(kLogInit, CLog::kNotice, "HOST first device opened: connecting the plug-in");
+    ConnectPlugin();
 }
 
 juce::String HostIOManager::ApplyChange(const std::function<void(AudioDeviceSetup&)>& inChange,
@@ -166,7 +206,7 @@ juce::String HostIOManager::SetDeviceOutput(const juce::String& inName)
         result = previous;
     }
     RecordOpenDevice();
-    mStreamer.PostCommand(HostStreamer::kReconnect);
+    Resume();
     return result;
 }
 
@@ -196,7 +236,7 @@ int HostIOManager::SetNewBufferSize(int inSize)
         result = previous;
     }
     RecordOpenDevice();
-    mStreamer.PostCommand(HostStreamer::kReconnect);
+    Resume();
     return result;
 }
 
@@ -229,7 +269,7 @@ int HostIOManager::SetNewSampleRate(int inRate)
         result = previous;
     }
     RecordOpenDevice();
-    mStreamer.PostCommand(HostStreamer::kReconnect);
+    Resume();
     return result;
 }
 
@@ -256,7 +296,7 @@ juce::String HostIOManager::SetNewDeviceType(const juce::String& inType)
     }
     Log()->Log(kLogInit, CLog::kNotice, "HOST Changed device type. Connecting...");
     RecordOpenDevice();
-    mStreamer.PostCommand(HostStreamer::kReconnect);
+    Resume();
     return now == inType ? inType : previous;
 }
 

@@ -15,7 +15,12 @@
 //                                       sample rate whose roll-back fails too restarts the
 //                                       default devices, applies the setup that worked again
 //                                       and keeps the streamer as the audio callback)
-// The streamer's setup record follows the device in force after each start or change.
+// The streamer's setup record follows the device in force after each start or change. A plug-in
+// that was never connected (no device opened at the start) is connected by the first change that
+// opens a device: the first device chosen plays at once.
+//
+// When the start opens no device, GetOpenFailure tells which device was tried and the system's
+// reason, for the settings panel to show.
 //
 // MIDI inputs (IMidiInputs: the system's and the JACK port) are enabled by name; an enabled
 // input is announced to the plug-in (IMidiInputNotifier) unless the plug-in asked for it.
@@ -70,6 +75,9 @@ public:
     bool StartDefault();
     // Posts CONNECT; always true.
     bool ConnectPlugin();
+    // Why the start opened no device: the device tried (its type and name) and the system's
+    // reason, one line; empty once a device is open.
+    juce::String GetOpenFailure() const;
 
     juce::String SetDeviceOutput(const juce::String& inName);
     int SetNewBufferSize(int inSize);
@@ -105,6 +113,10 @@ private:
     // and, after a failure, the roll-back's in outRollbackError.
     juce::String ApplyChange(const std::function<void(AudioDeviceSetup&)>& inChange,
                              juce::String& outRollbackError);
+    // After a change: RECONNECT, or CONNECT for a plug-in that was never connected.
+    void Resume();
+    // The device the start tries on the current type: the preferred one, else the type's default.
+    juce::String DeviceTried() const;
 
     HostStreamer mStreamer;
     Vst3Plugin* mPlugin;
@@ -113,6 +125,8 @@ private:
     DeviceTypeFactory mDeviceTypes;
     std::unique_ptr<IMidiInputs> mMidiInputs;
     DevicePreferences mPreferences;
+    juce::String mOpenFailure;
+    bool mConnectPosted = false;
 };
 
 }  // namespace Standalone

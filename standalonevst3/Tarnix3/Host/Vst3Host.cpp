@@ -142,7 +142,9 @@ int Vst3Host::Run(const std::string& inPluginPath)
     mPlugin->SetPluginWindow(mWindow.get());
 
     Register(mPlugin->GetController(), mPlugin->GetView());
-    if (mFirstStart)
+    // Once, with the editor in place (its controller then runs on this thread): a first start,
+    // or a start that opened no device, whose reason the dialog shows.
+    if (mFirstStart || !mIOManager->HasAudioDevice())
         mWindow->ShowSettingsDialog();
     return 0;
 }
@@ -202,6 +204,7 @@ int Vst3Host::Startup()
     {
         Log()->Log(kLogInit, CLog::kError, TARNIX3_LOCATED,
                    "Impossible de se connecter au device audio");
+        Log()->Log(kLogInit, CLog::kError, "HOST ", mIOManager->GetOpenFailure());
     }
     return 0;
 }

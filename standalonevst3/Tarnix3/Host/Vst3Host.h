@@ -11,8 +11,10 @@
 // Writable files ("standalone.pref" and the plug-in's last states) live in the user's data
 // folder, <data>/Meridane/Tarnix3/tmp/ (TARNIX_DATA_DIR for tests), created with its parents.
 //
-// The dead-line timer starts before anything can block the start-up (the settings dialog runs
-// modally), so "--dead-line n" always ends the program n seconds after start.
+// The settings dialog opens once at the end of the start, with the editor in the window, on a
+// first start (no "standalone.pref") or when no device opened. The dead-line timer starts before
+// anything can block the start-up (the dialog runs modally), so "--dead-line n" always ends the
+// program n seconds after start.
 //
 // Life: constructed (one reference), CommandLineRun (which runs Run, which runs Startup), the
 // message loop, Quit, release. A start that cannot load the plug-in (no library, no entry

@@ -14,9 +14,10 @@ class IPluginWindow
 public:
     // The X11 window id the editor view embeds into (0 while the window has no peer).
     virtual unsigned long GetNativeWindowId() = 0;
-    // The height of the title bar above the client area, from the window's frame (0 without
-    // one).
-    virtual int GetTitleBarHeight() = 0;
+    // The height of a title bar that the window's size covers above the editor: 0 when the
+    // window manager draws the title bar outside the client area (a native title bar), so that
+    // the client area is the editor's size.
+    virtual int GetClientTitleBarHeight() = 0;
     // The main display's scale factor.
     virtual float GetDisplayScale() = 0;
     virtual void CentreWithSize(int inWidth, int inHeight) = 0;

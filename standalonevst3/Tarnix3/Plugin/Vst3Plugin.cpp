@@ -229,8 +229,8 @@ void Vst3Plugin::SizeWindowToView(bool inOnlyWhenHeightChanged)
     if (mView->getSize(&rect) != kResultOk)
         return;
     const WindowSize size =
-        ViewToWindowSize(rect.left, rect.top, rect.right, rect.bottom, mWindow->GetTitleBarHeight(),
-                         mWindow->GetDisplayScale());
+        ViewToWindowSize(rect.left, rect.top, rect.right, rect.bottom,
+                         mWindow->GetClientTitleBarHeight(), mWindow->GetDisplayScale());
     if (inOnlyWhenHeightChanged && size.mHeight == mWindowHeight)
         return;
     mWindowHeight = size.mHeight;
@@ -258,7 +258,7 @@ tresult PLUGIN_API Vst3Plugin::resizeView(IPlugView* view, ViewRect* newSize)
         return kInvalidArgument;
     const WindowSize size =
         ViewToWindowSize(newSize->left, newSize->top, newSize->right, newSize->bottom,
-                         mWindow->GetTitleBarHeight(), mWindow->GetDisplayScale());
+                         mWindow->GetClientTitleBarHeight(), mWindow->GetDisplayScale());
     mResizing = true;
     mWindow->SetWindowSize(size.mWidth, size.mHeight);
     mWindowHeight = size.mHeight;

@@ -65,6 +65,8 @@ DeviceSelector::DeviceSelector(HostIOManager* inManager, juce::PropertiesFile* i
         button->addListener(this);
     SetIOManager(inManager);
     setVisible(true);
+    if (mManager != nullptr && mManager->GetOpenFailure().isNotEmpty())
+        ShowError(mManager->GetOpenFailure());
     LayoutControls();
 }
 
@@ -143,7 +145,10 @@ void DeviceSelector::FillDeviceSettings()
 
 void DeviceSelector::LayoutControls()
 {
-    mError.setBounds(30, 80, 255, 28);
+    // Without a device the line may tell which device did not open and why: room for two lines
+    // above the buffer size.
+    const bool noDevice = mManager != nullptr && !mManager->HasAudioDevice();
+    mError.setBounds(30, 80, 255, noDevice ? kNoDeviceErrorHeight : 28);
     mDeviceCaption.setBounds(30, 20, 80, 20);
     mDeviceTypes.setBounds(120, 20, 150, 20);
     mDevices.setBounds(120, 50, 150, 20);

@@ -10,6 +10,10 @@
 // has one (25 more), the MIDI list only with MIDI inputs (75 more): the panel is 300 × 310 with
 // none of the three and 300 × 485 with all of them.
 //
+// When the program started without a device, the panel opens with the device manager's
+// explanation (which device did not open, and the system's reason) in its error line, two lines
+// high while no device is open.
+//
 // When a change leaves no device open, the change handler waits, running the message loop in
 // 200 ms slices and carrying out the stream's commands, until the panel is hidden ("OK", the
 // dialog closing), a later change opens a device, or the application is quitting.
@@ -45,6 +49,7 @@ class DeviceSelector : public JuceMeridaneLib::DeclarativeUI::SmartComponent,
 {
 public:
     static constexpr int kWidth = 300;
+    static constexpr int kNoDeviceErrorHeight = 44;
     static constexpr const char* kNotConnected = " - Not connected - ";
     static constexpr const char* kErrorFailed = "Failed to change the audio setup.";
     static constexpr const char* kErrorTryAnother =

@@ -6,6 +6,7 @@
 #include "standalonevst3/Tarnix3/Settings/DeviceSelector.h"
 #include "standalonevst3/Tarnix3/Window/SettingsDialog.h"
 #include "standalonevst3/Tarnix3/Window/TitleBarClamp.h"
+#include "standalonevst3/Tarnix3/Window/WindowName.h"
 
 #include "basictools/log/CLog.h"
 
@@ -42,6 +43,10 @@ HostWindow::HostWindow(const juce::String& inTitle, juce::PropertiesFile* inPref
     mPreferencesKey = std::make_unique<CommandKeyGrab>(getWindowHandle(), ',', [this] {
         mCommands->invokeDirectly(kCommandPreferences, true);
     });
+    // Ctrl+Q quits as the close button does, wherever the pointer is.
+    mQuitKey =
+        std::make_unique<CommandKeyGrab>(getWindowHandle(), 'q', [this] { closeButtonPressed(); });
+    SetNetWmName(getWindowHandle(), inTitle);
 }
 
 HostWindow::~HostWindow()
@@ -53,6 +58,7 @@ HostWindow::~HostWindow()
     Log()->Log(kLogExit, CLog::kDebug, "In : ", TARNIX3_LOCATED);
     mDialog.reset();
     mPreferencesKey.reset();
+    mQuitKey.reset();
     removeKeyListener(mCommands->getKeyMappings());
     mCommands->clearCommands();
     mCommands.reset();
@@ -62,8 +68,6 @@ HostWindow::~HostWindow()
 void HostWindow::SetHostIOManager(HostIOManager* inManager)
 {
     mManager = inManager;
-    if (mManager != nullptr && !mManager->HasAudioDevice())
-        ShowSettingsDialog();
 }
 
 void HostWindow::ShowSettingsDialog()
@@ -102,6 +106,11 @@ int HostWindow::GetTitleBarHeight()
         return frame ? frame->getTop() : 0;
     }
     return kDefaultTitleBarHeight;
+}
+
+int HostWindow::GetClientTitleBarHeight()
+{
+    return isUsingNativeTitleBar() ? 0 : getTitleBarHeight();
 }
 
 float HostWindow::GetDisplayScale()

@@ -3,9 +3,10 @@
 // attaches the view to the window's X11 window); it offers the program's two commands through
 // the keyboard, "Preferences" (Ctrl+',': the "Audio MIDI Settings" dialog) and "About" (the
 // plug-in's about box); it keeps its title bar on screen whenever its size changes; its close
-// button quits the application; and a 10 ms timer forwards the parameter values that the audio
-// side changed to the plug-in's controller. Ctrl+',' is grabbed on the window (CommandKeyGrab),
-// so that it works with the pointer over the editor too.
+// button quits the application, as Ctrl+Q does; and a 10 ms timer forwards the parameter values
+// that the audio side changed to the plug-in's controller. Ctrl+',' and Ctrl+Q are grabbed on
+// the window (CommandKeyGrab), so that they work with the pointer over the editor too. The
+// window's title is also its "_NET_WM_NAME", for window managers and tools that look for it.
 //
 // The window has no content component: without an editor view it opens empty.
 //
@@ -47,8 +48,8 @@ public:
     HostWindow(const juce::String& inTitle, juce::PropertiesFile* inPrefs);
     ~HostWindow() override;
 
-    // Keeps the manager for the settings dialog; without an open audio device the dialog opens
-    // at once.
+    // Keeps the manager for the settings dialog (the host opens the dialog when the start found
+    // no device, once the editor is in the window).
     void SetHostIOManager(HostIOManager* inManager);
     // Modal; returns when the dialog closes. A second request while it shows is ignored.
     void ShowSettingsDialog();
@@ -58,7 +59,10 @@ public:
 
     // IPluginWindow
     unsigned long GetNativeWindowId() override;
-    int GetTitleBarHeight() override;
+    int GetClientTitleBarHeight() override;
+    // The height of the title bar above the client area, from the window's frame (0 without
+    // one).
+    int GetTitleBarHeight();
     float GetDisplayScale() override;
     void CentreWithSize(int inWidth, int inHeight) override;
     void SetWindowSize(int inWidth, int inHeight) override;
@@ -99,6 +103,7 @@ private:
     std::unique_ptr<SettingsDialog> mDialog;
     std::unique_ptr<juce::ApplicationCommandManager> mCommands;
     std::unique_ptr<CommandKeyGrab> mPreferencesKey;
+    std::unique_ptr<CommandKeyGrab> mQuitKey;
     DispatchGUIMessageTimer mTimer;
     bool mClamping = false;
 };

@@ -163,7 +163,7 @@ TEST(EditorInTheMainWindow, TheViewIsEmbeddedShownAndRemovedBeforeThePluginGoes)
         static_cast<Linux::IRunLoop*>(offered)->release();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->getWidth(), kViewWidth);
-    EXPECT_EQ(window->getHeight(), kViewHeight + window->GetTitleBarHeight());
+    EXPECT_EQ(window->getHeight(), kViewHeight) << "the client area is the editor's size";
 
     const juce::Image shot =
         CaptureWindow(window->GetNativeWindowId(), window->getWidth(), window->getHeight());

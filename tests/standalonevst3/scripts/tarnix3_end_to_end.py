@@ -3,8 +3,15 @@
 
     tarnix3_end_to_end.py --tarnix3 <program> --bundle <Tarnix3.vst3> --probe <Tarnix3Probe>
 
-Run under a virtual X display (xvfb-run). Starts `jackd -d dummy -r 48000 -p 128` under a
-server name of this run's own (JACK_DEFAULT_SERVER), in a fresh user data folder, then:
+Run under a virtual X display (xvfb-run), with a window manager (openbox) when one is
+installed. Starts `jackd -d dummy -r 48000 -p 128` under a server name of this run's own
+(JACK_DEFAULT_SERVER), in a fresh user data folder, then:
+
+0. A first start in an empty data folder (no ALSA device opens here, the JACK server runs): the
+   settings dialog opens once, tells which device did not open; JACK chosen in it with the mouse,
+   the JACK MIDI input ticked and "OK": no second dialog, and the probe's note plays at 440 Hz
+   without a restart. Ctrl+Q then quits with status 0, the state saved. The console got one line
+   (where the log is) and no log line; the log went to the program's own file.
 
 1. Tarnix3 --dead-line 5 on the saved JACK device with its JACK MIDI input enabled: the probe
    sends CC 74 (mapped to the filter cutoff) and note 69 to the program's MIDI port and measures
@@ -19,6 +26,11 @@ server name of this run's own (JACK_DEFAULT_SERVER), in a fresh user data folder
 4. A first start (no preference file) whose devices all fail (no JACK server under that name):
    the settings dialog opens at once and the dead-line ends the program all the same, with
    exit status 0.
+   The dialog closed (Escape), no second one opens.
+5. The main window as window tools and JACK see it: "_NET_WM_NAME" is "Tarnix3", the client area
+   is the editor's size under the window manager's frame (at 1x and at 2x), the JACK client is "Tarnix3" and a
+   second instance gets JACK's suffix; SIGTERM and SIGINT end the instances with status 0 and
+   their states saved.
 A program that cannot load its plug-in exits with a non-zero status.
 Exit status 0 when everything holds; the failures are printed.
 """
@@ -57,6 +69,16 @@ def check(condition, message):
     return condition
 
 
+LOG_FILE = "Tarnix3-standalone.log"
+PLUGIN_LOG_FILE = "Tarnix3.log"
+# The settings panel inside the dialog's window (its border, title bar and margins), and the
+# panel's controls (the panel's own layout): centres in panel pixels.
+PANEL_ORIGIN = (11, 32)
+DEVICE_TYPES = (195, 30)
+FIRST_MIDI_ROW = (140, 270)
+OK_BUTTON = (150, 347)
+
+
 def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w") as file:
@@ -84,9 +106,26 @@ def start_jack(env):
     raise RuntimeError("jackd did not start")
 
 
+def product_folder(env):
+    return os.path.join(env["TARNIX_DATA_DIR"], "Meridane", "Tarnix3")
+
+
+def read(path):
+    try:
+        with open(path, errors="replace") as file:
+            return file.read()
+    except OSError:
+        return ""
+
+
 def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe_first=False):
-    """Runs the program; returns (exit status, log, probe output). The probe starts after the
-    program, or before it (probe_first) when the program's device connects to the probe."""
+    """Runs the program; returns (exit status, log, probe output): the log is the program's own
+    log file of that run (emptied before), and what the console got is LATEST_LOG["console"].
+    The probe starts after the program, or before it (probe_first) when the program's device
+    connects to the probe."""
+    program_log = os.path.join(product_folder(env), LOG_FILE)
+    if os.path.exists(program_log):
+        os.remove(program_log)
     log_path = os.path.join(env["TARNIX_TEST_WORK"], "tarnix3-%d.log" % time.time_ns())
     with open(log_path, "w") as log:
         probe = None
@@ -116,9 +155,9 @@ def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe
             program.send_signal(signal.SIGKILL)
             program.wait()
             status = "killed"
-    with open(log_path, errors="replace") as log:
-        text = log.read()
-    LATEST_LOG.update(text=text, shown=False)
+    console = read(log_path)
+    text = read(program_log)
+    LATEST_LOG.update(text=text + console, console=console, shown=False)
     return status, text, probe_output
 
 
@@ -196,6 +235,201 @@ def press_preferences_twice(env, program):
     check(counts == [1, 1], "Ctrl+',' opens one settings dialog, twice pressed: %s" % counts)
 
 
+def start_window_manager(env):
+    """openbox on the virtual display, once it manages windows; None where none is installed."""
+    if shutil.which("openbox") is None:
+        print("no window manager installed (openbox): windows without frames", flush=True)
+        return None
+    manager = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    deadline = time.time() + 15
+    while time.time() < deadline:
+        found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
+                               capture_output=True, text=True)
+        if "window id" in found.stdout:
+            return manager
+        time.sleep(0.1)
+    print("the window manager did not start", flush=True)
+    return manager
+
+
+def click_in(window, point, env, origin=(0, 0)):
+    xdotool("mousemove", "--window", window, str(origin[0] + point[0]),
+            str(origin[1] + point[1]), env=env)
+    time.sleep(0.2)
+    xdotool("click", "1", env=env)
+
+
+def geometry(window, env):
+    """(x, y, width, height) of a window's client area, from xwininfo."""
+    info = subprocess.run(["xwininfo", "-id", str(window)], env=env, capture_output=True,
+                          text=True).stdout
+    values = {}
+    for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+        match = re.search(re.escape(key) + r":\s+(-?\d+)", info)
+        values[key] = int(match.group(1)) if match else None
+    return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
+            values["Height"])
+
+
+def editor_of(window, env):
+    """The editor's X window inside the main window (the first child)."""
+    tree = subprocess.run(["xwininfo", "-children", "-id", str(window)], env=env,
+                          capture_output=True, text=True).stdout
+    match = re.search(r"^\s+(0x[0-9a-f]+) ", tree.split("child", 1)[-1], re.MULTILINE)
+    return int(match.group(1), 16) if match else None
+
+
+def jack_ports(env):
+    return subprocess.run(["jack_lsp"], env=env, capture_output=True, text=True).stdout.split()
+
+
+def check_console(label):
+    """One line on the console of a run without errors: where the log is."""
+    lines = [line for line in LATEST_LOG.get("console", "").splitlines() if line.strip()]
+    check(lines and lines[0].startswith("Tarnix3: log in "),
+          "%s: the console's first line tells where the log is: %s" % (label, lines[:1]))
+    check(len(lines) == 1, "%s: nothing else on the console: %s" % (label, lines[1:6]))
+
+
+def first_start(args, env):
+    """An empty data folder, the JACK server running: the dialog opens once; JACK and the JACK
+    MIDI input chosen in it play at once; Ctrl+Q quits with the state saved."""
+    first = dict(env, TARNIX_DATA_DIR=os.path.join(env["TARNIX_TEST_WORK"], "first-data"))
+    steps = {}
+
+    def drive(program):
+        found = wait_for_window("Audio MIDI Settings", first, program)
+        if not check(len(found) == 1, "the first start opens one settings dialog (%s)" % found):
+            return
+        dialog = found[0]
+        time.sleep(0.5)
+        click_in(dialog, DEVICE_TYPES, first, PANEL_ORIGIN)
+        menu = wait_for_window("menu", first, program, timeout=5)
+        if not check(menu, "the device types drop down"):
+            return
+        click_in(menu[0], (75, 30), first)  # the second type: JACK
+        time.sleep(1.0)
+        click_in(dialog, FIRST_MIDI_ROW, first, PANEL_ORIGIN)
+        time.sleep(0.5)
+        click_in(dialog, OK_BUTTON, first, PANEL_ORIGIN)
+        time.sleep(2.0)
+        check(not settings_dialogs(first), "after OK no settings dialog shows (%s)"
+              % settings_dialogs(first))
+        probe = subprocess.run([args.probe, "jack", "20"], env=first, capture_output=True,
+                               text=True, timeout=60)
+        steps["probe"] = probe.stdout + probe.stderr
+        steps["dialogs"] = settings_dialogs(first)
+        window = wait_for_window("Tarnix3", first, program)
+        if check(window, "the main window is there to quit"):
+            xdotool("mousemove", "--window", window[0], "40", "40", env=first)
+            xdotool("windowactivate", "--sync", window[0], env=first)
+            steps["quit"] = time.time()
+            xdotool("key", "--clearmodifiers", "ctrl+q", env=first)
+
+    status, log, _ = run_tarnix3(args, first, 60, while_running=drive)
+    ended = time.time() - steps.get("quit", 0)
+    print("first start: status %s, probe: %s" % (status, steps.get("probe", "").strip()),
+          flush=True)
+    pitch = pitch_of(steps.get("probe", ""))
+    check(pitch is not None and abs(pitch - 440.0) <= 0.5,
+          "the first device chosen plays at once: 440 Hz within 0.5 Hz (measured %s)" % pitch)
+    check(steps.get("dialogs") == [], "no second settings dialog opened (%s)"
+          % steps.get("dialogs"))
+    check(status == 0 and "quit" in steps and ended < 20,
+          "Ctrl+Q ends the program with status 0 (status %s, %.1f s after the key)"
+          % (status, ended))
+    saved = os.path.join(product_folder(first), "tmp", "lastpresetp.pref")
+    check(os.path.exists(saved), "Ctrl+Q saved the state (%s)" % saved)
+    check("FIRST START" in log and ("could not be opened" in log or "No audio output" in log),
+          "the log tells of the first start and which device did not open")
+    prefs = read(os.path.join(product_folder(first), "tmp", "standalone.pref"))
+    check('"AudioDeviceOutputType" val="JACK"' in prefs and "Tarnix3 JACK MIDI In" in prefs,
+          "the choices are kept: %s" % prefs.strip()[-300:])
+    check_console("first start")
+
+
+def client_area_at_2x(args, env):
+    """The editor at 2x (its "Size" preference): the window's client area follows it."""
+    prefs = os.path.join(product_folder(env), "tmp", "plugin.pref.xml")
+    kept = read(prefs)
+    write(prefs, '<?xml version="1.0" encoding="utf-8"?>\n<rootnode>\n'
+          '\t<param name="Size" value="1.000000"/>\n</rootnode>\n')
+    sizes = {}
+
+    def measure(program):
+        window = wait_for_window("Tarnix3", env, program)
+        if window:
+            time.sleep(1.5)
+            editor = editor_of(window[0], env)
+            sizes["window"] = geometry(window[0], env)
+            sizes["editor"] = geometry(editor, env) if editor else None
+
+    try:
+        run_tarnix3(args, env, 6, while_running=measure)
+    finally:
+        if kept:
+            write(prefs, kept)
+        else:
+            os.remove(prefs)
+    editor = sizes.get("editor")
+    check(editor is not None and editor[2] > 2000 and sizes["window"][2:] == editor[2:],
+          "at 2x the client area is the editor's size (window %s, editor %s)"
+          % (sizes.get("window"), editor))
+
+
+def window_and_signals(args, env):
+    """The main window, the JACK client's name, two instances, SIGTERM and SIGINT."""
+    results = {}
+    second_log = os.path.join(env["TARNIX_TEST_WORK"], "second-instance.log")
+    state = os.path.join(product_folder(env), "tmp", "lastpresetp.pref")
+
+    def inspect(program):
+        window = wait_for_window("Tarnix3", env, program)
+        if not check(window, "the main window appears"):
+            return
+        time.sleep(1.0)
+        name = subprocess.run(["xprop", "-id", window[0], "_NET_WM_NAME"], env=env,
+                              capture_output=True, text=True).stdout
+        check('"Tarnix3"' in name, "the window's _NET_WM_NAME is \"Tarnix3\": %s" % name.strip())
+        editor = editor_of(window[0], env)
+        client = geometry(window[0], env)
+        inner = geometry(editor, env) if editor else None
+        check(inner is not None and client[2:] == inner[2:],
+              "the client area is the editor's size (window %s, editor %s)" % (client, inner))
+        ports = jack_ports(env)
+        check("Tarnix3:out_1" in ports, "the JACK client is called Tarnix3: %s" % ports)
+        second = subprocess.Popen([args.tarnix3, "--plugin-path", args.bundle, "--dead-line",
+                                   "60"], env=dict(env, TARNIX_LOG_OUTPUT=second_log),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 30
+        while time.time() < deadline and not any(
+                port.startswith("Tarnix3-") and port.endswith(":out_1") for port in ports):
+            time.sleep(0.2)
+            ports = jack_ports(env)
+        check(any(port.startswith("Tarnix3-") and port.endswith(":out_1") for port in ports),
+              "a second instance's client gets JACK's suffix: %s" % ports)
+        before = os.path.getmtime(state) if os.path.exists(state) else 0
+        time.sleep(1.0)
+        second.send_signal(signal.SIGTERM)
+        try:
+            results["second"] = second.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            second.kill()
+            results["second"] = "killed"
+        results["saved by SIGTERM"] = os.path.exists(state) and os.path.getmtime(state) > before
+        results["second log"] = read(second_log)
+        program.send_signal(signal.SIGINT)
+
+    status, log, _ = run_tarnix3(args, env, 60, while_running=inspect)
+    check(results.get("second") == 0,
+          "SIGTERM ends the second instance with status 0 (%s)" % results.get("second"))
+    check(results.get("saved by SIGTERM") and "save succeeded" in results.get("second log", ""),
+          "SIGTERM saved the state")
+    check(status == 0, "SIGINT ends the program with status 0 (%s)" % status)
+    check("save succeeded" in log, "SIGINT saved the state")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--tarnix3", required=True)
@@ -213,8 +447,11 @@ def main():
     state = os.path.join(product, "tmp")
     write(os.path.join(product, "log.conf"),
           "init debug\nexit debug\nprocess notice\nfakehost notice\ndescription warning\n")
+    window_manager = start_window_manager(env)
     jack = start_jack(env)
     try:
+        first_start(args, env)
+
         write(os.path.join(state, "standalone.pref"), prefs_xml({
             "AudioDeviceOutputType": "JACK",
             "AudioDeviceOutputName": "system",
@@ -231,6 +468,7 @@ def main():
         for line in ("HOST Device [type : JACK] successfully initialised",
                      "Processor Connecte au device audio", "save succeeded"):
             check(line in log, "the log shows \"%s\"" % line)
+        check_console("run 1")
         first = saved_cutoff(args, env, state)
         check(first is not None and abs(first - DEFAULT_CUTOFF) > 0.05,
               "the first run saved the cutoff the controller set (%s)" % first)
@@ -246,6 +484,9 @@ def main():
         second = saved_cutoff(args, env, state)
         check(second is not None and first is not None and abs(second - first) < 1e-6,
               "the second run restored the first run's cutoff (%s, then %s)" % (first, second))
+
+        window_and_signals(args, env)
+        client_area_at_2x(args, env)
 
         if os.path.exists(ALSA_JACK_PLUGIN):
             home = os.path.join(work, "home")
@@ -279,14 +520,29 @@ def main():
         shutil.rmtree(state)
         no_server = dict(env, JACK_DEFAULT_SERVER="tarnix3-none-%d" % os.getpid())
         dialogs = []
-        status, log, _ = run_tarnix3(
-            args, no_server, 10,
-            while_running=lambda program: dialogs.append(
-                wait_for_window("Audio MIDI Settings", no_server, program)))
-        check(status == 0, "a start blocked in the settings dialog ends at its dead-line "
-              "(status %s)" % status)
-        check(dialogs and dialogs[0], "the first start opens the settings dialog")
+
+        def close_and_watch(program):
+            found = wait_for_window("Audio MIDI Settings", no_server, program)
+            dialogs.append(found)
+            if not found:
+                return
+            time.sleep(0.5)
+            xdotool("mousemove", "--window", found[0], "100", "10", env=no_server)
+            xdotool("windowactivate", "--sync", found[0], env=no_server)
+            time.sleep(0.3)
+            xdotool("key", "--clearmodifiers", "Escape", env=no_server)
+            time.sleep(2.5)
+            dialogs.append(settings_dialogs(no_server))
+
+        status, log, _ = run_tarnix3(args, no_server, 10, while_running=close_and_watch)
+        check(status == 0, "a start without device ends at its dead-line (status %s)" % status)
+        check(dialogs and len(dialogs[0]) == 1, "the first start opens one settings dialog")
+        check(len(dialogs) == 2 and dialogs[1] == [],
+              "closed, no second settings dialog opens (%s)" % dialogs)
         check("FIRST START" in log, "the log tells of the first start")
+        check("could not be opened" in log or "No audio output device found" in log,
+              "the log tells which device did not open")
+
 
         missing = dict(vars(args), bundle=os.path.join(work, "nowhere", "Tarnix3.vst3"))
         status, log, _ = run_tarnix3(argparse.Namespace(**missing), env, 3)
@@ -294,6 +550,8 @@ def main():
               "a missing plug-in ends the program with a non-zero status (%s)" % status)
         check("HOST returning -1" in log, "the log tells why the program stops")
     finally:
+        if window_manager is not None:
+            window_manager.terminate()
         jack.terminate()
         try:
             jack.wait(timeout=10)

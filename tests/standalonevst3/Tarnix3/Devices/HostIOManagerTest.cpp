@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Meridane::Standalone;
 using namespace TarnixTest;
 
@@ -88,6 +90,40 @@ TEST_F(HostIOManagerTest, NoDeviceOpensAndStartDefaultSaysSo)
     EXPECT_FALSE(mManager->HasAudioDevice());
     EXPECT_FALSE(mManager->HasControlPanel());
     mManager->PlayTestSound();  // nothing happens without a device
+}
+
+// A first start on a machine whose default device does not open: the host posts no CONNECT,
+// and the first device the person then chooses must play at once, whichever setting opened it.
+TEST_F(HostIOManagerTest, AfterAStartWithoutDeviceTheFirstDeviceChosenPlays)
+{
+    const std::function<juce::String(HostIOManager&)> choices[] = {
+        [](HostIOManager& manager) { return manager.SetDeviceOutput("Beta"); },
+        [](HostIOManager& manager) { return manager.SetNewDeviceType("Other"); },
+        [](HostIOManager& manager) { return juce::String(manager.SetNewBufferSize(256)); },
+    };
+    for (const auto& choose : choices)
+    {
+        mManager.reset();
+        GetDeviceScript().mRefuseEveryOpen = true;
+        HostIOManager& manager = Make();
+        ASSERT_FALSE(manager.StartDefault());
+        EXPECT_EQ(manager.GetOpenFailure(),
+                  "The audio device \"Alpha\" (Scripted) could not be opened: the device does not "
+                  "open")
+            << "which device, and the system's reason";
+        manager.ProcessPendingCommands();
+
+        GetDeviceScript().mRefuseEveryOpen = false;
+        const juce::String result = choose(manager);
+        SCOPED_TRACE(result);
+        if (!manager.HasAudioDevice())
+        {
+            ASSERT_TRUE(manager.SetDeviceOutput("Alpha").isNotEmpty());
+        }
+        EXPECT_EQ(Tick(), 0.25f) << "the plug-in plays without a restart";
+        EXPECT_TRUE(manager.GetStreamer().IsConnected());
+        EXPECT_EQ(manager.GetOpenFailure(), "") << "nothing to tell once a device plays";
+    }
 }
 
 TEST_F(HostIOManagerTest, RefusedChangesRollBackAndThePluginPlaysAgain)

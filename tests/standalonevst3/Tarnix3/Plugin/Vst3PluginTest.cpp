@@ -204,7 +204,7 @@ class FakeWindow : public IPluginWindow
 {
 public:
     unsigned long GetNativeWindowId() override { return 0x4200; }
-    int GetTitleBarHeight() override { return 30; }
+    int GetClientTitleBarHeight() override { return 30; }
     float GetDisplayScale() override { return mScale; }
     void CentreWithSize(int inWidth, int inHeight) override { mSize = {inWidth, inHeight}; }
     void SetWindowSize(int inWidth, int inHeight) override

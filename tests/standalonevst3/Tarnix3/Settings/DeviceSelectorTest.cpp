@@ -145,6 +145,28 @@ TEST_F(DeviceSelectorTest, MidiInputsAreSavedInListOrder)
     EXPECT_FALSE(mManager->GetMidiInputs().IsEnabled("Keys B"));
 }
 
+TEST_F(DeviceSelectorTest, APanelOpenedAfterAStartWithoutDeviceSaysWhichDeviceFailedAndWhy)
+{
+    mPrefs.setValue("AudioDeviceOutputName", "Beta");
+    GetDeviceScript().mRefuseEveryOpen = true;
+    ASSERT_FALSE(Make().StartDefault());
+    mPanel = std::make_unique<DeviceSelector>(mManager.get(), &mPrefs);
+    const juce::Label& error = mPanel->GetErrorLabel();
+    EXPECT_TRUE(error.isVisible());
+    EXPECT_EQ(error.getText(),
+              "The audio device \"Beta\" (Scripted) could not be opened: the "
+              "device does not open");
+    EXPECT_EQ(error.getBounds(),
+              juce::Rectangle<int>(30, 80, 255, DeviceSelector::kNoDeviceErrorHeight));
+    EXPECT_LE(error.getBottom(), mPanel->GetBufferSizes().getY()) << "above the buffer size";
+
+    // A device that opens later: the panel of a start that found one tells nothing.
+    GetDeviceScript().mRefuseEveryOpen = false;
+    mPanel.reset();
+    Open("Alpha");
+    EXPECT_FALSE(mPanel->GetErrorLabel().isVisible());
+}
+
 TEST_F(DeviceSelectorTest, WithoutADeviceThePanelWaitsForTheNextWorkingChoice)
 {
     DeviceSelector& panel = Open("Alpha");
