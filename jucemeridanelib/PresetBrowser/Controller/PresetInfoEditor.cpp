@@ -219,6 +219,8 @@ bool PresetInfoEditor::Apply()
     {
         if (mOwner != nullptr && mOwner->TakeDontLoadFlag())
         {
+            if (keys.size() == 1 && record.name != mSelection.name)
+                mOwner->OnPresetRenamed(mSelection.name, mSelection.pack, record.name);
             mView.SignalNewName(record.name);
             mOwner->NotifyPresetListChanged();
         }

@@ -130,6 +130,12 @@ public:
     // whether it was set; it is clear afterwards.
     virtual bool TakeDontLoadFlag() = 0;
     virtual void NotifyPresetListChanged() = 0;
+    // The preset `oldName` of `pack` is now called `newName`: when it is the current preset,
+    // it takes the name without being loaded again, and whoever shows it hears so.
+    virtual void OnPresetRenamed(const std::string& /*oldName*/, const std::string& /*pack*/,
+                                 const std::string& /*newName*/)
+    {
+    }
 };
 
 class PresetInfoEditor

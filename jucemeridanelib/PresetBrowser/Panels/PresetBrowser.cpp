@@ -191,6 +191,9 @@ void PresetBrowser::InitComponents()
     mHeader = FindMandatory<PresetBrowserResultListHeader>(
         "PRL Header", "Failed to load mandatory component PRL Header");
     mHeader->AddListener(this);
+    mHeader->SetInstrumentColumnOffered(mController.GetProductInstrument() ==
+                                        static_cast<int>(kPresetPlayerInstrument));
+    ;
     mFooter = FindMandatory<PresetBrowserResultListFooter>(
         "PRL Footer", "Failed to load mandatory component PRL Footer");
     mSearchBar =
