@@ -396,8 +396,11 @@ TEST_F(ProductBrowserLargeLibraryTest, ADoubleClickedNameIsEditedWithoutLoadingT
     const auto fileNamed = [&](const std::string& name) {
         std::error_code error;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(presets, error))
-            if (entry.path().filename().string().rfind(name + ".", 0) == 0)
+        {
+            const std::string file = entry.path().filename().string();
+            if (file == name || file.rfind(name + ".", 0) == 0)
                 return true;
+        }
         return false;
     };
     EXPECT_TRUE(ServeUntil(window, edits, [&] { return fileNamed("Renamed 1230"); }))

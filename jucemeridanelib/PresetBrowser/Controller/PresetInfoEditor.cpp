@@ -224,10 +224,8 @@ bool PresetInfoEditor::Apply()
             mView.SignalNewName(record.name);
             mOwner->NotifyPresetListChanged();
         }
-        else
-        {
-            mController.RefreshBrowserOrSearch();
-        }
+        // The rows show the new name (a refresh keeps the selection and loads nothing).
+        mController.RefreshBrowserOrSearch();
     }
     LoadSelectionInfo(keys);
     return true;

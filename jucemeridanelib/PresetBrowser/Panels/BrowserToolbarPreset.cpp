@@ -295,8 +295,10 @@ void BrowserToolbarPreset::timerCallback()
     if (mPendingPreset.id.name.empty() || mPendingPreset.id.pack.empty())
     {
         mManager.SetCurrentSlot(0);
+        // An empty path on a slot empties that slot ("ResetSlot").
         const std::optional<std::string> file =
-            ResolvePresetPath(mPendingPath, mManager.GetPresetFolder());
+            mPendingPath.empty() ? std::optional<std::string>(std::string())
+                                 : ResolvePresetPath(mPendingPath, mManager.GetPresetFolder());
         if (!file || !ReadPresetForLoading(mPendingSlot, *file))
         {
             ResetPending();
