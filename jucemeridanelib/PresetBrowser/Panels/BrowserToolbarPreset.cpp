@@ -10,6 +10,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
 #include "jucemeridanelib/widgets/controls/Button.h"
@@ -141,6 +142,10 @@ BrowserToolbarPreset* BrowserToolbarPreset::Create(XmlNode* node, const std::str
     auto* toolbar =
         new BrowserToolbarPreset(name, *manager, extension, builder.GetContext().mSlotIndex);
     toolbar->SetBuilder(&builder);
+    if (const XmlAttribute* height = node->first_attribute("popup-item-height"))
+        toolbar->SetPopupItemHeight(
+            DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*height),
+                                                       builder.GetContext()));
     return toolbar;
 }
 
@@ -175,6 +180,9 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
                                    mSettingsButton, mNextButton, mPreviousButton})
         button->AddListener(this);
     mTypeMenu.SetTargetComponent(mTypeButton);
+    mPopupItemScale = getHeight() > 0
+                          ? static_cast<float>(mPopupItemHeight) / static_cast<float>(getHeight())
+                          : 0.0f;
     SetCaption(nullptr, mTypeCaption, "ALL TYPES");
     if (mTypeButton != nullptr)
         mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
@@ -640,6 +648,7 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
     if (mAudioSettingsEnabled)
         menu.mEntries.push_back(MenuEntry::Item(kMenuAudioSettings, "Audio Settings"));
     menu.mEntries.push_back(MenuEntry::Item(kMenuAbout, "About"));
+    menu.mStandardItemHeight = GetPopupItemHeight();
     const int chosen = DeclarativeUI::RunMenu(menu, mSettingsButton);
     const PresetData current = mManager.GetCurrentPreset();
     const std::string origin = current.id.factory ? "Factory" : "User";
@@ -730,6 +739,11 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
 
 // --- Type and results menus ------------------------------------------------------------------
 
+int BrowserToolbarPreset::GetPopupItemHeight() const
+{
+    return static_cast<int>(static_cast<float>(getHeight()) * mPopupItemScale);
+}
+
 void BrowserToolbarPreset::ShowTypeMenu()
 {
     if (mBrowser == nullptr || mTypeButton == nullptr)
@@ -776,6 +790,7 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowResultsMenu()
         if (!results[i].id.name.empty())
             menu.mEntries.push_back(MenuEntry::Item(static_cast<int>(i) + 1, results[i].id.name,
                                                     true, results[i].filePath == current));
+    menu.mStandardItemHeight = GetPopupItemHeight();
     const int chosen = DeclarativeUI::RunMenu(menu, mPresetButton);
     if (chosen > 0 && controller.SelectResult(chosen - 1))
     {

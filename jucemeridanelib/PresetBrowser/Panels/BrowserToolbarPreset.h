@@ -153,6 +153,10 @@ public:
     DeclarativeUI::MenuDescription ShowResultsMenu();
     void UpdateTypeCaption();
     void SetBuilder(DeclarativeUI::UIBuilder* builder) { mBuilder = builder; }
+    // "popup-item-height": the menus' item height at the bar's height when its children were
+    // loaded, kept in proportion to the bar's height (0: the menus' own height).
+    void SetPopupItemHeight(int height) { mPopupItemHeight = height; }
+    int GetPopupItemHeight() const;
     PresetPopupMenu& GetTypeMenu() { return mTypeMenu; }
     // The packs "Export Bank" offers: the user's, every pack in sound-design mode.
     std::vector<std::string> GetExportPacks() const;
@@ -198,6 +202,8 @@ private:
     DeclarativeUI::UIBuilder* mBuilder = nullptr;
     PresetPopupMenu mTypeMenu;
     int mSaveSlot = 0;
+    int mPopupItemHeight = 0;
+    float mPopupItemScale = 0.0f;
     bool mAudioSettingsEnabled = false;
     bool mStepsByParameter = false;
     bool mLoadStarted = false;

@@ -456,6 +456,15 @@ TEST_F(ToolbarTest, TheBarAnnouncesNamesRefusesLoadsWhileEditingAndServesItsSlot
     EXPECT_EQ("Third", mPresets.GetCurrentPreset().slotChildren[1].name);
     toolbar.CallSlot<void(int)>("ResetSlot", 2);
     EXPECT_EQ("", mPresets.GetCurrentPreset().slotChildren[1].name);
+
+    // "popup-item-height" 45 on a bar 30 high: the menus' items keep that proportion.
+    EXPECT_EQ(0, toolbar.GetPopupItemHeight());
+    toolbar.SetPopupItemHeight(45);
+    toolbar.UpdateAfterChildrenLoading();
+    toolbar.setSize(toolbar.getWidth(), 60);
+    EXPECT_EQ(90, toolbar.GetPopupItemHeight());
+    ScriptedMenuRunner menus;
+    EXPECT_EQ(90, toolbar.ShowResultsMenu().mStandardItemHeight);
 }
 
 }  // namespace
