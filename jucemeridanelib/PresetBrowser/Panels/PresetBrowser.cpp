@@ -572,7 +572,7 @@ void PresetBrowser::OnSelectionChanged(const std::vector<int>& rows)
         if (IsValidResult(row))
             mController.SelectResult(row);
         if (mPlaylists != nullptr)
-            mPlaylists->SetSelectedEntry(row);
+            mPlaylists->SetSelectedSlot(row);
         mNewPresetSelected(mController.GetModel().GetCurrentPresetPath(), 0);
     }
     UpdateFooter(static_cast<int>(rows.size()));

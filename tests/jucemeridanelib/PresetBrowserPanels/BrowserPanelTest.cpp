@@ -171,6 +171,14 @@ TEST_F(PresetBrowserPanelTest, APlaylistShowsItsSlotsWhoseEditsReachThePlaylist)
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(names, std::vector<std::string>(shown.begin(), shown.begin() + 3));
     EXPECT_TRUE(mList->GetSelection().empty());
+    // Choosing a slot is kept quietly: the playlists' click signal (which shows the playlist
+    // again, scrolled to its top) is not sent.
+    int announced = 0;
+    Listen<Lib::DeclarativeUI::e_void_void>(*playlists, "MouseDownVoid", [&] { ++announced; });
+    mList->SetSelection({1}, false);
+    mList->NotifySelectionChanged();
+    EXPECT_EQ(1, playlists->GetSelectedEntry());
+    EXPECT_EQ(0, announced);
 
     const auto slotPaths = [&] {
         std::vector<std::string> paths(3);
