@@ -476,6 +476,14 @@ void IPresetManager::PostNotification(int inKind)
     mMessageListener->Post([this, inKind] { HandleNotification(inKind); });
 }
 
+void IPresetManager::NotifyPresetNameChanged(const std::string& inName, bool inUseCurrent)
+{
+    const std::set<IListener*> listeners = mListeners;
+    for (IListener* listener : listeners)
+        if (mListeners.count(listener) != 0)
+            listener->OnPresetNameChanged(inName, inUseCurrent);
+}
+
 void IPresetManager::HandleNotification(int inKind)
 {
     // A listener may take itself out while it is told.

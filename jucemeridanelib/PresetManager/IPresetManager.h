@@ -16,7 +16,9 @@
 // menu selection), kNotifyPresetLoaded (OnPresetLoaded) and kNotifyPresetListChanged
 // (OnPresetListChanged). Asked on the message thread they are handled at once; from another
 // thread they are posted to the message listener (created on the first notification and owned
-// here) and handled on the message thread.
+// here) and handled on the message thread. NotifyPresetNameChanged (message thread) tells the
+// listeners at once that the shown preset's name changed without a load: the name given, or
+// the current preset's own (`inUseCurrent`).
 //
 // Ownership: the manager owns its wrapper, its message listener and the preset browser
 // controller (with the library view the preset files use); listeners are not owned and take
@@ -65,6 +67,7 @@ public:
         virtual void OnPresetListChanged() {}
         virtual void OnPresetLoaded() {}
         virtual void OnPresetSelected(const PresetDataId& /*inId*/, bool /*inIsSlotChild*/) {}
+        virtual void OnPresetNameChanged(const std::string& /*inName*/, bool /*inUseCurrent*/) {}
     };
 
     // The manager's serialised state: the current preset and its modified mark.
@@ -184,6 +187,8 @@ public:
     bool HasListeners() const { return !mListeners.empty(); }
     // Any thread (see above).
     void PostNotification(int inKind);
+    // Message thread.
+    void NotifyPresetNameChanged(const std::string& inName, bool inUseCurrent);
 
 protected:
     // The message-thread hook, made on the first notification.

@@ -1,7 +1,8 @@
 #pragma once
 // PresetInfoOwner: the preset manager as the browser's information panel sees it
 // (IPresetInfoOwner): its don't-load flag is the manager's info-edit flag (IsInfoEdit), and a
-// changed preset list is told to the manager's listeners (kNotifyPresetListChanged).
+// changed preset list is told to the manager's listeners (kNotifyPresetListChanged). A
+// renamed current preset takes its new name and the listeners hear it (OnPresetNameChanged).
 //
 // Message thread only, like the manager.
 
@@ -25,6 +26,16 @@ public:
     void NotifyPresetListChanged() override
     {
         mManager.PostNotification(IPresetManager::kNotifyPresetListChanged);
+    }
+    void OnPresetRenamed(const std::string& oldName, const std::string& pack,
+                         const std::string& newName) override
+    {
+        PresetDataId current = mManager.GetCurrentPreset().id;
+        if (current.name != oldName || current.pack != pack)
+            return;
+        current.name = newName;
+        mManager.SetCurrentPresetId(current);
+        mManager.NotifyPresetNameChanged(newName, false);
     }
 
 private:

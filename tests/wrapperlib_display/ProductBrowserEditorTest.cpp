@@ -30,6 +30,16 @@ constexpr int kBarY = kBrowserY + kGrid + 12;
 // The top bar's "Browse" toggle.
 constexpr int kBrowseX = 40 * kGrid + 36;
 constexpr int kBrowseY = 12 + 12;
+// The playlists' first row ("1 - Factory"), in the filter column.
+constexpr int kPlaylistX = kBrowserX + 67;
+constexpr int kPlaylistY = kBrowserY + kGrid + 73 * kGrid + 9;
+// The results' header and its sort buttons (16 x 16).
+constexpr int kHeaderY = kBrowserY + 9 * kGrid;
+constexpr int kSortButton1X = kResultsX + 39 * kGrid;
+constexpr int kSortButtonY = kHeaderY + 3 * kGrid;
+// The information panel's name field.
+constexpr int kInfoX = kBrowserX + 123 * kGrid;
+constexpr int kInfoNameY = kBrowserY + kGrid + 3 * kGrid + 12;
 
 class ProductBrowserEditorTest : public ProductEditorTest
 {
@@ -57,6 +67,49 @@ protected:
             filled += differing > 20 ? 1 : 0;
         }
         return filled;
+    }
+
+    // The rows of the results, the first one left out (it may show the current preset chosen).
+    static juce::Image RowsBelowTheFirst(const juce::Image& editor)
+    {
+        return editor.getClippedImage({kResultsX + 4, 188, 680, 27 * 20});
+    }
+
+    // A click, then the editor once the area `watched` of it differs from `before`, waited for
+    // 1.5 s after each of at most three clicks (a click of xdotool's is now and then lost under
+    // load).
+    juce::Image ClickAndWait(EditorWindow& window, int x, int y, const juce::Image& before,
+                             const juce::Rectangle<int>& watched)
+    {
+        juce::Image now = SettleAndCapture(window);
+        for (int click = 0;
+             click < 3 &&
+             Changed(before.getClippedImage(watched), now.getClippedImage(watched)).isEmpty();
+             ++click)
+        {
+            Click(window, x, y);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+            do
+            {
+                window.RunLoop().RunFor(std::chrono::milliseconds(200));
+                now = SettleAndCapture(window);
+            } while (
+                Changed(before.getClippedImage(watched), now.getClippedImage(watched)).isEmpty() &&
+                std::chrono::steady_clock::now() < end);
+        }
+        return now;
+    }
+
+    // The pointer away from every button (over the footer), so that no hover colour shows.
+    void MoveAway(EditorWindow& window)
+    {
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(window.WindowToScreen(kResultsX + 300, kBrowserY + 736 - 12, x, y));
+        std::ostringstream move;
+        move << "xdotool mousemove " << x << ' ' << y << " sleep 0.2";
+        ASSERT_TRUE(window.RunTool(move.str()));
+        window.RunLoop().RunFor(std::chrono::milliseconds(200));
     }
 
     // Opens the bar's settings menu and picks its `item`th entry (1 the first) by the keys, as
@@ -187,6 +240,183 @@ TEST_F(ProductBrowserLargeLibraryTest, ATypeFilterTheNameSortAndClearingEachChan
         << "clearing left the rows as they were";
 
     CloseEditor(window, view);
+}
+
+// Over the library a person leaves the start-up playlist for the search results, then clicks
+// the playlist: its slots come back in their order under the playlist's title; a click on a
+// type filter shows search results again.
+TEST_F(ProductBrowserLargeLibraryTest, APlaylistClickShowsItsSlotsAndAFilterClickTheResults)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(kGenerated + 57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    const juce::Rectangle<int> rows(kResultsX + 4, 168, 680, 28 * 20);
+    const juce::Rectangle<int> title(kResultsX, kHeaderY, 300, 20);
+    const juce::Image start = SettleAndCapture(window);
+    EXPECT_EQ(28, FilledRows(start));
+
+    // "Clear filters": the whole library, under the results' title.
+    const juce::Image all =
+        ClickAndWait(window, kResultsX + 648, kBrowserY + 5 * kGrid + 12, start, rows);
+    EXPECT_FALSE(Changed(RowsBelowTheFirst(start), RowsBelowTheFirst(all)).isEmpty());
+    EXPECT_FALSE(Changed(start.getClippedImage(title), all.getClippedImage(title)).isEmpty());
+
+    // A click on the playlist: its slots again, as at start, and its title.
+    const juce::Image playlist = ClickAndWait(window, kPlaylistX, kPlaylistY, all, rows);
+    EXPECT_TRUE(Changed(RowsBelowTheFirst(start), RowsBelowTheFirst(playlist), 8).isEmpty())
+        << "the rows are not the playlist's slots";
+    EXPECT_TRUE(Changed(start.getClippedImage(title), playlist.getClippedImage(title), 8).isEmpty())
+        << "the title is not the playlist's";
+    EXPECT_EQ(28, FilledRows(playlist));
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-playlist.png")));
+
+    // "Bass" in the types filter: search results under the results' title again.
+    const juce::Image bass = ClickAndWait(window, kBrowserX + 67, 295 + 18, playlist, rows);
+    EXPECT_FALSE(Changed(RowsBelowTheFirst(playlist), RowsBelowTheFirst(bass)).isEmpty());
+    EXPECT_TRUE(Changed(all.getClippedImage(title), bass.getClippedImage(title), 8).isEmpty())
+        << "the title is not the results'";
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// The name's sort button shows the direction it sorts by after each click; the column menu
+// puts the bank into the second column.
+TEST_F(ProductBrowserLargeLibraryTest, TheSortButtonShowsItsDirectionAndTheMenuPicksTheColumn)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(kGenerated + 57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    const juce::Rectangle<int> rows(kResultsX + 4, 168, 680, 28 * 20);
+    const juce::Rectangle<int> button(kSortButton1X, kSortButtonY, 2 * kGrid, 2 * kGrid);
+    const juce::Image start = SettleAndCapture(window);
+    const juce::Image all =
+        ClickAndWait(window, kResultsX + 648, kBrowserY + 5 * kGrid + 12, start, rows);
+    MoveAway(window);
+    const juce::Image ascending = SettleAndCapture(window);
+
+    const juce::Image turned =
+        ClickAndWait(window, kSortButton1X + 8, kSortButtonY + 8, ascending, rows);
+    MoveAway(window);
+    const juce::Image descending = SettleAndCapture(window);
+    EXPECT_FALSE(Changed(ascending.getClippedImage(button), descending.getClippedImage(button), 16)
+                     .isEmpty())
+        << "the sort button shows the same glyph both ways";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-sort-down.png")));
+
+    const juce::Image back =
+        ClickAndWait(window, kSortButton1X + 8, kSortButtonY + 8, descending, rows);
+    MoveAway(window);
+    const juce::Image again = SettleAndCapture(window);
+    EXPECT_TRUE(
+        Changed(ascending.getClippedImage(button), again.getClippedImage(button), 16).isEmpty())
+        << "the ascending glyph did not come back";
+    EXPECT_TRUE(Changed(ascending.getClippedImage(rows), again.getClippedImage(rows), 8).isEmpty())
+        << "the ascending order did not come back";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-sort-up.png")));
+
+    // The column menu's fourth item, "Bank": the second column shows the packs.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(kResultsX + 85 * kGrid + 10, kSortButtonY + 8, x, y));
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; ";
+    for (int i = 0; i < 4; ++i)
+        pick << "xdotool key Down; sleep 0.1; ";
+    pick << "xdotool key Return; sleep 0.3";
+    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)));
+    MoveAway(window);
+    const juce::Image banks = SettleAndCapture(window);
+    const juce::Rectangle<int> second(kResultsX + 360, 168, 320, 28 * 20);
+    EXPECT_FALSE(Changed(again.getClippedImage(second), banks.getClippedImage(second)).isEmpty())
+        << "the second column did not change";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-bank-column.png")));
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
+}
+
+// A person finds a user preset, loads it, double-clicks its name in the information panel,
+// types a new one and presses Return: the preset file and the library's row carry the new
+// name, the bar shows it, and the preset was not loaded again meanwhile.
+TEST_F(ProductBrowserLargeLibraryTest, ADoubleClickedNameIsEditedWithoutLoadingThePreset)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(kGenerated + 57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+
+    // "Preset 1230" is a user preset of this instrument, alone in the search's results.
+    Click(window, kResultsX + 100, kBrowserY + 5 * kGrid + 12);
+    ASSERT_TRUE(window.RunTool("xdotool type --delay 60 'Preset 1230'"));
+    window.RunLoop().RunFor(std::chrono::milliseconds(1000));
+    ASSERT_EQ(1, FilledRows(SettleAndCapture(window)));
+    Click(window, kResultsX + 120, 168 + 10);
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    EXPECT_TRUE(ServeUntil(window, 0, [&] { return std::chrono::steady_clock::now() > settled; }));
+    const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    const juce::Image loaded = SettleAndCapture(window);
+
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(kInfoX + 100, kInfoNameY, x, y));
+    std::ostringstream edit;
+    edit << "xdotool mousemove " << x << ' ' << y << " sleep 0.2 click --repeat 2 --delay 80 1 "
+         << "sleep 0.3 key ctrl+a sleep 0.1 type --delay 60 'Renamed 1230'";
+    ASSERT_TRUE(window.RunTool(edit.str()));
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    const juce::Image editing = SettleAndCapture(window);
+    const juce::Rectangle<int> info(kInfoX, kBrowserY + kGrid, 272, 62 * kGrid);
+    EXPECT_FALSE(Changed(loaded.getClippedImage(info), editing.getClippedImage(info)).isEmpty())
+        << "the double click did not start the edit";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-info-edit.png")));
+
+    ASSERT_TRUE(window.RunTool("xdotool key Return sleep 0.3"));
+    const std::string presets = mData.Path() + "/Meridane/Presets";
+    const auto fileNamed = [&](const std::string& name) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(presets, error))
+        {
+            const std::string file = entry.path().filename().string();
+            if (file == name || file.rfind(name + ".", 0) == 0)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(ServeUntil(window, edits, [&] { return fileNamed("Renamed 1230"); }))
+        << PluginLog();
+    EXPECT_FALSE(fileNamed("Preset 1230"));
+    Meridane::JuceMeridaneLib::Database database(presets + "/db.db3", 1000);
+    std::string renamed;
+    std::string old;
+    database.ExecuteForValue("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Renamed 1230'", renamed);
+    database.ExecuteForValue("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Preset 1230'", old);
+    EXPECT_EQ("1", renamed);
+    EXPECT_EQ("0", old);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(edits, mPlugin.GetComponentHandler().Edits().size())
+        << "a preset was loaded while its name was edited";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-info-renamed.png")));
+
+    EXPECT_EQ(kResultOk, window.Close());
+    view = nullptr;
+    Stop();
 }
 
 // The browser opens over a library that cannot be opened: the "Error" dialog shows once when the

@@ -2,7 +2,9 @@
 // with its filter lists, search bar and result list, wired to the controller, up to its first
 // painted frame), and search-as-you-type, from the end of the typing pause (the search bar's
 // "SearchChanged") to the new rows painted (budget: under 50 ms), with no and with three
-// characteristics selected. Painting goes into an image with JUCE's software renderer.
+// characteristics selected, and a click on a playlist of 128 filled slots, from the click to
+// its rows painted (the search's results shown before each click, outside the timing).
+// Painting goes into an image with JUCE's software renderer.
 //
 // build/bin/presetbrowser_panels_bench
 
@@ -10,7 +12,9 @@
 #include "jucemeridanelib/PresetBrowser/PresetTreeSupport.h"
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
+#include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PanelElements.h"
+#include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/BrowserWidgetElements.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
@@ -151,3 +155,43 @@ BENCHMARK(BM_SearchAsYouType)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+void BM_PlaylistClick(benchmark::State& state)
+{
+    OpenBrowser browser(TheLibrary());
+    if (!browser.built)
+    {
+        state.SkipWithError("the browser panel did not build");
+        return;
+    }
+    auto& controller = TheLibrary().manager.GetPresetBrowserController();
+    auto& playlists = browser.Get<Lib::PlaylistComponent>("Playlists Filter");
+    auto& list = browser.Get<Lib::PresetBrowserResultList>("PRL Body");
+    auto& panel = browser.Get<Lib::PresetBrowser>("Smart_preset_browser");
+    panel.CallSlot<void()>("UpdateResult");
+    static int idx = -1;
+    if (idx < 0)
+    {
+        idx = playlists.GetNextPlaylistIdx();
+        controller.AddPlaylist("Bench Set", idx, false);
+        const auto& results = controller.GetResults();
+        for (int slot = 0; slot < Lib::PlaylistComponent::kSlotCount; ++slot)
+            controller.AddPresetToPlaylist(controller.GetPresetFilePath(
+                                               results[static_cast<size_t>(slot * 61)].id),
+                                           idx, slot);
+        playlists.RebuildRows();
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        playlists.ClearSelection();
+        panel.CallSlot<void()>("UpdateResult");
+        state.ResumeTiming();
+        // The click: the playlist chosen and announced, the panel's slot shows its slots.
+        playlists.SelectPlaylistAndNotify(idx);
+        panel.CallSlot<void()>("UpdateResultPlaylist");
+        browser.Paint(list);
+    }
+    state.counters["rows"] = list.GetRowCount();
+}
+BENCHMARK(BM_PlaylistClick)->Unit(benchmark::kMillisecond);

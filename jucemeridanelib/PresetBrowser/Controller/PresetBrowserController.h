@@ -158,9 +158,13 @@ public:
     bool IsPlaylistMode() const { return mPlaylistMode; }
     void SetSoundDesignMode(bool on) { mSoundDesignMode = on; }
     bool IsSoundDesignMode() const { return mSoundDesignMode; }
+    // This product's row in the instrument table (1: the preset player).
+    int GetProductInstrument() const { return mProductInstrument; }
 
     // ---- Widgets (each refuses null with std::runtime_error "Failed to load ...").
     void RegisterBrowser(IPresetBrowserView* browser);
+    // The browser panel registered while the editor is open; null otherwise.
+    IPresetBrowserView* GetBrowser() const { return mBrowser; }
     void SetPackLists(IPresetFilterList* factoryPacks, IPresetFilterList* userPacks);
     void SetTypesList(IPresetFilterList* types);
     void SetCharacteristicsList(IPresetFilterList* characteristics);

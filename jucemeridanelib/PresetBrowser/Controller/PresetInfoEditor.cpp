@@ -219,13 +219,13 @@ bool PresetInfoEditor::Apply()
     {
         if (mOwner != nullptr && mOwner->TakeDontLoadFlag())
         {
+            if (keys.size() == 1 && record.name != mSelection.name)
+                mOwner->OnPresetRenamed(mSelection.name, mSelection.pack, record.name);
             mView.SignalNewName(record.name);
             mOwner->NotifyPresetListChanged();
         }
-        else
-        {
-            mController.RefreshBrowserOrSearch();
-        }
+        // The rows show the new name (a refresh keeps the selection and loads nothing).
+        mController.RefreshBrowserOrSearch();
     }
     LoadSelectionInfo(keys);
     return true;

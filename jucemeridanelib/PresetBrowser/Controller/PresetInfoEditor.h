@@ -26,8 +26,9 @@
 // selected its characteristics are saved from the list; with several they are not touched. The
 // rows and files are then edited (PresetBrowserController::ApplyEditToSelection), and the new
 // name reaches whoever shows it: while the preset manager's don't-load flag is set, the panel
-// signals it and the manager's listeners hear that the preset list changed (the flag is
-// cleared); otherwise the browser runs its query again.
+// signals it, a renamed current preset takes the name without a load, and the manager's
+// listeners hear that the preset list changed (the flag is cleared); either way the browser
+// runs its query again, keeping its selection, so its rows show the new name.
 //
 // Errors: statement failures are logged by the connection; an edit a preset refuses (see
 // PresetRows::updatePreset) is logged and leaves that preset as it was. Nothing here throws,
@@ -130,6 +131,12 @@ public:
     // whether it was set; it is clear afterwards.
     virtual bool TakeDontLoadFlag() = 0;
     virtual void NotifyPresetListChanged() = 0;
+    // The preset `oldName` of `pack` is now called `newName`: when it is the current preset,
+    // it takes the name without being loaded again, and whoever shows it hears so.
+    virtual void OnPresetRenamed(const std::string& /*oldName*/, const std::string& /*pack*/,
+                                 const std::string& /*newName*/)
+    {
+    }
 };
 
 class PresetInfoEditor

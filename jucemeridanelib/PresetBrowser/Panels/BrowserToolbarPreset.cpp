@@ -10,6 +10,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
 #include "jucemeridanelib/widgets/controls/Button.h"
@@ -75,6 +76,24 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     RegisterSignal("StopLoadPresetMulti", DeclarativeUI::e_void_void, &mStopLoadMulti);
     RegisterSignal("OpenAudioSettings", DeclarativeUI::e_void_void, &mOpenAudioSettings);
     RegisterSignal("OpenAbout", DeclarativeUI::e_void_void, &mOpenAbout);
+    RegisterSignal("ChangeCurrentInstrumentName", DeclarativeUI::e_void_string, &mInstrumentName);
+    RegisterSignal("SlotX_PresetNameChanged", DeclarativeUI::e_void_string_int, &mSlotPresetName);
+    RegisterSignal("SlotX_InstrumentNameChanged", DeclarativeUI::e_void_string_int,
+                   &mSlotInstrumentName);
+    RegisterSignal("StartLoadingSingleCorvaleOnAnotherInstrument", DeclarativeUI::e_void_void,
+                   &mStartLoadOnAnotherInstrument);
+    RegisterSlot<void()>("ConvertSingleToMulti", DeclarativeUI::e_void_void,
+                         [this] { mManager.ConvertCurrentEditedPresetFromSingleToMulti(); });
+    RegisterSlot<void()>("ConvertSingleToMultiUsingSlots", DeclarativeUI::e_void_void,
+                         [this] { ConvertSingleToMultiUsingSlots(); });
+    RegisterSlot<void(int)>("ResetSlot", DeclarativeUI::e_void_int,
+                            [this](int slot) { ResetSlot(slot); });
+    RegisterSlot<void(int)>("SetSlotEdited", DeclarativeUI::e_void_int,
+                            [this](int slot) { mManager.SetCurrentSlot(slot); });
+    RegisterSlot<void(const std::string&, int)>("SetPresetName", DeclarativeUI::e_void_string_int,
+                                                [this](const std::string& text, int slot) {
+                                                    mManager.SetSlotPresetName(text, slot);
+                                                });
     RegisterSlot<void(double)>("GetNext", DeclarativeUI::e_void_double, [this](double value) {
         if (value > 0.0)
         {
@@ -123,6 +142,10 @@ BrowserToolbarPreset* BrowserToolbarPreset::Create(XmlNode* node, const std::str
     auto* toolbar =
         new BrowserToolbarPreset(name, *manager, extension, builder.GetContext().mSlotIndex);
     toolbar->SetBuilder(&builder);
+    if (const XmlAttribute* height = node->first_attribute("popup-item-height"))
+        toolbar->SetPopupItemHeight(
+            DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*height),
+                                                       builder.GetContext()));
     return toolbar;
 }
 
@@ -157,6 +180,9 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
                                    mSettingsButton, mNextButton, mPreviousButton})
         button->AddListener(this);
     mTypeMenu.SetTargetComponent(mTypeButton);
+    mPopupItemScale = getHeight() > 0
+                          ? static_cast<float>(mPopupItemHeight) / static_cast<float>(getHeight())
+                          : 0.0f;
     SetCaption(nullptr, mTypeCaption, "ALL TYPES");
     if (mTypeButton != nullptr)
         mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
@@ -234,6 +260,12 @@ void BrowserToolbarPreset::RequestLoad(const std::string& path, int slot)
                      "Cannot load a preset on slot 0 in other toolbar than the main ones");
         return;
     }
+    if (mManager.IsInfoEdit())
+    {
+        Logger().Log(kLogPreset, CLog::kWarning,
+                     "Do not load the preset when we changed its info through the info panel");
+        return;
+    }
     ResetPending();
     mPendingPath = path;
     mPendingSlot = slot;
@@ -271,8 +303,10 @@ void BrowserToolbarPreset::timerCallback()
     if (mPendingPreset.id.name.empty() || mPendingPreset.id.pack.empty())
     {
         mManager.SetCurrentSlot(0);
+        // An empty path on a slot empties that slot ("ResetSlot").
         const std::optional<std::string> file =
-            ResolvePresetPath(mPendingPath, mManager.GetPresetFolder());
+            mPendingPath.empty() ? std::optional<std::string>(std::string())
+                                 : ResolvePresetPath(mPendingPath, mManager.GetPresetFolder());
         if (!file || !ReadPresetForLoading(mPendingSlot, *file))
         {
             ResetPending();
@@ -354,26 +388,78 @@ void BrowserToolbarPreset::FinishLoad()
 
 void BrowserToolbarPreset::EmitPresetLoadedSignals()
 {
-    const PresetDataId& id = mManager.GetCurrentPreset().id;
-    const std::string text = id.name + mManager.GetModifiedMark();
-    if (id.mode == PresetDataId::kModeMulti)
-    {
+    if (mManager.GetCurrentPreset().id.mode == PresetDataId::kModeMulti)
         mLoadPresetMulti();
-        mPresetMultiName(text);
-    }
     else
-    {
         mLoadPreset();
+    EmitPresetNameSignals();
+}
+
+void BrowserToolbarPreset::EmitPresetNameSignals()
+{
+    const PresetData& current = mManager.GetCurrentPreset();
+    const std::string text = current.id.name + mManager.GetModifiedMark();
+    const bool multi = current.id.mode == PresetDataId::kModeMulti;
+    if (multi)
+        mPresetMultiName(text);
+    else
         mPresetName(text);
+    if (mToolbarSlot != 0)
+        return;
+    if (!multi)
+    {
+        mInstrumentName(GetInstrumentName(current.id.instrument));
+        return;
     }
+    for (size_t i = 0; i < current.slotChildren.size(); ++i)
+    {
+        const PresetDataId& child = current.slotChildren[i];
+        mSlotPresetName(child.name, static_cast<int>(i));
+        mSlotInstrumentName(GetInstrumentName(child.instrument), static_cast<int>(i));
+    }
+}
+
+void BrowserToolbarPreset::OnPresetNameChanged(const std::string& name, bool useCurrent)
+{
+    const std::string text =
+        (useCurrent ? mManager.GetCurrentPreset().id.name : name) + mManager.GetModifiedMark();
+    if (text != mPresetCaption)
+        SetCaption(mPresetButton, mPresetCaption, text);
+    EmitPresetNameSignals();
+}
+
+void BrowserToolbarPreset::ConvertSingleToMultiUsingSlots()
+{
+    if (!mPendingPreset.id.name.empty() && !mPendingPreset.id.pack.empty())
+    {
+        Logger().Log(kLogPreset, CLog::kWarning, "Cannot convert to multi during a preset load");
+        return;
+    }
+    mManager.ConvertSingleOnSlot1ToMulti();
+    if (mBrowser != nullptr)
+        mBrowser->UpdateResultList(false);
+}
+
+void BrowserToolbarPreset::ResetSlot(int slot)
+{
+    ResetPending();
+    mPendingSlot = slot;
+    timerCallback();
 }
 
 void BrowserToolbarPreset::OnPresetLoaded()
 {
-    const PresetDataId& id = mManager.GetCurrentPreset().id;
-    SetCaption(mPresetButton, mPresetCaption, id.name + mManager.GetModifiedMark());
+    const PresetData& current = mManager.GetCurrentPreset();
+    SetCaption(mPresetButton, mPresetCaption, current.id.name + mManager.GetModifiedMark());
     if (mBrowser != nullptr && mToolbarSlot == 0)
-        mBrowser->ShowPreset(id);
+    {
+        const bool playerSingle = current.id.instrument == kPresetPlayerInstrument &&
+                                  current.id.mode != PresetDataId::kModeMulti &&
+                                  !current.slotChildren.empty();
+        mBrowser->ShowPreset(playerSingle ? current.slotChildren.front() : current.id);
+    }
+    EmitPresetLoadedSignals();
+    setEnabled(true);
 }
 
 void BrowserToolbarPreset::OnPresetListChanged()
@@ -562,6 +648,7 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
     if (mAudioSettingsEnabled)
         menu.mEntries.push_back(MenuEntry::Item(kMenuAudioSettings, "Audio Settings"));
     menu.mEntries.push_back(MenuEntry::Item(kMenuAbout, "About"));
+    menu.mStandardItemHeight = GetPopupItemHeight();
     const int chosen = DeclarativeUI::RunMenu(menu, mSettingsButton);
     const PresetData current = mManager.GetCurrentPreset();
     const std::string origin = current.id.factory ? "Factory" : "User";
@@ -652,6 +739,11 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
 
 // --- Type and results menus ------------------------------------------------------------------
 
+int BrowserToolbarPreset::GetPopupItemHeight() const
+{
+    return static_cast<int>(static_cast<float>(getHeight()) * mPopupItemScale);
+}
+
 void BrowserToolbarPreset::ShowTypeMenu()
 {
     if (mBrowser == nullptr || mTypeButton == nullptr)
@@ -698,6 +790,7 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowResultsMenu()
         if (!results[i].id.name.empty())
             menu.mEntries.push_back(MenuEntry::Item(static_cast<int>(i) + 1, results[i].id.name,
                                                     true, results[i].filePath == current));
+    menu.mStandardItemHeight = GetPopupItemHeight();
     const int chosen = DeclarativeUI::RunMenu(menu, mPresetButton);
     if (chosen > 0 && controller.SelectResult(chosen - 1))
     {

@@ -29,10 +29,15 @@
 //
 // Signals: "LoadPreset", "LoadPresetMulti", "ChangeCurrentPresetName",
 // "ChangeCurrentPresetMultiName", "StartLoadPreset", "StartLoadPresetMulti", "StopLoadPreset",
-// "StopLoadPresetMulti", "OpenAudioSettings", "OpenAbout". Slots: "GetNext", "GetPrevious"
-// (double), "NewPresetToLoad" (text, int), "SetAudioSettingsEnabled" (int), "SaveAs",
-// "SaveSlot" (int), "ResultListChanged". When Next and Previous are parameter-bound buttons,
-// their "ParameterValueChanged" reaches "GetNext" and "GetPrevious".
+// "StopLoadPresetMulti", "OpenAudioSettings", "OpenAbout"; on the main bar, after a load or a
+// rename, "ChangeCurrentInstrumentName" (a single preset's instrument) or, per slot child i of
+// a multi preset, "SlotX_PresetNameChanged" and "SlotX_InstrumentNameChanged" (text, i);
+// "StartLoadingSingleCorvaleOnAnotherInstrument" (the preset player's only). Slots: "GetNext",
+// "GetPrevious" (double), "NewPresetToLoad" (text, int), "SetAudioSettingsEnabled" (int),
+// "SaveAs", "SaveSlot" (int), "ResultListChanged", "ConvertSingleToMulti",
+// "ConvertSingleToMultiUsingSlots", "ResetSlot" (int), "SetSlotEdited" (int), "SetPresetName"
+// (text, int). When Next and Previous are parameter-bound buttons, their
+// "ParameterValueChanged" reaches "GetNext" and "GetPrevious".
 //
 // Message thread only (clicks, slots and the juce::Timer).
 
@@ -114,12 +119,21 @@ public:
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
     void OnPresetLoaded() override;
     void OnPresetListChanged() override;
+    // The bar shows the name (or the current preset's, `useCurrent`) without a load, and
+    // announces it.
+    void OnPresetNameChanged(const std::string& name, bool useCurrent) override;
+    // The slots "ConvertSingleToMultiUsingSlots" (refused, logged, while a load is under way)
+    // and "ResetSlot" (the slot is emptied at once).
+    void ConvertSingleToMultiUsingSlots();
+    void ResetSlot(int slot);
 
     // The browser moves on (back) one result and its load is scheduled; false when there is none.
     bool LoadNext();
     bool LoadPrevious();
     void ScheduleSelectedPresetLoad();
-    // Loads the file on the slot at once (the slot "NewPresetToLoad").
+    // Loads the file on the slot at once (the slot "NewPresetToLoad"); refused (logged) on slot
+    // 0 of a slot's own toolbar, and while the information panel edits the presets' fields
+    // (the preset manager's info-edit flag).
     void RequestLoad(const std::string& path, int slot);
     // Saves the slot's sound (0: the whole preset) in place, or through the save popup when
     // asked to (save as) or when it cannot be saved in place: a factory preset outside
@@ -139,6 +153,10 @@ public:
     DeclarativeUI::MenuDescription ShowResultsMenu();
     void UpdateTypeCaption();
     void SetBuilder(DeclarativeUI::UIBuilder* builder) { mBuilder = builder; }
+    // "popup-item-height": the menus' item height at the bar's height when its children were
+    // loaded, kept in proportion to the bar's height (0: the menus' own height).
+    void SetPopupItemHeight(int height) { mPopupItemHeight = height; }
+    int GetPopupItemHeight() const;
     PresetPopupMenu& GetTypeMenu() { return mTypeMenu; }
     // The packs "Export Bank" offers: the user's, every pack in sound-design mode.
     std::vector<std::string> GetExportPacks() const;
@@ -164,6 +182,7 @@ private:
     bool ReadPresetForLoading(int slot, const std::string& path);
     void FinishLoad();
     void EmitPresetLoadedSignals();
+    void EmitPresetNameSignals();
     void SetCaption(Button* button, std::string& caption, const std::string& text);
     void ShowError(const std::string& title, const std::string& text);
     void ResetPending();
@@ -183,6 +202,8 @@ private:
     DeclarativeUI::UIBuilder* mBuilder = nullptr;
     PresetPopupMenu mTypeMenu;
     int mSaveSlot = 0;
+    int mPopupItemHeight = 0;
+    float mPopupItemScale = 0.0f;
     bool mAudioSettingsEnabled = false;
     bool mStepsByParameter = false;
     bool mLoadStarted = false;
@@ -206,6 +227,10 @@ private:
     DeclarativeUI::SignalVoidVoid mStopLoadMulti;
     DeclarativeUI::SignalVoidVoid mOpenAudioSettings;
     DeclarativeUI::SignalVoidVoid mOpenAbout;
+    DeclarativeUI::SignalVoidString mInstrumentName;
+    DeclarativeUI::SignalVoidStringInt mSlotPresetName;
+    DeclarativeUI::SignalVoidStringInt mSlotInstrumentName;
+    DeclarativeUI::SignalVoidVoid mStartLoadOnAnotherInstrument;
 };
 
 }  // namespace JuceMeridaneLib

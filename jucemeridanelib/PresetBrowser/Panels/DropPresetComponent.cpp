@@ -144,7 +144,11 @@ void DropPresetComponent::timerCallback()
 {
     stopTimer();
     if (mFlashCount <= 0)
+    {
+        // The flash is over: the zone shows as at rest, also when the drag never reached it.
+        SetOverlay(mRestColour);
         return;
+    }
     SetOverlay(mDragColour.withAlpha(static_cast<float>(mFlashCount) * 0.1f *
                                      mDragColour.getFloatAlpha()));
     --mFlashCount;

@@ -4,7 +4,8 @@
 // ("SlotToLoad": path, slot) so the preset loads into that slot. A zone of a slot other than 0
 // refuses the presets of the preset player's own row (instrument row 1). While a drag it can
 // accept is under way it flashes ("StartDraggingPreset"): its overlay takes the drag colour
-// ("fg_drag_color") and fades in ten steps of 100 ms.
+// ("fg_drag_color") and fades in ten steps of 100 ms, then the zone shows at rest again (a
+// drag that never reaches the zone leaves no tint behind).
 //
 // Message thread only (the drag, the slot and the juce::Timer).
 

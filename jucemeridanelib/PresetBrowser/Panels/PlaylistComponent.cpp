@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
 
+#include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/PresetBrowserResultList.h"
@@ -12,6 +13,7 @@
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/dialogs/OkCancelDialog.h"
 
+#include "basictools/CException.h"
 #include "basictools/log/LogCategories.h"
 
 #include <algorithm>
@@ -36,12 +38,16 @@ PlaylistComponent::PlaylistComponent(const std::string& name, SmartFilledAttribu
 {
     addChildComponent(mDraggingLine);
     RegisterSignal("UpdatePresetInfo", DeclarativeUI::e_void_void, &mUpdatePresetInfo);
+    RegisterSignal("StudioViewSwitchInstrument", DeclarativeUI::e_void_void,
+                   &mStudioInstrumentSwitched);
     RegisterSignal("StudioViewSwitchInstrument_Id", DeclarativeUI::e_void_int,
                    &mStudioInstrumentChanged);
     RegisterSlot<void(int)>("StartDraggingPresetList", DeclarativeUI::e_void_int,
                             [this](int count) { StartDraggingPresets(count); });
     RegisterSlot<void(int)>("SetStudioView", DeclarativeUI::e_void_int,
-                            [this](int on) { mStudioView = on != 0; });
+                            [this](int on) { SetStudioView(on); });
+    RegisterSlot<void(int)>("StudioViewSwitchInstrument", DeclarativeUI::e_void_int,
+                            [this](int v) { SwitchStudioInstrument(v); });
 }
 
 PlaylistComponent::~PlaylistComponent()
@@ -63,7 +69,8 @@ PlaylistComponent* PlaylistComponent::Create(XmlNode* node, const std::string& n
 void PlaylistComponent::ClearSelection()
 {
     SmartFilledComponent::ClearSelection();
-    mSelectedPlaylist = -1;
+    RefreshAddRow();
+    SelectPlaylist(-1);
 }
 
 void PlaylistComponent::SetItems(const std::vector<std::string>& /*names*/)
@@ -71,10 +78,61 @@ void PlaylistComponent::SetItems(const std::vector<std::string>& /*names*/)
     RebuildRows();
 }
 
+void PlaylistComponent::InitAfterAllGUILoaded(SmartComponent* root)
+{
+    if (auto* browser = dynamic_cast<SmartComponent*>(mController.GetBrowser()))
+    {
+        mDeleteDialog =
+            dynamic_cast<OkCancelDialog*>(browser->FindChildComponent(kDeleteDialogName, true, 0));
+        if (mDeleteDialog == nullptr)
+            THROW_CEXCEPTION("Missing mandatory delete dialog in PresetBrowser");
+    }
+    EditableSmartFilledComponent::InitAfterAllGUILoaded(root);
+}
+
 void PlaylistComponent::NextStudioInstrument()
 {
-    mStudioInstrument = (mStudioInstrument + 1) % kStudioInstruments;
+    do
+        mStudioInstrument = (mStudioInstrument + 1) % kStudioInstruments;
+    while (!IsStandardInstrument(static_cast<uint32_t>(mStudioInstrument)));
     mStudioInstrumentChanged(mStudioInstrument);
+}
+
+void PlaylistComponent::SetStudioView(int v)
+{
+    mStudioView = v > 0;
+    mSelectedEntry = -1;
+    mStudioInstrument = 0;
+    SelectPlaylist(mStudioView ? 0 : -1);
+    Announce();
+}
+
+void PlaylistComponent::SwitchStudioInstrument(int v)
+{
+    if (v != 0)
+        mStudioView = true;
+    if (!mStudioView)
+        return;
+    mStudioInstrument = v;
+    mSelectedEntry = 0;
+    Announce();
+    mStudioInstrumentSwitched();
+}
+
+void PlaylistComponent::SetSelectedEntry(int row)
+{
+    if (row == mSelectedEntry)
+        return;
+    mSelectedEntry = row;
+    Announce();
+}
+
+void PlaylistComponent::SelectPlaylistAndNotify(int idx)
+{
+    const bool changed = idx != mSelectedPlaylist;
+    SelectPlaylist(idx);
+    if (changed)
+        Announce();
 }
 
 void PlaylistComponent::RebuildRows()
@@ -167,12 +225,16 @@ void PlaylistComponent::AddItem(const std::string& name)
                                              name.empty() ? "no name" : "no free index");
         return;
     }
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "Add Playlist ", name,
+                                         " in index ", idx);
     mController.AddPlaylist(name, idx, false);
     RebuildRows();
 }
 
 void PlaylistComponent::SelectPlaylist(int idx)
 {
+    if (idx != mSelectedPlaylist)
+        mSelectedEntry = -1;
     mSelectedPlaylist = idx;
     std::vector<std::string> names;
     for (const PlaylistInfo& playlist : mController.GetPlaylists())
@@ -268,7 +330,8 @@ void PlaylistComponent::FinishRename(int row)
     {
         if (IsSafePresetName(text))
         {
-            log->Log(kLogGui, CLog::kInfo, "Update Playlist ", text, " in index ", playlist.idx);
+            DUI_LOG_LOCATED(kLogGui, CLog::kError, "Update Playlist ", text, " in index ",
+                            playlist.idx);
             mController.AddPlaylist(text, playlist.idx, false);
         }
         else
@@ -286,16 +349,17 @@ void PlaylistComponent::ConfirmDeletePlaylist(int idx)
     for (const PlaylistInfo& playlist : mController.GetPlaylists())
         if (playlist.idx == idx)
             name = playlist.name;
-    OkCancelDialog dialog(
-        "Delete Playlist", "Are you sure you want to delete the playlist " + name + " ?",
-        [](MeridaneDialog&) { return true; }, "", "");
-    dialog.setSize(360, 130);
-    dialog.SetWindowTitle("Delete Playlist");
-    if (dialog.ShowModal() == 0)
+    if (mDeleteDialog != nullptr)
     {
-        CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kInfo,
-                                             "delete playlist action canceled by the user");
-        return;
+        mDeleteDialog->SetWindowTitle("Delete Playlist");
+        mDeleteDialog->SetDescription("Are you sure you want to delete the playlist " + name + " ?",
+                                      -1);
+        if (mDeleteDialog->ShowModal() == 0)
+        {
+            CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kInfo,
+                                                 "delete playlist action canceled by the user");
+            return;
+        }
     }
     mPendingDelete = idx;
     stopTimer();
@@ -305,10 +369,31 @@ void PlaylistComponent::ConfirmDeletePlaylist(int idx)
 void PlaylistComponent::timerCallback()
 {
     stopTimer();
+    if (mFading)
+    {
+        if (mFadeSteps > 0)
+        {
+            const juce::Colour active = mAttributes.itemActive;
+            for (int row = 0; row < GetButtonCount(); ++row)
+                if (row < static_cast<int>(mDropAccepted.size()) &&
+                    mDropAccepted[static_cast<size_t>(row)])
+                    if (EditableButton* button = GetItemButton(row))
+                        button->SetBackgroundColour(active.withAlpha(
+                            static_cast<float>(mFadeSteps) * active.getFloatAlpha() * 0.1f));
+            repaint();
+            --mFadeSteps;
+            startTimer(kFadeStepMs);
+        }
+        else
+        {
+            mFading = false;
+            RestoreRowColours();
+        }
+    }
     if (mPendingDelete < 0)
         return;
     const int idx = mPendingDelete;
-    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kInfo, "Delete Playlist ", idx);
+    DUI_LOG_LOCATED(kLogGui, CLog::kError, "Delete Playlist ", idx);
     mController.DeletePlaylist(idx);
     const int selected = mSelectedPlaylist == idx ? -1 : mSelectedPlaylist;
     mSelectedPlaylist = selected;
@@ -331,6 +416,32 @@ void PlaylistComponent::StartDraggingPresets(int count)
         mNextFreeSlots[row] = GetNextFreeSlot(playlists[row].idx);
         mDropAccepted[row] = mNextFreeSlots[row] >= 0 && count + mNextFreeSlots[row] <= 127;
     }
+    mFadeSteps = kFadeSteps;
+    mFading = true;
+    stopTimer();
+    startTimer(kFirstFadeMs);
+}
+
+void PlaylistComponent::HighlightDropTargets(int y, int count)
+{
+    for (size_t row = 0; row < mDropAccepted.size() && row < mNextFreeSlots.size(); ++row)
+        mDropAccepted[row] = mNextFreeSlots[row] >= 0 && count + mNextFreeSlots[row] <= 127;
+    const int under = GetRowAt(y);
+    RestoreRowColours();
+    if (under >= 0 && under < static_cast<int>(mDropAccepted.size()) &&
+        mDropAccepted[static_cast<size_t>(under)])
+        if (EditableButton* button = GetItemButton(under))
+            button->SetBackgroundColour(mAttributes.itemHover);
+    repaint();
+}
+
+void PlaylistComponent::RestoreRowColours()
+{
+    for (int row = 0; row < GetButtonCount(); ++row)
+        if (EditableButton* button = GetItemButton(row))
+            button->SetBackgroundColour(button->GetToggleState() ? mAttributes.itemActive
+                                                                 : mAttributes.itemBackground);
+    repaint();
 }
 
 int PlaylistComponent::GetRowAt(int y) const
@@ -368,7 +479,7 @@ int PlaylistComponent::DropPresets(int row, const std::vector<int>& resultRows)
                      playlist.idx);
             continue;
         }
-        log->Log(kLogPreset, CLog::kInfo, "Add preset ", entry.id.ToString(), " on playlist ",
+        log->Log(kLogPreset, CLog::kNotice, "Add preset ", entry.id.ToString(), " on playlist ",
                  playlist.idx, " at the end - idx:", slot);
         mController.AddPresetToPlaylist(mController.GetPresetFilePath(entry.id), playlist.idx,
                                         slot);
@@ -447,22 +558,16 @@ void PlaylistComponent::itemDragMove(const SourceDetails& details)
         UpdateDraggingLine(details.localPosition.y);
         return;
     }
-    const int row = GetRowAt(details.localPosition.y);
-    for (int i = 0; i < GetButtonCount(); ++i)
-        if (EditableButton* button = GetItemButton(i))
-        {
-            const bool accepted =
-                i < static_cast<int>(mDropAccepted.size()) && mDropAccepted[static_cast<size_t>(i)];
-            button->setAlpha(i == row && accepted ? 0.7f : 1.0f);
-        }
+    const auto* list = dynamic_cast<const PresetBrowserResultList*>(details.sourceComponent.get());
+    HighlightDropTargets(details.localPosition.y,
+                         list != nullptr ? static_cast<int>(list->GetSelection().size())
+                                         : mDragCount);
 }
 
 void PlaylistComponent::itemDragExit(const SourceDetails&)
 {
     mDraggingLine.setVisible(false);
-    for (int i = 0; i < GetButtonCount(); ++i)
-        if (EditableButton* button = GetItemButton(i))
-            button->setAlpha(1.0f);
+    RestoreRowColours();
 }
 
 void PlaylistComponent::itemDropped(const SourceDetails& details)

@@ -11,7 +11,16 @@
 // the button's mouse handling finish first. Presets dragged from the result list
 // ("ROW_PRESET_DRAG") are appended after the last filled slot of a user playlist; factory
 // playlists refuse them. Each playlist's next free slot is read once when a drag starts, not
-// on every move. "UpdatePresetInfo" follows every drop and deletion.
+// on every move. When a drag of presets starts, the rows that can take them flash in the
+// active item colour, fading in ten steps of 100 ms; while the drag moves over the panel, the
+// accepting row under the pointer takes the hover item colour. "UpdatePresetInfo" follows
+// every drop and deletion. The deletion's question is the skin's dialog "missing playlist
+// delete dialog" under the browser panel (a browser without it stops the build).
+//
+// Studio view ("SetStudioView"): on, it selects the first playlist (off, none), forgets the
+// chosen slot and goes back to the first instrument; "StudioViewSwitchInstrument" (slot) turns
+// it on with an instrument row and announces it (signal "StudioViewSwitchInstrument");
+// NextStudioInstrument steps to the next standard instrument row ("StudioViewSwitchInstrument_Id").
 //
 // A user playlist's row shows, under the pointer, a delete button (the question, then the
 // deferred deletion) and an edit button: the row becomes an editor holding the playlist's name,
@@ -32,6 +41,7 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
+class OkCancelDialog;
 class PresetBrowserController;
 
 class PlaylistComponent : public EditableSmartFilledComponent,
@@ -47,6 +57,10 @@ public:
     static constexpr int kDeleteDelayMs = 100;
     static constexpr const char* kPlaylistDragDescription = "DRAG_PLAYLIST";
     static constexpr int kDraggingLineHeight = 5;
+    static constexpr int kFadeSteps = 10;
+    static constexpr int kFirstFadeMs = 10;
+    static constexpr int kFadeStepMs = 100;
+    static constexpr const char* kDeleteDialogName = "missing playlist delete dialog";
 
     PlaylistComponent(const std::string& name, SmartFilledAttributes attributes, int editWidth,
                       PresetBrowserController& controller);
@@ -71,12 +85,28 @@ public:
     // ---- Panel operations -------------------------------------------------------------------
     // Creates a user playlist at the next free idx (nothing when all 128 are used).
     void AddItem(const std::string& name) override;
+    // Finds the delete dialog under the browser panel the controller knows (CException
+    // "Missing mandatory delete dialog in PresetBrowser" without one), then lays the list out.
+    using EditableSmartFilledComponent::InitAfterAllGUILoaded;
+    void InitAfterAllGUILoaded(SmartComponent* root) override;
     // The playlist's row shown selected (-1: none).
     void SelectPlaylist(int idx);
+    // Selects the playlist and announces it ("MouseDownVoid") when the selection changed.
+    void SelectPlaylistAndNotify(int idx);
     std::string GetSelectedPlaylistName() const;
     bool IsSelectedPlaylistFactory() const;
     int GetSelectedEntry() const { return mSelectedEntry; }
-    void SetSelectedEntry(int row) { mSelectedEntry = row; }
+    // The slot chosen in the shown playlist; announced ("MouseDownVoid") when it changed.
+    void SetSelectedEntry(int row);
+    // Studio view on (v > 0) or off: see above.
+    void SetStudioView(int v);
+    // A non-zero v turns studio view on; in studio view the instrument row becomes v.
+    void SwitchStudioInstrument(int v);
+    // The rows that can take a drag of `count` presets, worked out again; the accepted row
+    // under y (panel coordinates) takes the hover colour, every other row its own.
+    void HighlightDropTargets(int y, int count);
+    // Every row in its own colour: active when on, the item background otherwise.
+    void RestoreRowColours();
     // The playlist of row `row`; {"", -1, false} beyond the end.
     PlaylistInfo GetPlaylistAtRow(int row) const;
     static std::string GetRowText(const PlaylistInfo& playlist);
@@ -131,7 +161,10 @@ private:
     bool mStudioView = false;
     int mStudioInstrument = 0;
     int mPendingDelete = -1;
+    int mFadeSteps = kFadeSteps;
+    bool mFading = false;
     int mRenamingRow = -1;
+    OkCancelDialog* mDeleteDialog = nullptr;
     SmartComponent mDraggingLine;
     juce::Colour mDraggingLineColour;
     int mDragCount = 0;
@@ -140,6 +173,7 @@ private:
     std::vector<int> mNextFreeSlots;
     DeclarativeUI::SignalVoidVoid mUpdatePresetInfo;
     DeclarativeUI::SignalVoidInt mStudioInstrumentChanged;
+    DeclarativeUI::SignalVoidVoid mStudioInstrumentSwitched;
 };
 
 }  // namespace JuceMeridaneLib

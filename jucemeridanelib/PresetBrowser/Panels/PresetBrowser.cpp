@@ -191,6 +191,9 @@ void PresetBrowser::InitComponents()
     mHeader = FindMandatory<PresetBrowserResultListHeader>(
         "PRL Header", "Failed to load mandatory component PRL Header");
     mHeader->AddListener(this);
+    mHeader->SetInstrumentColumnOffered(mController.GetProductInstrument() ==
+                                        static_cast<int>(kPresetPlayerInstrument));
+    ;
     mFooter = FindMandatory<PresetBrowserResultListFooter>(
         "PRL Footer", "Failed to load mandatory component PRL Footer");
     mSearchBar =
@@ -569,7 +572,7 @@ void PresetBrowser::OnSelectionChanged(const std::vector<int>& rows)
         if (IsValidResult(row))
             mController.SelectResult(row);
         if (mPlaylists != nullptr)
-            mPlaylists->SetSelectedEntry(row);
+            mPlaylists->SetSelectedSlot(row);
         mNewPresetSelected(mController.GetModel().GetCurrentPresetPath(), 0);
     }
     UpdateFooter(static_cast<int>(rows.size()));

@@ -6,6 +6,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/BrowserCombobox.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
+#include "jucemeridanelib/PresetManager/PresetInfoOwner.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/dialogs/OkCancelDialog.h"
@@ -45,7 +46,8 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager* mana
       ISmartComponentListener(name + "_Listener"),
       mManager(manager),
       mController(controller),
-      mEditor(std::make_unique<PresetInfoEditor>(controller, *this, nullptr))
+      mOwner(manager != nullptr ? std::make_unique<PresetInfoOwner>(*manager) : nullptr),
+      mEditor(std::make_unique<PresetInfoEditor>(controller, *this, mOwner.get()))
 {
     RegisterSignal("SaveAs", DeclarativeUI::e_void_void, &mSaveAs);
     RegisterSignal("PresetNameChanged", DeclarativeUI::e_void_string, &mNewName);
@@ -73,6 +75,14 @@ PresetInfoViewer::~PresetInfoViewer()
     for (Button* button : {mFavorite, mEditButton, mDeleteButton})
         if (button != nullptr)
             button->RemoveListener(this);
+    for (TextBox* field : {mComment, mName, mDesigner, mInstrument})
+        if (field != nullptr)
+            field->SmartComponent::RemoveListener(this);
+    for (BrowserCombobox* box : {mType, mPack})
+        if (box != nullptr)
+            box->RemoveListener(this);
+    if (mManager != nullptr && mEditor->IsEditMode())
+        mManager->SetInfoEdit(false);
 }
 
 PresetInfoViewer* PresetInfoViewer::Create(XmlNode*, const std::string& name,
@@ -117,8 +127,19 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
     for (BrowserCombobox* box : {mType, mPack})
         box->SetInputRestrictions(kSelectorLength, kAllowed);
     mInstrument->SetEditable(false);
+    mPlaylistsViewer =
+        dynamic_cast<SmartFilledComponent*>(FindChildComponent("Playlists Viewer", true, 0));
+    if (mPlaylistsViewer == nullptr)
+        CSingleton<CLog>::GetInstance()->Log(kLogInternal, CLog::kNotice,
+                                             "Mandatory component Playlists Viewer not found");
+    else
+        mPlaylistsViewer->setEnabled(false);
     for (Button* button : {mFavorite, mEditButton, mDeleteButton})
         button->AddListener(this);
+    for (TextBox* field : {mComment, mName, mDesigner, mInstrument})
+        field->SmartComponent::AddListener(this);
+    for (BrowserCombobox* box : {mType, mPack})
+        box->AddListener(this);
     ShowEditMode(false, std::nullopt);
 }
 
@@ -252,6 +273,40 @@ void PresetInfoViewer::onSmartComponentClicked(SmartComponent* component, const 
         DeletePresets(1);
 }
 
+std::optional<PresetInfoField> PresetInfoViewer::FieldOf(const SmartComponent* component) const
+{
+    if (component == nullptr)
+        return std::nullopt;
+    const std::pair<const SmartComponent*, PresetInfoField> fields[] = {
+        {mName, PresetInfoField::kName},
+        {mComment, PresetInfoField::kComment},
+        {mDesigner, PresetInfoField::kSoundDesigner},
+        {mInstrument, PresetInfoField::kInstrument},
+        {mType, PresetInfoField::kType},
+        {mPack, PresetInfoField::kPack},
+        {mFavorite, PresetInfoField::kFavorite},
+        {mCharacteristics, PresetInfoField::kCharacteristics}};
+    for (const auto& [widget, field] : fields)
+        if (widget != nullptr && (widget == component || widget->isParentOf(component)))
+            return field;
+    return std::nullopt;
+}
+
+void PresetInfoViewer::onSmartComponentDoubleClicked(SmartComponent* component,
+                                                     const juce::MouseEvent&)
+{
+    if (const std::optional<PresetInfoField> field = FieldOf(component))
+        mEditor->OnFieldDoubleClicked(*field);
+}
+
+void PresetInfoViewer::onSmartComponentTextValidated(SmartComponent* component)
+{
+    if (!mEditor->IsEditMode() || component == nullptr ||
+        (component != mName && component != mDesigner))
+        return;
+    mEditor->OnEditButton();
+}
+
 // --- IPresetInfoView ---------------------------------------------------------------------------
 
 std::string PresetInfoViewer::GetName() const
@@ -297,6 +352,14 @@ void PresetInfoViewer::ShowSelection(const PresetSelectionInfo& info)
     mInstrument->ApplyText(info.instrument);
     mDesigner->ApplyText(info.soundDesigner);
     mComment->ApplyText(info.comment);
+    if (mPlaylistsViewer != nullptr)
+    {
+        std::vector<std::string> playlists;
+        if (!info.path.empty())
+            for (const PlaylistReference& playlist : mController.GetPlaylistsOfPreset(info.path))
+                playlists.push_back(std::to_string(playlist.idx + 1) + " - " + playlist.name);
+        mPlaylistsViewer->SetItems(playlists, true, info.keys.size() > 1);
+    }
     mType->SetText(info.type);
     mPack->SetText(info.pack);
     if (mFavorite->GetToggleState() != (info.favorite == "1"))
@@ -305,6 +368,8 @@ void PresetInfoViewer::ShowSelection(const PresetSelectionInfo& info)
 
 void PresetInfoViewer::ShowEditMode(bool editing, std::optional<PresetInfoField> focus)
 {
+    if (mManager != nullptr)
+        mManager->SetInfoEdit(editing);
     if (mName == nullptr)
         return;
     mName->SetEditable(editing && mEditor->GetSelection().keys.size() == 1);
@@ -324,8 +389,15 @@ void PresetInfoViewer::ShowEditMode(bool editing, std::optional<PresetInfoField>
     mEditButton->setVisible(editing || allowed || mNewMulti);
     mDeleteButton->setVisible(editing || (allowed && !mNewMulti));
     mDeleteButton->setEnabled(editing || allowed);
-    if (editing && focus == PresetInfoField::kName && mName->isShowing())
-        mName->SetFocus(true);
+    TextBox* target = nullptr;
+    if (editing && focus == PresetInfoField::kName)
+        target = mName;
+    else if (editing && focus == PresetInfoField::kComment)
+        target = mComment;
+    else if (editing && focus == PresetInfoField::kSoundDesigner)
+        target = mDesigner;
+    if (target != nullptr && target->isShowing())
+        target->SetFocus(true);
 }
 
 void PresetInfoViewer::SetEditButtonsEnabled(bool enabled)

@@ -8,12 +8,19 @@
 // button marks every shown preset. After the unsaved "New Multi" preset is loaded the panel
 // shows it and its buttons ask for "SaveAs".
 //
+// A double click on a field starts the edit where it is allowed (the field double-clicked takes
+// the keyboard focus; a factory preset outside sound-design mode asks for "SaveAs"), and Return
+// in the name or sound designer field applies it. While the panel edits, the preset manager's
+// info-edit flag is set: the browser's selection is then shown but not loaded, and an applied
+// new name is announced ("PresetNameChanged") instead of a new query.
+//
 // Children: "preset_viewer_characteristics", "Preset Comments Editor", "Preset Name Editor",
 // "Preset Sound Designer Editor", "Preset Instrument Editor", "Preset Type Selector", "Preset
 // Pack Selector", "Preset Favorite Selector", "edit save preset view button", "delete cancel
-// preset button"; under the root: the browser panel and "confirm delete preset dialog".
+// preset button"; optional: "Playlists Viewer" (the playlists that hold the shown preset, as
+// "<idx + 1> - <name>"); under the root: the browser panel and "confirm delete preset dialog".
 // Slots: "UpdatePresetInfo", "switch-edit-mode" (int), "delete-preset" (int),
-// "component-event" (text, int). Signal: "SaveAs".
+// "component-event" (text, int). Signals: "SaveAs", "PresetNameChanged" (text).
 //
 // Message thread only.
 
@@ -63,6 +70,9 @@ public:
     using DeclarativeUI::ISmartComponentListener::InitAfterAllGUILoaded;
     void InitAfterAllGUILoaded(SmartComponent* root) override;
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentDoubleClicked(SmartComponent* component,
+                                       const juce::MouseEvent& event) override;
+    void onSmartComponentTextValidated(SmartComponent* component) override;
     void OnPresetLoaded() override;
 
     // The fields of the browser's selection.
@@ -93,13 +103,16 @@ public:
 
 private:
     bool IsAllowed() const;
+    std::optional<PresetInfoField> FieldOf(const SmartComponent* component) const;
 
     IPresetManager* mManager;
     PresetBrowserController& mController;
+    std::unique_ptr<IPresetInfoOwner> mOwner;
     std::unique_ptr<PresetInfoEditor> mEditor;
     PresetBrowser* mBrowser = nullptr;
     OkCancelDialog* mConfirmDialog = nullptr;
     SmartFilledComponent* mCharacteristics = nullptr;
+    SmartFilledComponent* mPlaylistsViewer = nullptr;
     TextBox* mComment = nullptr;
     TextBox* mName = nullptr;
     TextBox* mDesigner = nullptr;

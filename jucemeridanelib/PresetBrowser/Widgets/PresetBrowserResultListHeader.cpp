@@ -149,26 +149,65 @@ void PresetBrowserResultListHeader::onSmartComponentClicked(SmartComponent* comp
     if (component == mSortButton1)
     {
         mAscending1 = !mAscending1;
+        mSortButton1->SetIconText(mAscending1 ? kAscendingGlyph : kDescendingGlyph);
+        mSortButton1->repaint();
         NotifySortRequested(kSortName, mAscending1);
     }
     else if (component == mSortButton2)
     {
         mAscending2 = !mAscending2;
+        mSortButton2->SetIconText(mAscending2 ? kAscendingGlyph : kDescendingGlyph);
+        mSortButton2->repaint();
         NotifySortRequested(mColumnType, mAscending2);
     }
     else if (component == mSelButton)
     {
+        static const std::pair<int, const char*> kItems[] = {{kMenuType, "Type"},
+                                                             {kMenuDesigner, "Sound Designer"},
+                                                             {kMenuFavorite, "Favorite"},
+                                                             {kMenuBank, "Bank"},
+                                                             {kMenuInstrument, "Instrument"}};
         DeclarativeUI::MenuDescription menu;
-        for (const int type : {kSortType, kSortDesigner, kSortFavorite, kSortInstrument, kSortBank})
-            menu.mEntries.push_back(
-                DeclarativeUI::MenuEntry::Item(type, ColumnTitle(type), true, type == mColumnType));
-        const int chosen = DeclarativeUI::RunMenu(menu, mSelButton);
+        for (const auto& [id, text] : kItems)
+            if (id != kMenuInstrument || mInstrumentOffered)
+                menu.mEntries.push_back(
+                    DeclarativeUI::MenuEntry::Item(id, text, true,
+                                                   ColumnOfMenuId(id) == mColumnType));
+        menu.mStandardItemHeight = static_cast<int>(mSelButton->GetFont().getHeight() * 1.5f);
+        const int chosen = ColumnOfMenuId(DeclarativeUI::RunMenu(menu, mSelButton));
         if (chosen > 0 && chosen != mColumnType)
         {
             SetColumnType(chosen);
             NotifyColumnTypeChanged(chosen);
         }
     }
+}
+
+int PresetBrowserResultListHeader::ColumnOfMenuId(int id)
+{
+    switch (id)
+    {
+    case kMenuType:
+        return kSortType;
+    case kMenuDesigner:
+        return kSortDesigner;
+    case kMenuFavorite:
+        return kSortFavorite;
+    case kMenuBank:
+        return kSortBank;
+    case kMenuInstrument:
+        return kSortInstrument;
+    default:
+        return 0;
+    }
+}
+
+int PresetBrowserResultListHeader::MenuIdOfColumn(int columnType)
+{
+    for (int id = kMenuType; id <= kMenuInstrument; ++id)
+        if (ColumnOfMenuId(id) == columnType)
+            return id;
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------

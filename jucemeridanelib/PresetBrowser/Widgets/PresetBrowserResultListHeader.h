@@ -7,9 +7,13 @@
 // Header: the title ("Results", or "Playlist : <name>" in playlist view), the column titles
 // ("NAME" and, by the column type, "TYPE", "DESIGNER", "FAVORITE", "INSTRUMENT" or "BANK"), and
 // three child buttons the skin must give: "PRL Header Sort Button 1" and "... 2" (hidden in
-// playlist view) flip their ascending flag and ask for a sort (IListener::OnSortRequested with
-// column 1, or the column type), "PRL Header Sel Button" offers the column types in a menu
-// (IListener::OnColumnTypeChanged).
+// playlist view) flip their ascending flag, show its direction with the icon-font glyph
+// U+E906 (ascending) or U+E913 (descending), and ask for a sort (IListener::OnSortRequested
+// with column 1, or the column type); "PRL Header Sel Button" offers the column types in a
+// menu (IListener::OnColumnTypeChanged): 1 "Type", 2 "Sound Designer", 3 "Favorite", 4 "Bank"
+// and, only where the instrument column is offered (the preset player's browser), 5
+// "Instrument"; the shown column is ticked, and its items are 1.5 times the button's font
+// height tall.
 //
 // Footer: "<selected> of <total> Selected".
 //
@@ -39,6 +43,18 @@ public:
     static constexpr const char* kSortButton1 = "PRL Header Sort Button 1";
     static constexpr const char* kSortButton2 = "PRL Header Sort Button 2";
     static constexpr const char* kSelButton = "PRL Header Sel Button";
+    // The sort directions' glyphs of the icon font, in UTF-8.
+    static constexpr const char* kAscendingGlyph = "\xEE\xA4\x86";   // U+E906
+    static constexpr const char* kDescendingGlyph = "\xEE\xA4\x93";  // U+E913
+    // Ids of the column menu's items.
+    enum ColumnMenuId
+    {
+        kMenuType = 1,
+        kMenuDesigner = 2,
+        kMenuFavorite = 3,
+        kMenuBank = 4,
+        kMenuInstrument = 5,
+    };
 
     class IListener
     {
@@ -73,6 +89,12 @@ public:
     const std::string& GetTitle() const { return mTitle; }
     // The second column's title of a column type.
     static const char* ColumnTitle(int columnType);
+    // The column menu's item of a column type, and the column type of an item (0 for none).
+    static int ColumnOfMenuId(int id);
+    static int MenuIdOfColumn(int columnType);
+    // The column menu offers "Instrument" (the preset player's browser only).
+    void SetInstrumentColumnOffered(bool offered) { mInstrumentOffered = offered; }
+    bool IsAscending(int button) const { return button == 1 ? mAscending1 : mAscending2; }
 
     void NotifyColumnTypeChanged(int type);
     void NotifySortRequested(int type, bool ascending);
@@ -95,6 +117,7 @@ private:
     bool mAscending1 = true;
     bool mAscending2 = true;
     int mColumnType = 2;
+    bool mInstrumentOffered = false;
 };
 
 class PresetBrowserResultListFooter : public DeclarativeUI::SmartComponent

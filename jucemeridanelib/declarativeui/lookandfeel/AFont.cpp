@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -35,22 +36,31 @@ juce::Font AFont::GetFont(const std::string& fontFileName)
     if (loaded != mLoadedFonts.end())
         return juce::Font(loaded->second);
 
+    const juce::Typeface::Ptr typeface = LoadFont(fontFileName);
+    mLoadedFonts.emplace(fontFileName, typeface);
+    return juce::Font(typeface);
+}
+
+juce::Typeface::Ptr AFont::LoadFont(const std::string& fontFileName)
+{
     const std::string relativePath = std::string(kFontsFolder) + fontFileName;
     std::string folder;
+    if (!CSingleton<Resources>::GetInstance()->FindFile(relativePath, folder, true))
+        THROW_CEXCEPTION("Font " + fontFileName + " not existing on folder fonts/");
+    const std::string path = folder + relativePath;
+    std::error_code error;
+    std::ifstream file(path, std::ios::binary);
+    if (!std::filesystem::is_regular_file(path, error) || !file.is_open())
+        THROW_CEXCEPTION("Failed to open file " + path);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
     juce::Typeface::Ptr typeface;
-    if (CSingleton<Resources>::GetInstance()->FindFile(relativePath, folder, true))
-    {
-        std::ifstream file(folder + relativePath, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                      std::istreambuf_iterator<char>());
-        if (!bytes.empty())
-            typeface = juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
-    }
+    if (!bytes.empty())
+        typeface = juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
     // A file FreeType cannot read gives a typeface without a family name.
     if (typeface == nullptr || typeface->getName().isEmpty())
         THROW_CEXCEPTION("Font " + fontFileName + " not existing on folder fonts/");
-    mLoadedFonts.emplace(fontFileName, typeface);
-    return juce::Font(typeface);
+    return typeface;
 }
 
 juce::Font AFont::GetFontOrDefault(const std::string& fontFileName)

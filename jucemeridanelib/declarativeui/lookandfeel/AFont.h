@@ -2,8 +2,11 @@
 // The UI's fonts by font file name, reached through CSingleton<AFont>::GetInstance().
 //
 // GetFont("fontawesome-webfont.ttf") gives a font of the installed typeface of that name when
-// the system has one; otherwise the font file is loaded once from the "fonts/" folder of the
-// product's resources (Meridane::Resources) and kept by name for the life of the instance.
+// the system has one (the name compared with its letter case: "dejavu sans" is no installed
+// "DejaVu Sans" and goes to the file); otherwise, with the line "Font <name> not available on
+// the system" (category "gui", info) at every such request, the font file is loaded once from
+// the "fonts/" folder of the product's resources (Meridane::Resources, LoadFont) and kept by
+// name for the life of the instance.
 // The product's fonts are copied into that folder at build time.
 //
 // Destroyed by the look and feel's destructor when the GUI shuts down. Message thread only.
@@ -30,6 +33,11 @@ public:
     // The font of that typeface or font file. A name that is neither installed nor found in
     // "fonts/" (or whose file is no font) throws "Font " + name + " not existing on folder fonts/".
     juce::Font GetFont(const std::string& fontFileName);
+    // The typeface of the font file "fonts/" + name, read whole from the resources. Throws
+    // CException "Font " + name + " not existing on folder fonts/" when no resources folder
+    // holds it, "Failed to open file " + path when it cannot be read (a folder, no access), and
+    // the first text again when the file is no font.
+    juce::Typeface::Ptr LoadFont(const std::string& fontFileName);
     // The same for painting, timer and notification code, which must not throw into JUCE's
     // message loop: a name that cannot be had logs one error (once per name) and gives the
     // look and feel's default face; a later request tries the file again.

@@ -267,7 +267,7 @@ TEST_F(PresetInfoEditorTest, AnEditOfSeveralPresetsKeepsTheirOwnValuesAndCharact
     EXPECT_EQ(mController->GetRows().GetCharacteristicsOfKey(second), Names{"Soft"});
 }
 
-TEST_F(PresetInfoEditorTest, WithTheDontLoadFlagTheNewNameIsSignalledInsteadOfARequery)
+TEST_F(PresetInfoEditorTest, WithTheDontLoadFlagTheNewNameIsSignalledAndTheRowsFollowIt)
 {
     const std::int64_t key = Save(MakeId("Before", "Pack", false));
     mEditor->LoadSelectionInfo({key});
@@ -278,8 +278,9 @@ TEST_F(PresetInfoEditorTest, WithTheDontLoadFlagTheNewNameIsSignalledInsteadOfAR
     EXPECT_EQ(mView.mNewNames, Names{"After"});
     EXPECT_EQ(mManager.mListChanges, 1);
     EXPECT_FALSE(mManager.IsInfoEdit());
-    // ApplyEditToSelection refills the results itself; the panel is not asked to query again.
-    EXPECT_EQ(mBrowser.mRequeries, requeries);
+    // The rows follow the new name (and file) too: a row left with the old ones would load a
+    // file that is gone. The query keeps the selection and loads nothing.
+    EXPECT_GT(mBrowser.mRequeries, requeries);
 }
 
 TEST_F(PresetInfoEditorTest, PacksAndTypesAreAddedFromTheBoxesOnlyWhenTyped)

@@ -6,6 +6,7 @@
 
 #include "jucemeridanelib/PresetBrowser/Controller/BrowserTimers.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
+#include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 #include "jucemeridanelib/widgets/controls/Button.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,127 @@ TEST_F(PresetBrowserPanelTest, WiresFiltersSearchAndSortAndKeepsTheSelectedPrese
     EXPECT_TRUE(mSelected.empty());
     EXPECT_EQ(displayed + 1, mDisplayed);
     EXPECT_EQ("2 of 54 Selected", mFooter->GetText());
+}
+
+// The playlist branch: "UpdateResultPlaylist" shows the chosen playlist's slots in their order
+// under its title; moving a preset into a slot and clearing one write the playlist; the
+// favourite star marks the slot's preset; "UpdateResult" goes back to the search's results.
+TEST_F(PresetBrowserPanelTest, APlaylistShowsItsSlotsWhoseEditsReachThePlaylist)
+{
+    auto& browser = BuildBrowser(30);
+    auto* playlists = browser.GetPlaylists();
+    auto* header = Get<Lib::PresetBrowserResultListHeader>("PRL Header");
+    browser.ClearFilters(true);
+    const int idx = playlists->GetNextPlaylistIdx();
+    mController->AddPlaylist("Live", idx, false);
+    const std::vector<Lib::PresetResultEntry> results = mController->GetResults();
+    ASSERT_GE(results.size(), 10u);
+    const size_t chosen[] = {5, 2, 9};
+    std::vector<std::string> names;
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        const Lib::PresetDataId& id = results[chosen[slot]].id;
+        names.push_back(id.name);
+        mController->AddPresetToPlaylist(mController->GetPresetFilePath(id), idx, slot);
+    }
+    playlists->RebuildRows();
+    playlists->SelectPlaylist(idx);
+    browser.CallSlot<void()>("UpdateResultPlaylist");
+    EXPECT_TRUE(mController->IsPlaylistMode());
+    EXPECT_TRUE(mList->IsPlaylistDisplay());
+    EXPECT_EQ("Playlist : Live", header->GetTitle());
+    const auto shown = Column(false);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(names, std::vector<std::string>(shown.begin(), shown.begin() + 3));
+    EXPECT_TRUE(mList->GetSelection().empty());
+    // Choosing a slot is kept quietly: the playlists' click signal (which shows the playlist
+    // again, scrolled to its top) is not sent.
+    int announced = 0;
+    Listen<Lib::DeclarativeUI::e_void_void>(*playlists, "MouseDownVoid", [&] { ++announced; });
+    mList->SetSelection({1}, false);
+    mList->NotifySelectionChanged();
+    EXPECT_EQ(1, playlists->GetSelectedEntry());
+    EXPECT_EQ(0, announced);
+
+    const auto slotPaths = [&] {
+        std::vector<std::string> paths(3);
+        for (const auto& item : mController->GetPlaylistContent(idx))
+            if (item.idx < 3)
+                paths[static_cast<size_t>(item.idx)] = item.path;
+        return paths;
+    };
+    const std::vector<std::string> before = slotPaths();
+    // The preset of slot 2 dropped on slot 1, then slot 2 emptied.
+    browser.OnPlaylistSlotChanged(1, 2);
+    browser.OnPlaylistSlotChanged(2, -1);
+    EXPECT_EQ((std::vector<std::string>{before[0], before[2], ""}), slotPaths());
+    // Positions outside the slots shown change nothing.
+    browser.OnPlaylistSlotChanged(-1, 0);
+    browser.OnPlaylistSlotChanged(mList->GetRowCount() + 5, 0);
+    EXPECT_EQ((std::vector<std::string>{before[0], before[2], ""}), slotPaths());
+    EXPECT_EQ("Playlist : Live", header->GetTitle());
+
+    Lib::ResultRow row = mList->GetRows()[0];
+    row.favorite = !row.favorite;
+    browser.OnFavoriteToggled(0, row);
+    EXPECT_EQ(row.favorite, mController->GetResults()[0].id.favorite);
+    EXPECT_EQ(row.favorite, mList->GetRows()[0].favorite);
+
+    // A filter's click: the search's results again, no playlist chosen.
+    browser.CallSlot<void()>("UpdateResult");
+    EXPECT_FALSE(mController->IsPlaylistMode());
+    EXPECT_FALSE(mList->IsPlaylistDisplay());
+    EXPECT_EQ("Results", header->GetTitle());
+    EXPECT_EQ(-1, playlists->GetSelectedPlaylist());
+    EXPECT_EQ(static_cast<int>(results.size()), mList->GetRowCount());
+}
+
+// The header's sort buttons show their direction's glyph after each click, and its column
+// menu offers the columns by their ids and texts ("Instrument" only in the preset player).
+TEST_F(PresetBrowserPanelTest, TheHeaderShowsTheSortDirectionAndOffersTheColumnsByTheirIds)
+{
+    auto& browser = BuildBrowser(20);
+    auto* header = Get<Lib::PresetBrowserResultListHeader>("PRL Header");
+    auto* sort1 = Get<Lib::Button>(Lib::PresetBrowserResultListHeader::kSortButton1);
+    auto* sort2 = Get<Lib::Button>(Lib::PresetBrowserResultListHeader::kSortButton2);
+    const auto click = [&](Lib::DeclarativeUI::SmartComponent* component) {
+        header->onSmartComponentClicked(
+            component, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f, component, component,
+                                        juce::Time(), {}, juce::Time(), 1, false));
+    };
+    const std::string up = "\xEE\xA4\x86";    // U+E906
+    const std::string down = "\xEE\xA4\x93";  // U+E913
+    click(sort1);
+    EXPECT_EQ(down, sort1->GetIcon().mIconText);
+    EXPECT_TRUE(browser.IsSortDescending());
+    click(sort1);
+    EXPECT_EQ(up, sort1->GetIcon().mIconText);
+    EXPECT_FALSE(browser.IsSortDescending());
+    click(sort2);
+    EXPECT_EQ(down, sort2->GetIcon().mIconText);
+    EXPECT_EQ(up, sort1->GetIcon().mIconText);
+
+    ScriptedMenuRunner menus;
+    menus.ChooseText("Bank");
+    click(Get<Lib::Button>(Lib::PresetBrowserResultListHeader::kSelButton));
+    ASSERT_EQ(1u, menus.mShown.size());
+    std::vector<std::pair<int, std::string>> items;
+    for (const auto& entry : menus.mShown.front().mEntries)
+        items.emplace_back(entry.mId, entry.mText);
+    EXPECT_EQ((std::vector<std::pair<int, std::string>>{
+                  {1, "Type"}, {2, "Sound Designer"}, {3, "Favorite"}, {4, "Bank"}}),
+              items);
+    EXPECT_TRUE(menus.mShown.front().mEntries.front().mTicked);  // the type, shown at start
+    EXPECT_EQ(Lib::kSortBank, header->GetColumnType());
+
+    header->SetInstrumentColumnOffered(true);
+    menus.ChooseId(5);
+    click(Get<Lib::Button>(Lib::PresetBrowserResultListHeader::kSelButton));
+    ASSERT_EQ(2u, menus.mShown.size());
+    EXPECT_EQ("Instrument", menus.mShown.back().mEntries.back().mText);
+    EXPECT_TRUE(menus.mShown.back().mEntries[3].mTicked);  // the bank
+    EXPECT_EQ(Lib::kSortInstrument, header->GetColumnType());
 }
 
 TEST_F(PresetBrowserPanelTest, ClearButtonEmptiesEveryFilterAndTheSearch)

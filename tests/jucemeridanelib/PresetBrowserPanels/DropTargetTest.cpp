@@ -1,5 +1,6 @@
 // The preset drop zones over the browser panel: one dragged row is announced with its file and
-// the zone's slot, several are refused, and the zone's flash fades in ten steps.
+// the zone's slot, several are refused, and the zone's flash fades in ten steps, then leaves
+// the zone at rest.
 
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
@@ -55,7 +56,10 @@ TEST_F(BrowserPanelTest, ADropZoneAnnouncesOneDraggedPresetWithItsSlot)
     }
     EXPECT_NEAR(1.0f, alphas.front(), 0.01f);
     EXPECT_NEAR(0.1f, alphas[9], 0.01f);
-    EXPECT_NEAR(0.1f, alphas.back(), 0.01f);
+    // A drag that never reached the zone (no enter, exit or drop) leaves no tint behind once
+    // the flash is over.
+    EXPECT_TRUE(main.GetOverlay().isTransparent()) << main.GetOverlay().toString();
+    EXPECT_EQ(0.0f, alphas[10]);
     slot2.SetDragColour(juce::Colour(0xFF40A0E0u));
     slot2.StartDraggingPreset(1);
     slot2.Tick();

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 namespace {
 
 using namespace TarnixTest;
@@ -126,6 +129,111 @@ TEST_F(InfoPanelTest, TheFavouriteButtonMarksTheShownPresets)
             EXPECT_EQ(!was, result.id.favorite);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The panel over a preset manager's controller: the don't-load path of an edit.
+class InfoPanelEditTest : public BrowserPanelTest
+{
+protected:
+    void SetUp() override
+    {
+        BrowserPanelTest::SetUp();
+        GenerateLibrary(mLibraryRoot, 30);
+        mPresets.SetPresetFolder(mLibraryRoot);
+        mPresets.CreatePresetBrowserController(mLibraryRoot + "/db.db3", {"Tarnix"}, "Tarnix",
+                                               ControllerOptions(&mNow, true, false));
+        mManager = &mPresets;
+        std::string info = kInfoSkin;
+        const std::string end = "</preset-viewer>";
+        info.insert(info.find(end),
+                    R"(<smartfilledcomponent title="Playlists Viewer" item-h="16" elem-by-row="1"
+                           x="0" y="200" w="200" h="40"/>)");
+        BuildOrFail(BrowserPanelSkin() + info, BrowserConstants());
+        mList = Get<Lib::PresetBrowserResultList>("PRL Body");
+        mInfo = Get<Lib::PresetInfoViewer>("Info");
+        mName = Get<Lib::TextBox>("Preset Name Editor");
+        Listen<Lib::DeclarativeUI::e_void_string>(*mInfo, "PresetNameChanged",
+                                                  [this](const std::string& name) {
+                                                      mNames.push_back(name);
+                                                  });
+        Listen<Lib::DeclarativeUI::e_void_void>(*mInfo, "SaveAs", [this] { ++mSaveAs; });
+    }
+    void Select(int row)
+    {
+        mList->SetSelection({row}, false);
+        mList->NotifySelectionChanged();
+        mInfo->CallSlot<void()>("UpdatePresetInfo");
+    }
+    int RowWhere(bool factory)
+    {
+        const auto& results = Controller().GetResults();
+        for (size_t i = 0; i < results.size(); ++i)
+            if (results[i].id.factory == factory)
+                return static_cast<int>(i);
+        return -1;
+    }
+    void DoubleClick(Lib::DeclarativeUI::SmartComponent* field)
+    {
+        mInfo->onSmartComponentDoubleClicked(
+            field, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f,
+                                    0.0f, 0.0f, 0.0f, 0.0f, field, field, juce::Time(), {},
+                                    juce::Time(), 2, false));
+    }
+
+    Lib::IPresetManager mPresets;
+    Lib::PresetBrowserResultList* mList = nullptr;
+    Lib::PresetInfoViewer* mInfo = nullptr;
+    Lib::TextBox* mName = nullptr;
+    std::vector<std::string> mNames;
+    int mSaveAs = 0;
+};
+
+// A double click on the name starts the edit and holds loads back; Return applies it: the
+// file and the row take the name, announced without a load, and loads are allowed again. The
+// panel lists the playlists that hold the preset. A factory preset asks for "SaveAs" instead.
+TEST_F(InfoPanelEditTest, ADoubleClickEditsTheNameAndReturnAppliesItWithoutALoad)
+{
+    auto& controller = Controller();
+    const int user = RowWhere(false);
+    ASSERT_GE(user, 0);
+    const Lib::PresetResultEntry entry = controller.GetResults()[static_cast<size_t>(user)];
+    controller.AddPlaylist("Live", 4, false);
+    const std::string path = controller.GetPresetFilePath(entry.id);
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    controller.AddPresetToPlaylist(path, 4, 0);
+    Select(user);
+    EXPECT_EQ(std::vector<std::string>{"5 - Live"},
+              Get<Lib::SmartFilledComponent>("Playlists Viewer")->GetItems());
+    EXPECT_FALSE(mPresets.IsInfoEdit());
+
+    DoubleClick(mName);
+    EXPECT_TRUE(mInfo->GetEditor().IsEditMode());
+    EXPECT_TRUE(mPresets.IsInfoEdit());
+    EXPECT_TRUE(mName->IsEditable());
+    mName->ApplyText("Renamed One");
+    mInfo->onSmartComponentTextValidated(mName);
+    EXPECT_FALSE(mInfo->GetEditor().IsEditMode());
+    EXPECT_FALSE(mPresets.IsInfoEdit());
+    EXPECT_EQ(std::vector<std::string>{"Renamed One"}, mNames);
+    const auto& results = controller.GetResults();
+    EXPECT_NE(results.end(),
+              std::find_if(results.begin(), results.end(), [&](const Lib::PresetResultEntry& r) {
+                  return r.presetKey == entry.presetKey && r.id.name == "Renamed One";
+              }));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(path).parent_path() / "Renamed One"));
+
+    const int factory = RowWhere(true);
+    ASSERT_GE(factory, 0);
+    Select(factory);
+    DoubleClick(mName);
+    EXPECT_FALSE(mInfo->GetEditor().IsEditMode());
+    EXPECT_FALSE(mPresets.IsInfoEdit());
+    EXPECT_EQ(1, mSaveAs);
 }
 
 }  // namespace

@@ -190,3 +190,117 @@ TEST_F(PlaylistPanelTest, TheEditButtonRenamesAUserPlaylistAndADragMovesOneIntoA
 }
 
 }  // namespace
+
+namespace {
+
+// Studio view: on, the first playlist with no slot chosen and the first instrument; off, no
+// playlist; switching the instrument turns it on and announces it; the next instrument skips
+// the rows that are no standard instrument; a slot chosen again announces nothing.
+TEST_F(PlaylistPanelTest, StudioViewChoosesThePlaylistAndStepsThroughStandardInstruments)
+{
+    auto& panel = BuildPanel();
+    panel.AddItem("First");
+    panel.AddItem("Second");
+    int announced = 0;
+    int switched = 0;
+    std::vector<int> instruments;
+    Lib::DeclarativeUI::SignalSlotInfo info;
+    ASSERT_TRUE(panel.GetSignal("MouseDownVoid", info));
+    boost::any_cast<Lib::DeclarativeUI::SignalVoidVoid*>(info.mHolder)->connect([&] {
+        ++announced;
+    });
+    ASSERT_TRUE(panel.GetSignal("StudioViewSwitchInstrument", info));
+    boost::any_cast<Lib::DeclarativeUI::SignalVoidVoid*>(info.mHolder)->connect([&] {
+        ++switched;
+    });
+    ASSERT_TRUE(panel.GetSignal("StudioViewSwitchInstrument_Id", info));
+    boost::any_cast<Lib::DeclarativeUI::SignalVoidInt*>(info.mHolder)->connect([&](int row) {
+        instruments.push_back(row);
+    });
+    panel.SelectPlaylist(1);
+    panel.SetSelectedEntry(4);
+    ASSERT_EQ(1, announced);
+    panel.SetSelectedEntry(4);
+    EXPECT_EQ(1, announced);
+
+    panel.CallSlot<void(int)>("SetStudioView", 1);
+    EXPECT_TRUE(panel.IsStudioView());
+    EXPECT_EQ(0, panel.GetSelectedPlaylist());
+    EXPECT_EQ(-1, panel.GetSelectedEntry());
+    EXPECT_EQ(0, panel.GetStudioInstrument());
+    EXPECT_EQ(2, announced);
+    panel.CallSlot<void(int)>("SetStudioView", 0);
+    EXPECT_FALSE(panel.IsStudioView());
+    EXPECT_EQ(-1, panel.GetSelectedPlaylist());
+    EXPECT_EQ(3, announced);
+
+    panel.CallSlot<void(int)>("StudioViewSwitchInstrument", 0);
+    EXPECT_FALSE(panel.IsStudioView());
+    EXPECT_EQ(0, switched);
+    panel.CallSlot<void(int)>("StudioViewSwitchInstrument", 18);
+    EXPECT_TRUE(panel.IsStudioView());
+    EXPECT_EQ(18, panel.GetStudioInstrument());
+    EXPECT_EQ(0, panel.GetSelectedEntry());
+    EXPECT_EQ(1, switched);
+    EXPECT_EQ(4, announced);
+    panel.NextStudioInstrument();
+    EXPECT_EQ(2, panel.GetStudioInstrument());  // 19, 0 and 1 are no standard instrument
+    EXPECT_EQ(std::vector<int>{2}, instruments);
+}
+
+// A drag of presets: the rows that can take them flash in the active colour, fading in ten
+// steps, then show their own colour; the accepting row under the pointer takes the hover
+// colour, the others their own.
+TEST_F(PlaylistPanelTest, ADragFlashesTheRowsThatTakeThePresetsAndTheHoveredOneHovers)
+{
+    OpenLibrary(30);
+    std::string skin = BrowserPanelSkin();
+    const std::string list = R"(<playlistcomponent title="Playlists Filter")";
+    skin.replace(skin.find(list), list.size(),
+                 list + R"( item-active-color="FF2080C0" item-hover-color="FFC08020")"
+                        R"( item-bg-color="FF101010")");
+    BuildOrFail(skin, BrowserConstants());
+    auto& panel = *Get<Lib::PlaylistComponent>("Playlists Filter");
+    panel.AddItem("Open");
+    mController->AddPlaylist("Factory Set", Indices().back() + 1, true);
+    panel.RebuildRows();
+    const juce::Colour active(0xFF2080C0u);
+    const juce::Colour background(0xFF101010u);
+    auto* open = panel.GetItemButton(0);
+    auto* factory = panel.GetItemButton(1);
+
+    panel.StartDraggingPresets(2);
+    std::vector<float> alphas;
+    for (int tick = 0; tick < 11; ++tick)
+    {
+        panel.Tick();
+        alphas.push_back(open->GetBackgroundColour().getFloatAlpha());
+        EXPECT_EQ(background, factory->GetBackgroundColour()) << tick;
+    }
+    EXPECT_NEAR(1.0f, alphas[0], 0.01f);
+    EXPECT_NEAR(0.5f, alphas[5], 0.01f);
+    EXPECT_NEAR(0.1f, alphas[9], 0.01f);
+    EXPECT_EQ(background, open->GetBackgroundColour());
+
+    panel.HighlightDropTargets(open->getY() + 2, 2);
+    EXPECT_EQ(juce::Colour(0xFFC08020u), open->GetBackgroundColour());
+    panel.HighlightDropTargets(factory->getY() + 2, 2);
+    EXPECT_EQ(background, open->GetBackgroundColour());
+    EXPECT_EQ(background, factory->GetBackgroundColour());
+    panel.SelectPlaylist(Indices().front());
+    panel.RestoreRowColours();
+    EXPECT_EQ(active, open->GetBackgroundColour());
+}
+
+// The deletion's question is the skin's dialog: a browser without it stops the build.
+TEST_F(PlaylistPanelTest, ABrowserWithoutTheDeleteDialogStopsTheBuild)
+{
+    OpenLibrary(10);
+    EXPECT_FALSE(
+        Build(Skin(BrowserPanelSkin("missing playlist delete dialog"), BrowserConstants())));
+    EXPECT_NE(std::string::npos,
+              BuildError().find("Missing mandatory delete dialog in PresetBrowser"))
+        << BuildError();
+}
+
+}  // namespace

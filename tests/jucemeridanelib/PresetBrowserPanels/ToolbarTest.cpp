@@ -393,3 +393,78 @@ TEST_F(ToolbarTest, ParameterBoundNextAndPreviousStepThroughTheirParameter)
 }
 
 }  // namespace
+
+namespace {
+
+// The bar's slots and signals: a load refused while the information panel edits, the names
+// announced after a load and after a rename without a load, the edited slot, a slot emptied.
+TEST_F(ToolbarTest, TheBarAnnouncesNamesRefusesLoadsWhileEditingAndServesItsSlots)
+{
+    auto& toolbar = BuildToolbar(10);
+    std::vector<std::string> heard;
+    Listen<Lib::DeclarativeUI::e_void_string>(toolbar, "ChangeCurrentPresetName",
+                                              [&](const std::string& name) {
+                                                  heard.push_back("preset " + name);
+                                              });
+    Listen<Lib::DeclarativeUI::e_void_string>(toolbar, "ChangeCurrentInstrumentName",
+                                              [&](const std::string& name) {
+                                                  heard.push_back("instrument " + name);
+                                              });
+    for (const char* signal : {"SlotX_PresetNameChanged", "SlotX_InstrumentNameChanged"})
+        Listen<Lib::DeclarativeUI::e_void_string_int>(
+            toolbar, signal, [&heard, signal](const std::string& name, int slot) {
+                heard.push_back(std::string(signal) + " " + name + " " + std::to_string(slot));
+            });
+    Lib::DeclarativeUI::SignalSlotInfo info;
+    EXPECT_TRUE(toolbar.GetSignal("StartLoadingSingleCorvaleOnAnotherInstrument", info));
+
+    mPresets.SetInfoEdit(true);
+    toolbar.CallSlot<void(const std::string&, int)>("NewPresetToLoad", mPaths[1], 0);
+    EXPECT_TRUE(mPresets.mLoaded.empty());
+    EXPECT_TRUE(heard.empty());
+    mPresets.SetInfoEdit(false);
+    toolbar.CallSlot<void(const std::string&, int)>("NewPresetToLoad", mPaths[1], 0);
+    ASSERT_EQ(1u, mPresets.mLoaded.size());
+    const Lib::PresetDataId loaded = mPresets.GetCurrentPreset().id;
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ("preset " + loaded.name, heard[heard.size() - 2]);
+    EXPECT_EQ("instrument " + Lib::GetInstrumentName(loaded.instrument), heard.back());
+
+    // A rename without a load: the bar shows the new name and announces it.
+    heard.clear();
+    mPresets.NotifyPresetNameChanged("Renamed", false);
+    EXPECT_EQ("Renamed", toolbar.GetPresetCaption());
+    EXPECT_EQ(1u, mPresets.mLoaded.size());
+    ASSERT_FALSE(heard.empty());
+    mPresets.NotifyPresetNameChanged("ignored", true);
+    EXPECT_EQ(loaded.name, toolbar.GetPresetCaption());
+
+    // A multi preset's children are announced slot by slot.
+    Lib::PresetData multi = mPresets.GetCurrentPreset();
+    multi.id.mode = Lib::PresetDataId::kModeMulti;
+    multi.slotChildren = {loaded, loaded};
+    multi.slotChildren[1].name = "Second";
+    mPresets.SetCurrentPreset(multi);
+    heard.clear();
+    mPresets.NotifyPresetNameChanged("", true);
+    EXPECT_NE(heard.end(),
+              std::find(heard.begin(), heard.end(), "SlotX_PresetNameChanged Second 1"));
+
+    toolbar.CallSlot<void(int)>("SetSlotEdited", 2);
+    EXPECT_EQ(2, mPresets.GetCurrentSlot());
+    toolbar.CallSlot<void(const std::string&, int)>("SetPresetName", std::string("Third"), 2);
+    EXPECT_EQ("Third", mPresets.GetCurrentPreset().slotChildren[1].name);
+    toolbar.CallSlot<void(int)>("ResetSlot", 2);
+    EXPECT_EQ("", mPresets.GetCurrentPreset().slotChildren[1].name);
+
+    // "popup-item-height" 45 on a bar 30 high: the menus' items keep that proportion.
+    EXPECT_EQ(0, toolbar.GetPopupItemHeight());
+    toolbar.SetPopupItemHeight(45);
+    toolbar.UpdateAfterChildrenLoading();
+    toolbar.setSize(toolbar.getWidth(), 60);
+    EXPECT_EQ(90, toolbar.GetPopupItemHeight());
+    ScriptedMenuRunner menus;
+    EXPECT_EQ(90, toolbar.ShowResultsMenu().mStandardItemHeight);
+}
+
+}  // namespace

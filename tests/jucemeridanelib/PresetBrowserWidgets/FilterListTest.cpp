@@ -13,7 +13,11 @@
 
 #include "jucemeridanelib/declarativeui/lookandfeel/AFont.h"
 
+#include "basictools/CException.h"
+#include "basictools/resources/Resources.h"
+
 #include <chrono>
+#include <filesystem>
 
 namespace {
 
@@ -393,6 +397,68 @@ TEST_F(FilterListTest, AFontReadsAShippedFontOnceAndPaintsAMissingOneWithTheDefa
     g.setColour(juce::Colours::white);
     g.drawText("Ab", 0, 0, 40, 20, juce::Justification::centred);
     EXPECT_GT(CountNear(image, {0, 0, 40, 20}, juce::Colours::white, 80), 0);
+}
+
+// Installed typefaces go by their exact name (another letter case is a file name); a shipped
+// font logs that it is not installed at every request; a font "file" that is no file to read
+// names its path.
+TEST_F(FilterListTest, AFontTakesTypefacesByExactNameAndNamesAFileItCannotRead)
+{
+    AFont& fonts = *CSingleton<AFont>::GetInstance();
+    const auto count = [this](const std::string& line) {
+        const std::string log = LogText();
+        int n = 0;
+        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string notInstalled = "Font Meridane.ttf not available on the system";
+    const int before = count(notInstalled);
+    fonts.GetFont("Meridane.ttf");
+    fonts.GetFont("Meridane.ttf");
+    EXPECT_EQ(before + 2, count(notInstalled));
+
+    const juce::StringArray installed = juce::Font::findAllTypefaceNames();
+    if (!installed.isEmpty())
+    {
+        const std::string exact = installed[0].toStdString();
+        EXPECT_EQ(exact, fonts.GetFont(exact).getTypefaceName().toStdString());
+        const std::string other = installed[0].toUpperCase().toStdString();
+        if (other != exact && !installed.contains(juce::String(other)))
+        {
+            try
+            {
+                fonts.GetFont(other);
+                ADD_FAILURE() << other << " was taken for " << exact;
+            }
+            catch (const Meridane::CException& error)
+            {
+                EXPECT_NE(std::string::npos,
+                          std::string(error.what())
+                              .find("Font " + other + " not existing on folder fonts/"));
+            }
+        }
+    }
+
+    // A device where the font file should be: found, but no file to read.
+    TempFolder resources;
+    std::filesystem::create_directories(resources / "fonts");
+    std::filesystem::create_symlink("/dev/null", resources / "fonts/Folder.ttf");
+    CSingleton<Meridane::Resources>::GetInstance()->AddNewResourcesPath(resources.Path() + "/");
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        try
+        {
+            fonts.GetFont("Folder.ttf");
+            ADD_FAILURE() << "a device was read as a font";
+        }
+        catch (const Meridane::CException& error)
+        {
+            const std::string text = error.what();
+            EXPECT_NE(std::string::npos, text.find("Failed to open file ")) << text;
+            EXPECT_NE(std::string::npos, text.find("fonts/Folder.ttf")) << text;
+        }
+    }
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ inline std::string BrowserPanelSkin(const std::string& leaveOut = "")
            child(
                "PRL Footer",
                R"(<presetbrowserresultlistfooter title="PRL Footer" x="100" y="260" w="300" h="30"/>)") +
+           child("missing playlist delete dialog",
+                 R"(<okcanceldialog title="missing playlist delete dialog"
+                        window-title="Delete Playlist" x="0" y="0" w="300" h="100" hide="1"/>)") +
            "</presetbrowser>";
 }
 
