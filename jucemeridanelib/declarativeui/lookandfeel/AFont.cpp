@@ -2,17 +2,29 @@
 
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/FontFileCheck.h"
 
 #include "basictools/resources/Resources.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
+
+namespace {
+
+// JUCE's default sans-serif face.
+juce::Font DefaultFace()
+{
+    return juce::Font(14.0f);
+}
+
+}  // namespace
 
 bool AFont::IsInstalledTypeface(const std::string& name)
 {
@@ -33,20 +45,38 @@ juce::Font AFont::GetFont(const std::string& fontFileName)
                                          " not available on the system");
     const auto loaded = mLoadedFonts.find(fontFileName);
     if (loaded != mLoadedFonts.end())
-        return juce::Font(loaded->second);
+        return loaded->second != nullptr ? juce::Font(loaded->second) : DefaultFace();
 
     const std::string relativePath = std::string(kFontsFolder) + fontFileName;
     std::string folder;
-    juce::Typeface::Ptr typeface;
-    if (CSingleton<Resources>::GetInstance()->FindFile(relativePath, folder, true))
+    if (!CSingleton<Resources>::GetInstance()->FindFile(relativePath, folder, true))
+        THROW_CEXCEPTION("Font " + fontFileName + " not existing on folder fonts/");
+    std::vector<char> bytes;
     {
         std::ifstream file(folder + relativePath, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                      std::istreambuf_iterator<char>());
-        if (!bytes.empty())
-            typeface = juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
+        std::error_code error;
+        const auto size = std::filesystem::file_size(folder + relativePath, error);
+        if (!file.is_open() || error)
+            THROW_CEXCEPTION("Font " + fontFileName + " not existing on folder fonts/");
+        if (size <= kMaxFontFileBytes)
+            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        else
+            bytes.clear();
     }
-    // A file FreeType cannot read gives a typeface without a family name.
+    // A damaged file never reaches JUCE's loader, which does not survive one: the name keeps
+    // the default face for the life of the instance.
+    const std::string damage = bytes.empty() ? std::string("empty or too large for a font")
+                                             : CheckFontFile(bytes.data(), bytes.size());
+    if (!damage.empty())
+    {
+        CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kError, "Font ", fontFileName,
+                                             " is damaged (", damage,
+                                             "): the default face is used");
+        mLoadedFonts.emplace(fontFileName, nullptr);
+        return DefaultFace();
+    }
+    const juce::Typeface::Ptr typeface =
+        juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
     if (typeface == nullptr || typeface->getName().isEmpty())
         THROW_CEXCEPTION("Font " + fontFileName + " not existing on folder fonts/");
     mLoadedFonts.emplace(fontFileName, typeface);
@@ -64,8 +94,7 @@ juce::Font AFont::GetFontOrDefault(const std::string& fontFileName)
         if (mReportedMissing.insert(fontFileName).second)
             CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kError, e.what(),
                                                  ", painting with the default face");
-        return juce::Font(
-            juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont(juce::Font(14.0f)));
+        return DefaultFace();
     }
 }
 

@@ -28,7 +28,9 @@ public:
     ~AFont() override = default;
 
     // The font of that typeface or font file. A name that is neither installed nor found in
-    // "fonts/" (or whose file is no font) throws "Font " + name + " not existing on folder fonts/".
+    // "fonts/" (or whose file JUCE refuses) throws "Font " + name + " not existing on folder
+    // fonts/". A file that is damaged (CheckFontFile: truncated, no font, no usable face) is
+    // never handed to JUCE: one error line, and the default face for that name from then on.
     juce::Font GetFont(const std::string& fontFileName);
     // The same for painting, timer and notification code, which must not throw into JUCE's
     // message loop: a name that cannot be had logs one error (once per name) and gives the
@@ -41,6 +43,7 @@ private:
 
     bool IsInstalledTypeface(const std::string& name);
 
+    // By name; null for a damaged file (the default face).
     std::map<std::string, juce::Typeface::Ptr> mLoadedFonts;
     juce::StringArray mInstalledTypefaces;
     bool mInstalledTypefacesRead = false;
