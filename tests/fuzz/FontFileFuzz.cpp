@@ -16,7 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const juce::Typeface::Ptr typeface = juce::Typeface::createSystemTypefaceFor(data, size);
     if (typeface == nullptr || typeface->getName().isEmpty())
         std::abort();  // taken by the check, refused by JUCE
-    juce::Path outline;
-    typeface->getOutlineForGlyph(typeface->getGlyphForCharacter('A'), outline);
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    typeface->getGlyphPositions("Ag", glyphs, offsets);
+    for (const int glyph : glyphs)
+    {
+        juce::Path outline;
+        typeface->getOutlineForGlyph(glyph, outline);
+    }
     return 0;
 }
