@@ -47,6 +47,36 @@ struct BenchHost
         std::ofstream(folder / "plugin.pref.xml", std::ios::trunc)
             << "<rootnode><param name=\"Size\" value=\"" << sizeIndex << "\"/></rootnode>\n";
     }
+    // Preferences of `entries` entries that end at the size item `sizeIndex`: a quarter "Size"
+    // entries of changing values, a quarter of another parameter, a quarter of names no
+    // parameter has, a quarter of interface settings (a file that grew over years of use).
+    void ChooseSizeAmong(int sizeIndex, int entries)
+    {
+        const std::filesystem::path folder =
+            std::filesystem::path(mData.Path()) / "Meridane" / "Tarnix3" / "tmp";
+        std::filesystem::create_directories(folder);
+        std::ofstream file(folder / "plugin.pref.xml", std::ios::trunc);
+        file << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n";
+        for (int i = 0; i < entries; ++i)
+        {
+            switch (i % 4)
+            {
+            case 0:
+                file << "\t<param name=\"Size\" value=\"" << (i / 4) % 2 << "\"/>\n";
+                break;
+            case 1:
+                file << "\t<param name=\"VOLUME\" value=\"0." << i % 10 << "\"/>\n";
+                break;
+            case 2:
+                file << "\t<param name=\"Old setting " << i << "\" value=\"0.5\"/>\n";
+                break;
+            default:
+                file << "\t<gui name=\"Browser " << i << "\" value=\"1\"/>\n";
+                break;
+            }
+        }
+        file << "\t<param name=\"Size\" value=\"" << sizeIndex << "\"/>\n</rootnode>\n";
+    }
     Meridane::Bench::BenchFolder mData;
     Vst3Bundle mBundle;
     Steinberg::PClassInfo2 mProcessorClass;
@@ -149,8 +179,49 @@ void BM_LaterEditorOpen(benchmark::State& state)
     }
 }
 
+// A first open whose preferences file holds many entries (argument: how many), at 1x.
+void BM_FirstEditorOpenWithPreferences(benchmark::State& state)
+{
+    BenchHost& host = Host();
+    if (!host.mLoaded)
+    {
+        state.SkipWithError("the product bundle does not load");
+        return;
+    }
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        host.ChooseSizeAmong(0, static_cast<int>(state.range(0)));
+        HostedPlugin plugin;
+        std::string error;
+        if (!plugin.Create(host.mBundle.GetFactory(), host.mProcessorClass.cid, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        EditorWindow window;
+        Steinberg::IPtr<Steinberg::IPlugView> view;
+        state.ResumeTiming();
+        const bool shown = OpenEditor(plugin, window, view);
+        state.PauseTiming();
+        CloseEditor(window, view);
+        plugin.Destroy();
+        state.ResumeTiming();
+        if (!shown)
+        {
+            state.SkipWithError("the editor did not show");
+            return;
+        }
+    }
+}
+
 // Argument: the size's item (0 "1x", 1 "2x").
 BENCHMARK(BM_FirstEditorOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_LaterEditorOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FirstEditorOpenWithPreferences)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -166,7 +166,9 @@ static_assert(sizeof(ProcessorInfo) == 12 && offsetof(ProcessorInfo, mOutputsNb)
 // --- Interfaces -------------------------------------------------------------------------------
 
 // Implemented by the plug-in and handed to `IProcessor::Init`. The engine reports its own
-// errors through `Log` with level 2 and never calls `DumpData`; it never deletes the handler.
+// errors through `Log` with level 2 and its warnings with level 1, so that they reach the
+// plug-in's log (never the host's standard output); it never calls `DumpData` and never deletes
+// the handler.
 class IProcessorHandler
 {
 public:
@@ -326,8 +328,7 @@ protected:
     // Applies the pending block's changes and MIDI and those of a zero-frame call, without
     // rendering, and empties the block lists. Audio thread.
     void ApplyWithoutRendering(const ProcessData& data);
-    // The handler's Log with level 2, or standard output followed by a warning line when no
-    // handler is set.
+    // The handler's Log with level 2, or the library's own log when no handler is set yet.
     void Report(const char* text);
     // Logs, once per processor, that block-list entries were dropped. Control paths only.
     void ReportDroppedBlockEntries();

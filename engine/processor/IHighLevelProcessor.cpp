@@ -4,8 +4,9 @@
 #include "engine/processor/DenormalGuard.h"
 #include "engine/processor/Rebufferize.h"
 
+#include "basictools/log/CLog.h"
+
 #include <cstdio>
-#include <iostream>
 #include <new>
 #include <string>
 
@@ -144,6 +145,18 @@ bool IHighLevelProcessor<I, O, B>::Process(ProcessData& data)
     } restore{mBlockData, inputArray};
     const bool hasInputs = data.mInputs != nullptr && data.mInputsNb > 0;
 
+    if (data.mInputsNb > I || data.mOutputsNb != O)
+    {
+        char text[128];
+        if (data.mInputsNb > I)
+            std::snprintf(text, sizeof(text), "Data input (%d) bigger than rebufferize init (%d)",
+                          data.mInputsNb, I);
+        else
+            std::snprintf(text, sizeof(text), "Data output (%d) not equal to rebufferize init (%d)",
+                          data.mOutputsNb, O);
+        Report(text);
+        return false;
+    }
     uint32_t dropped = 0;
     const bool result = Rebufferize<I, O, B>(
         data, mBlockData, mBlockOutput, mBlockPosition,
@@ -285,7 +298,10 @@ void IHighLevelProcessor<I, O, B>::Report(const char* text)
         mHandler->Log(text, 2);
         return;
     }
-    std::cout << std::string(text) + "\n Warning: Processor Handler not initialized\n";
+    // Before Init there is no plug-in log to write to: the library's own log (never the host's
+    // standard output) takes the line.
+    CSingleton<CLog>::GetInstance()->Log(kLogDsp, CLog::kError, text,
+                                         " (Processor Handler not initialized)");
 }
 
 template <int I, int O, int B>

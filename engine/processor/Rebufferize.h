@@ -15,15 +15,14 @@
 // lists have a fixed capacity; entries that find a list full are dropped (the newest ones) and
 // counted in `dropped`, so the caller can report them away from the audio thread.
 //
-// Audio thread: no allocation, no lock, no logging on the ordinary path. The channel-count
-// checks print one line to standard output and fail the call.
+// Audio thread: no allocation, no lock, no logging. A channel count it was not made for fails
+// the call; the caller reports it.
 
 #include "engine/interface/ProcessorInterface.h"
 
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 
@@ -93,20 +92,9 @@ template <int InputsNb, int OutputsNb, int BlockFrames, typename Callback>
 bool Rebufferize(const ProcessData& in, ProcessData& blockData, ProcessData& blockOutput,
                  int32_t& position, Callback&& callback, int32_t capacity, uint32_t& dropped)
 {
-    if (in.mInputsNb > InputsNb)
-    {
-        std::cout << "Data input (" + std::to_string(in.mInputsNb) +
-                         ") bigger than rebufferize init (" + std::to_string(InputsNb) +
-                         ") in Utilities\n";
+    // The caller reports a channel count the rebufferizer was not made for.
+    if (in.mInputsNb > InputsNb || in.mOutputsNb != OutputsNb)
         return false;
-    }
-    if (in.mOutputsNb != OutputsNb)
-    {
-        std::cout << "Data output (" + std::to_string(in.mOutputsNb) +
-                         ") not equal to rebufferize init (" + std::to_string(OutputsNb) +
-                         ") in Utilities\n";
-        return false;
-    }
 
     for (ProcessData* record : {&blockData, &blockOutput})
     {

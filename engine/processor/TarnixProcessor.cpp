@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 namespace Meridane {
@@ -36,6 +37,10 @@ int CurveOfDataId(int id)
             return c;
     return -1;
 }
+
+// The levels of the handler's Log: the plug-in writes 1 as a warning and 2 as an error line.
+constexpr int32_t kHandlerWarning = 1;
+constexpr int32_t kHandlerError = 2;
 
 // Parameter id -> destination choice of a finished recording of that parameter.
 constexpr int16_t kCurveDestinations[][2] = {
@@ -138,9 +143,17 @@ void TarnixProcessor::PushInitialState()
 void TarnixProcessor::LogError(const char* text)
 {
     if (mHandler != nullptr)
-        mHandler->Log(text, 2);
+        mHandler->Log(text, kHandlerError);
     else
         CSingleton<CLog>::GetInstance()->Log(kLogDsp, CLog::kError, text);
+}
+
+void TarnixProcessor::LogWarning(const std::string& text)
+{
+    if (mHandler != nullptr)
+        mHandler->Log(text.c_str(), kHandlerWarning);
+    else
+        CSingleton<CLog>::GetInstance()->Log(kLogDsp, CLog::kWarning, text);
 }
 
 void TarnixProcessor::ReportDroppedEntries()
@@ -174,16 +187,18 @@ bool TarnixProcessor::SetUpProcessing(float* sampleRate)
     float rate = sampleRate != nullptr ? *sampleRate : 0.0f;
     if (!std::isfinite(rate) || rate <= 0.0f)
     {
-        CSingleton<CLog>::GetInstance()->Log(
-            kLogDsp, CLog::kWarning, "You're trying to set sample rate to ", rate,
-            ", which is not supported. We automatically force sample rate to 44100");
+        std::ostringstream text;
+        text << "You're trying to set sample rate to " << rate
+             << ", which is not supported. We automatically force sample rate to 44100";
+        LogWarning(text.str());
         rate = kDefaultSampleRate;
     }
     else if (rate > kMaxSampleRate)
     {
-        CSingleton<CLog>::GetInstance()->Log(kLogDsp, CLog::kWarning, "Sample rate ", rate,
-                                             " is above the supported maximum, using ",
-                                             kMaxSampleRate);
+        std::ostringstream text;
+        text << "Sample rate " << rate << " is above the supported maximum, using "
+             << kMaxSampleRate;
+        LogWarning(text.str());
         rate = kMaxSampleRate;
     }
     mMessage.mSampleRate = rate;
@@ -356,9 +371,9 @@ bool TarnixProcessor::CheckParameterDataSize(int32_t id, uint32_t size, int floa
 {
     if (static_cast<float>(size) == static_cast<float>(floats * 4))
         return true;
-    CSingleton<CLog>::GetInstance()->Log(kLogDsp, CLog::kError,
-                                         "Set Parameter size failed for paramId ", id, "\n",
-                                         "[LOG] ## ", "inByteSize", " = ", size);
+    const std::string text = "Set Parameter size failed for paramId " + std::to_string(id) +
+                             "\n[LOG] ## inByteSize = " + std::to_string(size);
+    LogError(text.c_str());
     return false;
 }
 

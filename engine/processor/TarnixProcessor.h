@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace Meridane {
@@ -132,6 +133,7 @@ private:
 
     void PushInitialState();
     void LogError(const char* text);
+    void LogWarning(const std::string& text);
     // Logs the voices the engine reset, and the blocks it silenced, because their samples were
     // not finite, when there were any since the last report. Control paths only.
     void ReportEngineFaults();

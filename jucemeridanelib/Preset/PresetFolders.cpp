@@ -7,9 +7,11 @@
 #include "basictools/resources/Resources.h"
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace Meridane {
@@ -119,6 +121,25 @@ std::string MakeTemporaryFileName()
 bool IsTemporaryPresetFileName(const std::string& inFileName)
 {
     return inFileName.rfind(kTemporaryPrefix, 0) == 0 && EndsWith(inFileName, kTemporarySuffix);
+}
+
+bool IsStrayTemporaryFileName(const std::string& inFileName)
+{
+    if (!IsTemporaryPresetFileName(inFileName))
+        return false;
+    const std::size_t start = std::string(kTemporaryPrefix).size();
+    const std::size_t dash = inFileName.find('-', start);
+    if (dash == std::string::npos || dash == start || dash - start > 9)
+        return false;
+    long pid = 0;
+    for (std::size_t i = start; i < dash; ++i)
+    {
+        if (inFileName[i] < '0' || inFileName[i] > '9')
+            return false;
+        pid = pid * 10 + (inFileName[i] - '0');
+    }
+    // The writer is gone when no process has its id any more.
+    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 int64_t GetCurrentTimeInSeconds()

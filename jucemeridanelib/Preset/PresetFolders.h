@@ -63,6 +63,9 @@ bool HasInstrumentFolder(int32_t inInstrument);
 // files, which an interrupted save may leave behind.
 std::string MakeTemporaryFileName();
 bool IsTemporaryPresetFileName(const std::string& inFileName);
+// A temporary file name whose writer (the process id in the name) has ended: a write that did
+// not complete left it.
+bool IsStrayTemporaryFileName(const std::string& inFileName);
 
 // Whole seconds since 1970-01-01 00:00 UTC (the system time in 100-nanosecond units divided by
 // 10,000,000).

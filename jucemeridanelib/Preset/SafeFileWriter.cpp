@@ -61,6 +61,18 @@ void KeepPermissions(const std::string& inTarget, const std::string& inTemporary
 
 }  // namespace
 
+void RemoveStrayTemporaryFiles(const std::string& inFolder)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator entries(inFolder, error);
+    if (error)
+        return;
+    for (const std::filesystem::directory_entry& entry : entries)
+        if (IsStrayTemporaryFileName(entry.path().filename().string()) &&
+            entry.is_regular_file(error))
+            RemoveQuietly(entry.path().string());
+}
+
 void SetTemporaryFileHookForTesting(TemporaryFileHook inHook)
 {
     Hook() = std::move(inHook);

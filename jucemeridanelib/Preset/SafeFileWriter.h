@@ -48,6 +48,10 @@ using ContentVerifier = std::function<bool(std::istream& inStream)>;
 SafeWriteResult ReplaceFileSafely(const std::string& inPath, const ContentWriter& inWriter,
                                   const ContentVerifier& inVerifier);
 
+// Removes the temporary files of writes that did not complete (their writer has ended) from
+// inFolder; a writer still running keeps its file. Best effort, quiet.
+void RemoveStrayTemporaryFiles(const std::string& inFolder);
+
 // Test seam: called with the temporary file's path once it is complete and flushed, before it
 // is read back. Returning false simulates a process that stops there: the write ends with
 // kInterrupted and the temporary file stays, as a crash would leave it. The hook may also

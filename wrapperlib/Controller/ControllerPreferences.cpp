@@ -6,6 +6,8 @@
 #include "wrapperlib/Params/ParamSenders.h"
 
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace Meridane {
 namespace WrapperLib {
@@ -39,8 +41,18 @@ bool ControllerPreferences::LoadAndApply()
         explicit Applying(bool& ioFlag) : mFlag(ioFlag) { mFlag = true; }
         ~Applying() { mFlag = false; }
     } applying(mApplying);
-    for (const Preferences::ParamEntry& entry : entries)
+    // A name the file holds more than once is applied once, with its last value (what applying
+    // every entry in order would leave): a file of any length applies in linear time, and each
+    // parameter changes (and redraws, resizes the editor for "Size") at most once.
+    std::unordered_map<std::string, std::size_t> lastOfName;
+    lastOfName.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        lastOfName[entries[i].mName] = i;
+    for (std::size_t i = 0; i < entries.size(); ++i)
     {
+        const Preferences::ParamEntry& entry = entries[i];
+        if (lastOfName[entry.mName] != i)
+            continue;
         const int32_t id = mController.GetSlot0ParamIdByName(entry.mName);
         if (id == -1)
             continue;
@@ -57,8 +69,11 @@ bool ControllerPreferences::SaveParameter(ParamID inId)
     const std::string& name = mController.GetParameterDescriptor(static_cast<int32_t>(inId)).mName;
     if (name.empty())
         return false;
-    mPreferences.SetParamValue(name, mController.GetVstParameterValue(static_cast<int32_t>(inId)));
-    if (mApplying)
+    // A value the file already holds (the values the file itself applied, when their changes
+    // arrive) writes nothing: applying a file of any length stays linear.
+    if (!mPreferences.SetParamValue(name,
+                                    mController.GetVstParameterValue(static_cast<int32_t>(inId))) ||
+        mApplying)
         return true;
     ChooseFile();
     return mPreferences.Save();

@@ -4,8 +4,9 @@
 //
 // - LoadAndApply (initialize, and each time an editor opens): loads the file and, in stored
 //   order, applies each parameter entry whose name is a parameter of slot 0 (set value, sender
-//   2, as a float); other entries stay in the file untouched. False, with nothing applied,
-//   when the file cannot be read.
+//   2, as a float); a name held several times is applied once, with its last value, where its
+//   last entry stands; other entries stay in the file untouched. False, with nothing applied,
+//   when the file cannot be read. Linear in the file's entries.
 // - SaveParameter (a change of a parameter marked "savedinpreffile"): stores the parameter's
 //   value under its name and saves the file. While LoadAndApply applies the file, the values
 //   it sets are stored without saving the file again for each of them.

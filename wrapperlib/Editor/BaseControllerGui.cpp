@@ -289,6 +289,12 @@ bool BaseController::BuildMainGui()
     // The skin connects to the root view's slots ("OpenAbout", "OpenAudioSettings").
     builder.SetViewComponent(mRootComponent.get());
     mMainGuiBuilt = builder.BuildUI(path, "", true);
+    // A description that failed before it sized the root still gives an editor in which the
+    // failure can be read.
+    if (!mMainGuiBuilt && (mRootComponent->getWidth() < JucedBaseView::kFailedEditorWidth ||
+                           mRootComponent->getHeight() < JucedBaseView::kFailedEditorHeight))
+        mRootComponent->setSize(JucedBaseView::kFailedEditorWidth,
+                                JucedBaseView::kFailedEditorHeight);
     mRootComponent->GetPresetLoading().ShowCurrentPreset();
 
     if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))

@@ -8,6 +8,7 @@
 #include "wrapperlib/MessageThread/PluginMessageThread.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilderErrors.h"
 #include "jucemeridanelib/widgets/midilearn/MidiLearnElements.h"
 #include "jucemeridanelib/widgets/midilearn/ParamMidiAssignDialog.h"
 #include "jucemeridanelib/widgets/windows/DebugToolbar.h"
@@ -477,8 +478,18 @@ void JucedBaseView::onSmartComponentClicked(SmartComponent* component, const juc
 
 void JucedBaseView::PaintComponentOverChildren(juce::Graphics& g)
 {
-    if (!mGuiLoaded)
-        g.fillAll(juce::Colour(kFailedOverlayColour));
+    if (mGuiLoaded)
+        return;
+    g.fillAll(juce::Colour(kFailedOverlayColour));
+    const std::string error = mBuilder != nullptr
+                                  ? JuceMeridaneLib::DeclarativeUI::GetBuildError(*mBuilder)
+                                  : std::string();
+    g.setColour(juce::Colour(kFailedTextColour));
+    g.setFont(juce::Font(16.0f));
+    const int margin = 16;
+    g.drawFittedText(juce::String::fromUTF8(
+                         ("The interface could not be built.\n" + error).c_str()),
+                     getLocalBounds().reduced(margin), juce::Justification::centred, 12);
 }
 
 void JucedBaseView::RebuildHelper::timerCallback()

@@ -69,8 +69,12 @@ public:
     static constexpr const char* kPlatformType = "X11EmbedWindowID";
     // The debug toolbar's Rebuild button rebuilds the GUI this long after the click.
     static constexpr int kRebuildDelayMs = 100;
-    // The overlay of a GUI that failed to build.
+    // The overlay of a GUI that failed to build, with the builder's error in kFailedTextColour.
     static constexpr juce::uint32 kFailedOverlayColour = 0x5CFF0000u;
+    static constexpr juce::uint32 kFailedTextColour = 0xFFFFFFFFu;
+    // The size of an editor whose description failed before it gave one.
+    static constexpr int kFailedEditorWidth = 800;
+    static constexpr int kFailedEditorHeight = 500;
 
     // rect: the root's size. builder and root are the controller's (not owned); guiLoaded is
     // false when the main GUI failed to build.

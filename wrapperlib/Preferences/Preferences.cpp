@@ -107,6 +107,7 @@ Preferences::Preferences(std::string inFilePath) : mFilePath(std::move(inFilePat
 bool Preferences::Load()
 {
     mParams.clear();
+    mParamIndex.clear();
     mGuiValues.clear();
     try
     {
@@ -136,7 +137,10 @@ bool Preferences::Load()
             if (element == kParamElement)
             {
                 if (!RefuseNotFinite(kParamElement, key, number))
+                {
+                    mParamIndex.emplace(key, mParams.size());
                     mParams.push_back({key, number});
+                }
             }
             else if (element == kGuiElement)
             {
@@ -169,6 +173,9 @@ bool Preferences::Save()
                                  " Failed to save preferences on file ", mFilePath);
             return false;
         }
+        // What an earlier write that did not complete (its process ended mid-save) left.
+        if (const std::string folder = GetParentFolder(mFilePath); !folder.empty())
+            JuceMeridaneLib::RemoveStrayTemporaryFiles(folder);
         const std::string text = DocumentText(mParams, mGuiValues);
         if (FileHoldsContent(mFilePath, text))
             return true;  // no value changed: the file stays as it is
@@ -221,17 +228,21 @@ void Preferences::SetValue(const std::string& inName, float inValue)
         mGuiValues[inName] = inValue;
 }
 
-void Preferences::SetParamValue(const std::string& inName, float inValue)
+bool Preferences::SetParamValue(const std::string& inName, float inValue)
 {
     if (RefuseNotFinite(kParamElement, inName, inValue))
-        return;
-    for (ParamEntry& entry : mParams)
-        if (entry.mName == inName)
-        {
-            entry.mValue = inValue;
-            return;
-        }
-    mParams.push_back({inName, inValue});
+        return false;
+    const auto [position, added] = mParamIndex.emplace(inName, mParams.size());
+    if (added)
+    {
+        mParams.push_back({inName, inValue});
+        return true;
+    }
+    ParamEntry& entry = mParams[position->second];
+    if (entry.mValue == inValue)
+        return false;
+    entry.mValue = inValue;
+    return true;
 }
 
 std::string Preferences::PreferencesFilePath(const std::string& inProductName)

@@ -21,7 +21,8 @@
 // data folder), or beside the resources folder's parent when there is no data folder; never in
 // the system's shared temporary folder. Save writes a temporary file in the same folder, reads
 // it back and renames it over the old file, creating the folder when it is missing: a failed
-// save leaves the old file whole. A file that already holds what Save would write is not
+// save leaves the old file whole, and the temporary file of a save whose process ended midway is
+// removed by the next save. A file that already holds what Save would write is not
 // written at all, so an instance that changed no value leaves the file as it found it.
 //
 // Load replaces both stores with the file's content; a missing or unreadable file is logged
@@ -31,6 +32,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Meridane {
@@ -62,8 +64,9 @@ public:
     // The interface map.
     bool GetValue(const std::string& inName, float& outValue) const;
     void SetValue(const std::string& inName, float inValue);
-    // The parameter list: updates the first entry of that name, or appends one.
-    void SetParamValue(const std::string& inName, float inValue);
+    // The parameter list: updates the first entry of that name, or appends one. True when the
+    // list changed (a new entry or another value). Constant time, whatever the list's length.
+    bool SetParamValue(const std::string& inName, float inValue);
     const std::vector<ParamEntry>& GetParamValues() const { return mParams; }
     const std::map<std::string, float>& GetGuiValues() const { return mGuiValues; }
 
@@ -74,6 +77,8 @@ public:
 private:
     std::string mFilePath;
     std::vector<ParamEntry> mParams;
+    // Name -> position of its first entry in mParams.
+    std::unordered_map<std::string, std::size_t> mParamIndex;
     std::map<std::string, float> mGuiValues;
 };
 

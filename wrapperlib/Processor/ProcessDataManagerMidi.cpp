@@ -234,7 +234,9 @@ void ProcessDataManager::TakeEvents(Steinberg::Vst::IEventList& inEvents,
         inHost->GetParametersModifier().GetInternalValue(static_cast<int32_t>(kMidiChannelParamId),
                                                          size, data);
         const float value = size == 4 && data != nullptr ? LoadFloatBytes(data) : 0.0f;
-        selectedChannel = static_cast<int32_t>(value * kNbMidiChannels);
+        // A value from outside may be anything: it is clamped before it becomes an item.
+        const float normalised = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+        selectedChannel = static_cast<int32_t>(normalised * kNbMidiChannels);
     }
 
     for (int32_t i = 0; i < count; ++i)

@@ -3,6 +3,7 @@
 // components in UIBuilderComponents.cpp, the actions in UIBuilderActions.cpp.
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilderErrors.h"
 
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 
@@ -21,13 +22,44 @@
 #include "basictools/platform/Platform.h"
 #include "basictools/resources/Resources.h"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #include <rapidxml/rapidxml.hpp>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
 namespace DeclarativeUI {
+
+namespace {
+
+// The last build's error of each live builder (UIBuilderErrors.h).
+std::mutex gBuildErrorsMutex;
+std::map<const UIBuilder*, std::string>& BuildErrors()
+{
+    static std::map<const UIBuilder*, std::string> errors;
+    return errors;
+}
+
+void SetBuildError(const UIBuilder* builder, const std::string& text)
+{
+    const std::lock_guard<std::mutex> lock(gBuildErrorsMutex);
+    if (text.empty())
+        BuildErrors().erase(builder);
+    else
+        BuildErrors()[builder] = text;
+}
+
+}  // namespace
+
+std::string GetBuildError(const UIBuilder& builder)
+{
+    const std::lock_guard<std::mutex> lock(gBuildErrorsMutex);
+    const auto found = BuildErrors().find(&builder);
+    return found != BuildErrors().end() ? found->second : std::string();
+}
 
 namespace {
 
@@ -74,6 +106,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
 
 UIBuilder::~UIBuilder()
 {
+    SetBuildError(this, std::string());
     // Actions first: they watch components of the tree, which the caller destroys later.
     for (auto& action : mContext.mActions)
     {
@@ -238,9 +271,13 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& slotInstrume
     const CTiming timing("Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildUI");
     mXmlFile = path;
     mBuiltComponents = 0;
-    if (!std::ifstream(path, std::ios::in | std::ios::binary).is_open())
+    SetBuildError(this, std::string());
+    std::error_code fileError;
+    if (!std::filesystem::is_regular_file(path, fileError))
     {
         DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] File not existing ", path);
+        SetBuildError(this, path.empty() ? std::string("No interface description found")
+                                         : "[XML] File not existing " + path);
         return false;
     }
     Log().Log(kLogGui, CLog::kNotice, "[XML] Parse file ", path);
@@ -275,13 +312,17 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& slotInstrume
     {
         DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Error on parse file ", path, " : ",
                         error.what());
+        SetBuildError(this, "[XML] Error on parse file " + path + " : " + error.what());
         result = false;
     }
     catch (...)
     {
         DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Error on parse file ", path);
+        SetBuildError(this, "[XML] Error on parse file " + path);
         result = false;
     }
+    if (!result && GetBuildError(*this).empty())
+        SetBuildError(this, "[XML] Error on parse file " + path);
 
     mAfterBuildSteps.clear();
     // The style nodes point into the documents: both go together.

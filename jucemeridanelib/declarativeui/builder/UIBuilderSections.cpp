@@ -21,6 +21,10 @@ namespace {
 constexpr const char* kSkinConstant = "__SKIN__";
 constexpr const char* kSizeConstant = "__SIZE__";
 constexpr const char* const kMacros[] = {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"};
+// The sizes a resolution may have, in pixels per side; a description outside them ("w" or "h"
+// negative, zero or huge) fails the build.
+constexpr int kMinResolutionSide = 1;
+constexpr int kMaxResolutionSide = 16384;
 
 std::string NodeName(const XmlNode* node)
 {
@@ -160,6 +164,12 @@ bool UIBuilder::BuildResolutionsNode(XmlNode* node)
             AttributeValue(*RequiredAttribute(child, "w", __FILE__, __LINE__)), mContext);
         resolution.mH = UIBuilderUtils::EvaluateInt(
             AttributeValue(*RequiredAttribute(child, "h", __FILE__, __LINE__)), mContext);
+        if (resolution.mW < kMinResolutionSide || resolution.mW > kMaxResolutionSide ||
+            resolution.mH < kMinResolutionSide || resolution.mH > kMaxResolutionSide)
+            THROW_CEXCEPTION("Resolution " + resolution.mName + " of " +
+                             std::to_string(resolution.mW) + " x " + std::to_string(resolution.mH) +
+                             " pixels is out of range (" + std::to_string(kMinResolutionSide) +
+                             " to " + std::to_string(kMaxResolutionSide) + " per side)");
         resolutions.push_back(std::move(resolution));
     }
     if (resolutions.empty())

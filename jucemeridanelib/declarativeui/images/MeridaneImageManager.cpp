@@ -1,6 +1,7 @@
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
+#include "jucemeridanelib/declarativeui/images/ImageFileCheck.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 
 #include "basictools/StringTools.h"
@@ -23,6 +24,25 @@ std::pair<std::string, std::string> SplitExtension(const std::string& path)
 {
     const std::string stem = RemoveExtension(path);
     return {stem, path.substr(stem.size())};
+}
+
+// The file's bytes when it is a picture that may be decoded; otherwise an error line (the
+// picture is then missing) and false.
+bool ReadCheckedPicture(const std::string& path, juce::MemoryBlock& bytes)
+{
+    const juce::File file(Utf8ToJuceString(path));
+    std::string damage;
+    if (file.getSize() > static_cast<juce::int64>(kMaxImageFileBytes))
+        damage = "file too large";
+    else if (!file.loadFileAsData(bytes))
+        damage = "unreadable";
+    else
+        damage = CheckImageFile(bytes.getData(), bytes.getSize());
+    if (damage.empty())
+        return true;
+    DUI_LOG_LOCATED(kLogGui, CLog::kError, "damaged picture ", path, " (", damage,
+                    "): drawn empty");
+    return false;
 }
 
 std::string CurrentFolder()
@@ -124,7 +144,22 @@ juce::Image MeridaneImageManager::GetImageFromPath(const std::string& path, bool
     const std::string resolved = ResolveImagePath(path, warn);
     if (resolved.empty())
         return juce::Image();
-    return juce::ImageCache::getFromFile(juce::File(Utf8ToJuceString(resolved)));
+    // A drawing is no bitmap (GetDrawable reads it).
+    if (IsSvg(resolved))
+        return juce::Image();
+    // As JUCE's cache of files keys them, so a picture is read and checked once.
+    const juce::File file(Utf8ToJuceString(resolved));
+    const juce::int64 key = file.hashCode64();
+    juce::Image image = juce::ImageCache::getFromHashCode(key);
+    if (image.isValid())
+        return image;
+    juce::MemoryBlock bytes;
+    if (!ReadCheckedPicture(resolved, bytes))
+        return juce::Image();
+    image = juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+    if (image.isValid())
+        juce::ImageCache::addImageToCache(image, key);
+    return image;
 }
 
 void MeridaneImageManager::ReloadImage(const std::string& key)
@@ -248,6 +283,12 @@ juce::Drawable* MeridaneImageManager::GetDrawable(const std::string& path)
         const std::string resolved = ResolveImagePath(path);
         if (resolved.empty())
             return nullptr;
+        juce::MemoryBlock bytes;
+        if (!IsSvg(resolved) && !ReadCheckedPicture(resolved, bytes))
+        {
+            mDrawables[path] = nullptr;
+            return nullptr;
+        }
         std::unique_ptr<juce::Drawable> drawable =
             juce::Drawable::createFromImageFile(juce::File(Utf8ToJuceString(resolved)));
         juce::Drawable* result = drawable.get();
@@ -369,7 +410,31 @@ bool ReadJpegSize(std::ifstream& file, std::uint64_t fileSize, const unsigned ch
 
 }  // namespace
 
+namespace {
+bool ReadHeaderSize(const std::string& filePath, int& width, int& height);
+}  // namespace
+
 bool MeridaneImageManager::ReadImageFileSize(const std::string& filePath, int& width, int& height)
+{
+    int headerWidth = 0;
+    int headerHeight = 0;
+    if (!ReadHeaderSize(filePath, headerWidth, headerHeight))
+        return false;
+    // A size no picture of the UI can have is a damaged header: components must not take it.
+    const auto pixels =
+        static_cast<std::uint64_t>(headerWidth) * static_cast<std::uint64_t>(headerHeight);
+    if (headerWidth < 0 || headerHeight < 0 ||
+        static_cast<std::uint32_t>(headerWidth) > kMaxImageSide ||
+        static_cast<std::uint32_t>(headerHeight) > kMaxImageSide || pixels > kMaxImagePixels)
+        return false;
+    width = headerWidth;
+    height = headerHeight;
+    return true;
+}
+
+namespace {
+
+bool ReadHeaderSize(const std::string& filePath, int& width, int& height)
 {
     std::ifstream file(filePath, std::ios::binary);
     if (!file)
@@ -406,6 +471,8 @@ bool MeridaneImageManager::ReadImageFileSize(const std::string& filePath, int& w
     }
     return false;
 }
+
+}  // namespace
 
 bool MeridaneImageManager::IsImageFullyOpaque(const juce::Image& image)
 {

@@ -114,8 +114,8 @@ public:
     // The text from the last "." on is exactly ".svg".
     static bool IsSvg(const std::string& path);
     // An image's size from its file header (PNG, GIF, JPEG) without decoding it; false for a
-    // file that cannot be read, is shorter than 24 bytes, is of another kind, or (JPEG) has no
-    // frame header.
+    // file that cannot be read, is shorter than 24 bytes, is of another kind, (JPEG) has no
+    // frame header, or declares a size beyond the pictures the UI takes (ImageFileCheck.h).
     static bool ReadImageFileSize(const std::string& filePath, int& width, int& height);
     // Every pixel fully opaque (stops at the first that is not).
     static bool IsImageFullyOpaque(const juce::Image& image);

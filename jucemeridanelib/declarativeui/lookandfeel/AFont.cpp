@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/FontFileCheck.h"
 
 #include "basictools/resources/Resources.h"
 
@@ -14,6 +15,16 @@
 
 namespace Meridane {
 namespace JuceMeridaneLib {
+
+namespace {
+
+// JUCE's default sans-serif face.
+juce::Font DefaultFace()
+{
+    return juce::Font(14.0f);
+}
+
+}  // namespace
 
 bool AFont::IsInstalledTypeface(const std::string& name)
 {
@@ -34,11 +45,11 @@ juce::Font AFont::GetFont(const std::string& fontFileName)
                                          " not available on the system");
     const auto loaded = mLoadedFonts.find(fontFileName);
     if (loaded != mLoadedFonts.end())
-        return juce::Font(loaded->second);
+        return loaded->second != nullptr ? juce::Font(loaded->second) : DefaultFace();
 
     const juce::Typeface::Ptr typeface = LoadFont(fontFileName);
     mLoadedFonts.emplace(fontFileName, typeface);
-    return juce::Font(typeface);
+    return typeface != nullptr ? juce::Font(typeface) : DefaultFace();
 }
 
 juce::Typeface::Ptr AFont::LoadFont(const std::string& fontFileName)
@@ -48,16 +59,31 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& fontFileName)
     if (!CSingleton<Resources>::GetInstance()->FindFile(relativePath, folder, true))
         THROW_CEXCEPTION("Font " + fontFileName + " not existing on folder fonts/");
     const std::string path = folder + relativePath;
-    std::error_code error;
-    std::ifstream file(path, std::ios::binary);
-    if (!std::filesystem::is_regular_file(path, error) || !file.is_open())
-        THROW_CEXCEPTION("Failed to open file " + path);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                  std::istreambuf_iterator<char>());
-    juce::Typeface::Ptr typeface;
-    if (!bytes.empty())
-        typeface = juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
-    // A file FreeType cannot read gives a typeface without a family name.
+    std::vector<char> bytes;
+    {
+        std::error_code error;
+        std::ifstream file(path, std::ios::binary);
+        if (!std::filesystem::is_regular_file(path, error) || !file.is_open())
+            THROW_CEXCEPTION("Failed to open file " + path);
+        const auto size = std::filesystem::file_size(path, error);
+        if (error)
+            THROW_CEXCEPTION("Failed to open file " + path);
+        if (size <= kMaxFontFileBytes)
+            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    // A damaged file never reaches JUCE's loader, which does not survive one: the name keeps
+    // the default face for the life of the instance.
+    const std::string damage = bytes.empty() ? std::string("empty or too large for a font")
+                                             : CheckFontFile(bytes.data(), bytes.size());
+    if (!damage.empty())
+    {
+        CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kError, "Font ", fontFileName,
+                                             " is damaged (", damage,
+                                             "): the default face is used");
+        return nullptr;
+    }
+    const juce::Typeface::Ptr typeface =
+        juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
     if (typeface == nullptr || typeface->getName().isEmpty())
         THROW_CEXCEPTION("Font " + fontFileName + " not existing on folder fonts/");
     return typeface;
@@ -74,8 +100,7 @@ juce::Font AFont::GetFontOrDefault(const std::string& fontFileName)
         if (mReportedMissing.insert(fontFileName).second)
             CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kError, e.what(),
                                                  ", painting with the default face");
-        return juce::Font(
-            juce::LookAndFeel::getDefaultLookAndFeel().getTypefaceForFont(juce::Font(14.0f)));
+        return DefaultFace();
     }
 }
 

@@ -31,12 +31,15 @@ public:
     ~AFont() override = default;
 
     // The font of that typeface or font file. A name that is neither installed nor found in
-    // "fonts/" (or whose file is no font) throws "Font " + name + " not existing on folder fonts/".
+    // "fonts/" (or whose file JUCE refuses) throws "Font " + name + " not existing on folder
+    // fonts/". A file that is damaged (CheckFontFile: truncated, no font, no usable face) is
+    // never handed to JUCE: one error line, and the default face for that name from then on.
     juce::Font GetFont(const std::string& fontFileName);
     // The typeface of the font file "fonts/" + name, read whole from the resources. Throws
     // CException "Font " + name + " not existing on folder fonts/" when no resources folder
     // holds it, "Failed to open file " + path when it cannot be read (a folder, no access), and
-    // the first text again when the file is no font.
+    // the first text again when JUCE refuses the file. A damaged file (CheckFontFile) is logged
+    // and gives null, without reaching JUCE.
     juce::Typeface::Ptr LoadFont(const std::string& fontFileName);
     // The same for painting, timer and notification code, which must not throw into JUCE's
     // message loop: a name that cannot be had logs one error (once per name) and gives the
@@ -49,6 +52,7 @@ private:
 
     bool IsInstalledTypeface(const std::string& name);
 
+    // By name; null for a damaged file (the default face).
     std::map<std::string, juce::Typeface::Ptr> mLoadedFonts;
     juce::StringArray mInstalledTypefaces;
     bool mInstalledTypefacesRead = false;

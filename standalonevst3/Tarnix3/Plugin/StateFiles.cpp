@@ -25,17 +25,33 @@ bool WriteFile(const std::string& inPath, const std::vector<char>& inBytes)
 
 }  // namespace
 
+bool IsStateFile(const std::string& inPath)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(inPath, error);
+}
+
 bool ReadStateFile(const std::string& inPath, std::vector<char>& outBytes)
 {
-    std::ifstream file(inPath, std::ios::binary);
-    if (!file.is_open())
+    if (!IsStateFile(inPath))
         return false;
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                            std::istreambuf_iterator<char>());
-    if (file.bad())
+    try
+    {
+        std::ifstream file(inPath, std::ios::binary);
+        if (!file.is_open())
+            return false;
+        std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+        if (file.bad())
+            return false;
+        outBytes.swap(bytes);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        // The standard library reports a read error of the stream buffer by throwing.
         return false;
-    outBytes.swap(bytes);
-    return true;
+    }
 }
 
 bool WriteStatePair(const std::string& inComponentPath, const std::vector<char>& inComponent,

@@ -20,7 +20,10 @@ namespace Standalone {
 constexpr const char* kComponentStateFile = "lastpresetp.pref";
 constexpr const char* kControllerStateFile = "lastpresetc.pref";
 
-// The whole file; false when it does not open or cannot be read.
+// A regular file (anything else at the path, a folder for instance, counts as missing).
+bool IsStateFile(const std::string& inPath);
+
+// The whole file; false when it is no regular file, does not open or cannot be read.
 bool ReadStateFile(const std::string& inPath, std::vector<char>& outBytes);
 
 // Writes the pair through temporary files; false, with the reason, when either cannot be

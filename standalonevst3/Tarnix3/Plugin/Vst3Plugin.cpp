@@ -29,7 +29,7 @@ CLog* Log()
 
 bool CanOpen(const std::string& inPath)
 {
-    return std::ifstream(inPath, std::ios::binary).is_open();
+    return IsStateFile(inPath) && std::ifstream(inPath, std::ios::binary).is_open();
 }
 
 bool StateOf(FUnknown* inObject, bool inController, std::vector<char>& outBytes)

@@ -7,11 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 using namespace TarnixTest;
 using Meridane::WrapperLib::Preferences;
@@ -176,6 +181,48 @@ TEST_F(PreferencesTest, AFailedSaveLeavesTheOldFileWhole)
     Preferences nowhere;
     EXPECT_FALSE(nowhere.Save());
     EXPECT_FALSE(nowhere.Load());
+}
+
+// A save whose process ended after it wrote its temporary file (a host that gave up waiting)
+// leaves that file; the next save removes it. A temporary file of a process still running (a
+// save under way in another instance) stays.
+TEST_F(PreferencesTest, TheTemporaryFileOfASaveThatDidNotCompleteGoesAtTheNextSave)
+{
+    Preferences preferences(mPath);
+    preferences.SetValue("Zoom", 1.0f);
+    ASSERT_TRUE(preferences.Save());
+    const std::string folder = std::filesystem::path(mPath).parent_path().string();
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        Preferences inChild(mPath);
+        inChild.Load();
+        inChild.SetValue("Zoom", 3.0f);
+        Meridane::JuceMeridaneLib::SetTemporaryFileHookForTesting(
+            [](const std::string&) -> bool { ::_exit(0); });
+        inChild.Save();
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const auto temporaries = [&folder] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind(".preset-", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    ASSERT_EQ(temporaries().size(), 1u) << "the ended save left its temporary file";
+    const std::string running = folder + "/.preset-" + std::to_string(::getpid()) + "-999.tmp";
+    WriteText(running, "a save under way");
+
+    preferences.SetValue("Zoom", 2.0f);
+    ASSERT_TRUE(preferences.Save());
+    EXPECT_EQ(temporaries(), std::vector<std::string>{std::filesystem::path(running).filename()});
+    EXPECT_NE(ReadText(mPath).find("2.000000"), std::string::npos);
+    std::filesystem::remove(running);
 }
 
 TEST_F(PreferencesTest, TheFileLivesInTheUsersDataFolderOfTheProduct)

@@ -122,6 +122,31 @@ TEST_F(ControllerPreferencesTest, StoredValuesApplyAtStartAndMarkedChangesAreSav
               "Brightness=0.625000 Nobody=0.750000 Theme=0.875000 gui Zoom=3.000000 ");
 }
 
+// A file grown to thousands of entries, most of them naming the same parameters again: each
+// parameter is applied once, with its last value, so the host hears one edit and opening an
+// editor stays linear in the file's length.
+TEST_F(ControllerPreferencesTest, AParameterHeldManyTimesIsAppliedOnceWithItsLastValue)
+{
+    std::filesystem::create_directories(std::filesystem::path(mPath).parent_path());
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n";
+    for (int i = 0; i < 3000; ++i)
+    {
+        const char* name = i % 3 == 0 ? "Brightness" : i % 3 == 1 ? "Theme" : "Nobody";
+        text += std::string("\t<param name=\"") + name + "\" value=\"0." +
+                std::to_string(1 + i % 8) + "\"/>\n";
+    }
+    text += "\t<param name=\"Brightness\" value=\"0.375\"/>\n</rootnode>\n";
+    std::ofstream(mPath, std::ios::trunc) << text;
+
+    Start(mPath);
+    EXPECT_EQ(Value("Brightness"), 0.375f);
+    EXPECT_EQ(Value("Theme"), 0.7f) << "entry 2998 is the last Theme";
+    mHandler.mCalls.clear();
+    EXPECT_TRUE(mController->LoadAndApplyPreferences());
+    EXPECT_EQ(mHandler.mCalls, std::vector<std::string>{"perform 6 0.375"});
+    EXPECT_EQ(ReadText(mPath), text) << "applying the file does not write it";
+}
+
 TEST_F(ControllerPreferencesTest, WithoutAFileNothingAppliesAndTerminateWritesOne)
 {
     Start(mPath);

@@ -3,6 +3,7 @@
 // the images, and bounds files written, read back and refused.
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilderErrors.h"
 
 #include "jucemeridanelib/declarativeui/display/Displays.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
@@ -334,4 +335,41 @@ TEST_F(BuilderTest, TheAboutBoxIsTheAboutPanelComponent)
     mBuilder->OpenAboutBox();
     EXPECT_TRUE(Component("AboutPanel")->isVisible());
     EXPECT_FALSE(Logged("No component called AboutPanel"));
+}
+
+TEST_F(ResolutionsTest, ResolutionsOutsideOneTo16384PixelsFailTheBuild)
+{
+    struct Case
+    {
+        const char* w;
+        const char* h;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"1", "1", true},
+        {"16384", "16384", true},
+        {"1280", "1000000000", false},
+        {"1000000000", "936", false},
+        {"16385", "936", false},
+        {"-1280", "936", false},
+        {"1280", "0", false},
+        {"0.5", "936", false},
+        // Not a number: zero divided by zero.
+        {"1280", "0/0", false},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        const std::string resolutions = std::string("<resolutions><resolution name='big' w='") +
+                                        c.w + "' h='" + c.h + "'/></resolutions>";
+        const std::string what = std::string(c.w) + " x " + c.h;
+        EXPECT_EQ(c.builds, Build(Skin("", resolutions))) << what << "\n" << LogText();
+        EXPECT_EQ(c.builds, GetBuildError(*mBuilder).empty()) << what;
+        if (!c.builds && std::string(c.h) != "0/0")
+        {
+            EXPECT_NE(std::string::npos, GetBuildError(*mBuilder).find("out of range"))
+                << what << ": " << GetBuildError(*mBuilder);
+        }
+    }
 }

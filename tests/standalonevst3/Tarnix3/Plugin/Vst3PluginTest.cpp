@@ -73,6 +73,29 @@ TEST(Vst3PluginStates, ALoneFileRestoresNothing)
     EXPECT_FALSE(rig.Control().Contains("controller setState"));
 }
 
+TEST(Vst3PluginStates, AStateFileThatIsAFolderCountsAsMissing)
+{
+    for (const char* folderName : {kComponentStateFile, kControllerStateFile})
+    {
+        SCOPED_TRACE(folderName);
+        FakePluginRig rig;
+        WriteFile(rig.Folder() / kComponentStateFile, "processor state");
+        WriteFile(rig.Folder() / kControllerStateFile, "controller state");
+        const std::string folder = rig.Folder() / folderName;
+        std::filesystem::remove(folder);
+        std::filesystem::create_directories(folder);
+        ScopedLogConfig levels("exit debug\n");
+        LogCapture log;
+        std::vector<char> bytes;
+        EXPECT_FALSE(ReadStateFile(folder, bytes));
+        rig.Create().InitController();
+        EXPECT_TRUE(log.Contains("Failed to find " + folder)) << log.Text();
+        EXPECT_TRUE(log.Contains("No states files recorded"));
+        EXPECT_FALSE(rig.Control().Contains("component setState"));
+        EXPECT_FALSE(rig.Control().Contains("controller setState"));
+    }
+}
+
 TEST(Vst3PluginStates, AFailedSaveKeepsThePreviousPair)
 {
     FakePluginRig rig;

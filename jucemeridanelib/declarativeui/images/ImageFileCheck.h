@@ -1,0 +1,35 @@
+#pragma once
+// Whether the bytes of a picture file can be handed to JUCE's image decoders.
+//
+// The PNG decoder of the JUCE build crashes on a damaged file (a truncated one, or a header
+// that claims a size nobody can allocate), so every picture is looked at before it is decoded:
+// - PNG: the signature, an IHDR chunk first with a sane size (1 ... kMaxImageSide pixels per
+//   side, at most kMaxImagePixels in all) and valid depth and colour type, then every chunk
+//   within the file with its CRC, at least one IDAT, and IEND last;
+// - JPEG: a frame header reachable through the segments, with a sane size;
+// - GIF: the logical screen's size sane;
+// - anything else, or a file larger than kMaxImageFileBytes: refused (JUCE reads no other kind).
+// A picture that fails is a missing picture for the UI (MeridaneImageManager logs it).
+//
+// Any thread; no state.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Meridane {
+namespace JuceMeridaneLib {
+
+// Pixels per side of the largest picture taken (a knob strip of many frames is tall).
+constexpr std::uint32_t kMaxImageSide = 32768;
+// Pixels of the largest picture taken: 64 Mi (256 MiB decoded).
+constexpr std::uint64_t kMaxImagePixels = std::uint64_t{1} << 26;
+// The largest picture file taken: 64 MiB.
+constexpr std::size_t kMaxImageFileBytes = std::size_t{64} << 20;
+
+// Empty when the bytes are a picture JUCE may decode; otherwise why not ("truncated chunk",
+// "declared size 100000 x 100000 out of range", ...).
+std::string CheckImageFile(const void* data, std::size_t size);
+
+}  // namespace JuceMeridaneLib
+}  // namespace Meridane
