@@ -231,15 +231,17 @@ void PresetMultiLoaderComponent::UpdateAfterChildrenLoading()
         row.mLoader =
             dynamic_cast<PresetLoaderComponent*>(find("PresetMultiLoader_Preset_Single" + n));
         if (row.mLoader == nullptr)
-            AbandonRows(row, "The PresetLoaderComponent has not been defined - "
-                             "PresetMultiLoader_Preset_Single" +
-                                 n);
+            AbandonRows(row,
+                        "The PresetLoaderComponent has not been defined - "
+                        "PresetMultiLoader_Preset_Single" +
+                            n);
         row.mLoader->GetPopupMenu().SetFilterSection(false);
         DeclarativeUI::SignalConnector connector(row.mLoader, this);
         if (!connector.Connect("ComponentChanged", "presetchanged"))
-            AbandonRows(row, "Cannot connect signal ComponentChanged from "
-                             "PresetLoaderComponent to slot presetchanged from "
-                             "PresetMultiLoaderComponent");
+            AbandonRows(row,
+                        "Cannot connect signal ComponentChanged from "
+                        "PresetLoaderComponent to slot presetchanged from "
+                        "PresetMultiLoaderComponent");
         mRows.push_back(row);
     }
 }

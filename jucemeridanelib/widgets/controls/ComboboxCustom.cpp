@@ -202,8 +202,7 @@ void ComboboxCustom::mouseDown(const juce::MouseEvent& event)
         catch (const std::exception& e)
         {
             DUI_LOG_LOCATED(kLogGui, CLog::kError, "the items of ", GetComponentName(),
-                            " changed but its panel lacks some: the old buttons stay. ",
-                            e.what());
+                            " changed but its panel lacks some: the old buttons stay. ", e.what());
         }
     }
     for (std::size_t i = 0; i < mItems.size(); ++i)

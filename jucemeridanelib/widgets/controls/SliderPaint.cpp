@@ -108,8 +108,9 @@ void Slider::DrawImageStrip(juce::Graphics& g, const std::string& imageName)
             // With the background gradient on, the bar fades from the value's edge to nothing
             // at the origin.
             if (mBarGradient && static_cast<int>(edge) != static_cast<int>(origin))
-                g.setGradientFill(juce::ColourGradient::vertical(
-                    foreground, edge, foreground.withAlpha(0.0f), origin));
+                g.setGradientFill(juce::ColourGradient::vertical(foreground, edge,
+                                                                 foreground.withAlpha(0.0f),
+                                                                 origin));
             else
                 g.setColour(foreground);
             g.fillRect(bar);

@@ -80,7 +80,8 @@ TabbedGroup* TabbedGroup::Create(XmlNode* node, const std::string& title,
 
     // The controllers of every copy of the element's arrays, each with its aliases; the
     // description's text constants are restored afterwards.
-    const bool hasArrays = node->first_node("replace") != nullptr || node->first_node("group") != nullptr;
+    const bool hasArrays =
+        node->first_node("replace") != nullptr || node->first_node("group") != nullptr;
     std::vector<DeclarativeUI::AliasMapEntry> copies;
     if (hasArrays)
         copies = DeclarativeUI::ReplaceNodeGetListOfAliasMap(node, context);
@@ -108,11 +109,12 @@ TabbedGroup* TabbedGroup::Create(XmlNode* node, const std::string& title,
                 button = dynamic_cast<Button*>(control);
                 if (button == nullptr)
                     WIDGET_THROW(kClassName, "Controller (" + control->GetComponentName() +
-                                                 ") on group " + title + " should be a toggle button");
+                                                 ") on group " + title +
+                                                 " should be a toggle button");
             }
             SmartComponent* page =
-                builder.GetComponentFromAttribute(controller->first_attribute("component"), "component",
-                                                  title, false);
+                builder.GetComponentFromAttribute(controller->first_attribute("component"),
+                                                  "component", title, false);
             SmartComponent* off =
                 builder.GetComponentFromAttribute(controller->first_attribute("component_off"),
                                                   "component_off", title, false);

@@ -162,9 +162,9 @@ EightPositionsKeyboard* EightPositionsKeyboard::Create(XmlNode* node, const std:
     const bool transparency = IntOrZero(OptionalAttribute(node, "transparency", "0")) >= 1;
     const float scaleX = static_cast<float>(
         std::strtod(OptionalAttribute(node, "scale-keys-pos-x", "1").c_str(), nullptr));
-    auto* keyboard = new EightPositionsKeyboard(name, path, params.mId, first, count,
-                                                context.mParamControllerGenerator, scaleX, fit,
-                                                transparency);
+    auto* keyboard =
+        new EightPositionsKeyboard(name, path, params.mId, first, count,
+                                   context.mParamControllerGenerator, scaleX, fit, transparency);
     keyboard->SetMidiAssignmentManager(builder.GetMidiAssignmentManager());
     return keyboard;
 }

@@ -282,8 +282,7 @@ TEST_F(PresetWidgetsTest, AFailedMultiLoaderBuildLeavesNoHalfBuiltListener)
     // it.
     std::vector<std::string> states;
     Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int_int>(
-        *panel, "Children_State_Changed",
-        [&states](int voice, int state) {
+        *panel, "Children_State_Changed", [&states](int voice, int state) {
             states.push_back(std::to_string(voice) + "," + std::to_string(state));
         });
     mManager.NotifyPresetLoaded();

@@ -17,8 +17,8 @@
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 
 #include "jucemeridanelib/declarativeui/support/BuilderTestSupport.h"
-#include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
+#include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -246,6 +246,10 @@ TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)
 
 TEST_F(ProductHelpLineTest, AClickOnAComboBoxClearsTheHelpLine)
 {
+    // The engine's index of the Osc 1 wave, which the help line publishes while it is hovered.
+    for (auto& param : mModel.mParams)
+        if (param.second.mName == "WAVE_OSC1")
+            param.second.mEngineId = 12;
     ASSERT_TRUE(mBuilder->BuildUI(mFolder / "Tarnix3_gui.xml", "", false)) << LogText();
     auto* helpLine =
         dynamic_cast<MessageManagerControlled*>(Component(UIBuilder::kMessageManagerName));
@@ -265,7 +269,7 @@ TEST_F(ProductHelpLineTest, AClickOnAComboBoxClearsTheHelpLine)
     // Over the Osc 1 wave combo box: its help shows; a click opens its list and clears it.
     MoveMouseTo({640, 20});
     MoveMouseTo(CentreOf("Osc1Wave"));
-    EXPECT_NE(helpLine->GetHoveredIndex(), -1);
+    EXPECT_EQ(helpLine->GetHoveredIndex(), 12);
     ClickAt(CentreOf("Osc1Wave"));
     EXPECT_EQ(menus.mShown.size(), 1u);
     EXPECT_EQ(helpLine->GetHoveredIndex(), -1);

@@ -201,7 +201,8 @@ public:
 TEST_F(ProductSkinGestureWindowTest, InMidiLearnADragOnTheCutoffKnobChangesNothing)
 {
     auto* cutoff = mBuilder->GetComponent("FilterCutoff");
-    auto* binding = dynamic_cast<Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled*>(cutoff);
+    auto* binding =
+        dynamic_cast<Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled*>(cutoff);
     ASSERT_NE(binding, nullptr);
     const ParamId id = mNames.at("CUT_OFF");
     mModel.mParams.at(id).mMidiAssignable = true;
@@ -210,13 +211,13 @@ TEST_F(ProductSkinGestureWindowTest, InMidiLearnADragOnTheCutoffKnobChangesNothi
     cutoff->AddListener(&counter);
     int signals = 0;
     Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void>(*cutoff, "MouseDownVoid",
-                                                                   [&signals] { ++signals; });
+                                                                  [&signals] { ++signals; });
     const float before = mModel.mParams.at(id).mValue;
     const juce::Point<int> centre = cutoff->getScreenBounds().getCentre();
-    const juce::String drag = "mousemove " + At("FilterCutoff") +
-                              " sleep 0.1 mousedown 1 sleep 0.1 mousemove " +
-                              juce::String(centre.x) + " " + juce::String(centre.y - 60) +
-                              " sleep 0.1 mouseup 1 sleep 0.1";
+    const juce::String drag =
+        "mousemove " + At("FilterCutoff") + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " +
+        juce::String(centre.x) + " " + juce::String(centre.y + (before > 0.5f ? 60 : -60)) +
+        " sleep 0.1 mouseup 1 sleep 0.1";
 
     // Learn mode on: nothing moves, nobody hears the press.
     binding->FindMidiAssignable(id)->SetLearning(true);
@@ -228,7 +229,7 @@ TEST_F(ProductSkinGestureWindowTest, InMidiLearnADragOnTheCutoffKnobChangesNothi
     // Learn mode off: the same gesture turns the knob (so the window did receive it).
     binding->FindMidiAssignable(id)->SetLearning(false);
     Xdotool(drag);
-    EXPECT_TRUE(DispatchUntil([&] { return mModel.mParams.at(id).mValue > before; }));
+    EXPECT_TRUE(DispatchUntil([&] { return mModel.mParams.at(id).mValue != before; }));
     EXPECT_GT(counter.mCount, 0);
     cutoff->RemoveListener(&counter);
 }

@@ -221,8 +221,8 @@ TEST_F(TimeSliceLineTest, InALearnStateClicksAndDragsChangeNothing)
     const juce::Point<float> centre(static_cast<float>(point.getWidth() / 2),
                                     static_cast<float>(point.getWidth() / 2));
     point.mouseDown(MouseEventAt(point, centre, kLeftButton));
-    point.mouseDrag(MouseEventAt(point, centre + juce::Point<float>(20.0f, 0.0f), kLeftButton,
-                                 centre));
+    point.mouseDrag(
+        MouseEventAt(point, centre + juce::Point<float>(20.0f, 0.0f), kLeftButton, centre));
     EXPECT_EQ(Xs(line), xs);
     point.mouseUp(MouseEventAt(point, centre, {}, centre));
     EXPECT_EQ(Xs(line), xs);
