@@ -172,6 +172,15 @@ PresetMultiLoaderComponent::~PresetMultiLoaderComponent()
     DisconnectIncomingConnections();
 }
 
+void PresetMultiLoaderComponent::AbandonRows(Row& unfinished, const std::string& message)
+{
+    mRows.push_back(unfinished);
+    ForgetRows();
+    if (mManager != nullptr)
+        mManager->RemoveListener(this);
+    WIDGET_THROW(kMultiClass, message);
+}
+
 void PresetMultiLoaderComponent::ForgetRows()
 {
     for (Row& row : mRows)
@@ -222,23 +231,17 @@ void PresetMultiLoaderComponent::UpdateAfterChildrenLoading()
         row.mLoader =
             dynamic_cast<PresetLoaderComponent*>(find("PresetMultiLoader_Preset_Single" + n));
         if (row.mLoader == nullptr)
-        {
-            mRows.push_back(row);
-            WIDGET_THROW(kMultiClass,
-                         "The PresetLoaderComponent has not been defined - "
-                         "PresetMultiLoader_Preset_Single" +
-                             n);
-        }
+            AbandonRows(row,
+                        "The PresetLoaderComponent has not been defined - "
+                        "PresetMultiLoader_Preset_Single" +
+                            n);
         row.mLoader->GetPopupMenu().SetFilterSection(false);
         DeclarativeUI::SignalConnector connector(row.mLoader, this);
         if (!connector.Connect("ComponentChanged", "presetchanged"))
-        {
-            mRows.push_back(row);
-            WIDGET_THROW(kMultiClass,
-                         "Cannot connect signal ComponentChanged from "
-                         "PresetLoaderComponent to slot presetchanged from "
-                         "PresetMultiLoaderComponent");
-        }
+            AbandonRows(row,
+                        "Cannot connect signal ComponentChanged from "
+                        "PresetLoaderComponent to slot presetchanged from "
+                        "PresetMultiLoaderComponent");
         mRows.push_back(row);
     }
 }

@@ -143,6 +143,10 @@ public:
 
 private:
     void ForgetRows();
+    // A failed build of the rows: the unfinished row's and every earlier row's components are
+    // let go, the panel leaves the preset manager's listeners (no notification reaches a
+    // half-built panel), and the message is thrown.
+    [[noreturn]] void AbandonRows(Row& unfinished, const std::string& message);
 
     IPresetManager* mManager;
     IPresetSavePopup* mSavePopup = nullptr;

@@ -67,7 +67,13 @@ void PresetPopupMenu::PrepareBuild()
 int PresetPopupMenu::ShowPopupMenu(int menuKind, bool show)
 {
     PrepareBuild();
-    mMenu.mEntries.clear();
+    mMenu = DeclarativeUI::MenuDescription();
+    if (mTarget != nullptr)
+    {
+        mMenu.mMinimumWidth = mMenuWidth;
+        mMenu.mMaximumColumns = kMaximumColumns;
+        mMenu.mStandardItemHeight = mItemHeight;
+    }
     if (menuKind == kPacksMenu)
         mMenu.mEntries = BuildPackMenu();
     else if (menuKind == kTypesMenu)

@@ -57,7 +57,15 @@ public:
     std::size_t SelectNextPreset();
     std::size_t SelectPreviousPreset();
 
+    // Shown at a target component, the menu is attached to it, at least the menu width wide,
+    // in at most kMaximumColumns columns, with the item height (0: the look and feel's);
+    // without a target it shows at the mouse with the runner's defaults.
+    static constexpr int kMaximumColumns = 5;
     void SetTargetComponent(DeclarativeUI::SmartComponent* target) { mTarget = target; }
+    void SetMenuWidth(int width) { mMenuWidth = width; }
+    void SetMenuItemHeight(int height) { mItemHeight = height; }
+    int GetMenuWidth() const { return mMenuWidth; }
+    int GetMenuItemHeight() const { return mItemHeight; }
     void SetFilterSection(bool on) { mFilterSection = on; }
     bool GetFilterSection() const { return mFilterSection; }
     int GetMode() const { return mMode; }
@@ -92,6 +100,8 @@ private:
     int mAllTypesCount = 0;
     int mQueryCount = 0;
     DeclarativeUI::SmartComponent* mTarget = nullptr;
+    int mMenuWidth = 0;
+    int mItemHeight = 0;
     DeclarativeUI::MenuDescription mMenu;
 };
 

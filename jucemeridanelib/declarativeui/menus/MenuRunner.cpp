@@ -108,7 +108,12 @@ int JuceMenuRunner::Run(const MenuDescription& menu, juce::Component* target)
         options = options.withTargetComponent(target);
     }
     if (menu.mStandardItemHeight > 0)
-        options = options.withStandardItemHeight(menu.mStandardItemHeight).withMaximumNumColumns(1);
+        options = options.withStandardItemHeight(menu.mStandardItemHeight)
+                      .withMaximumNumColumns(menu.mMaximumColumns > 0 ? menu.mMaximumColumns : 1);
+    else if (menu.mMaximumColumns > 0)
+        options = options.withMaximumNumColumns(menu.mMaximumColumns);
+    if (menu.mMinimumWidth > 0)
+        options = options.withMinimumWidth(menu.mMinimumWidth);
     return popup.showMenu(options);
 }
 

@@ -74,8 +74,12 @@ struct MenuEntry
 struct MenuDescription
 {
     std::vector<MenuEntry> mEntries;
-    // Above 0: the height of a standard item, in one column.
+    // Above 0: the height of a standard item, in one column unless mMaximumColumns says more.
     int mStandardItemHeight = 0;
+    // Above 0: the menu's smallest width in pixels.
+    int mMinimumWidth = 0;
+    // Above 0: at most that many columns.
+    int mMaximumColumns = 0;
 };
 
 // What a file chooser is asked for.

@@ -12,6 +12,37 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 namespace DeclarativeUI {
 
+namespace {
+
+// The controller of an entry without a parameter (kNoParamId): it reads as an invalid
+// continuous parameter at 0 and takes no edit.
+class UnboundParameterController : public IParameterController
+{
+public:
+    float GetValue() override { return 0.0f; }
+    ParamDataValue GetDataValue() override { return {}; }
+    std::string GetDataValueAsString() override { return {}; }
+    bool IsValid() override { return false; }
+    bool IsDiscrete() override { return false; }
+    int GetNbItems() override { return 0; }
+    int GetDiscreteIndex() override { return 0; }
+    bool IsResetable() override { return false; }
+    float GetDefaultValue() override { return 0.0f; }
+    std::string GetName() override { return {}; }
+    std::string GetDisplayText() override { return {}; }
+    std::string GetShortName() override { return {}; }
+    std::vector<std::string> GetTextArray() override { return {}; }
+    MappingTools::Mapping GetMapping() override { return {}; }
+    bool IsDataParam() override { return false; }
+    bool BeginEdit() override { return false; }
+    bool EndEdit() override { return false; }
+    bool SelectForMidiLearn(bool) override { return false; }
+    void SetValue(float, bool) override {}
+    void SetDataValue(const ParamDataValue&, bool) override {}
+};
+
+}  // namespace
+
 IViewControlled::IViewControlled(IParameterControllerGenerator* generator,
                                  const std::vector<ParamId>& ids, SmartComponent* owner)
     : mGenerator(generator), mOwner(owner)
@@ -52,7 +83,16 @@ IViewControlled::EntryList IViewControlled::MakeEntries(const std::vector<ParamI
     {
         auto entry = std::make_unique<ParamControllerEntry>();
         entry->mActive = i == 0;
-        entry->mController.reset(mGenerator->CreateParameterController(ids[i], mOwner, this));
+        if (ids[i] == kNoParamId)
+        {
+            DUI_LOG_LOCATED(kLogGui, CLog::kWarning, "component ", name,
+                            " names a parameter that does not exist: it binds nothing there");
+            entry->mController = std::make_unique<UnboundParameterController>();
+        }
+        else
+        {
+            entry->mController.reset(mGenerator->CreateParameterController(ids[i], mOwner, this));
+        }
         entry->mParamId = ids[i];
         entries.push_back(std::move(entry));
     }

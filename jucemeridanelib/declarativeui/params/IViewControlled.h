@@ -40,6 +40,10 @@
 // BindParameterController): the parameter side copies that parameter's MIDI-controller changes
 // to the active parameters, and MIDI learn selects it instead.
 //
+// An id of kNoParamId (a name that no parameter has, read leniently) binds nothing: its entry
+// gets an inert controller (an invalid continuous parameter at 0 that takes no edit) instead of
+// the generator's, with a warning, so one unknown name does not refuse a whole description.
+//
 // Errors are CExceptions (construction and rebinding without generator or ids, a missing
 // controller, the discrete checks). Message thread only; nothing is locked.
 

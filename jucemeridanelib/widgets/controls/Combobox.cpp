@@ -239,8 +239,8 @@ void Combobox::UpdateTextValue(int)
 bool Combobox::AcceptPress(const juce::MouseEvent& event)
 {
     IParameterController* controller = GetParameterController(0);
-    const bool handled = controller->SelectForMidiLearn(event.mods.isRightButtonDown()) &&
-                         FindMidiAssignable(0)->IsMidiAssignable();
+    controller->SelectForMidiLearn(event.mods.isRightButtonDown());
+    const bool handled = FindMidiAssignable(0)->IsMidiAssignable();
     if (isEnabled() && !handled && controller->IsValid() && !controller->GetTextArray().empty())
         return true;
     if (!handled)

@@ -9,6 +9,8 @@
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -120,10 +122,13 @@ void ComboboxCustom::UnbindItems()
 
 void ComboboxCustom::BindItemButtons()
 {
-    UnbindItems();
     if (mPanel == nullptr)
+    {
+        UnbindItems();
         return;
+    }
     const int items = GetParameterController(0)->GetNbItems();
+    std::vector<Button*> found;
     for (int i = 1; i <= items; ++i)
     {
         const std::string itemName = mPanel->GetComponentName() + "_Item" + std::to_string(i);
@@ -131,6 +136,11 @@ void ComboboxCustom::BindItemButtons()
         if (item == nullptr)
             WIDGET_THROW(kClassName, "The item has not been defined " + itemName +
                                          " for component " + GetComponentName());
+        found.push_back(item);
+    }
+    UnbindItems();
+    for (Button* item : found)
+    {
         item->AddListener(this);
         mItems.push_back(item);
     }
@@ -184,7 +194,17 @@ void ComboboxCustom::mouseDown(const juce::MouseEvent& event)
     if (self == nullptr || mPanel == nullptr)
         return;
     if (mItems.size() != static_cast<std::size_t>(GetParameterController(0)->GetNbItems()))
-        BindItemButtons();
+    {
+        try
+        {
+            BindItemButtons();
+        }
+        catch (const std::exception& e)
+        {
+            DUI_LOG_LOCATED(kLogGui, CLog::kError, "the items of ", GetComponentName(),
+                            " changed but its panel lacks some: the old buttons stay. ", e.what());
+        }
+    }
     for (std::size_t i = 0; i < mItems.size(); ++i)
         mItems[i]->SetToggleState(static_cast<int>(i) == mDisplayValue);
     mPanel->OpenComponent(std::string());

@@ -7,6 +7,9 @@
 // kept as a fraction of the parent's size. A click on an item writes the parameter and closes
 // the panel 300 ms later; a click on the panel or its close button closes it at once.
 //
+// When the parameter's item count has changed since the buttons were bound, a press binds them
+// again; a panel that lacks a button for the new count keeps the old buttons (error line).
+//
 // Message thread only.
 
 #include "jucemeridanelib/widgets/controls/Button.h"
@@ -33,7 +36,10 @@ public:
     static ComboboxCustom* Create(XmlNode* node, const std::string& name,
                                   DeclarativeUI::UIBuilder& builder);
 
+    // Binds the panel's item buttons for the parameter's item count; throws CException (and
+    // keeps the buttons bound before) when one is missing.
     void BindItemButtons();
+    std::size_t GetItemButtonCount() const { return mItems.size(); }
     bool IsPanelOpen() const { return mPanelOpen; }
     DeclarativeUI::SmartComponent* GetPanel() const { return mPanel; }
     // The panel's place as fractions of its parent's size.

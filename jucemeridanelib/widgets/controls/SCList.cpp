@@ -378,6 +378,25 @@ void SCList::AddItem(SmartComponent* component, bool visible)
         setSize(getWidth(), component->getBottom());
 }
 
+void SCList::AddItems(std::vector<std::unique_ptr<SmartComponent>>& components)
+{
+    std::vector<std::unique_ptr<SmartComponent>> taken;
+    taken.swap(components);
+    for (std::unique_ptr<SmartComponent>& owned : taken)
+    {
+        if (owned == nullptr)
+            continue;
+        SmartComponent* component = owned.release();
+        const int top = mItems.empty() || mItems.back().mComponent == nullptr
+                            ? 0
+                            : mItems.back().mComponent->getBottom();
+        component->setBounds(0, top, getWidth(), component->getHeight());
+        addAndMakeVisible(component);
+        mItems.push_back({true, component, true});
+        component->AddListener(this);
+    }
+}
+
 void SCList::ResizeChildren()
 {
     if (!mFitOnChildResize)

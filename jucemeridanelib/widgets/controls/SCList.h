@@ -21,6 +21,7 @@
 
 #include "basictools/xml/XmlTools.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,15 @@ public:
     void UnhighlightItem(int index);
     // Restacks the items from `index` on and fits the list's height to them.
     void ReorganizeToFit(int index);
-    // Appends a component the list does not own; null is refused with a warning.
+    // Appends a component the list does not own (its owner deletes it, and the list then
+    // forgets it): below the last item, the list's width, shown or hidden as asked; with
+    // "fit-on-child-resize" a shown item below the list's bottom makes the list grow to it.
+    // Null is refused with a warning.
     void AddItem(DeclarativeUI::SmartComponent* component, bool visible);
+    // Appends the components one after the other below the last item, at the list's width,
+    // shown, and takes them over: the list deletes them when it goes. `components` is left
+    // empty (null entries are dropped). The list's size stays as it was.
+    void AddItems(std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>>& components);
     void SetItemVisible(DeclarativeUI::SmartComponent* component, bool visible);
     // Moves the active item as the key does; true for Up, Down, Page Up and Page Down.
     bool MoveByKey(const juce::KeyPress& key);

@@ -174,6 +174,10 @@ Slider* Slider::Create(XmlNode* node, const std::string& name, DeclarativeUI::UI
                                                                   context.mStringConstants));
     if (Utils::GetAttribute("type-value", node, style) != nullptr)
         slider->SetTypeValue(true);
+    // The drawable's background gradient also shades the value bar of a strip without frames
+    // (the drawable itself checks the attribute's value).
+    if (const XmlAttribute* gradient = Utils::GetAttribute("bg-gradient", node, style))
+        slider->mBarGradient = AttributeValue(*gradient) == "1";
     slider->SetSizeFromImage(kImageName);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *slider);
     RecordParameterTooltip(context, params, *slider, *slider);

@@ -10,7 +10,9 @@
 // A slider is bound to one parameter (IViewControlled) and shows the parameter's normalised
 // value as its position: a frame of an image strip (a rotary knob, frame
 // min(int(frames x position), frames - 1) + 1), a cursor image moved along a track, a bar, the
-// value as text, or a glyph. The position is the value, or 1 - value for a reversed slider.
+// value as text, or a glyph. A knob without frames shows a bar of full width from the "origin"
+// to the value, in the foreground colour, or with "bg-gradient" fading from the foreground
+// colour at the value's edge to nothing at the origin. The position is the value, or 1 - value for a reversed slider.
 //
 // Value model. The displayed value is the mapping's (the parameter's, or the element's own
 // "mapping" with its bounds) value of the position; SetNormalizedValue, the only road to the
@@ -20,7 +22,8 @@
 // with the "." decimal point whatever the process's locale.
 //
 // Mouse. A press begins the host's edit gesture (after offering itself to MIDI learn: in a learn
-// state it changes nothing) and makes faders and bars jump to the click outside their cursor;
+// state the press stops there, so neither its signals nor its listeners see it, and the gesture
+// changes nothing nor starts the glide back) and makes faders and bars jump to the click outside their cursor;
 // a drag moves the position by the distance from the press over the sensitivity (250 pixels for
 // the whole range; 4000 with Ctrl or the right button for fine-tuning; the size with
 // "follow-mouse"; twice the height for a discrete vertical fader), wrapping round on circular
@@ -247,6 +250,8 @@ protected:
     juce::Colour mFocusedBackgroundColour{kNoColour};
     juce::Colour mFocusedBorderColour{kNoColour};
     bool mTypeValue = false;
+    // "bg-gradient": a value bar fades from the value's edge to the origin.
+    bool mBarGradient = false;
     bool mShowGhost = false;
     float mGhostValue = -1.0f;
     int mGhostFrameIndex = 1;

@@ -58,10 +58,7 @@ void Slider::mouseDown(const juce::MouseEvent& event)
     mFineRemainder = mMapping.GetFineStep(mMapping.NormalizedToValue(controller->GetValue()));
     controller->SelectForMidiLearn(event.mods.isRightButtonDown());
     if (FindMidiAssignable(0)->IsMidiAssignable())
-    {
-        SmartComponent::mouseDown(event);
         return;
-    }
     JumpToPointer(event);
     mDragStartPosition = GetKnobPosition();
     SmartComponent::mouseDown(event);
@@ -125,9 +122,10 @@ void Slider::mouseUp(const juce::MouseEvent& event)
     if (!isEnabled())
         return;
     GetParameterController(0)->EndEdit();
+    const bool learning = FindMidiAssignable(0)->IsMidiAssignable();
     const juce::Component::SafePointer<Slider> self(this);
     SmartComponent::mouseUp(event);
-    if (self != nullptr)
+    if (self != nullptr && !learning)
         mResetTimer.Start();
 }
 

@@ -95,14 +95,24 @@ void Slider::DrawImageStrip(juce::Graphics& g, const std::string& imageName)
         // A bar from the origin to the value, then the border and text of the drawable.
         const float value = GetKnobPosition();
         const float h = static_cast<float>(getHeight());
-        const int top = static_cast<int>(std::min((1.0f - value) * h, mOrigin * h));
-        const int bottom = static_cast<int>(std::max((1.0f - value) * h, mOrigin * h));
+        const float edge = (1.0f - value) * h;
+        const float origin = mOrigin * h;
+        const int top = static_cast<int>(std::min(edge, origin));
+        const int bottom = static_cast<int>(std::max(edge, origin));
         const juce::Rectangle<int> bar(0, top, getWidth(), std::max(1, bottom - top));
         g.setColour(GetBackgroundColour());
         g.fillRect(bar);
-        if (GetForegroundColour() != kNoColour)
+        const juce::Colour foreground = GetForegroundColour();
+        if (foreground != kNoColour)
         {
-            g.setColour(GetForegroundColour());
+            // With the background gradient on, the bar fades from the value's edge to nothing
+            // at the origin.
+            if (mBarGradient && static_cast<int>(edge) != static_cast<int>(origin))
+                g.setGradientFill(juce::ColourGradient::vertical(foreground, edge,
+                                                                 foreground.withAlpha(0.0f),
+                                                                 origin));
+            else
+                g.setColour(foreground);
             g.fillRect(bar);
         }
         PaintBorder(g);

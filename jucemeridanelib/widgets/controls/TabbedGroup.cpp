@@ -2,13 +2,16 @@
 
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
+#include "jucemeridanelib/declarativeui/builder/ArrayAliases.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -75,28 +78,52 @@ TabbedGroup* TabbedGroup::Create(XmlNode* node, const std::string& title,
         base->AddBaseComponent(node, builder);
     group->SetActiveOnShow(activeOnShow);
 
-    for (XmlNode* controller = node->first_node("controller"); controller != nullptr;
-         controller = controller->next_sibling("controller"))
+    // The controllers of every copy of the element's arrays, each with its aliases; the
+    // description's text constants are restored afterwards.
+    const bool hasArrays =
+        node->first_node("replace") != nullptr || node->first_node("group") != nullptr;
+    std::vector<DeclarativeUI::AliasMapEntry> copies;
+    if (hasArrays)
+        copies = DeclarativeUI::ReplaceNodeGetListOfAliasMap(node, context);
+    else
+        copies.push_back({{}, node});
+    const std::map<std::string, std::string> constants = context.mStringConstants;
+    struct RestoreConstants
     {
-        SmartComponent* control =
-            builder.GetComponentFromAttribute(controller->first_attribute("control"), "control",
-                                              title, !bound);
-        Button* button = nullptr;
-        if (control != nullptr)
+        DeclarativeUI::UIBuilderContext& mContext;
+        const std::map<std::string, std::string>& mSaved;
+        ~RestoreConstants() { mContext.mStringConstants = mSaved; }
+    } restore{context, constants};
+    for (const DeclarativeUI::AliasMapEntry& copy : copies)
+    {
+        Utils::ReplaceConstants(copy.mAliases, context.mStringConstants);
+        for (XmlNode* controller = copy.mNode->first_node("controller"); controller != nullptr;
+             controller = controller->next_sibling("controller"))
         {
-            button = dynamic_cast<Button*>(control);
-            if (button == nullptr)
-                WIDGET_THROW(kClassName, "Controller (" + control->GetComponentName() +
-                                             ") on group " + title + " should be a toggle button");
+            SmartComponent* control =
+                builder.GetComponentFromAttribute(controller->first_attribute("control"), "control",
+                                                  title, !bound);
+            Button* button = nullptr;
+            if (control != nullptr)
+            {
+                button = dynamic_cast<Button*>(control);
+                if (button == nullptr)
+                    WIDGET_THROW(kClassName, "Controller (" + control->GetComponentName() +
+                                                 ") on group " + title +
+                                                 " should be a toggle button");
+            }
+            SmartComponent* page =
+                builder.GetComponentFromAttribute(controller->first_attribute("component"),
+                                                  "component", title, false);
+            SmartComponent* off =
+                builder.GetComponentFromAttribute(controller->first_attribute("component_off"),
+                                                  "component_off", title, false);
+            group->AddPage(button, page, off);
         }
-        SmartComponent* page =
-            builder.GetComponentFromAttribute(controller->first_attribute("component"), "component",
-                                              title, false);
-        SmartComponent* off =
-            builder.GetComponentFromAttribute(controller->first_attribute("component_off"),
-                                              "component_off", title, false);
-        group->AddPage(button, page, off);
     }
+
+    if (auto* controlled = dynamic_cast<TabbedGroupControlled*>(group.get()))
+        controlled->InitLearning(builder.GetMidiAssignmentManager());
 
     if (defaultNode != nullptr)
     {
@@ -375,6 +402,50 @@ void TabbedGroupControlled::CheckParameter()
 void TabbedGroupControlled::SetActivePage(int)
 {
     UpdateViewFromModel(0);
+}
+
+void TabbedGroupControlled::InitLearning(IMidiAssignmentManager* manager)
+{
+    for (const Page& page : mPages)
+    {
+        SmartComponent* face = page.mButton != nullptr ? page.mButton : page.mComponent;
+        if (face != nullptr)
+        {
+            InitMidiAssignables(manager, face);
+            return;
+        }
+    }
+}
+
+bool TabbedGroupControlled::IsLearning()
+{
+    return FindMidiAssignable(0)->IsMidiAssignable();
+}
+
+void TabbedGroupControlled::onSmartComponentClicked(SmartComponent* component,
+                                                    const juce::MouseEvent& event)
+{
+    const bool isButton = std::any_of(mPages.begin(), mPages.end(), [component](const Page& p) {
+        return p.mButton != nullptr && p.mButton == component;
+    });
+    if (isButton)
+    {
+        GetParameterController(0)->SelectForMidiLearn(event.mods.isRightButtonDown());
+        if (IsLearning())
+        {
+            // The button may have toggled itself: the parameter's page is shown again.
+            UpdateViewFromModel(0);
+            return;
+        }
+    }
+    TabbedGroup::onSmartComponentClicked(component, event);
+}
+
+void TabbedGroupControlled::onSmartComponentMouseEnter(SmartComponent* component,
+                                                       const juce::MouseEvent& event)
+{
+    if (!IsLearning())
+        TabbedGroup::onSmartComponentMouseEnter(component, event);
 }
 
 void TabbedGroupControlled::OnButtonToggled(SmartComponent* component)

@@ -112,6 +112,17 @@ public:
     void OnButtonToggled(DeclarativeUI::SmartComponent* component) override;
     void UpdateViewFromModel(ParamId id) override;
     void InitAfterAllGUILoaded() override;
+    // A click on a page button is offered to MIDI learn first (the right button selects the
+    // group's parameter); while the parameter is in a learn state, clicks and mouse entries
+    // change neither the page nor the parameter.
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& event) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& event) override;
+    // The group's MIDI-learn face: the first page's button (or page), which carries the
+    // controller label; without pages the group takes no part in MIDI learn.
+    void InitLearning(IMidiAssignmentManager* manager);
+    bool IsLearning();
 
     int GetParamIndex();
 

@@ -145,6 +145,7 @@ TextBox* TextBox::Create(XmlNode* node, const std::string& name, DeclarativeUI::
         auto box = std::make_unique<TextBoxControlled>(name, attributes, params.mId,
                                                        context.mParamControllerGenerator);
         RecordParameterTooltip(context, params, *box, *box);
+        box->InitMidiAssignables(builder.GetMidiAssignmentManager(), box.get());
         return box.release();
     }
     return new TextBox(name, attributes);
@@ -542,8 +543,34 @@ std::string TextBoxControlled::DecodeText(const std::string& data, TextDataType 
     return FormatNumber(value, type);
 }
 
+void TextBoxControlled::mouseDown(const juce::MouseEvent& event)
+{
+    GetParameterController(0)->SelectForMidiLearn(event.mods.isRightButtonDown());
+    if (FindMidiAssignable(0)->IsMidiAssignable())
+        return;
+    TextBox::mouseDown(event);
+}
+
+std::string TextBoxControlled::ModelText()
+{
+    const ParamDataValue value = GetParameterController(0)->GetDataValue();
+    const std::string data = value.mData == nullptr
+                                 ? std::string()
+                                 : std::string(static_cast<const char*>(value.mData),
+                                               static_cast<std::size_t>(value.mSize));
+    return DecodeText(data, GetDataType());
+}
+
 void TextBoxControlled::OnTextChanged()
 {
+    if (FindMidiAssignable(0)->IsMidiAssignable())
+    {
+        const std::string text = ModelText();
+        SetText(text);
+        ShowInEditor(text);
+        repaint();
+        return;
+    }
     TextBox::OnTextChanged();
     const std::vector<char> data = EncodeText(GetCommittedText(), GetDataType());
     GetParameterController(0)->SetDataValue({data.data(), data.size()}, true);
@@ -551,12 +578,7 @@ void TextBoxControlled::OnTextChanged()
 
 void TextBoxControlled::UpdateViewFromModel(ParamId)
 {
-    const ParamDataValue value = GetParameterController(0)->GetDataValue();
-    const std::string data = value.mData == nullptr
-                                 ? std::string()
-                                 : std::string(static_cast<const char*>(value.mData),
-                                               static_cast<std::size_t>(value.mSize));
-    const std::string text = DecodeText(data, GetDataType());
+    const std::string text = ModelText();
     if (text == GetCommittedText())
         return;
     SetText(text);

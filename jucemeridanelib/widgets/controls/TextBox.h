@@ -167,8 +167,17 @@ public:
     static std::vector<char> EncodeText(const std::string& text, TextDataType type);
     static std::string DecodeText(const std::string& data, TextDataType type);
 
+    // A committed text goes to the parameter, except while the parameter is in a learn state:
+    // the parameter's text is shown again.
     void OnTextChanged() override;
     void UpdateViewFromModel(ParamId id) override;
+    // A press is offered to MIDI learn first (the right button selects); in a learn state it
+    // does not start editing.
+    void mouseDown(const juce::MouseEvent& event) override;
+
+private:
+    // The parameter's data as text.
+    std::string ModelText();
 };
 
 }  // namespace JuceMeridaneLib

@@ -162,8 +162,11 @@ EightPositionsKeyboard* EightPositionsKeyboard::Create(XmlNode* node, const std:
     const bool transparency = IntOrZero(OptionalAttribute(node, "transparency", "0")) >= 1;
     const float scaleX = static_cast<float>(
         std::strtod(OptionalAttribute(node, "scale-keys-pos-x", "1").c_str(), nullptr));
-    return new EightPositionsKeyboard(name, path, params.mId, first, count,
-                                      context.mParamControllerGenerator, scaleX, fit, transparency);
+    auto* keyboard =
+        new EightPositionsKeyboard(name, path, params.mId, first, count,
+                                   context.mParamControllerGenerator, scaleX, fit, transparency);
+    keyboard->SetMidiAssignmentManager(builder.GetMidiAssignmentManager());
+    return keyboard;
 }
 
 void EightPositionsKeyboard::FillMapKeysInfos(const std::string& folder, int nbKeys,
@@ -219,6 +222,7 @@ EightPositionsKeyboardKey* EightPositionsKeyboard::NewKey(const std::string& nam
                                                           ParamId id)
 {
     mOwnedKeys.push_back(std::make_unique<EightPositionsKeyboardKey>(name, note, mGenerator, id));
+    mOwnedKeys.back()->InitMidiAssignables(mMidiManager, mOwnedKeys.back().get());
     return mOwnedKeys.back().get();
 }
 

@@ -30,6 +30,8 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
+class IMidiAssignmentManager;
+
 class EightPositionsKeyboardKey : public PlayedKey
 {
 public:
@@ -122,6 +124,9 @@ public:
                                    const juce::MouseEvent& event) override;
     void onSmartComponentToggled(DeclarativeUI::SmartComponent* component) override;
 
+    // The keys it makes take part in MIDI learn through this manager (null: none).
+    void SetMidiAssignmentManager(IMidiAssignmentManager* manager) { mMidiManager = manager; }
+
 private:
     void LoadKeysImages();
     void PlaceKey(int note);
@@ -129,6 +134,7 @@ private:
     EightPositionsKeyboardKey* NewKey(const std::string& name, int note, ParamId id);
 
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
+    IMidiAssignmentManager* mMidiManager = nullptr;
     std::map<int, KeyInfo> mKeys;
     int mCurrentKey = -1;
     juce::Point<int> mLastSwitchPoint;

@@ -91,8 +91,10 @@ Keyboard* Keyboard::Create(XmlNode* node, const std::string& name,
     for (std::size_t at = folder.find("__SIZE__"); at != std::string::npos;
          at = folder.find("__SIZE__", at + sizeName.size()))
         folder.replace(at, 8, sizeName);
-    return new Keyboard(name, folder, params.mId, IntOrZero(first), IntOrZero(count), scaleX,
-                        context.mParamControllerGenerator, transparency);
+    auto* keyboard = new Keyboard(name, folder, params.mId, IntOrZero(first), IntOrZero(count),
+                                  scaleX, context.mParamControllerGenerator, transparency);
+    keyboard->SetMidiAssignmentManager(builder.GetMidiAssignmentManager());
+    return keyboard;
 }
 
 void Keyboard::ScanKeyBitmaps(const std::string& folder, int nbKeys, int firstMidiNote)
@@ -153,6 +155,7 @@ void Keyboard::LoadKeysImages()
             WIDGET_THROW(kClassName, "Can't find image " + info.mUpImage + " for keyboard " +
                                          GetComponentName());
         key->SetImage(Button::kImageHoverOff, info.mUpImage, false);
+        key->InitMidiAssignables(mMidiManager, key.get());
         info.mKey = key.release();
         // Held by the component tree from here on (InitAsynchronouslyAtTheEnd registers it).
         addChildComponent(info.mKey);

@@ -26,6 +26,8 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
+class IMidiAssignmentManager;
+
 // A key of the picture keyboard.
 class KeyboardKey : public PlayedKey
 {
@@ -82,12 +84,16 @@ public:
                                    const juce::MouseEvent& event) override;
     void onSmartComponentToggled(DeclarativeUI::SmartComponent* component) override;
 
+    // The keys it makes take part in MIDI learn through this manager (null: none).
+    void SetMidiAssignmentManager(IMidiAssignmentManager* manager) { mMidiManager = manager; }
+
 private:
     void LoadKeysImages();
     void PlaceKey(int note);
     void ShowKeyState(int note, bool on);
 
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
+    IMidiAssignmentManager* mMidiManager = nullptr;
     std::map<int, KeyInfo> mKeys;
     int mCurrentKey = -1;
     ParamId mFirstParam;

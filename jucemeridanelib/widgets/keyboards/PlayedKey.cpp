@@ -34,11 +34,22 @@ void PlayedKey::SetVelocity(int velocity)
 
 void PlayedKey::mouseDown(const juce::MouseEvent& event)
 {
+    if (PressTakenByMidiLearn(*this, event))
+        return;
     SmartComponent::mouseDown(event);
+}
+
+void PlayedKey::mouseDrag(const juce::MouseEvent& event)
+{
+    if (FindMidiAssignable(0)->IsMidiAssignable())
+        return;
+    SmartComponent::mouseDrag(event);
 }
 
 void PlayedKey::mouseUp(const juce::MouseEvent& event)
 {
+    if (FindMidiAssignable(0)->IsMidiAssignable())
+        return;
     SmartComponent::mouseUp(event);
 }
 

@@ -4,6 +4,10 @@
 // velocity sets the parameter to velocity / 127 within one gesture. A discrete parameter is
 // refused: its upper half would read as off.
 //
+// A press is offered to MIDI learn first (the right button selects the key's parameter); while
+// the key's parameter is in a learn state, its presses, drags and releases reach neither the
+// keyboard nor any other listener, so nothing is played.
+//
 // Message thread only.
 
 #include "jucemeridanelib/widgets/controls/ButtonControlled.h"
@@ -22,6 +26,7 @@ public:
     void SetVelocity(int velocity);
 
     void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseEnter(const juce::MouseEvent& event) override;
 

@@ -121,13 +121,23 @@ void Ribbon::PaintComponent(juce::Graphics& g)
                 image->getHeight());
 }
 
+bool Ribbon::IsLearning()
+{
+    return FindMidiAssignable(0)->IsMidiAssignable();
+}
+
 void Ribbon::mouseDown(const juce::MouseEvent& event)
 {
+    GetParameterController(0)->SelectForMidiLearn(event.mods.isRightButtonDown());
+    if (IsLearning())
+        return;
     mGrabX = juce::roundToInt(event.position.x);
 }
 
 void Ribbon::mouseDrag(const juce::MouseEvent& event)
 {
+    if (IsLearning())
+        return;
     const float a = static_cast<float>(Travel());
     const float c = mGrabX >= 0 ? static_cast<float>(mGrabX) : a / 2.0f;
     const float x = std::clamp(event.position.x, 0.0f, a);
@@ -136,7 +146,10 @@ void Ribbon::mouseDrag(const juce::MouseEvent& event)
 
 void Ribbon::mouseUp(const juce::MouseEvent&)
 {
-    Write(0.5f);
+    if (!IsLearning())
+        Write(0.5f);
+    if (!mGesture)
+        return;
     mGesture = false;
     GetParameterController(0)->EndEdit();
 }

@@ -51,6 +51,8 @@ public:
 
     void UpdateViewFromModel(ParamId id) override;
     void PaintComponent(juce::Graphics& g) override;
+    // A press is offered to MIDI learn first (the right button selects); while the parameter is
+    // in a learn state the gesture writes nothing, not even the spring back to the centre.
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
@@ -58,6 +60,7 @@ public:
     void parentHierarchyChanged() override;
 
 private:
+    bool IsLearning();
     void timerCallback() override;
     // Width of travel to each side of the centre: the width less the cursor's.
     int Travel();

@@ -270,11 +270,20 @@ void SoftKeyboard::ReleaseHeld()
     WriteKey(held, 0.0f);
 }
 
+bool SoftKeyboard::IsKeyLearning(int key)
+{
+    return FindMidiAssignable(mParams[static_cast<std::size_t>(key)])->IsMidiAssignable();
+}
+
 void SoftKeyboard::mouseDown(const juce::MouseEvent& event)
 {
     const juce::Point<int> at = event.getPosition();
     const int key = GetKeyAt(at.x, at.y);
     if (!IsKeyActive(key))
+        return;
+    GetParameterController(mParams[static_cast<std::size_t>(key)])
+        ->SelectForMidiLearn(event.mods.isRightButtonDown());
+    if (IsKeyLearning(key))
         return;
     ReleaseHeld();
     Press(key, event.position.y);
@@ -287,7 +296,7 @@ void SoftKeyboard::mouseDrag(const juce::MouseEvent& event)
     if (key == mHeldKey)
         return;
     ReleaseHeld();
-    if (IsKeyActive(key))
+    if (IsKeyActive(key) && !IsKeyLearning(key))
         Press(key, event.position.y);
 }
 

@@ -11,7 +11,9 @@
 // velocity of its height (1 at the top edge, 127 at the bottom) as velocity / 127 within one
 // gesture, a release or a move to another key writes 0. A key is drawn pressed while its
 // parameter is above 0, whoever set it, so notes played elsewhere light their keys. Keys below
-// "first-active-midi-note" are dimmed and ignore the mouse.
+// "first-active-midi-note" are dimmed and ignore the mouse. A press is offered to MIDI learn
+// first (the right button selects the key's parameter); a key whose parameter is in a learn
+// state is not played.
 //
 // Where a black key overlaps a white key, the black key wins within the black key height.
 //
@@ -84,6 +86,7 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
 
 private:
+    bool IsKeyLearning(int key);
     void Press(int key, float y);
     void ReleaseHeld();
     void WriteKey(int key, float value);

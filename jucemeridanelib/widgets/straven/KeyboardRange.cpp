@@ -158,12 +158,24 @@ void KeyboardRangeSelector::SetPointValue(float value, int point)
     }
 }
 
+bool KeyboardRangeSelector::IsLearning()
+{
+    return AnyLearning(*this, {mRangeParamIds.begin(), mRangeParamIds.end()});
+}
+
 void KeyboardRangeSelector::OnPointPressed(DraggablePoint&, int index, juce::Point<int> centre,
-                                           const juce::MouseEvent&)
+                                           const juce::MouseEvent& event)
 {
     if (index < 0 || index > 3)
         return;
     mGesture.End();
+    GetParameterController(mRangeParamIds[static_cast<std::size_t>(index)])
+        ->SelectForMidiLearn(event.mods.isRightButtonDown());
+    if (IsLearning())
+    {
+        mPressedPoint = kNoPoint;
+        return;
+    }
     mPressedPoint = index;
     mBeginEdit(static_cast<int>(mRangeParamIds[static_cast<std::size_t>(index)]));
     SetPointValue(KeyValueFromX(centre.x, index), index);
@@ -171,7 +183,7 @@ void KeyboardRangeSelector::OnPointPressed(DraggablePoint&, int index, juce::Poi
 
 void KeyboardRangeSelector::OnPointDragged(DraggablePoint&, int index, juce::Point<int> centre)
 {
-    if (index != mPressedPoint)
+    if (index != mPressedPoint || IsLearning())
         return;
     SetPointValue(KeyValueFromX(centre.x, index), index);
     repaint();
@@ -181,7 +193,8 @@ void KeyboardRangeSelector::OnPointReleased(DraggablePoint&, int index, juce::Po
 {
     if (mPressedPoint != kNoPoint && index >= 0 && index <= 3)
     {
-        SetPointValue(KeyValueFromX(centre.x, index), mPressedPoint);
+        if (!IsLearning())
+            SetPointValue(KeyValueFromX(centre.x, index), mPressedPoint);
         mEndEdit(static_cast<int>(mRangeParamIds[static_cast<std::size_t>(index)]));
     }
     mPressedPoint = kNoPoint;

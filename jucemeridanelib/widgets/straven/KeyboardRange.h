@@ -9,7 +9,9 @@
 // push the other inner one, the inner corners push each other and stop at the outer ones. Each
 // drag is one edit bracket per parameter it writes, between "kbdrange_beginedit" and
 // "kbdrange_endedit" (the pressed point's parameter id). The slot "kbdrange_updateparam" (id,
-// value) moves a corner as a drag would.
+// value) moves a corner as a drag would. A press is offered to MIDI learn first (the right
+// button selects the point's parameter); while a zone parameter is in a learn state a drag
+// moves nothing.
 //
 // KeyboardRuler (element "kbdruler", "style" keyboard or "velocity", "keyboard_height"): a strip
 // that takes no clicks, drawing a keyboard (or a velocity scale) whose keys glow where their
@@ -47,6 +49,8 @@ public:
     static constexpr int kNbKeys = 128;
     static constexpr int kPointSize = 26;
     static constexpr int kNoPoint = 4;
+    // Whether one of the four zone parameters is in a learn state.
+    bool IsLearning();
 
     KeyboardRangeSelector(const std::string& name,
                           DeclarativeUI::IParameterControllerGenerator* generator,

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/widgets/straven/PartialSelector.h"
 
+#include "jucemeridanelib/widgets/EditGesture.h"
+
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
@@ -202,6 +204,23 @@ void PartialSelector::SetLastActive(int item)
         const bool on = std::find(selection.begin(), selection.end(), i) != selection.end();
         SetParamValue(mParamIds[static_cast<std::size_t>(1 + i)], on ? 1.0f : 0.0f, true);
     }
+}
+
+void PartialSelector::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                              const juce::MouseEvent& event)
+{
+    if (IndexOf(component) >= 0)
+        GetParameterController(mParamIds[0])->SelectForMidiLearn(event.mods.isRightButtonDown());
+    if (AnyLearning(*this, mParamIds))
+        return;
+    SCList::onSmartComponentClicked(component, event);
+}
+
+bool PartialSelector::keyPressed(const juce::KeyPress& key)
+{
+    if (AnyLearning(*this, mParamIds))
+        return false;
+    return SCList::keyPressed(key);
 }
 
 void PartialSelector::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,

@@ -19,6 +19,10 @@
 // (item 0 ... 11) blinks a partial for 800 ms on a 200 ms timer (image mode: disabled and active
 // pictures in turn); other items are ignored. Fewer than twelve items fail the build.
 //
+// A click on a partial is offered to MIDI learn first (the right button selects the current-
+// partial parameter); while any bound parameter is in a learn state, clicks and keys leave the
+// selection, and so the parameters, as they are.
+//
 // Message thread only.
 #include "jucemeridanelib/widgets/controls/SCList.h"
 
@@ -71,6 +75,9 @@ public:
 
     // Throws when the list holds fewer than twelve items.
     void UpdateAfterChildrenLoading() override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& event) override;
+    bool keyPressed(const juce::KeyPress& key) override;
     void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
                                     const juce::MouseEvent& event) override;
     void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,

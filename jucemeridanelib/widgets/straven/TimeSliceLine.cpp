@@ -409,8 +409,16 @@ void TimeSliceLine::SelectSlice(int slice, bool notify)
     }
 }
 
+bool TimeSliceLine::IsLearning()
+{
+    return AnyLearning(*this, mParamIds);
+}
+
 void TimeSliceLine::mouseDown(const juce::MouseEvent& event)
 {
+    GetParameterController(mParamIds[0])->SelectForMidiLearn(event.mods.isRightButtonDown());
+    if (IsLearning())
+        return;
     SmartComponent::mouseDown(event);
     if (isEnabled())
         InsertSliceAtX(event.x);
@@ -459,8 +467,15 @@ bool TimeSliceLine::IsAnchor(const DraggablePoint& point) const
 }
 
 void TimeSliceLine::OnPointPressed(DraggablePoint& point, int index, juce::Point<int>,
-                                   const juce::MouseEvent&)
+                                   const juce::MouseEvent& event)
 {
+    GetParameterController(mParamIds[0])->SelectForMidiLearn(event.mods.isRightButtonDown());
+    if (IsLearning())
+    {
+        mGesture.End();
+        mDragging = false;
+        return;
+    }
     const ActionScope scope(*this);
     const bool anchor = IsAnchor(point);
     SelectSlice(anchor ? index + 1 : index, true);
@@ -485,7 +500,7 @@ void TimeSliceLine::OnPointDragged(DraggablePoint& point, int index, juce::Point
 {
     // A rebuild pending from elsewhere deletes the points, this one included: the drag ends.
     BringUpToDate();
-    if (!mDragging)
+    if (!mDragging || IsLearning())
         return;
     const float w = static_cast<float>(Width());
     const float maxTime = static_cast<float>(std::max(1, mMaxTime));

@@ -8,7 +8,9 @@
 // plus the delay. A click on the line inserts a slice there (or appends one right of the last
 // point); dragging a slice point changes its time (and its delay once the time is 0), dragging
 // an anchor its delay; both write inside one edit bracket per parameter until the release.
-// Pressing a point selects its slice. The slots "StoreSlice", "PasteSlice", "DeleteSlice" and
+// Pressing a point selects its slice. A press on the line or a point is offered to MIDI learn
+// first (the right button selects the first bound parameter); while any bound parameter is in a
+// learn state nothing is inserted, selected or dragged. The slots "StoreSlice", "PasteSlice", "DeleteSlice" and
 // "ResetSelectedSlice" move whole 448-byte slice blocks; "FramChanged" is emitted when the
 // frame selector changes. A play marker runs between the play slice and the next one.
 //
@@ -94,6 +96,8 @@ public:
     void ResizeChildren() override;
     void UpdateViewFromModel(ParamId id) override;
     void mouseDown(const juce::MouseEvent& event) override;
+    // Whether one of the bound parameters is in a learn state.
+    bool IsLearning();
 
     void OnPointDragged(DraggablePoint& point, int index, juce::Point<int> centre) override;
     void OnPointReleased(DraggablePoint& point, int index, juce::Point<int> centre) override;

@@ -2,6 +2,8 @@
 
 #include "jucemeridanelib/widgets/tooltips/MessageManagerControlled.h"
 
+#include "jucemeridanelib/widgets/controls/Combobox.h"
+
 namespace Meridane {
 namespace JuceMeridaneLib {
 
@@ -48,6 +50,27 @@ void ParamTooltipManager::ForwardToMessageManager(SmartComponent* component,
     display.SetHoveredParam(binding);
 }
 
+void ParamTooltipManager::onSmartComponentClicked(SmartComponent* component,
+                                                  const juce::MouseEvent& event)
+{
+    if (dynamic_cast<Combobox*>(component) == nullptr)
+    {
+        TooltipManager::onSmartComponentClicked(component, event);
+        return;
+    }
+    // The combo box's list takes the place of its help.
+    if (MessageManagerControlled* display = ControlledDisplay())
+        display->SetHoveredParam(nullptr);
+    HideTooltip(kHideDelayMs);
+    if (mDisplay != nullptr)
+    {
+        if (dynamic_cast<MessageManager*>(mDisplay) == nullptr)
+            mDisplay->setVisible(false);
+        mDisplay->repaint();
+    }
+    mHovered = nullptr;
+}
+
 void ParamTooltipManager::onSmartComponentMouseEnter(SmartComponent* component,
                                                      const juce::MouseEvent& event)
 {
@@ -69,6 +92,7 @@ void ParamTooltipManager::onSmartComponentMouseExit(SmartComponent* component,
     if (component != mHovered || TooltipBinding(component) == nullptr)
         return;
     mHovered = nullptr;
+    stopTimer();
     display->SetHoveredParam(nullptr);
 }
 

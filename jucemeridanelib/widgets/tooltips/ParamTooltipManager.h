@@ -7,7 +7,7 @@
 // With a MessageManagerControlled display the help goes through the engine instead: entering,
 // moving over and dragging a widget hand it to the message manager (SetHoveredParam), which
 // publishes the hovered parameter and shows the engine's answer; leaving the widget it shows
-// clears it there. Widgets whose tooltip flag is off (IViewControlled::GetShowParamTooltip, the
+// clears it there and stops the manager's timer. Widgets whose tooltip flag is off (IViewControlled::GetShowParamTooltip, the
 // description's "param-tooltip" = 0) take no part.
 //
 // Parameter widgets record themselves from their Create (RecordParameterTooltip). The builder
@@ -42,6 +42,11 @@ public:
     void ForwardToMessageManager(DeclarativeUI::SmartComponent* component,
                                  MessageManagerControlled& display);
 
+    // A click on a combo box hides the help (its list opens instead): the hovered parameter of a
+    // MessageManagerControlled is cleared, the display hidden (a bubble) and repainted, nothing
+    // hovered and the timer stopped. Any other click shows the clicked widget's help at once.
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& event) override;
     void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
                                     const juce::MouseEvent& event) override;
     void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,

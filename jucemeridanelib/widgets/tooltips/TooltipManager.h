@@ -100,19 +100,21 @@ public:
     }
 
     // Shows the hovered component's help (or logs that it is not recorded), then (re)starts the
-    // timer at 50 ms.
+    // timer at 50 ms; with nothing hovered the timer stops instead.
     void timerCallback() override
     {
-        if (mHovered != nullptr)
+        if (mHovered == nullptr)
         {
-            const auto found = mComponents.find(mHovered);
-            if (found == mComponents.end())
-                LogError(__FILE__, __LINE__, "timerCallback",
-                         "Component " + mHovered->GetComponentName() +
-                             " not found in map, should never happened");
-            else
-                ShowTooltip(found->second);
+            stopTimer();
+            return;
         }
+        const auto found = mComponents.find(mHovered);
+        if (found == mComponents.end())
+            LogError(__FILE__, __LINE__, "timerCallback",
+                     "Component " + mHovered->GetComponentName() +
+                         " not found in map, should never happened");
+        else
+            ShowTooltip(found->second);
         startTimer(kRefreshMs);
     }
 

@@ -152,6 +152,29 @@ TEST_F(PresetWidgetsTest, ThePacksMenuReadsPacksTypesAndPresets)
     EXPECT_EQ(menu.GetCurrentPresetId().name, "Acid");
 }
 
+TEST_F(PresetWidgetsTest, AtATargetTheMenuTakesItsWidthColumnsAndItemHeight)
+{
+    PresetPopupMenu menu(&mManager, 2);
+    menu.SetMenuWidth(240);
+    menu.SetMenuItemHeight(18);
+    ScriptedMenuRunner runner;
+    // At the mouse: the runner's defaults.
+    menu.ShowPopupMenu(PresetPopupMenu::kPacksMenu, true);
+    // At a target: attached to it with the menu's sizes.
+    SmartComponent target("Target");
+    menu.SetTargetComponent(&target);
+    menu.ShowPopupMenu(PresetPopupMenu::kTypesMenu, true);
+    ASSERT_EQ(runner.mShown.size(), 2u);
+    EXPECT_EQ(runner.mTargets[0], nullptr);
+    EXPECT_EQ(runner.mShown[0].mMinimumWidth, 0);
+    EXPECT_EQ(runner.mShown[0].mMaximumColumns, 0);
+    EXPECT_EQ(runner.mShown[0].mStandardItemHeight, 0);
+    EXPECT_EQ(runner.mTargets[1], &target);
+    EXPECT_EQ(runner.mShown[1].mMinimumWidth, 240);
+    EXPECT_EQ(runner.mShown[1].mMaximumColumns, 5);
+    EXPECT_EQ(runner.mShown[1].mStandardItemHeight, 18);
+}
+
 TEST_F(PresetWidgetsTest, TheTypesMenuCountsItsSectionsAndSkipsNamelessPresets)
 {
     auto& controller = mManager.GetPresetBrowserController();
@@ -237,6 +260,38 @@ TEST_F(PresetWidgetsTest, WithoutAPresetLibraryALoaderLogsAndShowsNoMenu)
 }
 
 // A panel of four rows with their buttons and labels, and a stand-in save popup.
+TEST_F(PresetWidgetsTest, AFailedMultiLoaderBuildLeavesNoHalfBuiltListener)
+{
+    // Row 2 has its buttons but no loader: the build fails there.
+    SmartComponent tree("Root");
+    auto* panel = new PresetMultiLoaderComponent("Multi", &mManager, 2, 0);
+    tree.addAndMakeVisible(panel);
+    tree.AddChildComponentEntry(panel);
+    auto add = [panel](SmartComponent* child) {
+        panel->addAndMakeVisible(child);
+        panel->AddChildComponentEntry(child);
+    };
+    add(new PresetLoaderComponent("PresetMultiLoader_Preset_Single1", &mManager, 0));
+    auto* save2 = new Button("PresetMultiLoader_Button_save2", false);
+    add(save2);
+    add(new SmartComponent("PresetMultiLoader_SC_Group2"));
+    EXPECT_THROW(panel->UpdateAfterChildrenLoading(), Meridane::CException);
+    EXPECT_TRUE(panel->GetRows().empty());
+    EXPECT_EQ(panel->GetRowPresetId(1).name, "");
+    // The manager's notifications no longer reach it, and its components no longer report to
+    // it.
+    std::vector<std::string> states;
+    Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int_int>(
+        *panel, "Children_State_Changed", [&states](int voice, int state) {
+            states.push_back(std::to_string(voice) + "," + std::to_string(state));
+        });
+    mManager.NotifyPresetLoaded();
+    panel->OnLoaderPresetChanged("PresetMultiLoader_Preset_Single1");
+    EXPECT_TRUE(states.empty());
+    save2->mAlphaHitTestOff = true;
+    Click(*save2, {1.0f, 1.0f});
+}
+
 class FakeSavePopup : public SmartComponent, public IPresetSavePopup
 {
 public:

@@ -1,7 +1,7 @@
 // The product's skin in a real window, with the mouse moved over it as a person would: its help
 // line shows the hovered knob's name and the engine's text for it (the hovered index goes out on
 // TOOLTIP_UPDATE, the text comes back on TOOLTIP_TEXT), a section header's description, and
-// nothing once the mouse has left. Every parameter-bound widget of the skin (the real knobs,
+// nothing once the mouse has left; a click on a combo box clears it while its list opens. Every parameter-bound widget of the skin (the real knobs,
 // faders and switches) takes part.
 //
 // The controller's own macro target selectors are plain stand-ins here; the engine is played by
@@ -18,6 +18,7 @@
 
 #include "jucemeridanelib/declarativeui/support/BuilderTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
+#include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,20 @@ protected:
                                            juce::MouseInputSource::defaultOrientation, mTime);
         Dispatch(10);
     }
+    // A press and a release of the left button at a point of the root.
+    void ClickAt(juce::Point<int> at)
+    {
+        for (const juce::ModifierKeys buttons :
+             {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+        {
+            mTime += 100;
+            mRoot->getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse,
+                                               at.toFloat(), buttons,
+                                               juce::MouseInputSource::defaultPressure,
+                                               juce::MouseInputSource::defaultOrientation, mTime);
+            Dispatch(10);
+        }
+    }
     juce::Point<int> CentreOf(const std::string& name)
     {
         SmartComponent* component = Component(name);
@@ -227,6 +242,48 @@ TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)
     helpLine->CallSlot<void(const std::string&)>("show-msg-notif", "Preset saved");
     EXPECT_EQ(notification.GetText(), "Preset saved");
     EXPECT_EQ(notification.getBounds(), juce::Rectangle<int>(48, 1600, 2464, 32));
+}
+
+TEST_F(ProductHelpLineTest, AClickOnAComboBoxClearsTheHelpLine)
+{
+    // The engine's index of the Osc 1 wave, which the help line publishes while it is hovered.
+    for (auto& param : mModel.mParams)
+        if (param.second.mName == "WAVE_OSC1")
+            param.second.mEngineId = 12;
+    ASSERT_TRUE(mBuilder->BuildUI(mFolder / "Tarnix3_gui.xml", "", false)) << LogText();
+    auto* helpLine =
+        dynamic_cast<MessageManagerControlled*>(Component(UIBuilder::kMessageManagerName));
+    ASSERT_NE(helpLine, nullptr);
+    ParamTooltipManager* params = mBuilder->GetContext().mParamTooltipManager;
+    ASSERT_NE(params, nullptr);
+    ASSERT_NE(Component("Osc1Wave"), nullptr);
+    ASSERT_TRUE(params->IsRecorded(Component("Osc1Wave")));
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    ASSERT_NE(mRoot->getPeer(), nullptr);
+    Dispatch(100);
+    // The combo box's list is answered without a window (nothing chosen).
+    TarnixTest::ScriptedMenuRunner menus;
+    SmartComponent& notification = helpLine->GetNotification();
+
+    // Over the Osc 1 wave combo box: its help shows; a click opens its list and clears it.
+    MoveMouseTo({640, 20});
+    MoveMouseTo(CentreOf("Osc1Wave"));
+    EXPECT_EQ(helpLine->GetHoveredIndex(), 12);
+    ClickAt(CentreOf("Osc1Wave"));
+    EXPECT_EQ(menus.mShown.size(), 1u);
+    EXPECT_EQ(helpLine->GetHoveredIndex(), -1);
+    EXPECT_FALSE(notification.isVisible());
+    EXPECT_EQ(params->GetHovered(), nullptr);
+    EXPECT_FALSE(params->isTimerRunning());
+
+    // A click on a knob shows its help; once the pointer has left it, the help timer rests.
+    MoveMouseTo(CentreOf("FilterCutoff"));
+    ClickAt(CentreOf("FilterCutoff"));
+    EXPECT_EQ(helpLine->GetHoveredIndex(), kCutoffEngineIndex);
+    MoveMouseTo({4, 4});
+    EXPECT_EQ(params->GetHovered(), nullptr);
+    EXPECT_FALSE(params->isTimerRunning());
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 // would: a press on the mixer's first on/off button swept across the others switches them all;
 // a click on the product's name opens the about panel over the darkened editor, and a click on
 // the panel or beside it closes it; the mouse over a large knob lights it, the filter knobs carry
-// their scales and the coarse-tune readouts follow the host.
+// their scales and the coarse-tune readouts follow the host; in MIDI learn a press and a drag
+// on the cutoff knob change nothing and reach no listener.
 
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
+#include "jucemeridanelib/declarativeui/support/ComponentTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 
@@ -184,6 +186,52 @@ TEST_F(ProductSkinGestureWindowTest, LargeKnobsLightUnderTheMouseAndReadoutsFoll
         mModel.SetFromHost(id, value);
         EXPECT_EQ(coarse->GetText(), text);
     }
+}
+
+// Counts the presses and clicks a component reports.
+class PressCounter : public Meridane::JuceMeridaneLib::DeclarativeUI::ISmartComponentListener
+{
+public:
+    PressCounter() : ISmartComponentListener("PressCounter") {}
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { ++mCount; }
+    void onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent&) override { ++mCount; }
+    int mCount = 0;
+};
+
+TEST_F(ProductSkinGestureWindowTest, InMidiLearnADragOnTheCutoffKnobChangesNothing)
+{
+    auto* cutoff = mBuilder->GetComponent("FilterCutoff");
+    auto* binding =
+        dynamic_cast<Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled*>(cutoff);
+    ASSERT_NE(binding, nullptr);
+    const ParamId id = mNames.at("CUT_OFF");
+    mModel.mParams.at(id).mMidiAssignable = true;
+    binding->InitMidiAssignables(nullptr, cutoff);
+    PressCounter counter;
+    cutoff->AddListener(&counter);
+    int signals = 0;
+    Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void>(*cutoff, "MouseDownVoid",
+                                                                  [&signals] { ++signals; });
+    const float before = mModel.mParams.at(id).mValue;
+    const juce::Point<int> centre = cutoff->getScreenBounds().getCentre();
+    const juce::String drag =
+        "mousemove " + At("FilterCutoff") + " sleep 0.1 mousedown 1 sleep 0.1 mousemove " +
+        juce::String(centre.x) + " " + juce::String(centre.y + (before > 0.5f ? 60 : -60)) +
+        " sleep 0.1 mouseup 1 sleep 0.1";
+
+    // Learn mode on: nothing moves, nobody hears the press.
+    binding->FindMidiAssignable(id)->SetLearning(true);
+    Xdotool(drag);
+    EXPECT_EQ(mModel.mParams.at(id).mValue, before);
+    EXPECT_EQ(counter.mCount, 0);
+    EXPECT_EQ(signals, 0);
+
+    // Learn mode off: the same gesture turns the knob (so the window did receive it).
+    binding->FindMidiAssignable(id)->SetLearning(false);
+    Xdotool(drag);
+    EXPECT_TRUE(DispatchUntil([&] { return mModel.mParams.at(id).mValue != before; }));
+    EXPECT_GT(counter.mCount, 0);
+    cutoff->RemoveListener(&counter);
 }
 
 }  // namespace

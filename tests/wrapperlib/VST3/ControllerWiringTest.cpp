@@ -14,8 +14,9 @@
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetFilterList.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AFont.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
-#include "plugin/ProductUiHooks.h"
 #include "wrapperlib/Controller/ControllerOutputMidi.h"
 #include "wrapperlib/Editor/JuceGuiUserList.h"
 #include "wrapperlib/MessageThread/PluginMessageThread.h"
@@ -330,7 +331,8 @@ TEST_F(ControllerWiringTest, TheLookAndFeelLivesFromTheFirstControllerToTheLastI
 {
     using Meridane::JuceMeridaneLib::ALookAndFeel;
     using Meridane::JuceMeridaneLib::MeridaneImageManager;
-    Meridane::Product::InstallProductUiHooks();
+    // The controllers install the one set of hooks themselves.
+    Meridane::WrapperLib::JuceGuiUserList::SetHooks(nullptr, nullptr);
     for (const bool firstGoesFirst : {true, false})
     {
         SCOPED_TRACE(firstGoesFirst);
@@ -349,6 +351,8 @@ TEST_F(ControllerWiringTest, TheLookAndFeelLivesFromTheFirstControllerToTheLastI
         Terminate(last);
         EXPECT_FALSE(Meridane::CSingleton<ALookAndFeel>::HasInstance());
         EXPECT_FALSE(Meridane::CSingleton<MeridaneImageManager>::HasInstance());
+        EXPECT_FALSE(Meridane::CSingleton<Meridane::JuceMeridaneLib::AColour>::HasInstance());
+        EXPECT_FALSE(Meridane::CSingleton<Meridane::JuceMeridaneLib::AFont>::HasInstance());
         EXPECT_EQ(dynamic_cast<ALookAndFeel*>(&juce::LookAndFeel::getDefaultLookAndFeel()),
                   nullptr);
     }

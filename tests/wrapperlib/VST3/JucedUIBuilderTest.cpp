@@ -229,6 +229,28 @@ TEST_F(JucedUIBuilderTest, StrictNamesInTheMainEditorLenientOnesInSlots)
     EXPECT_EQ(12u, dynamic_cast<BoundWidget*>(slot->GetComponent("Number"))->GetParamIdFromIdx(0));
 }
 
+TEST_F(JucedUIBuilderTest, ASlotWidgetOfAnUnknownNameBindsNothingAndTheRestBuilds)
+{
+    auto slot = MakeBuilder(1);
+    mController->LoadSlotInstrument(1, 2);
+    ASSERT_TRUE(Build(R"(<knob title="Gone" param="NO_SUCH" x="0" y="0" w="20" h="20"/>
+                         <test-fader title="Tone" param="Tone" x="30" y="0" w="9" h="9"/>)",
+                      "", slot.get()))
+        << "one unknown name refused the whole slot interface";
+    auto* gone = dynamic_cast<Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled*>(
+        slot->GetComponent("Gone"));
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(Meridane::JuceMeridaneLib::kNoParamId, gone->GetParamIdFromIdx(0));
+    EXPECT_NE(nullptr, slot->GetComponent("Tone"));
+    // A gesture on it reaches no parameter and the host hears nothing.
+    mHandler.mCalls.clear();
+    auto* knob = slot->GetComponent("Gone");
+    knob->mouseDown(MouseAt(*knob, 10, 10));
+    knob->mouseDrag(MouseAt(*knob, 10, 0));
+    knob->mouseUp(MouseAt(*knob, 10, 0));
+    EXPECT_TRUE(mHandler.mCalls.empty());
+}
+
 TEST_F(JucedUIBuilderTest, TheParameterDumpListsTheSlotsParametersUnderTheirOwnIds)
 {
     ScopedEnv desktop(Meridane::kDesktopDirEnv, mFolder / "desktop");

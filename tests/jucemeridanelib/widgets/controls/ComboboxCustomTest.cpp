@@ -1,5 +1,6 @@
 // The combo box with a panel of the skin for its pop-up: where the panel opens, the choice
-// written from an item button and the close 300 ms later, and the description errors.
+// written from an item button and the close 300 ms later, an item count that outgrows the
+// panel, and the description errors.
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
@@ -97,6 +98,27 @@ TEST_F(ComboboxCustomTest, AnItemWritesTheValueAndClosesThePanelLater)
     EXPECT_FALSE(Component("P")->isVisible());
     EXPECT_FALSE(combo.isTimerRunning());
     EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 5 0"}));
+}
+
+TEST_F(ComboboxCustomTest, AnItemCountThePanelCannotShowKeepsTheOldButtons)
+{
+    auto& combo = BuildOne("");
+    ASSERT_EQ(combo.GetItemButtonCount(), 3u);
+    // The parameter gains an item that the panel has no button for.
+    mModel.mParams[kWave].mItems.push_back("Square");
+    EXPECT_NO_THROW(combo.mouseDown(MouseEventAt(combo, {5.0f, 5.0f}, kLeftButton)));
+    EXPECT_TRUE(Logged("P_Item4"));
+    EXPECT_EQ(combo.GetItemButtonCount(), 3u);
+    EXPECT_TRUE(Component("P")->isVisible());
+    // The old buttons still work.
+    mModel.TakeLog();
+    Click(*Component("P_Item2"), {5.0f, 5.0f});
+    EXPECT_EQ(combo.GetText(), "Triangle");
+    // Back to three items: bound again without complaint.
+    mModel.mParams[kWave].mItems.pop_back();
+    combo.timerCallback();
+    combo.mouseDown(MouseEventAt(combo, {5.0f, 5.0f}, kLeftButton));
+    EXPECT_EQ(combo.GetItemButtonCount(), 3u);
 }
 
 TEST_F(ComboboxCustomTest, DescriptionErrors)

@@ -1,6 +1,6 @@
 // The selection list built from its element over named child items: clicks with and without
 // Ctrl and Shift, the keys that move the active item, the Clean buttons, the two signals, and
-// the items kept stacked when one is hidden.
+// the items kept stacked when one is hidden, and the items handed over in code (owned or not).
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
@@ -186,6 +186,55 @@ TEST_F(SCListTest, FittedItemsCloseUpWhenOneIsHidden)
 
     list.ReorganizeToFit(7);
     EXPECT_TRUE(Logged("SCList: ReorganizeToFit called with invalid index 7 (size = 4)"));
+}
+
+// A component that tells when it goes.
+class CountedItem : public Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent
+{
+public:
+    CountedItem(const std::string& name, int height, int& deleted)
+        : SmartComponent(name), mDeleted(deleted)
+    {
+        setSize(30, height);
+    }
+    ~CountedItem() override { ++mDeleted; }
+
+private:
+    int& mDeleted;
+};
+
+TEST_F(SCListTest, ItemsHandedOverInCodeAreOwnedOnlyThroughAddItems)
+{
+    int deleted = 0;
+    // AddItem keeps the caller's ownership: the component outlives the list.
+    CountedItem lent("Lent", 10, deleted);
+    {
+        SCList list("L");
+        list.setSize(100, 200);
+        list.AddItem(&lent, true);
+        std::vector<std::unique_ptr<SmartComponent>> handed;
+        handed.push_back(std::make_unique<CountedItem>("A", 20, deleted));
+        handed.push_back(nullptr);
+        handed.push_back(std::make_unique<CountedItem>("B", 30, deleted));
+        list.AddItems(handed);
+        EXPECT_TRUE(handed.empty());
+        ASSERT_EQ(list.GetItems().size(), 3u);
+        EXPECT_FALSE(list.GetItems()[0].mOwned);
+        EXPECT_TRUE(list.GetItems()[1].mOwned);
+        EXPECT_TRUE(list.GetItems()[2].mOwned);
+        // Stacked below the last item at the list's width, shown, children of the list.
+        EXPECT_EQ(list.GetComponentAt(1)->getBounds(), juce::Rectangle<int>(0, 10, 100, 20));
+        EXPECT_EQ(list.GetComponentAt(2)->getBounds(), juce::Rectangle<int>(0, 30, 100, 30));
+        EXPECT_TRUE(list.GetComponentAt(2)->isVisible());
+        EXPECT_EQ(list.GetComponentAt(2)->getParentComponent(), &list);
+        EXPECT_EQ(list.getHeight(), 200);
+        // They take part in the selection as any item.
+        ClickItem(list, 2);
+        EXPECT_EQ(list.GetActiveIndex(), 2);
+        EXPECT_EQ(deleted, 0);
+    }
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(lent.getParentComponent(), nullptr);
 }
 
 TEST_F(SCListTest, AttributeErrors)

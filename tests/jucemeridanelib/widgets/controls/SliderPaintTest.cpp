@@ -99,6 +99,50 @@ TEST_F(SliderTest, EveryStylePaintsWhereTheValuePutsItAtBothSizes)
     }
 }
 
+TEST_F(SliderTest, AStripWithoutFramesPaintsAValueBarFadingToTheOriginWithTheGradient)
+{
+    // A knob without pictures at 0.75 with the origin at the bottom: the bar spans from
+    // (1 - 0.75) x 100 = 25 down to 100.
+    struct Case
+    {
+        const char* mGradient;
+        juce::Colour mNearOrigin;
+    };
+    const juce::Colour track = kTrack;
+    for (const Case& c : {Case{"0", kValue}, Case{"1", track}})
+    {
+        SCOPED_TRACE(c.mGradient);
+        TearDown();
+        SetUp();
+        mModel.mParams[kContinuous].mValue = 0.75f;
+        Slider& slider = BuildSlider(
+            std::string(R"(<knob title="S" param="1" x="0" y="0" w="20" h="100" origin="1")"
+                        R"( bg-color="FF203040" fg-color="FFE08020" bg-gradient=")") +
+            c.mGradient + "\"/>");
+        for (const int scale : {1, 2})
+        {
+            SCOPED_TRACE(scale);
+            slider.setBounds(0, 0, 20 * scale, 100 * scale);
+            const juce::Image image = PaintComponent(slider);
+            WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/slider-bar-gradient-" +
+                         c.mGradient + "-" + std::to_string(scale) + "x.png",
+                     image);
+            // Nothing above the value; the foreground at the value's edge.
+            EXPECT_EQ(image.getPixelAt(10 * scale, 10 * scale).getAlpha(), 0);
+            EXPECT_TRUE(ColourNear(image.getPixelAt(10 * scale, 26 * scale), kValue, 8));
+            // Half way: the two mixed; at the origin the track (with the gradient) or the value.
+            const juce::Colour half = image.getPixelAt(10 * scale, 62 * scale);
+            if (c.mGradient[0] == '1')
+                EXPECT_TRUE(ColourNear(half, kValue.interpolatedWith(kTrack, 0.5f), 12))
+                    << half.toDisplayString(true);
+            else
+                EXPECT_TRUE(ColourNear(half, kValue, 4)) << half.toDisplayString(true);
+            const juce::Colour bottom = image.getPixelAt(10 * scale, 100 * scale - 1);
+            EXPECT_TRUE(ColourNear(bottom, c.mNearOrigin, 8)) << bottom.toDisplayString(true);
+        }
+    }
+}
+
 TEST_F(SliderTest, TheValueTextIsPaintedInTheTextStyle)
 {
     mModel.mParams[kContinuous].mValue = 0.75f;

@@ -4,6 +4,8 @@
 
 #include "jucemeridanelib/widgets/support/SliderTestSupport.h"
 
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
+
 namespace {
 
 using namespace TarnixTest;
@@ -159,6 +161,40 @@ TEST_F(SliderTest, MidiLearnComesFirstAndChangesNothing)
     EXPECT_NE(std::find(log.begin(), log.end(), "learn 1 1"), log.end());
     slider.mouseDoubleClick(MouseEventAt(slider, {10.0f, 10.0f}, kLeftButton, {10.0f, 10.0f}, 2));
     EXPECT_FLOAT_EQ(Value(kContinuous), 0.25f);
+}
+
+TEST_F(SliderTest, InALearnStateAPressReachesNeitherActionsNorTooltips)
+{
+    mModel.mParams[kContinuous].mMidiAssignable = true;
+    AddJournalAction("journal");
+    ASSERT_TRUE(Build(Skin(R"(<knob title="S" param="1" image="__SIZE__/strip_16.png" x="0" y="0"
+                              automatic-reset-ms="100"/>)",
+                           "",
+                           R"(<journal title="J"/>
+                              <connect title="c" src="S" signal="MouseDownVoid" dest="J"
+                                       slot="Poke"/>)")))
+        << LogText();
+    Slider& slider = *Get<Slider>("S");
+    Meridane::JuceMeridaneLib::ParamTooltipManager tooltips(nullptr);
+    tooltips.RecordComponent(&slider, &slider);
+    // Out of learn mode the press reaches both.
+    Drag(slider, {10.0f, 10.0f}, 0.0f, 0.0f);
+    EXPECT_EQ(std::count(mJournal.begin(), mJournal.end(), "poke:J"), 1);
+    EXPECT_EQ(tooltips.GetHovered(), &slider);
+    tooltips.HideTooltip(0);
+    slider.GetResetTimer().stopTimer();
+
+    slider.FindMidiAssignable(0)->SetLearning(true);
+    mModel.TakeLog();
+    Click(slider, {10.0f, 10.0f});
+    EXPECT_EQ(std::count(mJournal.begin(), mJournal.end(), "poke:J"), 1);
+    EXPECT_EQ(tooltips.GetHovered(), nullptr);
+    EXPECT_FALSE(tooltips.isTimerRunning());
+    Drag(slider, {10.0f, 10.0f}, 0.0f, -125.0f);
+    EXPECT_EQ(std::count(mJournal.begin(), mJournal.end(), "poke:J"), 1);
+    EXPECT_FLOAT_EQ(Value(kContinuous), 0.25f);
+    // Nor does the release start the glide back.
+    EXPECT_FALSE(slider.GetResetTimer().isTimerRunning());
 }
 
 TEST_F(SliderTest, AHostChangeMovesTheFrameAndTellsTheValueScale)

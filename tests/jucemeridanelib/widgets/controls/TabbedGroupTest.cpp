@@ -85,11 +85,13 @@ TEST_F(TabbedGroupTest, ExactlyOnePageIsShownFollowingAFourItemParameter)
     signals.Int(group, "SwitchVisible");
     signals.Int(group, "ChangeFinishedForComponent");
 
-    // A click on tab 3 shows its page and writes 1 inside one gesture.
+    // A click on tab 3 is offered to MIDI learn, then shows its page and writes 1 inside one
+    // gesture.
     Click(*Component("T3"), {5.0f, 5.0f});
     EXPECT_EQ(Shown(), "0001/0001");
     EXPECT_EQ(mModel.mParams[kPage].mValue, 1.0f);
-    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"begin 5", "set 5 1 notify", "end 5"}));
+    EXPECT_EQ(mModel.TakeLog(),
+              (std::vector<std::string>{"learn 5 0", "begin 5", "set 5 1 notify", "end 5"}));
     // (The click shows the page, and the parameter's change shows it again.)
     const std::vector<std::string> switched = signals.Take();
     ASSERT_GE(switched.size(), 2u);
@@ -123,6 +125,39 @@ TEST_F(TabbedGroupTest, APlainGroupSwitchesByItsButtonsAndSlots)
     EXPECT_EQ(Shown(3).substr(0, 3), "111");
     EXPECT_TRUE(Component("T0")->isVisible());
     EXPECT_THROW(group.SetActivePage(3), Meridane::CException);
+}
+
+TEST_F(TabbedGroupTest, ArraysInsideTheGroupAddOnePagePerCopy)
+{
+    ASSERT_TRUE(Build(Skin(kComponents, R"(<constants><string name="$I" value="x"/></constants>)",
+                           R"(<tabbed_group title="G"><default param="5"/>
+        <replace src="$I" from="0" to="3"/><controller control="T$I" component="P$I"/>
+        </tabbed_group>)")))
+        << LogText();
+    auto* group = dynamic_cast<TabbedGroup*>(mBuilder->GetComponentListener("G"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetPages().size(), 4u);
+    EXPECT_EQ(Shown(), "1000/1000");
+    Click(*Component("T2"), {5.0f, 5.0f});
+    EXPECT_EQ(Shown(), "0010/0010");
+    EXPECT_FLOAT_EQ(mModel.mParams[kPage].mValue, 2.0f / 3.0f);
+    // The aliases end with the group.
+    EXPECT_EQ(mBuilder->GetContext().mStringConstants.at("$I"), "x");
+}
+
+TEST_F(TabbedGroupTest, InALearnStateATabChangesNeitherThePageNorTheParameter)
+{
+    mModel.mParams[kPage].mMidiAssignable = true;
+    auto& group = BuildGroup<Meridane::JuceMeridaneLib::TabbedGroupControlled>(
+        R"(<tabbed_group title="G"><default param="5"/>)" + Controllers(4) + "</tabbed_group>");
+    group.FindMidiAssignable(0)->SetLearning(true);
+    Click(*Component("T3"), {5.0f, 5.0f});
+    EXPECT_EQ(Shown(), "1000/1000");
+    EXPECT_EQ(mModel.mParams[kPage].mValue, 0.0f);
+    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 5 0"}));
+    group.FindMidiAssignable(0)->SetLearning(false);
+    Click(*Component("T3"), {5.0f, 5.0f});
+    EXPECT_EQ(Shown(), "0001/0001");
 }
 
 TEST_F(TabbedGroupTest, OneToggleModeWithTwoItems)

@@ -1,6 +1,6 @@
 // Text boxes over the fake model: what each data type lets through (typed, pasted, set from
-// outside, within the maximum length), commits on Return and focus loss, Escape's revert, and
-// the data a bound text box stores.
+// outside, within the maximum length), commits on Return and focus loss, Escape's revert, the
+// data a bound text box stores, and a bound text box in a MIDI learn state.
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
@@ -185,6 +185,28 @@ TEST_F(TextBoxTest, ABoundTextBoxStoresTextsAndNumbers)
         mModel.SetFromHost(kName, 0.0f);
         EXPECT_EQ(box.GetCommittedText(), c.mShownBack);
     }
+}
+
+TEST_F(TextBoxTest, InALearnStateABoundTextBoxStoresNothing)
+{
+    mModel.mParams[kName].mMidiAssignable = true;
+    mModel.mParams[kName].mData = {'P', 'a', 'd'};
+    auto& box = BuildOne(R"(param="5" editable="1" data-type="string")");
+    auto& bound = dynamic_cast<TextBoxControlled&>(box);
+    bound.FindMidiAssignable(0)->SetLearning(true);
+    box.mouseDown(MouseEventAt(box, {10.0f, 10.0f}, kRightButton));
+    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 5 1"}));
+    // What is typed all the same goes back to the parameter's text on Return.
+    Type(box, "dy");
+    box.textEditorReturnKeyPressed(box.GetEditor());
+    EXPECT_EQ(Data(), (std::vector<char>{'P', 'a', 'd'}));
+    EXPECT_EQ(box.GetCommittedText(), "Pad");
+    EXPECT_TRUE(mModel.TakeLog().empty());
+    // Out of learn mode the text goes to the parameter again.
+    bound.FindMidiAssignable(0)->SetLearning(false);
+    Type(box, "s");
+    box.textEditorReturnKeyPressed(box.GetEditor());
+    EXPECT_EQ(Data(), (std::vector<char>{'P', 'a', 'd', 's'}));
 }
 
 TEST_F(TextBoxTest, DescriptionErrors)

@@ -62,7 +62,9 @@ TEST_F(LiveValueWidgetsTest, TheRibbonMovesFromWhereItIsTouchedAndSpringsBackToT
     ribbon.mouseUp(MouseEventAt(ribbon, {300.0f, 5.0f}, {}, {50.0f, 5.0f}));
     EXPECT_FLOAT_EQ(Value(), 0.5f);
     const auto log = mModel.TakeLog();
-    EXPECT_EQ(log.front(), "begin 9");
+    // The press is offered to MIDI learn first.
+    EXPECT_EQ(log.front(), "learn 9 0");
+    EXPECT_EQ(log[1], "begin 9");
     EXPECT_EQ(log.back(), "end 9");
     EXPECT_EQ(std::count(log.begin(), log.end(), "begin 9"), 1);
 

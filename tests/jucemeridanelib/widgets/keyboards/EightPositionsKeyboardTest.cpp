@@ -136,6 +136,31 @@ TEST_F(EightPositionsKeyboardTest, ThePartsOfAKeyShareOneVelocityScale)
     EXPECT_EQ(mModel.mParams.at(kFirst).mValue, 0.0f);
 }
 
+TEST_F(EightPositionsKeyboardTest, InALearnStateAPressAndADragPlayNothing)
+{
+    for (ParamId i = 0; i < 3; ++i)
+        mModel.mParams[kFirst + i].mMidiAssignable = true;
+    WriteFolders();
+    ASSERT_TRUE(BuildKeyboard()) << LogText();
+    EightPositionsKeyboard& keyboard = Keyboard();
+    for (int note : {60, 62})
+    {
+        Upper(note).FindMidiAssignable(0)->SetLearning(true);
+        Lower(note).FindMidiAssignable(0)->SetLearning(true);
+    }
+    Upper(61).FindMidiAssignable(0)->SetLearning(true);
+    mModel.TakeLog();
+    Upper(60).mouseDown(MouseEventAt(Upper(60), {5.0f, 30.0f}, kLeftButton));
+    EXPECT_EQ(mModel.mParams.at(kFirst).mValue, 0.0f);
+    Upper(60).mouseDrag(MouseEventAt(Upper(60), {30.0f, 30.0f}, kLeftButton, {5.0f, 30.0f}));
+    for (ParamId i = 0; i < 3; ++i)
+        EXPECT_EQ(mModel.mParams.at(kFirst + i).mValue, 0.0f) << i;
+    EXPECT_EQ(keyboard.GetCurrentKey(), -1);
+    Upper(60).mouseUp(MouseEventAt(Upper(60), {30.0f, 30.0f}, {}, {5.0f, 30.0f}));
+    EXPECT_EQ(mModel.TakeLog(),
+              (std::vector<std::string>{"learn " + std::to_string(kFirst) + " 0"}));
+}
+
 TEST_F(EightPositionsKeyboardTest, GlissandoSwitchesOnlyInTheDirectionOfTheDrag)
 {
     struct Case

@@ -133,6 +133,25 @@ TEST_F(KeyboardTest, APressWritesTheVelocityOfItsHeight)
     }
 }
 
+TEST_F(KeyboardTest, InALearnStateAPressAndADragPlayNothing)
+{
+    for (ParamId i = 0; i < 4; ++i)
+        mModel.mParams[kFirst + i].mMidiAssignable = true;
+    Keyboard& keyboard = BuildKeyboard();
+    for (int note = 60; note <= 63; ++note)
+        Key(keyboard, note).FindMidiAssignable(0)->SetLearning(true);
+    KeyboardKey& c = Key(keyboard, 60);
+    c.mouseDown(MouseEventAt(c, {5.0f, 80.0f}, kRightButton));
+    EXPECT_EQ(Value(60), 0.0f);
+    c.mouseDrag(MouseEventAt(c, {25.0f, 90.0f}, kRightButton, {5.0f, 80.0f}));
+    for (int note = 60; note <= 63; ++note)
+        EXPECT_EQ(Value(note), 0.0f) << note;
+    EXPECT_EQ(keyboard.GetCurrentKey(), -1);
+    c.mouseUp(MouseEventAt(c, {25.0f, 90.0f}, {}, {5.0f, 80.0f}));
+    // Only the offer to MIDI learn reached the parameter side.
+    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 200 1"}));
+}
+
 TEST_F(KeyboardTest, DraggingMovesTheNoteReleasingThePreviousKeyFirst)
 {
     Keyboard& keyboard = BuildKeyboard();

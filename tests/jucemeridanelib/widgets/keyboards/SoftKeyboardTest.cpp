@@ -118,7 +118,7 @@ TEST_F(SoftKeyboardTest, ABlackKeyWinsInsideItsAreaAndTheWhiteKeyBelowIt)
 
     // A press there plays the black key.
     Click(keyboard, {static_cast<float>(overC), 10.0f});
-    EXPECT_EQ(mModel.TakeLog()[1].rfind("set 101 ", 0), 0u);
+    EXPECT_EQ(mModel.TakeLog()[2].rfind("set 101 ", 0), 0u);
 }
 
 TEST_F(SoftKeyboardTest, APressWritesTheVelocityOfItsHeightAndReleasesOnUp)
@@ -140,11 +140,11 @@ TEST_F(SoftKeyboardTest, APressWritesTheVelocityOfItsHeightAndReleasesOnUp)
         EXPECT_EQ(Value(0), 0.0f);
         EXPECT_FALSE(keyboard.IsPressed(0));
     }
-    // Each press and release is its own gesture.
+    // Each press (offered to MIDI learn first) and release is its own gesture.
     mModel.TakeLog();
     keyboard.mouseDown(MouseEventAt(keyboard, {5.0f, 0.0f}, kLeftButton));
-    EXPECT_EQ(mModel.TakeLog(),
-              (std::vector<std::string>{"begin 100", "set 100 0.00787402 notify", "end 100"}));
+    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 100 0", "begin 100",
+                                                          "set 100 0.00787402 notify", "end 100"}));
 }
 
 TEST_F(SoftKeyboardTest, DraggingMovesTheNoteReleasingTheHeldKeyFirst)

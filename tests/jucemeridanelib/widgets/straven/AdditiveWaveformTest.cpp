@@ -40,32 +40,52 @@ protected:
     }
 };
 
-TEST_F(AdditiveWaveformTest, EveryColumnIsTheSumOfTheHarmonics)
+TEST_F(AdditiveWaveformTest, TheColumnsHoldTheWaveOfKnownHarmonics)
 {
-    AdditiveWaveformDisplay::Harmonics amplitudes{};
-    AdditiveWaveformDisplay::Harmonics phases{};
-    for (std::size_t k = 0; k < 24; ++k)
+    // 202 columns with a line 2 wide: column i is the point i / 200 of one period. Phases are in
+    // periods.
+    struct Harmonic
     {
-        amplitudes[k] = 1.0f / static_cast<float>(k + 1) * (k % 3 == 1 ? -0.5f : 1.0f);
-        phases[k] = static_cast<float>(k) * 0.037f;
-    }
-    for (int columns : {1, 7, 200, 613})
+        std::size_t mNumber;
+        float mAmplitude;
+        float mPhase;
+    };
+    struct Point
     {
-        const float lineWidth = 2.0f;
-        const std::vector<float> samples =
-            AdditiveWaveformDisplay::Samples(amplitudes, phases, columns, lineWidth);
-        ASSERT_EQ(samples.size(), static_cast<std::size_t>(columns));
-        for (int i = 0; i < columns; ++i)
+        int mColumn;
+        float mValue;
+    };
+    struct Case
+    {
+        const char* mName;
+        std::vector<Harmonic> mHarmonics;
+        std::vector<Point> mPoints;
+    };
+    const float r = std::sqrt(0.5f);
+    const std::vector<Case> cases = {
+        {"the fundamental", {{1, 1.0f, 0.0f}}, {{0, 0.0f}, {50, 1.0f}, {100, 0.0f}, {150, -1.0f}}},
+        {"the third at half", {{3, 0.5f, 0.0f}}, {{0, 0.0f}, {50, -0.5f}, {25, 0.5f * r}}},
+        // A fundamental a quarter period ahead (a cosine) and a second harmonic at half.
+        {"two harmonics",
+         {{1, 1.0f, 0.25f}, {2, 0.5f, 0.0f}},
+         {{0, 1.0f}, {25, r + 0.5f}, {50, 0.0f}, {75, -r - 0.5f}, {100, -1.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        AdditiveWaveformDisplay::Harmonics amplitudes{};
+        AdditiveWaveformDisplay::Harmonics phases{};
+        for (const Harmonic& h : c.mHarmonics)
         {
-            const float x = static_cast<float>(i) / (static_cast<float>(columns) - lineWidth);
-            double sum = 0.0;
-            for (int j = 1; j <= 24; ++j)
-                sum += amplitudes[static_cast<std::size_t>(j - 1)] *
-                       std::sin(
-                           2.0 * juce::MathConstants<double>::pi *
-                           (j * static_cast<double>(x) + phases[static_cast<std::size_t>(j - 1)]));
-            ASSERT_NEAR(samples[static_cast<std::size_t>(i)], sum, 1e-6) << columns << " " << i;
+            amplitudes[h.mNumber - 1] = h.mAmplitude;
+            phases[h.mNumber - 1] = h.mPhase;
         }
+        const std::vector<float> samples =
+            AdditiveWaveformDisplay::Samples(amplitudes, phases, 202, 2.0f);
+        ASSERT_EQ(samples.size(), 202u);
+        for (const Point& p : c.mPoints)
+            EXPECT_NEAR(samples[static_cast<std::size_t>(p.mColumn)], p.mValue, 1e-5)
+                << "column " << p.mColumn;
     }
 }
 

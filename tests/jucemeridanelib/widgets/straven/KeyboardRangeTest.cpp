@@ -92,6 +92,26 @@ TEST_F(KeyboardRangeTest, DragsKeepTheFourKeysOrdered)
     }
 }
 
+TEST_F(KeyboardRangeTest, InALearnStateADragMovesNoKey)
+{
+    KeyboardRangeSelector& range = BuildRange(20, 30, 60, 90);
+    for (ParamId id = 1; id <= 4; ++id)
+        mModel.mParams[id].mMidiAssignable = true;
+    // The capabilities are read when the widget is bound: bind again.
+    range.InitMidiAssignables(nullptr, &range);
+    for (ParamId id = 1; id <= 4; ++id)
+        range.FindMidiAssignable(id)->SetLearning(true);
+    mModel.TakeLog();
+    auto& point = range.GetPoint(1);
+    const juce::Point<float> centre(13.0f, 13.0f);
+    PressAndDrag(point, centre, {centre + juce::Point<float>(40.0f, 0.0f)});
+    EXPECT_EQ(Keys(), (std::vector<int>{20, 30, 60, 90}));
+    point.mouseUp(MouseEventAt(point, centre + juce::Point<float>(40.0f, 0.0f), {}, centre));
+    EXPECT_EQ(Keys(), (std::vector<int>{20, 30, 60, 90}));
+    EXPECT_EQ(range.GetPoint(1).GetCentreX(), 60);
+    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 2 0"}));
+}
+
 TEST_F(KeyboardRangeTest, SnapsToKeysAndWritesNothingForTheSameKey)
 {
     KeyboardRangeSelector& range = BuildRange(20, 30, 60, 90);

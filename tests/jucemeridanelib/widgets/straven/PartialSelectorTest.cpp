@@ -147,6 +147,24 @@ TEST_F(PartialSelectorTest, AClickWritesTheCurrentAndSelectionParameters)
     EXPECT_EQ(short13->GetLookCode(0), 0);
 }
 
+TEST_F(PartialSelectorTest, InALearnStateClicksAndKeysLeaveTheParameters)
+{
+    AddParameters(3);
+    for (ParamId id = 400; id <= 436; ++id)
+        mModel.mParams[id].mMidiAssignable = true;
+    PartialSelector& selector = BuildSelector(kColours);
+    for (int i = 0; i < selector.GetNbParams(); ++i)
+        selector.FindMidiAssignable(selector.GetParamIdFromIdx(i))->SetLearning(true);
+    mModel.TakeLog();
+    Click(*selector.GetComponentAt(7), {5.0f, 5.0f});
+    selector.keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_EQ(mModel.ItemIndex(400), 3);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_FLOAT_EQ(mModel.mParams[static_cast<ParamId>(401 + i)].mValue, i == 2 ? 1.0f : 0.0f)
+            << i;
+    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 400 0"}));
+}
+
 TEST_F(PartialSelectorTest, BlinksByTimerTicksBetweenTheDisabledAndActivePictures)
 {
     AddParameters(1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace TarnixTest {
 namespace {
 
@@ -128,7 +130,8 @@ TEST_F(TimeSliceLineTest, ClicksAppendOrInsertASliceUnderTheMouse)
     ASSERT_EQ(Xs(line).size(), 51u);
     mModel.TakeLog();
     Click(line, {398.0f, 30.0f});
-    EXPECT_TRUE(mModel.TakeLog().empty());
+    // Only the press's offer to MIDI learn.
+    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 1 0"}));
 }
 
 TEST_F(TimeSliceLineTest, DragsChangeDelayAndTimeInOneGesture)
@@ -195,6 +198,37 @@ TEST_F(TimeSliceLineTest, DragsChangeDelayAndTimeInOneGesture)
             EXPECT_TRUE(found->second.mOrdered) << id;
         }
     }
+}
+
+TEST_F(TimeSliceLineTest, InALearnStateClicksAndDragsChangeNothing)
+{
+    TimeSliceLine& line = BuildLine();
+    for (int i = 0; i < line.GetNbParams(); ++i)
+    {
+        const ParamId id = line.GetParamIdFromIdx(i);
+        mModel.mParams[id].mMidiAssignable = true;
+    }
+    // The capabilities are read when the widgets are bound: bind again.
+    line.InitMidiAssignables(nullptr, &line);
+    for (int i = 0; i < line.GetNbParams(); ++i)
+        line.FindMidiAssignable(line.GetParamIdFromIdx(i))->SetLearning(true);
+    std::map<ParamId, std::pair<float, std::vector<char>>> before;
+    for (const auto& [id, parameter] : mModel.mParams)
+        before[id] = {parameter.mValue, parameter.mData};
+    const std::vector<int> xs = Xs(line);
+    Click(line, {250.0f, 30.0f});
+    Meridane::JuceMeridaneLib::DraggablePoint& point = line.GetPoint(3);
+    const juce::Point<float> centre(static_cast<float>(point.getWidth() / 2),
+                                    static_cast<float>(point.getWidth() / 2));
+    point.mouseDown(MouseEventAt(point, centre, kLeftButton));
+    point.mouseDrag(
+        MouseEventAt(point, centre + juce::Point<float>(20.0f, 0.0f), kLeftButton, centre));
+    EXPECT_EQ(Xs(line), xs);
+    point.mouseUp(MouseEventAt(point, centre, {}, centre));
+    EXPECT_EQ(Xs(line), xs);
+    for (const auto& [id, parameter] : mModel.mParams)
+        EXPECT_TRUE(before[id] == std::make_pair(parameter.mValue, parameter.mData)) << id;
+    EXPECT_NE(line.GetSelectedSlice(), 3);
 }
 
 TEST_F(TimeSliceLineTest, SlotsMoveWholeBlocksBetweenSlicesAndFrames)
