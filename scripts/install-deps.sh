@@ -23,6 +23,8 @@ packages=(
   fonts-font-awesome fonts-texgyre python3-fonttools
   # A virtual display for the UI tests that need a real window.
   xvfb xauth x11-utils xdotool
+  # A window manager, with which the editor tests type as on a desktop (focus and keys differ).
+  openbox
   # localedef and the locale sources, with which tests make a decimal-comma locale.
   locales
 )
