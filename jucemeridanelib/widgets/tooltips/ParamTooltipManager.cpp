@@ -46,7 +46,9 @@ std::string ParamHelpText(IViewControlled& item)
     if (controller != nullptr && controller->GetEngineParamId() < 0 && !controller->IsDataParam() &&
         controller->GetNbItems() == 0)
         return name;
-    const std::string value = item.GetParamDisplayText(id);
+    const std::string value = controller != nullptr && controller->IsDataParam()
+                                  ? controller->GetDataValueAsString()
+                                  : item.GetParamDisplayText(id);
     return value.empty() ? name : name + ": " + value;
 }
 

@@ -58,7 +58,7 @@ private:
 };
 
 // The help line's text of a parameter widget: its tooltip name (or display name), ": " and its
-// value as shown. A parameter outside the engine that is neither a data parameter (a name) nor
+// value as shown (a data parameter's text). A parameter outside the engine that is neither a data parameter (a name) nor
 // a list of items (a key, the MIDI learn switch) shows its name alone, and an empty value text
 // leaves the name alone too.
 std::string ParamHelpText(DeclarativeUI::IViewControlled& item);
