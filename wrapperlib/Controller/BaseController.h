@@ -266,6 +266,8 @@ public:
     {
         return static_cast<int>(kParamIdMidiAssignmentChanged);
     }
+    // The name a user reads (the display name; the name when it has none), as the MIDI
+    // Control Setup shows it.
     std::string GetParamName(int inParamId) override;
     // Also reached as AssignController: sets the relative flag of a controller, then
     // publishes the controller's assignment with that flag to the processor (no restart).

@@ -616,7 +616,8 @@ bool BaseController::IsMidiLearnOn()
 
 std::string BaseController::GetParamName(int inParamId)
 {
-    return GetParameterDescriptor(inParamId).mName;
+    const ParameterDescriptor& descriptor = GetParameterDescriptor(inParamId);
+    return descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
 }
 
 int32_t BaseController::GetAssignedParamId(int32_t inCC, int32_t inChannel)

@@ -145,6 +145,7 @@ JucedBaseView::JucedBaseView(BaseController& inController, const ViewRect& inRec
     }
     SetBuilder(builder);
     setBounds(0, 0, inRect.getWidth(), inRect.getHeight() + GetToolbarHeight());
+    addMouseListener(&mClickFocus, true);
 }
 
 JucedBaseView::~JucedBaseView()
@@ -152,6 +153,7 @@ JucedBaseView::~JucedBaseView()
     if (mRootComponent != nullptr && mRootComponent->GetBaseView() == this)
         mRootComponent->ReleaseOpenGLContext();
     Logger().Log(kLogGui, CLog::kNotice, "DTOR JucedBaseView");
+    removeMouseListener(&mClickFocus);
     mRebuildTimer.stopTimer();
     mRebuildTimer.mView = nullptr;
     DetachRunLoop();
@@ -336,6 +338,20 @@ tresult PLUGIN_API JucedBaseView::onKeyDown(char16 key, int16 keyCode, int16 mod
     return pressUsed || stateUsed || juce::Component::getCurrentlyModalComponent() != nullptr
                ? kResultOk
                : kResultFalse;
+}
+
+tresult PLUGIN_API JucedBaseView::onKeyUp(char16, int16, int16 modifiers)
+{
+    juce::ComponentPeer* peer = getPeer();
+    if (peer == nullptr)
+        return kResultFalse;
+    if (modifiers != mLastModifiers)
+    {
+        mLastModifiers = modifiers;
+        juce::ModifierKeys::currentModifiers = JuceModifiers(modifiers);
+        peer->handleModifierKeysChange();
+    }
+    return peer->handleKeyUpOrDown(false) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API JucedBaseView::getSize(ViewRect* size)

@@ -21,6 +21,9 @@
 //   on one thread, the host's UI thread. removed and the destructor take both off the run loop
 //   (JUCE's first) before the host's frame goes. A second view attached while another one
 //   holds the message thread serves JUCE's events only.
+// - keys: a host that forwards keys calls onKeyDown / onKeyUp, which go to JUCE's focused
+//   component; under a window manager a click on a text field also moves the X keyboard focus
+//   into the view's window (ClickFocus, KeyboardFocus.h), so the keys typed next reach it.
 // - a GUI description that failed to build shows a translucent red overlay.
 //
 // The GUI (root component, builders) belongs to the controller and outlives the view; the host
@@ -30,6 +33,7 @@
 // Host's UI thread (JUCE's message thread) only.
 
 #include "wrapperlib/Controller/IControllerView.h"
+#include "wrapperlib/Editor/KeyboardFocus.h"
 
 #include "jucemeridanelib/Standalone/StandaloneHostLink.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
@@ -90,11 +94,9 @@ public:
     Steinberg::tresult PLUGIN_API onWheel(float) override { return Steinberg::kResultFalse; }
     Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16 key, Steinberg::int16 keyCode,
                                             Steinberg::int16 modifiers) override;
-    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16, Steinberg::int16,
-                                          Steinberg::int16) override
-    {
-        return Steinberg::kResultFalse;
-    }
+    // A key's release as the host forwards it: the key state changes in the view's window.
+    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16 key, Steinberg::int16 keyCode,
+                                          Steinberg::int16 modifiers) override;
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
     Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool) override
@@ -188,6 +190,7 @@ private:
     Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mSweepTimer;  // registered with its run loop
     std::shared_ptr<PluginMessageThread> mMessageThread;
     bool mRunLoopLent = false;
+    ClickFocus mClickFocus{*this};
 };
 
 }  // namespace WrapperLib

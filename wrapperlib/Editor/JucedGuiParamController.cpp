@@ -114,7 +114,7 @@ bool JucedGuiParamController::IsKnownAbove(int32_t inKey, float inThreshold) con
 
 float JucedGuiParamController::GetValue()
 {
-    return mParamManager->GetParam(GuiParamController::mParamId)->GetValue()->GetFloat();
+    return FloatOf(mParamManager->GetParam(GuiParamController::mParamId)->GetValue());
 }
 
 JuceMeridaneLib::ParamDataValue JucedGuiParamController::GetDataValue()
@@ -161,6 +161,8 @@ std::string JucedGuiParamController::GetValueText()
 
 std::string JucedGuiParamController::GetDisplayText()
 {
+    if (IsDataParam())
+        return GetDataValueAsString();
     if (GetNbItems() > 0)
         return mDescriptor->mDiscreteItems[static_cast<std::size_t>(GetDiscreteIndex())];
     if (mView == nullptr)

@@ -54,7 +54,8 @@ public:
     ~JucedGuiParamController() override;
 
     // --- IParameterController ---------------------------------------------------------------
-    // The value reads throw the manager's std::out_of_range for an id without parameter.
+    // The value reads throw the manager's std::out_of_range for an id without parameter. A data
+    // parameter (a name, a block) has no float: its value reads 0.
     float GetValue() override;
     JuceMeridaneLib::ParamDataValue GetDataValue() override;
     std::string GetDataValueAsString() override;
@@ -69,8 +70,8 @@ public:
     std::string GetName() override { return mDescriptor->mName; }
     // A mappable parameter's name as its mapping gives it; else the display name.
     std::string GetValueText() override;
-    // The item text of a discrete parameter; else the view's value text (GetParamValue) with
-    // the unit: "1.500 s" / "250 ms" for seconds, "3.5 dB" for the others. Without a view, or
+    // A data parameter's text up to its first zero byte; the item text of a discrete parameter;
+    // else the view's value text (GetParamValue) with the unit: "1.500 s" / "250 ms" for seconds, "3.5 dB" for the others. Without a view, or
     // when a seconds text is no number, the view's text (or nothing).
     std::string GetDisplayText() override;
     std::string GetShortName() override { return mDescriptor->mUnitText; }

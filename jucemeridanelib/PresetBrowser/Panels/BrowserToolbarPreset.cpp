@@ -9,6 +9,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
+#include "jucemeridanelib/declarativeui/builder/ScreenRoom.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
@@ -640,10 +641,16 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
     if (mBuilder != nullptr)
         resolutions = mBuilder->GetResolutionNames();
     std::vector<MenuEntry> sizes;
+    // A size larger than the screen is not offered (the current one stays ticked).
     for (size_t i = 0; i < resolutions.size(); ++i)
-        sizes.push_back(MenuEntry::Item(kMenuFirstResolution + static_cast<int>(i),
-                                        resolutions[i].mName, true,
-                                        resolutions[i].mName == mBuilder->GetCurrentResolution()));
+    {
+        const bool current = resolutions[i].mName == mBuilder->GetCurrentResolution();
+        sizes.push_back(
+            MenuEntry::Item(kMenuFirstResolution + static_cast<int>(i), resolutions[i].mName,
+                            current || DeclarativeUI::ResolutionFitsScreen(*mBuilder,
+                                                                           resolutions[i].mName),
+                            current));
+    }
     menu.mEntries.push_back(MenuEntry::SubMenu("Resize Window", sizes));
     if (mAudioSettingsEnabled)
         menu.mEntries.push_back(MenuEntry::Item(kMenuAudioSettings, "Audio Settings"));

@@ -1,6 +1,7 @@
 #include "jucemeridanelib/widgets/tooltips/MessageManagerControlled.h"
 
 #include "jucemeridanelib/widgets/WidgetErrors.h"
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -61,6 +62,14 @@ void MessageManagerControlled::SetHoveredParam(IViewControlled* widget)
         return;
     }
     const int index = widget->GetParamExtraIndex(widget->OnParamIdxChanged());
+    if (index == kNoIndex)
+    {
+        // The engine knows nothing of it: the widget's own words, with nothing to publish.
+        mHoveredIndex = kNoIndex;
+        stopTimer();
+        ShowParamText(ParamHelpText(*widget));
+        return;
+    }
     if (index == mHoveredIndex)
         return;
     mHoveredIndex = index;

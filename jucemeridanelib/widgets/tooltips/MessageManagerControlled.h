@@ -12,7 +12,9 @@
 // 20 ms later (so that a sweep across many controls publishes only where it stops), writes that
 // index to the first parameter, only when it differs from the index last written. The engine
 // answers on the second parameter, a data parameter, and the notification shows the tooltip
-// name, " : " and that text. Hovering the parameter the engine already holds shows its current
+// name, " : " and that text. A widget the engine knows nothing of (no engine index: a key, the
+// MIDI learn switch, a macro name) shows its own help text at once (ParamHelpText) and
+// publishes nothing. Hovering the parameter the engine already holds shows its current
 // text at once. Leaving the widget empties the notification. While a parameter is hovered,
 // other notifications ("show-msg-notif", text tooltips) are dropped. With no parameter hovered,
 // a tooltip manager's hide takes the notification away (a section's description does not stay

@@ -36,8 +36,22 @@ void ParamTooltipManager::ShowTooltip(IViewControlled* item)
     auto* manager = dynamic_cast<MessageManager*>(mDisplay);
     if (!mEnabled || manager == nullptr || item == nullptr || !item->GetShowParamTooltip())
         return;
-    manager->ShowNotification(item->GetParamTooltip(0) + ": " +
-                              item->GetParamDisplayText(item->OnParamIdxChanged()));
+    manager->ShowNotification(ParamHelpText(*item));
+}
+
+std::string ParamHelpText(IViewControlled& item)
+{
+    const ParamId id = item.OnParamIdxChanged();
+    const std::string name = item.GetParamTooltip(0);
+    IParameterController* controller = item.GetParameterController(id);
+    // An editor's own switch or key has no value worth words: its name says what it does.
+    if (controller != nullptr && controller->GetEngineParamId() < 0 && !controller->IsDataParam() &&
+        controller->GetNbItems() == 0)
+        return name;
+    const std::string value = controller != nullptr && controller->IsDataParam()
+                                  ? controller->GetDataValueAsString()
+                                  : item.GetParamDisplayText(id);
+    return value.empty() ? name : name + ": " + value;
 }
 
 void ParamTooltipManager::ForwardToMessageManager(SmartComponent* component,

@@ -62,6 +62,12 @@ private:
     DeclarativeUI::IViewControlled* TooltipBinding(DeclarativeUI::SmartComponent* component) const;
 };
 
+// The help line's text of a parameter widget: its tooltip name (or display name), ": " and its
+// value as shown (a data parameter's text). A parameter outside the engine that is neither a data parameter (a name) nor
+// a list of items (a key, the MIDI learn switch) shows its name alone, and an empty value text
+// leaves the name alone too.
+std::string ParamHelpText(DeclarativeUI::IViewControlled& item);
+
 // What a parameter widget's Create does once its binding is finished: records the widget in the
 // context's parameter tooltip manager when there is one and the element asks for a tooltip
 // ("param-tooltip", 1 by default), and gives the binding that flag.

@@ -2,6 +2,7 @@
 // resolution fits which display, what SetResolution does to the root, the size parameter and
 // the images, and bounds files written, read back and refused.
 
+#include "jucemeridanelib/declarativeui/builder/ScreenRoom.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderErrors.h"
 
@@ -128,6 +129,20 @@ TEST_F(ResolutionsTest, FitToScreenTakesTheLargestResolutionInsideTheDisplay)
     EXPECT_TRUE(Logged("[XML] Set Current size to medium"));
     EXPECT_EQ(0.5f, SizeValue());
     EXPECT_EQ(std::vector<std::string>{"medium/med 1000x625"}, Root().mJournal);
+}
+
+// The size menu offers a resolution only when the screen's room holds it: on 1100 x 700 the
+// large one (1200 x 750) is not offered, at scale 2 (2200 x 1400 pixels) it is.
+TEST_F(ResolutionsTest, OnlyResolutionsInsideTheScreenFit)
+{
+    ASSERT_TRUE(Build(Skin("", kThreeResolutions))) << LogText();
+    mBuilder->SetDisplays(Display(1100, 700));
+    EXPECT_TRUE(ResolutionFitsScreen(*mBuilder, "small"));
+    EXPECT_TRUE(ResolutionFitsScreen(*mBuilder, "medium"));
+    EXPECT_FALSE(ResolutionFitsScreen(*mBuilder, "large"));
+    EXPECT_FALSE(ResolutionFitsScreen(*mBuilder, "none"));
+    mBuilder->SetDisplays(Display(1100, 700, 2.0));
+    EXPECT_TRUE(ResolutionFitsScreen(*mBuilder, "large"));
 }
 
 TEST_F(ResolutionsTest, TheFirstBuildFindsItsPicturesInTheSizeParametersFolder)

@@ -28,6 +28,8 @@ constexpr ParamId kHovered = kInternal + 16;  // the hovered index goes out
 constexpr ParamId kHelp = kInternal + 15;     // the engine's text comes back
 constexpr ParamId kCutoff = 7;
 constexpr ParamId kResonance = 8;
+constexpr ParamId kKey = kInternal + 98;
+constexpr ParamId kMacroName = kInternal + 29;
 
 // A 1000 x 700 root; the manager's template at (10, 650), 400 x 30, with a 15-pixel font.
 const char* const kManager =
@@ -367,6 +369,40 @@ TEST_F(ControlledMessageManagerTest, PlainManagerShowsTheParameterNameAndValue)
     cutoff.mouseExit(MouseEventAt(cutoff, {500.0f, 5.0f}));
     EXPECT_FALSE(notification.isVisible());
     EXPECT_FALSE(params->isTimerRunning());
+}
+
+// Widgets the engine knows nothing of speak words: a key and the MIDI learn switch their name
+// alone (no "KeyboardNote37: 0.000000"), a macro's name box its name and the name typed there,
+// at once on hovering, after a click too; nothing goes out to the engine for them.
+TEST_F(ControlledMessageManagerTest, WidgetsOutsideTheEngineShowTheirNameInWords)
+{
+    mModel.mParams[kKey] = FakeParameter("KeyboardNote37", 0.0f, 0.0f);
+    mModel.mParams[kMacroName] =
+        FakeParameter("Macro1Name", 0.0f, 0.0f, {}, {'W', 'o', 'b', '\0'}, true);
+    ASSERT_TRUE(BuildWith(
+        Controlled("TOOLTIP_UPDATE", "TOOLTIP_TEXT"),
+        R"(<tip-fader title="Key" param="KeyboardNote37" param-tooltip-name="Keyboard" x="0" y="0" w="40" h="100"/>
+           <tip-fader title="Name" param="Macro1Name" param-tooltip-name="Macro 1 name" x="50" y="0" w="40" h="100"/>)"))
+        << LogText();
+    SmartComponent& notification = Manager()->GetNotification();
+    auto* params = mBuilder->GetContext().mParamTooltipManager;
+    Published();
+    struct Case
+    {
+        const char* mWidget;
+        const char* mText;
+    };
+    for (const Case& c : {Case{"Key", "Keyboard"}, Case{"Name", "Macro 1 name: Wob"}})
+    {
+        SmartComponent& widget = *Component(c.mWidget);
+        widget.mouseEnter(MouseEventAt(widget, {5.0f, 5.0f}));
+        EXPECT_EQ(notification.GetText(), c.mText);
+        EXPECT_TRUE(notification.isVisible());
+        params->onSmartComponentClicked(&widget, MouseEventAt(widget, {5.0f, 5.0f}));
+        EXPECT_EQ(notification.GetText(), c.mText);
+        widget.mouseExit(MouseEventAt(widget, {500.0f, 5.0f}));
+    }
+    EXPECT_TRUE(Published().empty());
 }
 
 }  // namespace

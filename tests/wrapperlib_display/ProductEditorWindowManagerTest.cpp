@@ -1,0 +1,176 @@
+// The product's editor in the headless host's window with a window manager running (openbox), as
+// a musician's desktop has one: a click in the browser's search bar or on a macro name, then
+// typing, reaches the editor. A window manager moves the keyboard focus to the host's top-level
+// window on a click, so the editor's window inside it must take the focus back for its keys.
+#include "ProductEditorFixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace TarnixTest;
+
+namespace {
+
+// openbox on the test's display, from the constructor until the destructor. Running() tells
+// whether it came up (it announces itself through _NET_SUPPORTING_WM_CHECK on the root window).
+class WindowManager
+{
+public:
+    WindowManager()
+    {
+        mPid = fork();
+        if (mPid == 0)
+        {
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            return;
+        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!mRunning && std::chrono::steady_clock::now() < end)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                   XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+                items == 1)
+                mRunning = true;
+            if (data != nullptr)
+                XFree(data);
+            if (!mRunning)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        XCloseDisplay(display);
+        // Its first moments go to managing the screen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ~WindowManager()
+    {
+        if (mPid > 0)
+        {
+            kill(mPid, SIGTERM);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+    bool Running() const { return mRunning; }
+
+private:
+    pid_t mPid = -1;
+    bool mRunning = false;
+};
+
+constexpr int kGrid = 8;
+constexpr int kBrowserY = 56;
+constexpr int kResultsX = 8 + 33 * kGrid;
+constexpr int kBrowseX = 40 * kGrid + 36;
+constexpr int kBrowseY = 12 + 12;
+// The first macro's name box (the Macros section at (744, 400), the box a grid unit in and twelve
+// down, one column wide).
+constexpr int kMacroNameX = 744 + kGrid;
+constexpr int kMacroNameY = 400 + 12 * kGrid;
+
+class ProductEditorWindowManagerTest : public ProductEditorTest
+{
+protected:
+    std::string PluginLog() const
+    {
+        std::ifstream file(mData.Path() + "/Meridane/Tarnix3/Tarnix3.log");
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    std::filesystem::path Preferences() const
+    {
+        return std::filesystem::path(mData.Path()) / "Meridane" / "Tarnix3" / "tmp" /
+               "plugin.pref.xml";
+    }
+
+    // Serves the window until the area's pixels differ from `before` (4 s at most).
+    static bool ChangesWithin(EditorWindow& window, juce::Rectangle<int> area,
+                              const juce::Image& before)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            window.RunLoop().RunFor(std::chrono::milliseconds(200));
+            if (!Changed(before, window.Capture().getClippedImage(area), 8).isEmpty())
+                return true;
+        }
+        return false;
+    }
+};
+
+// Under openbox, a search typed into the browser's search bar changes the results, and a name
+// typed on the first macro shows in its box.
+TEST_F(ProductEditorWindowManagerTest, TypingReachesTheSearchBarAndAMacroName)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+
+    // A macro name: click, select all, type.
+    const juce::Rectangle<int> macroName(kMacroNameX, kMacroNameY, 64, 16);
+    const juce::Image macroBefore = SettleAndCapture(window).getClippedImage(macroName);
+    Click(window, kMacroNameX + 32, kMacroNameY + 8);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(window.RunTool("xdotool key ctrl+a sleep 0.1 type --delay 60 'WWWW'"));
+    ASSERT_TRUE(window.RunTool("xdotool key Return"));
+    EXPECT_TRUE(ChangesWithin(window, macroName, macroBefore))
+        << "the typed macro name did not reach the editor";
+    // Resting on the clicked name refreshes its help every 50 ms: a name has no float to read.
+    window.RunLoop().RunFor(std::chrono::milliseconds(600));
+    EXPECT_EQ(PluginLog().find("type is wrong"), std::string::npos) << PluginLog();
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-openbox-macro-name.png")));
+
+    // The search bar: the factory library's rows give way to none once "qqqq" is typed.
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    const juce::Rectangle<int> rows(kResultsX + 4, 168, 680, 28 * 20);
+    const juce::Image rowsBefore = SettleAndCapture(window).getClippedImage(rows);
+    Click(window, kResultsX + 100, kBrowserY + 5 * kGrid + 12);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(window.RunTool("xdotool type --delay 60 'qqqq'"));
+    EXPECT_TRUE(ChangesWithin(window, rows, rowsBefore))
+        << "the typed search did not reach the editor";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-openbox-search.png")));
+
+    CloseEditor(window, view);
+}
+
+// A user's first start: loading the plug-in (no editor yet) writes no preferences, so the first
+// editor is still fitted to the screen.
+TEST_F(ProductEditorWindowManagerTest, LoadingThePlugInWritesNoPreferences)
+{
+    std::filesystem::remove(Preferences());
+    Start(48000.0, 256);
+    Block();
+    Stop();
+    EXPECT_FALSE(std::filesystem::exists(Preferences()));
+}
+
+}  // namespace
