@@ -118,8 +118,7 @@ bool EditorHandoff::IsWatched(ParamID inId, IParamListener* inListener) const
     std::lock_guard<std::mutex> lock(mMutex);
     const auto found = mWatchers.find(inId);
     return found != mWatchers.end() &&
-           std::find(found->second.begin(), found->second.end(), inListener) !=
-               found->second.end();
+           std::find(found->second.begin(), found->second.end(), inListener) != found->second.end();
 }
 
 std::size_t EditorHandoff::GetPendingCount() const
