@@ -34,8 +34,11 @@ function(tarnix_test_suite name)
       "${TARNIX_XVFB_RUN};--auto-servernum;--server-args=-screen 0 ${ARG_SCREEN} -nolisten tcp")
     set(display_properties RESOURCE_LOCK xvfb)
   endif()
+  # A change that reaches the controller off its message thread logs "AIE AIE AIE": never
+  # acceptable, whatever the test checks.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "TARNIX_TEST_MODE=1" ${display_properties})
+                       PROPERTIES ENVIRONMENT "TARNIX_TEST_MODE=1" ${display_properties}
+                                  FAIL_REGULAR_EXPRESSION "AIE AIE AIE")
 endfunction()
 
 # tarnix_benchmark(<name> FOLDER <dir> LIBS <libs...>)

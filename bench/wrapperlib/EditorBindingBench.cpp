@@ -2,23 +2,37 @@
 // controller's UI builder over the product's description, spread over every automatable host
 // parameter of slot 0 (its plain parameters, not the macros, whose moves also drive their
 // targets). The controller, its mapping manager and the builder are the binding tests' own
-// (EditorBindingTest); the benchmark's thread is the controller's message thread, so every
-// change refreshes its widgets before the call returns.
+// (EditorBindingTest); the benchmark's thread is both the controller's message thread and the
+// editor's thread (JUCE's), as in a host whose run loop an open editor holds. Changes reach the
+// widgets through the controller's hand-off, once per frame.
 //
 // BM_HostAutomationBurst: bursts of 10 000 host changes (setParamNormalized) going round the
-// bound parameters; "per_change" is the time from a change to its widgets' refresh.
-// BM_NotifyAllParametersSlot0: one NotifyAllParameters of slot 0 with the widgets bound.
+// bound parameters, then the editor's frame; "per_change" is the time per change, its
+// delivery to the widgets included.
+// BM_NotifyAllParametersSlot0: one NotifyAllParameters of slot 0 with the widgets bound, and
+// the frame that shows it.
 // Both count the widget refreshes ("refreshes" per burst or per call); the notification also
 // counts its calls to the host ("host_calls").
+// BM_HostAutomation1kHz: a host thread sets every bound parameter once a millisecond for a
+// second while the editor's thread serves JUCE's loop: "refreshes_per_s" (widget refreshes),
+// "frames_per_s" (deliveries), "editor_cpu_pct" (CPU time of the editor's thread, which also
+// applies the changes, over the second).
+// BM_IdleEditor: the same second without any change: "editor_cpu_pct" should be near zero.
 
 #include "wrapperlib/Params/ParameterDescriptor.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Meridane::WrapperLib::BaseController;
@@ -124,6 +138,7 @@ void BM_HostAutomationBurst(benchmark::State& state)
             benchmark::DoNotOptimize(
                 skin.Controller().setParamNormalized(ids[step % ids.size()], value));
         }
+        skin.Controller().FlushWidgetChanges();
         state.PauseTiming();
         refreshes += skin.Take().mRefreshes;
         state.ResumeTiming();
@@ -150,6 +165,7 @@ void BM_NotifyAllParametersSlot0(benchmark::State& state)
     for (auto _ : state)
     {
         skin.Controller().NotifyAllParameters(0);
+        skin.Controller().FlushWidgetChanges();
         state.PauseTiming();
         const BoundSkin::Counts taken = skin.Take();
         counts.mRefreshes += taken.mRefreshes;
@@ -161,5 +177,97 @@ void BM_NotifyAllParametersSlot0(benchmark::State& state)
     state.counters["host_calls"] = static_cast<double>(counts.mHostCalls) / calls;
 }
 BENCHMARK(BM_NotifyAllParametersSlot0)->Unit(benchmark::kMillisecond);
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Serves JUCE's loop on this thread (the editor's) for `inSeconds` while `inHost` runs on a
+// thread of its own; the CPU time this thread spent, in seconds.
+template <class Host>
+double ServeEditor(double inSeconds, Host&& inHost)
+{
+    std::atomic<bool> stop{false};
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(inSeconds));
+    std::thread host([&] {
+        inHost(stop, end);
+        // Wakes the editor's loop for its last look at the clock.
+        juce::MessageManager::callAsync([] {});
+    });
+    const double cpuStart = ThreadCpuSeconds();
+    while (std::chrono::steady_clock::now() < end)
+        juce::dispatchNextMessageOnSystemQueue(false);
+    const double cpu = ThreadCpuSeconds() - cpuStart;
+    stop.store(true);
+    host.join();
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+    return cpu;
+}
+
+void BM_HostAutomation1kHz(benchmark::State& state)
+{
+    BoundSkin skin;
+    if (const std::string problem = skin.Problem(); !problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    const std::vector<Steinberg::Vst::ParamID>& ids = skin.Ids();
+    skin.Take();
+    auto& handoff = skin.Controller().GetEditorHandoff();
+    double cpu = 0.0;
+    std::size_t refreshes = 0;
+    uint64_t frames = 0;
+    for (auto _ : state)
+    {
+        const uint64_t framesBefore = handoff.GetFlushCount();
+        cpu += ServeEditor(1.0, [&](std::atomic<bool>& stop, auto end) {
+            auto next = std::chrono::steady_clock::now();
+            for (std::size_t tick = 0; !stop.load() && next < end; ++tick)
+            {
+                for (std::size_t i = 0; i < ids.size(); ++i)
+                    skin.Controller().setParamNormalized(
+                        ids[i], std::fmod(static_cast<double>(tick + i) * 0.0137, 1.0));
+                next += std::chrono::milliseconds(1);
+                std::this_thread::sleep_until(next);
+            }
+        });
+        frames += handoff.GetFlushCount() - framesBefore;
+        refreshes += skin.Take().mRefreshes;
+    }
+    const double seconds = static_cast<double>(state.iterations());
+    state.counters["refreshes_per_s"] = static_cast<double>(refreshes) / seconds;
+    state.counters["frames_per_s"] = static_cast<double>(frames) / seconds;
+    state.counters["editor_cpu_pct"] = 100.0 * cpu / seconds;
+    state.counters["params"] = static_cast<double>(ids.size());
+}
+BENCHMARK(BM_HostAutomation1kHz)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_IdleEditor(benchmark::State& state)
+{
+    BoundSkin skin;
+    if (const std::string problem = skin.Problem(); !problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    skin.Take();
+    double cpu = 0.0;
+    for (auto _ : state)
+        cpu += ServeEditor(1.0, [](std::atomic<bool>& stop, auto end) {
+            while (!stop.load() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    state.counters["editor_cpu_pct"] = 100.0 * cpu / static_cast<double>(state.iterations());
+    state.counters["refreshes"] = static_cast<double>(skin.Take().mRefreshes);
+}
+BENCHMARK(BM_IdleEditor)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

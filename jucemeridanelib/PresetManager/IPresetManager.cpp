@@ -329,7 +329,7 @@ PresetBrowserController& IPresetManager::GetPresetBrowserController()
 void IPresetManager::SetPresetModified(int /*inParamId*/, int inPart)
 {
     mPresetState.mModified = true;
-    if (mListeners.empty())
+    if (!HasListeners())
         return;
     const PresetData& current = mPresetState.mPreset;
     if (current.id.mode == PresetDataId::kModeMulti && inPart >= 0 &&
@@ -348,7 +348,7 @@ void IPresetManager::SetPresetModified(int /*inParamId*/, int inPart)
 
 void IPresetManager::SelectPresetForMenus(const PresetDataId& inId, bool inIsSlotChild)
 {
-    if (mListeners.empty())
+    if (!HasListeners())
         return;
     mMenuSelection = inId;
     mMenuSelectionIsSlotChild = inIsSlotChild;
@@ -360,6 +360,7 @@ void IPresetManager::NotifyPresetLoaded()
     const std::set<IListener*> listeners = mListeners;
     for (IListener* listener : listeners)
         listener->OnPresetLoaded();
+    TellEditorListeners(kNotifyPresetLoaded);
 }
 
 void IPresetManager::SetSlotPresetName(const std::string& inName, int inSlot)
@@ -370,7 +371,7 @@ void IPresetManager::SetSlotPresetName(const std::string& inName, int inSlot)
     PresetDataId& child = current.slotChildren[static_cast<std::size_t>(inSlot - 1)];
     if (inName.empty())
     {
-        if (mListeners.empty())
+        if (!HasListeners())
             return;
         mMenuSelection = child;
         mMenuSelectionIsSlotChild = true;
@@ -388,7 +389,7 @@ void IPresetManager::SetEditedSlotChildren(const std::vector<PresetDataId>& inCh
 {
     EditedSlotChildrenRef() = inChildren;
     mPresetState.mModified = true;
-    if (mListeners.empty())
+    if (!HasListeners())
         return;
     mMenuSelection = mPresetState.mPreset.id;
     mMenuSelectionIsSlotChild = false;
@@ -449,15 +450,100 @@ std::vector<PresetDataId>& IPresetManager::EditedSlotChildrenRef()
 
 // --- Listeners and notifications ----------------------------------------------------------------
 
+namespace {
+
+// True on JUCE's message thread, the editor's.
+bool OnEditorThread()
+{
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+
+}  // namespace
+
 void IPresetManager::AddListener(IListener* inListener)
 {
-    if (inListener != nullptr)
-        mListeners.insert(inListener);
+    if (inListener == nullptr)
+        return;
+    if (OnEditorThread())
+    {
+        std::lock_guard<std::mutex> lock(mEditorListeners->mMutex);
+        mEditorListeners->mListeners.insert(inListener);
+        return;
+    }
+    mListeners.insert(inListener);
 }
 
 void IPresetManager::RemoveListener(IListener* inListener)
 {
-    mListeners.erase(inListener);
+    {
+        std::lock_guard<std::mutex> lock(mEditorListeners->mMutex);
+        mEditorListeners->mListeners.erase(inListener);
+    }
+    if (!OnEditorThread())
+        mListeners.erase(inListener);
+}
+
+bool IPresetManager::HasListeners() const
+{
+    std::lock_guard<std::mutex> lock(mEditorListeners->mMutex);
+    return !mListeners.empty() || !mEditorListeners->mListeners.empty();
+}
+
+void IPresetManager::Tell(IListener& ioListener, int inKind, const PresetDataId& inSelection,
+                          bool inIsSlotChild)
+{
+    switch (inKind)
+    {
+    case kNotifyPresetSelected:
+        ioListener.OnPresetSelected(inSelection, inIsSlotChild);
+        break;
+    case kNotifyPresetLoaded:
+        ioListener.OnPresetLoaded();
+        break;
+    case kNotifyPresetListChanged:
+        ioListener.OnPresetListChanged();
+        break;
+    default:
+        break;
+    }
+}
+
+void IPresetManager::TellEditorListeners(int inKind)
+{
+    const auto tell = [](const std::shared_ptr<EditorListeners>& registry, int kind,
+                         const PresetDataId& selection, bool isSlotChild) {
+        std::set<IListener*> listeners;
+        {
+            std::lock_guard<std::mutex> lock(registry->mMutex);
+            listeners = registry->mListeners;
+        }
+        for (IListener* listener : listeners)
+        {
+            {
+                // Removal happens on this thread too: still listening now, it is alive.
+                std::lock_guard<std::mutex> lock(registry->mMutex);
+                if (registry->mListeners.count(listener) == 0)
+                    continue;
+            }
+            Tell(*listener, kind, selection, isSlotChild);
+        }
+    };
+    {
+        std::lock_guard<std::mutex> lock(mEditorListeners->mMutex);
+        if (mEditorListeners->mListeners.empty())
+            return;
+    }
+    if (OnEditorThread())
+    {
+        tell(mEditorListeners, inKind, mMenuSelection, mMenuSelectionIsSlotChild);
+        return;
+    }
+    juce::MessageManager::callAsync([tell, registry = mEditorListeners, inKind,
+                                     selection = mMenuSelection,
+                                     isSlotChild = mMenuSelectionIsSlotChild] {
+        tell(registry, inKind, selection, isSlotChild);
+    });
 }
 
 std::unique_ptr<IPresetManagerMessageListener> IPresetManager::CreateMessageListener()
@@ -486,27 +572,18 @@ void IPresetManager::NotifyPresetNameChanged(const std::string& inName, bool inU
 
 void IPresetManager::HandleNotification(int inKind)
 {
+    if (inKind != kNotifyPresetSelected && inKind != kNotifyPresetLoaded &&
+        inKind != kNotifyPresetListChanged)
+        return;
     // A listener may take itself out while it is told.
     const std::set<IListener*> listeners = mListeners;
     for (IListener* listener : listeners)
     {
         if (mListeners.count(listener) == 0)
             continue;
-        switch (inKind)
-        {
-        case kNotifyPresetSelected:
-            listener->OnPresetSelected(mMenuSelection, mMenuSelectionIsSlotChild);
-            break;
-        case kNotifyPresetLoaded:
-            listener->OnPresetLoaded();
-            break;
-        case kNotifyPresetListChanged:
-            listener->OnPresetListChanged();
-            break;
-        default:
-            return;
-        }
+        Tell(*listener, inKind, mMenuSelection, mMenuSelectionIsSlotChild);
     }
+    TellEditorListeners(inKind);
 }
 
 }  // namespace JuceMeridaneLib

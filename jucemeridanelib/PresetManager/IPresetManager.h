@@ -24,7 +24,15 @@
 // controller (with the library view the preset files use); listeners are not owned and take
 // themselves out before they go.
 //
-// Threads: the message thread, except PostNotification (any thread). No locks.
+// Listeners added on the editor's thread (JUCE's message thread: the preset widgets) belong to
+// it: they are told there, at once when the notification is handled there, otherwise handed
+// over (with the notification's data) and told when they still listen by then. The manager's
+// message thread may be another thread (the plug-in's own, while no editor lends the host's
+// run loop), and never calls a widget.
+//
+// Threads: the message thread, except PostNotification (any thread), and AddListener and
+// RemoveListener, which the editor's widgets call on the editor's thread. The editor's
+// listeners are kept under a lock of their own, held only to copy or change them.
 
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "jucemeridanelib/Preset/PresetLibraryFiles.h"
@@ -59,7 +67,8 @@ public:
     // The name of a multi preset made by ConvertSingleOnSlot1ToMulti.
     static constexpr const char* kNewMultiName = "New Multi";
 
-    // Told what happened to the presets (the preset menus). Message thread.
+    // Told what happened to the presets (the preset menus). The message thread, or the
+    // editor's thread for the editor's listeners.
     class IListener
     {
     public:
@@ -184,7 +193,7 @@ public:
     // --- Listeners and notifications --------------------------------------------------------
     void AddListener(IListener* inListener);
     void RemoveListener(IListener* inListener);
-    bool HasListeners() const { return !mListeners.empty(); }
+    bool HasListeners() const;
     // Any thread (see above).
     void PostNotification(int inKind);
     // Message thread.
@@ -200,7 +209,18 @@ protected:
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
 
 private:
+    // Told on the editor's thread; shared with the notifications handed over to it.
+    struct EditorListeners
+    {
+        std::mutex mMutex;
+        std::set<IListener*> mListeners;
+    };
+    void TellEditorListeners(int inKind);
+    static void Tell(IListener& ioListener, int inKind, const PresetDataId& inSelection,
+                     bool inIsSlotChild);
+
     std::set<IListener*> mListeners;
+    std::shared_ptr<EditorListeners> mEditorListeners = std::make_shared<EditorListeners>();
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
     std::once_flag mMessageListenerMade;  // the first notification may come from any thread
     std::string mPresetFolder = kDefaultPresetFolder;

@@ -44,10 +44,11 @@ constexpr int kInfoNameY = kBrowserY + kGrid + 3 * kGrid + 12;
 class ProductBrowserEditorTest : public ProductEditorTest
 {
 protected:
-    // The plug-in's own log, as the user's data folder holds it.
+    // The plug-in's own log: the fixture's file, else the user's data folder's.
     std::string PluginLog() const
     {
-        std::ifstream file(mData.Path() + "/Meridane/Tarnix3/Tarnix3.log");
+        std::ifstream file(!mLogPath.empty() ? mLogPath
+                                             : mData.Path() + "/Meridane/Tarnix3/Tarnix3.log");
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
 

@@ -29,6 +29,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TarnixTest {
@@ -46,7 +47,10 @@ inline bool IsFailedOverlay(std::uint32_t rgb)
 class ProductEditorTest : public HostedBundleTest
 {
 protected:
-    ProductEditorTest() : HostedBundleTest(TARNIX_PRODUCT_BUNDLE) {}
+    explicit ProductEditorTest(std::string inBundle = TARNIX_PRODUCT_BUNDLE)
+        : HostedBundleTest(std::move(inBundle))
+    {
+    }
 
     // The host parameter whose title is `title`.
     bool FindParameter(const std::string& title, ParamID& id)

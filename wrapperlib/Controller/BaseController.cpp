@@ -85,6 +85,7 @@ BaseController::BaseController(ControllerServices inServices, const std::string&
     : IParametersModifier(kNbSlots),
       mServices(std::move(inServices)),
       mBaseName(inBaseName),
+      mEditorHandoff(std::make_unique<EditorHandoff>()),
       mMessageThread(PluginMessageThread::Acquire())
 {
     mParamMappingMgr = Create<IControllerMacroMapping>(mServices.mCreateMacroMapping, *this,
@@ -105,6 +106,7 @@ BaseController::~BaseController()
     Logger().Log(kLogExit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION, static_cast<void*>(this),
                  " FirstCtorLastDtor::Id ", users);
     MERIDANE_LOG_ASSERT(mPlugView == nullptr, kLogInternal, "");
+    mEditorSideAlive->store(false);
     // Without terminate a change may still be running on the message thread: what the message
     // thread reaches (the listener, the preset managers and their notifications) goes there,
     // between two changes.
@@ -132,6 +134,7 @@ BaseController::~BaseController()
     for (auto& list : mSlotVstParameters)
         list.clear();
     parameters.removeAll();
+    mEditorHandoff.reset();
     mParamMappingMgr.reset();
     mPreferences.reset();
     mOutputMidiManager.reset();
@@ -475,8 +478,10 @@ void BaseController::ShowParamMidiAssignDialog(ParamID inId,
 
 void BaseController::HideParamMidiAssignDialog()
 {
-    if (mPlugView != nullptr)
-        mPlugView->HideParamMidiAssignDialog();
+    RunOnEditorThread([this] {
+        if (mPlugView != nullptr)
+            mPlugView->HideParamMidiAssignDialog();
+    });
 }
 
 void BaseController::OnGuiValueChanged(ParamID inId, JuceMeridaneLib::SmartComponent* inComponent)

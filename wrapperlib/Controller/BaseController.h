@@ -51,14 +51,21 @@
 // turns on the host's thread from initialize to terminate (JuceRunLoopBridge, attached and
 // released on the host's thread, outside the message thread's calls).
 // The editor (createView, its view and GUI) is JUCE's: it is made and taken down on the host's
-// UI thread, JUCE's message thread. While its view is attached, the view's run loop serves
-// both JUCE and the controller's message thread, so the widgets and the controller's code run
-// on that one thread; terminate and the destructor take the view and the GUI down there before
-// the rest of their work goes to the message thread.
+// UI thread, JUCE's message thread, the editor's thread. While its view is attached, the view's
+// run loop serves both JUCE and the controller's message thread, so the widgets and the
+// controller's code run on that one thread; before attached and after removed they do not.
+// Either way no widget is called from the message thread: every parameter notification is
+// marked for the widgets (EditorHandoff), which the editor's thread delivers once per frame;
+// the widgets' edits reach the message thread through ChangeParam, BeginEdit and EndEdit (at
+// once there, posted otherwise); a slot's GUI is (re)built on the editor's thread
+// (RunOnEditorThread); a new view's widgets learn the values from NotifyAllParameters, posted
+// to the message thread. terminate and the destructor take the view and the GUI down on the
+// editor's thread before the rest of their work goes to the message thread.
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 #include "jucemeridanelib/Standalone/StandaloneHostLink.h"
 #include "wrapperlib/Controller/ControllerServices.h"
+#include "wrapperlib/Controller/EditorHandoff.h"
 #include "wrapperlib/Controller/IParamManager.h"
 #include "wrapperlib/MessageThread/IMessageThread.h"
 #include "wrapperlib/Params/IParamListener.h"
@@ -80,6 +87,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -244,6 +252,14 @@ public:
     void SetParamTitle(ParamID inId, const std::string& inTitle) override;
     uint32_t AddParamListener(ParamID inId, IParamListener* inListener) override;
     void RemoveParamListener(ParamID inId, IParamListener* inListener) override;
+    // The editor's side: widgets watch through the EditorHandoff (their changes are delivered
+    // on the editor's thread, once per frame); their edits, begin and end reach the message
+    // thread in order, at once when they are made there.
+    uint32_t AddWidgetListener(ParamID inId, IParamListener* inListener) override;
+    void RemoveWidgetListener(ParamID inId, IParamListener* inListener) override;
+    void WatchParam(ParamInterface* inParam, IParamListener* inListener) override;
+    void UnwatchParam(ParamInterface* inParam, IParamListener* inListener) override;
+    bool ChangeParam(int32_t inSender, ParamID inId, const ParamValue& inValue) override;
     ParamInterface* GetParam(ParamID inId) override;
     ParamInterface* GetInternalParam(int32_t inKey) override;
 
@@ -322,6 +338,12 @@ public:
     // nothing changed.
     bool AssignMidiController(int32_t inId, int32_t inCC, int32_t inChannel);
 
+    // SetLastSelectedParameterId's work, on the message thread; the dialog opens on the
+    // editor's thread next to the widget, when it still exists.
+    // inComponent answers the widget on the editor's thread, null once it is gone.
+    void SelectParameterForLearn(int32_t inId, bool inUnassign,
+                                 std::function<JuceMeridaneLib::SmartComponent*()> inComponent);
+
     // The message thread's handling of a MIDI CC helper change (controller inCC of channel
     // inChannel at inValue, 0..1): bank select (controller 0) chooses a filter column of the
     // preset browser, controller 32 does nothing; any other controller is first learned
@@ -346,6 +368,14 @@ public:
     // Tells the listeners of every parameter of the slot (those not "ignoreonload") its value
     // with sender 2.
     void NotifyAllParameters(uint32_t inSlot);
+    // NotifyAllParameters on the message thread: at once there, else posted (the editor's
+    // thread asks it when a view is made; the widgets see the values on the next frame).
+    void PostNotifyAllParameters(uint32_t inSlot);
+    // Editor's thread: the parameter changes marked for the widgets are delivered now, rather
+    // than at the next frame (tests and benchmarks).
+    void FlushWidgetChanges();
+    // The hand-over of parameter changes to the widgets.
+    EditorHandoff& GetEditorHandoff() { return *mEditorHandoff; }
 
     // (Re)creates every parameter object of a slot from the instrument of that row (-1 or, for
     // slots 1 and 2, row 0: none).
@@ -418,6 +448,16 @@ public:
     // After a preset was applied to slot 1 or 2: rebuilds its GUI when its instrument changed;
     // a failure unloads it and emits the root's "SlotBuildGuiFailed" (slot - 1).
     void RebuildSlotGui(uint32_t inSlot);
+    // Editor's thread: builds slot inSlot's GUI for the instrument of that name unless it shows
+    // it already.
+    void ApplySlotGui(uint32_t inSlot, const std::string& name);
+    // Runs inCall on the editor's thread (JUCE's message thread): at once there (or when there
+    // is no JUCE message manager), else handed over, and dropped when the controller is gone
+    // by then. Any thread.
+    void RunOnEditorThread(std::function<void()> inCall);
+    // Editor's thread: runs the calls handed over so far, in order (createView does, after the
+    // message thread applied the preferences, so that the host sees their editor size).
+    void DrainEditorWork();
     // Applies a resolution (and its bounds files) to the slot GUIs.
     void SetSlotsResolution(const std::string& inResolution);
     // The main GUI's bounds file of a resolution, "<base name>_<resolution>_bounds.xml",
@@ -570,7 +610,15 @@ private:
     std::unique_ptr<JucedViewComp, RootComponentDeleter> mRootComponent;
     std::array<std::unique_ptr<JuceMeridaneLib::DeclarativeUI::UIBuilder>, kNbSlots> mGuiBuilders;
     bool mMainGuiBuilt = false;
-    uint32_t mSenderCounter = kSenderFirstListenerToken;
+    // Tokens are taken on the message thread (listeners) and the editor's thread (widgets).
+    std::atomic<uint32_t> mSenderCounter{kSenderFirstListenerToken};
+    // Marks every parameter change for the widgets; outlives the parameters.
+    std::unique_ptr<EditorHandoff> mEditorHandoff;
+    // False once the destructor has begun (on the editor's thread): calls handed to the
+    // editor's thread after that are dropped.
+    std::shared_ptr<std::atomic<bool>> mEditorSideAlive = std::make_shared<std::atomic<bool>>(true);
+    std::mutex mEditorWorkMutex;
+    std::vector<std::function<void()>> mEditorWork;  // under mEditorWorkMutex
     std::array<std::vector<std::unique_ptr<InternalParam>>, kNbSlots> mSlotInternalParameters;
     // Slot 0's entry stays empty: its parameters are the SDK container's.
     std::array<std::vector<Steinberg::IPtr<VstParam>>, kNbSlots> mSlotVstParameters;

@@ -4,6 +4,7 @@
 #include "wrapperlib/Controller/BaseController.h"
 
 #include "basictools/log/CLog.h"
+#include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "wrapperlib/Controller/BaseControllerMessageListener.h"
 #include "wrapperlib/Controller/IControllerView.h"
 #include "wrapperlib/Log/LocatedLog.h"
@@ -55,6 +56,14 @@ std::size_t ItemIndex(float inValue, std::size_t inCount)
     return std::min(index, inCount - 1);
 }
 
+// Made on the editor's thread, asked there: the widget while it exists, then null.
+std::function<JuceMeridaneLib::SmartComponent*()> AnswerWidget(
+    JuceMeridaneLib::SmartComponent* inComponent)
+{
+    juce::Component::SafePointer<JuceMeridaneLib::SmartComponent> pointer(inComponent);
+    return [pointer] { return pointer.getComponent(); };
+}
+
 }  // namespace
 
 bool BaseController::IsOnMessageThread() const
@@ -65,23 +74,76 @@ bool BaseController::IsOnMessageThread() const
 
 // --- IParamManager ------------------------------------------------------------------------------
 
-void BaseController::BeginEdit(int32_t /*inSender*/, ParamID inId)
+void BaseController::BeginEdit(int32_t inSender, ParamID inId)
 {
-    beginEdit(inId);
+    if (IsOnMessageThread())
+        beginEdit(inId);
+    else
+        DispatchParamMessage(kParamMessageBeginEdit, inSender, inId, ParamValue());
 }
 
-void BaseController::EndEdit(int32_t /*inSender*/, ParamID inId)
+void BaseController::EndEdit(int32_t inSender, ParamID inId)
 {
-    endEdit(inId);
+    if (IsOnMessageThread())
+        endEdit(inId);
+    else
+        DispatchParamMessage(kParamMessageEndEdit, inSender, inId, ParamValue());
 }
 
 uint32_t BaseController::AddParamListener(ParamID inId, IParamListener* inListener)
 {
     if (BaseParameter* param = GetParamById(inId))
         param->AddListener(inListener);
-    const uint32_t token = mSenderCounter;
-    mSenderCounter = NextSenderToken(mSenderCounter);
+    uint32_t token = mSenderCounter.load();
+    while (!mSenderCounter.compare_exchange_weak(token, NextSenderToken(token)))
+    {
+    }
     return token;
+}
+
+uint32_t BaseController::AddWidgetListener(ParamID inId, IParamListener* inListener)
+{
+    mEditorHandoff->Watch(inId, inListener);
+    uint32_t token = mSenderCounter.load();
+    while (!mSenderCounter.compare_exchange_weak(token, NextSenderToken(token)))
+    {
+    }
+    return token;
+}
+
+void BaseController::RemoveWidgetListener(ParamID inId, IParamListener* inListener)
+{
+    mEditorHandoff->Unwatch(inId, inListener);
+}
+
+void BaseController::WatchParam(ParamInterface* inParam, IParamListener* inListener)
+{
+    if (inParam != nullptr)
+        mEditorHandoff->Watch(inParam->GetId(), inListener);
+}
+
+void BaseController::UnwatchParam(ParamInterface* inParam, IParamListener* inListener)
+{
+    if (inParam != nullptr)
+        mEditorHandoff->Unwatch(inParam->GetId(), inListener);
+}
+
+bool BaseController::ChangeParam(int32_t inSender, ParamID inId, const ParamValue& inValue)
+{
+    if (IsOnMessageThread())
+        return SetParamFromX(inSender, inId, inValue);
+    DispatchParamMessage(kParamMessageSetFromX, inSender, inId, inValue);
+    return true;
+}
+
+void BaseController::FlushWidgetChanges()
+{
+    mEditorHandoff->Flush();
+}
+
+void BaseController::PostNotifyAllParameters(uint32_t inSlot)
+{
+    DispatchParamMessage(kParamMessageNotifyAll, kSenderController, inSlot, ParamValue());
 }
 
 uint32_t BaseController::NextSenderToken(uint32_t inToken)
@@ -359,6 +421,15 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
         ApplyParameterFromProcessor(data, static_cast<uint32_t>(std::max(size, 0)), inId);
         return;
     }
+    case kParamMessageBeginEdit:
+        beginEdit(inId);
+        return;
+    case kParamMessageEndEdit:
+        endEdit(inId);
+        return;
+    case kParamMessageNotifyAll:
+        NotifyAllParameters(inId);
+        return;
     case kParamMessageMidiHelper:
         if (inValue.IsFloat())
             HandleMidiControllerHelper(static_cast<int32_t>(inId % kNbControllersPerChannel),
@@ -682,6 +753,26 @@ void BaseController::OnConfigurationsChanged()
 void BaseController::SetLastSelectedParameterId(int32_t inId, bool inUnassign,
                                                 JuceMeridaneLib::SmartComponent* inComponent)
 {
+    if (!IsOnMessageThread())
+    {
+        // A widget asks from the editor's thread: the selection is the message thread's work,
+        // and the widget is only known again (for the dialog's place) if it still exists.
+        std::shared_ptr<BaseControllerMessageListener> listener = mMessageListener;
+        if (listener == nullptr)
+            return;
+        mMessageThread->Post(
+            [this, listener, inId, inUnassign, component = AnswerWidget(inComponent)] {
+                if (listener->IsAttached())
+                    SelectParameterForLearn(inId, inUnassign, component);
+            });
+        return;
+    }
+    SelectParameterForLearn(inId, inUnassign, AnswerWidget(inComponent));
+}
+
+void BaseController::SelectParameterForLearn(
+    int32_t inId, bool inUnassign, std::function<JuceMeridaneLib::SmartComponent*()> inComponent)
+{
     auto id = static_cast<ParamID>(inId);
     if (mParamMappingMgr->IsAssignMode() || mParamMappingMgr->IsMacroAssign())
     {
@@ -738,7 +829,7 @@ void BaseController::SetLastSelectedParameterId(int32_t inId, bool inUnassign,
     value.SetFloat(static_cast<float>(id));
     DispatchParamMessage(kParamMessageNotify, kSenderController,
                          kParamIdSelectedForMidiCCAssignment, value);
-    ShowParamMidiAssignDialog(id, inComponent);
+    RunOnEditorThread([this, id, inComponent] { ShowParamMidiAssignDialog(id, inComponent()); });
 }
 
 // --- The stand-alone link ---------------------------------------------------------------------

@@ -15,7 +15,10 @@
 // first helper, channel x 130 + controller; value: the float) to
 // BaseController::HandleMidiControllerHelper; kParamMessageFromProcessor carries a value the
 // processor sent (id: the parameter, value: its bytes as data) to
-// BaseController::ApplyParameterFromProcessor.
+// BaseController::ApplyParameterFromProcessor; kParamMessageBeginEdit and kParamMessageEndEdit
+// carry a widget's edit bracket (id: the parameter) from the editor's thread, so that the host
+// sees begin, perform and end in the order the widget made them; kParamMessageNotifyAll (id:
+// the slot) tells every parameter's listeners its value (a new editor's widgets).
 //
 // Lifetime: the controller owns its listener; each posted message holds it too. A listener
 // whose controller was detached (terminate, destruction) ignores its messages. No exception
@@ -39,6 +42,9 @@ enum ParamMessageKind : int32_t
     kParamMessagePresetLoaded = 2,
     kParamMessageMidiHelper = 3,
     kParamMessageFromProcessor = 4,
+    kParamMessageBeginEdit = 5,
+    kParamMessageEndEdit = 6,
+    kParamMessageNotifyAll = 7,
 };
 
 class PostParamMessage
@@ -66,6 +72,8 @@ public:
     void Deliver(const PostParamMessage& inMessage);
     // Message thread (or when no message of this listener can run any more).
     void Detach() { mController.store(nullptr); }
+    // False once detached (read on the message thread, where Detach happens).
+    bool IsAttached() const { return mController.load() != nullptr; }
 
 private:
     std::atomic<BaseController*> mController;  // not owned; the owner

@@ -158,6 +158,7 @@ void BaseController::CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstru
             std::make_unique<InternalParam>(id, descriptor.mName, descriptor.mIsDiscrete,
                                             descriptor.mDiscreteItems, descriptor.mUnitText,
                                             descriptor.mData));
+        internals.back()->SetChangeMarker(mEditorHandoff.get());
     }
 
     if (inSlot == 0)
@@ -181,6 +182,7 @@ void BaseController::CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstru
             new VstParam(id, descriptor.mIsDiscrete, descriptor.mDisplayName, descriptor.mUnitText,
                          defaultValue, descriptor.mVstFlags, descriptor.mDiscreteItems,
                          descriptor.mVstUnitId, descriptor.mMapping);
+        param->SetChangeMarker(mEditorHandoff.get());
         if (inSlot == 0)
             parameters.addParameter(param);  // the container takes the reference
         else
@@ -284,7 +286,7 @@ void BaseController::ForwardSlotMidiParam(int32_t /*inSender*/, ParamID inId,
         }
         uint32_t target = 0;
         if (proxy.GetParamIdByName(slot, name, target))
-            SetParamFromX(kSenderController, target, *inValue);
+            ChangeParam(kSenderController, target, *inValue);
     }
 }
 

@@ -164,8 +164,10 @@ void BaseController::ReactToControl(ParamID inId, float inValue, int inSender)
             items.empty() ? std::string() : items[ItemIndex(inValue, items.size())];
         if (key == kKeySize)
         {
-            if (mPlugView != nullptr)
-                mPlugView->SetResolution(name);
+            RunOnEditorThread([this, name] {
+                if (mPlugView != nullptr)
+                    mPlugView->SetResolution(name);
+            });
             return;
         }
         SetDefaultConfig(name);

@@ -7,11 +7,13 @@
 // recognise (and ignore) the notification of its own change. BeginEdit/EndEdit bracket a
 // user's gesture for the host.
 //
-// Message thread only (SetParamFromX logs an error when called elsewhere). Parameters and
+// Message thread only (SetParamFromX logs an error when called elsewhere), except the editor's
+// side below, which the widgets call on the editor's thread. Parameters and
 // listeners are never owned by the caller: the controller owns the parameters, whoever adds a
 // listener removes it before the listener dies.
 
 #include "wrapperlib/Params/ParamIds.h"
+#include "wrapperlib/Params/ParamInterface.h"
 #include "wrapperlib/Params/ParamValue.h"
 
 #include <cstdint>
@@ -64,6 +66,35 @@ public:
     // 8, 10, 12, ... A token is returned even when no parameter has the id.
     virtual uint32_t AddParamListener(ParamID inId, IParamListener* inListener) = 0;
     virtual void RemoveParamListener(ParamID inId, IParamListener* inListener) = 0;
+    // The editor's side. Widgets live on the editor's thread, which is not always the message
+    // thread: they bind, follow and change parameters through these, which hand changes across
+    // instead of calling. The defaults suit a manager with one thread: they listen directly and
+    // change at once.
+    // A widget's binding: a sender token (as AddParamListener), and the parameter's changes
+    // delivered on the editor's thread. Editor's thread.
+    virtual uint32_t AddWidgetListener(ParamID inId, IParamListener* inListener)
+    {
+        return AddParamListener(inId, inListener);
+    }
+    virtual void RemoveWidgetListener(ParamID inId, IParamListener* inListener)
+    {
+        RemoveParamListener(inId, inListener);
+    }
+    // A widget follows another parameter (no token). Editor's thread.
+    virtual void WatchParam(ParamInterface* inParam, IParamListener* inListener)
+    {
+        inParam->AddListener(inListener);
+    }
+    virtual void UnwatchParam(ParamInterface* inParam, IParamListener* inListener)
+    {
+        inParam->RemoveListener(inListener);
+    }
+    // A change from the editor's thread (or any other): SetParamFromX at once on the message
+    // thread, else handed over to it in order; true when handed over.
+    virtual bool ChangeParam(int32_t inSender, ParamID inId, const ParamValue& inValue)
+    {
+        return SetParamFromX(inSender, inId, inValue);
+    }
     // The parameter of the id; throws std::out_of_range when there is none.
     virtual ParamInterface* GetParam(ParamID inId) = 0;
     // The well-known internal parameter of slot 0 with that key; null when absent.

@@ -168,7 +168,8 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
             new JucedBaseView(*this, rect, mGuiBuilders[0].get(), mRootComponent.get(), guiLoaded);
         mPlugView = view;
         mRootComponent->SetBaseView(view);
-        NotifyAllParameters(0);
+        // The values reach the new widgets from the message thread, through the hand-off.
+        PostNotifyAllParameters(0);
         // The preferences belong to the message thread: it reads and applies them (the values
         // it applies are posted changes), while this thread fits a first editor to the screen.
         auto noPreferences = std::make_shared<std::atomic<bool>>(false);
@@ -177,6 +178,8 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
                 noPreferences->store(HasNoPreferences());
                 LoadAndApplyPreferences();
             });
+        // What the preferences asked of the editor (its size) is done before the host sees it.
+        DrainEditorWork();
         if (applied && noPreferences->load())
             mGuiBuilders[0]->FitToScreen();
     }
@@ -260,6 +263,7 @@ void BaseController::DestroyGui()
     mRootComponent.reset();
     mSlotGuiNames.clear();
     mMainGuiBuilt = false;
+    mEditorHandoff->ReleaseEditorSide();
 }
 
 bool BaseController::BuildMainGui()
@@ -303,7 +307,8 @@ bool BaseController::BuildMainGui()
         view->SetBuilder(&builder);
         view->SetGuiLoaded(mMainGuiBuilt);
         mRootComponent->SetBaseView(view);
-        NotifyAllParameters(0);
+        // The values reach the new widgets from the message thread, through the hand-off.
+        PostNotifyAllParameters(0);
         view->setTopLeftPosition(0, 0);
     }
     return mMainGuiBuilt;
@@ -372,7 +377,7 @@ bool BaseController::BuildSlotGui(uint32_t inSlot, const std::string& inInstrume
     container->addAndMakeVisible(slotComponent);
     slotComponent->toFront(false);
     container->AddChildComponentEntry(slotComponent);
-    NotifyAllParameters(inSlot);
+    PostNotifyAllParameters(inSlot);
     return built;
 }
 
@@ -425,6 +430,41 @@ void BaseController::RebuildSlotGui(uint32_t inSlot)
         return;
     const std::string name = JuceMeridaneLib::GetInstrumentFullName(
         static_cast<uint32_t>(std::max(preset.slotChildren[inSlot - 1].instrument, 0)));
+    // The preset is the message thread's; the GUI is the editor's.
+    RunOnEditorThread([this, inSlot, name] { ApplySlotGui(inSlot, name); });
+}
+
+void BaseController::RunOnEditorThread(std::function<void()> inCall)
+{
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || manager->isThisTheMessageThread())
+    {
+        inCall();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mEditorWorkMutex);
+        mEditorWork.push_back(std::move(inCall));
+    }
+    juce::MessageManager::callAsync([this, alive = mEditorSideAlive] {
+        if (alive->load())
+            DrainEditorWork();
+    });
+}
+
+void BaseController::DrainEditorWork()
+{
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(mEditorWorkMutex);
+        work.swap(mEditorWork);
+    }
+    for (const auto& call : work)
+        call();
+}
+
+void BaseController::ApplySlotGui(uint32_t inSlot, const std::string& name)
+{
     if (mRootComponent == nullptr || name == GetSlotGuiName(inSlot))
         return;
     UnloadSlotGui(inSlot);

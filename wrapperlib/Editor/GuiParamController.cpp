@@ -9,14 +9,14 @@ GuiParamController::GuiParamController(IParamManager* inManager, ParamID inId,
                                        JuceMeridaneLib::SmartComponent* inComponent)
     : mParamManager(inManager),
       mParamId(inId),
-      mSenderToken(inManager->AddParamListener(inId, this)),
+      mSenderToken(inManager->AddWidgetListener(inId, this)),
       mComponent(inComponent)
 {
 }
 
 GuiParamController::~GuiParamController()
 {
-    mParamManager->RemoveParamListener(mParamId, this);
+    mParamManager->RemoveWidgetListener(mParamId, this);
 }
 
 bool GuiParamController::IsOwnSender(int inSender) const
@@ -46,7 +46,7 @@ void GuiParamController::EndEdit()
 
 bool GuiParamController::SetParamFromX(const ParamValue& inValue)
 {
-    return mParamManager->SetParamFromX(static_cast<int32_t>(mSenderToken), mParamId, inValue);
+    return mParamManager->ChangeParam(static_cast<int32_t>(mSenderToken), mParamId, inValue);
 }
 
 }  // namespace WrapperLib

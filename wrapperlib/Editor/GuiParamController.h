@@ -6,7 +6,11 @@
 // with kSenderMidiTakeover (a value only to be shown) go to OnParamValueNotified, every other
 // change of the parameter to OnParamValueChanged.
 //
-// The listener registration lives exactly as long as the object. Message thread only.
+// The registration (IParamManager::AddWidgetListener) lives exactly as long as the object. The
+// object is a widget's: it is made, called and destroyed on the editor's thread. The
+// parameter's changes reach it there, handed over by the manager (never called from the
+// message thread); its edits go to the manager's ChangeParam, which hands them to the message
+// thread when the editor's thread is not that one.
 
 #include "wrapperlib/Controller/IParamManager.h"
 #include "wrapperlib/Params/IParamListener.h"
@@ -38,7 +42,7 @@ protected:
     // The host's edit bracket of the parameter.
     void BeginEdit();
     void EndEdit();
-    // The manager's SetParamFromX with this controller's token.
+    // The manager's ChangeParam with this controller's token.
     bool SetParamFromX(const ParamValue& inValue);
     bool IsOwnSender(int inSender) const;
 

@@ -30,7 +30,18 @@
 // owns the view through its references. The controller knows the view while it exists
 // (BaseController::GetPlugView).
 //
-// Host's UI thread (JUCE's message thread) only.
+// The editor's thread. One thread owns the editor: JUCE's message thread, which is the host's
+// UI thread (the host's run loop turns JUCE's events there). It creates, uses and destroys every
+// widget, every UI builder, the look and feel and every JUCE timer of the editor; no other
+// thread calls them, not even the plug-in's own message thread. Other threads hand changes over
+// and never wait for the editor: a parameter change updates the model and is marked
+// (EditorHandoff), and the editor's thread picks the marks up once per frame; anything else
+// meant for a widget is posted to the editor's thread and dropped there when the widget is gone.
+//
+// Host's UI thread (JUCE's message thread) only: createView makes the view there, attached and
+// removed are called there, and the destructor runs there. Before attached and after removed
+// the controller's message thread is the plug-in's own thread; nothing it runs reaches the
+// widgets but through the hand-off, so opening and closing never race it.
 
 #include "wrapperlib/Controller/IControllerView.h"
 #include "wrapperlib/Editor/KeyboardFocus.h"

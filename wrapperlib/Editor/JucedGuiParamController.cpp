@@ -87,14 +87,14 @@ JucedGuiParamController::~JucedGuiParamController()
 
 void JucedGuiParamController::Listen(ParamInterface* inParam)
 {
-    inParam->AddListener(this);
+    mParamManager->WatchParam(inParam, this);
     mListened.push_back(inParam);
 }
 
 void JucedGuiParamController::StopListening()
 {
     for (ParamInterface* param : mListened)
-        param->RemoveListener(this);
+        mParamManager->UnwatchParam(param, this);
     mListened.clear();
 }
 
@@ -107,21 +107,26 @@ ParamID JucedGuiParamController::KnownId(int32_t inKey) const
 bool JucedGuiParamController::IsKnownAbove(int32_t inKey, float inThreshold) const
 {
     ParamInterface* param = mParamManager->GetInternalParam(inKey);
-    return param != nullptr && FloatOf(param->GetValue()) > inThreshold;
+    if (param == nullptr)
+        return false;
+    const ParamValue value = param->CopyValue();
+    return FloatOf(&value) > inThreshold;
 }
 
 // --- Reads -------------------------------------------------------------------------------------
 
 float JucedGuiParamController::GetValue()
 {
-    return FloatOf(mParamManager->GetParam(GuiParamController::mParamId)->GetValue());
+    const ParamValue value = mParamManager->GetParam(GuiParamController::mParamId)->CopyValue();
+    return FloatOf(&value);
 }
 
 JuceMeridaneLib::ParamDataValue JucedGuiParamController::GetDataValue()
 {
+    mDataRead = mParamManager->GetParam(GuiParamController::mParamId)->CopyValue();
     const void* data = nullptr;
     int32_t size = 0;
-    mParamManager->GetParam(GuiParamController::mParamId)->GetValue()->GetData(data, size);
+    mDataRead.GetData(data, size);
     return {data, static_cast<uint64_t>(std::max(size, 0))};
 }
 
@@ -326,7 +331,7 @@ void JucedGuiParamController::CopyMacroChange(ParamID inId, const ParamValue* in
     const ParamValue copy = *inValue;
     for (int i = 0; i < mView->GetNbParams(); ++i)
         if (mView->IsParamActive(i))
-            mParamManager->SetParamFromX(kSenderController, mView->GetParamIdFromIdx(i), copy);
+            mParamManager->ChangeParam(kSenderController, mView->GetParamIdFromIdx(i), copy);
 }
 
 void JucedGuiParamController::OnParamValueChanged(const ParamValue*)

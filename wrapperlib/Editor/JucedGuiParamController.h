@@ -19,7 +19,9 @@
 //   the macro to every active parameter of the binding.
 //
 // The constructor calls nothing on the binding; the destructor removes every registration.
-// Message thread only.
+// Editor's thread only (the widget's): changes reach it there through the manager's hand-off,
+// value reads take a copy that any thread may take (ParamInterface::CopyValue), and edits are
+// handed to the message thread (IParamManager::ChangeParam).
 
 #include "jucemeridanelib/declarativeui/params/IParameterController.h"
 #include "wrapperlib/Editor/GuiParamController.h"
@@ -113,6 +115,8 @@ private:
     ParamMappingMgr* mMappingMgr;
     // The internal parameters listened to, in registration order.
     std::vector<ParamInterface*> mListened;
+    // The last data value read (GetDataValue's bytes stay valid until the next read).
+    ParamValue mDataRead;
 };
 
 }  // namespace WrapperLib

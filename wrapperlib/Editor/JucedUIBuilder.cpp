@@ -98,11 +98,11 @@ std::string JucedUIBuilder::DumpLine(ParamID inId)
          << static_cast<int32_t>(inId) << " - Val: " << std::setw(6);
     try
     {
-        const ParamValue* value = mParamManager->GetParam(inId)->GetValue();
-        if (value->IsFloat())
-            line << value->GetFloat();
+        const ParamValue value = mParamManager->GetParam(inId)->CopyValue();
+        if (value.IsFloat())
+            line << value.GetFloat();
         else
-            line << "[" << value->GetDataSize() << " bytes]";
+            line << "[" << value.GetDataSize() << " bytes]";
     }
     catch (const std::out_of_range&)
     {

@@ -15,7 +15,15 @@
 //   "OpenAudioSettings" and "OpenAbout";
 // - loads the presets its preset loaders pick (the slot "LoadLoaderPreset", RootPresetLoading.h).
 //
-// Threads: the message thread, except the OpenGL renderer callbacks, which JUCE calls on the
+// The editor's thread. One thread owns the editor: JUCE's message thread, which is the host's
+// UI thread (the host's run loop turns JUCE's events there). It creates, uses and destroys every
+// widget, every UI builder, the look and feel and every JUCE timer of the editor; no other
+// thread calls them, not even the plug-in's own message thread. Other threads hand changes over
+// and never wait for the editor: a parameter change updates the model and is marked
+// (EditorHandoff), and the editor's thread picks the marks up once per frame; anything else
+// meant for a widget is posted to the editor's thread and dropped there when the widget is gone.
+//
+// Threads: the editor's thread, except the OpenGL renderer callbacks, which JUCE calls on the
 // context's rendering thread: they read the rendering switch (atomic) and the component tree
 // (the rendering pass, SmartComponent::RenderOpenGL). An unusable context found there is
 // detached on the message thread.

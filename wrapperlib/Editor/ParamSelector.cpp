@@ -54,6 +54,7 @@ ParamSelector::ParamSelector(const std::string& inName, ParamMappingMgr* inMappi
 
 ParamSelector::~ParamSelector()
 {
+    mAlive->store(false);
     DisconnectIncomingConnections();
     // The manager writes into its selectors whenever a mapping changes: leave it.
     if (mMappingMgr != nullptr)
@@ -62,6 +63,17 @@ ParamSelector::~ParamSelector()
 
 void ParamSelector::SetText(const std::string& inText)
 {
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager != nullptr && !manager->isThisTheMessageThread())
+    {
+        // The mapping manager's thread is not ours: the text is handed over, and dropped when
+        // the selector is gone by then.
+        juce::MessageManager::callAsync([alive = mAlive, self = this, inText] {
+            if (alive->load())
+                self->SetText(inText);
+        });
+        return;
+    }
     ADrawable::SetText(inText);
     repaint();
 }

@@ -19,13 +19,16 @@
 // through the UI's menu runner. The slot "Reset" clears the mapping at the selector's position.
 //
 // The selector registers with the mapping manager when made and leaves it when destroyed.
-// Message thread only.
+// Editor's thread only, like every widget; SetText may be called from the mapping manager's
+// thread, and is then handed to the editor's thread.
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 #include "wrapperlib/Params/IMappingSelector.h"
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,6 +90,9 @@ private:
 
     ParamMappingMgr* mMappingMgr;
     Settings mSettings;
+    // False from the destructor on: texts handed over after it are dropped (read and written
+    // on the editor's thread only).
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
 };
 
 }  // namespace WrapperLib

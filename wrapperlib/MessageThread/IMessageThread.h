@@ -7,6 +7,13 @@
 // no run loop), HostRunLoopMessageThread (the host's Linux run loop, lent to an editor), and
 // PluginMessageThread, which moves its callbacks between the two.
 //
+// The plug-in's message thread is not the editor's thread. The editor (its widgets, UI builders,
+// look and feel and JUCE timers) belongs to JUCE's message thread, the host's UI thread; the
+// message thread runs there only while an editor's view lends the host's run loop, and on a
+// thread of its own otherwise. So a callback here never calls a widget: it changes the model,
+// whose changes reach the widgets through the controller's hand-off (EditorHandoff.h), or it
+// posts to JUCE's message thread.
+//
 // Threads: every operation may be called from any thread.
 
 #include <cstdint>

@@ -6,6 +6,29 @@
 namespace Meridane {
 namespace WrapperLib {
 
+namespace {
+
+// The run lock of the PluginMessageThread whose callback this thread is running, if any.
+thread_local const std::recursive_mutex* tRunningFor = nullptr;
+
+// Marks the calling thread as running a callback of that object while alive.
+class RunningScope
+{
+public:
+    explicit RunningScope(const std::recursive_mutex* inRun) : mPrevious(tRunningFor)
+    {
+        tRunningFor = inRun;
+    }
+    ~RunningScope() { tRunningFor = mPrevious; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    const std::recursive_mutex* mPrevious;
+};
+
+}  // namespace
+
 PluginMessageThread::PluginMessageThread()
     : mOwnThread(std::make_unique<StdMessageThread>()),
       mRunMutex(std::make_shared<std::recursive_mutex>())
@@ -40,6 +63,7 @@ IMessageThread::Callback PluginMessageThread::Wrap(Callback callback)
 {
     return [run = mRunMutex, callback = std::move(callback)] {
         std::lock_guard<std::recursive_mutex> lock(*run);
+        const RunningScope running(run.get());
         callback();
     };
 }
@@ -49,6 +73,7 @@ IMessageThread::Callback PluginMessageThread::WrapTimer(const std::shared_ptr<Ti
 {
     return [run = mRunMutex, timer, onHost] {
         std::lock_guard<std::recursive_mutex> lock(*run);
+        const RunningScope running(run.get());
         // A timer that moved runs only on its new side.
         if (!timer->mStopped && timer->mOnHost == onHost)
             timer->mCallback();
@@ -126,6 +151,10 @@ void PluginMessageThread::StopTimer(TimerId id)
 
 bool PluginMessageThread::IsMessageThread() const
 {
+    // A callback posted before a switch may still run on the side it was posted to: while it
+    // runs (under the run lock, one at a time), its thread is the message thread.
+    if (tRunningFor == mRunMutex.get())
+        return true;
     std::lock_guard<std::mutex> state(mStateMutex);
     return mHostLoop ? mHostLoop->IsMessageThread() : mOwnThread->IsMessageThread();
 }

@@ -13,6 +13,13 @@
 // overlap, not even while a switch moves them from one thread to the other. The order of a
 // callback posted before a switch and one posted after it is not kept.
 //
+// IsMessageThread is true on the thread of the current side, and on any thread while it runs
+// one of this object's callbacks (a callback posted before a switch runs on its old side).
+//
+// Widgets are not this thread's: they belong to JUCE's message thread (the host's UI thread),
+// which is this thread only while a run loop is attached. Callbacks never call them; see
+// IMessageThread.h.
+//
 // Threads: Post, StartTimer, StopTimer and IsMessageThread from any thread; AttachHostRunLoop
 // and DetachHostRunLoop from the host's UI thread (a view's attach and removal), never from
 // one of this object's callbacks. A callback must not wait for another thread that is

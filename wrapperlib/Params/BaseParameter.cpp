@@ -68,14 +68,24 @@ void BaseParameter::TellListeners(Tell&& inTell)
             inTell(*listener);
 }
 
+ParamValue BaseParameter::CopyValue()
+{
+    std::lock_guard<std::mutex> lock(mValueMutex);
+    return mParamValue;
+}
+
 void BaseParameter::NotifyListeners(int inSender)
 {
+    if (mChangeMarker != nullptr)
+        mChangeMarker->OnParamChanged(mId, GetValue(), inSender);
     TellListeners(
         [&](IParamListener& listener) { listener.OnParamChanged(mId, GetValue(), inSender); });
 }
 
 void BaseParameter::NotifyListenersWithValue(const ParamValue* inValue, int inSender)
 {
+    if (mChangeMarker != nullptr)
+        mChangeMarker->OnParamChanged(mId, inValue, inSender);
     TellListeners(
         [&](IParamListener& listener) { listener.OnParamChanged(mId, inValue, inSender); });
 }
@@ -87,7 +97,10 @@ void BaseParameter::SetValueAndNotify(const ParamValue* inValue, int inSender)
         MERIDANE_LOG_LOCATED(kLogInternal, CLog::kError, "no value given for parameter ", mName);
         return;
     }
-    mParamValue = *inValue;
+    {
+        std::lock_guard<std::mutex> lock(mValueMutex);
+        mParamValue = *inValue;
+    }
     SetValue(inValue, inSender);
     NotifyListeners(inSender);
 }

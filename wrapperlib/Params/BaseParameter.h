@@ -11,12 +11,20 @@
 // called any more (their entries are dropped when the outermost notification ends), so a
 // listener may remove itself or be destroyed by another's reaction.
 //
-// Message thread only; no lock. Name, items, unit and id never change after construction
-// (VstParam::SetTitle renames).
+// The change marker (SetChangeMarker; the controller's EditorHandoff) is told of every
+// notification before the listeners, and is no listener: it is not counted, and it hands the
+// change to the editor's thread instead of calling widgets.
+//
+// Threads: the message thread writes values and notifies; listeners are added and removed
+// there too. CopyValue may be called from any thread: the stored value is copied under a lock
+// that is held only for the copy (never around a call), so a reader never sees a buffer freed
+// under it. Name, items, unit and id never change after construction (VstParam::SetTitle
+// renames).
 
 #include "wrapperlib/Params/ParamInterface.h"
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,6 +55,11 @@ public:
     // Entries currently registered (a listener added twice counts twice).
     std::size_t GetListenerCount() const;
 
+    // Any thread: a copy of the stored value.
+    ParamValue CopyValue() override;
+    // Set once, on the message thread, before any notification; not owned.
+    void SetChangeMarker(IParamListener* inMarker) { mChangeMarker = inMarker; }
+
     // Tells every listener the current value (see above).
     virtual void NotifyListeners(int inSender);
     // Tells every listener inValue without storing it (a MIDI controller's position before
@@ -66,6 +79,8 @@ protected:
     std::vector<std::string> mItemNames;
     std::string mUnit;
     ParamValue mParamValue;
+    // Guards every write of mParamValue made while other threads may copy it.
+    mutable std::mutex mValueMutex;
 
 private:
     template <class Tell>
@@ -74,6 +89,7 @@ private:
     // Null entries are listeners removed during a notification.
     std::vector<IParamListener*> mListeners;
     int mNotifyDepth = 0;
+    IParamListener* mChangeMarker = nullptr;
 };
 
 }  // namespace WrapperLib

@@ -25,6 +25,9 @@ public:
     virtual bool RemoveListener(IParamListener* inListener) = 0;
     // The current value; the pointer stays valid until the next change of the parameter.
     virtual const ParamValue* GetValue() = 0;
+    // A copy of the current value. BaseParameter and its kinds answer it on any thread without
+    // a data race (the editor's thread reads values this way); others answer on theirs.
+    virtual ParamValue CopyValue() { return *GetValue(); }
     virtual ParamID GetId() const = 0;
 };
 

@@ -81,7 +81,7 @@ void ParamMappingMgr::WriteFloat(int32_t inId, float inValue)
 {
     ParamValue value;
     value.SetFloat(inValue);
-    mParamManager.SetParamFromX(kSenderController, static_cast<ParamID>(inId), value);
+    mParamManager.ChangeParam(kSenderController, static_cast<ParamID>(inId), value);
 }
 
 int32_t ParamMappingMgr::KnownId(int32_t inKey)
@@ -210,7 +210,7 @@ bool ParamMappingMgr::WriteMappingParam(int32_t inMappingParam, int32_t inSlot, 
     }
     ParamValue value;
     value.SetData(&stored, sizeof(stored));
-    mParamManager.SetParamFromX(kSenderController, static_cast<ParamID>(inMappingParam), value);
+    mParamManager.ChangeParam(kSenderController, static_cast<ParamID>(inMappingParam), value);
     return true;
 }
 
@@ -219,7 +219,7 @@ void ParamMappingMgr::WriteNoMapping(int32_t inMappingParam)
     const int32_t none = -1;
     ParamValue value;
     value.SetData(&none, sizeof(none));
-    mParamManager.SetParamFromX(kSenderController, static_cast<ParamID>(inMappingParam), value);
+    mParamManager.ChangeParam(kSenderController, static_cast<ParamID>(inMappingParam), value);
 }
 
 bool ParamMappingMgr::FindPosition(int32_t inMappable, int32_t inPosition, SlotMapping*& outMapping,
@@ -339,7 +339,10 @@ void ParamMappingMgr::Initialize(IControllerPresetManager* inPresets)
     LoadConfig();
 
     mMappables.clear();
-    mSelectors.clear();
+    {
+        std::lock_guard<std::recursive_mutex> selectorsLock(mSelectorsMutex);
+        mSelectors.clear();
+    }
     mMacros.clear();
     const uint32_t nbVst = mDescProxy.GetNbVstParams(0);
     for (uint32_t i = 0; i < nbVst; ++i)
@@ -364,6 +367,7 @@ void ParamMappingMgr::Initialize(IControllerPresetManager* inPresets)
             info.mNbMapping = descriptor.mNbMapping;
             info.mMappedSlot = descriptor.mMappedSlot;
             mMappables[id] = info;
+            std::lock_guard<std::recursive_mutex> selectorsLock(mSelectorsMutex);
             mSelectors[id];
         }
         if (descriptor.mNbMapping > 1)
@@ -537,6 +541,7 @@ bool ParamMappingMgr::ClearSlot(uint32_t inSlot)
 
 void ParamMappingMgr::ShowOnAllSelectors(const std::string& inText)
 {
+    std::lock_guard<std::recursive_mutex> selectorsLock(mSelectorsMutex);
     for (auto& [id, selectors] : mSelectors)
         for (IMappingSelector* selector : std::vector<IMappingSelector*>(selectors))
             selector->SetText(inText);
@@ -604,6 +609,7 @@ void ParamMappingMgr::LoadCurrentSlot()
             {
                 if (!family->mDefaultMapping || j >= page.size())
                 {
+                    std::lock_guard<std::recursive_mutex> selectorsLock(mSelectorsMutex);
                     if (owner != -1)
                         for (IMappingSelector* selector :
                              std::vector<IMappingSelector*>(mSelectors[owner]))

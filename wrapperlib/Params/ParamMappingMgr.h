@@ -41,9 +41,10 @@
 // needs (targets, amounts, macro names, the control parameters) and to the preset manager, and
 // removes every registration in Terminate.
 //
-// Message thread only; no lock. The values it writes go through IParamManager::SetParamFromX
-// and notify their listeners (this manager included) synchronously; senders 6 to 8 end the
-// recursion. Nothing here throws into the controller: a bad description file is logged and the
+// Message thread only; no lock. The values it writes go through IParamManager::ChangeParam,
+// the message thread's queue: on the message thread they run at once (SetParamFromX) and
+// notify their listeners (this manager included) synchronously, senders 6 to 8 ending the
+// recursion; from any other thread they are handed over, so the model keeps one writer. Nothing here throws into the controller: a bad description file is logged and the
 // manager runs without the families it could not read.
 
 #include "basictools/xml/XmlTools.h"
@@ -56,6 +57,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -304,6 +306,10 @@ private:
     uint32_t mCurrentSlot = 0;
     std::map<int32_t, MappableInfo> mMappables;
     std::map<int32_t, std::vector<IMappingSelector*>> mSelectors;
+    // Selectors register and leave on the editor's thread while the message thread shows texts
+    // on them: the list is walked and changed under this lock, which no walk holds while it
+    // waits for anything (a selector off its thread only posts its text).
+    std::recursive_mutex mSelectorsMutex;
     std::map<ParamID, float> mBaseValues;
     std::array<SlotState, kNbSlots> mSlots;
     // The control parameters Initialize listens to, removed by Terminate.

@@ -178,7 +178,7 @@ void ParamMappingMgr::WriteTargetValue(int32_t inTarget, float inValue)
 {
     ParamValue value;
     value.SetFloat(inValue);
-    mParamManager.SetParamFromX(kSenderMacroTargets, static_cast<ParamID>(inTarget), value);
+    mParamManager.ChangeParam(kSenderMacroTargets, static_cast<ParamID>(inTarget), value);
 }
 
 void ParamMappingMgr::UpdateDirectControls(int32_t inTarget,
@@ -193,7 +193,7 @@ void ParamMappingMgr::UpdateDirectControls(int32_t inTarget,
         {
             ParamValue value;
             value.SetFloat(inBase);
-            mParamManager.SetParamFromX(kSenderDirectControl, static_cast<ParamID>(control), value);
+            mParamManager.ChangeParam(kSenderDirectControl, static_cast<ParamID>(control), value);
         }
         RefreshSelectors(control, inTarget, 0);
     }
@@ -320,6 +320,7 @@ void ParamMappingMgr::UpdateParamTitle(int32_t inMappable)
 void ParamMappingMgr::RegisterSelector(const std::string& inMappable, IMappingSelector* inSelector)
 {
     const int32_t id = HostParamByName(0, inMappable);
+    std::lock_guard<std::recursive_mutex> selectorsLock(mSelectorsMutex);
     const auto found = mSelectors.find(id);
     if (inSelector != nullptr && found != mSelectors.end())
         found->second.push_back(inSelector);
@@ -327,6 +328,7 @@ void ParamMappingMgr::RegisterSelector(const std::string& inMappable, IMappingSe
 
 void ParamMappingMgr::UnregisterSelector(IMappingSelector* inSelector)
 {
+    std::lock_guard<std::recursive_mutex> selectorsLock(mSelectorsMutex);
     for (auto& [id, selectors] : mSelectors)
         selectors.erase(std::remove(selectors.begin(), selectors.end(), inSelector),
                         selectors.end());
@@ -334,6 +336,7 @@ void ParamMappingMgr::UnregisterSelector(IMappingSelector* inSelector)
 
 void ParamMappingMgr::ClearSelectors()
 {
+    std::lock_guard<std::recursive_mutex> selectorsLock(mSelectorsMutex);
     for (auto& [id, selectors] : mSelectors)
         selectors.clear();
 }
@@ -362,6 +365,7 @@ void ParamMappingMgr::RefreshSelectors(int32_t inMappable, int32_t inTarget, int
             macroText = Descriptor(inMappable).mDisplayName;
     }
     // A selector may leave the list while it redraws; the copy keeps the walk valid.
+    std::lock_guard<std::recursive_mutex> selectorsLock(mSelectorsMutex);
     for (IMappingSelector* selector : std::vector<IMappingSelector*>(mSelectors[inMappable]))
     {
         // A macro's selector without a position shows the macro itself, also when the

@@ -98,8 +98,16 @@ void VstParam::SetTitle(const std::string& inName)
 
 const ParamValue* VstParam::GetValue()
 {
+    std::lock_guard<std::mutex> lock(mValueMutex);
     mParamValue.SetFloat(static_cast<float>(GetNormalizedAnyThread()));
     return &mParamValue;
+}
+
+ParamValue VstParam::CopyValue()
+{
+    ParamValue value;
+    value.SetFloat(static_cast<float>(GetNormalizedAnyThread()));
+    return value;
 }
 
 void VstParam::SetValue(const ParamValue* inValue, int inSender)

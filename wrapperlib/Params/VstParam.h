@@ -58,6 +58,8 @@ public:
     // The current normalized value as a float value: the atomic copy, so a value a host has
     // published is current at once, as the host expects. Message thread.
     const ParamValue* GetValue() override;
+    // Any thread: the published float, without touching the stored value.
+    ParamValue CopyValue() override;
     // Message thread.
     void SetValue(const ParamValue* inValue, int inSender) override;
 

@@ -48,6 +48,8 @@ protected:
     {
         return mController->GetParamFloatValue(static_cast<int32_t>(inId));
     }
+    // The editor's next frame: the changes marked for the widgets reach them.
+    void Frame() { mController->FlushWidgetChanges(); }
 };
 
 }  // namespace
@@ -65,6 +67,9 @@ TEST_F(JucedUIBuilderTest, AnEditReachesTheHostBracketedAndTheOtherWidgetsOnly)
 
     Drag(*fader, 0.75f);
     EXPECT_EQ((std::vector<std::string>{"begin 26", "perform 26 0.75", "end 26"}), mHandler.mCalls);
+    // The other widgets see the change at the editor's next frame, not before.
+    EXPECT_TRUE(mirror->mRefreshes.empty());
+    Frame();
     EXPECT_EQ(0.75f, Value(kCutOff));
     // The echo of its own edit does not refresh the editing widget; the other one is refreshed.
     EXPECT_TRUE(fader->mRefreshes.empty());
@@ -72,6 +77,7 @@ TEST_F(JucedUIBuilderTest, AnEditReachesTheHostBracketedAndTheOtherWidgetsOnly)
 
     // A host change refreshes each widget once.
     mController->setParamNormalized(kCutOff, 0.3);
+    Frame();
     EXPECT_EQ(std::vector<ParamId>{kCutOff}, fader->mRefreshes);
     EXPECT_EQ((std::vector<ParamId>{kCutOff, kCutOff}), mirror->mRefreshes);
     EXPECT_FLOAT_EQ(0.3f, fader->GetParamNormalizedValue(kCutOff));
@@ -82,6 +88,7 @@ TEST_F(JucedUIBuilderTest, AnEditReachesTheHostBracketedAndTheOtherWidgetsOnly)
 
     // A position shown without being stored (before takeover) reaches OnParamAttached only.
     mController->SetParamFromX(Meridane::WrapperLib::kSenderMidiTakeover, kCutOff, Float(0.9f));
+    Frame();
     EXPECT_EQ((std::vector<std::pair<ParamId, float>>{{kCutOff, 0.9f}}), fader->mAttached);
     EXPECT_EQ(2u, fader->mRefreshes.size());
     EXPECT_FLOAT_EQ(0.4f, Value(kCutOff));
@@ -102,6 +109,7 @@ TEST_F(JucedUIBuilderTest, AMacroMovedByAMidiControllerDrivesEveryActiveParamete
     ASSERT_TRUE(mController->AssignMidiController(0, 74, 0));
     mHandler.mCalls.clear();
     ASSERT_EQ(Steinberg::kResultOk, mController->HandleMidiControllerHelper(74, 0, 0.25f));
+    Frame();
     EXPECT_FLOAT_EQ(0.25f, Value(0));
     EXPECT_FLOAT_EQ(0.25f, Value(kCutOff));
     EXPECT_FLOAT_EQ(0.25f, Value(kEmphasis));
@@ -111,6 +119,7 @@ TEST_F(JucedUIBuilderTest, AMacroMovedByAMidiControllerDrivesEveryActiveParamete
     // Only the active parameters follow.
     pair->CallSlot<void()>("Parameter_NotifyFirst");
     ASSERT_EQ(Steinberg::kResultOk, mController->HandleMidiControllerHelper(74, 0, 0.5f));
+    Frame();
     EXPECT_FLOAT_EQ(0.5f, Value(kCutOff));
     EXPECT_FLOAT_EQ(0.25f, Value(kEmphasis));
 }
@@ -164,22 +173,26 @@ TEST_F(JucedUIBuilderTest, MidiLearnStatesReachTheWidgetsMidiAssignable)
     ASSERT_NE(nullptr, learn->GetLabel());
 
     mController->SetParamFromX(2, kMidiAssign, Float(1.0f));
+    Frame();
     EXPECT_TRUE(learn->IsLearning());
     EXPECT_TRUE(learn->GetLabel()->isVisible());
     // A click on the widget selects its parameter for learning instead of editing it.
     mHandler.mCalls.clear();
     Drag(*fader, 0.9f);
+    Frame();
     EXPECT_TRUE(learn->IsSelected());
     EXPECT_TRUE(mHandler.mCalls.empty());
 
     // The controller moved next is learnt: the label names it, the shown position is cleared.
     ASSERT_TRUE(mController->AssignMidiController(static_cast<int32_t>(kCutOff), 74, 0));
+    Frame();
     EXPECT_EQ("74[1]", learn->GetLabel()->GetText());
     EXPECT_EQ((std::vector<std::pair<ParamId, float>>{{kCutOff, -1.0f}}), fader->mAttached);
 
     // A record shorter than its parameter id is ignored, with a log.
     LogCapture log;
     mController->SetParamFromX(2, kAssignmentChanged, Data({0xFF, 0xFF}));
+    Frame();
     EXPECT_TRUE(
         log.Contains("ParamIdMidiAssignmentChanged data value size is wrong for param :26, "
                      "is 2 should be :16"));
@@ -187,8 +200,10 @@ TEST_F(JucedUIBuilderTest, MidiLearnStatesReachTheWidgetsMidiAssignable)
 
     // Another parameter selected; learn off.
     mController->SetParamFromX(2, kSelectedForLearn, Float(static_cast<float>(kEmphasis)));
+    Frame();
     EXPECT_FALSE(learn->IsSelected());
     mController->SetParamFromX(2, kMidiAssign, Float(0.0f));
+    Frame();
     EXPECT_FALSE(learn->IsLearning());
     EXPECT_FALSE(learn->GetLabel()->isVisible());
     Drag(*fader, 0.9f);
@@ -287,8 +302,10 @@ TEST_F(JucedUIBuilderTest, TheActionsThatBindParametersWorkOnTheProductsParamete
                                                  increment-time="10" function-time="100"/>)"));
     // The builder has no preset manager: presets never load, the link always follows.
     mController->SetParamFromX(2, kEmphasis, Float(0.2f));
+    Frame();
     mHandler.mCalls.clear();
     mController->setParamNormalized(kCutOff, 0.6);
+    Frame();
     EXPECT_FLOAT_EQ(0.6f, Value(kEmphasis));
     EXPECT_EQ(std::vector<std::string>{"perform 27 0.6"}, mHandler.mCalls);
 

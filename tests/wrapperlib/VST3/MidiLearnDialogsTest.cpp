@@ -97,6 +97,8 @@ protected:
         EXPECT_EQ(mController->setParamNormalized(inId, inValue), Steinberg::kResultOk);
         mHost.Changes().AddPoint(inId, 0, inValue);
         Play();
+        // The editor's next frame shows it.
+        mController->FlushWidgetChanges();
     }
     ParamID Helper(int inCC, int inChannel) const
     {
@@ -111,6 +113,7 @@ protected:
         ParamValue value;
         value.SetFloat(inOn);
         mController->SetParamFromX(2, BaseController::kParamIdMidiAssign, value);
+        mController->FlushWidgetChanges();
     }
     // MIDI learn on, the parameter picked, the controller moved: learnt on the controller.
     void Learn(ParamID inId, int inCC, int inChannel)

@@ -64,6 +64,8 @@ protected:
         ParamValue value;
         value.SetFloat(inValue);
         mController->SetParamFromX(2, inId, value);
+        // The editor's next frame shows it.
+        mController->FlushWidgetChanges();
     }
     void LearnCutoff(int inCC, int inChannel)
     {
@@ -72,6 +74,7 @@ protected:
         mController->setParamNormalized(static_cast<Meridane::WrapperLib::ParamID>(
                                             first + inChannel * 130 + inCC),
                                         0.5);
+        mController->FlushWidgetChanges();
     }
     MidiAssignable& Learn() { return *mKnob->FindMidiAssignable(kCutOff); }
     std::string Label() { return Learn().GetLabel()->GetText(); }

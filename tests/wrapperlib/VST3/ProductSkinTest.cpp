@@ -135,12 +135,14 @@ TEST_F(ProductSkinTest, PaintsThePaletteAndTheCutoffKnobsFramesAtBothSizes)
         Images().SetImageSizeName(std::to_string(scale) + "x");
         mRoot->setSize(1280 * scale, 936 * scale);
         mController->setParamNormalized(kCutOff, 1.0);
+        mController->FlushWidgetChanges();  // the editor's next frame
         juce::Image image = PaintComponent(*mRoot);
         ASSERT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/Tarnix3_" +
                                  std::to_string(scale) + "x.png",
                              image));
         ExpectProductSkinPixels(image, scale, true);
         mController->setParamNormalized(kCutOff, 0.0);
+        mController->FlushWidgetChanges();
         ExpectProductSkinPixels(PaintComponent(*mRoot), scale, false);
     }
 }
@@ -163,6 +165,8 @@ TEST_F(ProductSkinTest, TheMacroNamesAreTypedIntoTheirDataParameters)
     EXPECT_EQ(mController->GetVstParamById(kMacro1)->GetName(), "Warm Pad");
 
     ASSERT_TRUE(mController->SetParamFromX(2, kMacro1Name, Data({'A', 'i', 'r', 0})));
+    // The box shows it at the editor's next frame.
+    mController->FlushWidgetChanges();
     EXPECT_EQ(box->GetCommittedText(), "Air");
     EXPECT_EQ(mController->GetVstParamById(kMacro1)->GetName(), "Air");
 }
