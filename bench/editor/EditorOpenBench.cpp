@@ -106,6 +106,31 @@ void CloseEditor(EditorWindow& window, Steinberg::IPtr<Steinberg::IPlugView>& vi
     view = nullptr;
 }
 
+// One timed first open: a new instance (not timed), its editor opened (timed), then closed and
+// the instance destroyed (not timed). False, with the benchmark's error set, when it failed.
+bool TimeFirstOpen(benchmark::State& state, BenchHost& host)
+{
+    state.PauseTiming();
+    HostedPlugin plugin;
+    std::string error;
+    if (!plugin.Create(host.mBundle.GetFactory(), host.mProcessorClass.cid, error))
+    {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    EditorWindow window;
+    Steinberg::IPtr<Steinberg::IPlugView> view;
+    state.ResumeTiming();
+    const bool shown = OpenEditor(plugin, window, view);
+    state.PauseTiming();
+    CloseEditor(window, view);
+    plugin.Destroy();
+    state.ResumeTiming();
+    if (!shown)
+        state.SkipWithError("the editor did not show");
+    return shown;
+}
+
 void BM_FirstEditorOpen(benchmark::State& state)
 {
     BenchHost& host = Host();
@@ -116,29 +141,8 @@ void BM_FirstEditorOpen(benchmark::State& state)
     }
     host.ChooseSize(static_cast<int>(state.range(0)));
     for (auto _ : state)
-    {
-        state.PauseTiming();
-        HostedPlugin plugin;
-        std::string error;
-        if (!plugin.Create(host.mBundle.GetFactory(), host.mProcessorClass.cid, error))
-        {
-            state.SkipWithError(error.c_str());
+        if (!TimeFirstOpen(state, host))
             return;
-        }
-        EditorWindow window;
-        Steinberg::IPtr<Steinberg::IPlugView> view;
-        state.ResumeTiming();
-        const bool shown = OpenEditor(plugin, window, view);
-        state.PauseTiming();
-        CloseEditor(window, view);
-        plugin.Destroy();
-        state.ResumeTiming();
-        if (!shown)
-        {
-            state.SkipWithError("the editor did not show");
-            return;
-        }
-    }
 }
 
 void BM_LaterEditorOpen(benchmark::State& state)
@@ -192,26 +196,9 @@ void BM_FirstEditorOpenWithPreferences(benchmark::State& state)
     {
         state.PauseTiming();
         host.ChooseSizeAmong(0, static_cast<int>(state.range(0)));
-        HostedPlugin plugin;
-        std::string error;
-        if (!plugin.Create(host.mBundle.GetFactory(), host.mProcessorClass.cid, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        EditorWindow window;
-        Steinberg::IPtr<Steinberg::IPlugView> view;
         state.ResumeTiming();
-        const bool shown = OpenEditor(plugin, window, view);
-        state.PauseTiming();
-        CloseEditor(window, view);
-        plugin.Destroy();
-        state.ResumeTiming();
-        if (!shown)
-        {
-            state.SkipWithError("the editor did not show");
+        if (!TimeFirstOpen(state, host))
             return;
-        }
     }
 }
 

@@ -5,7 +5,7 @@
 // transport in the process context, the host-context answers, the real 50 ms timer, and an
 // assertion of the host's log that must not throw into the host.
 #include "AaxTestHost.h"
-#include "AmbrelTestFolders.h"
+#include "ScriptedPluginFixture.h"
 #include "fakes/FakeVst3Plugin.h"
 
 #include "pluginterfaces/base/ustring.h"
@@ -33,25 +33,9 @@ namespace {
 
 constexpr AAX_CTypeID kChunkId = FourCharCode('T', 'R', 'X', '3');
 
-class HostContextWrapperTest : public ::testing::Test
+class HostContextWrapperTest : public ScriptedPluginFixture
 {
 protected:
-    HostContextWrapperTest() : mModule(::dlopen(TARNIX_FAKE_VST3_MODULE, RTLD_NOW | RTLD_LOCAL))
-    {
-        auto control = reinterpret_cast<FakeVst3Control* (*)()>(
-            mModule != nullptr ? ::dlsym(mModule, "FakeVst3GetControl") : nullptr);
-        if (control == nullptr)
-            throw std::runtime_error("the scripted plug-in does not load");
-        mControl = control();
-        mControl->Reset();
-        mFolders.InstallInSystemFolder(TARNIX_FAKE_VST3_MODULE, "Tarnix3.vst3");
-    }
-    ~HostContextWrapperTest() override
-    {
-        if (mModule != nullptr)
-            ::dlclose(mModule);
-    }
-
     // The last point the last process call received for that id; -1 when none.
     double Processed(uint32 inId) const
     {
@@ -75,10 +59,6 @@ protected:
         ioInstance.Gui().TimerWakeup();
         ioInstance.Gui().SetViewContainer(nullptr);
     }
-
-    AmbrelTestFolders mFolders;
-    void* mModule;
-    FakeVst3Control* mControl = nullptr;
 };
 
 }  // namespace

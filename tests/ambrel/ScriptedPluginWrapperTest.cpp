@@ -4,7 +4,7 @@
 // component's activation, silence for instances that do not render, SetChunk against a running
 // render thread, and logging that outlives one of two instances.
 #include "AaxTestHost.h"
-#include "AmbrelTestFolders.h"
+#include "ScriptedPluginFixture.h"
 #include "fakes/FakeVst3Plugin.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +25,9 @@ namespace {
 
 constexpr AAX_CTypeID kChunkId = FourCharCode('T', 'R', 'X', '3');
 
-class ScriptedPluginWrapperTest : public ::testing::Test
+class ScriptedPluginWrapperTest : public ScriptedPluginFixture
 {
 protected:
-    ScriptedPluginWrapperTest() : mModule(::dlopen(TARNIX_FAKE_VST3_MODULE, RTLD_NOW | RTLD_LOCAL))
-    {
-        auto control = reinterpret_cast<FakeVst3Control* (*)()>(
-            mModule != nullptr ? ::dlsym(mModule, "FakeVst3GetControl") : nullptr);
-        if (control == nullptr)
-            throw std::runtime_error("the scripted plug-in does not load");
-        mControl = control();
-        mControl->Reset();
-        mFolders.InstallInSystemFolder(TARNIX_FAKE_VST3_MODULE, "Tarnix3.vst3");
-    }
-    ~ScriptedPluginWrapperTest() override
-    {
-        if (mModule != nullptr)
-            ::dlclose(mModule);
-    }
-
     static uint32_t ReadU32(const std::vector<unsigned char>& inBytes, size_t inAt)
     {
         uint32_t value = 0;
@@ -57,10 +41,6 @@ protected:
             peak = std::max(peak, std::abs(sample));
         return peak;
     }
-
-    AmbrelTestFolders mFolders;
-    void* mModule;
-    FakeVst3Control* mControl = nullptr;
 };
 
 }  // namespace

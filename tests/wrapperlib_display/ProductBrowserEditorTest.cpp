@@ -149,6 +149,21 @@ protected:
     {
         GenerateLibrary(mData.Path() + "/Meridane/Presets", kGenerated);
     }
+    // Opens the editor, waits until the generated presets and the factory's 57 are indexed
+    // and shows the browser; false (the test failed) otherwise.
+    bool OpenBrowser(EditorWindow& ioWindow, IPtr<IPlugView>& outView)
+    {
+        if (!OpenEditor(ioWindow, outView) || HasFatalFailure())
+            return false;
+        if (!ServeUntil(ioWindow, 0, [&] { return LibraryIndexed(kGenerated + 57); }))
+        {
+            ADD_FAILURE() << "the library was not indexed";
+            return false;
+        }
+        Click(ioWindow, kBrowseX, kBrowseY);
+        ioWindow.RunLoop().RunFor(std::chrono::milliseconds(500));
+        return true;
+    }
 };
 
 // Over 10 000 presets the results fill the list; a search typed into the search bar narrows the
@@ -193,12 +208,7 @@ TEST_F(ProductBrowserLargeLibraryTest, ATypeFilterTheNameSortAndClearingEachChan
 {
     IPtr<IPlugView> view;
     EditorWindow window;
-    ASSERT_TRUE(OpenEditor(window, view));
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(kGenerated + 57); }));
-    Click(window, kBrowseX, kBrowseY);
-    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(OpenBrowser(window, view));
     const juce::Rectangle<int> rows(kResultsX + 4, 168, 680, 28 * 20);
     const auto rowsOf = [&] { return SettleAndCapture(window).getClippedImage(rows); };
     // A click, then the rows once they differ from `before`, waited for 1.5 s after each of at
@@ -250,12 +260,7 @@ TEST_F(ProductBrowserLargeLibraryTest, APlaylistClickShowsItsSlotsAndAFilterClic
 {
     IPtr<IPlugView> view;
     EditorWindow window;
-    ASSERT_TRUE(OpenEditor(window, view));
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(kGenerated + 57); }));
-    Click(window, kBrowseX, kBrowseY);
-    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(OpenBrowser(window, view));
     const juce::Rectangle<int> rows(kResultsX + 4, 168, 680, 28 * 20);
     const juce::Rectangle<int> title(kResultsX, kHeaderY, 300, 20);
     const juce::Image start = SettleAndCapture(window);
@@ -282,9 +287,7 @@ TEST_F(ProductBrowserLargeLibraryTest, APlaylistClickShowsItsSlotsAndAFilterClic
     EXPECT_TRUE(Changed(all.getClippedImage(title), bass.getClippedImage(title), 8).isEmpty())
         << "the title is not the results'";
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 // The name's sort button shows the direction it sorts by after each click; the column menu
@@ -293,12 +296,7 @@ TEST_F(ProductBrowserLargeLibraryTest, TheSortButtonShowsItsDirectionAndTheMenuP
 {
     IPtr<IPlugView> view;
     EditorWindow window;
-    ASSERT_TRUE(OpenEditor(window, view));
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(kGenerated + 57); }));
-    Click(window, kBrowseX, kBrowseY);
-    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(OpenBrowser(window, view));
     const juce::Rectangle<int> rows(kResultsX + 4, 168, 680, 28 * 20);
     const juce::Rectangle<int> button(kSortButton1X, kSortButtonY, 2 * kGrid, 2 * kGrid);
     const juce::Image start = SettleAndCapture(window);
@@ -344,9 +342,7 @@ TEST_F(ProductBrowserLargeLibraryTest, TheSortButtonShowsItsDirectionAndTheMenuP
         << "the second column did not change";
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-bank-column.png")));
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 // A person finds a user preset, loads it, double-clicks its name in the information panel,
@@ -356,12 +352,7 @@ TEST_F(ProductBrowserLargeLibraryTest, ADoubleClickedNameIsEditedWithoutLoadingT
 {
     IPtr<IPlugView> view;
     EditorWindow window;
-    ASSERT_TRUE(OpenEditor(window, view));
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(kGenerated + 57); }));
-    Click(window, kBrowseX, kBrowseY);
-    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(OpenBrowser(window, view));
 
     // "Preset 1230" is a user preset of this instrument, alone in the search's results.
     Click(window, kResultsX + 100, kBrowserY + 5 * kGrid + 12);
@@ -415,9 +406,7 @@ TEST_F(ProductBrowserLargeLibraryTest, ADoubleClickedNameIsEditedWithoutLoadingT
         << "a preset was loaded while its name was edited";
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-info-renamed.png")));
 
-    EXPECT_EQ(kResultOk, window.Close());
-    view = nullptr;
-    Stop();
+    CloseEditor(window, view);
 }
 
 // The browser opens over a library that cannot be opened: the "Error" dialog shows once when the

@@ -8,10 +8,10 @@
 #include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>

@@ -121,6 +121,21 @@ int Round(double value)
     return static_cast<int>(std::lround(value));
 }
 
+// The editor's peer, with JUCE's modifier keys brought up to the host's ones of a key event
+// (a change announced to the peer once); null without a peer.
+juce::ComponentPeer* PeerForKey(juce::Component& inEditor, int16& ioLastModifiers,
+                                int16 inModifiers)
+{
+    juce::ComponentPeer* peer = inEditor.getPeer();
+    if (peer != nullptr && inModifiers != ioLastModifiers)
+    {
+        ioLastModifiers = inModifiers;
+        juce::ModifierKeys::currentModifiers = JuceModifiers(inModifiers);
+        peer->handleModifierKeysChange();
+    }
+    return peer;
+}
+
 }  // namespace
 
 JucedBaseView::JucedBaseView(BaseController& inController, const ViewRect& inRect,
@@ -322,15 +337,9 @@ void JucedBaseView::DetachRunLoop()
 
 tresult PLUGIN_API JucedBaseView::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
 {
-    juce::ComponentPeer* peer = getPeer();
+    juce::ComponentPeer* peer = PeerForKey(*this, mLastModifiers, modifiers);
     if (peer == nullptr)
         return kResultFalse;
-    if (modifiers != mLastModifiers)
-    {
-        mLastModifiers = modifiers;
-        juce::ModifierKeys::currentModifiers = JuceModifiers(modifiers);
-        peer->handleModifierKeysChange();
-    }
     const bool stateUsed = peer->handleKeyUpOrDown(true);
     const int code = key != 0 ? static_cast<int>(key) : JuceKeyCode(keyCode);
     const bool pressUsed = peer->handleKeyPress(
@@ -342,15 +351,9 @@ tresult PLUGIN_API JucedBaseView::onKeyDown(char16 key, int16 keyCode, int16 mod
 
 tresult PLUGIN_API JucedBaseView::onKeyUp(char16, int16, int16 modifiers)
 {
-    juce::ComponentPeer* peer = getPeer();
+    juce::ComponentPeer* peer = PeerForKey(*this, mLastModifiers, modifiers);
     if (peer == nullptr)
         return kResultFalse;
-    if (modifiers != mLastModifiers)
-    {
-        mLastModifiers = modifiers;
-        juce::ModifierKeys::currentModifiers = JuceModifiers(modifiers);
-        peer->handleModifierKeysChange();
-    }
     return peer->handleKeyUpOrDown(false) ? kResultOk : kResultFalse;
 }
 

@@ -16,8 +16,7 @@ juce::Component* KeyboardTaker(juce::Component* component, const juce::Component
         for (juce::Component* child : component->getChildren())
             if (child->getWantsKeyboardFocus() && child->isShowing() && child->isEnabled())
                 return child;
-    for (; component != nullptr && component != &view;
-         component = component->getParentComponent())
+    for (; component != nullptr && component != &view; component = component->getParentComponent())
         if (component->getWantsKeyboardFocus() && component->isEnabled())
             return component;
     return nullptr;

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/declarativeui/images/ImageFileCheck.h"
 
+#include "basictools/BigEndian.h"
+
 #include <zlib.h>
 
 #include <cstring>
@@ -13,18 +15,6 @@ constexpr unsigned char kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1
 constexpr std::size_t kChunkOverhead = 12;  // length, type, CRC
 constexpr std::uint32_t kIhdrLength = 13;
 constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFFu;
-
-std::uint32_t Read32(const unsigned char* bytes)
-{
-    return (static_cast<std::uint32_t>(bytes[0]) << 24) |
-           (static_cast<std::uint32_t>(bytes[1]) << 16) |
-           (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
-}
-
-std::uint32_t Read16(const unsigned char* bytes)
-{
-    return (static_cast<std::uint32_t>(bytes[0]) << 8) | bytes[1];
-}
 
 std::string CheckSize(std::uint64_t width, std::uint64_t height)
 {
@@ -61,20 +51,21 @@ std::string CheckPng(const unsigned char* bytes, std::size_t size)
     {
         if (size - position < kChunkOverhead)
             return "truncated chunk";
-        const std::uint32_t length = Read32(bytes + position);
+        const std::uint32_t length = ReadBigEndian32(bytes + position);
         const unsigned char* type = bytes + position + 4;
         if (length > kMaxChunkLength || size - position - kChunkOverhead < length)
             return "truncated chunk";
         const unsigned char* body = type + 4;
         const auto crc = static_cast<std::uint32_t>(
             crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(length + 4)));
-        if (crc != Read32(body + length))
+        if (crc != ReadBigEndian32(body + length))
             return "damaged chunk (CRC)";
         if (first)
         {
             if (std::memcmp(type, "IHDR", 4) != 0 || length != kIhdrLength)
                 return "no image header";
-            const std::string sizeError = CheckSize(Read32(body), Read32(body + 4));
+            const std::string sizeError =
+                CheckSize(ReadBigEndian32(body), ReadBigEndian32(body + 4));
             if (!sizeError.empty())
                 return sizeError;
             if (!ValidPngDepth(body[9], body[8]) || body[10] != 0 || body[11] != 0 || body[12] > 1)
@@ -107,14 +98,15 @@ std::string CheckJpeg(const unsigned char* bytes, std::size_t size)
         if (size - position < 4 || bytes[position] != 0xFF)
             return "truncated segment";
         const unsigned char marker = bytes[position + 1];
-        const std::uint32_t length = Read16(bytes + position + 2);
+        const std::uint32_t length = ReadBigEndian16(bytes + position + 2);
         if (length < 2 || size - position - 2 < length)
             return "truncated segment";
         if (IsJpegFrameMarker(marker))
         {
             if (length < 8)
                 return "truncated frame header";
-            return CheckSize(Read16(bytes + position + 7), Read16(bytes + position + 5));
+            return CheckSize(ReadBigEndian16(bytes + position + 7),
+                             ReadBigEndian16(bytes + position + 5));
         }
         if (marker == 0xD9 || marker == 0xDA)
             return "no frame header";

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/declarativeui/lookandfeel/FontFileCheck.h"
 
+#include "basictools/BigEndian.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -24,18 +26,6 @@ std::uint32_t Tag(char a, char b, char c, char d)
            static_cast<unsigned char>(d);
 }
 
-std::uint32_t Read32(const unsigned char* bytes)
-{
-    return (static_cast<std::uint32_t>(bytes[0]) << 24) |
-           (static_cast<std::uint32_t>(bytes[1]) << 16) |
-           (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
-}
-
-std::uint32_t Read16(const unsigned char* bytes)
-{
-    return (static_cast<std::uint32_t>(bytes[0]) << 8) | bytes[1];
-}
-
 bool IsSfntVersion(std::uint32_t version)
 {
     return version == 0x00010000u || version == Tag('O', 'T', 'T', 'O') ||
@@ -47,9 +37,9 @@ std::string CheckOffsetTable(const unsigned char* bytes, std::size_t size, std::
 {
     if (offset > size || size - offset < kOffsetTableBytes)
         return "truncated sfnt header";
-    if (!IsSfntVersion(Read32(bytes + offset)))
+    if (!IsSfntVersion(ReadBigEndian32(bytes + offset)))
         return "no TrueType or OpenType font";
-    const std::uint32_t tables = Read16(bytes + offset + 4);
+    const std::uint32_t tables = ReadBigEndian16(bytes + offset + 4);
     if (tables == 0)
         return "no tables";
     const std::size_t directoryEnd = offset + kOffsetTableBytes + tables * kTableRecordBytes;
@@ -58,8 +48,8 @@ std::string CheckOffsetTable(const unsigned char* bytes, std::size_t size, std::
     for (std::uint32_t i = 0; i < tables; ++i)
     {
         const unsigned char* record = bytes + offset + kOffsetTableBytes + i * kTableRecordBytes;
-        const std::uint64_t tableOffset = Read32(record + 8);
-        const std::uint64_t tableLength = Read32(record + 12);
+        const std::uint64_t tableOffset = ReadBigEndian32(record + 8);
+        const std::uint64_t tableLength = ReadBigEndian32(record + 12);
         if (tableOffset + tableLength > size)
             return "table outside the file";
     }
@@ -99,15 +89,16 @@ std::string CheckFontFile(const void* data, std::size_t size)
         return "too large for a font";
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::string reason;
-    if (Read32(bytes) == Tag('t', 't', 'c', 'f'))
+    if (ReadBigEndian32(bytes) == Tag('t', 't', 'c', 'f'))
     {
-        const std::uint32_t faces = Read32(bytes + 8);
+        const std::uint32_t faces = ReadBigEndian32(bytes + 8);
         if (faces == 0 || faces > kMaxCollectionFaces)
             return "no faces in the collection";
         if (kCollectionHeaderBytes + std::size_t{faces} * 4 > size)
             return "truncated collection header";
         for (std::uint32_t i = 0; i < faces && reason.empty(); ++i)
-            reason = CheckOffsetTable(bytes, size, Read32(bytes + kCollectionHeaderBytes + i * 4));
+            reason = CheckOffsetTable(bytes, size,
+                                      ReadBigEndian32(bytes + kCollectionHeaderBytes + i * 4));
     }
     else
     {

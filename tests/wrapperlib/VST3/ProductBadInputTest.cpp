@@ -6,6 +6,7 @@
 // nothing reaches the host's standard output).
 
 #include "ProductBundleFixture.h"
+#include "support/CapturedOutputs.h"
 
 #include "AudioRender.h"
 
@@ -55,49 +56,6 @@ std::string PluginLog(const TemporaryDataFolder& data)
 {
     return ReadText(data.ProductFolder() / "Tarnix3.log");
 }
-
-// Standard output and error of the process, captured while it lives.
-class CapturedOutputs
-{
-public:
-    CapturedOutputs() : mFile(std::tmpfile())
-    {
-        std::fflush(nullptr);
-        mOut = ::dup(1);
-        mErr = ::dup(2);
-        ::dup2(::fileno(mFile), 1);
-        ::dup2(::fileno(mFile), 2);
-    }
-    ~CapturedOutputs() { Restore(); }
-    CapturedOutputs(const CapturedOutputs&) = delete;
-    CapturedOutputs& operator=(const CapturedOutputs&) = delete;
-
-    std::string Restore()
-    {
-        if (mOut >= 0)
-        {
-            std::cout.flush();
-            std::fflush(nullptr);
-            ::dup2(mOut, 1);
-            ::dup2(mErr, 2);
-            ::close(mOut);
-            ::close(mErr);
-            mOut = mErr = -1;
-            std::rewind(mFile);
-            char buffer[4096];
-            for (std::size_t count; (count = std::fread(buffer, 1, sizeof(buffer), mFile)) > 0;)
-                mText.append(buffer, count);
-            std::fclose(mFile);
-        }
-        return mText;
-    }
-
-private:
-    std::FILE* mFile;
-    int mOut = -1;
-    int mErr = -1;
-    std::string mText;
-};
 
 // A float value for an internal parameter, as the controller sends it.
 bool SendInternalValue(IComponent& component, uint32 id, float value)
