@@ -8,7 +8,6 @@
 #include "wrapperlib/MessageThread/PluginMessageThread.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
-#include "jucemeridanelib/declarativeui/builder/UIBuilderErrors.h"
 #include "jucemeridanelib/widgets/midilearn/MidiLearnElements.h"
 #include "jucemeridanelib/widgets/midilearn/ParamMidiAssignDialog.h"
 #include "jucemeridanelib/widgets/windows/DebugToolbar.h"
@@ -500,9 +499,7 @@ void JucedBaseView::PaintComponentOverChildren(juce::Graphics& g)
     if (mGuiLoaded)
         return;
     g.fillAll(juce::Colour(kFailedOverlayColour));
-    const std::string error = mBuilder != nullptr
-                                  ? JuceMeridaneLib::DeclarativeUI::GetBuildError(*mBuilder)
-                                  : std::string();
+    const std::string error = mBuilder != nullptr ? mBuilder->GetBuildError() : std::string();
     g.setColour(juce::Colour(kFailedTextColour));
     g.setFont(juce::Font(16.0f));
     const int margin = 16;

@@ -3,7 +3,6 @@
 // components in UIBuilderComponents.cpp, the actions in UIBuilderActions.cpp.
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
-#include "jucemeridanelib/declarativeui/builder/UIBuilderErrors.h"
 
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 
@@ -32,34 +31,6 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 namespace DeclarativeUI {
-
-namespace {
-
-// The last build's error of each live builder (UIBuilderErrors.h).
-std::mutex gBuildErrorsMutex;
-std::map<const UIBuilder*, std::string>& BuildErrors()
-{
-    static std::map<const UIBuilder*, std::string> errors;
-    return errors;
-}
-
-void SetBuildError(const UIBuilder* builder, const std::string& text)
-{
-    const std::lock_guard<std::mutex> lock(gBuildErrorsMutex);
-    if (text.empty())
-        BuildErrors().erase(builder);
-    else
-        BuildErrors()[builder] = text;
-}
-
-}  // namespace
-
-std::string GetBuildError(const UIBuilder& builder)
-{
-    const std::lock_guard<std::mutex> lock(gBuildErrorsMutex);
-    const auto found = BuildErrors().find(&builder);
-    return found != BuildErrors().end() ? found->second : std::string();
-}
 
 namespace {
 
@@ -106,7 +77,6 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
 
 UIBuilder::~UIBuilder()
 {
-    SetBuildError(this, std::string());
     // Actions first: they watch components of the tree, which the caller destroys later.
     for (auto& action : mContext.mActions)
     {
@@ -271,13 +241,13 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& slotInstrume
     const CTiming timing("Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildUI");
     mXmlFile = path;
     mBuiltComponents = 0;
-    SetBuildError(this, std::string());
+    mBuildError.clear();
     std::error_code fileError;
     if (!std::filesystem::is_regular_file(path, fileError))
     {
         DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] File not existing ", path);
-        SetBuildError(this, path.empty() ? std::string("No interface description found")
-                                         : "[XML] File not existing " + path);
+        mBuildError = path.empty() ? std::string("No interface description found")
+                                   : "[XML] File not existing " + path;
         return false;
     }
     Log().Log(kLogGui, CLog::kNotice, "[XML] Parse file ", path);
@@ -312,17 +282,17 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& slotInstrume
     {
         DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Error on parse file ", path, " : ",
                         error.what());
-        SetBuildError(this, "[XML] Error on parse file " + path + " : " + error.what());
+        mBuildError = "[XML] Error on parse file " + path + " : " + error.what();
         result = false;
     }
     catch (...)
     {
         DUI_LOG_LOCATED(kLogGui, CLog::kError, "[XML] Error on parse file ", path);
-        SetBuildError(this, "[XML] Error on parse file " + path);
+        mBuildError = "[XML] Error on parse file " + path;
         result = false;
     }
     if (!result && GetBuildError(*this).empty())
-        SetBuildError(this, "[XML] Error on parse file " + path);
+        mBuildError = "[XML] Error on parse file " + path;
 
     mAfterBuildSteps.clear();
     // The style nodes point into the documents: both go together.

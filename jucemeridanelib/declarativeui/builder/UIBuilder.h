@@ -149,6 +149,11 @@ public:
     // instrument's resource folders) goes first in the resource search. False on any error.
     bool BuildUI(const std::string& path, const std::string& slotInstrumentName,
                  bool registerResourceFolders);
+    // Why the last BuildUI failed, for whoever shows the failure to a person (the editor's veil
+    // over a GUI that did not build): the text of the build's error line ("[XML] Error on parse
+    // file <path> : <reason>", "[XML] File not existing <path>"); empty after a build that
+    // succeeded, and before the first build.
+    const std::string& GetBuildError() const { return mBuildError; }
 
     // ---- Sections (also used for included files and by tests) -------------------------------
     // Sets the seven position macros to -1.
@@ -320,6 +325,7 @@ private:
 
     unsigned int mOptions = 0;
     std::string mXmlFile;
+    std::string mBuildError;
     SmartComponent* mRootComponent;
     std::map<std::string, SmartComponent*> mComponents;
     std::vector<ISmartComponentListener*> mLayouts;

@@ -4,7 +4,6 @@
 
 #include "jucemeridanelib/declarativeui/builder/ScreenRoom.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
-#include "jucemeridanelib/declarativeui/builder/UIBuilderErrors.h"
 
 #include "jucemeridanelib/declarativeui/display/Displays.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
@@ -380,11 +379,11 @@ TEST_F(ResolutionsTest, ResolutionsOutsideOneTo16384PixelsFailTheBuild)
                                         c.w + "' h='" + c.h + "'/></resolutions>";
         const std::string what = std::string(c.w) + " x " + c.h;
         EXPECT_EQ(c.builds, Build(Skin("", resolutions))) << what << "\n" << LogText();
-        EXPECT_EQ(c.builds, GetBuildError(*mBuilder).empty()) << what;
+        EXPECT_EQ(c.builds, mBuilder->GetBuildError().empty()) << what;
         if (!c.builds && std::string(c.h) != "0/0")
         {
-            EXPECT_NE(std::string::npos, GetBuildError(*mBuilder).find("out of range"))
-                << what << ": " << GetBuildError(*mBuilder);
+            EXPECT_NE(std::string::npos, mBuilder->GetBuildError().find("out of range"))
+                << what << ": " << mBuilder->GetBuildError();
         }
     }
 }
