@@ -12,13 +12,13 @@ using JuceMeridaneLib::MeridaneImageManager;
 
 void InstallProductUiHooks()
 {
-    WrapperLib::JuceGuiUserList::SetHooks(
-        [] { juce::LookAndFeel::setDefaultLookAndFeel(CSingleton<ALookAndFeel>::GetInstance()); },
-        [] {
-            juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
-            CSingleton<ALookAndFeel>::DestroyInstance();
-            CSingleton<MeridaneImageManager>::DestroyInstance();
-        });
+    WrapperLib::JuceGuiUserList::SetHooks([] {},
+                                          [] {
+                                              if (CSingleton<ALookAndFeel>::HasInstance())
+                                                  juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+                                              CSingleton<ALookAndFeel>::DestroyInstance();
+                                              CSingleton<MeridaneImageManager>::DestroyInstance();
+                                          });
 }
 
 }  // namespace Product
