@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using Meridane::WrapperLib::BaseController;
 using Meridane::WrapperLib::ControllerServices;
@@ -101,6 +102,65 @@ void BM_ControllerStartStop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ControllerStartStop)->Unit(benchmark::kMillisecond);
+
+// A font folder of inCount links to the system's font files (cycled under new names), for JUCE's
+// font list through JUCE_FONT_PATH; empty when the system has no fonts.
+std::string FontFolder(const BenchFolder& inRoot, int inCount)
+{
+    std::vector<std::filesystem::path> fonts;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts", error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    {
+        const std::string extension = it->path().extension().string();
+        if (it->is_regular_file() && (extension == ".ttf" || extension == ".otf"))
+            fonts.push_back(it->path());
+    }
+    if (fonts.empty())
+        return {};
+    const std::filesystem::path folder = inRoot.Path() + "/fonts-" + std::to_string(inCount);
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < inCount; ++i)
+    {
+        const auto& font = fonts[static_cast<std::size_t>(i) % fonts.size()];
+        std::filesystem::create_symlink(
+            font, folder / (std::to_string(i) + "-" + font.filename().string()), error);
+    }
+    return folder.string();
+}
+
+// The same start and stop with 22 and with 240 fonts on the machine: a controller without an
+// editor reads no font, so both take the same time.
+void BM_ControllerStartStopByFontCount(benchmark::State& state)
+{
+    ProductFolder();
+    static const BenchFolder root;
+    const std::string fonts = FontFolder(root, static_cast<int>(state.range(0)));
+    if (fonts.empty())
+    {
+        state.SkipWithError("no system fonts in /usr/share/fonts");
+        return;
+    }
+    const char* previous = ::getenv("JUCE_FONT_PATH");
+    const std::string kept = previous != nullptr ? previous : "";
+    ::setenv("JUCE_FONT_PATH", fonts.c_str(), 1);
+    for (auto _ : state)
+    {
+        auto controller = NewController(ControllerServices::Default());
+        controller->initialize(nullptr);
+        controller->terminate();
+    }
+    if (previous != nullptr)
+        ::setenv("JUCE_FONT_PATH", kept.c_str(), 1);
+    else
+        ::unsetenv("JUCE_FONT_PATH");
+    std::filesystem::remove_all(fonts);
+}
+BENCHMARK(BM_ControllerStartStopByFontCount)
+    ->ArgName("fonts")
+    ->Arg(22)
+    ->Arg(240)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WidgetEditToHost(benchmark::State& state)
 {

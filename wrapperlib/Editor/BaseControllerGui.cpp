@@ -107,17 +107,26 @@ void MoveToolbarPartBack(SmartComponent& ioRoot, UIBuilder& ioSlotBuilder,
     }
 }
 
-// The UI library's shared objects follow the controllers that use it: the first makes its look
-// and feel JUCE's default, the last deletes the look and feel, colours, fonts and images.
+// The UI library's look and feel becomes JUCE's default when the process builds its first
+// editor, not at load: making it reads the fonts, and setting it makes JUCE's desktop, which
+// asks the desktop session for its theme (a child process without an X settings manager).
+void InstallUiLookAndFeel()
+{
+    if (CSingleton<JuceMeridaneLib::ALookAndFeel>::HasInstance())
+        return;
+    juce::LookAndFeel::setDefaultLookAndFeel(
+        CSingleton<JuceMeridaneLib::ALookAndFeel>::GetInstance());
+}
+
+// The UI library's shared objects follow the controllers that use it: the last deletes the look
+// and feel, colours, fonts and images.
 void InstallUiLibraryHooks()
 {
     JuceGuiUserList::SetHooks(
+        [] {},
         [] {
-            juce::LookAndFeel::setDefaultLookAndFeel(
-                CSingleton<JuceMeridaneLib::ALookAndFeel>::GetInstance());
-        },
-        [] {
-            juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+            if (CSingleton<JuceMeridaneLib::ALookAndFeel>::HasInstance())
+                juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
             CSingleton<JuceMeridaneLib::ALookAndFeel>::DestroyInstance();
             CSingleton<JuceMeridaneLib::AColour>::DestroyInstance();
             CSingleton<JuceMeridaneLib::AFont>::DestroyInstance();
@@ -239,6 +248,7 @@ void BaseController::ViewDestroyed(IControllerView* inView)
 
 std::unique_ptr<UIBuilder> BaseController::MakeGuiBuilder(uint32_t inSlot, SmartComponent* inParent)
 {
+    InstallUiLookAndFeel();
     return std::make_unique<JucedUIBuilder>(this, this, &GetStatePresetManager(),
                                             dynamic_cast<ParamMappingMgr*>(mParamMappingMgr.get()),
                                             inParent, &GetParamDescProxy(),
@@ -272,6 +282,7 @@ bool BaseController::BuildMainGui()
     for (auto& builder : mGuiBuilders)
         builder.reset();
     mSlotGuiNames.clear();
+    InstallUiLookAndFeel();
     mRootComponent.reset(new JucedViewComp(JucedViewComp::kName, this));
     mRootComponent->GetPresetLoading().SetPresetManager(&GetStatePresetManager());
     mGuiBuilders[0] = MakeGuiBuilder(0, mRootComponent.get());

@@ -2,8 +2,8 @@
 // JuceGuiUserList: the process-wide list of the edit controllers that use the UI library.
 //
 // A controller registers in initialize and unregisters in terminate. The first registration
-// of the process logs "JUCE INITIALIZE GUI" and runs the first-user hook (the UI library makes
-// the framework's look and feel its default); the last unregistration logs
+// of the process logs "JUCE INITIALIZE GUI" and runs the first-user hook (the UI library's
+// look and feel waits for the first editor); the last unregistration logs
 // "JUCE SHUTDOWN GUI 0 instance" and runs the last-user hook (the UI library deletes its look
 // and feel and image manager singletons, so that the next user starts afresh). Registrations
 // in between log how many controllers are running (category "gui").

@@ -292,13 +292,25 @@ void PresetLibraryUpdate::processPresetsFiles(const std::string& folder, bool sy
         {
             if (StopRequested())
                 break;
-            for (const fs::path& file :
-                 ListFolder(pack, [](const auto& e) { return IsRegularFile(e); }))
+            // A file that is no link resolves to the resolved pack folder and its own name.
+            const std::string packPath = NormalizePresetPath(pack.u8string());
+            std::vector<fs::path> links;
+            const auto files = ListFolder(pack, [&links](const fs::directory_entry& e) {
+                std::error_code error;
+                if (e.is_symlink(error))
+                    links.push_back(e.path());
+                return IsRegularFile(e);
+            });
+            std::sort(links.begin(), links.end());
+            for (const fs::path& file : files)
             {
                 const std::string fileName = file.filename().u8string();
                 if (mFiles.IsSkippedFileName(fileName))
                     continue;
-                const std::string path = NormalizePresetPath(file.u8string());
+                const std::string path =
+                    std::binary_search(links.begin(), links.end(), file)
+                        ? NormalizePresetPath(file.u8string())
+                        : (packPath == "/" ? packPath : packPath + "/") + fileName;
                 const std::optional<std::int64_t> time = PresetRows::GetFileTime(path);
                 if (!time)
                     continue;

@@ -4,6 +4,8 @@
 #include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
 #include "wrapperlib/LogCapture.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -71,6 +73,36 @@ TEST_F(LibraryUpdateTest, AGeneratedTreeIsIndexedWithItsLookupRows)
     EXPECT_EQ(Value(c, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
     EXPECT_EQ(c.GetLastUpdateStats().added, 5);
     EXPECT_EQ(c.GetLastUpdateStats().unreadable, 1);  // notes.txt
+}
+
+TEST_F(LibraryUpdateTest, LinkedPackFoldersAndLinkedPresetFilesAreStoredByTheirResolvedPaths)
+{
+    const fs::path outside =
+        fs::temp_directory_path() / ("tarnix-linked-presets-" + std::to_string(::getpid()));
+    fs::create_directories(outside);
+    // A pack folder that is a link, and a preset file that is a link.
+    const std::string inLinkedPack = WritePreset(mRoot, MakeId("Far", "Linked Pack", false));
+    const fs::path pack = fs::path(inLinkedPack).parent_path();
+    fs::rename(pack, outside / "Linked Pack");
+    fs::create_directory_symlink(outside / "Linked Pack", pack);
+    const std::string linkedFile = WritePreset(mRoot, MakeId("Near", "Plain Pack", false));
+    const fs::path target = outside / fs::path(linkedFile).filename();
+    fs::rename(linkedFile, target);
+    fs::create_symlink(target, linkedFile);
+    const std::string plain = WritePreset(mRoot, MakeId("Plain", "Plain Pack", false));
+
+    auto controller = OpenUpdated();
+    auto& c = *controller;
+    const auto stored = [&](const char* name) {
+        return Value(c, std::string("SELECT file_path FROM Preset_Id WHERE name = '") + name + "'");
+    };
+    EXPECT_EQ(stored("Far"), NormalizePresetPath(inLinkedPack));
+    EXPECT_EQ(stored("Far"), NormalizePresetPath((outside / "Linked Pack").string()) + "/" +
+                                 fs::path(inLinkedPack).filename().string());
+    EXPECT_EQ(stored("Near"), NormalizePresetPath(target.string()));
+    EXPECT_EQ(stored("Plain"), NormalizePresetPath(plain));
+    controller.reset();
+    fs::remove_all(outside);
 }
 
 TEST_F(LibraryUpdateTest, TheNextUpdateReflectsDeletedRenamedAndChangedFiles)

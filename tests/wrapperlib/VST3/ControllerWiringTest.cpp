@@ -327,7 +327,7 @@ TEST_F(ControllerWiringTest, TheSelectedHardwareControllerReceivesItsDescription
     EXPECT_EQ(mDevices->Record().mSent.size(), 1u);
 }
 
-TEST_F(ControllerWiringTest, TheLookAndFeelLivesFromTheFirstControllerToTheLastInAnyOrder)
+TEST_F(ControllerWiringTest, TheLookAndFeelLivesFromTheFirstEditorToTheLastControllerInAnyOrder)
 {
     using Meridane::JuceMeridaneLib::ALookAndFeel;
     using Meridane::JuceMeridaneLib::MeridaneImageManager;
@@ -336,7 +336,10 @@ TEST_F(ControllerWiringTest, TheLookAndFeelLivesFromTheFirstControllerToTheLastI
     for (const bool firstGoesFirst : {true, false})
     {
         SCOPED_TRACE(firstGoesFirst);
-        Start();
+        BaseController& controller = Start();
+        // Without an editor no look and feel is made (it reads the fonts) and JUCE keeps its own.
+        EXPECT_FALSE(Meridane::CSingleton<ALookAndFeel>::HasInstance());
+        controller.BuildMainGui();
         ASSERT_TRUE(Meridane::CSingleton<ALookAndFeel>::HasInstance());
         EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(),
                   static_cast<juce::LookAndFeel*>(
