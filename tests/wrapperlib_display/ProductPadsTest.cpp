@@ -1,13 +1,14 @@
 // The product's bundle with its editor open in the headless host's window: the vocal filter's
-// pad and its vowel pins dragged with xdotool as a person drags them, the controller's edits
-// sent on to the processor as a host does, and the processor's values read back through its
-// component state.
+// pad and its vowel pins dragged, and a motion curve drawn on, with xdotool as a person does;
+// the controller's edits sent on to the processor as a host does, and the processor's values
+// read back through its component state.
 #include "ProductEditorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <map>
+#include <sstream>
 #include <string>
 
 using namespace Steinberg;
@@ -26,6 +27,28 @@ constexpr int kPadY = 600 + 4 * 8;
 constexpr int kPadWidth = 40 * 8;
 constexpr int kPadHeight = 19 * 8;
 constexpr int kPin = 16;
+// The motion recorder's tab is the second; its first curve's editor lies 10 x 20.5 grid units
+// into the page, 272 x 24.
+constexpr int kMotionTabX = 8 + 8 + 136 + 68;
+constexpr int kCurveX = 8 + 10 * 8;
+constexpr int kCurveY = 600 + 20 * 8 + 4;
+constexpr int kCurveWidth = 288 - 2 * 8;
+constexpr int kCurveHeight = 3 * 8;
+
+class ProductPadsTest : public ProductEditorTest
+{
+protected:
+    // The processor's data parameters, read back through the component state.
+    std::map<std::string, std::string> StateData()
+    {
+        std::vector<char> state;
+        EXPECT_TRUE(mPlugin.GetComponentState(state));
+        std::istringstream stream(std::string(state.begin(), state.end()));
+        Meridane::JuceMeridaneLib::PresetData preset;
+        Meridane::JuceMeridaneLib::PresetData::LoadFromStream(preset, stream);
+        return preset.dataParams;
+    }
+};
 
 TEST_F(ProductEditorTest, TheVocalPadAndAVowelPinDraggedReachTheProcessor)
 {
@@ -83,6 +106,37 @@ TEST_F(ProductEditorTest, TheVocalPadAndAVowelPinDraggedReachTheProcessor)
 
     CloseEditor(window, view);
     EXPECT_EQ(xErrors, EditorWindow::GetXErrorCount());
+}
+
+// The first motion curve, drawn on with the pencil across its editor: the curve the processor
+// holds changes, and the controller's copy is the processor's.
+TEST_F(ProductPadsTest, AMotionCurveDrawnOnReachesTheProcessor)
+{
+    EditorWindow window;
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    Click(window, kMotionTabX, kVocalTabY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    const std::map<std::string, std::string> before = StateData();
+    ASSERT_EQ(1u, before.count("COURBE1_RECORDER"));
+
+    const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    std::vector<juce::Point<int>> stroke;
+    for (int step = 0; step <= 8; ++step)
+        stroke.emplace_back(kCurveX + 20 + step * (kCurveWidth - 40) / 8,
+                            kCurveY + (step % 2 == 0 ? 4 : kCurveHeight - 4));
+    ASSERT_TRUE(Gesture(window, stroke));
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    ForwardEdits(edits);
+    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-motion-curve-drawn.png")));
+    const std::map<std::string, std::string> after = StateData();
+    ASSERT_EQ(1u, after.count("COURBE1_RECORDER"));
+    EXPECT_NE(before.at("COURBE1_RECORDER"), after.at("COURBE1_RECORDER"));
+    EXPECT_EQ(before.at("COURBE2_RECORDER"), after.at("COURBE2_RECORDER"));
+
+    CloseEditor(window, view);
 }
 
 }  // namespace
