@@ -501,12 +501,28 @@ void CurveEditor::PaintRemanenceHeads(juce::Graphics& g, float lineWidth, float 
         mHeadImageLine = lineWidth;
     }
     const int half = mHeadImage.getWidth() / 2;
-    juce::Graphics::ScopedSaveState state(g);
-    g.addTransform(juce::AffineTransform::scale(1.0f / scale));
-    g.setOpacity(1.0f);
+    const auto square = [half, scale](juce::Point<float> centre) {
+        return juce::Rectangle<int>(juce::roundToInt(centre.x * scale) - half,
+                                    juce::roundToInt(centre.y * scale) - half, 2 * half, 2 * half);
+    };
+    std::vector<GlowLayer::Piece> pieces;
+    pieces.reserve(mHeadCentres.size());
     for (const juce::Point<float> centre : mHeadCentres)
-        g.drawImageAt(mHeadImage, juce::roundToInt(centre.x * scale) - half,
-                      juce::roundToInt(centre.y * scale) - half);
+        pieces.push_back({(square(centre).toFloat() / scale).getSmallestIntegerContainer(),
+                          {centre.x, centre.y, 0.0f, 0.0f, 0.0f, 0.0f}});
+    const GlowLayer::Style style{mRemanenceColour, lineWidth, glow};
+    mHeadGlow.Paint(g, {getWidth(), getHeight()}, style, std::move(pieces),
+                    [this, scale, &square](juce::Graphics& layer) {
+                        const juce::Rectangle<int> clip =
+                            (layer.getClipBounds().toFloat() * scale).getSmallestIntegerContainer();
+                        layer.addTransform(juce::AffineTransform::scale(1.0f / scale));
+                        for (const juce::Point<float> centre : mHeadCentres)
+                        {
+                            const juce::Rectangle<int> head = square(centre);
+                            if (head.intersects(clip))
+                                layer.drawImageAt(mHeadImage, head.getX(), head.getY());
+                        }
+                    });
 }
 
 }  // namespace JuceMeridaneLib

@@ -112,7 +112,8 @@ private:
     void WriteCurve(bool notify);
     void Exponential(float target, int i0, int i1);
     // The remanence heads: one disc with its glow drawn once at the device scale, then copied
-    // to each head's centre (rounded to the device pixel).
+    // to each head's centre (rounded to the device pixel) in a layer of their own, drawn again
+    // only where a head moved.
     void PaintRemanenceHeads(juce::Graphics& g, float lineWidth, float glow);
     static constexpr int kGlowPiece = 16;
     int Index(float x) const { return SampleIndex(x, mSampleCount); }
@@ -158,6 +159,7 @@ private:
     float mHeadImageDiameter = 0.0f;
     float mHeadImageGlow = 0.0f;
     float mHeadImageLine = 0.0f;
+    GlowLayer mHeadGlow;
 };
 
 }  // namespace JuceMeridaneLib

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace Meridane {
@@ -136,8 +137,11 @@ private:
 // and a key of what it looks like (its end points and bend, say); the layer draws again only the
 // areas of the pieces whose key changed, before and after the change, calling `render` with a
 // Graphics in component coordinates clipped to those areas (the render draws the pieces that
-// meet its clip). A piece's area holds all it draws: the layer is copied only there. A new size, device scale, style or number of pieces draws the whole layer. The
-// image is then drawn into the paint's clip. Message thread only (painting).
+// meet its clip). A piece's area holds all it draws. A new size, device scale, style or number
+// of pieces draws the whole layer. The layer keeps, for each band of kBand device columns, the
+// rows its pixels reach, and is copied only there (a transparent pixel leaves what is under it
+// as it was, and a copy costs by the pixels it covers), within the paint's clip. Message thread
+// only (painting).
 class GlowLayer
 {
 public:
@@ -186,6 +190,8 @@ public:
                 layer.addTransform(juce::AffineTransform::scale(scale));
                 render(layer);
             }
+            mBands.assign(static_cast<std::size_t>((width + kBand - 1) / kBand), {0, 0});
+            MeasureBands(mImage.getBounds());
             DrawImage(g, scale);
             return;
         }
@@ -198,13 +204,33 @@ public:
         mPieces = std::move(pieces);
         if (!stale.isEmpty())
         {
-            juce::RectangleList<int> device;
+            // Areas whose columns meet are drawn as one box: each drawing builds the strokes
+            // of the pieces it meets, and the pixels it fills are the same.
+            std::vector<juce::Rectangle<int>> device;
             for (const juce::Rectangle<int>& area : stale)
-                device.add((area.toFloat() * scale).getSmallestIntegerContainer());
-            device.clipTo(mImage.getBounds());
-            ++mRenders;
+            {
+                const juce::Rectangle<int> pixels = (area.toFloat() * scale)
+                                                        .getSmallestIntegerContainer()
+                                                        .getIntersection(mImage.getBounds());
+                if (!pixels.isEmpty())
+                    device.push_back(pixels);
+            }
+            std::sort(device.begin(), device.end(),
+                      [](const juce::Rectangle<int>& a, const juce::Rectangle<int>& b) {
+                          return a.getX() < b.getX();
+                      });
+            std::vector<juce::Rectangle<int>> boxes;
             for (const juce::Rectangle<int>& area : device)
+                if (!boxes.empty() && area.getX() <= boxes.back().getRight())
+                    boxes.back() = boxes.back().getUnion(area);
+                else
+                    boxes.push_back(area);
+            ++mRenders;
+            for (const juce::Rectangle<int>& area : boxes)
+            {
                 RenderArea(area, scale, render);
+                MeasureBands(area);
+            }
         }
         DrawImage(g, scale);
     }
@@ -216,17 +242,83 @@ public:
 
 private:
     static constexpr int kMargin = 4;
+    static constexpr int kBand = 16;
 
-    // Copies the picture where the pieces lie: elsewhere it holds nothing, and a copy costs by
-    // the pixels it covers.
+    // Finds again the first and last rows holding a visible pixel in the bands that meet
+    // `area` (device pixels), which alone was drawn again: a band's rows outside it are as they
+    // were. Where the band's old reach passes the area's edge the reach is kept from there (a
+    // band may then be copied over a few transparent rows).
+    void MeasureBands(juce::Rectangle<int> area)
+    {
+        const juce::Image::BitmapData data(mImage, juce::Image::BitmapData::readOnly);
+        for (int band = std::max(0, area.getX() / kBand);
+             band < static_cast<int>(mBands.size()) && band * kBand < area.getRight(); ++band)
+        {
+            const int left = band * kBand;
+            const int right = std::min(left + kBand, mImage.getWidth());
+            const auto visible = [&](int y) {
+                const auto* pixel =
+                    reinterpret_cast<const juce::PixelARGB*>(data.getPixelPointer(left, y));
+                for (int x = left; x < right; ++x, ++pixel)
+                    if (pixel->getAlpha() != 0)
+                        return true;
+                return false;
+            };
+            int first = area.getY();
+            while (first < area.getBottom() && !visible(first))
+                ++first;
+            int end = area.getBottom();
+            while (end > first && !visible(end - 1))
+                --end;
+            auto& [top, bottom] = mBands[static_cast<std::size_t>(band)];
+            const bool above = top < bottom && top < area.getY();
+            const bool below = top < bottom && bottom > area.getBottom();
+            const int newTop = above ? top : first < end ? first : below ? area.getBottom() : 0;
+            const int newBottom = below ? bottom : first < end ? end : above ? area.getY() : 0;
+            top = newTop;
+            bottom = std::max(newTop, newBottom);
+        }
+    }
+
+    // Copies the picture where it holds visible pixels, within the clip: neighbouring bands are
+    // joined while their joined box holds few pixels more than they do, and each box is copied
+    // on its own (a copy through a clip of many rectangles costs more than the copies).
     void DrawImage(juce::Graphics& g, float scale) const
     {
-        juce::RectangleList<int> covered;
-        for (const Piece& piece : mPieces)
-            covered.add(piece.mArea);
+        const juce::Rectangle<int> clip =
+            (g.getClipBounds().toFloat() * scale).getSmallestIntegerContainer();
         juce::Graphics::ScopedSaveState state(g);
-        if (g.reduceClipRegion(covered))
-            g.drawImageTransformed(mImage, juce::AffineTransform::scale(1.0f / scale));
+        g.addTransform(juce::AffineTransform::scale(1.0f / scale));
+        g.setOpacity(1.0f);
+        const auto copy = [&](juce::Rectangle<int> area) {
+            area = area.getIntersection(clip);
+            if (!area.isEmpty())
+                g.drawImageAt(mImage.getClippedImage(area), area.getX(), area.getY());
+        };
+        juce::Rectangle<int> joined;
+        int joinedPixels = 0;
+        for (std::size_t band = 0; band < mBands.size(); ++band)
+        {
+            const auto [top, bottom] = mBands[band];
+            const juce::Rectangle<int> area =
+                juce::Rectangle<int>(static_cast<int>(band) * kBand, top, kBand, bottom - top)
+                    .getIntersection(mImage.getBounds());
+            if (area.isEmpty())
+                continue;
+            const juce::Rectangle<int> both = joined.isEmpty() ? area : joined.getUnion(area);
+            const int pixels = joinedPixels + area.getWidth() * area.getHeight();
+            if (!joined.isEmpty() && (area.getX() != joined.getRight() ||
+                                      4 * both.getWidth() * both.getHeight() > 5 * pixels))
+            {
+                copy(joined);
+                joined = area;
+                joinedPixels = area.getWidth() * area.getHeight();
+                continue;
+            }
+            joined = both;
+            joinedPixels = pixels;
+        }
+        copy(joined);
     }
 
     // Draws the device pixels of `area` again. A path filled in a clip may differ by a level or
@@ -259,6 +351,9 @@ private:
     float mScale = 0.0f;
     Style mStyle;
     std::vector<Piece> mPieces;
+    // Per band of kBand device columns: the first row and one past the last holding a visible
+    // pixel.
+    std::vector<std::pair<int, int>> mBands;
     int mRenders = 0;
 };
 

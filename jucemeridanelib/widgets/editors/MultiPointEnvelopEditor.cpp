@@ -821,30 +821,41 @@ void MultiPointEnvelopEditor::BuildEnvelopePath(juce::Rectangle<int> clip, int c
 
 void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
 {
-    const float w = static_cast<float>(getWidth());
-    const float h = static_cast<float>(getHeight());
-    const float k = mInitialHeight > 0 ? h / static_cast<float>(mInitialHeight) : 1.0f;
+    const int w = getWidth();
+    const int h = getHeight();
+    const float k =
+        mInitialHeight > 0 ? static_cast<float>(h) / static_cast<float>(mInitialHeight) : 1.0f;
     const int count = DrawnSegments();
-    // The glowing line is kept in a layer: a drag step draws again only the two segments it
-    // moved.
+    // The glowing line and the fill under it are kept in a layer: a drag step draws again only
+    // the two segments it moved, each down to the bottom edge. The fill's closing edge from the
+    // last point to the bottom-right corner is a piece of its own.
+    const int reach = GlowReach();
     std::vector<GlowLayer::Piece> pieces;
     for (int i = 0; i < count; ++i)
     {
         const DraggablePoint& a = GetPoint(i);
         const DraggablePoint& b = GetPoint(i + 1);
-        const int reach = GlowReach();
-        const juce::Rectangle<int> line =
+        juce::Rectangle<int> line =
             juce::Rectangle<int>(juce::Point<int>(a.GetCentreX(), a.GetCentreY()),
                                  juce::Point<int>(b.GetCentreX(), b.GetCentreY()))
                 .expanded(reach);
-        pieces.push_back({i == 0 ? line.getUnion({-reach, line.getY(), reach, 1}) : line,
+        if (i == 0)
+            line = line.getUnion({-reach, line.getY(), reach, 1});
+        pieces.push_back({line.withBottom(std::max(line.getBottom(), h + 1)),
                           {static_cast<float>(a.GetCentreX()), static_cast<float>(a.GetCentreY()),
                            static_cast<float>(b.GetCentreX()), static_cast<float>(b.GetCentreY()),
                            mSegments[static_cast<std::size_t>(i)]->mTension, 0.0f}});
     }
+    const DraggablePoint& end = GetPoint(count);
+    pieces.push_back(
+        {juce::Rectangle<int>::leftTopRightBottom(end.GetCentreX() - reach,
+                                                  end.GetCentreY() - reach,
+                                                  std::max(w, end.GetCentreX()) + reach, h + 1),
+         {static_cast<float>(end.GetCentreX()), static_cast<float>(end.GetCentreY()),
+          static_cast<float>(count), 0.0f, 0.0f, 1.0f}});
     const GlowLayer::Style style{mSettings.mSegmentColour, 4.0f * k, kGlowWidth * k};
-    mGlow.Paint(g, {getWidth(), getHeight()}, style, std::move(pieces),
-                [this, count, &style](juce::Graphics& layer) {
+    mGlow.Paint(g, {w, h}, style, std::move(pieces),
+                [this, count, w, h, &style](juce::Graphics& layer) {
                     juce::Path line;
                     std::vector<juce::Line<float>> verticals;
                     BuildEnvelopePath(layer.getClipBounds(), count, line, &verticals);
@@ -855,15 +866,13 @@ void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
                                                                           style.mThickness,
                                                                           style.mGlowWidth,
                                                                           style.mColour);
+                    line.lineTo(static_cast<float>(w), static_cast<float>(h));
+                    line.closeSubPath();
+                    layer.setGradientFill(juce::ColourGradient(style.mColour.withAlpha(0.6f), 0.0f,
+                                                               0.0f, style.mColour.withAlpha(0.05f),
+                                                               0.0f, static_cast<float>(h), false));
+                    layer.fillPath(line);
                 });
-    juce::Path fill;
-    BuildEnvelopePath(g.getClipBounds(), count, fill, nullptr);
-    fill.lineTo(w, h);
-    fill.closeSubPath();
-    g.setGradientFill(juce::ColourGradient(mSettings.mSegmentColour.withAlpha(0.6f), 0.0f, 0.0f,
-                                           mSettings.mSegmentColour.withAlpha(0.05f), 0.0f, h,
-                                           false));
-    g.fillPath(fill);
 }
 
 }  // namespace JuceMeridaneLib

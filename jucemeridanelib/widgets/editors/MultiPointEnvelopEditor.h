@@ -191,6 +191,7 @@ private:
     // The dashed grid's dashes for the size mGridSize.
     DashedGrid mGrid;
     juce::Point<int> mGridSize{-1, -1};
+    // The envelope's glowing line and its fill below, kept together in one layer.
     GlowLayer mGlow;
     Settings mSettings;
     float mCursorPosition = -1.0f;

@@ -31,6 +31,8 @@ installed. Starts `jackd -d dummy -r 48000 -p 128` under a server name of this r
    is the editor's size under the window manager's frame (at 1x and at 2x), the JACK client is "Tarnix3" and a
    second instance gets JACK's suffix; SIGTERM and SIGINT end the instances with status 0 and
    their states saved.
+Between runs 2 and 3, "--valgrind-test" without a dead-line: the program ends at once with
+status 0, before the plug-in's state files are written again.
 A program that cannot load its plug-in exits with a non-zero status.
 Exit status 0 when everything holds; the failures are printed.
 """
@@ -118,11 +120,13 @@ def read(path):
         return ""
 
 
-def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe_first=False):
+def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe_first=False,
+                options=()):
     """Runs the program; returns (exit status, log, probe output): the log is the program's own
     log file of that run (emptied before), and what the console got is LATEST_LOG["console"].
     The probe starts after the program, or before it (probe_first) when the program's device
-    connects to the probe."""
+    connects to the probe. A dead_line of None gives no "--dead-line"; options follow the
+    others."""
     program_log = os.path.join(product_folder(env), LOG_FILE)
     if os.path.exists(program_log):
         os.remove(program_log)
@@ -133,8 +137,10 @@ def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe
             probe = subprocess.Popen([args.probe, "jack", "20"] + probe_args, env=env,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             time.sleep(0.5)
-        program = subprocess.Popen([args.tarnix3, "--plugin-path", args.bundle, "--dead-line",
-                                    str(dead_line)], env=env, stdout=log,
+        command = [args.tarnix3, "--plugin-path", args.bundle]
+        if dead_line is not None:
+            command += ["--dead-line", str(dead_line)]
+        program = subprocess.Popen(command + list(options), env=env, stdout=log,
                                    stderr=subprocess.STDOUT)
         probe_output = ""
         try:
@@ -484,6 +490,27 @@ def main():
         second = saved_cutoff(args, env, state)
         check(second is not None and first is not None and abs(second - first) < 1e-6,
               "the second run restored the first run's cutoff (%s, then %s)" % (first, second))
+
+        # The test mode: the dead-line timer fires at once and the program ends with status 0
+        # as soon as its window and preference file are gone, leaving the plug-in's state files
+        # as the last run wrote them.
+        states = [os.path.join(state, name) for name in ("lastpresetp.pref", "lastpresetc.pref")]
+        before = [(os.path.getmtime(path), open(path, "rb").read()) for path in states]
+        time.sleep(1.1)
+        started = time.monotonic()
+        status, log, _ = run_tarnix3(args, env, None, options=["--valgrind-test"])
+        elapsed = time.monotonic() - started
+        print("test mode run: status %s in %.1f s" % (status, elapsed), flush=True)
+        check(status == 0, "the test mode ends with status 0 (got %s)" % status)
+        check(elapsed < 30, "the test mode ends without waiting for a dead-line (%.1f s)"
+              % elapsed)
+        for line in ("HOST --valgrind-test", "lauching suicide timer 0 sec", "Suicide callback"):
+            check(line in log, "the test mode's log shows \"%s\"" % line)
+        check("save succeeded" not in log, "the test mode saves no plug-in state")
+        after = [(os.path.getmtime(path), open(path, "rb").read()) for path in states]
+        check(after == before, "the test mode leaves the plug-in's state files untouched")
+        check(os.path.exists(os.path.join(state, "standalone.pref")),
+              "the test mode keeps the preference file")
 
         window_and_signals(args, env)
         client_area_at_2x(args, env)
