@@ -291,7 +291,7 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& slotInstrume
         mBuildError = "[XML] Error on parse file " + path;
         result = false;
     }
-    if (!result && GetBuildError(*this).empty())
+    if (!result && mBuildError.empty())
         mBuildError = "[XML] Error on parse file " + path;
 
     mAfterBuildSteps.clear();
