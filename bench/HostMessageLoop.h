@@ -25,13 +25,11 @@ namespace Bench {
 // Serves until `done` answers true (asked after every wake-up) or `seconds` have passed. Every
 // `sweepMs` every callback runs once, for what Xlib queued without its descriptor becoming
 // readable (a host's run loop sweeps the same way).
-inline void ServeMessages(double seconds, const std::function<bool()>& done = {},
-                          int sweepMs = 50)
+inline void ServeMessages(double seconds, const std::function<bool()>& done = {}, int sweepMs = 50)
 {
     using Clock = std::chrono::steady_clock;
-    const Clock::time_point end =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                           std::chrono::duration<double>(seconds));
+    const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(seconds));
     Clock::time_point nextSweep = Clock::now() + std::chrono::milliseconds(sweepMs);
     std::vector<pollfd> fds;
     while (Clock::now() < end && !(done && done()))
