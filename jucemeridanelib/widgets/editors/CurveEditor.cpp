@@ -310,6 +310,11 @@ void CurveEditor::UpdateViewFromModel(ParamId)
 
 void CurveEditor::mouseDown(const juce::MouseEvent& event)
 {
+    mLearnGesture = false;
+    for (int i = 0; i < GetNbParams() && !mLearnGesture; ++i)
+        mLearnGesture = FindMidiAssignable(GetParamIdFromIdx(i))->IsMidiAssignable();
+    if (mLearnGesture)
+        return;
     const juce::Point<float> at = ToCurve(event.position);
     mLastX = mStartX = at.x;
     mLastY = mStartY = at.y;
@@ -324,7 +329,7 @@ void CurveEditor::mouseDown(const juce::MouseEvent& event)
 
 void CurveEditor::mouseDrag(const juce::MouseEvent& event)
 {
-    if (!mEditable || !isEnabled() || !IsCurveParamDataValid())
+    if (mLearnGesture || !mEditable || !isEnabled() || !IsCurveParamDataValid())
         return;
     if (mMayReshape)
     {
@@ -347,7 +352,7 @@ void CurveEditor::mouseDrag(const juce::MouseEvent& event)
 
 void CurveEditor::mouseUp(const juce::MouseEvent& event)
 {
-    if (!mEditable || !isEnabled() || !IsCurveParamDataValid())
+    if (mLearnGesture || !mEditable || !isEnabled() || !IsCurveParamDataValid())
         return;
     const juce::Point<float> at = ToCurve(event.position);
     // A reshape keeps the exponential it reshaped, so the next one reshapes it again.

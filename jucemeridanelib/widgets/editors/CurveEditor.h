@@ -95,6 +95,8 @@ public:
     void UpdateViewFromModel(ParamId id) override;
     void ResizeChildren() override;
     void PaintComponent(juce::Graphics& g) override;
+    // While a parameter of the editor is in a MIDI-learn state a gesture draws nothing: the
+    // press is the learn's, and its drag and release are ignored.
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
@@ -122,6 +124,7 @@ private:
     static constexpr int kReshapeThreshold = 3;
 
     bool mEditable = true;
+    bool mLearnGesture = false;  // the gesture began in a MIDI-learn state
     bool mMayReshape = false;
     bool mReshaping = false;
     juce::Path mPreviewPath;

@@ -96,10 +96,8 @@ TEST_F(ProductSkinLearnModeTest, EveryBoundWidgetIgnoresValueGesturesWhileLearni
         for (int i = 0; i < binding->GetNbParams(); ++i)
             binding->FindMidiAssignable(binding->GetParamIdFromIdx(i))->SetLearning(true);
         // Only the widgets that can learn take part (the help line binds internal parameters
-        // that the controller never offers to MIDI learn). The motion recorder's curve editors
-        // still draw in a learn state: they are left out here.
-        if (!binding->FindMidiAssignable(binding->GetParamIdFromIdx(0))->IsMidiAssignable() ||
-            type.find("CurveEditor") != std::string::npos)
+        // that the controller never offers to MIDI learn).
+        if (!binding->FindMidiAssignable(binding->GetParamIdFromIdx(0))->IsMidiAssignable())
             continue;
         const auto before = Values();
         const std::size_t menusBefore = menus.mShown.size();
