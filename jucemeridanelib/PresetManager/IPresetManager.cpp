@@ -9,6 +9,7 @@
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetManager/JucePresetManagerMessageListener.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace Meridane {
@@ -511,8 +512,16 @@ void IPresetManager::Tell(IListener& ioListener, int inKind, const PresetDataId&
 
 void IPresetManager::TellEditorListeners(int inKind)
 {
-    const auto tell = [](const std::shared_ptr<EditorListeners>& registry, int kind,
-                         const PresetDataId& selection, bool isSlotChild) {
+    ForEachEditorListener([inKind, selection = mMenuSelection,
+                           isSlotChild = mMenuSelectionIsSlotChild](IListener& listener) {
+        Tell(listener, inKind, selection, isSlotChild);
+    });
+}
+
+void IPresetManager::ForEachEditorListener(std::function<void(IListener&)> inCall)
+{
+    const auto tell = [](const std::shared_ptr<EditorListeners>& registry,
+                         const std::function<void(IListener&)>& call) {
         std::set<IListener*> listeners;
         {
             std::lock_guard<std::mutex> lock(registry->mMutex);
@@ -526,7 +535,7 @@ void IPresetManager::TellEditorListeners(int inKind)
                 if (registry->mListeners.count(listener) == 0)
                     continue;
             }
-            Tell(*listener, kind, selection, isSlotChild);
+            call(*listener);
         }
     };
     {
@@ -536,14 +545,11 @@ void IPresetManager::TellEditorListeners(int inKind)
     }
     if (OnEditorThread())
     {
-        tell(mEditorListeners, inKind, mMenuSelection, mMenuSelectionIsSlotChild);
+        tell(mEditorListeners, inCall);
         return;
     }
-    juce::MessageManager::callAsync([tell, registry = mEditorListeners, inKind,
-                                     selection = mMenuSelection,
-                                     isSlotChild = mMenuSelectionIsSlotChild] {
-        tell(registry, inKind, selection, isSlotChild);
-    });
+    juce::MessageManager::callAsync(
+        [tell, registry = mEditorListeners, call = std::move(inCall)] { tell(registry, call); });
 }
 
 std::unique_ptr<IPresetManagerMessageListener> IPresetManager::CreateMessageListener()
@@ -568,6 +574,9 @@ void IPresetManager::NotifyPresetNameChanged(const std::string& inName, bool inU
     for (IListener* listener : listeners)
         if (mListeners.count(listener) != 0)
             listener->OnPresetNameChanged(inName, inUseCurrent);
+    ForEachEditorListener([inName, inUseCurrent](IListener& listener) {
+        listener.OnPresetNameChanged(inName, inUseCurrent);
+    });
 }
 
 void IPresetManager::HandleNotification(int inKind)

@@ -17,8 +17,8 @@
 // (OnPresetListChanged). Asked on the message thread they are handled at once; from another
 // thread they are posted to the message listener (created on the first notification and owned
 // here) and handled on the message thread. NotifyPresetNameChanged (message thread) tells the
-// listeners at once that the shown preset's name changed without a load: the name given, or
-// the current preset's own (`inUseCurrent`).
+// listeners that the shown preset's name changed without a load (the editor's listeners on the
+// editor's thread, as below): the name given, or the current preset's own (`inUseCurrent`).
 //
 // Ownership: the manager owns its wrapper, its message listener and the preset browser
 // controller (with the library view the preset files use); listeners are not owned and take
@@ -39,6 +39,7 @@
 #include "jucemeridanelib/PresetManager/IPresetManagerMessageListener.h"
 #include "jucemeridanelib/PresetManager/IPresetParamWrapper.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -216,6 +217,9 @@ private:
         std::set<IListener*> mListeners;
     };
     void TellEditorListeners(int inKind);
+    // Runs `inCall` on every editor listener on the editor's thread: at once when called there,
+    // else handed over, for the listeners still listening by then.
+    void ForEachEditorListener(std::function<void(IListener&)> inCall);
     static void Tell(IListener& ioListener, int inKind, const PresetDataId& inSelection,
                      bool inIsSlotChild);
 

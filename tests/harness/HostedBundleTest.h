@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -59,6 +60,15 @@ protected:
         log.close();
         std::filesystem::remove(mLogPath);
         ::unsetenv("TARNIX_LOG_OUTPUT");
+    }
+
+    // The plug-in's log of this test: the fixture's file, else the Tarnix3.log of the data
+    // folder `inDataFolder` (where the plug-in logs when TARNIX_LOG_OUTPUT named no file).
+    std::string PluginLogIn(const std::string& inDataFolder) const
+    {
+        std::ifstream file(!mLogPath.empty() ? mLogPath
+                                             : inDataFolder + "/Meridane/Tarnix3/Tarnix3.log");
+        return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
     // What the controller logs when SetParamFromX runs off its message thread.

@@ -44,13 +44,7 @@ constexpr int kInfoNameY = kBrowserY + kGrid + 3 * kGrid + 12;
 class ProductBrowserEditorTest : public ProductEditorTest
 {
 protected:
-    // The plug-in's own log: the fixture's file, else the user's data folder's.
-    std::string PluginLog() const
-    {
-        std::ifstream file(!mLogPath.empty() ? mLogPath
-                                             : mData.Path() + "/Meridane/Tarnix3/Tarnix3.log");
-        return std::string(std::istreambuf_iterator<char>(file), {});
-    }
+    std::string PluginLog() const { return PluginLogIn(mData.Path()); }
 
     // Rows of the results that show something (rows 20 pixels high from y 168, 28 of them): a row
     // counts when its pixels are not all of the row's first colour.

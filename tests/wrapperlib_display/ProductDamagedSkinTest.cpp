@@ -72,10 +72,7 @@ protected:
     void Load() { HostedBundleTest::SetUp(); }
 
     fs::path Resources() const { return fs::path(mBundlePath) / "Contents/Resources"; }
-    std::string PluginLog() const
-    {
-        return ReadText(fs::path(mFolderPath) / "Meridane/Tarnix3/Tarnix3.log");
-    }
+    std::string PluginLog() const { return PluginLogIn(mFolderPath); }
 
     static std::string DataFolderAtSize1x(const TempFolder& folder)
     {

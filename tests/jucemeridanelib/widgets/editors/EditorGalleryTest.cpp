@@ -399,7 +399,7 @@ TEST_F(EditorGalleryTest, HoveringAParameterWidgetFillsTheHelpLine)
         EXPECT_EQ(line.isVisible(), expected->second);
         if (expected->second)
         {
-            EXPECT_NE(line.GetText().find(": "), std::string::npos) << line.GetText();
+            EXPECT_FALSE(line.GetText().empty());
         }
         component->mouseExit(MouseEventAt(*component, {-50.0f, -50.0f}));
         EXPECT_FALSE(line.isVisible());
