@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -42,11 +44,85 @@ bool ValidPngDepth(unsigned colourType, unsigned depth)
     }
 }
 
+// Channels per pixel of a PNG colour type (0 for an unknown one).
+unsigned PngChannels(unsigned colourType)
+{
+    switch (colourType)
+    {
+    case 0:
+    case 3:
+        return 1;
+    case 4:
+        return 2;
+    case 2:
+        return 3;
+    case 6:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// The image data of a non-interlaced PNG, inflated piece by piece: the stream complete, exactly
+// one filter byte (0 ... 4) and one row's bytes per row. The decoder stops on anything else, and
+// its stop is what does not survive.
+std::string CheckPngImageData(
+    const std::vector<std::pair<const unsigned char*, std::uint32_t>>& data, std::uint64_t width,
+    std::uint64_t height, unsigned depth, unsigned colourType)
+{
+    const std::uint64_t rowBytes = (width * PngChannels(colourType) * depth + 7) / 8 + 1;
+    const std::uint64_t expected = rowBytes * height;
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return "image data not checked";
+    unsigned char out[65536];
+    std::uint64_t produced = 0;
+    int result = Z_OK;
+    std::string error;
+    for (std::size_t piece = 0; piece < data.size() && result != Z_STREAM_END && error.empty();
+         ++piece)
+    {
+        stream.next_in = const_cast<Bytef*>(data[piece].first);
+        stream.avail_in = data[piece].second;
+        while (stream.avail_in > 0 && result != Z_STREAM_END && error.empty())
+        {
+            stream.next_out = out;
+            stream.avail_out = sizeof out;
+            result = inflate(&stream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+                error = "damaged image data";
+            const std::uint64_t count = sizeof out - stream.avail_out;
+            for (std::uint64_t i = 0; i < count && error.empty(); ++i)
+                if ((produced + i) % rowBytes == 0 && out[i] > 4)
+                    error = "bad row filter";
+            produced += count;
+            if (produced > expected)
+                error = "too much image data";
+            if (result == Z_BUF_ERROR && count == 0)
+                break;
+        }
+    }
+    inflateEnd(&stream);
+    if (!error.empty())
+        return error;
+    if (result != Z_STREAM_END || produced != expected)
+        return "incomplete image data";
+    return std::string();
+}
+
 std::string CheckPng(const unsigned char* bytes, std::size_t size)
 {
     std::size_t position = sizeof kPngSignature;
     bool first = true;
     bool imageData = false;
+    bool inData = false;
+    bool dataEnded = false;
+    bool palette = false;
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    unsigned depth = 0;
+    unsigned colourType = 0;
+    std::vector<std::pair<const unsigned char*, std::uint32_t>> data;
     while (true)
     {
         if (size - position < kChunkOverhead)
@@ -55,6 +131,9 @@ std::string CheckPng(const unsigned char* bytes, std::size_t size)
         const unsigned char* type = bytes + position + 4;
         if (length > kMaxChunkLength || size - position - kChunkOverhead < length)
             return "truncated chunk";
+        for (int i = 0; i < 4; ++i)
+            if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
+                return "invalid chunk type";
         const unsigned char* body = type + 4;
         const auto crc = static_cast<std::uint32_t>(
             crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(length + 4)));
@@ -68,49 +147,53 @@ std::string CheckPng(const unsigned char* bytes, std::size_t size)
                 CheckSize(ReadBigEndian32(body), ReadBigEndian32(body + 4));
             if (!sizeError.empty())
                 return sizeError;
-            if (!ValidPngDepth(body[9], body[8]) || body[10] != 0 || body[11] != 0 || body[12] > 1)
+            // Interlaced pictures are refused too: the data check below reads rows in order.
+            if (!ValidPngDepth(body[9], body[8]) || body[10] != 0 || body[11] != 0 || body[12] != 0)
                 return "invalid image header";
+            width = ReadBigEndian32(body);
+            height = ReadBigEndian32(body + 4);
+            depth = body[8];
+            colourType = body[9];
             first = false;
         }
         else if (std::memcmp(type, "IDAT", 4) == 0)
         {
+            // The image data is one run of chunks.
+            if (dataEnded)
+                return "image data out of place";
+            if (colourType == 3 && !palette)
+                return "no palette before the image data";
             imageData = imageData || length > 0;
+            inData = true;
+            data.emplace_back(body, length);
         }
         else if (std::memcmp(type, "IEND", 4) == 0)
         {
-            return imageData ? std::string() : "no image data";
+            return imageData ? CheckPngImageData(data, width, height, depth, colourType)
+                             : "no image data";
+        }
+        else
+        {
+            dataEnded = dataEnded || inData;
+            inData = false;
+            // The decoder stops on a critical chunk it does not know or one out of its place
+            // (a second header, a palette after the data), and its stop is what does not
+            // survive: such files are refused here.
+            const bool critical = (type[0] & 0x20u) == 0;
+            if (critical && (std::memcmp(type, "PLTE", 4) != 0 || imageData || dataEnded))
+                return "critical chunk out of place";
+            if (critical)
+            {
+                // One palette, of whole entries, no more than the depth can index, and only for
+                // colour pictures.
+                if (palette || length == 0 || length % 3 != 0 || length / 3 > 256 ||
+                    colourType == 0 || colourType == 4 ||
+                    (colourType == 3 && length / 3 > (1u << depth)))
+                    return "invalid palette";
+                palette = true;
+            }
         }
         position += kChunkOverhead + length;
-    }
-}
-
-bool IsJpegFrameMarker(unsigned char marker)
-{
-    return (marker >= 0xC0 && marker <= 0xC3) || (marker >= 0xC5 && marker <= 0xC7) ||
-           (marker >= 0xC9 && marker <= 0xCB) || (marker >= 0xCD && marker <= 0xCF);
-}
-
-std::string CheckJpeg(const unsigned char* bytes, std::size_t size)
-{
-    std::size_t position = 2;
-    while (true)
-    {
-        if (size - position < 4 || bytes[position] != 0xFF)
-            return "truncated segment";
-        const unsigned char marker = bytes[position + 1];
-        const std::uint32_t length = ReadBigEndian16(bytes + position + 2);
-        if (length < 2 || size - position - 2 < length)
-            return "truncated segment";
-        if (IsJpegFrameMarker(marker))
-        {
-            if (length < 8)
-                return "truncated frame header";
-            return CheckSize(ReadBigEndian16(bytes + position + 7),
-                             ReadBigEndian16(bytes + position + 5));
-        }
-        if (marker == 0xD9 || marker == 0xDA)
-            return "no frame header";
-        position += 2 + length;
     }
 }
 
@@ -127,10 +210,10 @@ std::string CheckImageFile(const void* data, std::size_t size)
         std::memcmp(bytes, kPngSignature, sizeof kPngSignature) == 0)
         return CheckPng(bytes, size);
     if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
-        return CheckJpeg(bytes, size);
-    if (size >= 10 && std::memcmp(bytes, "GIF", 3) == 0)
-        return CheckSize(bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8));
-    return "no PNG, JPEG or GIF picture";
+        return "a JPEG picture (its decoder does not survive a damaged one)";
+    if (size >= 3 && std::memcmp(bytes, "GIF", 3) == 0)
+        return "a GIF picture (its decoder does not survive a damaged one)";
+    return "no PNG picture";
 }
 
 }  // namespace JuceMeridaneLib

@@ -6,8 +6,9 @@
 // - PNG: the signature, an IHDR chunk first with a sane size (1 ... kMaxImageSide pixels per
 //   side, at most kMaxImagePixels in all) and valid depth and colour type, then every chunk
 //   within the file with its CRC, at least one IDAT, and IEND last;
-// - JPEG: a frame header reachable through the segments, with a sane size;
-// - GIF: the logical screen's size sane;
+// - JPEG and GIF: refused. JUCE's GIF decoder and the JPEG library under JUCE's JPEG decoder
+//   read outside their buffers on damaged image data, which no look at the file short of
+//   decoding it can rule out; the skin's pictures are PNG, rendered from SVG at build time.
 // - anything else, or a file larger than kMaxImageFileBytes: refused (JUCE reads no other kind).
 // A picture that fails is a missing picture for the UI (MeridaneImageManager logs it).
 //

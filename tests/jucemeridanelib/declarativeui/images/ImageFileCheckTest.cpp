@@ -12,6 +12,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +45,26 @@ void Put32(std::vector<char>& bytes, std::size_t at, std::uint32_t value)
         bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
 }
 
+// A PNG whose first image data chunk has one compressed byte changed, with its CRC made right
+// again: only inflating the data finds it.
+std::vector<char> PngWithDamagedData()
+{
+    std::vector<char> png = Png();
+    std::size_t at = 8;
+    while (std::memcmp(png.data() + at + 4, "IDAT", 4) != 0)
+        at += 12 + (static_cast<std::uint32_t>(static_cast<unsigned char>(png[at])) << 24 |
+                    static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16 |
+                    static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8 |
+                    static_cast<unsigned char>(png[at + 3]));
+    const std::uint32_t length = static_cast<std::uint32_t>(static_cast<unsigned char>(png[at + 2]))
+                                     << 8 |
+                                 static_cast<unsigned char>(png[at + 3]);
+    png[at + 8 + length - 2] = static_cast<char>(png[at + 8 + length - 2] ^ 0x5A);
+    const auto crc = crc32(0L, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
+    Put32(png, at + 8 + length, static_cast<std::uint32_t>(crc));
+    return png;
+}
+
 // A PNG whose header declares w x h, with the header's CRC made right again.
 std::vector<char> PngDeclaring(std::uint32_t w, std::uint32_t h)
 {
@@ -60,15 +81,63 @@ std::string Check(const std::vector<char>& bytes)
     return CheckImageFile(bytes.data(), bytes.size());
 }
 
+// A 1 x 1 GIF (two colours, a control extension, one image); `imageWidth` and `imageHeight`
+// replace the image descriptor's size.
+std::vector<char> Gif(unsigned imageWidth = 1, unsigned imageHeight = 1)
+{
+    const unsigned char bytes[] = {'G',
+                                   'I',
+                                   'F',
+                                   '8',
+                                   '9',
+                                   'a',
+                                   1,
+                                   0,
+                                   1,
+                                   0,
+                                   0x80,
+                                   0,
+                                   0,  // screen, global table of 2
+                                   0,
+                                   0,
+                                   0,
+                                   0xFF,
+                                   0xFF,
+                                   0xFF,  // the table
+                                   0x21,
+                                   0xF9,
+                                   4,
+                                   1,
+                                   0,
+                                   0,
+                                   0,
+                                   0,  // graphic control extension
+                                   0x2C,
+                                   0,
+                                   0,
+                                   0,
+                                   0,  // image at 0, 0
+                                   static_cast<unsigned char>(imageWidth & 0xFF),
+                                   static_cast<unsigned char>(imageWidth >> 8),
+                                   static_cast<unsigned char>(imageHeight & 0xFF),
+                                   static_cast<unsigned char>(imageHeight >> 8),
+                                   0,  // its size, no local table
+                                   2,
+                                   2,
+                                   0x44,
+                                   0x01,
+                                   0,      // the image data
+                                   0x3B};  // trailer
+    return std::vector<char>(std::begin(bytes), std::end(bytes));
+}
+
 }  // namespace
 
 TEST(ImageFileCheck, PicturesPassAndDamagedOnesAreRefused)
 {
     juce::JPEGImageFormat jpeg;
-    juce::GIFImageFormat gif;
     EXPECT_EQ("", Check(Png()));
-    EXPECT_EQ("", Check(PngDeclaring(1, 1)));
-    EXPECT_EQ("", Check(Encode(jpeg, 20, 10)));
+    EXPECT_EQ("", Check(Png(1, 1)));
 
     const std::vector<char> png = Png();
     std::vector<char> badCrc = png;
@@ -82,6 +151,8 @@ TEST(ImageFileCheck, PicturesPassAndDamagedOnesAreRefused)
     const Case cases[] = {
         {"truncated to 60 bytes", std::vector<char>(png.begin(), png.begin() + 60)},
         {"without its end", std::vector<char>(png.begin(), png.end() - 12)},
+        {"a header smaller than its data", PngDeclaring(1, 1)},
+        {"image data whose stream is damaged (its chunk's CRC right)", PngWithDamagedData()},
         {"100000 x 100000", PngDeclaring(100000, 100000)},
         {"32769 x 1", PngDeclaring(32769, 1)},
         {"16384 x 16384 (too many pixels)", PngDeclaring(16384, 16384)},
@@ -89,6 +160,11 @@ TEST(ImageFileCheck, PicturesPassAndDamagedOnesAreRefused)
         {"a header CRC that does not match", badCrc},
         {"a text file", std::vector<char>(text.begin(), text.end())},
         {"a signature alone", std::vector<char>(png.begin(), png.begin() + 8)},
+        // JUCE's GIF decoder and the JPEG library read past their buffers on damaged data: no
+        // GIF or JPEG picture is decoded, whole or not.
+        {"a GIF", Gif()},
+        {"a JPEG", Encode(jpeg, 20, 10)},
+        {"a GIF image of 65535 x 65279 on a 1 x 1 screen", Gif(65535, 65279)},
         {"a truncated JPEG",
          [&] {
              std::vector<char> bytes = Encode(jpeg, 20, 10);
@@ -99,7 +175,6 @@ TEST(ImageFileCheck, PicturesPassAndDamagedOnesAreRefused)
     for (const Case& c : cases)
         EXPECT_NE("", Check(c.bytes)) << c.what;
     EXPECT_NE("", CheckImageFile(nullptr, 0));
-    (void)gif;
 }
 
 class DamagedPictureTest : public TarnixTest::UiSingletonsTest
