@@ -334,6 +334,8 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
                                                int sortColumn, bool sortDescending,
                                                int secondSortColumn, bool secondSortDescending)
 {
+    // The results and the library view are shared with the timer's tick on the message thread.
+    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     CTiming timing("Time to filterPresetList");
     mFilterState = {searchText,       favoritesOnly,        sortColumn, sortDescending,
                     secondSortColumn, secondSortDescending, 0};
@@ -498,6 +500,7 @@ void PresetBrowserController::ShowPlaylistContent(int index)
 
 void PresetBrowserController::ReloadFilterLists(bool refillResults)
 {
+    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     ReloadListItems(mModel.GetDatabase(), GetQueryLists(), mModel.GetInstrumentKeys(),
                     &mQueries.GetView());
     ReloadPlaylists();

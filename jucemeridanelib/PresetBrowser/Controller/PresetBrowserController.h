@@ -327,8 +327,9 @@ private:
     std::string mLastUpdateCounter = "0";
     PresetLibraryUpdateStats mLastStats;  // written by the update, read after it
     int mCounterPollMs = kCounterPollMs;
-    // Guards the registered views (see "Threads" above); recursive, as a tick's refresh calls
-    // back into this controller.
+    // Guards the registered views, the results and the library view's filter lists (see
+    // "Threads" above), which the tick and the editor's builds both refresh; recursive, as a
+    // tick's refresh calls back into this controller.
     std::recursive_mutex mViewsMutex;
     std::function<void(const std::string&)> mLoadBrowsedPreset;
 
