@@ -355,6 +355,20 @@ def first_start(args, env):
     check_console("first start")
 
 
+def settled_editor(window, env, seconds=15.0):
+    """(window geometry, editor geometry or None) once the editor is in the window and the window
+    has taken its size, or as they are when `seconds` have passed (a loaded machine shows the
+    editor late)."""
+    deadline = time.monotonic() + seconds
+    while True:
+        editor = editor_of(window, env)
+        client = geometry(window, env)
+        inner = geometry(editor, env) if editor else None
+        if (inner is not None and client[2:] == inner[2:]) or time.monotonic() >= deadline:
+            return client, inner
+        time.sleep(0.5)
+
+
 def client_area_at_2x(args, env):
     """The editor at 2x (its "Size" preference): the window's client area follows it."""
     prefs = os.path.join(product_folder(env), "tmp", "plugin.pref.xml")
@@ -366,10 +380,7 @@ def client_area_at_2x(args, env):
     def measure(program):
         window = wait_for_window("Tarnix3", env, program)
         if window:
-            time.sleep(1.5)
-            editor = editor_of(window[0], env)
-            sizes["window"] = geometry(window[0], env)
-            sizes["editor"] = geometry(editor, env) if editor else None
+            sizes["window"], sizes["editor"] = settled_editor(window[0], env)
 
     try:
         run_tarnix3(args, env, 6, while_running=measure)
@@ -398,9 +409,7 @@ def window_and_signals(args, env):
         name = subprocess.run(["xprop", "-id", window[0], "_NET_WM_NAME"], env=env,
                               capture_output=True, text=True).stdout
         check('"Tarnix3"' in name, "the window's _NET_WM_NAME is \"Tarnix3\": %s" % name.strip())
-        editor = editor_of(window[0], env)
-        client = geometry(window[0], env)
-        inner = geometry(editor, env) if editor else None
+        client, inner = settled_editor(window[0], env)
         check(inner is not None and client[2:] == inner[2:],
               "the client area is the editor's size (window %s, editor %s)" % (client, inner))
         ports = jack_ports(env)
