@@ -110,6 +110,13 @@ struct PresetBrowserControllerOptions
 class PresetBrowserController
 {
 public:
+    // The lock the timer's tick holds through each tick, for the editor's thread while it
+    // builds the browser's panels over this controller's lists and results.
+    std::unique_lock<std::recursive_mutex> LockLists()
+    {
+        return std::unique_lock<std::recursive_mutex>(mViewsMutex);
+    }
+
     static constexpr int kUpdateTimer = 0;
     static constexpr int kBrowseTimer = 1;
     static constexpr int kUpdatePollMs = 100;

@@ -145,6 +145,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
 
 void PresetBrowser::InitComponents()
 {
+    // The tick may refresh the same lists on the plug-in's own thread meanwhile.
+    const auto lists = mController.LockLists();
     mController.RegisterBrowser(this);
     auto* factoryPacks =
         FindMandatory<SmartFilledComponent>("Factory Packs Filter",
