@@ -145,9 +145,8 @@ protected:
         GenerateLibrary(mData.Path() + "/Meridane/Presets", kGenerated);
     }
     // Waits, without an editor, until the plug-in's background update has indexed the generated
-    // presets and the factory's 57. (An editor opened during the update races the browser's
-    // timer, which still ticks on the plug-in's own thread: that is a known fault, left out of
-    // these tests of the browser's features.)
+    // presets and the factory's 57, so that a test of the browser's features starts from the
+    // whole library.
     bool WaitForIndexing()
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -178,6 +177,36 @@ protected:
         return true;
     }
 };
+
+// While the plug-in indexes the 10 000 presets in the background, the editor is opened with the
+// browser shown and closed again and again (the browser's timer refreshes its lists meanwhile);
+// once the library is indexed the browser shows it whole.
+TEST_F(ProductBrowserLargeLibraryTest, TheEditorOpensAndClosesWhileTheLibraryIsIndexed)
+{
+    int cycles = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!LibraryIndexed(kGenerated + 57) && std::chrono::steady_clock::now() < end)
+    {
+        IPtr<IPlugView> view;
+        EditorWindow window;
+        ASSERT_TRUE(OpenEditor(window, view));
+        if (HasFatalFailure())
+            return;
+        if (cycles == 0)
+            Click(window, kBrowseX, kBrowseY);  // the editor keeps it shown from then on
+        window.RunLoop().RunFor(std::chrono::milliseconds(150 + 50 * (cycles % 4)));
+        CloseEditor(window, view);
+        ++cycles;
+    }
+    EXPECT_GE(cycles, 1);
+    ASSERT_TRUE(WaitForIndexing());
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(28, FilledRows(SettleAndCapture(window)));
+    CloseEditor(window, view);
+}
 
 // Over 10 000 presets the results fill the list; a search typed into the search bar narrows the
 // rows to the few matching presets once the typing pauses.
