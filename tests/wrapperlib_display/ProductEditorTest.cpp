@@ -423,6 +423,10 @@ TEST_F(ProductEditorTest, ATargetPickedForBrightnessMovesInTheProcessorWhenBrigh
     EXPECT_FALSE(
         Changed(before.getClippedImage(secondRow), picked.getClippedImage(secondRow)).isEmpty())
         << "the row shows its new target";
+    // The click left the keyboard where it was: the macro's name box above shows its name.
+    const juce::Rectangle<int> name(744 + 8, 400 + 96, 64, 14);
+    EXPECT_TRUE(Changed(before.getClippedImage(name), picked.getClippedImage(name), 8).isEmpty())
+        << "the macro's name box changed";
 
     // Brightness turned up by a drag on its knob: Level Noise follows in the processor, the
     // filter envelope's amount keeps its value.

@@ -62,6 +62,9 @@ ParamSelector::ParamSelector(const std::string& inName, ParamMappingMgr* inMappi
                              const Settings& inSettings)
     : SmartComponent(inName), mMappingMgr(inMappingMgr), mSettings(inSettings)
 {
+    // A click opens the menu and leaves the keyboard where it was: taking the focus would hand
+    // it to the section's first text box (a macro's name), which would then show no name.
+    setMouseClickGrabsKeyboardFocus(false);
     RegisterSlot<void()>("Reset", e_void_void, [this] { Reset(); });
     if (mMappingMgr != nullptr)
         mMappingMgr->RegisterSelector(mSettings.mParamName, this);
