@@ -249,8 +249,10 @@ TEST(EditorInTheMainWindow, TheProductsEditorShowsItsSkinInTheMainWindowInsideTh
     EXPECT_EQ(window->getHeight(), 936);
     const juce::Rectangle<int> userArea =
         juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    EXPECT_LE(window->getWidth(), userArea.getWidth());
-    EXPECT_LE(window->getHeight() + window->GetTitleBarHeight(), userArea.getHeight());
+    const juce::Rectangle<int> framed =
+        window->getScreenBounds().withTop(window->getScreenY() - window->GetTitleBarHeight());
+    EXPECT_TRUE(userArea.contains(framed))
+        << framed.toString() << " outside the user area " << userArea.toString();
     // Not the red veil of a GUI that did not build.
     const juce::Colour middle = shot.getPixelAt(shot.getWidth() / 2, shot.getHeight() / 2);
     EXPECT_FALSE(middle.getRed() > 2 * (middle.getGreen() + middle.getBlue()) + 16)
