@@ -486,7 +486,9 @@ TEST_F(ProductBrowserEditorTest, TheSettingsMenuShowsAnIconBesideEachEntry)
     window.RunLoop().RunFor(std::chrono::milliseconds(500));
 
     const std::string shot = ScreenshotPath("editor-product-browser-settings-menu.png");
-    std::filesystem::remove(shot);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(shot).parent_path(), error);
+    std::filesystem::remove(shot, error);
     int x = 0;
     int y = 0;
     ASSERT_TRUE(window.WindowToScreen(kResultsX + 76 * kGrid + 48, kBarY, x, y));
