@@ -166,7 +166,7 @@ using ItemWindowTest = UiSingletonsTest;
 
 // The pointer enters the item, moves onto its delete button (the hover buttons stay), then
 // jumps from that button out of the item: the hover buttons go, although the item itself never
-// heard the pointer leave (its button did).
+// heard the pointer leave (its button did). Over the item's editor they show as over the item.
 TEST_F(ItemWindowTest, AnItemsHoverButtonsStayOverThemAndGoWhenThePointerLeavesThroughThem)
 {
     ItemWindow window;
@@ -202,6 +202,13 @@ TEST_F(ItemWindowTest, AnItemsHoverButtonsStayOverThemAndGoWhenThePointerLeavesT
         EXPECT_EQ(step.shown, item.GetEditButton()->isVisible()) << step.where;
         EXPECT_EQ(step.shown, item.IsHovered()) << step.where;
     }
+    // While the item is edited its editor covers it: the pointer over the editor is over the
+    // item.
+    item.StartEditing();
+    ASSERT_TRUE(XdoTool({"mousemove", "--window", id, "60", "32"}));
+    Pump(150);
+    EXPECT_TRUE(item.IsHovered());
+    EXPECT_TRUE(item.GetDeleteButton()->isVisible());
 }
 
 }  // namespace
