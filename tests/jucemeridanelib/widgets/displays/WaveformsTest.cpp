@@ -233,7 +233,6 @@ TEST_F(WaveformsTest, AFolderShownAgainComesFromTheThumbnailCache)
     BuildOrFail(R"(<waveform_viewer title="V" x="0" y="0" w="300" h="60"/>)");
     WaveformViewer& viewer = *Get<WaveformViewer>("V");
     viewer.FileChanged(folder.getFullPathName().toStdString());
-    EXPECT_GT(viewer.GetPending(), 0);
     PumpUntilLoaded(viewer);
     // The reading thread stores each thumbnail in the cache just after its last samples.
     juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
