@@ -58,7 +58,9 @@
 // marked for the widgets (EditorHandoff), which the editor's thread delivers once per frame;
 // the widgets' edits reach the message thread through ChangeParam, BeginEdit and EndEdit (at
 // once there, posted otherwise); a slot's GUI is (re)built on the editor's thread
-// (RunOnEditorThread); a new view's widgets learn the values from NotifyAllParameters, posted
+// (RunOnEditorThread); the GUI is built, rebuilt and taken down as the message thread
+// (RunAsMessageThread: no callback of it runs meanwhile, so the build reads a model nothing
+// changes); a new view's widgets learn the values from NotifyAllParameters, posted
 // to the message thread. terminate and the destructor take the view and the GUI down on the
 // editor's thread before the rest of their work goes to the message thread.
 
@@ -460,6 +462,10 @@ public:
     // Editor's thread: runs the calls handed over so far, in order (createView does, after the
     // message thread applied the preferences, so that the host sees their editor size).
     void DrainEditorWork();
+    // Editor's thread: runs inWork as the message thread (PluginMessageThread::RunExclusive),
+    // so that a GUI built, rebuilt or taken down while the message thread runs elsewhere reads
+    // the model with no change of it running meanwhile. Directly with another message thread.
+    void RunAsMessageThread(const std::function<void()>& inWork);
     // Applies a resolution (and its bounds files) to the slot GUIs.
     void SetSlotsResolution(const std::string& inResolution);
     // The main GUI's bounds file of a resolution, "<base name>_<resolution>_bounds.xml",
@@ -551,6 +557,7 @@ private:
     BaseParameter* FindParam(ParamID inId);
     // Deletes the GUI (builders first); terminate and the destructor.
     void DestroyGui();
+    void DestroyGuiHere();
     // A UI builder for a slot whose components go under inParent.
     std::unique_ptr<JuceMeridaneLib::DeclarativeUI::UIBuilder> MakeGuiBuilder(
         uint32_t inSlot, JuceMeridaneLib::DeclarativeUI::SmartComponent* inParent);

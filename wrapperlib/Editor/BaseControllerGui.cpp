@@ -8,6 +8,7 @@
 #include "wrapperlib/Editor/JucedUIBuilder.h"
 #include "wrapperlib/Editor/JucedViewComp.h"
 #include "wrapperlib/Log/LocatedLog.h"
+#include "wrapperlib/MessageThread/PluginMessageThread.h"
 #include "wrapperlib/Params/ParamMappingMgr.h"
 #include "wrapperlib/Presets/PresetManager.h"
 
@@ -168,9 +169,9 @@ Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString
     JucedBaseView* view = nullptr;
     try
     {
-        const bool guiLoaded = mRootComponent == nullptr || mGuiBuilders[0] == nullptr
-                                   ? BuildMainGui()
-                                   : mMainGuiBuilt;
+        bool guiLoaded = mMainGuiBuilt;
+        if (mRootComponent == nullptr || mGuiBuilders[0] == nullptr)
+            RunAsMessageThread([&] { guiLoaded = BuildMainGui(); });
         const Steinberg::ViewRect rect(0, 0, mRootComponent->getWidth(),
                                        mRootComponent->getHeight());
         view =
@@ -267,6 +268,11 @@ std::string BaseController::GetSlotGuiName(uint32_t inSlot) const
 }
 
 void BaseController::DestroyGui()
+{
+    RunAsMessageThread([this] { DestroyGuiHere(); });
+}
+
+void BaseController::DestroyGuiHere()
 {
     for (auto& builder : mGuiBuilders)
         builder.reset();
@@ -450,7 +456,7 @@ void BaseController::RunOnEditorThread(std::function<void()> inCall)
     const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager == nullptr || manager->isThisTheMessageThread())
     {
-        inCall();
+        RunAsMessageThread(inCall);
         return;
     }
     {
@@ -471,7 +477,16 @@ void BaseController::DrainEditorWork()
         work.swap(mEditorWork);
     }
     for (const auto& call : work)
-        call();
+        RunAsMessageThread(call);
+}
+
+void BaseController::RunAsMessageThread(const std::function<void()>& inWork)
+{
+    auto* thread = dynamic_cast<PluginMessageThread*>(mMessageThread.get());
+    if (thread != nullptr)
+        thread->RunExclusive(inWork);
+    else
+        inWork();
 }
 
 void BaseController::ApplySlotGui(uint32_t inSlot, const std::string& name)

@@ -104,7 +104,15 @@ void HostRunLoopMessageThread::RunPosted()
     while (read(mEventFd, &count, sizeof(count)) > 0)
     {
     }
-    for (;;)
+    // Only what was queued before this turn: callbacks posted meanwhile wrote the descriptor
+    // again and run at the loop's next turn, so a flood of posts never keeps the host's run loop
+    // from its other work (its windows' events, its timers).
+    std::size_t queued = 0;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        queued = mInternal.size() + mPosts.size();
+    }
+    for (; queued > 0; --queued)
     {
         Callback callback;
         {
