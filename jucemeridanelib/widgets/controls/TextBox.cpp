@@ -508,8 +508,8 @@ void TextBox::ResizeChildren()
     mEditor.applyFontToAllText(GetFont());
     if (mReferenceHeight > 0)
     {
-        const int indent = static_cast<int>(std::lround(kEditorIndent * getHeight() /
-                                                        static_cast<double>(mReferenceHeight)));
+        const int indent = static_cast<int>(
+            std::lround(kEditorIndent * getHeight() / static_cast<double>(mReferenceHeight)));
         mEditor.setIndents(indent, indent);
     }
     mEditor.setBounds(GetTextLeft(), GetTextTopOffset(), GetTextWidth(), GetTextHeight());
