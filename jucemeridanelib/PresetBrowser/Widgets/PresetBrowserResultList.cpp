@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <limits>
 
 namespace Meridane {
@@ -87,6 +88,12 @@ int PresetBrowserResultList::GetMargin() const
     return static_cast<int>(static_cast<float>(getWidth()) * kMarginRatio);
 }
 
+int PresetBrowserResultList::GetTextIndent() const
+{
+    return mLoaded ? static_cast<int>(std::lround(static_cast<float>(getWidth()) * mIndentRatio))
+                   : kTextIndent;
+}
+
 float PresetBrowserResultList::GetFontHeight() const
 {
     return mLoaded ? static_cast<float>(getWidth()) * mFontRatio : mStyle.fontSize;
@@ -122,6 +129,7 @@ void PresetBrowserResultList::UpdateAfterChildrenLoading()
     }
     mFontRatio = mStyle.fontSize / static_cast<float>(getWidth());
     mLineRatio = mStyle.lineHeight / static_cast<float>(getWidth());
+    mIndentRatio = static_cast<float>(kTextIndent) / static_cast<float>(getWidth());
     mLoaded = true;
     UpdateHeight();
 }
@@ -309,7 +317,7 @@ void PresetBrowserResultList::PaintRow(juce::Graphics& g, int i, int h, int m, f
     const bool hovered = i == mHoverRow || i == mHighlightedRow;
     g.setColour(IsRowSelected(i) ? mStyle.selectedText : hovered ? mStyle.hoverText : mStyle.text);
     g.setFont(BrowserFont(mStyle.fontName, fontHeight));
-    g.drawText(Utf8ToJuceString(row.text1), m + kTextIndent, i * h, column, h,
+    g.drawText(Utf8ToJuceString(row.text1), m + GetTextIndent(), i * h, column, h,
                juce::Justification::centredLeft, false);
     g.drawText(Utf8ToJuceString(row.text2), width / 2 + m, i * h, column, h,
                juce::Justification::centredLeft, false);
@@ -363,7 +371,7 @@ juce::Image PresetBrowserResultList::CreateDragImage() const
         if (!IsValidRow(r))
             continue;
         const ResultRow& row = mRows[static_cast<size_t>(r)];
-        g.drawText(Utf8ToJuceString(row.text1), margin + kTextIndent, k * h, column, h,
+        g.drawText(Utf8ToJuceString(row.text1), margin + GetTextIndent(), k * h, column, h,
                    juce::Justification::centredLeft, false);
         g.drawText(Utf8ToJuceString(row.text2), column + 2 * margin, k * h, column, h,
                    juce::Justification::centredLeft, false);

@@ -7,7 +7,8 @@
 // Look: the BROWSER_* constants of the skin (BrowserStyle.h). Sizes are read in pixels at the
 // width the list has when its children are loaded and kept as fractions of the width from then
 // on, so rows and text scale with the editor: row height h = int(width x line height),
-// margin m = int(width x 0.05); the first column starts at m + 10, the second at width/2 + m.
+// margin m = int(width x 0.05); the first column starts at m + an indent of 10 pixels at the
+// loaded width, the second at width/2 + m.
 // The list is h x rows high. Only the rows that meet the painted area are painted.
 //
 // Mouse: the hovered row follows the pointer. A release selects (Ctrl toggles a row, Shift
@@ -115,6 +116,7 @@ public:
     int GetRowY(int row) const;
     int GetRowHeight() const;
     int GetMargin() const;
+    int GetTextIndent() const;
     float GetFontHeight() const;
     bool IsRowSelected(int row) const;
     void AddToSelection(int row);
@@ -177,6 +179,7 @@ private:
     bool mLoaded = false;
     float mFontRatio = 0.0f;
     float mLineRatio = 0.0f;
+    float mIndentRatio = 0.0f;
     juce::int64 mLastClickTime = 0;
     std::function<juce::int64()> mClock;
     int mDoubleClickMs = -1;

@@ -9,6 +9,8 @@
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 #include "jucemeridanelib/widgets/controls/Button.h"
 
+#include <cmath>
+
 namespace Meridane {
 namespace JuceMeridaneLib {
 
@@ -16,9 +18,11 @@ namespace {
 
 constexpr float kMarginRatio = 0.05f;
 
-int UsableWidth(const juce::Component& component, float scrollbarWidth)
+// The width left of the scrollbar, whose width is a fraction of the component's.
+int UsableWidth(const juce::Component& component, float scrollbarRatio)
 {
-    return component.getWidth() - static_cast<int>(scrollbarWidth);
+    const float width = static_cast<float>(component.getWidth());
+    return component.getWidth() - static_cast<int>(std::lround(width * scrollbarRatio));
 }
 
 }  // namespace
@@ -113,6 +117,7 @@ void PresetBrowserResultListHeader::UpdateAfterChildrenLoading()
     {
         mTitleRatio = mStyle.titleSize / static_cast<float>(getWidth());
         mColumnTitleRatio = mStyle.columnTitleSize / static_cast<float>(getWidth());
+        mScrollbarRatio = mStyle.scrollbarWidth / static_cast<float>(getWidth());
         mLoaded = true;
     }
 }
@@ -123,7 +128,7 @@ void PresetBrowserResultListHeader::PaintComponent(juce::Graphics& g)
         return;
     const int width = getWidth();
     const int height = getHeight();
-    const int usable = UsableWidth(*this, mStyle.scrollbarWidth);
+    const int usable = UsableWidth(*this, mScrollbarRatio);
     const int m = static_cast<int>(static_cast<float>(usable) * kMarginRatio);
     const int c = usable / 2 - m;
     const int q = height / 4;
@@ -249,6 +254,7 @@ void PresetBrowserResultListFooter::UpdateAfterChildrenLoading()
     if (getWidth() <= 0)
         return;
     mFontRatio = mStyle.fontSize / static_cast<float>(getWidth());
+    mScrollbarRatio = mStyle.scrollbarWidth / static_cast<float>(getWidth());
     mLoaded = true;
 }
 
@@ -256,7 +262,7 @@ void PresetBrowserResultListFooter::PaintComponent(juce::Graphics& g)
 {
     if (!mLoaded)
         return;
-    const int usable = UsableWidth(*this, mStyle.scrollbarWidth);
+    const int usable = UsableWidth(*this, mScrollbarRatio);
     const int m = static_cast<int>(static_cast<float>(usable) * kMarginRatio);
     g.fillAll(mStyle.background);
     g.setColour(mStyle.line);

@@ -1,8 +1,8 @@
 #pragma once
 // The result list's header and footer (elements "presetbrowserresultlistheader" and
 // "presetbrowserresultlistfooter"), painted from the BROWSER_* constants (BrowserStyle.h) with
-// their font sizes kept as fractions of their width; the scrollbar width at the right stays in
-// pixels.
+// their font sizes and the scrollbar width at the right kept as fractions of their width, so
+// that they scale with the editor.
 //
 // Header: the title ("Results", or "Playlist : <name>" in playlist view), the column titles
 // ("NAME" and, by the column type, "TYPE", "DESIGNER", "FAVORITE", "INSTRUMENT" or "BANK"), and
@@ -111,6 +111,7 @@ private:
     std::string mTitle;
     float mTitleRatio = 0.0f;
     float mColumnTitleRatio = 0.0f;
+    float mScrollbarRatio = 0.0f;
     Button* mSortButton1 = nullptr;
     Button* mSortButton2 = nullptr;
     Button* mSelButton = nullptr;
@@ -150,6 +151,7 @@ private:
     Style mStyle;
     bool mLoaded = false;
     float mFontRatio = 0.0f;
+    float mScrollbarRatio = 0.0f;
     int mSelected = 0;
     int mTotal = 0;
 };

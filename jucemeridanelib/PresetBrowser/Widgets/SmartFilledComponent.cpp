@@ -126,6 +126,7 @@ SmartFilledComponent::SmartFilledComponent(const std::string& name,
       mAttributes(std::move(attributes)),
       mExclusive(exclusive)
 {
+    SetResizeFont(false);
     RegisterSignal("UpdateListenersColor", DeclarativeUI::e_void_string, &mUpdateListenersColor);
     RegisterSlot<void(const std::string&)>("update-filled-component", DeclarativeUI::e_void_string,
                                            [this](const std::string&) { UpdateHeight(); });
@@ -276,6 +277,7 @@ std::unique_ptr<EditableButton> SmartFilledComponent::CreateItemButton(int index
     colours.mTextColourHover = mAttributes.textHover;
     colours.mBackgroundColourActive = mAttributes.itemActive;
     button->SetTextColour(GetTextColour());
+    button->SetResizeFont(false);
     button->SetFont(GetFont());
     button->SetBackgroundColour(mAttributes.itemBackground);
     button->ApplyStateColours(colours, true);

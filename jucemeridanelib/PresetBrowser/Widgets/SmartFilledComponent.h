@@ -24,8 +24,9 @@
 // "MULTI"); the selection always holds database names.
 //
 // Layout: with "elem-by-row" above 0 a grid of that many columns, else items flow in rows by
-// their text widths; the list's height follows the rows. Sizes scale with the list's width
-// against its width when the GUI finished loading.
+// their text widths; the list's height follows the rows. Sizes and the items' font (the skin's
+// font size, whatever the list's height) scale with the list's width against its width when the
+// GUI finished loading.
 //
 // Skin attributes (the node's, else its predefined style's): "table", "column",
 // "filter-column" and "filter-value" (both or neither), "display-name", "elem-by-row",

@@ -5,6 +5,8 @@
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AFont.h"
 
+#include <algorithm>
+
 namespace Meridane {
 namespace JuceMeridaneLib {
 
@@ -559,12 +561,15 @@ void ALookAndFeel::drawCornerResizer(juce::Graphics& g, int w, int h, bool, bool
 {
     const float fw = static_cast<float>(w);
     const float fh = static_cast<float>(h);
+    // The grip of a 16-pixel handle, drawn in proportion to the handle's size.
+    const float unit = static_cast<float>(std::min(w, h)) / 16.0f;
     for (float step = 4.0f; step <= 12.0f; step += 4.0f)
     {
         g.setColour(kDarkGrey);
-        g.drawLine(fw - step, fh - 2.0f, fw - 2.0f, fh - step, 1.0f);
+        g.drawLine(fw - step * unit, fh - 2.0f * unit, fw - 2.0f * unit, fh - step * unit, unit);
         g.setColour(kLightGrey);
-        g.drawLine(fw - step - 1.0f, fh - 2.0f, fw - 2.0f, fh - step - 1.0f, 1.0f);
+        g.drawLine(fw - (step + 1.0f) * unit, fh - 2.0f * unit, fw - 2.0f * unit,
+                   fh - (step + 1.0f) * unit, unit);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "jucemeridanelib/declarativeui/lookandfeel/AFont.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Meridane {
@@ -381,10 +382,13 @@ void Button::LayoutIcon()
         }
         return;
     }
-    const int before = mIcon.mMarginBefore != -1.0f ? static_cast<int>(width * mIcon.mMarginBefore)
-                                                    : kDefaultIconMargin;
-    const int after = mIcon.mMarginAfter != -1.0f ? static_cast<int>(width * mIcon.mMarginAfter)
-                                                  : kDefaultIconMargin;
+    if (mIcon.mDefaultMargin < 0.0f)
+        mIcon.mDefaultMargin = static_cast<float>(kDefaultIconMargin) / width;
+    const int margin = static_cast<int>(std::lround(width * mIcon.mDefaultMargin));
+    const int before =
+        mIcon.mMarginBefore != -1.0f ? static_cast<int>(width * mIcon.mMarginBefore) : margin;
+    const int after =
+        mIcon.mMarginAfter != -1.0f ? static_cast<int>(width * mIcon.mMarginAfter) : margin;
     if (mIcon.mTextBeforeIcon)
     {
         mIcon.mIconBox = {w - iw - after, 0, iw, h};

@@ -79,6 +79,9 @@ struct IconAttributes
     // No margin attribute was given; cleared by a margin attribute until the layout turns the
     // pixel margins into fractions.
     bool mAutoMargins = true;
+    // The default margin (kDefaultIconMargin) as a fraction of the width at the first layout,
+    // so that it scales with the button; -1 before.
+    float mDefaultMargin = -1.0f;
     // The box the glyphs are drawn in, in pixels of the current size.
     juce::Rectangle<int> mIconBox;
 };

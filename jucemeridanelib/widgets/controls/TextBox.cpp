@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -24,6 +25,8 @@ namespace {
 
 constexpr juce::uint32 kUnset = 0x00FFFFFFu;
 constexpr float kEmptyTextAlpha = 0.7f;
+// JUCE's text editor indents, in pixels at the loaded size.
+constexpr double kEditorIndent = 4.0;
 
 // Keeps the characters of `allowed` (all when empty), removes those of `removed`, and cuts the
 // result to `room` characters when `room` is not negative.
@@ -488,6 +491,7 @@ void TextBox::enablementChanged()
 
 void TextBox::UpdateAfterChildrenLoading()
 {
+    mReferenceHeight = getHeight();
     ResizeChildren();
     mEditor.setColour(juce::TextEditor::textColourId, GetTextColour());
     InstallEmptyText();
@@ -502,6 +506,12 @@ void TextBox::ResizeChildren()
 {
     SmartComponent::ResizeChildren();
     mEditor.applyFontToAllText(GetFont());
+    if (mReferenceHeight > 0)
+    {
+        const int indent = static_cast<int>(
+            std::lround(kEditorIndent * getHeight() / static_cast<double>(mReferenceHeight)));
+        mEditor.setIndents(indent, indent);
+    }
     mEditor.setBounds(GetTextLeft(), GetTextTopOffset(), GetTextWidth(), GetTextHeight());
 }
 

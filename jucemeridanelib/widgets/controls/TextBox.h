@@ -8,7 +8,8 @@
 // The committed text is the drawable's text; the editor holds what is being typed. Typing
 // commits at every keystroke ("immediate-text-update", the default) or on Return and focus
 // loss; Escape puts the committed text back. "empty-text" is shown, dimmed, while the editor is
-// empty.
+// empty. The editor's indents (JUCE's 4 pixels) scale with the box's height against its height
+// when the GUI finished loading, as its font does.
 //
 // TextBoxControlled (a "param" attribute) stores the committed text in a data parameter:
 // the text types as their bytes, "dec" and "hex" as the number's four bytes, least significant
@@ -146,6 +147,7 @@ private:
     std::string mEmptyText;
     bool mEditable = false;
     bool mImmediateTextUpdate = true;
+    int mReferenceHeight = 0;
     juce::Colour mFocusedBorderColour{0x00FFFFFFu};
     juce::Colour mBorderColour{0x00FFFFFFu};
     juce::Colour mBackgroundColour;

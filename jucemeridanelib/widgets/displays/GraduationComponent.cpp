@@ -35,6 +35,7 @@ GraduationComponent::GraduationComponent(const std::string& name, int inset,
       mFactor(factor),
       mMinDistance(minDistance)
 {
+    SetResizeFont(false);
 }
 
 GraduationComponent* GraduationComponent::Create(XmlNode* node, const std::string& name,
@@ -110,6 +111,7 @@ void GraduationComponent::ComputeGraduations()
     const float g = static_cast<float>(size) - 2.0f * static_cast<float>(mInset) * d;
     const int near = static_cast<int>(static_cast<float>(mInset) * d);
     const int far = static_cast<int>(static_cast<float>(mInset) * d + g);
+    const int minDistance = static_cast<int>(static_cast<float>(mMinDistance) * d);
     const bool fromFar = RunsFromFarEnd();
     const int start = fromFar ? far : near;
     const int end = fromFar ? near : far;
@@ -130,10 +132,10 @@ void GraduationComponent::ComputeGraduations()
     {
         const int offset = static_cast<int>(g * mMapping.ValueToNormalized(w));
         const int position = fromFar ? start - offset : start + offset;
-        if (std::abs(position - mMarks.back().mPosition) > mMinDistance)
+        if (std::abs(position - mMarks.back().mPosition) > minDistance)
             mMarks.push_back({position, w * mFactor});
     }
-    if (mMarks.size() > 1 && std::abs(end - mMarks.back().mPosition) < mMinDistance)
+    if (mMarks.size() > 1 && std::abs(end - mMarks.back().mPosition) < minDistance)
         mMarks.pop_back();
     mMarks.push_back({end, vEnd * mFactor});
 }

@@ -10,6 +10,9 @@
 // previous one is dropped, and the end tick always exists. "style" lays the scale out along
 // the height ("bottom-to-top", "top-to-bottom") or the width ("left-to-right",
 // "right-to-left"); "factor" scales the labelled values. The marks follow every layout.
+// Sizes are those of the component when the GUI finished loading: the padding, "min-distance"
+// and the labels' font scale with the component's size against that reference, once (the
+// font does not also follow the drawing height).
 //
 // Message thread only.
 
