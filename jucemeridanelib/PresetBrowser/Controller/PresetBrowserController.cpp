@@ -68,6 +68,7 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
     if (options.migrateFavorites)
         MigrateFavoritesOnce();
     mFilterState = PresetFilterState();
+    mModel.SetFixedCharacteristics(mFiles->GetDefaultCharacteristics());
     mRows.InsertCharacteristics(mFiles->GetDefaultCharacteristics());
 
     std::string counter;
@@ -123,7 +124,8 @@ PresetBrowserController::~PresetBrowserController()
 
 void PresetBrowserController::DecideUpdate(bool asynchronous)
 {
-    const UpdateClaimResult claim = mModel.TryClaimUpdate();
+    const UpdateClaimResult claim =
+        mModel.TryClaimUpdate(PresetBrowserModel::ClaimWrite::kOnFirstChange);
     if (claim.mResult != kSqliteOk || !claim.mClaimed)
     {
         // Another instance updates (or the library cannot be read): watch its changes.

@@ -165,6 +165,7 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
 {
     UpdateClaimGuard claim(mModel);
     mStats = {};
+    mClaimLost = false;
     if (StopRequested())
         return mStats;
     CTiming timing("complete Database update");
@@ -189,11 +190,11 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
     {
         playlistsParsed = mPlaylists->ParseFromFile();
         if (playlistsParsed)
-        {
-            mPlaylists->CleanPlaylistsInDatabase();
-            mPlaylists->LoadFromFileIntoDatabase();
-        }
-        playlistsSynced = true;
+            WriteOnceClaimed([this] {
+                mPlaylists->CleanPlaylistsInDatabase();
+                mPlaylists->LoadFromFileIntoDatabase();
+            });
+        playlistsSynced = !mClaimLost;
     }
     const fs::path productPath = fs::u8path(productFolder);
     for (const fs::path& entry :
@@ -207,7 +208,7 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
             processPresetsFiles(entry.u8string(), synchronous, existing);
         // The preset player's playlists name other instruments' presets.
         if (playlistsParsed && mProductInstrument == 1 && !StopRequested())
-            mPlaylists->LoadFromFileIntoDatabase();
+            WriteOnceClaimed([this] { mPlaylists->LoadFromFileIntoDatabase(); });
     }
     // The preset player loads its playlists again after each folder: a stop leaves them short.
     mStats.playlistsSynced = playlistsSynced && !(mProductInstrument == 1 && StopRequested());
@@ -240,25 +241,32 @@ int PresetLibraryUpdate::removeMissingPresets(const std::vector<std::string>& in
                          SqlPlaceholders(keys.size()) + ")",
                      keys, &ReadKeyAndPath, &rows);
 
+    // The files are looked at before the transaction, which then holds the connection (and the
+    // message thread's statements) only for the rows that go.
+    std::vector<std::int64_t> missing;
+    for (const KeyAndPath& row : rows)
+        if (IsKnownMissing(row.path))
+            missing.push_back(row.key);
+
     int removed = 0;
-    if (!rows.empty())
+    if (!missing.empty() && ClaimBeforeWriting())
     {
         DatabaseTransaction transaction = database.BeginTransaction();
         mRows.RememberHighestKey();
-        for (const KeyAndPath& row : rows)
+        for (const std::int64_t key : missing)
         {
-            if (!IsKnownMissing(row.path))
-                continue;
             database.execute("UPDATE Preset_Playlists SET preset_key = -1 WHERE preset_key = ?",
-                             {row.key});
-            database.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {row.key});
-            database.execute("DELETE FROM `Preset_Id` WHERE key_id = ?", {row.key});
+                             {key});
+            database.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {key});
+            database.execute("DELETE FROM `Preset_Id` WHERE key_id = ?", {key});
             ++removed;
         }
         transaction.Commit();
     }
-    mModel.CleanAllOrphans(true);
-    mModel.IncrementUpdateCounter();
+    const bool orphansRemoved =
+        !mClaimLost && WriteOnceClaimed([this] { mModel.CleanAllOrphans(true); });
+    if (removed > 0 || orphansRemoved)
+        mModel.IncrementUpdateCounter();
     mStats.removed += removed;
     if (removed > 0)
         mFlags.refreshRequested.store(true);
@@ -350,6 +358,8 @@ void PresetLibraryUpdate::processPresetsFiles(const std::string& folder, bool sy
     Database& database = mModel.GetDatabase();
     if (changed.empty() && added.empty())
         return;
+    if (!ClaimBeforeWriting())
+        return;
     {
         DatabaseTransaction transaction = database.BeginTransaction();
         mRows.InsertInstruments(lookups.instruments);
@@ -399,6 +409,43 @@ void PresetLibraryUpdate::processPresetsFiles(const std::string& folder, bool sy
     mStats.failed += failed;
     mModel.IncrementUpdateCounter();
     mFlags.refreshRequested.store(true);
+}
+
+bool PresetLibraryUpdate::ClaimBeforeWriting()
+{
+    if (mModel.ConfirmUpdateClaim())
+        return true;
+    mClaimLost = true;
+    Log()->Log(kLogDatabase, CLog::kInfo,
+               "Library update stopped: another instance claimed it before this one changed "
+               "anything");
+    return false;
+}
+
+template <typename Step>
+bool PresetLibraryUpdate::WriteOnceClaimed(const Step& step)
+{
+    Database& database = mModel.GetDatabase();
+    if (!mModel.HasDeferredUpdateClaim())
+    {
+        const long long before = database.GetTotalChanges();
+        step();
+        return database.GetTotalChanges() != before;
+    }
+    DatabaseTransaction transaction = database.BeginTransaction();
+    if (!transaction.IsActive())
+        return false;
+    const long long before = database.GetTotalChanges();
+    step();
+    const long long after = database.GetTotalChanges();
+    if (after == before && before >= 0)
+    {
+        transaction.Commit();  // nothing changed: nothing is written
+        return false;
+    }
+    if (!ClaimBeforeWriting())
+        return false;  // rolled back
+    return transaction.Commit() == kSqliteOk;
 }
 
 }  // namespace JuceMeridaneLib

@@ -23,6 +23,13 @@
 // it) and the refresh flag is raised for the message thread; in the background the next folder
 // waits until the message thread has taken the flag down (50 ms steps).
 //
+// Nothing is written to a library that is already in step with the folders: a step writes only
+// what changed, and a claim granted without being written (PresetBrowserModel::ClaimWrite::
+// kOnFirstChange) is written just before the first change. Steps that find out only by trying
+// (the orphan clean-up, the playlists) then run in one transaction that is committed as it is
+// when it changed no row, and holds the claim's test-and-set when it did. When another instance
+// claimed meanwhile, the step is rolled back and the update stops as on a stop request.
+//
 // Stopping: the stop flag ends the update early: a waiting folder stops waiting and is
 // skipped, a folder being walked stops at its next pack folder and writes what it read, no
 // further folder starts. Every wait checks the flag, so the controller's destructor never
@@ -102,7 +109,12 @@ public:
     const PresetLibraryUpdateStats& GetStats() const { return mStats; }
 
 private:
-    bool StopRequested() const { return mFlags.stopRequested.load(); }
+    bool StopRequested() const { return mFlags.stopRequested.load() || mClaimLost; }
+    // Writes a deferred claim before a change; false (and the update stops) when it was lost.
+    bool ClaimBeforeWriting();
+    // Runs `step`, which may write; true when it changed rows (see above).
+    template <typename Step>
+    bool WriteOnceClaimed(const Step& step);
 
     PresetBrowserModel& mModel;
     PresetRows& mRows;
@@ -111,6 +123,7 @@ private:
     int mProductInstrument;
     IPlaylistFileSync* mPlaylists;
     PresetLibraryUpdateStats mStats;
+    bool mClaimLost = false;
 };
 
 }  // namespace JuceMeridaneLib
