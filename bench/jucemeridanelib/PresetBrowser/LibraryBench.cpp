@@ -1,10 +1,13 @@
 // Costs of the preset library on 10 000 generated presets (nine in ten of this product, eight
 // packs of both origins, six types, five authors, up to three characteristics each): the
-// library update from scratch and incrementally (nothing changed, 1 % of the files changed),
+// library update from scratch and incrementally (nothing changed, 1 % of the files changed), an
+// instance's start on the indexed library with the commits it makes,
 // every browser search and facet set the filter lists ask for, and the stand-alone look-ups.
 // The presets are written once per run, under the system's temporary folder (GeneratedPresets).
 
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetBrowser/Database/Database.h"
+#include "jucemeridanelib/PresetBrowser/Database/SqliteLibrary.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetFilterList.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetRows.h"
 
@@ -75,6 +78,36 @@ void BM_IndexIncrementally(benchmark::State& state)
     state.counters["changed"] = controller->GetLastUpdateStats().changed;
 }
 BENCHMARK(BM_IndexIncrementally)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// An instance's start on a library already in step with the preset folders: the library opened,
+// the instruments and fixed characteristics written where missing, the update run, the
+// instance gone again. Counter: the commits the starts made, per start, as another connection
+// sees them (each one a write of the log and a sync); 0 when a start writes nothing.
+void BM_StartOnIndexedLibrary(benchmark::State& state)
+{
+    SilentCout silent;
+    const GeneratedPresets& presets = GeneratedPresets::Get();
+    presets.RemoveDatabase();
+    OpenLibrary(true);
+    OpenLibrary(true);  // a start after a change finds the file changed since its last check
+    SqliteLibrarySearch systemSqlite;
+    systemSqlite.mSystemLibrary = kSqliteLibraryFileName;
+    Database observer(presets.Database(), 1000, systemSqlite);
+    const auto dataVersion = [&observer] {
+        std::string version;
+        observer.ExecuteForValue("PRAGMA data_version", version);
+        return std::stod(version.empty() ? std::string("0") : version);
+    };
+    const double before = dataVersion();
+    for (auto _ : state)
+    {
+        auto controller = OpenLibrary(true);
+        benchmark::DoNotOptimize(controller->GetLastUpdateStats().foldersScanned);
+    }
+    state.counters["commits_per_start"] =
+        (dataVersion() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StartOnIndexedLibrary)->Unit(benchmark::kMillisecond);
 
 // A library indexed once, with the browser's five query lists registered and visible.
 class IndexedLibrary
