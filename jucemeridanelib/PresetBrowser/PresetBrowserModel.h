@@ -51,6 +51,7 @@
 #include "jucemeridanelib/PresetBrowser/Database/PresetLibrarySchema.h"
 #include "jucemeridanelib/PresetBrowser/Database/SqliteLibrary.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryView.h"
 
 #include <atomic>
 #include <cstdint>
@@ -161,6 +162,9 @@ public:
     // The model's clock, whole seconds since 1970-01-01.
     std::int64_t Now() const;
 
+    // Copies of the library read by the update's task for the browser's view (any thread).
+    PresetLibraryViewHandOver& GetViewHandOver() { return mViewHandOver; }
+
     // ---- Instruments served.
     // Stores the multi-instrument name; adds the Instruments rows of the names that the
     // instrument table knows (with a major version), and makes the instrument keys the keys
@@ -221,6 +225,7 @@ private:
     std::atomic<std::int64_t> mClaimToken{-1};  // time of the held claim's last write; -1: none
     std::atomic<bool> mClaimDeferred{false};
 
+    PresetLibraryViewHandOver mViewHandOver;
     std::vector<std::string> mInstrumentKeys;
     std::vector<std::string> mFixedCharacteristics;
     std::string mMultiInstrumentName;
@@ -237,6 +242,8 @@ class UpdateClaimGuard
 public:
     explicit UpdateClaimGuard(PresetBrowserModel& model) : mModel(model) {}
     ~UpdateClaimGuard() { mModel.MarkUpdateFinished(); }
+    // Releases the claim before the guard goes (the guard then writes nothing more).
+    void Release() { mModel.MarkUpdateFinished(); }
     UpdateClaimGuard(const UpdateClaimGuard&) = delete;
     UpdateClaimGuard& operator=(const UpdateClaimGuard&) = delete;
 

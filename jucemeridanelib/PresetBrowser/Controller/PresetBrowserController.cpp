@@ -64,6 +64,7 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
       mTimers(options.timers ? std::move(options.timers) : std::make_unique<ManualBrowserTimers>())
 {
     mTimers->SetCallback([this](int timerId) { timerCallback(timerId); });
+    mQueries.GetView().SetHandOver(&mModel.GetViewHandOver());
     mModel.AddInstruments(instrumentNames, multiInstrumentName);
     if (options.migrateFavorites)
         MigrateFavoritesOnce();

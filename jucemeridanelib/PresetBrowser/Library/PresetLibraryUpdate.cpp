@@ -8,6 +8,7 @@
 #include "jucemeridanelib/PresetBrowser/Database/PresetLibraryPaths.h"
 #include "jucemeridanelib/PresetBrowser/Library/PlaylistFileSync.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetFileAccess.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryView.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetRows.h"
 #include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -166,14 +168,31 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
     UpdateClaimGuard claim(mModel);
     mStats = {};
     mClaimLost = false;
+    mSynchronous = synchronous;
+    mRefreshRequested = false;
+    RunSteps(synchronous, skipOtherFolders, instrumentKeys);
+    // Releasing the claim is the update's last write: the browser's copy is read after it, or
+    // the tick that collects the update would read the library once more; and after the last
+    // refresh, whose offered copy it would make stale.
+    while (!synchronous && mFlags.refreshRequested.load() && !StopRequested())
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRefreshWaitMs));
+    claim.Release();
+    if (mRefreshRequested && !StopRequested())
+        OfferView();
+    return mStats;
+}
+
+void PresetLibraryUpdate::RunSteps(bool synchronous, bool skipOtherFolders,
+                                   const std::vector<std::string>& instrumentKeys)
+{
     if (StopRequested())
-        return mStats;
+        return;
     CTiming timing("complete Database update");
     removeMissingPresets(instrumentKeys);
 
     const std::string root = mModel.GetDatabaseFolder();
     if (root.empty())
-        return mStats;
+        return;
     ExistingRows existing = ReadExistingRows();
 
     const std::string productFolderName = mFiles.GetInstrumentFolderName(mProductInstrument);
@@ -182,7 +201,7 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
     if (IsFolder(productFolder))
         processPresetsFiles(productFolder, synchronous, existing);
     if (skipOtherFolders)
-        return mStats;
+        return;
 
     bool playlistsParsed = false;
     bool playlistsSynced = false;
@@ -212,7 +231,6 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
     }
     // The preset player loads its playlists again after each folder: a stop leaves them short.
     mStats.playlistsSynced = playlistsSynced && !(mProductInstrument == 1 && StopRequested());
-    return mStats;
 }
 
 PresetLibraryUpdate::ExistingRows PresetLibraryUpdate::ReadExistingRows()
@@ -269,7 +287,7 @@ int PresetLibraryUpdate::removeMissingPresets(const std::vector<std::string>& in
         mModel.IncrementUpdateCounter();
     mStats.removed += removed;
     if (removed > 0)
-        mFlags.refreshRequested.store(true);
+        RequestRefresh();
     return removed;
 }
 
@@ -408,7 +426,23 @@ void PresetLibraryUpdate::processPresetsFiles(const std::string& folder, bool sy
     mStats.added += addedRows;
     mStats.failed += failed;
     mModel.IncrementUpdateCounter();
+    RequestRefresh();
+}
+
+void PresetLibraryUpdate::RequestRefresh()
+{
+    OfferView();
+    mRefreshRequested = true;
     mFlags.refreshRequested.store(true);
+}
+
+void PresetLibraryUpdate::OfferView()
+{
+    if (mSynchronous)
+        return;  // the message thread itself: its view reads the library when it is asked
+    auto view = std::make_unique<PresetLibraryView>();
+    if (view->Refresh(mModel.GetDatabase()))
+        mModel.GetViewHandOver().Offer(std::move(view));
 }
 
 bool PresetLibraryUpdate::ClaimBeforeWriting()
