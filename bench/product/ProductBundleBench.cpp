@@ -2,8 +2,9 @@
 // load up to an initialised component and controller), a start with the preset library already
 // installed and the preferences unchanged (with the bytes it writes to disk), and the cost of a
 // 512-frame host block at 48 kHz through the whole plug-in, idle and with 32 notes held, as a
-// fraction of one core. The user data folder is a temporary one unless TARNIX_DATA_DIR names
-// another.
+// fraction of one core, and the resident memory an instance without an editor takes. The user
+// data folder is a temporary one unless TARNIX_DATA_DIR names another; the bundle is the build's
+// unless TARNIX_BENCH_BUNDLE names another (an older build's, to measure both in one run).
 #include "AudioRender.h"
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
@@ -28,7 +29,9 @@ using namespace TarnixTest;
 
 namespace {
 
-const std::string kBundle = TARNIX_PRODUCT_BUNDLE;
+const std::string kBundle = ::getenv("TARNIX_BENCH_BUNDLE") != nullptr
+                                ? ::getenv("TARNIX_BENCH_BUNDLE")
+                                : TARNIX_PRODUCT_BUNDLE;
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlock = 512;
 
@@ -90,6 +93,61 @@ void BM_InstantiateProduct(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InstantiateProduct)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// This process's resident memory in MB (/proc/self/statm).
+double ResidentMegabytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) /
+           (1024.0 * 1024.0);
+}
+
+// The resident memory of instances without an editor, each created as a host does (component
+// and controller initialised and connected) after the last one. Counters in MB: the module load
+// with its first instance (code, shared tables and the instance), each further instance, and
+// the whole process with one instance. One iteration: memory the allocator keeps after the
+// instances go would hide the next iteration's figures.
+void BM_InstanceMemory(benchmark::State& state)
+{
+    UseTemporaryDataFolder();
+    std::string error;
+    double first = 0.0;
+    double further = 0.0;
+    double process = 0.0;
+    constexpr int kFurther = 3;
+    for (auto _ : state)
+    {
+        const double base = ResidentMegabytes();
+        Vst3Bundle bundle;
+        Steinberg::PClassInfo2 info;
+        std::vector<HostedPlugin> plugins(1 + kFurther);
+        if (!bundle.Load(kBundle, error) || !bundle.FindClass("Audio Module Class", info) ||
+            !plugins[0].Create(bundle.GetFactory(), info.cid, error))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        process = ResidentMegabytes();
+        first = process - base;
+        for (int i = 1; i <= kFurther; ++i)
+            if (!plugins[static_cast<std::size_t>(i)].Create(bundle.GetFactory(), info.cid, error))
+            {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+        further = (ResidentMegabytes() - process) / kFurther;
+        for (HostedPlugin& plugin : plugins)
+            plugin.Destroy();
+        bundle.Unload(error);
+    }
+    state.counters["first_instance_mb"] = first;
+    state.counters["further_instance_mb"] = further;
+    state.counters["process_mb"] = process;
+}
+BENCHMARK(BM_InstanceMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Bytes this process has handed to write calls so far (/proc/self/io "wchar"): files, pipes and
 // terminals alike; the plug-in writes nothing on standard output, so its part is file writes.

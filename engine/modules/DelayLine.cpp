@@ -35,11 +35,12 @@ int DelayLine::SetSampleRate(float sampleRate)
         return 1;
     const int newLength = static_cast<int>(length);
 
-    std::unique_ptr<float[]> buffer = AllocateArray<float>(2 * static_cast<size_t>(newLength));
+    ZeroedArray<float> buffer = AllocateZeroedArray<float>(2 * static_cast<size_t>(newLength));
     if (!buffer)
         return 1;
 
     mBuffer = std::move(buffer);
+    mHoldsSamples = false;
     mSampleRate = sampleRate;
     mSamplesPerMs = samplesPerMs;
     mLength = newLength;
@@ -99,8 +100,9 @@ float DelayLine::Read(float ms)
 
 void DelayLine::Clear()
 {
-    if (mBuffer)
+    if (mBuffer && mHoldsSamples)
         std::fill(mBuffer.get(), mBuffer.get() + 2 * mLength, 0.0f);
+    mHoldsSamples = false;
     mAllPassState = 0.0f;
 }
 

@@ -9,9 +9,11 @@
 // reads outside the buffer nor wraps round onto the newest samples.
 //
 // Set-up (Init, SetSampleRate, Free) allocates or frees and belongs off the audio thread or
-// between blocks; Push, Read and Clear run on the audio thread and never allocate.
+// between blocks; Push, Read and Clear run on the audio thread and never allocate. The buffer
+// comes zeroed from AllocateZeroedArray and Clear leaves a line that holds no sample alone, so
+// a line that never delays anything takes no resident memory.
 
-#include <memory>
+#include "engine/types/Allocation.h"
 
 namespace TarnixEngine {
 
@@ -47,6 +49,7 @@ public:
     {
         if (!mBuffer)
             return;
+        mHoldsSamples = true;
         mBuffer[mWriteIndex] = x;
         mBuffer[mMirrorIndex] = x;
         mLastWritten = mWriteIndex;
@@ -75,7 +78,8 @@ public:
     float GetMaximumMs() const { return mMaximumMs; }
 
 private:
-    std::unique_ptr<float[]> mBuffer;
+    ZeroedArray<float> mBuffer;
+    bool mHoldsSamples = false;  // something was pushed since the buffer was zeroed
     float mMaximumMs = 0.0f;
     int mLength = 0;       // L
     int mLastWritten = 0;  // L .. 2L-1

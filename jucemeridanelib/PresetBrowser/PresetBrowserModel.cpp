@@ -316,7 +316,7 @@ int PresetBrowserModel::ExchangeStatus(const std::string& name, std::string& val
 
 // --- Update claim ----------------------------------------------------------------------------
 
-UpdateClaimResult PresetBrowserModel::TryClaimUpdate()
+UpdateClaimResult PresetBrowserModel::TryClaimUpdate(ClaimWrite write)
 {
     UpdateClaimResult claim;
     if (!mDatabase.IsLoaded())
@@ -330,8 +330,38 @@ UpdateClaimResult PresetBrowserModel::TryClaimUpdate()
         if (claim.mClaimed)
             return claim;
     }
+    if (write == ClaimWrite::kNow)
+        return WriteClaim(true);
 
-    mDatabase.Checkpoint(true);
+    claim.mResult = GetStatus(kStatusDBUpdate, claim.mPreviousValue, claim.mPreviousTimestamp);
+    if (claim.mResult != kSqliteOk)
+        return claim;
+    const std::int64_t now = Now();
+    if (IsUpdateClaimLive(claim.mPreviousValue, claim.mPreviousTimestamp, now))
+    {
+        Log()->Log(kLogDatabase, CLog::kInfo, "Library update left to the instance that ",
+                   "claimed it ", now - static_cast<std::int64_t>(claim.mPreviousTimestamp),
+                   " s ago");
+        return claim;
+    }
+    claim.mClaimed = true;
+    mClaimDeferred.store(true);
+    return claim;
+}
+
+bool PresetBrowserModel::ConfirmUpdateClaim()
+{
+    if (!mClaimDeferred.exchange(false))
+        return true;
+    const UpdateClaimResult claim = WriteClaim(!mDatabase.IsInTransaction());
+    return claim.mResult == kSqliteOk && claim.mClaimed;
+}
+
+UpdateClaimResult PresetBrowserModel::WriteClaim(bool checkpoints)
+{
+    UpdateClaimResult claim;
+    if (checkpoints)
+        mDatabase.Checkpoint(true);
     {
         DatabaseTransaction transaction = mDatabase.BeginTransaction();
         if (!transaction.IsActive())
@@ -359,7 +389,8 @@ UpdateClaimResult PresetBrowserModel::TryClaimUpdate()
         claim.mClaimed = true;
         mClaimToken.store(now);
     }
-    mDatabase.Checkpoint(true);
+    if (checkpoints)
+        mDatabase.Checkpoint(true);
     return claim;
 }
 
@@ -367,7 +398,7 @@ bool PresetBrowserModel::RefreshUpdateClaim()
 {
     std::int64_t token = mClaimToken.load();
     if (token < 0)
-        return false;
+        return mClaimDeferred.load();
     const std::int64_t now = Now();
     int changed = 0;
     const int result = mDatabase.ExecuteForChanges(
@@ -398,6 +429,7 @@ void PresetBrowserModel::IncrementUpdateCounter()
 
 void PresetBrowserModel::MarkUpdateFinished()
 {
+    mClaimDeferred.store(false);
     const std::int64_t token = mClaimToken.exchange(-1);
     if (token < 0)
         return;
@@ -418,10 +450,11 @@ void PresetBrowserModel::MarkUpdateFinished()
 // --- Orphans ---------------------------------------------------------------------------------
 
 void PresetBrowserModel::CleanOrphans(const std::string& table, const std::string& column,
-                                      const std::string& from, const std::string& keepName)
+                                      const std::string& from,
+                                      const std::vector<std::string>& keepNames)
 {
     if (!IsLibraryColumn(table, "key_id") || !IsLibraryColumn(from, column) ||
-        (!keepName.empty() && !IsLibraryColumn(table, "name")))
+        (!keepNames.empty() && !IsLibraryColumn(table, "name")))
     {
         Log()->Log(kLogDatabase, CLog::kError, "CleanOrphans refused for table '", table,
                    "', column '", column, "' of '", from, "'");
@@ -429,12 +462,9 @@ void PresetBrowserModel::CleanOrphans(const std::string& table, const std::strin
     }
     std::string sql = "DELETE FROM `" + table + "` WHERE key_id NOT IN (SELECT DISTINCT `" +
                       column + "` FROM `" + from + "` WHERE `" + column + "` IS NOT NULL)";
-    SqlParams params;
-    if (!keepName.empty())
-    {
-        sql += " AND name != ?1";
-        params.emplace_back(keepName);
-    }
+    SqlParams params(keepNames.begin(), keepNames.end());
+    if (!keepNames.empty())
+        sql += " AND name NOT IN (" + SqlPlaceholders(keepNames.size()) + ")";
     mDatabase.execute(sql, params);
 }
 
@@ -443,10 +473,11 @@ void PresetBrowserModel::CleanAllOrphans(bool ownTransaction)
     std::optional<DatabaseTransaction> transaction;
     if (ownTransaction)
         transaction.emplace(mDatabase.BeginTransaction());
-    CleanOrphans("Packs", "pack", "Preset_Id", kUserPackName);
+    CleanOrphans("Packs", "pack", "Preset_Id", {kUserPackName});
     CleanOrphans("Types", "type", "Preset_Id");
     CleanOrphans("Sound_Designers", "sound_designer", "Preset_Id");
-    CleanOrphans("Characteristics", "characteristic_key", "Preset_Characteristics");
+    CleanOrphans("Characteristics", "characteristic_key", "Preset_Characteristics",
+                 mFixedCharacteristics);
     if (transaction)
         transaction->Commit();
 }

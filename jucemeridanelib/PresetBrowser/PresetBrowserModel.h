@@ -25,7 +25,13 @@
 // (framed by FULL checkpoints): when the row is missing, "0", or older than 120 seconds, it
 // becomes "1" with the current time and this model holds the claim; otherwise nothing is
 // written, so instances that decline never prolong somebody else's claim, and a claim whose
-// owner died is free 120 seconds after its last refresh. The holder refreshes the claim's time
+// owner died is free 120 seconds after its last refresh.
+// An instance that starts asks with ClaimWrite::kOnFirstChange: the row is only read, and when
+// it is free the claim is granted without being written. The update then writes it with
+// ConfirmUpdateClaim (the same test-and-set) just before its first change, inside the
+// transaction of that change when there is one, so that nothing is written to a library that
+// is already up to date. Two instances that start together may both scan; the first change
+// claims, and the other instance's ConfirmUpdateClaim fails, after which its update stops. The holder refreshes the claim's time
 // with RefreshUpdateClaim (IncrementUpdateCounter does it too) and releases it with
 // MarkUpdateFinished; UpdateClaimGuard releases it on every way out of an update, exceptions
 // included. The time written by the holder is its token: refreshing and releasing touch the
@@ -45,6 +51,7 @@
 #include "jucemeridanelib/PresetBrowser/Database/PresetLibrarySchema.h"
 #include "jucemeridanelib/PresetBrowser/Database/SqliteLibrary.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryView.h"
 
 #include <atomic>
 #include <cstdint>
@@ -105,31 +112,58 @@ public:
     int ExchangeStatus(const std::string& name, std::string& value, std::uint64_t& timestamp,
                        bool fullCheckpoint);
 
+    // When a granted claim is written (see above).
+    enum class ClaimWrite
+    {
+        kNow,
+        kOnFirstChange,
+    };
+
     // The update claim (see above). A model that already holds it refreshes it and reports
     // it claimed.
-    UpdateClaimResult TryClaimUpdate();
+    UpdateClaimResult TryClaimUpdate(ClaimWrite write = ClaimWrite::kNow);
+    // A claim is written in the Status row and this model's.
     bool HoldsUpdateClaim() const { return mClaimToken.load() >= 0; }
+    // A claim granted with kOnFirstChange and not written yet.
+    bool HasDeferredUpdateClaim() const { return mClaimDeferred.load(); }
+    // Writes a deferred claim (the test-and-set of TryClaimUpdate; its checkpoints only outside
+    // a transaction). True when nothing was deferred or the claim is now held; false when
+    // another instance claimed meanwhile or the claim could not be written: the caller then
+    // writes nothing (and rolls back its transaction).
+    bool ConfirmUpdateClaim();
     // Moves the held claim's time to now. False when no claim is held, or when it was lost
-    // (taken over as stale by another instance, which this model then no longer holds).
+    // (taken over as stale by another instance, which this model then no longer holds). A
+    // deferred claim has nothing to refresh: true.
     bool RefreshUpdateClaim();
     // Adds one to "UpdateCounter" (a missing or unreadable counter becomes 1), refreshes a held
     // claim, then a PASSIVE checkpoint.
     void IncrementUpdateCounter();
     // Releases the held claim ("DBUpdate" back to "0") and makes a PASSIVE checkpoint. Nothing
-    // is written when this model holds no claim.
+    // is written when this model holds no claim; a deferred one is dropped.
     void MarkUpdateFinished();
 
     // Deletes the rows of `table` whose key no row of `from` names in `column`, except rows
-    // named `keepName` when it is given. Table and column names must be library names;
-    // anything else is refused (logged).
+    // named in `keepNames`. Table and column names must be library names; anything else is
+    // refused (logged).
     void CleanOrphans(const std::string& table, const std::string& column, const std::string& from,
-                      const std::string& keepName = {});
+                      const std::vector<std::string>& keepNames = {});
     // Packs (except "User"), types and sound designers that no preset uses, and
-    // characteristics that no preset carries. `ownTransaction`: in a transaction of its own.
+    // characteristics that no preset carries except the fixed ones (below).
+    // `ownTransaction`: in a transaction of its own.
     void CleanAllOrphans(bool ownTransaction);
+    // The characteristics every library offers (the browser writes them at every start): the
+    // orphan clean-up keeps them, or every update would delete what the next start writes
+    // again. Set before an update starts.
+    void SetFixedCharacteristics(std::vector<std::string> names)
+    {
+        mFixedCharacteristics = std::move(names);
+    }
 
     // The model's clock, whole seconds since 1970-01-01.
     std::int64_t Now() const;
+
+    // Copies of the library read by the update's task for the browser's view (any thread).
+    PresetLibraryViewHandOver& GetViewHandOver() { return mViewHandOver; }
 
     // ---- Instruments served.
     // Stores the multi-instrument name; adds the Instruments rows of the names that the
@@ -182,13 +216,18 @@ private:
     void KeepAsideAndCopy(const LibraryTable& table, int version,
                           const std::vector<ExistingColumn>& existing);
     int WriteStatus(const std::string& name, const std::string& value, std::int64_t time);
+    // The test-and-set of the claim, framed by FULL checkpoints when `checkpoints`.
+    UpdateClaimResult WriteClaim(bool checkpoints);
 
     Database mDatabase;
     std::string mDatabasePath;
     std::function<std::int64_t()> mClock;
     std::atomic<std::int64_t> mClaimToken{-1};  // time of the held claim's last write; -1: none
+    std::atomic<bool> mClaimDeferred{false};
 
+    PresetLibraryViewHandOver mViewHandOver;
     std::vector<std::string> mInstrumentKeys;
+    std::vector<std::string> mFixedCharacteristics;
     std::string mMultiInstrumentName;
     std::vector<PresetResultEntry> mResults;
     PresetDataId mCurrentPreset;
@@ -203,6 +242,8 @@ class UpdateClaimGuard
 public:
     explicit UpdateClaimGuard(PresetBrowserModel& model) : mModel(model) {}
     ~UpdateClaimGuard() { mModel.MarkUpdateFinished(); }
+    // Releases the claim before the guard goes (the guard then writes nothing more).
+    void Release() { mModel.MarkUpdateFinished(); }
     UpdateClaimGuard(const UpdateClaimGuard&) = delete;
     UpdateClaimGuard& operator=(const UpdateClaimGuard&) = delete;
 

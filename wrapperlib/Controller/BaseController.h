@@ -19,8 +19,9 @@
 //   the message thread (BaseControllerMessageListener.h).
 // - values from the processor arrive through notify and are applied on the message thread;
 //   each value sent to the processor is a message of its own (its own attribute list).
-// - the host's value texts are the engine's (EngineValueTexts.h), or the descriptor's form for
-//   parameters without one (ParamValueTexts.h).
+// - the host's value texts are the engine's (EngineValueTexts.h, whose engine starts at the
+//   first text asked for), or the descriptor's form for parameters without one
+//   (ParamValueTexts.h).
 // - the stand-alone application reaches the controller through StandaloneHostNotifier and
 //   IStandaloneHostListener (StandaloneHostLink.h).
 //

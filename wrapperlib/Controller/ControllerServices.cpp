@@ -101,7 +101,7 @@ ControllerServices ControllerServices::Default()
     };
     services.mCreateValueTexts =
         [](BaseController& ioController) -> std::unique_ptr<IParamValueTexts> {
-        return EngineValueTexts::Open(ioController, 0);
+        return EngineValueTexts::OpenOnFirstUse(ioController, 0);
     };
     services.mCreateOutputMidi = [](BaseController&) -> std::unique_ptr<IControllerOutputMidi> {
         return std::make_unique<ControllerOutputMidi>(

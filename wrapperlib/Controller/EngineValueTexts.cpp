@@ -90,6 +90,57 @@ std::unique_ptr<EngineValueTexts> EngineValueTexts::Open(IParametersModifier& in
     return nullptr;
 }
 
+namespace {
+
+class EngineValueTextsOnFirstUse final : public IParamValueTexts
+{
+public:
+    EngineValueTextsOnFirstUse(IParametersModifier& inOwner, uint32_t inSlot)
+        : mOwner(inOwner), mSlot(inSlot)
+    {
+    }
+
+    bool GetValueText(ParamID inId, const ParameterDescriptor& inDescriptor, float inNormalized,
+                      std::string& outText) override
+    {
+        EngineValueTexts* texts = Get();
+        return texts != nullptr && texts->GetValueText(inId, inDescriptor, inNormalized, outText);
+    }
+    bool GetValueFromText(ParamID inId, const ParameterDescriptor& inDescriptor,
+                          const std::string& inText, float& outNormalized) override
+    {
+        EngineValueTexts* texts = Get();
+        return texts != nullptr &&
+               texts->GetValueFromText(inId, inDescriptor, inText, outNormalized);
+    }
+
+private:
+    EngineValueTexts* Get()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mOpened)
+        {
+            mOpened = true;
+            mTexts = EngineValueTexts::Open(mOwner, mSlot);
+        }
+        return mTexts.get();
+    }
+
+    IParametersModifier& mOwner;
+    uint32_t mSlot;
+    std::mutex mMutex;
+    bool mOpened = false;
+    std::unique_ptr<EngineValueTexts> mTexts;
+};
+
+}  // namespace
+
+std::unique_ptr<IParamValueTexts> EngineValueTexts::OpenOnFirstUse(IParametersModifier& inOwner,
+                                                                   uint32_t inSlot)
+{
+    return std::make_unique<EngineValueTextsOnFirstUse>(inOwner, inSlot);
+}
+
 bool EngineValueTexts::Start()
 {
     const InstrumentParamDescProxy& proxy = mOwner.GetParamDescProxy();

@@ -62,6 +62,13 @@ public:
     // parameters are missing. The owner's values are read through inOwner, which must outlive
     // the result.
     static std::unique_ptr<EngineValueTexts> Open(IParametersModifier& inOwner, uint32_t inSlot);
+    // A source that calls Open at its first text request (either call), so that an instance
+    // whose host never asks for a text carries no second engine: its voices, tables and delay
+    // lines are megabytes. When Open gives null, it is not tried again and every call gives
+    // false (the caller's own forms are then shown). Threads: as Open's result; the first
+    // request opens under a mutex.
+    static std::unique_ptr<IParamValueTexts> OpenOnFirstUse(IParametersModifier& inOwner,
+                                                            uint32_t inSlot);
 
     ~EngineValueTexts() override;
     EngineValueTexts(const EngineValueTexts&) = delete;

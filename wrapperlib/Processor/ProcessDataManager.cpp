@@ -57,7 +57,9 @@ int32_t FindOwnerSlot(uint32_t inParamSlot, const ParameterDescriptor& inDescrip
 
 }  // namespace
 
-ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<ProcessDataQueues>())
+// Default-initialised, not value-initialised: the byte pools (2 MB of the block) are not zeroed
+// first, so their pages take no resident memory until records use them.
+ProcessDataManager::ProcessDataManager() : mQueues(new ProcessDataQueues)
 {
     for (auto& slotNotes : mPlayedNotes)
         slotNotes.fill(kNoPlayedNote);

@@ -1,6 +1,7 @@
 // Costs of the preset library connection: one statement with a bound value and its row, rows
 // written in the update's transactions of 31, the update claim (two FULL checkpoints and a
-// write transaction), and opening a library of 10 000 presets (integrity check and schema).
+// write transaction), and opening a library of 10 000 presets (integrity check and schema),
+// unchanged since its last opening and changed in between.
 
 #include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
 
@@ -9,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -109,12 +112,24 @@ void BM_OpenLibraryOf10000Presets(benchmark::State& state)
                  "/presets/Tarnix3/Pack/Preset " + std::to_string(row)});
         transaction.Commit();
     }
+    const bool changed = state.range(0) != 0;
+    std::int64_t shift = 0;
     for (auto _ : state)
     {
+        if (changed)
+        {
+            state.PauseTiming();
+            std::filesystem::last_write_time(library.Path(),
+                                             std::filesystem::file_time_type::clock::now() +
+                                                 std::chrono::seconds(++shift));
+            state.ResumeTiming();
+        }
         PresetBrowserModel model(library.Path(), SystemSqlite());
         benchmark::DoNotOptimize(model.GetDatabase().IsOpen());
     }
 }
-BENCHMARK(BM_OpenLibraryOf10000Presets)->Unit(benchmark::kMillisecond);
+// Arg 0: the file as its last opening left it; 1: the file's time moved before each opening, as
+// when another instance wrote it in between.
+BENCHMARK(BM_OpenLibraryOf10000Presets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Costs of the preset library on 10 000 generated presets (nine in ten of this product, eight
 // packs of both origins, six types, five authors, up to three characteristics each): the
-// library update from scratch and incrementally (nothing changed, 1 % of the files changed),
+// library update from scratch and incrementally (nothing changed, 1 % of the files changed), an
+// instance's start on the indexed library with what it writes,
 // every browser search and facet set the filter lists ask for, and the stand-alone look-ups.
 // The presets are written once per run, under the system's temporary folder (GeneratedPresets).
 
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
+#include "jucemeridanelib/PresetBrowser/Database/Database.h"
+#include "jucemeridanelib/PresetBrowser/Database/SqliteLibrary.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetFilterList.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetRows.h"
 
@@ -16,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +79,59 @@ void BM_IndexIncrementally(benchmark::State& state)
     state.counters["changed"] = controller->GetLastUpdateStats().changed;
 }
 BENCHMARK(BM_IndexIncrementally)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// An instance's start on a library already in step with the preset folders: the library opened,
+// the instruments and fixed characteristics written where missing, the update run, the
+// instance gone again. Counters per start, from /proc/self/io: the bytes handed to write calls
+// and the number of those calls (the library's log and file, the check record; the log of this
+// benchmark is silenced), and whether another connection saw the library change (0 or 1).
+void BM_StartOnIndexedLibrary(benchmark::State& state)
+{
+    SilentCout silent;
+    const GeneratedPresets& presets = GeneratedPresets::Get();
+    presets.RemoveDatabase();
+    OpenLibrary(true);
+    OpenLibrary(true);  // a start after a change finds the file changed since its last check
+    SqliteLibrarySearch systemSqlite;
+    systemSqlite.mSystemLibrary = kSqliteLibraryFileName;
+    Database observer(presets.Database(), 1000, systemSqlite);
+    const auto dataVersion = [&observer] {
+        std::string version;
+        observer.ExecuteForValue("PRAGMA data_version", version);
+        return version;
+    };
+    const auto writes = [] {
+        std::ifstream io("/proc/self/io");
+        std::string key;
+        double value = 0.0;
+        double bytes = 0.0;
+        double calls = 0.0;
+        while (io >> key >> value)
+        {
+            if (key == "wchar:")
+                bytes = value;
+            else if (key == "syscw:")
+                calls = value;
+        }
+        return std::make_pair(bytes, calls);
+    };
+    double changedStarts = 0.0;
+    const auto before = writes();
+    for (auto _ : state)
+    {
+        const std::string version = dataVersion();
+        auto controller = OpenLibrary(true);
+        controller.reset();
+        if (dataVersion() != version)
+            changedStarts += 1.0;
+    }
+    const auto after = writes();
+    const auto starts = static_cast<double>(state.iterations());
+    state.counters["bytes_written"] = (after.first - before.first) / starts;
+    state.counters["write_calls"] = (after.second - before.second) / starts;
+    state.counters["library_changed"] = changedStarts / starts;
+}
+BENCHMARK(BM_StartOnIndexedLibrary)->Unit(benchmark::kMillisecond);
 
 // A library indexed once, with the browser's five query lists registered and visible.
 class IndexedLibrary

@@ -67,10 +67,12 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
       mTimers(options.timers ? std::move(options.timers) : std::make_unique<ManualBrowserTimers>())
 {
     mTimers->SetCallback([this](int timerId) { timerCallback(timerId); });
+    mQueries.GetView().SetHandOver(&mModel.GetViewHandOver());
     mModel.AddInstruments(instrumentNames, multiInstrumentName);
     if (options.migrateFavorites)
         MigrateFavoritesOnce();
     mFilterState = PresetFilterState();
+    mModel.SetFixedCharacteristics(mFiles->GetDefaultCharacteristics());
     mRows.InsertCharacteristics(mFiles->GetDefaultCharacteristics());
 
     std::string counter;
@@ -126,7 +128,8 @@ PresetBrowserController::~PresetBrowserController()
 
 void PresetBrowserController::DecideUpdate(bool asynchronous)
 {
-    const UpdateClaimResult claim = mModel.TryClaimUpdate();
+    const UpdateClaimResult claim =
+        mModel.TryClaimUpdate(PresetBrowserModel::ClaimWrite::kOnFirstChange);
     if (claim.mResult != kSqliteOk || !claim.mClaimed)
     {
         // Another instance updates (or the library cannot be read): watch its changes.

@@ -11,7 +11,8 @@
 // Construction (message thread): the model opens the library (a DatabaseError passes
 // through: the plug-in then runs without a browser), the instruments this browser serves and
 // the fixed characteristics are written, then, when asked to update, the update decision: the
-// "DBUpdate" claim (PresetBrowserModel::TryClaimUpdate). Claimed: the update runs on the
+// "DBUpdate" claim (PresetBrowserModel::TryClaimUpdate, written only once the update changes
+// something, so that a library already up to date is not written). Claimed: the update runs on the
 // calling thread (synchronous) or on a task started with std::async, and timer 0 then ticks
 // every 100 ms until the task is collected. Not claimed (another instance updates, or the
 // library cannot be read): timer 0 polls "UpdateCounter" every 5000 ms.

@@ -8,9 +8,12 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -202,6 +205,34 @@ struct StatementRun
     }
 };
 
+constexpr const char* kCheckedSuffix = "-checked";
+
+std::string ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return {};
+    std::string text;
+    std::getline(file, text, '\0');
+    return text;
+}
+
+// Written beside and renamed over, so that a reader never sees half a record.
+void WriteWholeFile(const std::string& path, const std::string& text)
+{
+    const std::string partial = path + ".partial";
+    {
+        std::ofstream file(partial, std::ios::binary | std::ios::trunc);
+        file << text;
+        if (!file.flush())
+            return;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(partial, path, ignored);
+    if (ignored)
+        std::filesystem::remove(partial, ignored);
+}
+
 std::uint64_t ParseTimestamp(const std::string& text)
 {
     char* end = nullptr;
@@ -226,7 +257,7 @@ Database::Database(const std::string& path, int busyTimeoutMs, const SqliteLibra
         return;
     mLoaded = true;
     openDatabase(path, busyTimeoutMs);
-    if (IsCorrupted())
+    if (IsCorruptedAtOpening())
         ReCreateDatabase();
 }
 
@@ -414,10 +445,34 @@ std::string Database::GetDataVersion()
 
 bool Database::IsCorrupted()
 {
+    return mLoaded && RunIntegrityCheck("PRAGMA integrity_check");
+}
+
+bool Database::IsCorruptedAtOpening()
+{
     if (!mLoaded)
         return false;
+    if (RunIntegrityCheck("PRAGMA quick_check"))
+        return true;
+    const std::string checkedPath = mPath + kCheckedSuffix;
+    const std::string identity = GetFileIdentity();
+    if (!identity.empty() && ReadWholeFile(checkedPath) == identity)
+        return false;
     std::vector<std::string> report;
-    const int result = ExecuteForList("PRAGMA integrity_check", report);
+    if (RunIntegrityCheck("PRAGMA integrity_check", &report))
+        return true;
+    if (!identity.empty() && report.size() == 1 && report.front() == "ok" &&
+        identity == GetFileIdentity())
+        WriteWholeFile(checkedPath, identity);
+    return false;
+}
+
+bool Database::RunIntegrityCheck(const char* pragma, std::vector<std::string>* verdict)
+{
+    std::vector<std::string> report;
+    const int result = ExecuteForList(pragma, report);
+    if (verdict != nullptr)
+        *verdict = report;
     if (result == kSqliteCorrupt || result == kSqliteNotADatabase)
     {
         Log()->Log(kLogDatabase, CLog::kError, "The database ", mPath,
@@ -428,6 +483,8 @@ bool Database::IsCorrupted()
     {
         Log()->Log(kLogDatabase, CLog::kWarning, "The integrity of the database ", mPath,
                    " could not be checked (error code ", result, "); the file is kept as it is");
+        if (verdict != nullptr)
+            verdict->clear();
         return false;
     }
     if (report.size() == 1 && report.front() == "ok")
@@ -435,6 +492,25 @@ bool Database::IsCorrupted()
     Log()->Log(kLogDatabase, CLog::kError, "The database ", mPath,
                " is corrupted: ", report.front(), report.size() > 1 ? " ..." : "");
     return true;
+}
+
+std::string Database::GetFileIdentity() const
+{
+    struct stat file = {};
+    if (::stat(mPath.c_str(), &file) != 0)
+        return {};
+    // An empty log is made anew by every first connection: only its content counts.
+    struct stat log = {};
+    const bool hasLog = ::stat((mPath + "-wal").c_str(), &log) == 0 && log.st_size > 0;
+    const auto nanoseconds = [](const struct stat& status) {
+        return static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL +
+               status.st_mtim.tv_nsec;
+    };
+    return "file " + std::to_string(file.st_size) + " " + std::to_string(nanoseconds(file)) + " " +
+           std::to_string(file.st_ino) + " log " +
+           (hasLog ? std::to_string(log.st_size) + " " + std::to_string(nanoseconds(log))
+                   : std::string("none")) +
+           "\n";
 }
 
 int Database::GetUserVersion()
@@ -573,6 +649,20 @@ void Database::SetBusyTimeout(int milliseconds)
 DatabaseTransaction Database::BeginTransaction()
 {
     return DatabaseTransaction(*this);
+}
+
+bool Database::IsInTransaction() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    return mTransactionDepth > 0;
+}
+
+long long Database::GetTotalChanges()
+{
+    std::string count;
+    if (ExecuteForValue("SELECT total_changes()", count) != kSqliteOk || count.empty())
+        return -1;
+    return std::atoll(count.c_str());
 }
 
 int Database::ReadText(void* context, int columnCount, char** values, char**)

@@ -8,9 +8,18 @@
 // logging, readers see no rows, and nothing throws. The browser then runs without a library.
 //
 // Opening. The constructor opens (creating when needed) the file in write-ahead-log mode and
-// checks its integrity. Only a definite verdict counts as corruption: "PRAGMA integrity_check"
-// answering anything but a single "ok", or SQLite reporting the file corrupt or not a
-// database. A busy, locked or unreadable file is left alone (and logged): it is somebody
+// checks its integrity. Only a definite verdict counts as corruption: the check answering
+// anything but a single "ok", or SQLite reporting the file corrupt or not a database.
+// Which check: "PRAGMA quick_check" at every open (every page, b-tree, free list and record
+// format, which is where damage to a file on disk shows), and the full "PRAGMA
+// integrity_check" (which also reads every index entry against its row, a third of the cost at
+// 10 000 presets) whenever the file may have changed since its last clean full check. After a
+// clean full check the file's identity is recorded beside it in "<file>-checked": size,
+// modification time in nanoseconds and inode of the file, size and modification time of its
+// "-wal" when that is not empty. A file whose record differs (or is missing or unreadable) gets the full check, so an
+// index can only be out of step with its table in a way the quick check misses if bytes of
+// the file were changed without its size or time changing. The record is only written after a
+// full check found the file clean, so opening an unchanged library writes nothing. A busy, locked or unreadable file is left alone (and logged): it is somebody
 // else's working library, not a broken one. A corrupted file is moved aside, with its "-wal"
 // and "-shm" companions, to "<file>.backup-<seconds since 1970>" and a new one is made, unless
 // another instance holds a live update claim on it (see PresetLibrarySchema.h) or has it open
@@ -176,7 +185,7 @@ public:
     // back, which no counter shows), so that nothing is kept from such a state.
     std::string GetDataVersion();
 
-    // True only for a definite verdict of corruption (see above).
+    // True only for a definite verdict of corruption by the full check (see above).
     bool IsCorrupted();
 
     // "PRAGMA user_version" as a decimal integer; 0 when nothing could be read.
@@ -199,6 +208,13 @@ public:
 
     // Begins a transaction on the calling thread (see above).
     DatabaseTransaction BeginTransaction();
+    // A DatabaseTransaction is open on the connection (waits for one that another thread
+    // holds, so on the calling thread's own, this answers whether the caller is inside one).
+    bool IsInTransaction() const;
+    // The rows inserted, updated or deleted through this connection since it was opened;
+    // -1 when it cannot be read. Compared before and after a step, it tells whether the step
+    // changed anything.
+    long long GetTotalChanges();
 
     bool IsLoaded() const { return mLoaded; }
     bool IsOpen() const;
@@ -226,6 +242,12 @@ private:
     friend class DatabaseTransaction;
 
     void Load(const SqliteLibrarySearch& search);
+    // The check at opening (see above); true when the file is corrupted.
+    bool IsCorruptedAtOpening();
+    // Runs the check; true for a definite verdict of corruption (logged). `verdict`: its rows.
+    bool RunIntegrityCheck(const char* pragma, std::vector<std::string>* verdict = nullptr);
+    // The file's identity as "<file>-checked" records it; empty when the file cannot be read.
+    std::string GetFileIdentity() const;
     void CloseLocked();
     int RunLocked(const std::string& sql, const SqlParams& params, RowCallback callback,
                   void* context);

@@ -8,6 +8,7 @@
 #include "jucemeridanelib/PresetBrowser/Database/PresetLibraryPaths.h"
 #include "jucemeridanelib/PresetBrowser/Library/PlaylistFileSync.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetFileAccess.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetLibraryView.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetRows.h"
 #include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
 
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <thread>
@@ -165,14 +167,32 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
 {
     UpdateClaimGuard claim(mModel);
     mStats = {};
+    mClaimLost = false;
+    mSynchronous = synchronous;
+    mRefreshRequested = false;
+    RunSteps(synchronous, skipOtherFolders, instrumentKeys);
+    // Releasing the claim is the update's last write: the browser's copy is read after it, or
+    // the tick that collects the update would read the library once more; and after the last
+    // refresh, whose offered copy it would make stale.
+    while (!synchronous && mFlags.refreshRequested.load() && !StopRequested())
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRefreshWaitMs));
+    claim.Release();
+    if (mRefreshRequested && !StopRequested())
+        OfferView();
+    return mStats;
+}
+
+void PresetLibraryUpdate::RunSteps(bool synchronous, bool skipOtherFolders,
+                                   const std::vector<std::string>& instrumentKeys)
+{
     if (StopRequested())
-        return mStats;
+        return;
     CTiming timing("complete Database update");
     removeMissingPresets(instrumentKeys);
 
     const std::string root = mModel.GetDatabaseFolder();
     if (root.empty())
-        return mStats;
+        return;
     ExistingRows existing = ReadExistingRows();
 
     const std::string productFolderName = mFiles.GetInstrumentFolderName(mProductInstrument);
@@ -181,7 +201,7 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
     if (IsFolder(productFolder))
         processPresetsFiles(productFolder, synchronous, existing);
     if (skipOtherFolders)
-        return mStats;
+        return;
 
     bool playlistsParsed = false;
     bool playlistsSynced = false;
@@ -189,11 +209,11 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
     {
         playlistsParsed = mPlaylists->ParseFromFile();
         if (playlistsParsed)
-        {
-            mPlaylists->CleanPlaylistsInDatabase();
-            mPlaylists->LoadFromFileIntoDatabase();
-        }
-        playlistsSynced = true;
+            WriteOnceClaimed([this] {
+                mPlaylists->CleanPlaylistsInDatabase();
+                mPlaylists->LoadFromFileIntoDatabase();
+            });
+        playlistsSynced = !mClaimLost;
     }
     const fs::path productPath = fs::u8path(productFolder);
     for (const fs::path& entry :
@@ -207,11 +227,10 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
             processPresetsFiles(entry.u8string(), synchronous, existing);
         // The preset player's playlists name other instruments' presets.
         if (playlistsParsed && mProductInstrument == 1 && !StopRequested())
-            mPlaylists->LoadFromFileIntoDatabase();
+            WriteOnceClaimed([this] { mPlaylists->LoadFromFileIntoDatabase(); });
     }
     // The preset player loads its playlists again after each folder: a stop leaves them short.
     mStats.playlistsSynced = playlistsSynced && !(mProductInstrument == 1 && StopRequested());
-    return mStats;
 }
 
 PresetLibraryUpdate::ExistingRows PresetLibraryUpdate::ReadExistingRows()
@@ -240,28 +259,35 @@ int PresetLibraryUpdate::removeMissingPresets(const std::vector<std::string>& in
                          SqlPlaceholders(keys.size()) + ")",
                      keys, &ReadKeyAndPath, &rows);
 
+    // The files are looked at before the transaction, which then holds the connection (and the
+    // message thread's statements) only for the rows that go.
+    std::vector<std::int64_t> missing;
+    for (const KeyAndPath& row : rows)
+        if (IsKnownMissing(row.path))
+            missing.push_back(row.key);
+
     int removed = 0;
-    if (!rows.empty())
+    if (!missing.empty() && ClaimBeforeWriting())
     {
         DatabaseTransaction transaction = database.BeginTransaction();
         mRows.RememberHighestKey();
-        for (const KeyAndPath& row : rows)
+        for (const std::int64_t key : missing)
         {
-            if (!IsKnownMissing(row.path))
-                continue;
             database.execute("UPDATE Preset_Playlists SET preset_key = -1 WHERE preset_key = ?",
-                             {row.key});
-            database.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {row.key});
-            database.execute("DELETE FROM `Preset_Id` WHERE key_id = ?", {row.key});
+                             {key});
+            database.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {key});
+            database.execute("DELETE FROM `Preset_Id` WHERE key_id = ?", {key});
             ++removed;
         }
         transaction.Commit();
     }
-    mModel.CleanAllOrphans(true);
-    mModel.IncrementUpdateCounter();
+    const bool orphansRemoved =
+        !mClaimLost && WriteOnceClaimed([this] { mModel.CleanAllOrphans(true); });
+    if (removed > 0 || orphansRemoved)
+        mModel.IncrementUpdateCounter();
     mStats.removed += removed;
     if (removed > 0)
-        mFlags.refreshRequested.store(true);
+        RequestRefresh();
     return removed;
 }
 
@@ -350,6 +376,8 @@ void PresetLibraryUpdate::processPresetsFiles(const std::string& folder, bool sy
     Database& database = mModel.GetDatabase();
     if (changed.empty() && added.empty())
         return;
+    if (!ClaimBeforeWriting())
+        return;
     {
         DatabaseTransaction transaction = database.BeginTransaction();
         mRows.InsertInstruments(lookups.instruments);
@@ -398,7 +426,60 @@ void PresetLibraryUpdate::processPresetsFiles(const std::string& folder, bool sy
     mStats.added += addedRows;
     mStats.failed += failed;
     mModel.IncrementUpdateCounter();
+    RequestRefresh();
+}
+
+void PresetLibraryUpdate::RequestRefresh()
+{
+    OfferView();
+    mRefreshRequested = true;
     mFlags.refreshRequested.store(true);
+}
+
+void PresetLibraryUpdate::OfferView()
+{
+    if (mSynchronous)
+        return;  // the message thread itself: its view reads the library when it is asked
+    auto view = std::make_unique<PresetLibraryView>();
+    if (view->Refresh(mModel.GetDatabase()))
+        mModel.GetViewHandOver().Offer(std::move(view));
+}
+
+bool PresetLibraryUpdate::ClaimBeforeWriting()
+{
+    if (mModel.ConfirmUpdateClaim())
+        return true;
+    mClaimLost = true;
+    Log()->Log(kLogDatabase, CLog::kInfo,
+               "Library update stopped: another instance claimed it before this one changed "
+               "anything");
+    return false;
+}
+
+template <typename Step>
+bool PresetLibraryUpdate::WriteOnceClaimed(const Step& step)
+{
+    Database& database = mModel.GetDatabase();
+    if (!mModel.HasDeferredUpdateClaim())
+    {
+        const long long before = database.GetTotalChanges();
+        step();
+        return database.GetTotalChanges() != before;
+    }
+    DatabaseTransaction transaction = database.BeginTransaction();
+    if (!transaction.IsActive())
+        return false;
+    const long long before = database.GetTotalChanges();
+    step();
+    const long long after = database.GetTotalChanges();
+    if (after == before && before >= 0)
+    {
+        transaction.Commit();  // nothing changed: nothing is written
+        return false;
+    }
+    if (!ClaimBeforeWriting())
+        return false;  // rolled back
+    return transaction.Commit() == kSqliteOk;
 }
 
 }  // namespace JuceMeridaneLib

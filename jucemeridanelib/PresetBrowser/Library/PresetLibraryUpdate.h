@@ -21,7 +21,17 @@
 //   3. the update claim is released (UpdateClaimGuard), on every way out.
 // After each step that changed rows the "UpdateCounter" status grows (other instances poll
 // it) and the refresh flag is raised for the message thread; in the background the next folder
-// waits until the message thread has taken the flag down (50 ms steps).
+// waits until the message thread has taken the flag down (50 ms steps). In the background the
+// browser's copy of the library is read first, on the update's task, and offered to the
+// message thread (PresetBrowserModel::GetViewHandOver), whose refresh then only takes it: a
+// refresh of 10 000 presets holds the message thread for a search, not for the reading.
+//
+// Nothing is written to a library that is already in step with the folders: a step writes only
+// what changed, and a claim granted without being written (PresetBrowserModel::ClaimWrite::
+// kOnFirstChange) is written just before the first change. Steps that find out only by trying
+// (the orphan clean-up, the playlists) then run in one transaction that is committed as it is
+// when it changed no row, and holds the claim's test-and-set when it did. When another instance
+// claimed meanwhile, the step is rolled back and the update stops as on a stop request.
 //
 // Stopping: the stop flag ends the update early: a waiting folder stops waiting and is
 // skipped, a folder being walked stops at its next pack folder and writes what it read, no
@@ -102,7 +112,20 @@ public:
     const PresetLibraryUpdateStats& GetStats() const { return mStats; }
 
 private:
-    bool StopRequested() const { return mFlags.stopRequested.load(); }
+    bool StopRequested() const { return mFlags.stopRequested.load() || mClaimLost; }
+    // Offers a copy of the library to the browser's view (in the background), then raises the
+    // refresh flag.
+    void RequestRefresh();
+    // In the background: reads a copy of the library and offers it to the browser's view.
+    void OfferView();
+    // Everything of Run inside the claim's guard.
+    void RunSteps(bool synchronous, bool skipOtherFolders,
+                  const std::vector<std::string>& instrumentKeys);
+    // Writes a deferred claim before a change; false (and the update stops) when it was lost.
+    bool ClaimBeforeWriting();
+    // Runs `step`, which may write; true when it changed rows (see above).
+    template <typename Step>
+    bool WriteOnceClaimed(const Step& step);
 
     PresetBrowserModel& mModel;
     PresetRows& mRows;
@@ -111,6 +134,9 @@ private:
     int mProductInstrument;
     IPlaylistFileSync* mPlaylists;
     PresetLibraryUpdateStats mStats;
+    bool mClaimLost = false;
+    bool mSynchronous = false;
+    bool mRefreshRequested = false;  // by this run
 };
 
 }  // namespace JuceMeridaneLib

@@ -148,6 +148,15 @@ bool PresetLibraryView::Refresh(Database& database)
         return false;
     if (version == mVersion)
         return true;
+    if (mHandOver != nullptr)
+        if (std::unique_ptr<PresetLibraryView> offered = mHandOver->Take(version))
+        {
+            mVersion = std::move(offered->mVersion);
+            mFavoritesSortable = offered->mFavoritesSortable;
+            mRows = std::move(offered->mRows);
+            mIndex = std::move(offered->mIndex);
+            return true;
+        }
     mVersion.clear();
     mRows.clear();
     mIndex.clear();
@@ -177,6 +186,24 @@ bool PresetLibraryView::Refresh(Database& database)
     RankRows(mRows);
     mVersion = version;
     return true;
+}
+
+void PresetLibraryViewHandOver::Offer(std::unique_ptr<PresetLibraryView> view)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOffered = std::move(view);
+}
+
+std::unique_ptr<PresetLibraryView> PresetLibraryViewHandOver::Take(const std::string& version)
+{
+    std::unique_ptr<PresetLibraryView> offered;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        offered = std::move(mOffered);
+    }
+    if (offered == nullptr || offered->GetVersion() != version)
+        return nullptr;
+    return offered;
 }
 
 const PresetLibraryView::Row* PresetLibraryView::Find(std::int64_t key) const

@@ -16,11 +16,20 @@
 // Usable (Refresh true) only outside a transaction of the connection and while the library
 // can be read; callers then run their plain statements instead.
 //
-// Threads: the message thread, like the queries that use it.
+// Reading the copy of 10 000 presets takes tens of milliseconds, too long for one tick of the
+// message thread. So the library update, after its changes, reads a copy on its own task and
+// offers it through a PresetLibraryViewHandOver; the view given that hand-over takes the
+// offered copy instead of reading the library again, when the copy was read at the library's
+// current data version.
+//
+// Threads: a view belongs to one thread (the browser's is the message thread's, like the
+// queries that use it); the hand-over may be used from any thread.
 
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -55,8 +64,11 @@ public:
         std::vector<std::pair<std::int64_t, std::string>> characteristics;
     };
 
-    // Brings the copy up to date with the library; false when it cannot be used now.
+    // Brings the copy up to date with the library (taking an offered copy read at the current
+    // version when there is one); false when it cannot be used now.
     bool Refresh(Database& database);
+    // Where offered copies are taken from; null: none (the default). Must outlive the view.
+    void SetHandOver(class PresetLibraryViewHandOver* handOver) { mHandOver = handOver; }
     // The data version the copy was read at (empty: none).
     const std::string& GetVersion() const { return mVersion; }
 
@@ -77,6 +89,21 @@ private:
     bool mFavoritesSortable = true;
     std::vector<Row> mRows;
     std::unordered_map<std::int64_t, std::size_t> mIndex;
+    PresetLibraryViewHandOver* mHandOver = nullptr;
+};
+
+// One copy read on another thread, waiting for the view that takes it (see above).
+class PresetLibraryViewHandOver
+{
+public:
+    // Keeps `view` (read and usable) for the next Take, in place of an older offer.
+    void Offer(std::unique_ptr<PresetLibraryView> view);
+    // The offered copy when it was read at `version`, else null; the offer is gone either way.
+    std::unique_ptr<PresetLibraryView> Take(const std::string& version);
+
+private:
+    std::mutex mMutex;
+    std::unique_ptr<PresetLibraryView> mOffered;
 };
 
 }  // namespace JuceMeridaneLib

@@ -104,8 +104,8 @@ bool PresetPlaylists::AddPlaylist(const std::string& name, int idx, bool factory
     DatabaseTransaction transaction = mDatabase.BeginTransaction();
     if (const std::optional<std::int64_t> key = FindPlaylistKey(idx))
     {
-        if (mDatabase.execute("UPDATE Playlists SET name = ? WHERE key_id = ?", {name, *key}) !=
-            kSqliteOk)
+        if (mDatabase.execute("UPDATE Playlists SET name = ?1 WHERE key_id = ?2 AND name IS NOT ?1",
+                              {name, *key}) != kSqliteOk)
             return false;
         return transaction.Commit() == kSqliteOk;
     }
@@ -137,8 +137,10 @@ void PresetPlaylists::FillSlot(std::int64_t playlistKey, int slot,
                                std::optional<std::int64_t> slotKey)
 {
     if (slotKey)
-        mDatabase.execute("UPDATE Preset_Playlists SET preset_key = ? WHERE key_id = ?",
-                          {presetKey ? *presetKey : -1, *slotKey});
+        mDatabase.execute(
+            "UPDATE Preset_Playlists SET preset_key = ?1 WHERE key_id = ?2 AND preset_key IS NOT "
+            "?1",
+            {presetKey ? *presetKey : -1, *slotKey});
     else if (presetKey)
         mDatabase.execute(
             "INSERT OR IGNORE INTO Preset_Playlists (preset_key, playlist_key, idx) "

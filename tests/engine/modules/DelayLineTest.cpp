@@ -83,6 +83,17 @@ TEST(DelayLine, RejectsUnusableRatesAndKeepsItsLine)
     line.Push(1.0f);
     line.Clear();
     EXPECT_EQ(line.Read(0.0f), 0.0f);
+    // A cleared line is silent over its whole length, after a second clear too (which has
+    // nothing left to zero) and after it was filled again.
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < 300; ++i)
+            line.Push(static_cast<float>(i + 1));
+        line.Clear();
+        line.Clear();
+        for (float ms = 0.0f; ms < 64.0f; ms += 0.5f)
+            EXPECT_EQ(line.Read(ms), 0.0f) << ms;
+    }
     line.Free();
     line.Push(3.0f);
     EXPECT_EQ(line.Read(0.0f), 0.0f);

@@ -316,7 +316,53 @@ TEST_F(PresetBrowserModelTest, AClaimIsTakenOnlyWhenFreeOrOlderThan120Seconds)
             EXPECT_EQ(Claim(*model), "1@1700000000");
         else
             EXPECT_EQ(Claim(*model), before);  // a declining instance writes nothing
+
+        // The same verdict when the claim is to be written at the first change, which writes
+        // nothing until the change comes.
+        model->MarkUpdateFinished();
+        model->GetDatabase().execute("DELETE FROM Status WHERE name = 'DBUpdate'");
+        if (c.mValue != nullptr)
+            model->GetDatabase().execute("INSERT INTO Status VALUES ('DBUpdate', ?1, ?2)",
+                                         {c.mValue, c.mTimestamp});
+        const UpdateClaimResult deferred =
+            model->TryClaimUpdate(PresetBrowserModel::ClaimWrite::kOnFirstChange);
+        EXPECT_EQ(deferred.mClaimed, c.mClaimed);
+        EXPECT_FALSE(model->HoldsUpdateClaim());
+        EXPECT_EQ(model->HasDeferredUpdateClaim(), c.mClaimed);
+        EXPECT_EQ(Claim(*model), before);
+        EXPECT_TRUE(model->ConfirmUpdateClaim());
+        EXPECT_EQ(model->HoldsUpdateClaim(), c.mClaimed);
+        EXPECT_EQ(Claim(*model), c.mClaimed ? "1@1700000000" : before);
     }
+}
+
+TEST_F(PresetBrowserModelTest, AClaimDeferredToTheFirstChangeLosesToAnInstanceThatClaimedMeanwhile)
+{
+    auto late = MakeModel();
+    auto early = MakeModel();
+    ASSERT_TRUE(late->TryClaimUpdate(PresetBrowserModel::ClaimWrite::kOnFirstChange).mClaimed);
+    mNow += 3;
+    ASSERT_TRUE(early->TryClaimUpdate().mClaimed);
+
+    mNow += 2;
+    EXPECT_TRUE(late->RefreshUpdateClaim());  // nothing written yet, nothing to refresh
+    EXPECT_FALSE(late->ConfirmUpdateClaim());
+    EXPECT_FALSE(late->HoldsUpdateClaim());
+    EXPECT_FALSE(late->HasDeferredUpdateClaim());
+    late->MarkUpdateFinished();
+    EXPECT_EQ(Claim(*early), "1@1700000003");
+
+    // Inside the transaction of a change, the claim is written with the change or not at all.
+    early->MarkUpdateFinished();
+    ASSERT_TRUE(late->TryClaimUpdate(PresetBrowserModel::ClaimWrite::kOnFirstChange).mClaimed);
+    {
+        auto transaction = late->GetDatabase().BeginTransaction();
+        late->SetStatus("Change", "x");
+        EXPECT_TRUE(late->ConfirmUpdateClaim());
+    }
+    EXPECT_EQ(Claim(*early), "0@1700000005");
+    EXPECT_EQ(QueryValue(early->GetDatabase(), "SELECT COUNT(*) FROM Status WHERE name = 'Change'"),
+              "0");
 }
 
 TEST_F(PresetBrowserModelTest, TheHolderKeepsItsClaimAliveAndReleasesOnlyItsOwn)

@@ -1,10 +1,14 @@
 #include "PresetLibraryTestSupport.h"
 
 #include "jucemeridanelib/PresetBrowser/Database/PresetLibraryPaths.h"
+#include "jucemeridanelib/PresetBrowser/Playlists/PlaylistFile.h"
 #include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
 #include "wrapperlib/LogCapture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
 
 #include <chrono>
 #include <filesystem>
@@ -183,6 +187,93 @@ TEST_F(LibraryUpdateTest, ASecondInstanceSeesTheUpdateThroughTheStatusTable)
     EXPECT_EQ(view.mRequeries, 1);
 }
 
+// What is on disk in the presets root: every file with its size and modification time, and
+// the library's data version as another connection sees it (it moves with every commit). The
+// shared-memory index of the log is left out: it is memory every connection maps, not data.
+struct DiskState
+{
+    std::map<std::string, std::string> mFiles;
+    std::string mDataVersion;
+
+    bool operator==(const DiskState& other) const
+    {
+        return mFiles == other.mFiles && mDataVersion == other.mDataVersion;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const DiskState& state)
+{
+    for (const auto& [name, stamp] : state.mFiles)
+        out << name << ": " << stamp << "\n";
+    return out << "data version " << state.mDataVersion;
+}
+
+DiskState ReadDiskState(const std::string& root, Meridane::JuceMeridaneLib::Database& observer)
+{
+    DiskState state;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+    {
+        const std::string path = entry.path().string();
+        struct stat status = {};
+        if ((path.size() > 4 && path.compare(path.size() - 4, 4, "-shm") == 0) ||
+            ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        state.mFiles[path] = std::to_string(status.st_size) + " bytes, " +
+                             std::to_string(status.st_mtim.tv_sec) + "." +
+                             std::to_string(status.st_mtim.tv_nsec);
+    }
+    state.mDataVersion = QueryValue(observer, "PRAGMA data_version");
+    return state;
+}
+
+// An instance that opens a library already in step with the preset folders and the playlist
+// file writes nothing, in the foreground and in the background; one that finds a change does.
+TEST_F(LibraryUpdateTest, AnInstanceOnAnUpToDateLibraryWritesNothing)
+{
+    WriteTree();
+    const Meridane::JuceMeridaneLib::PlaylistFileLocation playlists{
+        mRoot + "/Playlists/plugin.playlist.xml", "", mRoot};
+    ASSERT_TRUE(Meridane::JuceMeridaneLib::WritePlaylistFile(
+        playlists.userFile, {{"Mine", 0, false, {{0, mInit}, {3, mPad}}}, {"Two", 1, false, {}}}));
+    const auto open = [&](bool asynchronous) {
+        auto options = ControllerOptions(&mNow, true, asynchronous);
+        options.files = mFiles;
+        options.playlistFile = playlists;
+        auto controller = Open(std::move(options));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (controller->IsUpdatePending() && std::chrono::steady_clock::now() < deadline)
+        {
+            controller->timerCallback(PresetBrowserController::kUpdateTimer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(controller->IsUpdatePending());
+        return controller;
+    };
+    open(false);  // indexes the tree and loads the playlists
+    Meridane::JuceMeridaneLib::Database observer(mDatabasePath, 1000, SystemSqlite());
+    ASSERT_EQ(QueryValue(observer, "SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key > 0"),
+              "2");
+    open(false);  // the first open after a change records the library's clean check
+
+    const DiskState before = ReadDiskState(mRoot, observer);
+    for (const bool asynchronous : {false, true})
+    {
+        SCOPED_TRACE(asynchronous ? "background update" : "update on the calling thread");
+        auto controller = open(asynchronous);
+        EXPECT_EQ(ReadDiskState(mRoot, observer), before);
+        controller.reset();
+        EXPECT_EQ(ReadDiskState(mRoot, observer), before);
+    }
+
+    // A new preset is written, with the claim taken and given back.
+    WritePreset(mRoot, MakeId("Late", "Pack A", false));
+    auto controller = open(false);
+    EXPECT_NE(ReadDiskState(mRoot, observer).mDataVersion, before.mDataVersion);
+    EXPECT_EQ(Value(*controller, "SELECT COUNT(*) FROM Preset_Id WHERE name = 'Late'"), "1");
+    EXPECT_EQ(Value(*controller, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    EXPECT_FALSE(controller->GetModel().HoldsUpdateClaim());
+}
+
 // The update decision at construction, by the "DBUpdate" row another instance left.
 TEST_F(LibraryUpdateTest, TheUpdateIsLeftToAnInstanceWithAFreshClaim)
 {
@@ -324,7 +415,9 @@ TEST_F(LibraryUpdateTest, AnUpdateThatThrowsIsLoggedAndReleasesTheClaim)
     std::unique_ptr<PresetBrowserController> controller;
     ASSERT_NO_THROW(controller = OpenUpdated());
     EXPECT_TRUE(log.Contains("Library update failed: disk on fire"));
-    EXPECT_EQ(Value(*controller, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    // No claim is left behind: the update failed before its first change, so it never wrote one.
+    EXPECT_EQ(Value(*controller, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "");
+    EXPECT_FALSE(controller->GetModel().HasDeferredUpdateClaim());
 
     // In the background, the tick that collects it does not throw either.
     auto options = ControllerOptions(&mNow, true, true);
@@ -337,7 +430,8 @@ TEST_F(LibraryUpdateTest, AnUpdateThatThrowsIsLoggedAndReleasesTheClaim)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(controller->IsUpdatePending());
-    EXPECT_EQ(Value(*controller, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
+    EXPECT_EQ(Value(*controller, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "");
+    EXPECT_FALSE(controller->GetModel().HasDeferredUpdateClaim());
 }
 
 }  // namespace

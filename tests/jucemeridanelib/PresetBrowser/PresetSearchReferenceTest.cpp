@@ -10,8 +10,11 @@
 
 #include "jucemeridanelib/PresetBrowser/Library/PresetFilterList.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetQueries.h"
+#include "wrapperlib/LogCapture.h"
 
+#include <memory>
 #include <set>
+#include <thread>
 
 using namespace Meridane::JuceMeridaneLib;
 using namespace TarnixTest;
@@ -343,6 +346,51 @@ TEST_F(PresetSearchReferenceTest, AChangeOrAnOpenTransactionIsNeverAnsweredFromA
     RunPresetSearch(GetDatabase(), Lists(), Keys(), state, results, &view);
     EXPECT_EQ(before - 1, results.size());
     ExpectSameAsReference(state, "after a rollback");
+}
+
+// A copy read on another thread (as the library update reads one after its changes) and
+// offered to the browser's view is taken instead of a read of the library when it was read at
+// the library's current version; a copy that a later change made stale is dropped.
+TEST_F(PresetSearchReferenceTest, AnOfferedCopyIsTakenOnlyAtTheLibrarysCurrentVersion)
+{
+    PresetFilterState state;
+    std::vector<PresetResultEntry> results;
+    PresetLibraryView& view = mController->GetQueries().GetView();
+    ASSERT_EQ(kSqliteOk, RunPresetSearch(GetDatabase(), Lists(), Keys(), state, results, &view));
+    const std::int64_t renamed = results.back().presetKey;
+    const auto offerCopy = [this] {
+        std::thread reader([this] {
+            auto copy = std::make_unique<PresetLibraryView>();
+            ASSERT_TRUE(copy->Refresh(GetDatabase()));
+            mController->GetModel().GetViewHandOver().Offer(std::move(copy));
+        });
+        reader.join();
+    };
+    const auto libraryReads = [](const TarnixTest::LogCapture& log) {
+        return TarnixTest::CountOf(log.Text(), "typeof(pi.favorite)");
+    };
+    TarnixTest::ScopedLogConfig config("database notice\n");
+
+    for (const bool stale : {false, true})
+    {
+        SCOPED_TRACE(stale ? "stale copy" : "current copy");
+        ASSERT_EQ(kSqliteOk, GetDatabase().execute("UPDATE Preset_Id SET name = ? WHERE key_id = ?",
+                                                   {stale ? "0 second" : "0 first", renamed}));
+        offerCopy();
+        if (stale)
+        {
+            ASSERT_EQ(kSqliteOk,
+                      GetDatabase().execute(
+                          "UPDATE Preset_Id SET favorite = 1 - favorite WHERE key_id = ?",
+                          {renamed}));
+        }
+        TarnixTest::LogCapture log;
+        ASSERT_EQ(kSqliteOk,
+                  RunPresetSearch(GetDatabase(), Lists(), Keys(), state, results, &view));
+        EXPECT_EQ(libraryReads(log), stale ? 1 : 0);
+        EXPECT_EQ(results.front().id.name, stale ? "0 second" : "0 first");
+        ExpectSameAsReference(state, stale ? "after a stale copy" : "after a current copy");
+    }
 }
 
 }  // namespace

@@ -167,6 +167,28 @@ TEST_F(ProductValueTextsTest, TextsFollowTheValuesTheyDependOn)
     EXPECT_EQ(mController->GetVstParameterValue(static_cast<int32_t>(fine)), 0.5f);
 }
 
+// The engine is started by the first text asked for, not by the instance: an instance whose
+// host never asks carries no second engine. It starts with the values set before.
+TEST_F(ProductValueTextsTest, TheEngineStartsAtTheFirstTextWithTheValuesSetBefore)
+{
+    ScopedLogConfig config("process info\n");
+    LogCapture log;
+    Start(true);
+    const ParamID coarse = Id("ACCORD_OSC2");
+    const ParamID fine = Id("FINE_OSC2");
+    const float initial = mController->GetVstParameterValue(static_cast<int32_t>(coarse));
+    mController->SetParamFromX(2, coarse, Float(0.75f));
+    EXPECT_FALSE(log.Contains("parameters bound to"));
+
+    const std::string moved = TextOf(fine, 0.5);
+    EXPECT_TRUE(log.Contains("parameters bound to"));
+    mController->SetParamFromX(2, coarse, Float(initial));
+    EXPECT_NE(TextOf(fine, 0.5), moved);
+    mController->SetParamFromX(2, coarse, Float(0.75f));
+    EXPECT_EQ(TextOf(fine, 0.5), moved);
+    EXPECT_EQ(TarnixTest::CountOf(log.Text(), "parameters bound to"), 1);
+}
+
 // A product whose engine library is missing: the description's forms.
 class FixtureValueTextsTest : public BaseControllerValueTextsTest
 {

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -418,6 +421,60 @@ TEST_F(DatabaseTest, ACorruptedLibraryIsMovedAsideWithItsLogUnlessAnotherInstanc
             EXPECT_EQ(QueryValue(database, "SELECT value FROM Status"), c.mClaim);
             EXPECT_EQ(TarnixTest::ReadFile(path), damaged);
         }
+    }
+}
+
+// Opening an unchanged library skips the full check (only the quick one runs); damage is
+// still found: to a page whatever the file's times say, to an index whenever the file changed
+// since its last clean check.
+TEST_F(DatabaseTest, ALibraryCheckedCleanBeforeIsStillFoundDamaged)
+{
+    struct Case
+    {
+        const char* mName;
+        void (*mDamage)(const std::string& path);
+        bool mKeepFileTime;  // size, times and inode as the clean check recorded them
+    };
+    const Case cases[] = {
+        {"damaged page, file time kept", DamageLastPage, true},
+        {"damaged page", DamageLastPage, false},
+        {"index out of step with its table", DamageRow, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        TarnixTest::TempFolder folder;
+        const std::string path = folder / "db.db3";
+        WriteLibrary(path, "", 0);
+        const auto opening = [&] {
+            TarnixTest::ScopedLogConfig config("database notice\n");
+            TarnixTest::LogCapture log;
+            Database database(path, 1000, SystemSqlite());
+            EXPECT_TRUE(log.Contains("[execute] PRAGMA quick_check"));
+            return log.Contains("[execute] PRAGMA integrity_check");
+        };
+        EXPECT_TRUE(opening()) << "a file never checked";
+        EXPECT_FALSE(opening()) << "the same file again";
+        {
+            Database database(path, 1000, SystemSqlite());
+            ASSERT_EQ(database.execute("INSERT INTO filler VALUES ('one more')"), 0);
+        }
+        EXPECT_TRUE(opening()) << "a file written since";
+        EXPECT_FALSE(opening());
+
+        struct stat clean = {};
+        ASSERT_EQ(::stat(path.c_str(), &clean), 0);
+        c.mDamage(path);
+        if (c.mKeepFileTime)
+        {
+            const timespec times[2] = {clean.st_atim, clean.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        const std::string damaged = TarnixTest::ReadFile(path);
+        Database database(path, 1000, SystemSqlite());
+        ASSERT_FALSE(database.GetLastBackupPath().empty());
+        EXPECT_EQ(TarnixTest::ReadFile(database.GetLastBackupPath()), damaged);
+        EXPECT_EQ(QueryValue(database, "SELECT COUNT(*) FROM sqlite_master"), "0");
     }
 }
 
