@@ -292,10 +292,11 @@ std::string ChangedValues(const std::vector<char>& inBefore, const std::vector<c
 
 // Damaged copies of a saved component state (cut short, or bytes changed), handed to the
 // processor and then, as hosts built on JUCE do whatever the processor answered, to the
-// controller, while a chord plays; the controller's edits reach the processor in the next block,
-// as a host forwards them. After every refused one, the controller refuses it too and edits
-// nothing, and the component's and the controller's states are byte for byte what they were
-// before it. An accepted one stays, or the saved state comes back.
+// controller (a third of the refused ones followed by the controller's half of the project),
+// while a chord plays; the controller's edits reach the processor in the next block, as a host
+// forwards them. After every refused one, the controller refuses it too, and the component's and
+// the controller's states are byte for byte what they were before it. An accepted one stays, or
+// the saved state comes back.
 TEST_F(ProductBadInputTest, ARefusedComponentStateChangesNothingAnywhere)
 {
     Start(kRate, kBlock);
@@ -329,13 +330,25 @@ TEST_F(ProductBadInputTest, ARefusedComponentStateChangesNothingAnywhere)
         const bool controllerAccepted = controller.setComponentState(stream) == kResultOk;
         EXPECT_TRUE(accepted || !controllerAccepted)
             << "round " << round << ": the controller took a state the processor refused";
-        // As hosts do, the controller's edits reach the processor in the next block.
         std::vector<HostedPlugin::ParameterChange> edits;
         for (const RecordingComponentHandler::Edit& edit : mPlugin.GetComponentHandler().Edits())
             if (edit.mKind == 'p')
                 edits.push_back({edit.mId, 0, edit.mValue});
         EXPECT_TRUE(accepted || edits.empty()) << "round " << round << ": " << edits.size()
                                                << " edits of the controller after a refused state";
+        // A project's two halves, as JUCE's hosts give them: the damaged component half, then
+        // the controller half saved with the plug-in's current state.
+        if (!accepted && before == saved && round % 3 == 0)
+        {
+            std::vector<char> half = savedController;
+            MemoryStream controllerStream(half.data(), static_cast<TSize>(half.size()));
+            EXPECT_EQ(controller.setState(&controllerStream), kResultOk);
+            for (const RecordingComponentHandler::Edit& edit :
+                 mPlugin.GetComponentHandler().Edits())
+                if (edit.mKind == 'p')
+                    edits.push_back({edit.mId, 0, edit.mValue});
+        }
+        // As hosts do, the controller's edits reach the processor in the next block.
         mPlugin.Process(kBlock, outputs, {}, edits);
         // An accepted one stays half of the time; otherwise the saved state comes back.
         if (accepted && round % 2 == 0)
