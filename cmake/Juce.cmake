@@ -32,7 +32,9 @@ set(TARNIX_JUCE_MODULES
     juce_graphics
     juce_gui_basics
     juce_gui_extra
-    juce_opengl)
+    juce_opengl
+    juce_audio_processors
+    juce_audio_utils)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TARNIX_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
@@ -66,6 +68,16 @@ target_compile_definitions(juce PUBLIC
   JUCE_USE_OGGVORBIS=0
   JUCE_USE_MP3AUDIOFORMAT=0
   JUCE_USE_LAME_AUDIO_FORMAT=0
+  # juce_audio_processors comes only with the audio thumbnail of juce_audio_utils: it hosts no
+  # plug-in formats, and the audio CD classes of juce_audio_utils stay out.
+  JUCE_PLUGINHOST_VST=0
+  JUCE_PLUGINHOST_VST3=0
+  JUCE_PLUGINHOST_AU=0
+  JUCE_PLUGINHOST_LADSPA=0
+  JUCE_PLUGINHOST_LV2=0
+  JUCE_PLUGINHOST_ARA=0
+  JUCE_USE_CDREADER=0
+  JUCE_USE_CDBURNER=0
   # The JUCE debug checks follow the build type, the same in the library and every consumer.
   $<$<CONFIG:Debug>:_DEBUG=1>)
 # The JACK client that JUCE's JACK devices open: named after the program that plays through them

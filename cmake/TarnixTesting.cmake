@@ -32,7 +32,8 @@ function(tarnix_test_suite name)
     # The runner starts a private X server per test; listing the tests needs none.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
       "${TARNIX_XVFB_RUN};--auto-servernum;--server-args=-screen 0 ${ARG_SCREEN} -nolisten tcp")
-    set(display_properties RESOURCE_LOCK xvfb)
+    # A display test that hangs would hold the X server from every other: ten minutes at most.
+    set(display_properties RESOURCE_LOCK xvfb TIMEOUT 600)
   endif()
   # A change that reaches the controller off its message thread logs "AIE AIE AIE": never
   # acceptable, whatever the test checks.

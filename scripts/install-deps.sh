@@ -27,6 +27,8 @@ packages=(
   openbox
   # localedef and the locale sources, with which tests make a decimal-comma locale.
   locales
+  # The stress tests print every thread's stack with it when they stall.
+  gdb
 )
 
 missing=()

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -37,6 +41,55 @@ std::string StressBundle()
     const char* other = std::getenv("TARNIX_STRESS_BUNDLE");
     return other != nullptr && *other != 0 ? other : TARNIX_PRODUCT_BUNDLE;
 }
+
+// Fails the test with every thread's stack (when gdb is installed) if the host's UI thread makes
+// no progress for four minutes: a hang shows where it is instead of running into the timeout.
+class StallWatchdog
+{
+public:
+    explicit StallWatchdog(std::chrono::seconds inPatience) : mPatience(inPatience)
+    {
+        mThread = std::thread([this] { Watch(); });
+    }
+    ~StallWatchdog()
+    {
+        mDone.store(true);
+        mThread.join();
+    }
+    void Progress(int inWhere) { mProgress.store(inWhere); }
+
+private:
+    void Watch()
+    {
+        int last = mProgress.load();
+        auto since = std::chrono::steady_clock::now();
+        while (!mDone.load())
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (mProgress.load() != last)
+            {
+                last = mProgress.load();
+                since = std::chrono::steady_clock::now();
+            }
+            else if (std::chrono::steady_clock::now() - since > mPatience)
+            {
+                std::fprintf(stderr, "The host's UI thread is stuck at step %d: the stacks\n",
+                             last);
+                prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+                const std::string command =
+                    "gdb -p " + std::to_string(getpid()) + " -batch -ex 'thread apply all bt' 1>&2";
+                if (std::system(command.c_str()) != 0)
+                    std::fprintf(stderr, "(gdb could not print them)\n");
+                std::abort();
+            }
+        }
+    }
+
+    std::chrono::seconds mPatience;
+    std::atomic<int> mProgress{0};
+    std::atomic<bool> mDone{false};
+    std::thread mThread;
+};
 
 class EditorStressTest : public ProductEditorTest
 {
@@ -144,20 +197,25 @@ TEST_F(EditorStressTest, OpeningAndClosingTheEditorUnderAutomationMidiPresetsAnd
     std::mt19937 random(1973);
     std::uniform_int_distribution<int> shown(0, 60);
     int opened = 0;
+    StallWatchdog watchdog(std::chrono::seconds(240));
     for (int cycle = 0; cycle < cycles; ++cycle)
     {
+        watchdog.Progress(4 * cycle + 1);
         IPtr<IPlugView> view = owned(controller->createView(ViewType::kEditor));
         ASSERT_TRUE(view) << "cycle " << cycle;
         if (cycle % 7 == 3)
             continue;  // released unattached
         EditorWindow window;
         std::string error;
+        watchdog.Progress(4 * cycle + 2);
         ASSERT_TRUE(window.Open(view, error)) << error << " (cycle " << cycle << ")";
         ++opened;
         window.RunLoop().RunFor(std::chrono::milliseconds(shown(random)));
+        watchdog.Progress(4 * cycle + 3);
         EXPECT_EQ(kResultOk, window.Close()) << "cycle " << cycle;
         window.RunLoop().RunFor(std::chrono::milliseconds(shown(random) / 4));
     }
+    watchdog.Progress(-1);
 
     stop.store(true);
     automation.join();

@@ -145,9 +145,8 @@ protected:
         GenerateLibrary(mData.Path() + "/Meridane/Presets", kGenerated);
     }
     // Waits, without an editor, until the plug-in's background update has indexed the generated
-    // presets and the factory's 57. (An editor opened during the update races the browser's
-    // timer, which still ticks on the plug-in's own thread: that is a known fault, left out of
-    // these tests of the browser's features.)
+    // presets and the factory's 57, so that a test of the browser's features starts from the
+    // whole library.
     bool WaitForIndexing()
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
@@ -178,6 +177,36 @@ protected:
         return true;
     }
 };
+
+// While the plug-in indexes the 10 000 presets in the background, the editor is opened with the
+// browser shown and closed again and again (the browser's timer refreshes its lists meanwhile);
+// once the library is indexed the browser shows it whole.
+TEST_F(ProductBrowserLargeLibraryTest, TheEditorOpensAndClosesWhileTheLibraryIsIndexed)
+{
+    int cycles = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!LibraryIndexed(kGenerated + 57) && std::chrono::steady_clock::now() < end)
+    {
+        IPtr<IPlugView> view;
+        EditorWindow window;
+        ASSERT_TRUE(OpenEditor(window, view));
+        if (HasFatalFailure())
+            return;
+        if (cycles == 0)
+            Click(window, kBrowseX, kBrowseY);  // the editor keeps it shown from then on
+        window.RunLoop().RunFor(std::chrono::milliseconds(150 + 50 * (cycles % 4)));
+        CloseEditor(window, view);
+        ++cycles;
+    }
+    EXPECT_GE(cycles, 1);
+    ASSERT_TRUE(WaitForIndexing());
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    EXPECT_EQ(28, FilledRows(SettleAndCapture(window)));
+    CloseEditor(window, view);
+}
 
 // Over 10 000 presets the results fill the list; a search typed into the search bar narrows the
 // rows to the few matching presets once the typing pauses.
@@ -468,6 +497,65 @@ TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheL
     const std::string log = PluginLog();
     EXPECT_NE(std::string::npos, log.find("could not be opened; the preset browser stays empty"))
         << log;
+
+    CloseEditor(window, view);
+}
+
+// The bar's settings menu, as the screen shows it: every entry has its icon left of its text
+// (the rows drawn in the icons' column match the rows of text, one for one).
+TEST_F(ProductBrowserEditorTest, TheSettingsMenuShowsAnIconBesideEachEntry)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+
+    const std::string shot = ScreenshotPath("editor-product-browser-settings-menu.png");
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(shot).parent_path(), error);
+    std::filesystem::remove(shot, error);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(kResultsX + 76 * kGrid + 48, kBarY, x, y));
+    std::ostringstream open;
+    open << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "id=$(for id in $(shown); do case \" $seen \" in *\" $id \"*) ;; *) echo $id;; "
+         << "esac; done | head -1); xdotool mousemove 0 0; sleep 0.3; "
+         << "import -window $id '" << shot << "'";
+    ASSERT_TRUE(window.RunTool(open.str(), std::chrono::milliseconds(30000)))
+        << "the settings menu did not show";
+    const juce::Image menu = juce::ImageFileFormat::loadFrom(juce::File(shot));
+    ASSERT_TRUE(menu.isValid());
+
+    // Runs of pixel rows holding ink (anything far from the menu's ground) in a column band.
+    const juce::Colour ground = menu.getPixelAt(1, menu.getHeight() / 2);
+    const auto runs = [&](int left, int right) {
+        int count = 0;
+        bool inked = false;
+        for (int row = 0; row < menu.getHeight(); ++row)
+        {
+            bool ink = false;
+            for (int column = left; column < right && !ink; ++column)
+            {
+                const juce::Colour c = menu.getPixelAt(column, row);
+                ink = std::abs(c.getRed() - ground.getRed()) +
+                          std::abs(c.getGreen() - ground.getGreen()) +
+                          std::abs(c.getBlue() - ground.getBlue()) >
+                      120;
+            }
+            count += ink && !inked ? 1 : 0;
+            inked = ink;
+        }
+        return count;
+    };
+    // The icon sits in the first 1.25 row heights of an entry, its text after it.
+    const int texts = runs(40, menu.getWidth() - 24);
+    EXPECT_GE(texts, 7);
+    EXPECT_EQ(texts, runs(4, 26)) << "an entry shows no icon";
 
     CloseEditor(window, view);
 }

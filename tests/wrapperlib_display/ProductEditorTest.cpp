@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -384,6 +385,66 @@ TEST_F(ProductEditorTest, AWavePickedInTheOsc1ComboReachesTheProcessor)
         << StateValues().at("WAVE_OSC1");
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-osc1-wave-picked.png")));
     EXPECT_NEAR(1.0, mPlugin.GetController()->getParamNormalized(wave), 1e-6);
+
+    CloseEditor(window, view);
+}
+
+// The macros' target rows: a click on Brightness's second row lists the targets the macro may
+// drive; the one picked (Level Noise, last but the empty choice "-") replaces the filter
+// envelope's amount there, and turning Brightness then moves the new target in the processor,
+// not the old one.
+TEST_F(ProductEditorTest, ATargetPickedForBrightnessMovesInTheProcessorWhenBrightnessTurns)
+{
+    ParamID brightness = 0;
+    ASSERT_TRUE(FindParameter("Brightness", brightness));
+    EditorWindow window;
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
+    // The macros' section at (744, 400): Brightness's knob 2 grid units in and 5 down (48
+    // pixels), its target rows 14 units down, 60 x 16 every 18 pixels.
+    const juce::Point<int> knob(744 + 16 + 24, 400 + 40 + 24);
+    const juce::Rectangle<int> secondRow(744 + 10, 400 + 112 + 18, 60, 16);
+    const juce::Image before = SettleAndCapture(window);
+    const std::map<std::string, float> start = StateValues();
+
+    // The menu: the macro's eight targets and "-"; the last but one is picked.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(secondRow.getCentreX(), secondRow.getCentreY(), x, y));
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "set -- $(menus | tail -1); n=$(menus | wc -l); px=$(($1 + $3 / 2)); "
+            "py=$(($2 + $4 * 15 / 18)); for try in 1 2 3 4; do xdotool mousemove $px $py "
+            "sleep 0.2 mousemove $((px + 1)) $py click 1; for i in $(seq 30); do "
+            "test $(menus | wc -l) -ne $n && exit 0; sleep 0.1; done; done; exit 1";
+    ASSERT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)));
+    const juce::Image picked = SettleAndCapture(window);
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-macro-target-picked.png")));
+    EXPECT_FALSE(
+        Changed(before.getClippedImage(secondRow), picked.getClippedImage(secondRow)).isEmpty())
+        << "the row shows its new target";
+    // The click left the keyboard where it was: the macro's name box above shows its name.
+    const juce::Rectangle<int> name(744 + 8, 400 + 96, 64, 14);
+    EXPECT_TRUE(Changed(before.getClippedImage(name), picked.getClippedImage(name), 8).isEmpty())
+        << "the macro's name box changed";
+
+    // Brightness turned up by a drag on its knob: Level Noise follows in the processor, the
+    // filter envelope's amount keeps its value.
+    const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    std::vector<juce::Point<int>> drag;
+    for (int step = 0; step <= 6; ++step)
+        drag.push_back(knob - juce::Point<int>(0, 10 * step));
+    ASSERT_TRUE(Gesture(window, drag));
+    EXPECT_TRUE(ServeUntil(window, edits,
+                           [&] {
+                               return StateValues().at("LEVEL_NOISE") >
+                                      start.at("LEVEL_NOISE") + 0.05f;
+                           }))
+        << "Level Noise stays at " << StateValues().at("LEVEL_NOISE");
+    const std::map<std::string, float> turned = StateValues();
+    EXPECT_FLOAT_EQ(start.at("AMOUNT"), turned.at("AMOUNT"));
+    EXPECT_GT(mPlugin.GetController()->getParamNormalized(brightness), 0.2);
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-macro-target-turned.png")));
 
     CloseEditor(window, view);
 }

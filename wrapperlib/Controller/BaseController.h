@@ -261,6 +261,8 @@ public:
     void WatchParam(ParamInterface* inParam, IParamListener* inListener) override;
     void UnwatchParam(ParamInterface* inParam, IParamListener* inListener) override;
     bool ChangeParam(int32_t inSender, ParamID inId, const ParamValue& inValue) override;
+    // Posted behind the changes handed over before it; dropped after terminate.
+    void PostToMessageThread(std::function<void()> inCall) override;
     ParamInterface* GetParam(ParamID inId) override;
     ParamInterface* GetInternalParam(int32_t inKey) override;
 

@@ -136,6 +136,22 @@ bool BaseController::ChangeParam(int32_t inSender, ParamID inId, const ParamValu
     return true;
 }
 
+void BaseController::PostToMessageThread(std::function<void()> inCall)
+{
+    if (IsOnMessageThread())
+    {
+        inCall();
+        return;
+    }
+    std::shared_ptr<BaseControllerMessageListener> listener = mMessageListener;
+    if (listener == nullptr)
+        return;
+    mMessageThread->Post([listener, call = std::move(inCall)] {
+        if (listener->IsAttached())
+            call();
+    });
+}
+
 void BaseController::FlushWidgetChanges()
 {
     mEditorHandoff->Flush();

@@ -17,6 +17,7 @@
 #include "wrapperlib/Params/ParamValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Meridane {
@@ -95,6 +96,11 @@ public:
     {
         return SetParamFromX(inSender, inId, inValue);
     }
+    // Runs a piece of model work (the macro mapping manager's, for one) on the message thread:
+    // at once there, else handed over in order after the changes handed over before it, and
+    // dropped when the manager stops first. Any thread. The default suits a manager with one
+    // thread: it runs the call at once.
+    virtual void PostToMessageThread(std::function<void()> inCall) { inCall(); }
     // The parameter of the id; throws std::out_of_range when there is none.
     virtual ParamInterface* GetParam(ParamID inId) = 0;
     // The well-known internal parameter of slot 0 with that key; null when absent.

@@ -7,6 +7,7 @@
 #include "wrapperlib/MessageThread/JuceRunLoopBridge.h"
 #include "wrapperlib/MessageThread/PluginMessageThread.h"
 
+#include "jucemeridanelib/declarativeui/builder/ScreenRoom.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/widgets/midilearn/MidiLearnElements.h"
 #include "jucemeridanelib/widgets/midilearn/ParamMidiAssignDialog.h"
@@ -458,8 +459,25 @@ void JucedBaseView::HideParamMidiAssignDialog()
 
 void JucedBaseView::SetResolution(const std::string& name)
 {
-    if (mBuilder != nullptr)
+    if (mBuilder == nullptr)
+        return;
+    using JuceMeridaneLib::DeclarativeUI::ResolutionFitsScreen;
+    const auto listed = mBuilder->GetResolutionNames();
+    const bool known = std::any_of(listed.begin(), listed.end(),
+                                   [&name](const auto& r) { return r.mName == name; });
+    if (!known || ResolutionFitsScreen(*mBuilder, name))
+    {
         mBuilder->SetResolution(name);
+        return;
+    }
+    // The largest listed size the screen holds, else the first (the size parameter follows).
+    std::string fitting = listed.front().mName;
+    for (const auto& resolution : listed)
+        if (ResolutionFitsScreen(*mBuilder, resolution.mName))
+            fitting = resolution.mName;
+    Logger().Log(kLogGui, CLog::kNotice, "The size ", name, " does not fit the screen: ", fitting,
+                 " instead");
+    mBuilder->SetResolution(fitting);
 }
 
 void JucedBaseView::SetStandaloneHost(JuceMeridaneLib::IStandaloneHost* host)

@@ -129,6 +129,10 @@ public:
     void ShowParamMidiAssignDialog(ParamID inId,
                                    JuceMeridaneLib::SmartComponent* inComponent) override;
     void HideParamMidiAssignDialog() override;
+    // A size the screen's room does not hold (a preference saved on a larger screen, the
+    // host's automation of "Size") gives way to the largest that it holds (the first listed
+    // when none fits), measured through the builder's display seam as FitToScreen measures, so
+    // that the window never exceeds the screen's user area; "Size" follows.
     void SetResolution(const std::string& name) override;
     Steinberg::uint32 ReleaseView() override { return release(); }
 

@@ -20,6 +20,21 @@ CLog& Logger()
     return *CSingleton<CLog>::GetInstance();
 }
 
+// The work a selector hands to another thread runs inside that thread's loop, the boundary
+// where a failure is logged, not thrown.
+template <typename Call>
+void Logged(const std::string& inName, const Call& inCall)
+{
+    try
+    {
+        inCall();
+    }
+    catch (const std::exception& error)
+    {
+        Logger().Log(kLogGui, CLog::kError, "[param selector] ", inName, ": ", error.what());
+    }
+}
+
 }  // namespace
 
 ParamSelector* ParamSelector::Create(XmlNode* inNode, const std::string& inName,
@@ -47,6 +62,9 @@ ParamSelector::ParamSelector(const std::string& inName, ParamMappingMgr* inMappi
                              const Settings& inSettings)
     : SmartComponent(inName), mMappingMgr(inMappingMgr), mSettings(inSettings)
 {
+    // A click opens the menu and leaves the keyboard where it was: taking the focus would hand
+    // it to the section's first text box (a macro's name), which would then show no name.
+    setMouseClickGrabsKeyboardFocus(false);
     RegisterSlot<void()>("Reset", e_void_void, [this] { Reset(); });
     if (mMappingMgr != nullptr)
         mMappingMgr->RegisterSelector(mSettings.mParamName, this);
@@ -68,26 +86,45 @@ void ParamSelector::SetText(const std::string& inText)
     {
         // The mapping manager's thread is not ours: the text is handed over, and dropped when
         // the selector is gone by then.
-        juce::MessageManager::callAsync([alive = mAlive, self = this, inText] {
-            if (alive->load())
-                self->SetText(inText);
-        });
+        OnEditorThread(mAlive, [self = this, inText] { self->SetText(inText); });
         return;
     }
     ADrawable::SetText(inText);
     repaint();
 }
 
-bool ParamSelector::Reset()
+void ParamSelector::OnEditorThread(const std::shared_ptr<std::atomic<bool>>& inAlive,
+                                   std::function<void()> inCall)
+{
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || manager->isThisTheMessageThread())
+    {
+        if (inAlive->load())
+            inCall();
+        return;
+    }
+    juce::MessageManager::callAsync([alive = inAlive, call = std::move(inCall)] {
+        if (alive->load())
+            call();
+    });
+}
+
+void ParamSelector::Reset()
 {
     Logger().Log(kLogGui, CLog::kNotice, "[param selector] reset");
-    const bool written =
-        mMappingMgr != nullptr &&
-        mMappingMgr->SetMappingByName(mSettings.mParamName, kNoTarget, mSettings.mMappingIndex,
-                                      mSettings.mIndirection);
-    // After the manager's refresh of its selectors, which shows an empty mapping as no text.
     SetText(kNoTarget);
-    return written;
+    if (mMappingMgr == nullptr)
+        return;
+    ParamMappingMgr* manager = mMappingMgr;
+    manager->Post([manager, settings = mSettings, alive = mAlive, self = this] {
+        Logged(settings.mParamName, [&] {
+            manager->SetMappingByName(settings.mParamName, kNoTarget, settings.mMappingIndex,
+                                      settings.mIndirection);
+        });
+        // After the manager's refresh of its selectors, which shows an empty mapping as no
+        // text.
+        OnEditorThread(alive, [self] { self->SetText(kNoTarget); });
+    });
 }
 
 MenuDescription ParamSelector::BuildMenu(
@@ -137,30 +174,55 @@ void ParamSelector::Click()
 {
     if (mMappingMgr == nullptr)
         return;
+    ParamMappingMgr* manager = mMappingMgr;
+    manager->Post([manager, settings = mSettings, alive = mAlive, self = this] {
+        Logged(settings.mParamName, [&] { ListTargets(*manager, settings, alive, self); });
+    });
+}
+
+void ParamSelector::ListTargets(ParamMappingMgr& ioManager, const Settings& inSettings,
+                                const std::shared_ptr<std::atomic<bool>>& inAlive,
+                                ParamSelector* inSelector)
+{
     int32_t macro = 0;
-    if (mSettings.mMappingIndex < 0 && mMappingMgr->GetMacroNumber(mSettings.mParamName, macro))
+    if (inSettings.mMappingIndex < 0 && ioManager.GetMacroNumber(inSettings.mParamName, macro))
     {
-        mMappingMgr->SetMacroEdited(mMappingMgr->GetMacroEditedIndex() == macro ? 0 : macro);
+        ioManager.SetMacroEdited(ioManager.GetMacroEditedIndex() == macro ? 0 : macro);
         return;
     }
-    if (!mSettings.mShowPopup)
+    if (!inSettings.mShowPopup)
     {
         Logger().Log(kLogGui, CLog::kNotice, "[param selector] do not show popup");
         return;
     }
-    const std::vector<ParamMappingMgr::SelectableParam> entries =
-        mMappingMgr->GetSelectableParams(mSettings.mParamName, mSettings.mShowPrefix);
+    Entries entries = ioManager.GetSelectableParams(inSettings.mParamName, inSettings.mShowPrefix);
     if (entries.empty())
         return;
-    const int chosen = RunMenu(BuildMenu(entries, GetText()), this);
-    if (chosen <= 0 || chosen > static_cast<int>(entries.size()))
+    OnEditorThread(inAlive,
+                   [inSelector, name = inSettings.mParamName, entries = std::move(entries)] {
+                       Logged(name, [&] { inSelector->ShowMenu(entries); });
+                   });
+}
+
+void ParamSelector::ShowMenu(const Entries& inEntries)
+{
+    const int chosen = RunMenu(BuildMenu(inEntries, GetText()), this);
+    if (chosen <= 0 || chosen > static_cast<int>(inEntries.size()))
         return;
-    const ParamMappingMgr::SelectableParam& entry = entries[static_cast<std::size_t>(chosen - 1)];
+    const ParamMappingMgr::SelectableParam& entry = inEntries[static_cast<std::size_t>(chosen - 1)];
     SetText(entry.second);
-    if (!mMappingMgr->SetMappingByName(mSettings.mParamName, entry.first, mSettings.mMappingIndex,
-                                       mSettings.mIndirection))
-        SetText(kNoTarget);
-    Logger().Log(kLogGui, CLog::kNotice, "[param selector] update text to  ", GetText());
+    ParamMappingMgr* manager = mMappingMgr;
+    manager->Post([manager, settings = mSettings, entry, alive = mAlive, self = this] {
+        Logged(settings.mParamName, [&] {
+            const bool written =
+                manager->SetMappingByName(settings.mParamName, entry.first, settings.mMappingIndex,
+                                          settings.mIndirection);
+            const std::string shown = written ? entry.second : std::string(kNoTarget);
+            if (!written)
+                OnEditorThread(alive, [self] { self->SetText(kNoTarget); });
+            Logger().Log(kLogGui, CLog::kNotice, "[param selector] update text to  ", shown);
+        });
+    });
 }
 
 }  // namespace WrapperLib

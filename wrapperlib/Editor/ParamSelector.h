@@ -20,7 +20,11 @@
 //
 // The selector registers with the mapping manager when made and leaves it when destroyed.
 // Editor's thread only, like every widget; SetText may be called from the mapping manager's
-// thread, and is then handed to the editor's thread.
+// thread, and is then handed to the editor's thread. The mapping manager belongs to the message
+// thread: a click hands its work there (ParamMappingMgr::Post: the macro edit switch, the list
+// of targets), the menu shows back on the editor's thread, and the choice is written on the
+// message thread again; where the two threads are one (an attached editor) all of it runs at
+// once. Work handed back to a selector destroyed meanwhile is dropped.
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
@@ -28,6 +32,7 @@
 #include "wrapperlib/Params/IMappingSelector.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,9 +76,8 @@ public:
                   const Settings& inSettings);
     ~ParamSelector() override;
 
-    // Clears the mapping at the selector's position and shows "-"; the manager's answer (false:
-    // "-" names no target, the mapping is cleared all the same).
-    bool Reset();
+    // Clears the mapping at the selector's position (on the message thread) and shows "-".
+    void Reset();
 
     // --- IMappingSelector -------------------------------------------------------------------
     void SetText(const std::string& inText) override;
@@ -86,7 +90,21 @@ public:
     const Settings& GetSettings() const { return mSettings; }
 
 private:
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    // The click, handed to the message thread.
     void Click();
+    // The click's work on the message thread: the macro edit switch, or the targets listed and
+    // handed to the editor's thread for the menu.
+    static void ListTargets(ParamMappingMgr& ioManager, const Settings& inSettings,
+                            const std::shared_ptr<std::atomic<bool>>& inAlive,
+                            ParamSelector* inSelector);
+    // Editor's thread: the menu over the listed targets, and the choice handed to the message
+    // thread.
+    void ShowMenu(const Entries& inEntries);
+    // Runs inCall on the editor's thread while the selector lives: at once there (or without
+    // JUCE's message manager), else handed over. Any thread.
+    static void OnEditorThread(const std::shared_ptr<std::atomic<bool>>& inAlive,
+                               std::function<void()> inCall);
 
     ParamMappingMgr* mMappingMgr;
     Settings mSettings;

@@ -9,7 +9,10 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -42,50 +45,87 @@ public:
     }
 };
 
-// JUCE's descriptors registered with one run loop, following JUCE's changes.
+// JUCE's descriptors registered with one run loop, following JUCE's changes. Made, used and
+// destroyed on the run loop's thread, under the registry's lock.
 class Driver final : private juce::LinuxEventLoopInternal::Listener
 {
 public:
-    explicit Driver(Linux::IRunLoop* inRunLoop) : mRunLoop(inRunLoop)
+    explicit Driver(Linux::IRunLoop* inRunLoop)
+        : mRunLoop(inRunLoop), mThread(std::this_thread::get_id())
     {
-        Register();
+        Reconcile();
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
     }
     ~Driver() override
     {
         juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
-        Unregister();
+        for (const auto& entry : mHandlers)
+            if (entry.second != nullptr)
+                mRunLoop->unregisterEventHandler(entry.second);
     }
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
     Linux::IRunLoop* GetRunLoop() const { return mRunLoop; }
-    std::size_t GetRegisteredCount() const { return mHandlers.size(); }
+    std::size_t GetRegisteredCount() const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(mHandlers.begin(), mHandlers.end(),
+                          [](const auto& entry) { return entry.second != nullptr; }));
+    }
+    bool IsRunLoopThread() const { return std::this_thread::get_id() == mThread; }
+
+    // Run loop's thread. Descriptors that stay keep their handlers (the run loop may be serving
+    // one); one that went away and came back while the change waited is registered anew.
+    void Reconcile()
+    {
+        const std::vector<int> fds = juce::LinuxEventLoopInternal::getRegisteredFds();
+        for (auto entry = mHandlers.begin(); entry != mHandlers.end();)
+        {
+            const bool kept = mVanished.count(entry->first) == 0 &&
+                              std::find(fds.begin(), fds.end(), entry->first) != fds.end();
+            if (kept)
+            {
+                ++entry;
+                continue;
+            }
+            if (entry->second != nullptr)
+                mRunLoop->unregisterEventHandler(entry->second);
+            entry = mHandlers.erase(entry);
+        }
+        mVanished.clear();
+        for (const int fd : fds)
+        {
+            if (mHandlers.count(fd) != 0)
+                continue;
+            IPtr<JuceFdHandler> handler = owned(new JuceFdHandler());
+            if (mRunLoop->registerEventHandler(handler, fd) != kResultTrue)
+            {
+                CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kWarning,
+                                                     "the host's run loop refused descriptor ", fd);
+                handler = nullptr;
+            }
+            mHandlers[fd] = handler;
+        }
+    }
+
+    // Another thread: remembers the descriptors that are gone now, for the next Reconcile.
+    void NoteVanished()
+    {
+        const std::vector<int> fds = juce::LinuxEventLoopInternal::getRegisteredFds();
+        for (const auto& entry : mHandlers)
+            if (std::find(fds.begin(), fds.end(), entry.first) == fds.end())
+                mVanished.insert(entry.first);
+    }
 
 private:
     void fdCallbacksChanged() override;
 
-    void Register()
-    {
-        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-        {
-            IPtr<JuceFdHandler> handler = owned(new JuceFdHandler());
-            if (mRunLoop->registerEventHandler(handler, fd) == kResultTrue)
-                mHandlers.push_back(handler);
-            else
-                CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kWarning,
-                                                     "the host's run loop refused descriptor ", fd);
-        }
-    }
-    void Unregister()
-    {
-        for (const IPtr<JuceFdHandler>& handler : mHandlers)
-            mRunLoop->unregisterEventHandler(handler);
-        mHandlers.clear();
-    }
-
     Linux::IRunLoop* mRunLoop;  // referenced by the attachments that hold it
-    std::vector<IPtr<JuceFdHandler>> mHandlers;
+    const std::thread::id mThread;
+    // Every descriptor of JUCE's the run loop was offered; null where it refused.
+    std::map<int, IPtr<JuceFdHandler>> mHandlers;
+    std::set<int> mVanished;
 };
 
 // The attachments in the order they were made, and the driver over the first one's run loop.
@@ -96,6 +136,8 @@ struct Registry
     std::recursive_mutex mMutex;
     std::vector<std::pair<JuceRunLoopBridge*, std::weak_ptr<JuceRunLoopBridge>>> mAttachments;
     std::unique_ptr<Driver> mDriver;
+    // A change made on another thread waits for the run loop's thread in JUCE's queue.
+    bool mReconcilePosted = false;
 
     // Registers JUCE's descriptors with the first attachment's run loop (moving them there
     // from another), or with none. Under mMutex.
@@ -117,11 +159,37 @@ Registry& TheRegistry()
     return registry;
 }
 
+// JUCE tells of a change on the thread that made it; a driver replaced meanwhile has registered
+// everything itself.
 void Driver::fdCallbacksChanged()
 {
-    std::lock_guard<std::recursive_mutex> lock(TheRegistry().mMutex);
-    Unregister();
-    Register();
+    Registry& registry = TheRegistry();
+    {
+        std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+        if (registry.mDriver.get() != this)
+            return;
+        if (IsRunLoopThread())
+        {
+            Reconcile();
+            return;
+        }
+        NoteVanished();
+        if (registry.mReconcilePosted)
+            return;
+        registry.mReconcilePosted = true;
+    }
+    const bool posted = juce::MessageManager::callAsync([] {
+        Registry& owner = TheRegistry();
+        std::lock_guard<std::recursive_mutex> lock(owner.mMutex);
+        owner.mReconcilePosted = false;
+        if (owner.mDriver != nullptr && owner.mDriver->IsRunLoopThread())
+            owner.mDriver->Reconcile();
+    });
+    if (!posted)
+    {
+        std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
+        registry.mReconcilePosted = false;
+    }
 }
 
 }  // namespace

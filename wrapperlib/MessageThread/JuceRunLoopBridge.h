@@ -43,6 +43,11 @@
 // JUCE initialiser does, on that thread; Attach creates the MessageManager when none exists).
 // The process-wide record of the attachments is guarded by a lock of its own, so that a
 // misplaced call corrupts nothing, but JUCE's own event loop is not thread-safe.
+// The run loop is called on its own thread only (a host's run loop has no lock). JUCE's
+// descriptors may change on any thread; a change made on another one is handed to the run
+// loop's thread through JUCE's message queue (which that run loop serves) and registered there.
+// A change follows JUCE's descriptors one by one: the handlers of the descriptors that stay are
+// left alone, as the run loop may be serving one of them when the change is made.
 //
 // Lifetime: an attachment holds a reference to its run loop until it goes, and goes before
 // JUCE's MessageManager does (the holders' JUCE initialiser outlives their attachment).

@@ -145,8 +145,21 @@ void PluginMessageThread::StopTimer(TimerId id)
         ownId = timer->mOwnId;
         timer->mOwnId = kNoTimer;
     }
-    if (ownId != kNoTimer)
+    if (ownId == kNoTimer)
+        return;
+    // Under the run lock (inside a callback or RunExclusive) a run of the timer on the own
+    // thread may be waiting for that lock: it will find the timer stopped, so no wait here.
+    if (tRunningFor == mRunMutex.get())
+        mOwnThread->RemoveTimer(ownId);
+    else
         mOwnThread->StopTimer(ownId);
+}
+
+void PluginMessageThread::RunExclusive(const Callback& work)
+{
+    std::lock_guard<std::recursive_mutex> lock(*mRunMutex);
+    const RunningScope running(mRunMutex.get());
+    work();
 }
 
 bool PluginMessageThread::IsMessageThread() const

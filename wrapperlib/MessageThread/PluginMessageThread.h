@@ -14,16 +14,17 @@
 // callback posted before a switch and one posted after it is not kept.
 //
 // IsMessageThread is true on the thread of the current side, and on any thread while it runs
-// one of this object's callbacks (a callback posted before a switch runs on its old side).
+// one of this object's callbacks or RunExclusive (a callback posted before a switch runs on its
+// old side).
 //
 // Widgets are not this thread's: they belong to JUCE's message thread (the host's UI thread),
 // which is this thread only while a run loop is attached. Callbacks never call them; see
 // IMessageThread.h.
 //
-// Threads: Post, StartTimer, StopTimer and IsMessageThread from any thread; AttachHostRunLoop
-// and DetachHostRunLoop from the host's UI thread (a view's attach and removal), never from
-// one of this object's callbacks. A callback must not wait for another thread that is
-// stopping a timer of this object.
+// Threads: Post, StartTimer, StopTimer, IsMessageThread and RunExclusive from any thread;
+// AttachHostRunLoop and DetachHostRunLoop from the host's UI thread (a view's attach and
+// removal), never from one of this object's callbacks. A callback must not wait for another
+// thread that is stopping a timer of this object.
 //
 // Lifetime: Acquire shares one instance among the module's processors, controllers and views;
 // it goes with the last holder, its thread joined (or left to end by itself when the last
@@ -62,6 +63,12 @@ public:
     // Moves them back onto the own thread, with the callbacks still queued on the run loop.
     void DetachHostRunLoop();
     bool UsesHostRunLoop() const;
+
+    // Runs `work` on the calling thread as if it were one of this object's callbacks: no
+    // callback runs meanwhile, and IsMessageThread is true inside. For the editor's thread,
+    // while it builds or takes down widgets over state the callbacks also use. `work` must not
+    // wait for another callback (it would wait for itself).
+    void RunExclusive(const Callback& work);
 
 private:
     struct Timer

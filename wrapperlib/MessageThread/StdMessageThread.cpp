@@ -95,6 +95,12 @@ void StdMessageThread::StopTimer(TimerId timer)
     mState->mTimerDone.wait(lock, [&] { return mState->mRunningTimer != timer; });
 }
 
+void StdMessageThread::RemoveTimer(TimerId timer)
+{
+    std::lock_guard<std::mutex> lock(mState->mMutex);
+    mState->mTimers.erase(timer);
+}
+
 bool StdMessageThread::IsMessageThread() const
 {
     return std::this_thread::get_id() == mState->mThreadId;

@@ -31,6 +31,10 @@ public:
     void StopTimer(TimerId timer) override;
     bool IsMessageThread() const override;
 
+    // Removes a timer without waiting for a run of it that is under way (its callback must
+    // cope with one last run, as PluginMessageThread's wrappers do).
+    void RemoveTimer(TimerId timer);
+
 private:
     struct State;
     static void Run(std::shared_ptr<State> state);

@@ -41,7 +41,8 @@
 // needs (targets, amounts, macro names, the control parameters) and to the preset manager, and
 // removes every registration in Terminate.
 //
-// Message thread only; no lock. The values it writes go through IParamManager::ChangeParam,
+// Message thread only (Post and the selectors' registration excepted); no lock but the
+// selector list's. The values it writes go through IParamManager::ChangeParam,
 // the message thread's queue: on the message thread they run at once (SetParamFromX) and
 // notify their listeners (this manager included) synchronously, senders 6 to 8 ending the
 // recursion; from any other thread they are handed over, so the model keeps one writer. Nothing here throws into the controller: a bad description file is logged and the
@@ -56,6 +57,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -159,6 +161,10 @@ public:
     void SetMacroEdited(int32_t inMacro);
 
     // --- Selectors and texts ----------------------------------------------------------------------
+    // Runs inCall on the manager's thread, the message thread (IParamManager::
+    // PostToMessageThread): the selectors hand their reads and writes of mappings over this
+    // way from the editor's thread. Any thread.
+    void Post(std::function<void()> inCall);
     // Registers a selector for the mappable of that name (a host parameter of slot 0); nothing
     // for a name that is no mappable.
     void RegisterSelector(const std::string& inMappable, IMappingSelector* inSelector);

@@ -317,6 +317,11 @@ void ParamMappingMgr::UpdateParamTitle(int32_t inMappable)
                                 GetParamDisplayName(inMappable, true));
 }
 
+void ParamMappingMgr::Post(std::function<void()> inCall)
+{
+    mParamManager.PostToMessageThread(std::move(inCall));
+}
+
 void ParamMappingMgr::RegisterSelector(const std::string& inMappable, IMappingSelector* inSelector)
 {
     const int32_t id = HostParamByName(0, inMappable);

@@ -9,6 +9,7 @@
 #include "wrapperlib/Controller/BaseController.h"
 #include "wrapperlib/Controller/BaseControllerMessageListener.h"
 #include "wrapperlib/MessageThread/IMessageThread.h"
+#include "wrapperlib/MessageThread/PluginMessageThread.h"
 #include "wrapperlib/Params/ParamSenders.h"
 #include "wrapperlib/Presets/MessageThreadBrowserTimers.h"
 #include "wrapperlib/Presets/PresetParamWrapper.h"
@@ -16,6 +17,8 @@
 #include "wrapperlib/Shared/IParametersModifier.h"
 
 #include "pluginterfaces/base/ibstream.h"
+
+#include <juce_events/juce_events.h>
 
 #include <cstdlib>
 #include <sstream>
@@ -135,6 +138,10 @@ PresetManager::PresetManager(IParametersModifier* inModifier, BaseController* in
 
 PresetManager::~PresetManager()
 {
+    // Under the message thread's run lock: a refresh that passed the check has finished.
+    if (mBrowserThread != nullptr)
+        mBrowserThread->RunExclusive([this] { mAlive->store(false); });
+    mAlive->store(false);
     for (auto& [listener, adapter] : mPresetListeners)
         RemoveListener(adapter.get());
     mPresetListeners.clear();
@@ -442,6 +449,34 @@ void PresetManager::CreatePresetBrowserController(const std::string& inDatabaseP
                 std::make_unique<MessageThreadBrowserTimers>(mController->GetMessageThread());
             options.loadBrowsedPreset = [this](const std::string& inPath) {
                 LoadPresetFile(inPath);
+            };
+            auto thread =
+                std::dynamic_pointer_cast<PluginMessageThread>(mController->GetMessageThread());
+            mBrowserThread = thread;
+            options.runExclusive = [thread](const std::function<void()>& inWork) {
+                if (thread != nullptr)
+                    thread->RunExclusive(inWork);
+                else
+                    inWork();
+            };
+            options.viewsReachable = [] {
+                const juce::MessageManager* manager =
+                    juce::MessageManager::getInstanceWithoutCreating();
+                return manager == nullptr || manager->isThisTheMessageThread();
+            };
+            options.requestViewRefresh = [this, thread, alive = mAlive] {
+                if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+                    return;
+                juce::MessageManager::callAsync([this, thread, alive] {
+                    const auto refresh = [this, alive] {
+                        if (alive->load() && HasPresetBrowserController())
+                            GetPresetBrowserController().RefreshViews();
+                    };
+                    if (thread != nullptr)
+                        thread->RunExclusive(refresh);
+                    else
+                        refresh();
+                });
             };
         }
         IPresetManager::CreatePresetBrowserController(inDatabasePath, inInstruments,

@@ -24,7 +24,11 @@
 // EngineLoading reset, which goes through the controller's SetInternalValue.
 //
 // The browser controller's timers run over the controller's message thread
-// (MessageThreadBrowserTimers), so they tick where the rest of the controller runs. A hardware
+// (MessageThreadBrowserTimers), so they tick where the rest of the controller runs. Its views
+// are called only on the editor's thread (JUCE's message thread); work done on the message
+// thread while that is another thread leaves them stale, and their refresh is posted to the
+// editor's thread, where it runs as the message thread (PluginMessageThread::RunExclusive), as
+// the browser panel's build and teardown do. A hardware
 // browse selection applied with the editor closed is loaded on slot 0 like a program change.
 // TARNIX_BROWSER_COUNTER_POLL_MS shortens the browser's polling of other instances' changes
 // (5000 ms), and only while TARNIX_TEST_MODE is set: tests need not wait five seconds.
@@ -53,6 +57,8 @@ namespace WrapperLib {
 class BaseController;
 class IParametersModifier;
 class PresetParamWrapper;
+
+class PluginMessageThread;
 
 class PresetManager : public JuceMeridaneLib::IPresetManager, public IControllerPresetManager
 {
@@ -174,6 +180,10 @@ private:
     JuceMeridaneLib::PresetData mPendingPreset;
     std::shared_ptr<IInitialPresetSource> mInitialPresetSource;
     std::map<IControllerPresetListener*, std::unique_ptr<ListenerAdapter>> mPresetListeners;
+    // False from the start of destruction: a browser refresh posted to the editor's thread
+    // checks it, as the message thread, before it reaches the browser.
+    std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);
+    std::shared_ptr<PluginMessageThread> mBrowserThread;  // the one the browser runs as
 };
 
 }  // namespace WrapperLib

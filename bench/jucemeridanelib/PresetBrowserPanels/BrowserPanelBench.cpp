@@ -154,8 +154,6 @@ BENCHMARK(BM_SearchAsYouType)
     ->Arg(3)
     ->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
 void BM_PlaylistClick(benchmark::State& state)
 {
     OpenBrowser browser(TheLibrary());
@@ -195,3 +193,5 @@ void BM_PlaylistClick(benchmark::State& state)
     state.counters["rows"] = list.GetRowCount();
 }
 BENCHMARK(BM_PlaylistClick)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -2,8 +2,9 @@
 // of remanence 16 long, 800 x 300 pixels painted at scale 2 (a 1600 x 600 image). One edit is
 // a whole stroke of a tool (press, four drag events, release: the commit, its undo entry and the
 // refresh, which marks the paths for the next paint); the tools take turns. The paint rebuilds
-// the paths first. Reported: microseconds per edit, per paint after an edit
-// (budget: under 2 ms) and the bytes the undo and redo histories hold at their cap.
+// the paths first. Reported: microseconds per edit, per whole paint after an edit and per paint
+// of the region the edit asked to repaint (what a host paints; budget: under 2 ms), and the
+// bytes the undo and redo histories hold at their cap.
 //
 //   build/bin/widgets_bench --benchmark_filter=CurveEditor
 
@@ -11,6 +12,7 @@
 #include "jucemeridanelib/declarativeui/support/FakeParameterModel.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
+#include "jucemeridanelib/widgets/support/EditorDragFixtures.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include "jucemeridanelib/widgets/editors/CurveEditor.h"
@@ -133,5 +135,33 @@ void BM_CurveEditorPaintAfterEdit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CurveEditorPaintAfterEdit)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+// What a host paints after an edit: only the region the editor asked to repaint.
+void BM_CurveEditorRepaintAfterEdit(benchmark::State& state)
+{
+    InitialiseUi();
+    Bench bench;
+    bench.mEditor->setVisible(true);
+    auto* recorder = new RepaintRecorder(*bench.mEditor);
+    bench.mEditor->setCachedComponentImage(recorder);
+    juce::Image image = Canvas(2 * kWidth, 2 * kHeight);
+    double area = 0.0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        recorder->Start();
+        bench.Edit();
+        const juce::RectangleList<int> asked = recorder->Asked();
+        area += static_cast<double>(asked.getBounds().getWidth()) * asked.getBounds().getHeight();
+        state.ResumeTiming();
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(2.0f));
+        g.reduceClipRegion(asked);
+        bench.mEditor->paintEntireComponent(g, false);
+    }
+    // The mean share of the editor the asked region's bounds cover.
+    state.counters["area"] = area / static_cast<double>(state.iterations()) / (kWidth * kHeight);
+}
+BENCHMARK(BM_CurveEditorRepaintAfterEdit)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -61,6 +61,9 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
               mProductInstrument, mPlaylistFile),
       mCounterPollMs(options.counterPollMs > 0 ? options.counterPollMs : kCounterPollMs),
       mLoadBrowsedPreset(std::move(options.loadBrowsedPreset)),
+      mRunExclusive(std::move(options.runExclusive)),
+      mViewsReachable(std::move(options.viewsReachable)),
+      mRequestViewRefresh(std::move(options.requestViewRefresh)),
       mTimers(options.timers ? std::move(options.timers) : std::make_unique<ManualBrowserTimers>())
 {
     mTimers->SetCallback([this](int timerId) { timerCallback(timerId); });
@@ -184,7 +187,6 @@ PresetLibraryUpdateStats PresetBrowserController::GetLastUpdateStats() const
 
 void PresetBrowserController::timerCallback(int timerId)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     try
     {
         if (timerId == kUpdateTimer)
@@ -233,9 +235,9 @@ void PresetBrowserController::OnUpdateTimer()
         counter != mLastUpdateCounter)
     {
         mLastUpdateCounter = counter;
-        ReloadFilterLists(mBrowser == nullptr);
-        if (mBrowser != nullptr)
-            mBrowser->UpdateResultList(true);
+        ReloadFilterLists(Reach(mBrowser) == nullptr);
+        if (Reach(mBrowser) != nullptr)
+            Reach(mBrowser)->UpdateResultList(true);
     }
 }
 
@@ -255,18 +257,56 @@ void PresetBrowserController::CollectUpdate()
 
 void PresetBrowserController::RefreshAfterLibraryChange()
 {
-    ReloadFilterLists(mBrowser == nullptr);
-    if (mBrowser != nullptr)
-        mBrowser->UpdateResultList(true);
+    ReloadFilterLists(Reach(mBrowser) == nullptr);
+    if (Reach(mBrowser) != nullptr)
+        Reach(mBrowser)->UpdateResultList(true);
     // Only now may the update write its next folder.
     mUpdateRefreshRequested.store(false);
 }
 
 // --- Editor, widgets ---------------------------------------------------------------------------
 
+void PresetBrowserController::RunExclusive(const std::function<void()>& work)
+{
+    if (mRunExclusive)
+        mRunExclusive(work);
+    else
+        work();
+}
+
+bool PresetBrowserController::ViewsReachable() const
+{
+    return !mViewsReachable || mViewsReachable();
+}
+
+void PresetBrowserController::MarkViewsStale() const
+{
+    if (mViewsStale)
+        return;
+    mViewsStale = true;
+    if (mRequestViewRefresh)
+        mRequestViewRefresh();
+}
+
+void PresetBrowserController::RefreshViews()
+{
+    if (!mViewsStale || !ViewsReachable())
+        return;
+    mViewsStale = false;
+    if (mBrowser == nullptr)
+        return;
+    ReloadFilterLists(false);
+    ReloadPlaylists();
+    // A playlist the hardware chose meanwhile becomes the panel's selection.
+    if (mPlaylists != nullptr && mPlaylistMode && mFilterState.browsedColumn >= 0 &&
+        mPlaylists->GetSelectedPlaylist() != mFilterState.browsedColumn)
+        mPlaylists->SetSelectedPlaylist(mFilterState.browsedColumn);
+    mBrowser->UpdateResultList(true);
+    mBrowser->SelectCurrentPreset();
+}
+
 void PresetBrowserController::SetEditorOpen(bool open)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mEditorOpen = open;
     if (open)
         return;
@@ -278,20 +318,18 @@ void PresetBrowserController::SetEditorOpen(bool open)
 void PresetBrowserController::SetPlaylistMode(bool on)
 {
     mPlaylistMode = on;
-    if (mBrowser != nullptr)
-        mBrowser->UpdateResultList(true);
+    if (Reach(mBrowser) != nullptr)
+        Reach(mBrowser)->UpdateResultList(true);
 }
 
 void PresetBrowserController::RegisterBrowser(IPresetBrowserView* browser)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mBrowser = Required(browser, "Failed to load preset browser");
 }
 
 void PresetBrowserController::SetPackLists(IPresetFilterList* factoryPacks,
                                            IPresetFilterList* userPacks)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     Required(factoryPacks, "Failed to load mandatory banks filters");
     Required(userPacks, "Failed to load mandatory banks filters");
     mFactoryPacks = factoryPacks;
@@ -300,32 +338,29 @@ void PresetBrowserController::SetPackLists(IPresetFilterList* factoryPacks,
 
 void PresetBrowserController::SetTypesList(IPresetFilterList* types)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mTypes = Required(types, "Failed to load mandatory types filters");
 }
 
 void PresetBrowserController::SetCharacteristicsList(IPresetFilterList* characteristics)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mCharacteristics = Required(characteristics, "Failed to load mandatory characteristcs filter");
 }
 
 void PresetBrowserController::SetPlaylistsList(IPlaylistList* playlists)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mPlaylists = Required(playlists, "Failed to load mandatory playlists filter");
 }
 
 void PresetBrowserController::SetInstrumentsList(IPresetFilterList* instruments)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     mInstruments = Required(instruments, "Failed to load mandatory instrument filter");
     mInstruments->SetVisible(mModel.GetInstrumentKeys().size() != 1);
 }
 
 PresetFilterLists PresetBrowserController::GetQueryLists() const
 {
-    return {mFactoryPacks, mUserPacks, mTypes, mCharacteristics, mInstruments};
+    return {Reach(mFactoryPacks), Reach(mUserPacks), Reach(mTypes), Reach(mCharacteristics),
+            Reach(mInstruments)};
 }
 
 // --- Search and results ------------------------------------------------------------------------
@@ -334,8 +369,6 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
                                                int sortColumn, bool sortDescending,
                                                int secondSortColumn, bool secondSortDescending)
 {
-    // The results and the library view are shared with the timer's tick on the message thread.
-    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     CTiming timing("Time to filterPresetList");
     mFilterState = {searchText,       favoritesOnly,        sortColumn, sortDescending,
                     secondSortColumn, secondSortDescending, 0};
@@ -407,8 +440,9 @@ int PresetBrowserController::SelectBackward(int from)
 
 bool PresetBrowserController::InStudioView() const
 {
-    return mPlaylistMode && mPlaylists != nullptr && mPlaylists->GetSelectedPlaylist() == 0 &&
-           mPlaylists->IsStudioView() && mPlaylists->GetStudioInstrument() != 0;
+    return mPlaylistMode && Reach(mPlaylists) != nullptr &&
+           Reach(mPlaylists)->GetSelectedPlaylist() == 0 && Reach(mPlaylists)->IsStudioView() &&
+           Reach(mPlaylists)->GetStudioInstrument() != 0;
 }
 
 int PresetBrowserController::getNext()
@@ -425,7 +459,7 @@ int PresetBrowserController::getNext()
             int candidate = index + 1;
             if (InStudioView())
             {
-                const int instrument = mPlaylists->GetStudioInstrument();
+                const int instrument = Reach(mPlaylists)->GetStudioInstrument();
                 Log()->Log(kLogPreset, CLog::kError,
                            "PresetBrowserController.cpp [ PresetBrowserController::getNext ] ",
                            "Next Preset in Studio View with Instrument Id ", instrument);
@@ -434,7 +468,7 @@ int PresetBrowserController::getNext()
                     ++candidate;
                 if (candidate >= count)
                 {
-                    mPlaylists->NextStudioInstrument();
+                    Reach(mPlaylists)->NextStudioInstrument();
                     return 0;
                 }
             }
@@ -458,7 +492,7 @@ int PresetBrowserController::getPrevious()
             int candidate = index - 1;
             if (InStudioView())
             {
-                const int instrument = mPlaylists->GetStudioInstrument();
+                const int instrument = Reach(mPlaylists)->GetStudioInstrument();
                 Log()->Log(kLogPreset, CLog::kError,
                            "PresetBrowserController.cpp [ PresetBrowserController::getPrevious ] ",
                            "Previous Preset in Studio View with Instrument Id ", instrument);
@@ -467,7 +501,7 @@ int PresetBrowserController::getPrevious()
                     --candidate;
                 if (candidate < 0)
                 {
-                    mPlaylists->NextStudioInstrument();
+                    Reach(mPlaylists)->NextStudioInstrument();
                     return 0;
                 }
             }
@@ -492,15 +526,14 @@ void PresetBrowserController::ShowPlaylistContent(int index)
             "JOIN Playlists pl ON pl.key_id = ppl.playlist_key WHERE pl.idx = ? and "
             "pl.instrument_id = ? ORDER BY ppl.idx ASC",
         {index, mProductInstrument}, &ReadResultEntry, &results);
-    if (mPlaylists != nullptr && mPlaylists->GetSelectedPlaylist() != index)
-        mPlaylists->SetSelectedPlaylist(index);
-    if (mBrowser != nullptr)
-        mBrowser->UpdateResultList(false);
+    if (Reach(mPlaylists) != nullptr && Reach(mPlaylists)->GetSelectedPlaylist() != index)
+        Reach(mPlaylists)->SetSelectedPlaylist(index);
+    if (Reach(mBrowser) != nullptr)
+        Reach(mBrowser)->UpdateResultList(false);
 }
 
 void PresetBrowserController::ReloadFilterLists(bool refillResults)
 {
-    const std::lock_guard<std::recursive_mutex> lock(mViewsMutex);
     ReloadListItems(mModel.GetDatabase(), GetQueryLists(), mModel.GetInstrumentKeys(),
                     &mQueries.GetView());
     ReloadPlaylists();
@@ -515,32 +548,32 @@ void PresetBrowserController::ReloadFilterLists(bool refillResults)
 void PresetBrowserController::ReloadPlaylists()
 {
     // One name per playlist, shared names included: the panel's row i is playlist i by idx.
-    if (mPlaylists != nullptr)
-        mPlaylists->SetItems(mPlaylistRows.GetPlaylistNames());
+    if (Reach(mPlaylists) != nullptr)
+        Reach(mPlaylists)->SetItems(mPlaylistRows.GetPlaylistNames());
 }
 
 void PresetBrowserController::ClearFilters()
 {
     const PresetFilterState kept = mFilterState;
-    for (IPresetFilterList* list :
-         {mFactoryPacks, mUserPacks, mTypes, mCharacteristics, mInstruments})
+    for (IPresetFilterList* list : {Reach(mFactoryPacks), Reach(mUserPacks), Reach(mTypes),
+                                    Reach(mCharacteristics), Reach(mInstruments)})
         if (list != nullptr)
             list->ClearSelection();
-    if (mPlaylists != nullptr)
-        mPlaylists->ClearSelection();
+    if (Reach(mPlaylists) != nullptr)
+        Reach(mPlaylists)->ClearSelection();
     filterPresetList("", false, kept.sortColumn, kept.sortDescending, kept.secondSortColumn,
                      kept.secondSortDescending);
-    if (mBrowser != nullptr)
+    if (Reach(mBrowser) != nullptr)
     {
-        mBrowser->UpdateResultList(false);
-        mBrowser->SelectCurrentPreset();
+        Reach(mBrowser)->UpdateResultList(false);
+        Reach(mBrowser)->SelectCurrentPreset();
     }
 }
 
 void PresetBrowserController::RefreshBrowserOrSearch()
 {
-    if (mBrowser != nullptr)
-        mBrowser->UpdateResultList(true);
+    if (Reach(mBrowser) != nullptr)
+        Reach(mBrowser)->UpdateResultList(true);
     else
         RefreshSearch();
 }
@@ -576,8 +609,8 @@ std::string PresetBrowserController::BrowsePreset(int step)
     const int target =
         static_cast<int>(((static_cast<long long>(start) + step) % count + count) % count);
     const std::string name = mModel.SetBrowseCursor(target);
-    if (mBrowser != nullptr)
-        mBrowser->SetHighlightedRow(target);
+    if (Reach(mBrowser) != nullptr)
+        Reach(mBrowser)->SetHighlightedRow(target);
     return name;
 }
 
@@ -592,10 +625,10 @@ void PresetBrowserController::ApplyBrowseSelection()
     const int browsed = mModel.TakeBrowsedPreset();
     if (browsed == -1)
         return;
-    if (mBrowser != nullptr)
+    if (Reach(mBrowser) != nullptr)
     {
-        mBrowser->SetSelectedPreset(browsed);
-        mBrowser->SetHighlightedRow(-1);
+        Reach(mBrowser)->SetSelectedPreset(browsed);
+        Reach(mBrowser)->SetHighlightedRow(-1);
         return;
     }
     // A hardware controller is mostly used with the editor closed: the preset loads all the
@@ -606,7 +639,8 @@ void PresetBrowserController::ApplyBrowseSelection()
 
 std::vector<IPresetFilterList*> PresetBrowserController::GetBrowsableLists() const
 {
-    return {mTypes, mFactoryPacks, mUserPacks, mCharacteristics, mInstruments};
+    return {Reach(mTypes), Reach(mFactoryPacks), Reach(mUserPacks), Reach(mCharacteristics),
+            Reach(mInstruments)};
 }
 
 int PresetBrowserController::GetFilterBrowsePosition() const
@@ -702,8 +736,8 @@ FilterBrowseEntry PresetBrowserController::MoveFilterBrowseCursor(int target, bo
     for (IPresetFilterList* list : lists)
         if (list != nullptr)
             list->SetBrowseIndex(list == choice.list ? choice.index : -1);
-    if (mBrowser != nullptr)
-        mBrowser->ScrollFilterItemIntoView(*choice.list, choice.index);
+    if (Reach(mBrowser) != nullptr)
+        Reach(mBrowser)->ScrollFilterItemIntoView(*choice.list, choice.index);
     return choice.list->GetBrowseEntry();
 }
 
@@ -725,18 +759,18 @@ FilterBrowseEntry PresetBrowserController::ToggleBrowsedFilter()
 bool PresetBrowserController::FilterByCurrentInstrument(bool on)
 {
     const std::string& name = mModel.GetMultiInstrumentName();
-    if (name.empty() || mInstruments == nullptr)
+    if (name.empty() || Reach(mInstruments) == nullptr)
         return false;
     bool selected = false;
     if (on)
     {
-        if (!mInstruments->IsMatchingName(name))
+        if (!Reach(mInstruments)->IsMatchingName(name))
             return false;
-        mInstruments->SetSelection({name});
+        Reach(mInstruments)->SetSelection({name});
         selected = true;
     }
     else
-        mInstruments->ClearSelection();
+        Reach(mInstruments)->ClearSelection();
     RefreshBrowserOrSearch();
     return selected;
 }
@@ -746,19 +780,19 @@ void PresetBrowserController::SelectBank(int bank)
     if (!mPlaylistMode)
     {
         mPlaylistMode = true;
-        if (mBrowser != nullptr)
-            mBrowser->UpdateResultList(true);
+        if (Reach(mBrowser) != nullptr)
+            Reach(mBrowser)->UpdateResultList(true);
     }
     if (bank == mFilterState.browsedColumn)
         ShowPlaylistContent(bank);
-    if (mPlaylists != nullptr)
+    if (Reach(mPlaylists) != nullptr)
     {
-        if (mPlaylists->GetSelectedPlaylist() != bank)
+        if (Reach(mPlaylists)->GetSelectedPlaylist() != bank)
         {
-            mPlaylists->SetSelectedPlaylist(bank);
-            mPlaylists->Repaint();
-            if (mBrowser != nullptr)
-                mBrowser->UpdateResultList(true);
+            Reach(mPlaylists)->SetSelectedPlaylist(bank);
+            Reach(mPlaylists)->Repaint();
+            if (Reach(mBrowser) != nullptr)
+                Reach(mBrowser)->UpdateResultList(true);
         }
     }
     else if (bank != mFilterState.browsedColumn)
@@ -768,25 +802,25 @@ void PresetBrowserController::SelectBank(int bank)
 void PresetBrowserController::SelectProgram(int program)
 {
     mPlaylistMode = true;
-    if (mBrowser != nullptr)
-        mBrowser->UpdateResultList(true);
+    if (Reach(mBrowser) != nullptr)
+        Reach(mBrowser)->UpdateResultList(true);
     ShowPlaylistContent(mFilterState.browsedColumn);
     SelectResult(program);
-    if (mPlaylists != nullptr)
+    if (Reach(mPlaylists) != nullptr)
     {
-        if (mPlaylists->GetSelectedPlaylist() != mFilterState.browsedColumn)
+        if (Reach(mPlaylists)->GetSelectedPlaylist() != mFilterState.browsedColumn)
         {
-            mPlaylists->SetSelectedPlaylist(mFilterState.browsedColumn);
-            mPlaylists->Repaint();
+            Reach(mPlaylists)->SetSelectedPlaylist(mFilterState.browsedColumn);
+            Reach(mPlaylists)->Repaint();
         }
-        if (mPlaylists->GetSelectedSlot() != program)
+        if (Reach(mPlaylists)->GetSelectedSlot() != program)
         {
-            mPlaylists->SetSelectedSlot(program);
-            mPlaylists->Repaint();
+            Reach(mPlaylists)->SetSelectedSlot(program);
+            Reach(mPlaylists)->Repaint();
         }
     }
-    if (mBrowser != nullptr)
-        mBrowser->SelectRow(program);
+    if (Reach(mBrowser) != nullptr)
+        Reach(mBrowser)->SelectRow(program);
 }
 
 // --- Playlists ---------------------------------------------------------------------------------

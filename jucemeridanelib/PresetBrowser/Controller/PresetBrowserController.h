@@ -42,11 +42,13 @@
 // the database may hold only part of the file's playlists, and rewriting the file from it would
 // lose the rest.
 //
-// Threads: the timers tick on the plug-in's message thread, while a browser panel registers and
-// unregisters its views on the editor's thread; the views' pointers are guarded by one lock,
-// held through a timer tick and by every call that sets or drops them, so that an editor closing
-// waits for a tick that is using its widgets. Otherwise everything here runs on the message
-// thread, except the update task, which reaches
+// Threads: everything here runs as the plug-in's message thread: on it (the timers' ticks, the
+// hardware's browsing), or on the editor's thread while that is the message thread (a view
+// attached to the host's run loop) or through RunExclusive (the browser panel's build and
+// teardown). The views themselves are called only where viewsReachable says so (the editor's
+// thread); work done elsewhere goes on as with the editor closed, marks the views stale and
+// asks for RefreshViews on their thread. No lock is held across the two threads, so neither
+// waits for the other. The exception is the update task, which reaches
 // only the model's connection (serialised by Database), the rows, the file access, and two
 // atomic flags: the refresh request (set by the task, cleared by timer 0; the task's next
 // folder waits for it) and the stop request (set by the destructor).
@@ -105,18 +107,20 @@ struct PresetBrowserControllerOptions
     // registered (the editor is closed): the owner reads the file at that path and applies it.
     // Not set: the selection only becomes the current preset.
     std::function<void(const std::string& path)> loadBrowsedPreset;
+    // Runs the work given with nothing else of this controller running meanwhile (the product:
+    // as the message thread, no callback of it running). Not set: the work runs directly.
+    std::function<void(const std::function<void()>&)> runExclusive;
+    // True on the thread where the registered views may be called (the product: the editor's
+    // thread). Not set: everywhere.
+    std::function<bool()> viewsReachable;
+    // Asks for RefreshViews on the views' thread, through runExclusive, soon (the product posts
+    // it to the editor's thread). Called where views were left stale. Not set: nothing.
+    std::function<void()> requestViewRefresh;
 };
 
 class PresetBrowserController
 {
 public:
-    // The lock the timer's tick holds through each tick, for the editor's thread while it
-    // builds the browser's panels over this controller's lists and results.
-    std::unique_lock<std::recursive_mutex> LockLists()
-    {
-        return std::unique_lock<std::recursive_mutex>(mViewsMutex);
-    }
-
     static constexpr int kUpdateTimer = 0;
     static constexpr int kBrowseTimer = 1;
     static constexpr int kUpdatePollMs = 100;
@@ -172,6 +176,14 @@ public:
     void RegisterBrowser(IPresetBrowserView* browser);
     // The browser panel registered while the editor is open; null otherwise.
     IPresetBrowserView* GetBrowser() const { return mBrowser; }
+    // Runs `work` through the options' runExclusive: the editor's thread builds and takes down
+    // the views this way when it is not the message thread.
+    void RunExclusive(const std::function<void()>& work);
+    // On the views' thread (through RunExclusive): brings views left stale by work done where
+    // they could not be called up to date (filter lists, playlists, results, the current
+    // preset). Nothing when none are stale.
+    void RefreshViews();
+    bool AreViewsStale() const { return mViewsStale; }
     void SetPackLists(IPresetFilterList* factoryPacks, IPresetFilterList* userPacks);
     void SetTypesList(IPresetFilterList* types);
     void SetCharacteristicsList(IPresetFilterList* characteristics);
@@ -301,6 +313,18 @@ private:
     int SelectBackward(int from);
     bool InStudioView() const;
     PresetFilterLists GetQueryLists() const;
+    // A registered view where views may be called; elsewhere null, and the views are marked
+    // stale (the work then goes on as with the editor closed).
+    template <typename View>
+    View* Reach(View* view) const
+    {
+        if (view == nullptr || ViewsReachable())
+            return view;
+        MarkViewsStale();
+        return nullptr;
+    }
+    bool ViewsReachable() const;
+    void MarkViewsStale() const;
     std::vector<IPresetFilterList*> GetBrowsableLists() const;
     void MigrateFavoritesOnce();
     void CollectUpdate();
@@ -334,11 +358,12 @@ private:
     std::string mLastUpdateCounter = "0";
     PresetLibraryUpdateStats mLastStats;  // written by the update, read after it
     int mCounterPollMs = kCounterPollMs;
-    // Guards the registered views, the results and the library view's filter lists (see
-    // "Threads" above), which the tick and the editor's builds both refresh; recursive, as a
-    // tick's refresh calls back into this controller.
-    std::recursive_mutex mViewsMutex;
     std::function<void(const std::string&)> mLoadBrowsedPreset;
+    std::function<void(const std::function<void()>&)> mRunExclusive;
+    std::function<bool()> mViewsReachable;
+    std::function<void()> mRequestViewRefresh;
+    // Set where a view would have been called off its thread; cleared by RefreshViews.
+    mutable bool mViewsStale = false;
 
     // Last, so that it goes first: no tick reaches a half-destroyed controller.
     std::unique_ptr<IBrowserTimers> mTimers;

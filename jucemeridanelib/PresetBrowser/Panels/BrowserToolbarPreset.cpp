@@ -12,6 +12,7 @@
 #include "jucemeridanelib/declarativeui/builder/ScreenRoom.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
+#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
 #include "jucemeridanelib/widgets/controls/Button.h"
@@ -98,14 +99,14 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     RegisterSlot<void(double)>("GetNext", DeclarativeUI::e_void_double, [this](double value) {
         if (value > 0.0)
         {
-            Logger().Log(kLogPreset, CLog::kInfo, "Load Next Preset - val:", value);
+            Logger().Log(kLogPreset, CLog::kNotice, "Load Next Preset - val:", value);
             LoadNext();
         }
     });
     RegisterSlot<void(double)>("GetPrevious", DeclarativeUI::e_void_double, [this](double value) {
         if (value > 0.0)
         {
-            Logger().Log(kLogPreset, CLog::kInfo, "Load Previous Preset - val:", value);
+            Logger().Log(kLogPreset, CLog::kNotice, "Load Previous Preset - val:", value);
             LoadPrevious();
         }
     });
@@ -187,6 +188,42 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     SetCaption(nullptr, mTypeCaption, "ALL TYPES");
     if (mTypeButton != nullptr)
         mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
+    FindMenuIcons();
+}
+
+void BrowserToolbarPreset::FindMenuIcons()
+{
+    using Image = MeridaneImageManager;
+    Image& images = *CSingleton<Image>::GetInstance();
+    const Image::PredefinedImage icons[] = {Image::kSaveIcon,   Image::kSaveAsIcon,
+                                            Image::kExportIcon, Image::kImportIcon,
+                                            Image::kInfosIcon,  Image::kSettingsIcon,
+                                            Image::kZoomIcon};
+    std::vector<std::string> paths;
+    for (const Image::PredefinedImage icon : icons)
+    {
+        paths.push_back(images.ResolveImagePath(images.GetPredefinedImagePath(icon), false));
+        if (paths.back().empty())
+        {
+            Logger().Log(kLogGui, CLog::kWarning,
+                         "The settings menu shows no icons: ", images.GetPredefinedImagePath(icon),
+                         " is missing");
+            return;
+        }
+    }
+    mSaveIcon = images.GetDrawable(paths[0]);
+    mSaveAsIcon = images.GetDrawable(paths[1]);
+    mExportIcon = images.GetDrawable(paths[2]);
+    mImportIcon = images.GetDrawable(paths[3]);
+    mAboutIcon = images.GetDrawable(paths[4]);
+    mAudioSettingsIcon = images.GetDrawable(paths[5]);
+    mResizeIcon = images.GetDrawable(paths[6]);
+    // A drawing that does not read leaves the menu without icons, as a missing file does.
+    if (mSaveIcon == nullptr || mSaveAsIcon == nullptr || mExportIcon == nullptr ||
+        mImportIcon == nullptr || mAboutIcon == nullptr || mAudioSettingsIcon == nullptr ||
+        mResizeIcon == nullptr)
+        mSaveIcon = mSaveAsIcon = mExportIcon = mImportIcon = mAboutIcon = mAudioSettingsIcon =
+            mResizeIcon = nullptr;
 }
 
 void BrowserToolbarPreset::ConnectParameterButton(SmartComponent* button, const char* label,
@@ -246,7 +283,7 @@ void BrowserToolbarPreset::ScheduleSelectedPresetLoad()
     const PresetBrowserModel& model = mBrowser->GetController().GetModel();
     ResetPending();
     mPendingPath = model.GetCurrentPresetPath();
-    Logger().Log(kLogPreset, CLog::kInfo,
+    Logger().Log(kLogPreset, CLog::kNotice,
                  "PreviousNextReloadTimer Selected : ", model.GetCurrentPreset().ToString());
     SetCaption(mPresetButton, mPresetCaption, model.GetCurrentPreset().name);
     stopTimer();
@@ -596,12 +633,12 @@ void BrowserToolbarPreset::onSmartComponentClicked(SmartComponent* component,
     }
     else if (component == mNextButton)
     {
-        Logger().Log(kLogPreset, CLog::kInfo, "Load Next Preset - val:", 1);
+        Logger().Log(kLogPreset, CLog::kNotice, "Load Next Preset - val:", 1);
         LoadNext();
     }
     else if (component == mPreviousButton)
     {
-        Logger().Log(kLogPreset, CLog::kInfo, "Load Previous Preset - val:", 1);
+        Logger().Log(kLogPreset, CLog::kNotice, "Load Previous Preset - val:", 1);
         LoadPrevious();
     }
 }
@@ -632,11 +669,12 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
         bank.push_back(MenuEntry::Item(kMenuFirstBank + static_cast<int>(i), packs[i]));
     DeclarativeUI::MenuDescription menu;
     menu.mEntries.push_back(
-        MenuEntry::Item(kMenuSave, mManager.IsSoundDesignMode() ? "Save (SD)" : "Save"));
-    menu.mEntries.push_back(MenuEntry::Item(kMenuSaveAs, "Save As..."));
-    menu.mEntries.push_back(MenuEntry::Item(kMenuImport, "Import..."));
-    menu.mEntries.push_back(MenuEntry::Item(kMenuExport, "Export Preset..."));
-    menu.mEntries.push_back(MenuEntry::SubMenu("Export Bank", bank));
+        MenuEntry::Item(kMenuSave, mManager.IsSoundDesignMode() ? "Save (SD)" : "Save")
+            .WithIcon(mSaveIcon));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuSaveAs, "Save As...").WithIcon(mSaveAsIcon));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuImport, "Import...").WithIcon(mImportIcon));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuExport, "Export Preset...").WithIcon(mExportIcon));
+    menu.mEntries.push_back(MenuEntry::SubMenu("Export Bank", bank).WithIcon(mExportIcon));
     std::vector<DeclarativeUI::Resolution> resolutions;
     if (mBuilder != nullptr)
         resolutions = mBuilder->GetResolutionNames();
@@ -651,10 +689,11 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
                                                                            resolutions[i].mName),
                             current));
     }
-    menu.mEntries.push_back(MenuEntry::SubMenu("Resize Window", sizes));
+    menu.mEntries.push_back(MenuEntry::SubMenu("Resize Window", sizes).WithIcon(mResizeIcon));
     if (mAudioSettingsEnabled)
-        menu.mEntries.push_back(MenuEntry::Item(kMenuAudioSettings, "Audio Settings"));
-    menu.mEntries.push_back(MenuEntry::Item(kMenuAbout, "About"));
+        menu.mEntries.push_back(
+            MenuEntry::Item(kMenuAudioSettings, "Audio Settings").WithIcon(mAudioSettingsIcon));
+    menu.mEntries.push_back(MenuEntry::Item(kMenuAbout, "About").WithIcon(mAboutIcon));
     menu.mStandardItemHeight = GetPopupItemHeight();
     const int chosen = DeclarativeUI::RunMenu(menu, mSettingsButton);
     const PresetData current = mManager.GetCurrentPreset();

@@ -23,6 +23,11 @@
 // selected playlist, "FILTER" for any filter beyond one type or a search text, the one type, or
 // "ALL TYPES". The preset button opens the menu of the current results.
 //
+// The settings menu shows the predefined icons (Save.svg for "Save" and "Save As...", Import.svg,
+// Export.svg for both exports, Zoom.svg for "Resize Window", Settings.svg for "Audio Settings",
+// Infos.svg for "About"), found when the children are loaded; when any of them is missing the
+// menu shows none.
+//
 // Saving: Save puts the slot's sound into its preset file in place, or opens the save popup
 // ("PresetSavePopup") whose confirmation comes back as PopupSaveOk; a save that fails shows the
 // error dialog with the reason.
@@ -175,6 +180,8 @@ public:
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
     bool StepsByParameter() const { return mStepsByParameter; }
     PresetBrowser* GetBrowser() const { return mBrowser; }
+    // The settings menu has its icons (all of them were found).
+    bool HasMenuIcons() const { return mSaveIcon != nullptr; }
     PresetSavePopup* GetSavePopup() const { return mSavePopup; }
 
 private:
@@ -188,6 +195,7 @@ private:
     void ResetPending();
     void ConnectParameterButton(SmartComponent* button, const char* label, const char* slot);
     void SelectAndSchedule(const PresetDataId& id);
+    void FindMenuIcons();
 
     IPresetManager& mManager;
     std::string mExtension;
@@ -216,6 +224,14 @@ private:
     std::string mTypeCaption;
     ErrorPresenter mShowError;
     FileChooser mChooseFile;
+    // The settings menu's icons, owned by the image manager; all null or none.
+    const juce::Drawable* mSaveIcon = nullptr;
+    const juce::Drawable* mSaveAsIcon = nullptr;
+    const juce::Drawable* mExportIcon = nullptr;
+    const juce::Drawable* mImportIcon = nullptr;
+    const juce::Drawable* mAboutIcon = nullptr;
+    const juce::Drawable* mAudioSettingsIcon = nullptr;
+    const juce::Drawable* mResizeIcon = nullptr;
 
     DeclarativeUI::SignalVoidVoid mLoadPreset;
     DeclarativeUI::SignalVoidVoid mLoadPresetMulti;

@@ -125,7 +125,7 @@ bool DropPresetComponent::DropRow(int row)
     if (row < 0 || row >= static_cast<int>(results.size()))
         return false;
     const PresetDataId& id = results[static_cast<size_t>(row)].id;
-    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kInfo, "drop on slot ", mSlot, " preset ",
+    CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "drop on slot ", mSlot, " preset ",
                                          id.ToString());
     mSlotToLoad(mController.GetPresetFilePath(id), mSlot);
     return true;

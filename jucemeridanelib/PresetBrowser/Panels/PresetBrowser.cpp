@@ -95,10 +95,9 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* manager,
 
 PresetBrowser::~PresetBrowser()
 {
-    // The controller forgets this panel's views before they go (a tick of its timers may be
-    // running on the plug-in's message thread: this waits for it).
+    // The controller forgets this panel's views before they go, as the message thread.
     if (IsWired())
-        mController.SetEditorOpen(false);
+        mController.RunExclusive([this] { mController.SetEditorOpen(false); });
     if (mResultList != nullptr)
         mResultList->RemoveListener(this);
     if (mHeader != nullptr)
@@ -131,22 +130,25 @@ void PresetBrowser::UpdateAfterChildrenLoading()
             child->AddListener(this);
             mWatched.push_back(child);
         }
-    if (mController.IsEditorOpen())
-    {
-        CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kWarning, "preset browser ", GetName(),
-                                             ": another browser is open, this one stays empty");
-        return;
-    }
-    InitComponents();
-    if (mHeader != nullptr)
-        mHeader->SetColumnType(mSecondSortColumn);
-    UpdateResultList(true);
+    // Built on the editor's thread, maybe while the message thread runs elsewhere: the work
+    // over the controller's state runs as the message thread.
+    mController.RunExclusive([this] {
+        if (mController.IsEditorOpen())
+        {
+            CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kWarning, "preset browser ",
+                                                 GetName(),
+                                                 ": another browser is open, this one stays empty");
+            return;
+        }
+        InitComponents();
+        if (mHeader != nullptr)
+            mHeader->SetColumnType(mSecondSortColumn);
+        UpdateResultList(true);
+    });
 }
 
 void PresetBrowser::InitComponents()
 {
-    // The tick may refresh the same lists on the plug-in's own thread meanwhile.
-    const auto lists = mController.LockLists();
     mController.RegisterBrowser(this);
     auto* factoryPacks =
         FindMandatory<SmartFilledComponent>("Factory Packs Filter",

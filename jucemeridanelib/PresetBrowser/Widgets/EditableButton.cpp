@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/PresetBrowser/Widgets/BrowserCallbacks.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/BrowserStyle.h"
+#include "jucemeridanelib/PresetBrowser/Widgets/MouseEnterGroup.h"
 
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 
@@ -20,20 +21,41 @@ TextBoxAttributes EditorAttributes()
 
 }  // namespace
 
+// The button reports its own enter and exit from its mouse callbacks; its children are watched.
+class EditableButton::HoverGroup : public MouseEnterGroup
+{
+public:
+    explicit HoverGroup(EditableButton& owner) : mOwner(owner) {}
+
+private:
+    void OnGroupEnter(const juce::MouseEvent&) override { mOwner.ShowHoverButtons(true); }
+    void OnGroupExit(const juce::MouseEvent&) override { mOwner.ShowHoverButtons(false); }
+
+    EditableButton& mOwner;
+};
+
 EditableButton::EditableButton(const std::string& name, bool editOnClick)
     : Button(name, true),
       mTextEditor(std::make_unique<TextBox>(name + "_textEditor", EditorAttributes())),
-      mEditOnClick(editOnClick)
+      mEditOnClick(editOnClick),
+      mHoverGroup(std::make_unique<HoverGroup>(*this))
 {
     mTextEditor->setEnabled(false);
     mTextEditor->setVisible(false);
     mTextEditor->AddListener(this);
     addChildComponent(*mTextEditor);
+    mHoverGroup->AddMember(*mTextEditor);
 }
 
 EditableButton::~EditableButton()
 {
+    mHoverGroup.reset();
     mTextEditor->RemoveListener(this);
+}
+
+bool EditableButton::IsHovered() const
+{
+    return mHoverGroup->IsGroupEntered();
 }
 
 void EditableButton::SetEditOnClick(bool editOnClick)
@@ -91,6 +113,7 @@ void EditableButton::AttachHoverButton(std::unique_ptr<Button>& owned, Button*& 
     // A glyph on a transparent ground: the whole square takes the click.
     slot->mAlphaHitTestOff = true;
     addChildComponent(*owned);
+    mHoverGroup->AddMember(*owned);
     ResizeChildren();
     repaint();
 }
@@ -107,6 +130,9 @@ void EditableButton::AddEditButton()
 
 void EditableButton::RemoveHoverButtons()
 {
+    for (Button* button : {mDeleteButton, mEditButton})
+        if (button != nullptr)
+            mHoverGroup->RemoveMember(*button);
     mDeleteButton = nullptr;
     mEditButton = nullptr;
     mDeleteButtonOwned.reset();
@@ -186,15 +212,13 @@ void EditableButton::ShowHoverButtons(bool show)
 void EditableButton::mouseEnter(const juce::MouseEvent& event)
 {
     Button::mouseEnter(event);
-    ShowHoverButtons(true);
+    mHoverGroup->RecordMemberMouse(true, event);
 }
 
 void EditableButton::mouseExit(const juce::MouseEvent& event)
 {
     Button::mouseExit(event);
-    // Moving onto one of the hover buttons is no exit of the group.
-    if (!isMouseOver(true))
-        ShowHoverButtons(false);
+    mHoverGroup->RecordMemberMouse(false, event);
 }
 
 void EditableButton::mouseDrag(const juce::MouseEvent& event)

@@ -10,6 +10,11 @@
 // the button takes the typed text; Escape puts the text back as it was; losing the focus ends
 // editing without taking the text. Each way out hides the editor and turns the button off.
 //
+// Hovering: the button, its hover buttons and its editor are one mouse-enter group: the hover
+// colour and the hover buttons show once the pointer enters any of them and go once it has left
+// them all (delivered asynchronously, so going from the button onto one of its hover buttons
+// changes nothing, and leaving through a hover button hides them).
+//
 // Dragging: a draggable button starts a drag with its description once the pointer moved
 // after a press (inside a drag-and-drop container); the release that ends it neither toggles
 // nor clicks.
@@ -58,6 +63,9 @@ public:
     bool IsEditing() const { return mEditing; }
     TextBox& GetTextEditor() { return *mTextEditor; }
 
+    // The pointer is over the button or one of its children, as its hover group last told.
+    bool IsHovered() const;
+
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
@@ -71,6 +79,7 @@ public:
     void textEditorFocusLost(juce::TextEditor&) override;
 
 private:
+    class HoverGroup;
     void AttachHoverButton(std::unique_ptr<Button>& owned, Button*& slot, const std::string& suffix,
                            juce::juce_wchar glyph);
     void ShowHoverButtons(bool show);
@@ -89,6 +98,8 @@ private:
     bool mDragging = false;
     bool mDraggable = false;
     std::string mDragDescription;
+    // Last, so that it leaves its members before they go.
+    std::unique_ptr<HoverGroup> mHoverGroup;
 };
 
 }  // namespace JuceMeridaneLib

@@ -10,7 +10,7 @@ class MouseEnterGroup::Watcher : public juce::MouseListener
 public:
     Watcher(MouseEnterGroup& group, juce::Component& member) : mGroup(group), mMember(member)
     {
-        mMember.addMouseListener(this, false);
+        mMember.addMouseListener(this, true);
     }
     ~Watcher() override { mMember.removeMouseListener(this); }
     void mouseEnter(const juce::MouseEvent& event) override { mGroup.Record(1, event); }

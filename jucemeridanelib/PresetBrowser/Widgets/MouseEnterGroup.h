@@ -1,6 +1,7 @@
 #pragma once
 // MouseEnterGroup: several components that count as one for the mouse's entering and leaving,
-// such as a list item and the buttons that show over it. A watcher on each member records the
+// such as a list item and the buttons that show over it. A watcher on each member (and on the
+// member's own children, so a text editor's inner parts count as the editor) records the
 // last enter (1) or exit (0) with its mouse event and asks for an asynchronous update; the
 // update tells the group (OnGroupEnter, OnGroupExit) only when the recorded state differs from
 // the state it last told. Moving from one member to another therefore gives no exit and enter

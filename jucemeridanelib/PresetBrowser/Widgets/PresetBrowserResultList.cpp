@@ -607,8 +607,7 @@ void PresetBrowserResultList::DropRow(const SourceDetails& details)
     }
     const ResultRow moved = mHasSavedRow ? mSavedRow : mRows[static_cast<size_t>(dragged)];
     mRows[static_cast<size_t>(target)] = moved;
-    CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kNotice, "Add row ", moved.text1,
-                                         " on idx ", target);
+    DUI_LOG_LOCATED(kLogPreset, CLog::kError, "Add row ", moved.text1, " on idx ", target);
     mHasSavedRow = false;
     mSavedRow = ResultRow{};
     NotifyPlaylistSlotChanged(target, dragged);

@@ -11,6 +11,11 @@ namespace {
 // The runner in place; null: the JUCE one. Message thread only.
 IMenuRunner* sRunner = nullptr;
 
+std::unique_ptr<juce::Drawable> CopyIcon(const MenuEntry& entry)
+{
+    return entry.mIcon != nullptr ? entry.mIcon->createCopy() : nullptr;
+}
+
 void AddEntries(juce::PopupMenu& menu, const std::vector<MenuEntry>& entries)
 {
     for (const MenuEntry& entry : entries)
@@ -19,13 +24,13 @@ void AddEntries(juce::PopupMenu& menu, const std::vector<MenuEntry>& entries)
         switch (entry.mKind)
         {
         case MenuEntry::Kind::kItem:
-            menu.addItem(entry.mId, text, entry.mEnabled, entry.mTicked);
+            menu.addItem(entry.mId, text, entry.mEnabled, entry.mTicked, CopyIcon(entry));
             break;
         case MenuEntry::Kind::kSubMenu:
         {
             juce::PopupMenu sub;
             AddEntries(sub, entry.mEntries);
-            menu.addSubMenu(text, sub, entry.mEnabled);
+            menu.addSubMenu(text, sub, entry.mEnabled, CopyIcon(entry));
             break;
         }
         case MenuEntry::Kind::kSeparator:
@@ -80,6 +85,14 @@ MenuEntry MenuEntry::Custom(int id, std::string text, juce::Component* component
     entry.mComponent = component;
     entry.mIdealWidth = idealWidth;
     entry.mIdealHeight = idealHeight;
+    return entry;
+}
+
+MenuEntry MenuEntry::WithIcon(const juce::Drawable* icon) const
+{
+    MenuEntry entry = *this;
+    entry.mIcon =
+        icon != nullptr ? std::shared_ptr<const juce::Drawable>(icon->createCopy()) : nullptr;
     return entry;
 }
 

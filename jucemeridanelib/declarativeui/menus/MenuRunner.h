@@ -29,6 +29,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 namespace DeclarativeUI {
 
-// One entry of a menu: an item with its id, a sub-menu with its entries, or a separator.
+// One entry of a menu: an item with its id, a sub-menu with its entries, or a separator. An item
+// or a sub-menu may show an icon left of its text (WithIcon).
 struct MenuEntry
 {
     enum class Kind
@@ -59,6 +61,9 @@ struct MenuEntry
     // `ticked` marks the current item (the component shows it its own way).
     static MenuEntry Custom(int id, std::string text, juce::Component* component, int idealWidth,
                             int idealHeight, bool ticked = false);
+    // This entry with a copy of `icon` (null: none) drawn left of its text; the copy belongs to
+    // the entry, so the caller's drawing need not outlive the menu.
+    MenuEntry WithIcon(const juce::Drawable* icon) const;
 
     Kind mKind = Kind::kItem;
     int mId = 0;
@@ -69,6 +74,7 @@ struct MenuEntry
     juce::Component* mComponent = nullptr;
     int mIdealWidth = 0;
     int mIdealHeight = 0;
+    std::shared_ptr<const juce::Drawable> mIcon;
 };
 
 struct MenuDescription

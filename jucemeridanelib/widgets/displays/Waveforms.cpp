@@ -40,42 +40,6 @@ void LogError(const std::string& text)
     CSingleton<CLog>::GetInstance()->Log("gui", CLog::kError, text);
 }
 
-// Reads one file's summary on the viewer's loader thread and hands it to the message thread.
-class SummaryJob : public juce::ThreadPoolJob
-{
-public:
-    SummaryJob(const juce::File& file, Waveform* waveform,
-               std::function<void(Waveform&, Waveform::Summary, bool)> done)
-        : juce::ThreadPoolJob("Waveform summary"),
-          mFile(file),
-          mTarget(waveform),
-          mDone(std::move(done))
-    {
-    }
-
-    JobStatus runJob() override
-    {
-        Waveform::Summary summary;
-        std::string error;
-        const juce::uint32 deadline =
-            juce::Time::getMillisecondCounter() + WaveformViewer::kSummaryTimeLimitMs;
-        const bool loaded =
-            Waveform::Summarise(mFile, summary, error, deadline, [this] { return shouldExit(); });
-        if (!loaded && !shouldExit())
-            LogError(error);
-        juce::MessageManager::callAsync(
-            [target = mTarget, done = mDone, summary = std::move(summary), loaded]() mutable {
-                if (target != nullptr)
-                    done(*target, std::move(summary), loaded);
-            });
-        return jobHasFinished;
-    }
-
-private:
-    juce::File mFile;
-    juce::Component::SafePointer<Waveform> mTarget;
-    std::function<void(Waveform&, Waveform::Summary, bool)> mDone;
-};
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -232,51 +196,57 @@ void WaveformDisplay::PaintComponent(juce::Graphics& g)
 // Waveform
 
 Waveform::Waveform(const std::string& path, WaveformViewer& viewer, int index)
-    : SmartComponent(path), mViewer(viewer), mIndex(index)
+    : SmartComponent(path),
+      mViewer(viewer),
+      mIndex(index),
+      mThumbnail(kSamplesPerThumbSample, viewer.GetFormats(), viewer.GetThumbnailCache())
 {
     setInterceptsMouseClicks(true, false);
 }
 
-bool Waveform::Summarise(const juce::File& file, Summary& summary, std::string& error,
-                         juce::uint32 deadline, const std::function<bool()>& shouldStop)
+Waveform::~Waveform() = default;
+
+bool Waveform::SetFile(const std::string& path)
 {
-    const std::string path = file.getFullPathName().toStdString();
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    if (reader == nullptr || reader->sampleRate <= 0.0 || reader->numChannels < 1)
+    const juce::File file(juce::String::fromUTF8(path.c_str()));
+    setName(juce::String::fromUTF8(path.c_str()));
+    mPicture = juce::Image();
+    mDeadline = juce::Time::getMillisecondCounter() +
+                static_cast<juce::uint32>(std::max(0, mViewer.GetLoadTimeLimit()));
+    mState = State::kLoading;
+    if (!mThumbnail.setSource(new juce::FileInputSource(file, true)))
     {
-        error = "Waveform: can't read the audio file " + path;
+        mThumbnail.clear();
+        mState = State::kFailed;
+        LogError("Waveform: can't read the audio file " + path);
+    }
+    repaint();
+    return mState != State::kFailed;
+}
+
+bool Waveform::CheckLoaded()
+{
+    if (mState != State::kLoading)
+        return true;
+    if (mThumbnail.isFullyLoaded())
+    {
+        mState = State::kLoaded;
+        RenderThumbnail();
+        return true;
+    }
+    if (static_cast<juce::int32>(juce::Time::getMillisecondCounter() - mDeadline) <= 0)
         return false;
-    }
-    const juce::int64 length = reader->lengthInSamples;
-    juce::AudioBuffer<float> block(static_cast<int>(reader->numChannels), kSamplesPerPeak);
-    for (juce::int64 start = 0; start < length; start += kSamplesPerPeak)
-    {
-        if (shouldStop() || juce::Time::getMillisecondCounter() > deadline)
-        {
-            error = "Waveform: " + path + " was not summarised in time";
-            return false;
-        }
-        const int count = static_cast<int>(std::min<juce::int64>(kSamplesPerPeak, length - start));
-        block.clear();
-        if (!reader->read(&block, 0, count, start, true, false))
-        {
-            error = "Waveform: can't read the audio file " + path;
-            return false;
-        }
-        const juce::Range<float> range = block.findMinMax(0, 0, count);
-        summary.mPeaks.emplace_back(range.getStart(), range.getEnd());
-    }
-    summary.mSeconds = static_cast<double>(length) / reader->sampleRate;
+    // Clearing the source stops the cache's thread reading it.
+    mThumbnail.clear();
+    mState = State::kFailed;
+    LogError("Waveform: " + GetComponentName() + " was not read in time");
+    RenderThumbnail();
     return true;
 }
 
-void Waveform::SetSummary(Summary summary, bool loaded)
+double Waveform::GetSeconds() const
 {
-    mSummary = loaded ? std::move(summary) : Summary{};
-    mLoaded = loaded;
-    RenderThumbnail();
+    return mState == State::kFailed ? 0.0 : mThumbnail.getTotalLength();
 }
 
 void Waveform::SetWaveformMirror(bool mirror)
@@ -289,7 +259,7 @@ void Waveform::RenderThumbnail()
 {
     const int width = getWidth();
     const int height = getHeight();
-    if (mSummary.mSeconds <= 0.0 || mSummary.mPeaks.empty() || width <= 0 || height <= 0)
+    if (mState != State::kLoaded || mThumbnail.getTotalLength() <= 0.0 || width <= 0 || height <= 0)
     {
         mPicture = juce::Image();
         repaint();
@@ -303,24 +273,7 @@ void Waveform::RenderThumbnail()
             g.addTransform(juce::AffineTransform::scale(-1.0f, 1.0f)
                                .translated(static_cast<float>(width), 0.0f));
         g.setColour(juce::Colour(0, 120, 205));
-        const float middle = static_cast<float>(height) / 2.0f;
-        const std::size_t n = mSummary.mPeaks.size();
-        for (int x = 0; x < width; ++x)
-        {
-            const std::size_t from =
-                n * static_cast<std::size_t>(x) / static_cast<std::size_t>(width);
-            const std::size_t to = std::max(from + 1, n * static_cast<std::size_t>(x + 1) /
-                                                          static_cast<std::size_t>(width));
-            float low = 0.0f, high = 0.0f;
-            for (std::size_t i = from; i < std::min(to, n); ++i)
-            {
-                low = std::min(low, mSummary.mPeaks[i].first);
-                high = std::max(high, mSummary.mPeaks[i].second);
-            }
-            const int top = juce::roundToInt(middle - std::min(1.0f, high) * middle);
-            const int bottom = juce::roundToInt(middle - std::max(-1.0f, low) * middle) + 1;
-            g.fillRect(x, top, 1, bottom - top);
-        }
+        mThumbnail.drawChannel(g, mPicture.getBounds(), 0.0, mThumbnail.getTotalLength(), 0, 1.0f);
     }
     repaint();
 }
@@ -357,7 +310,10 @@ WaveformViewer::WaveformViewer(const std::string& name) : SmartComponent(name)
 
 WaveformViewer::~WaveformViewer()
 {
-    mLoader.removeAllJobs(true, 5000);
+    stopTimer();
+    removeAllChildren();
+    // The thumbnails leave the cache's thread before the cache goes.
+    mWaveforms.clear();
     DisconnectIncomingConnections();
 }
 
@@ -371,7 +327,7 @@ void WaveformViewer::FileChanged(const std::string& path)
     if (path == mPath)
         return;
     mPath = path;
-    mLoader.removeAllJobs(true, 5000);
+    stopTimer();
     mPending = 0;
     removeAllChildren();
     mWaveforms.clear();
@@ -405,21 +361,39 @@ bool WaveformViewer::AddWaveform(const std::string& path)
         return false;
     auto waveform = std::make_unique<Waveform>(path, *this, GetNbWaveforms());
     addAndMakeVisible(waveform.get());
-    ++mPending;
-    mLoader.addJob(new SummaryJob(file, waveform.get(),
-                                  [this](Waveform& target, Waveform::Summary summary, bool loaded) {
-                                      Summarised(target, std::move(summary), loaded);
-                                  }),
-                   true);
+    if (waveform->SetFile(path) && !waveform->CheckLoaded())
+    {
+        ++mPending;
+        if (!isTimerRunning())
+            startTimer(kCheckIntervalMs);
+    }
     mWaveforms.push_back(std::move(waveform));
     return true;
 }
 
-void WaveformViewer::Summarised(Waveform& waveform, Waveform::Summary summary, bool loaded)
+void WaveformViewer::timerCallback()
 {
-    mPending = std::max(0, mPending - 1);
-    waveform.SetSummary(std::move(summary), loaded);
-    ResizeChildren();
+    CheckLoading();
+}
+
+void WaveformViewer::CheckLoading()
+{
+    int pending = 0;
+    bool ended = false;
+    for (const auto& waveform : mWaveforms)
+    {
+        if (waveform->GetState() != Waveform::State::kLoading)
+            continue;
+        if (waveform->CheckLoaded())
+            ended = true;
+        else
+            ++pending;
+    }
+    mPending = pending;
+    if (pending == 0)
+        stopTimer();
+    if (ended)
+        ResizeChildren();
 }
 
 void WaveformViewer::SelectWaveform(int index, bool notify)

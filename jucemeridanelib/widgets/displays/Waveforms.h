@@ -13,11 +13,12 @@
 // (slot "FileChanged") side by side, as wide as they are long, one Waveform child per file in
 // name order; a double click on one selects it and emits "SelectWaveform" (its index).
 //
-// Threads: everything runs on the message thread except the summaries of the files, which the
-// viewer's loader pool (one thread, jobs "Waveform summary") reads; a summary comes back to the
-// message thread through an asynchronous message and is dropped when its Waveform is gone. A
-// file that cannot be read, or is not summarised within kSummaryTimeLimitMs, is logged as an
-// error (category "gui") and shows empty.
+// Threads: everything runs on the message thread except the reading of the files' samples, which
+// JUCE's audio thumbnail cache does on its own thread ("thumb cache", one per viewer). Setting a
+// file reads its header on the message thread; the viewer checks every kCheckIntervalMs whether
+// its thumbnails are whole, and draws each one then. A file that cannot be read, or is not read
+// whole within the time limit (kLoadTimeLimitMs unless set), is logged as an error (category
+// "gui") and shows empty.
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
@@ -26,6 +27,7 @@
 #include "basictools/xml/XmlTools.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <map>
 #include <memory>
@@ -80,29 +82,36 @@ private:
 
 class WaveformViewer;
 
-// One file of the viewer: its summary (the lowest and highest sample of channel 0 per 512
-// samples), drawn into a picture at its size.
+// One file of the viewer: JUCE's audio thumbnail of the file (kSamplesPerThumbSample source
+// samples per thumbnail sample, read through the viewer's format manager and kept in its
+// thumbnail cache), drawn into a picture at its size once the thumbnail is whole.
 class Waveform : public DeclarativeUI::SmartComponent
 {
 public:
-    static constexpr int kSamplesPerPeak = 512;
-    struct Summary
+    static constexpr int kSamplesPerThumbSample = 512;
+    enum class State
     {
-        double mSeconds = 0.0;
-        std::vector<std::pair<float, float>> mPeaks;
+        kLoading,
+        kLoaded,
+        kFailed
     };
 
     Waveform(const std::string& path, WaveformViewer& viewer, int index);
+    ~Waveform() override;
 
-    // Reads the summary of a file; false with `error` set when it cannot be read or the
-    // deadline (milliseconds counter) passes or `shouldStop` answers true first. Any thread.
-    static bool Summarise(const juce::File& file, Summary& summary, std::string& error,
-                          juce::uint32 deadline, const std::function<bool()>& shouldStop);
-
-    void SetSummary(Summary summary, bool loaded);
-    bool IsLoaded() const { return mLoaded; }
-    double GetSeconds() const { return mSummary.mSeconds; }
+    // Points the thumbnail at a file (its header is read here, its samples later by the cache's
+    // thread) and names the component after it; false, logged, when no format reads the file.
+    bool SetFile(const std::string& path);
+    // Draws the picture once the thumbnail is whole, or gives it up (logged) when the viewer's
+    // time limit since SetFile has passed: it then shows empty and weighs nothing in the layout.
+    // True when the loading has ended.
+    bool CheckLoaded();
+    State GetState() const { return mState; }
+    bool IsLoaded() const { return mState == State::kLoaded; }
+    // The file's length; 0 for a file that failed.
+    double GetSeconds() const;
     int GetIndex() const { return mIndex; }
+    const juce::AudioThumbnail& GetThumbnail() const { return mThumbnail; }
     // Draws the picture left-right flipped.
     void SetWaveformMirror(bool mirror);
     void RenderThumbnail();
@@ -116,15 +125,18 @@ private:
     WaveformViewer& mViewer;
     int mIndex;
     bool mMirror = false;
-    bool mLoaded = false;
-    Summary mSummary;
+    State mState = State::kLoading;
+    juce::uint32 mDeadline = 0;
+    juce::AudioThumbnail mThumbnail;
     juce::Image mPicture;
 };
 
-class WaveformViewer : public DeclarativeUI::SmartComponent
+class WaveformViewer : public DeclarativeUI::SmartComponent, private juce::Timer
 {
 public:
-    static constexpr int kSummaryTimeLimitMs = 10000;
+    static constexpr int kThumbnailCacheSize = 128;
+    static constexpr int kLoadTimeLimitMs = 10000;
+    static constexpr int kCheckIntervalMs = 100;
 
     explicit WaveformViewer(const std::string& name);
     ~WaveformViewer() override;
@@ -136,25 +148,38 @@ public:
     bool AddWaveform(const std::string& path);
     int GetNbWaveforms() const { return static_cast<int>(mWaveforms.size()); }
     Waveform& GetWaveform(int index) { return *mWaveforms[static_cast<std::size_t>(index)]; }
-    // How many summaries are still being read.
+    // How many thumbnails are still loading.
     int GetPending() const { return mPending; }
     int GetSelected() const { return mSelected; }
     void SelectWaveform(int index, bool notify);
     void SetWaveformMirror(int index, bool mirror);
+    // The time a file added from now on may take to be read whole.
+    void SetLoadTimeLimit(int milliseconds) { mLoadTimeLimitMs = milliseconds; }
+    // The thread that reads the files (for tests that hold it).
+    juce::TimeSliceThread& GetLoaderThread() { return mCache.getTimeSliceThread(); }
+    juce::AudioThumbnailCache& GetThumbnailCache() { return mCache; }
+    juce::AudioFormatManager& GetFormats() { return mFormats; }
+
+    int GetLoadTimeLimit() const { return mLoadTimeLimitMs; }
 
     void ResizeChildren() override;
     void PaintComponent(juce::Graphics& g) override;
 
+    // Draws the thumbnails that became whole and gives up those past the time limit; the
+    // viewer's timer calls it every kCheckIntervalMs while a thumbnail is loading. Giving one up
+    // waits for the cache's thread to finish its current slice.
+    void CheckLoading();
+
 private:
-    friend class Waveform;
-    void Summarised(Waveform& waveform, Waveform::Summary summary, bool loaded);
+    void timerCallback() override;
 
     std::string mPath;
     juce::AudioFormatManager mFormats;
-    juce::ThreadPool mLoader{1};
+    juce::AudioThumbnailCache mCache{kThumbnailCacheSize};
     std::vector<std::unique_ptr<Waveform>> mWaveforms;
     int mSelected = -1;
     int mPending = 0;
+    int mLoadTimeLimitMs = kLoadTimeLimitMs;
     DeclarativeUI::SignalVoidInt mSelectWaveform;
 };
 

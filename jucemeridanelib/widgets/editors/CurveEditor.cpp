@@ -23,6 +23,24 @@ namespace JuceMeridaneLib {
 
 namespace {
 
+// The smallest box holding every pixel of `image` that is not fully transparent.
+juce::Rectangle<int> VisibleBounds(const juce::Image& image)
+{
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    int left = image.getWidth(), right = 0, top = image.getHeight(), bottom = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (data.getPixelColour(x, y).getAlpha() != 0)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    return left < right ? juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom)
+                        : juce::Rectangle<int>();
+}
+
 namespace Names = EditorNames::CurveEditor;
 
 // How far, in pixels, a painted curve may leave the samples it leaves out.
@@ -295,7 +313,7 @@ void CurveEditor::RebuildCurvePaths()
     mAreaPath.applyTransform(scale);
 }
 
-void CurveEditor::UpdateViewFromModel(ParamId)
+void CurveEditor::UpdateViewFromModel(ParamId id)
 {
     UpdateQuantization();
     // An invalid curve leaves no samples: its paths are rebuilt empty.
@@ -305,7 +323,72 @@ void CurveEditor::UpdateViewFromModel(ParamId)
     if (!mEditing && !mUndoing && mSampleCount > 0)
         PushUndoState();
     mUndoing = false;
+    if (id == mCurveParamId)
+        RepaintChanged();
+    else
+        RepaintAll();
+}
+
+std::vector<CurveEditor::ShownSample> CurveEditor::ShownSamples() const
+{
+    std::vector<ShownSample> shown;
+    if (mSampleCount <= 0 || mCurve.size() != static_cast<std::size_t>(mSampleCount))
+        return shown;
+    const bool preview = (mInPreview || mTool == kCurvature) && mBuffer.size() == mCurve.size();
+    const int a = std::clamp(Index(mSegment.mXLeft), 0, mSampleCount - 1);
+    const int b = std::clamp(Index(mSegment.mXRight), a, mSampleCount - 1);
+    shown.resize(static_cast<std::size_t>(mSampleCount));
+    for (int k = 0; k < mSampleCount; ++k)
+    {
+        ShownSample& sample = shown[static_cast<std::size_t>(k)];
+        sample.mRow = YOfSample(k);
+        sample.mLine = k < a || k >= b;
+        if (preview && a < b && k >= a && k <= b)
+        {
+            const float v = mBuffer[static_cast<std::size_t>(k)];
+            sample.mPreviewRow = YOfValue(std::isfinite(v) ? v : 0.0f);
+        }
+    }
+    return shown;
+}
+
+void CurveEditor::RepaintAll()
+{
+    mShown = ShownSamples();
+    mShownSize = {getWidth(), getHeight()};
     repaint();
+}
+
+void CurveEditor::RepaintChanged()
+{
+    std::vector<ShownSample> shown = ShownSamples();
+    if (shown.size() != mShown.size() || mShown.empty() ||
+        mShownSize != juce::Point<int>(getWidth(), getHeight()))
+    {
+        RepaintAll();
+        return;
+    }
+    int first = -1;
+    int last = -1;
+    for (std::size_t k = 0; k < shown.size(); ++k)
+        if (!(shown[k] == mShown[k]))
+        {
+            first = first < 0 ? static_cast<int>(k) : first;
+            last = static_cast<int>(k);
+        }
+    mShown = std::move(shown);
+    if (first < 0)
+        return;
+    // The columns of the samples on either side, with what reaches past them: the glow, a
+    // remanence head and its glow, a trail.
+    const float c = HeightScale();
+    const float reach = 8.0f * c + 0.5f * std::max(3.0f * c, 50.0f * mGlow * c) + 6.0f * c + 4.0f;
+    const float xScale = XScale();
+    const int left = static_cast<int>(std::floor(static_cast<float>(first - 1) * xScale - reach));
+    const int right =
+        static_cast<int>(std::ceil(static_cast<float>(last + 1) * xScale + reach)) + 1;
+    repaint(juce::Rectangle<int>::leftTopRightBottom(left, 0, right, getHeight())
+                .getIntersection(getLocalBounds()));
 }
 
 void CurveEditor::mouseDown(const juce::MouseEvent& event)
@@ -378,7 +461,7 @@ void CurveEditor::mouseUp(const juce::MouseEvent& event)
     mEditing = false;
     // The remanence sits on the curve: a commit moves it too.
     mPathsStale = true;
-    repaint();
+    RepaintChanged();
 }
 
 void CurveEditor::PaintComponent(juce::Graphics& g)
@@ -504,30 +587,27 @@ void CurveEditor::PaintRemanenceHeads(juce::Graphics& g, float lineWidth, float 
         mHeadImageDiameter = diameter;
         mHeadImageGlow = glow;
         mHeadImageLine = lineWidth;
+        // Only the pixels the glow reaches are copied: a copy costs by the pixels it covers.
+        mHeadVisible = VisibleBounds(mHeadImage);
+        mHeadPicture = mHeadImage.getClippedImage(mHeadVisible).createCopy();
     }
+    if (mHeadVisible.isEmpty())
+        return;
+    // Each head is a copy of the picture, placed on the device pixel nearest its centre.
     const int half = mHeadImage.getWidth() / 2;
-    const auto square = [half, scale](juce::Point<float> centre) {
-        return juce::Rectangle<int>(juce::roundToInt(centre.x * scale) - half,
-                                    juce::roundToInt(centre.y * scale) - half, 2 * half, 2 * half);
-    };
-    std::vector<GlowLayer::Piece> pieces;
-    pieces.reserve(mHeadCentres.size());
+    const juce::Rectangle<int> clip =
+        (g.getClipBounds().toFloat() * scale).getSmallestIntegerContainer();
+    juce::Graphics::ScopedSaveState state(g);
+    g.addTransform(juce::AffineTransform::scale(1.0f / scale));
+    g.setOpacity(1.0f);
     for (const juce::Point<float> centre : mHeadCentres)
-        pieces.push_back({(square(centre).toFloat() / scale).getSmallestIntegerContainer(),
-                          {centre.x, centre.y, 0.0f, 0.0f, 0.0f, 0.0f}});
-    const GlowLayer::Style style{mRemanenceColour, lineWidth, glow};
-    mHeadGlow.Paint(g, {getWidth(), getHeight()}, style, std::move(pieces),
-                    [this, scale, &square](juce::Graphics& layer) {
-                        const juce::Rectangle<int> clip =
-                            (layer.getClipBounds().toFloat() * scale).getSmallestIntegerContainer();
-                        layer.addTransform(juce::AffineTransform::scale(1.0f / scale));
-                        for (const juce::Point<float> centre : mHeadCentres)
-                        {
-                            const juce::Rectangle<int> head = square(centre);
-                            if (head.intersects(clip))
-                                layer.drawImageAt(mHeadImage, head.getX(), head.getY());
-                        }
-                    });
+    {
+        const juce::Rectangle<int> head =
+            mHeadVisible.translated(juce::roundToInt(centre.x * scale) - half,
+                                    juce::roundToInt(centre.y * scale) - half);
+        if (head.intersects(clip))
+            g.drawImageAt(mHeadPicture, head.getX(), head.getY());
+    }
 }
 
 }  // namespace JuceMeridaneLib

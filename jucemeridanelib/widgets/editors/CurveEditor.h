@@ -10,7 +10,9 @@
 // Only the samples after the range's left end up to its right end are committed. A tool
 // number outside 0..7 draws nothing.
 //
-// Updates and gestures mark the drawn paths stale; they are rebuilt once, at the next paint.
+// Updates and gestures mark the drawn paths stale; they are rebuilt once, at the next paint. A
+// change of the curve (a gesture, an undo, the host) asks to repaint only the columns of the
+// samples that show something else; any other update repaints the whole editor.
 //
 // Every change of the curve, whether by a gesture (one entry at its release) or by the host
 // or a preset, is recorded in an undo history; "Undo" and "Redo" walk it and write the curve
@@ -23,6 +25,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -105,6 +108,23 @@ protected:
     void RefreshPaths() override;
 
 private:
+    // What the paint shows of one sample: its row, whether the line leaves it toward the next,
+    // and the row of the preview over it (none outside the preview).
+    struct ShownSample
+    {
+        float mRow = 0.0f;
+        bool mLine = true;
+        std::optional<float> mPreviewRow;
+        bool operator==(const ShownSample& other) const
+        {
+            return mRow == other.mRow && mLine == other.mLine && mPreviewRow == other.mPreviewRow;
+        }
+    };
+    std::vector<ShownSample> ShownSamples() const;
+    // Asks to repaint the whole editor, or only the columns whose samples show something else
+    // since the last request (with the reach of the glow, the heads and the trails over them).
+    void RepaintAll();
+    void RepaintChanged();
     void RebuildCurvePaths();
     // The curve's line over the pieces of kGlowPiece samples that meet `clip` (component
     // pixels), each piece added on its own so that a piece's line never depends on its
@@ -114,8 +134,7 @@ private:
     void WriteCurve(bool notify);
     void Exponential(float target, int i0, int i1);
     // The remanence heads: one disc with its glow drawn once at the device scale, then copied
-    // to each head's centre (rounded to the device pixel) in a layer of their own, drawn again
-    // only where a head moved.
+    // to each head's centre (rounded to the device pixel).
     void PaintRemanenceHeads(juce::Graphics& g, float lineWidth, float glow);
     static constexpr int kGlowPiece = 16;
     int Index(float x) const { return SampleIndex(x, mSampleCount); }
@@ -150,6 +169,9 @@ private:
     bool mPathsStale = false;
     float mGlow = 1.0f;
     float mFillAlpha = 1.0f;
+    // What the last repaint request showed, and the size it was made at.
+    std::vector<ShownSample> mShown;
+    juce::Point<int> mShownSize;
     // The pixel row of each sample as shown, for the paths' rebuilding.
     std::vector<float> mSampleRows;
     // The curve's glowing line, kept in a layer drawn again by pieces of kGlowPiece samples.
@@ -162,7 +184,9 @@ private:
     float mHeadImageDiameter = 0.0f;
     float mHeadImageGlow = 0.0f;
     float mHeadImageLine = 0.0f;
-    GlowLayer mHeadGlow;
+    // The part of mHeadImage its pixels cover, and a copy of that part.
+    juce::Rectangle<int> mHeadVisible;
+    juce::Image mHeadPicture;
 };
 
 }  // namespace JuceMeridaneLib

@@ -342,7 +342,9 @@ ResizableCornerComponent* ResizableCornerComponent::Create(XmlNode* node, const 
         name, Text(node, "attached_comp"), mode == "uniform", mode == "vertical",
         Expression(node, "min-width", 0, builder), Expression(node, "min-height", 0, builder),
         Expression(node, "max-height", INT_MAX, builder));
-    corner->SetScreenBottom(builder.GetDisplays()->GetUserAreaUnion().getBottom());
+    const juce::Rectangle<int> screens = builder.GetDisplays()->GetUserAreaUnion();
+    corner->SetScreenBottom(screens.getBottom());
+    corner->SetScreenRight(screens.getRight());
     return corner.release();
 }
 
@@ -406,6 +408,7 @@ void ResizableCornerComponent::mouseDown(const juce::MouseEvent&)
     mLimits.mMinWidth = scaled(mMinWidth);
     mLimits.mMinHeight = std::min(scaled(mMinHeight), below);
     mLimits.mMaxHeight = std::min(scaled(mMaxHeight), below);
+    mLimits.mMaxWidth = mScreenRight - mTarget->getScreenX();
 }
 
 void ResizableCornerComponent::mouseDrag(const juce::MouseEvent& event)

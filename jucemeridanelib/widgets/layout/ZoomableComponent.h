@@ -128,8 +128,10 @@ public:
     void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override;
 
     const ResizeLimits& GetLimits() const { return mLimits; }
-    // The bottom of the screens' user areas (the builder's displays).
+    // The bottom and the right edge of the screens' user areas (the builder's displays): a
+    // drag never takes the target beyond them.
     void SetScreenBottom(int bottom) { mScreenBottom = bottom; }
+    void SetScreenRight(int right) { mScreenRight = right; }
 
 private:
     std::string mAttachedComponentName;
@@ -141,6 +143,7 @@ private:
     int mMaxHeight;
     int mReferenceWidth = 0;
     int mScreenBottom = 0x3FFFFFFF;
+    int mScreenRight = 0x3FFFFFFF;
     ResizeLimits mLimits;
     DeclarativeUI::SmartComponent* mTarget = nullptr;
 };

@@ -304,3 +304,72 @@ TEST_F(PresetBrowserControllerTest, ClearingFiltersKeepsTheSortAndSelectsTheCurr
 }
 
 }  // namespace
+
+// Work done where the views may not be called (the plug-in's message thread while the editor's
+// thread is another) goes on as with the editor closed, calls no view, and asks once for a
+// refresh, which brings the views up to date where they may be called.
+class PresetBrowserViewsThreadTest : public PresetLibraryFixture
+{
+protected:
+    std::unique_ptr<PresetBrowserController> OpenWithViewsThread()
+    {
+        auto options = ControllerOptions(&mNow, false);
+        options.files = mFiles;
+        options.viewsReachable = [this] { return mReachable; };
+        options.requestViewRefresh = [this] { ++mRequests; };
+        return Open(std::move(options));
+    }
+
+    bool mReachable = true;
+    int mRequests = 0;
+};
+
+TEST_F(PresetBrowserViewsThreadTest, ViewsOffTheirThreadAreLeftStaleAndRefreshedOnIt)
+{
+    auto controller = OpenWithViewsThread();
+    std::vector<std::int64_t> keys;
+    for (int i = 0; i < 4; ++i)
+        keys.push_back(controller->AddPresetFromId(MakeId("P" + std::to_string(i), "Pack", false),
+                                                   mRoot + "/x/P" + std::to_string(i), mNow, true));
+    controller->GetModel().GetDatabase().execute(
+        "INSERT INTO Playlists (key_id, name, idx, instrument_id) VALUES (1, 'Zero', 0, 3), "
+        "(2, 'One', 1, 3); INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) "
+        "VALUES (?, 2, 0), (?, 2, 1)",
+        {keys[2], keys[3]});
+    controller->InitResults();
+    FakeBrowserView view;
+    FakePlaylistList playlists;
+    controller->RegisterBrowser(&view);
+    controller->SetPlaylistsList(&playlists);
+
+    mReachable = false;
+    controller->SelectBank(1);
+    controller->SelectProgram(1);
+    controller->ClearFilters();
+    controller->SelectBank(1);
+    EXPECT_EQ(ResultNames(*controller), (Names{"P2", "P3"})) << "the model still moves";
+    EXPECT_EQ(view.mRequeries + view.mRefreshes + view.mCurrentSelections, 0);
+    EXPECT_TRUE(view.mSelectedRows.empty());
+    EXPECT_EQ(playlists.mSelected, -1);
+    EXPECT_EQ(playlists.mRepaints, 0);
+    EXPECT_EQ(mRequests, 1) << "one request until the refresh";
+    EXPECT_TRUE(controller->AreViewsStale());
+
+    controller->RefreshViews();  // still off their thread: nothing
+    EXPECT_EQ(view.mRequeries, 0);
+
+    mReachable = true;
+    controller->RefreshViews();
+    EXPECT_FALSE(controller->AreViewsStale());
+    EXPECT_EQ(view.mRequeries, 1);
+    EXPECT_EQ(view.mCurrentSelections, 1);
+    EXPECT_EQ(playlists.mNames, (Names{"Zero", "One"}));
+    EXPECT_EQ(playlists.mSelected, 1) << "the bank chosen meanwhile";
+    controller->RefreshViews();
+    EXPECT_EQ(view.mRequeries, 1) << "nothing stale";
+
+    controller->SelectBank(0);  // on their thread: called at once, nothing asked
+    EXPECT_EQ(playlists.mSelected, 0);
+    EXPECT_EQ(mRequests, 1);
+    controller->SetEditorOpen(false);
+}

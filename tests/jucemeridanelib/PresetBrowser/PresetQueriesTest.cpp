@@ -373,6 +373,53 @@ TEST_F(PresetQueriesTest, APlaylistShowsItsSlotsAndNextSkipsAnEmptyOne)
     EXPECT_EQ(playlists.mNames, Names{"Live"});
 }
 
+// In studio view (the first playlist shown, an instrument chosen) Next and Previous step only
+// over that instrument's presets, and move the studio view to the next instrument when none is
+// left in their direction; outside studio view they step over every slot.
+TEST_F(PresetQueriesTest, InStudioViewNextAndPreviousStepOverTheChosenInstrumentsPresetsOnly)
+{
+    auto& database = mController->GetModel().GetDatabase();
+    database.execute(
+        "INSERT INTO Playlists (key_id, name, idx, instrument_id) VALUES (8, 'Studio', 0, 3); "
+        "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES "
+        "(?, 8, 0), (?, 8, 1), (?, 8, 2)",
+        {mKeys["Gamma"], mKeys["Other"], mKeys["Alpha"]});
+    FakePlaylistList playlists;
+    playlists.mStudio = true;
+    playlists.mStudioInstrument = kTarnixRow;
+    mController->SetPlaylistsList(&playlists);
+    mController->SetPlaylistMode(true);
+    mController->ShowPlaylistContent(0);
+    ASSERT_EQ(ResultNames(*mController), (Names{"Gamma", "Other", "Alpha"}));
+    ASSERT_EQ(playlists.mSelected, 0);
+    struct Step
+    {
+        bool next;
+        int result;
+        const char* current;
+        int studioMoves;
+    };
+    const Step steps[] = {
+        {true, 0, "Gamma", 0},   // no current preset: the first one
+        {true, 2, "Alpha", 0},   // "Other" is another instrument's
+        {true, 0, "Alpha", 1},   // none left: the next instrument
+        {false, 0, "Gamma", 1},  // back over "Other"
+        {false, 0, "Gamma", 2},  // none left before: the next instrument as well
+    };
+    for (const Step& step : steps)
+    {
+        EXPECT_EQ(step.result, step.next ? mController->getNext() : mController->getPrevious())
+            << step.current;
+        EXPECT_EQ(step.current, mController->GetModel().GetCurrentPreset().name);
+        EXPECT_EQ(step.studioMoves, playlists.mStudioMoves) << step.current;
+    }
+    // Outside studio view every slot counts.
+    playlists.mStudio = false;
+    EXPECT_EQ(1, mController->getNext());
+    EXPECT_EQ("Other", mController->GetModel().GetCurrentPreset().name);
+    EXPECT_EQ(2, playlists.mStudioMoves);
+}
+
 TEST_F(PresetQueriesTest, StandAloneLookUps)
 {
     auto& queries = mController->GetQueries();

@@ -242,6 +242,55 @@ TEST_F(ToolbarTest, TheSettingsMenuOffersWhatTheHostAndModeAllowAndExportsRoundT
     EXPECT_TRUE(mErrors.empty());
 }
 
+// Every entry of the settings menu shows its icon (the predefined pictures of the build), and
+// the pop-up menu built from it carries a drawing for each: the two saves share one, so do the
+// two exports, the other four differ.
+TEST_F(ToolbarTest, TheSettingsMenuShowsAnIconBesideEachEntry)
+{
+    auto& toolbar = BuildToolbar(6);
+    ASSERT_TRUE(toolbar.HasMenuIcons());
+    ScriptedMenuRunner menus;
+    toolbar.CallSlot<void(int)>("SetAudioSettingsEnabled", 1);
+    const Lib::DeclarativeUI::MenuDescription menu = toolbar.ShowSettingsMenu();
+    ASSERT_EQ(8u, menu.mEntries.size());
+    // Each icon as it draws into 24 x 24 pixels.
+    std::vector<juce::Image> drawn;
+    for (const auto& entry : menu.mEntries)
+    {
+        ASSERT_NE(nullptr, entry.mIcon) << entry.mText;
+        juce::Image image(juce::Image::ARGB, 24, 24, true);
+        juce::Graphics g(image);
+        entry.mIcon->drawWithin(g, {0.0f, 0.0f, 24.0f, 24.0f}, juce::RectanglePlacement::centred,
+                                1.0f);
+        drawn.push_back(image);
+    }
+    const auto same = [&drawn](size_t a, size_t b) {
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                if (drawn[a].getPixelAt(x, y) != drawn[b].getPixelAt(x, y))
+                    return false;
+        return true;
+    };
+    // Save, Save As, Import, Export Preset, Export Bank, Resize Window, Audio Settings, About.
+    EXPECT_TRUE(same(0, 1));
+    EXPECT_TRUE(same(3, 4));
+    for (const size_t a : {size_t{0}, size_t{2}, size_t{3}, size_t{5}, size_t{6}, size_t{7}})
+        for (const size_t b : {size_t{0}, size_t{2}, size_t{3}, size_t{5}, size_t{6}, size_t{7}})
+        {
+            if (a < b)
+            {
+                EXPECT_FALSE(same(a, b))
+                    << menu.mEntries[a].mText << " / " << menu.mEntries[b].mText;
+            }
+        }
+
+    juce::PopupMenu popup = Lib::DeclarativeUI::BuildPopupMenu(menu);
+    int withIcon = 0;
+    for (juce::PopupMenu::MenuItemIterator item(popup); item.next();)
+        withIcon += item.getItem().image != nullptr ? 1 : 0;
+    EXPECT_EQ(8, withIcon);
+}
+
 TEST_F(ToolbarTest, TheTypeMenuSetsTheTypeFilterAndCaptionAndSchedulesTheChosenPreset)
 {
     auto& toolbar = BuildToolbar(40);

@@ -311,12 +311,14 @@ TEST_F(FilterListTest, EditableButtonCommitsRestoresOrCancelsAndShowsHoverIcons)
     EXPECT_EQ("Item delete", button.GetDeleteButton()->GetComponentName());
     EXPECT_FALSE(button.GetDeleteButton()->isVisible());
     button.mouseEnter(MouseAt(button, 5.0f, 5.0f));
+    Pump(10);  // the hover group tells its enter asynchronously
     EXPECT_TRUE(button.GetDeleteButton()->isVisible());
     EXPECT_TRUE(button.GetEditButton()->isVisible());
     // h = 24: icons of 18 with a margin of 3, from the right edge.
     EXPECT_EQ(juce::Rectangle<int>(160 - 3 - 18, 3, 18, 18), button.GetDeleteButton()->getBounds());
     EXPECT_EQ(juce::Rectangle<int>(160 - 6 - 36, 3, 18, 18), button.GetEditButton()->getBounds());
     button.mouseExit(MouseAt(button, 500.0f, 5.0f));
+    Pump(10);
     EXPECT_FALSE(button.GetDeleteButton()->isVisible());
 }
 

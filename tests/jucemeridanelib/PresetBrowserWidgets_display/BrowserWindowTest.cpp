@@ -1,9 +1,11 @@
 // The search bar and the result list in a real window under a virtual display, driven by
 // xdotool as a person would: typing "pad" gives one search after the typing pauses, the arrow
-// keys move the list's selection and wrap, and dragging a row starts a drag of that row.
+// keys move the list's selection and wrap, and dragging a row starts a drag of that row; a
+// filter list's item shows its hover buttons while the pointer is over it or them.
 
 #include "jucemeridanelib/PresetBrowserWidgets/support/BrowserWidgetTestSupport.h"
 
+#include "jucemeridanelib/PresetBrowser/Widgets/EditableButton.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
 
 #include <chrono>
@@ -11,6 +13,7 @@
 namespace {
 
 using namespace TarnixTest;
+using Meridane::JuceMeridaneLib::EditableButton;
 using Meridane::JuceMeridaneLib::PresetBrowserResultList;
 using Meridane::JuceMeridaneLib::SmartSearchBar;
 using Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int;
@@ -139,6 +142,73 @@ TEST_F(BrowserWindowTest, DraggingARowStartsADragOfThatRow)
     EXPECT_FALSE(list.IsDragging());
     // The release that ended the drag selected nothing.
     EXPECT_TRUE(list.GetSelection().empty());
+}
+
+// A window holding one list item (160 x 24 at 20, 20) with its delete and edit buttons.
+struct ItemWindow : juce::Component
+{
+    ItemWindow() : item("Item", false)
+    {
+        // Coloured as a list colours its items (a transparent button takes no pointer).
+        item.SetBackgroundColour(juce::Colour(0xFF202020u));
+        item.SetBackgroundColourInactive(juce::Colour(0xFF202020u));
+        item.SetHoverColour(juce::Colour(0xFF404040u));
+        item.setBounds(20, 20, 160, 24);
+        item.AddDeleteButton();
+        item.AddEditButton();
+        addAndMakeVisible(item);
+        setSize(240, 80);
+    }
+    EditableButton item;
+};
+
+using ItemWindowTest = UiSingletonsTest;
+
+// The pointer enters the item, moves onto its delete button (the hover buttons stay), then
+// jumps from that button out of the item: the hover buttons go, although the item itself never
+// heard the pointer leave (its button did). Over the item's editor they show as over the item.
+TEST_F(ItemWindowTest, AnItemsHoverButtonsStayOverThemAndGoWhenThePointerLeavesThroughThem)
+{
+    ItemWindow window;
+    window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    window.setVisible(true);
+    Pump(100);
+    ASSERT_NE(window.getPeer(), nullptr);
+    const juce::String id(static_cast<juce::int64>(
+        reinterpret_cast<juce::pointer_sized_int>(window.getPeer()->getNativeHandle())));
+    EditableButton& item = window.item;
+    const juce::Rectangle<int> bin =
+        item.GetDeleteButton()->getBounds().translated(item.getX(), item.getY());
+    struct Step
+    {
+        const char* where;
+        juce::Point<int> at;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"outside", {100, 70}, false},
+        {"over the item", {60, 32}, true},
+        {"over its delete button", bin.getCentre(), true},
+        {"out through the delete button", {bin.getCentreX(), 70}, false},
+        {"over the item again", {60, 32}, true},
+        {"out through the item", {60, 70}, false},
+    };
+    for (const Step& step : steps)
+    {
+        ASSERT_TRUE(XdoTool(
+            {"mousemove", "--window", id, juce::String(step.at.x), juce::String(step.at.y)}));
+        Pump(150);
+        EXPECT_EQ(step.shown, item.GetDeleteButton()->isVisible()) << step.where;
+        EXPECT_EQ(step.shown, item.GetEditButton()->isVisible()) << step.where;
+        EXPECT_EQ(step.shown, item.IsHovered()) << step.where;
+    }
+    // While the item is edited its editor covers it: the pointer over the editor is over the
+    // item.
+    item.StartEditing();
+    ASSERT_TRUE(XdoTool({"mousemove", "--window", id, "60", "32"}));
+    Pump(150);
+    EXPECT_TRUE(item.IsHovered());
+    EXPECT_TRUE(item.GetDeleteButton()->isVisible());
 }
 
 }  // namespace

@@ -1,17 +1,23 @@
 // The plug-in's editor in Tarnix3's main window, on a (virtual) display: the controller's view,
 // here a test view that paints an X11 window of its own inside the window it is given, is
 // attached to the main window's X11 window, gets a frame that offers the program's run loop,
-// sizes the window, shows in a capture of the window (written to build/screenshots/), and is
-// removed when the window goes, before the plug-in is released; the window, gone, is never
-// asked to resize again.
+// sizes the window, shows in a capture of the window, and is removed when the window goes,
+// before the plug-in is released; the window, gone, is never asked to resize again. Then the
+// product's bundle, loaded as Tarnix3 loads it: its editor shows the product skin in the main
+// window, whose capture is build/screenshots/tarnix3-main-window-with-editor.png.
 #include "support/ScriptedHostIO.h"
 
 #include "standalonevst3/Tarnix3/Window/HostWindow.h"
 #include "standalonevst3/Tarnix3/Window/JuceRunLoop.h"
+#include "vst3hosting/Vst3Module.h"
+
+#include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <set>
 
 // Last: the X11 headers define macros (None, Bool, Status) that other headers would meet.
 #include <X11/Xlib.h>
@@ -168,7 +174,6 @@ TEST(EditorInTheMainWindow, TheViewIsEmbeddedShownAndRemovedBeforeThePluginGoes)
     const juce::Image shot =
         CaptureWindow(window->GetNativeWindowId(), window->getWidth(), window->getHeight());
     ASSERT_TRUE(shot.isValid());
-    WriteScreenshot(shot, "tarnix3-main-window-with-editor.png");
     for (const juce::Point<int> at : {juce::Point<int>(5, 5),
                                       {kViewWidth / 2, kViewHeight / 2},
                                       {kViewWidth - 5, kViewHeight - 5}})
@@ -188,3 +193,75 @@ TEST(EditorInTheMainWindow, TheViewIsEmbeddedShownAndRemovedBeforeThePluginGoes)
     runLoop->UnregisterAll();
     runLoop->release();
 }
+
+#ifdef TARNIX_PRODUCT_BUNDLE
+// On this 1280 x 1024 screen, with the preferences of a user who chose 2x on a larger one: the
+// editor takes 1x, and the window stays inside the screen's user area.
+TEST(EditorInTheMainWindow, TheProductsEditorShowsItsSkinInTheMainWindowInsideTheScreen)
+{
+    TempFolder folder;
+    ScopedEnv data("TARNIX_DATA_DIR", folder / "data");
+    const juce::File preferences(folder / "data/Meridane/Tarnix3/tmp/plugin.pref.xml");
+    ASSERT_TRUE(preferences.getParentDirectory().createDirectory());
+    ASSERT_TRUE(preferences.replaceWithText(
+        "<rootnode><param name=\"Size\" value=\"1.000000\"/></rootnode>\n"));
+    Meridane::Vst3Hosting::Vst3Module module;
+    std::string error;
+    ASSERT_TRUE(module.Load(TARNIX_PRODUCT_BUNDLE, error)) << error;
+    PClassInfo2 found;
+    ASSERT_TRUE(module.FindClass(Meridane::Vst3Hosting::Vst3Module::kAudioModuleClass, found));
+    PClassInfo info;
+    std::memcpy(info.cid, found.cid, sizeof(TUID));
+    info.cardinality = found.cardinality;
+    std::memcpy(info.category, found.category, sizeof(info.category));
+    std::memcpy(info.name, found.name, sizeof(info.name));
+    Vst::HostApplication context;
+    AudioReports reports;
+    auto* plugin =
+        new Vst3Plugin(std::make_unique<Vst3PluginLoader>(module.GetFactory(), info, &context),
+                       folder.Path(), reports);
+    ASSERT_TRUE(plugin->IsValid());
+    EXPECT_TRUE(plugin->InitController());
+    auto* runLoop = new JuceRunLoop;
+    plugin->SetRunLoop(runLoop);
+    juce::PropertiesFile prefs(juce::File(folder / "standalone.pref"),
+                               juce::PropertiesFile::Options());
+    auto window = std::make_unique<HostWindow>("Tarnix3", &prefs);
+    plugin->SetPluginWindow(window.get());
+
+    // The skin shows once the editor has painted: far more colours than a plain view's one.
+    juce::Image shot;
+    std::set<juce::uint32> colours;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && colours.size() < 64)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        shot = CaptureWindow(window->GetNativeWindowId(), window->getWidth(), window->getHeight());
+        colours.clear();
+        for (int y = 0; shot.isValid() && y < shot.getHeight(); y += 3)
+            for (int x = 0; x < shot.getWidth(); x += 3)
+                colours.insert(shot.getPixelAt(x, y).getARGB());
+    }
+    ASSERT_TRUE(shot.isValid());
+    WriteScreenshot(shot, "tarnix3-main-window-with-editor.png");
+    EXPECT_GE(colours.size(), 64u) << "the main window shows no skin";
+    EXPECT_EQ(window->getWidth(), 1280) << "the editor at 1x";
+    EXPECT_EQ(window->getHeight(), 936);
+    const juce::Rectangle<int> userArea =
+        juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const juce::Rectangle<int> framed =
+        window->getScreenBounds().withTop(window->getScreenY() - window->GetTitleBarHeight());
+    EXPECT_TRUE(userArea.contains(framed))
+        << framed.toString() << " outside the user area " << userArea.toString();
+    // Not the red veil of a GUI that did not build.
+    const juce::Colour middle = shot.getPixelAt(shot.getWidth() / 2, shot.getHeight() / 2);
+    EXPECT_FALSE(middle.getRed() > 2 * (middle.getGreen() + middle.getBlue()) + 16)
+        << middle.toString();
+
+    window.reset();
+    plugin->release();
+    runLoop->UnregisterAll();
+    runLoop->release();
+    EXPECT_TRUE(module.Unload(error)) << error;
+}
+#endif

@@ -1,12 +1,16 @@
 #pragma once
 // A host's Linux run loop that the test turns by hand: RunOnce calls the event handlers whose
-// descriptors are readable and every registered timer once, on the calling thread.
+// descriptors are readable and every registered timer once, on the calling thread. Like a
+// host's, it has no lock: it belongs to the thread that made it, and counts the calls of its
+// registrations made from any other thread (CallsOffThread).
 
 #include "pluginterfaces/gui/iplugview.h"
 
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,6 +33,7 @@ public:
     Steinberg::tresult PLUGIN_API registerEventHandler(IEventHandler* handler,
                                                        Steinberg::Linux::FileDescriptor fd) override
     {
+        CountThread();
         if (mRefuseHandlers || handler == nullptr)
             return Steinberg::kResultFalse;
         handler->addRef();
@@ -37,17 +42,20 @@ public:
     }
     Steinberg::tresult PLUGIN_API unregisterEventHandler(IEventHandler* handler) override
     {
+        CountThread();
         return Remove(mHandlers, handler);
     }
     Steinberg::tresult PLUGIN_API registerTimer(ITimerHandler* handler,
                                                 Steinberg::Linux::TimerInterval ms) override
     {
+        CountThread();
         handler->addRef();
         mTimers.emplace_back(handler, ms);
         return Steinberg::kResultTrue;
     }
     Steinberg::tresult PLUGIN_API unregisterTimer(ITimerHandler* handler) override
     {
+        CountThread();
         return Remove(mTimers, handler);
     }
 
@@ -72,6 +80,7 @@ public:
     }
 
     size_t HandlerCount() const { return mHandlers.size(); }
+    int CallsOffThread() const { return mCallsOffThread; }
     size_t TimerCount() const { return mTimers.size(); }
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
@@ -85,6 +94,12 @@ public:
     bool mRefuseHandlers = false;
 
 private:
+    void CountThread()
+    {
+        if (std::this_thread::get_id() != mThread)
+            ++mCallsOffThread;
+    }
+
     template <typename Handler, typename Value>
     static Steinberg::tresult Remove(std::vector<std::pair<Handler*, Value>>& list,
                                      Handler* handler)
@@ -99,6 +114,8 @@ private:
         return Steinberg::kResultTrue;
     }
 
+    const std::thread::id mThread = std::this_thread::get_id();
+    std::atomic<int> mCallsOffThread{0};
     std::vector<std::pair<IEventHandler*, int>> mHandlers;
     std::vector<std::pair<ITimerHandler*, Steinberg::uint64>> mTimers;
 };

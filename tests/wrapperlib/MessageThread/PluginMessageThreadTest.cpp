@@ -149,6 +149,46 @@ TEST(PluginMessageThread, StoppingFromAnotherThreadWaitsForTheHostsCallback)
     thread.DetachHostRunLoop();
 }
 
+// The editor's thread working as the message thread: no callback runs meanwhile, the work
+// counts as the message thread, and a timer stopped from inside it (its run on the own thread
+// waiting for the work) neither deadlocks nor runs again.
+TEST(PluginMessageThread, WorkRunExclusivelyKeepsTheCallbacksOutAndMayStopTheirTimers)
+{
+    PluginMessageThread thread;
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    std::atomic<int> runs{0};
+    std::promise<void> started;
+    std::atomic<bool> promised{false};
+    const auto timer = thread.StartTimer(1, [&] {
+        if (inside.load() != 0)
+            ++overlaps;
+        ++runs;
+        if (!promised.exchange(true))
+            started.set_value();
+    });
+    ASSERT_EQ(started.get_future().wait_for(kPatience), std::future_status::ready);
+    for (int i = 0; i < 20; ++i)
+        thread.RunExclusive([&] {
+            ++inside;
+            EXPECT_TRUE(thread.IsMessageThread());
+            std::this_thread::sleep_for(2ms);  // the timer falls due and waits
+            --inside;
+        });
+    EXPECT_EQ(overlaps.load(), 0);
+
+    std::future<void> done = std::async(std::launch::async, [&] {
+        thread.RunExclusive([&] {
+            std::this_thread::sleep_for(5ms);
+            thread.StopTimer(timer);
+        });
+    });
+    ASSERT_EQ(done.wait_for(kPatience), std::future_status::ready) << "deadlocked";
+    const int stoppedAt = runs.load();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(runs.load(), stoppedAt);
+}
+
 TEST(PluginMessageThread, TheModuleSharesOneInstanceWhileItIsHeld)
 {
     std::shared_ptr<PluginMessageThread> first = PluginMessageThread::Acquire();

@@ -1,17 +1,23 @@
 // The "param-selector" of the product's macros: the menu of targets (flat or grouped), a
 // scripted choice writing the mapping, the "Reset" slot, the macro edit switch, the attributes,
-// and selectors that come and go with editor rebuilds.
+// selectors that come and go with editor rebuilds, and a controller whose message thread is not
+// the editor's: every change of the mapping manager is made on the message thread.
 
 #include "wrapperlib/Editor/ParamSelector.h"
 
 #include "basictools/ExceptionMessage.h"
 #include "jucemeridanelib/declarativeui/support/MouseTestSupport.h"
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
+#include "wrapperlib/MessageThread/StdMessageThread.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -45,6 +51,85 @@ std::vector<std::pair<std::string, std::string>> Targets(int inCount)
         targets.emplace_back("T" + std::to_string(i), "Target " + std::to_string(i));
     return targets;
 }
+
+// The controller as the mapping manager sees it, counting the changes the manager makes off the
+// controller's message thread.
+class ThreadCheckedParams : public Meridane::WrapperLib::IParamManager
+{
+public:
+    using ParamID = Meridane::WrapperLib::ParamID;
+    using ParamValue = Meridane::WrapperLib::ParamValue;
+    explicit ThreadCheckedParams(BaseController& ioController) : mController(ioController) {}
+
+    Meridane::JuceMeridaneLib::IMidiAssignmentManager* GetMidiAssignmentManager() override
+    {
+        return mController.GetMidiAssignmentManager();
+    }
+    void SetLastSelectedParameterId(int32_t inId, bool inUnassign,
+                                    Meridane::JuceMeridaneLib::SmartComponent* inWidget) override
+    {
+        mController.SetLastSelectedParameterId(inId, inUnassign, inWidget);
+    }
+    void BeginEdit(int32_t inSender, ParamID inId) override
+    {
+        Check();
+        mController.BeginEdit(inSender, inId);
+    }
+    void EndEdit(int32_t inSender, ParamID inId) override
+    {
+        Check();
+        mController.EndEdit(inSender, inId);
+    }
+    bool SetParamFromX(int32_t inSender, ParamID inId, const ParamValue& inValue) override
+    {
+        Check();
+        return mController.SetParamFromX(inSender, inId, inValue);
+    }
+    bool ChangeParam(int32_t inSender, ParamID inId, const ParamValue& inValue) override
+    {
+        Check();
+        ++mChanges;
+        return mController.ChangeParam(inSender, inId, inValue);
+    }
+    void SetParamTitle(ParamID inId, const std::string& inTitle) override
+    {
+        Check();
+        mController.SetParamTitle(inId, inTitle);
+    }
+    uint32_t AddParamListener(ParamID inId, Meridane::WrapperLib::IParamListener* inL) override
+    {
+        Check();
+        return mController.AddParamListener(inId, inL);
+    }
+    void RemoveParamListener(ParamID inId, Meridane::WrapperLib::IParamListener* inL) override
+    {
+        Check();
+        mController.RemoveParamListener(inId, inL);
+    }
+    void PostToMessageThread(std::function<void()> inCall) override
+    {
+        mController.PostToMessageThread(std::move(inCall));
+    }
+    Meridane::WrapperLib::ParamInterface* GetParam(ParamID inId) override
+    {
+        return mController.GetParam(inId);
+    }
+    Meridane::WrapperLib::ParamInterface* GetInternalParam(int32_t inKey) override
+    {
+        return mController.GetInternalParam(inKey);
+    }
+
+    std::atomic<int> mOffThread{0};
+    std::atomic<int> mChanges{0};
+
+private:
+    void Check()
+    {
+        if (!mController.IsOnMessageThread())
+            ++mOffThread;
+    }
+    BaseController& mController;
+};
 
 class ParamSelectorTest : public EditorBindingTest
 {
@@ -171,4 +256,91 @@ TEST_F(ParamSelectorTest, SelectorsLeaveTheMappingManagerWithTheirEditor)
     ASSERT_GE(targets.size(), 2u);
     ASSERT_TRUE(mMappings->SetMappingByName("Macro1", targets[1].first, 0, 0));
     EXPECT_EQ(targets[1].second, Selector("Target1")->GetText());
+}
+
+// A controller on a message thread of its own, the selectors on this thread (JUCE's, the
+// editor's): a click lists the targets there, the menu shows here, the choice and the "Reset"
+// slot change the mapping there, and the texts come back here.
+TEST_F(ParamSelectorTest, TheMappingIsChangedOnTheMessageThreadWhenTheEditorsThreadIsAnother)
+{
+    ParamMappingMgr* mappings = nullptr;
+    std::unique_ptr<ThreadCheckedParams> checked;
+    Meridane::WrapperLib::ControllerServices services = FakeServices();
+    services.mCreateMacroMapping = [&](BaseController& ioController) {
+        checked = std::make_unique<ThreadCheckedParams>(ioController);
+        auto made = std::make_unique<ParamMappingMgr>(*checked, ioController.GetParamDescProxy());
+        mappings = made.get();
+        return std::unique_ptr<Meridane::WrapperLib::IControllerMacroMapping>(std::move(made));
+    };
+    auto controller = Steinberg::owned(new BaseController(services, "Tarnix3"));
+    auto thread = std::make_shared<Meridane::WrapperLib::StdMessageThread>();
+    controller->SetMessageThread(thread);
+    ASSERT_EQ(Steinberg::kResultOk, controller->initialize(mHost));
+    controller->setComponentHandler(&mHandler);
+    ASSERT_NE(nullptr, mappings);
+    // Waits until the message thread has run what was handed to it so far, serving this
+    // thread's queue meanwhile.
+    auto settle = [&] {
+        for (int round = 0; round < 3; ++round)
+        {
+            std::promise<void> done;
+            std::future<void> finished = done.get_future();
+            controller->PostToMessageThread([&done] { done.set_value(); });
+            while (finished.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+            RunMessageLoopUntilIdle();
+        }
+    };
+    auto onMessageThread = [&](auto inCall) {
+        std::promise<decltype(inCall())> result;
+        controller->PostToMessageThread([&] { result.set_value(inCall()); });
+        return result.get_future().get();
+    };
+    const auto targets =
+        onMessageThread([&] { return mappings->GetSelectableParams("Macro1", false); });
+    ASSERT_GE(targets.size(), 3u);
+    const int32_t macro = controller->GetSlot0ParamIdByName("Macro1");
+    auto targetAt = [&](int32_t inPosition) {
+        return onMessageThread([&] {
+            int32_t target = -1;
+            mappings->GetMappedAt(macro, target, inPosition);
+            return target;
+        });
+    };
+
+    {
+        SmartComponent root("Threads");
+        JucedUIBuilder builder(controller.get(), controller.get(), nullptr, mappings, &root,
+                               &controller->GetParamDescProxy(), 0);
+        ASSERT_TRUE(Build(R"(<param-selector title="Target2" param="Macro1" mapping-index="1"
+                                             x="0" y="0" w="80" h="20"/>)",
+                          "", &builder));
+        auto* selector = dynamic_cast<ParamSelector*>(builder.GetComponent("Target2"));
+        ASSERT_NE(nullptr, selector);
+        settle();
+
+        mMenus.ChooseText(targets[2].second);
+        Click(*selector);
+        settle();
+        ASSERT_EQ(1u, mMenus.mShown.size()) << "the menu shows on the editor's thread";
+        EXPECT_EQ(selector, mMenus.mTargets.front());
+        EXPECT_EQ(controller->GetSlot0ParamIdByName(targets[2].first), targetAt(1));
+        EXPECT_EQ(targets[2].second, selector->GetText());
+        EXPECT_GT(checked->mChanges.load(), 0);
+
+        selector->CallSlot<void()>("Reset");
+        settle();
+        EXPECT_EQ(-1, targetAt(1));
+        EXPECT_EQ("-", selector->GetText());
+
+        // A click whose menu would show after its selector is gone shows nothing.
+        mMenus.mShown.clear();
+        thread->Post([] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); });
+        Click(*selector);
+    }
+    settle();
+    EXPECT_TRUE(mMenus.mShown.empty());
+    EXPECT_EQ(0, checked->mOffThread.load()) << "the mapping manager changed the model off the "
+                                                "message thread";
+    Terminate(controller);
 }

@@ -1,7 +1,8 @@
 // The waveform displays: the oscillator shapes by table for both phase conventions and the
 // parameters choosing them; the file viewer over a folder of generated WAV files (one truncated,
 // one not audio) filling without blocking the message thread, widths by duration, the
-// double click, repeated and empty paths, and the mirrored picture.
+// double click, repeated and empty paths, a file not read in time, a folder shown again from the
+// thumbnail cache, and the mirrored picture.
 
 #include "jucemeridanelib/widgets/displays/Waveforms.h"
 
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <thread>
 
 namespace TarnixTest {
 namespace {
@@ -183,23 +185,79 @@ TEST_F(WaveformsTest, ViewerFillsFromAFolderWithoutBlocking)
     EXPECT_EQ(viewer.GetSelected(), -1);
 }
 
-TEST_F(WaveformsTest, SummariesPastTheirDeadlineOrStoppedAreRefused)
+TEST_F(WaveformsTest, AFileNotReadInTimeIsGivenUpAndLogged)
 {
     const juce::File file = MakeFolder().getChildFile("long.wav");
     WriteWave(file, 0.5);
-    Waveform::Summary summary;
-    std::string error;
-    const juce::uint32 now = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE(Waveform::Summarise(file, summary, error, now + 60000, [] { return false; }));
-    EXPECT_NEAR(summary.mSeconds, 0.5, 1e-3);
-    EXPECT_EQ(summary.mPeaks.size(), static_cast<std::size_t>((22050 + 511) / 512));
-    Waveform::Summary late;
-    EXPECT_FALSE(Waveform::Summarise(file, late, error, now - 1, [] { return false; }));
-    EXPECT_NE(error.find("was not summarised in time"), std::string::npos) << error;
-    EXPECT_FALSE(Waveform::Summarise(file, late, error, now + 60000, [] { return true; }));
-    EXPECT_FALSE(Waveform::Summarise(mFolder.getChildFile("missing.wav"), late, error, now + 60000,
-                                     [] { return false; }));
-    EXPECT_NE(error.find("can't read the audio file"), std::string::npos) << error;
+    BuildOrFail(R"(<waveform_viewer title="V" x="0" y="0" w="200" h="60"/>)");
+    WaveformViewer& viewer = *Get<WaveformViewer>("V");
+    // Holds the thread that reads the files until a second after the check has begun.
+    struct Holder : juce::TimeSliceClient
+    {
+        int useTimeSlice() override
+        {
+            mEntered.signal();
+            mRelease.wait(20000);
+            return -1;
+        }
+        juce::WaitableEvent mEntered;
+        juce::WaitableEvent mRelease;
+    } holder;
+    viewer.GetLoaderThread().addTimeSliceClient(&holder);
+    ASSERT_TRUE(holder.mEntered.wait(10000));
+    viewer.SetLoadTimeLimit(0);
+    viewer.FileChanged(file.getFullPathName().toStdString());
+    ASSERT_EQ(viewer.GetNbWaveforms(), 1);
+    EXPECT_EQ(viewer.GetPending(), 1);
+    juce::Thread::sleep(5);
+    std::thread release([&holder] {
+        juce::Thread::sleep(1000);
+        holder.mRelease.signal();
+    });
+    viewer.CheckLoading();
+    release.join();
+    viewer.GetLoaderThread().removeTimeSliceClient(&holder);
+    const Waveform& waveform = viewer.GetWaveform(0);
+    EXPECT_EQ(viewer.GetPending(), 0);
+    EXPECT_FALSE(waveform.IsLoaded());
+    EXPECT_EQ(waveform.GetSeconds(), 0.0);
+    EXPECT_FALSE(waveform.GetPicture().isValid());
+    EXPECT_NE(LogText().find("long.wav was not read in time"), std::string::npos) << LogText();
+}
+
+TEST_F(WaveformsTest, AFolderShownAgainComesFromTheThumbnailCache)
+{
+    const juce::File folder = MakeFolder();
+    for (int i = 0; i < 3; ++i)
+        WriteWave(folder.getChildFile("w" + juce::String(i) + ".wav"), 0.3 + 0.2 * i);
+    BuildOrFail(R"(<waveform_viewer title="V" x="0" y="0" w="300" h="60"/>)");
+    WaveformViewer& viewer = *Get<WaveformViewer>("V");
+    viewer.FileChanged(folder.getFullPathName().toStdString());
+    PumpUntilLoaded(viewer);
+    // The reading thread stores each thumbnail in the cache just after its last samples.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+    std::vector<juce::Image> pictures;
+    for (int i = 0; i < 3; ++i)
+        pictures.push_back(viewer.GetWaveform(i).GetPicture().createCopy());
+
+    viewer.FileChanged("");
+    viewer.FileChanged(folder.getFullPathName().toStdString());
+    EXPECT_EQ(viewer.GetPending(), 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        const Waveform& waveform = viewer.GetWaveform(i);
+        ASSERT_TRUE(waveform.IsLoaded()) << i;
+        EXPECT_NEAR(waveform.GetSeconds(), 0.3 + 0.2 * i, 1e-3) << i;
+        ASSERT_TRUE(waveform.GetPicture().isValid()) << i;
+        int differences = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < waveform.getWidth(); ++x)
+                differences += waveform.GetPicture().getPixelAt(x, y) ==
+                                       pictures[static_cast<std::size_t>(i)].getPixelAt(x, y)
+                                   ? 0
+                                   : 1;
+        EXPECT_EQ(differences, 0) << i;
+    }
 }
 
 TEST_F(WaveformsTest, MirroredThumbnailIsTheFlippedPicture)

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/editors/CurveEditor.h"
 
+#include "jucemeridanelib/widgets/support/EditorDragFixtures.h"
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -497,6 +498,72 @@ TEST_F(CurveEditorTest, ARepaintAfterEditsShowsExactlyTheNewState)
     };
     EXPECT_EQ(differing(after, expected), 0);
     EXPECT_GT(differing(before, after), 1000);
+}
+
+// Each stroke asks to repaint only the columns it changed (with the glow, the remanence heads
+// and trails over them), and the picture before, repainted there only, equals a whole paint
+// after the stroke, at 1x and 2x.
+TEST_F(CurveEditorTest, AnEditAsksToRepaintOnlyTheColumnsItChanged)
+{
+    std::vector<float> curve(512);
+    for (std::size_t i = 0; i < curve.size(); ++i)
+        curve[i] = 0.8f * std::sin(static_cast<float>(i) * 0.05f);
+    std::vector<float> positions;
+    for (int voice = 0; voice < CurveSmallView::kRemanenceRows; ++voice)
+        for (int age = 0; age < 16; ++age)
+            positions.push_back(static_cast<float>((voice * 16 + 512 - age) % 512));
+    mModel.AddData(1, "Curve", FloatBytes(curve));
+    mModel.AddData(2, "Remanence", FloatBytes(positions));
+    BuildOrFail(R"(<curve-editor title="C" x="0" y="0" w="400" h="150" color="FFB39DFF"
+        glow-size="0.3"><multiple_params param="1" title="Curve"/>
+        <multiple_params param="2" title="Remanence"/></curve-editor>)");
+    CurveEditor& editor = *Get<CurveEditor>("C");
+    editor.setVisible(true);
+    auto* recorder = new RepaintRecorder(editor);
+    editor.setCachedComponentImage(recorder);
+    const int tools[] = {CurveEditor::kPencil, CurveEditor::kNoise, CurveEditor::kSquare,
+                         CurveEditor::kExponential, CurveEditor::kEraser};
+    for (const float scale : {1.0f, 2.0f})
+    {
+        juce::Image picture = PaintComponent(editor, scale);
+        float left = scale == 1.0f ? 20.0f : 200.0f;
+        for (const int tool : tools)
+        {
+            const std::string where = "tool " + std::to_string(tool) + " at " +
+                                      std::to_string(static_cast<int>(scale)) + "x";
+            editor.CallSlot<void(int)>("SetActive", tool);
+            recorder->Start();
+            Drag(editor, {left, 40.0f}, {{left + 20.0f, 110.0f}, {left + 45.0f, 30.0f}});
+            const juce::RectangleList<int> asked = recorder->Asked();
+            ASSERT_FALSE(asked.isEmpty()) << where;
+            EXPECT_LE(asked.getBounds().getX(), static_cast<int>(left)) << where;
+            EXPECT_LT(asked.getBounds().getWidth(), 200) << where;
+            const juce::Image full = PaintComponent(editor, scale);
+            PaintArea(editor, picture, asked, scale);
+            // A path filled in a clip may differ by a few levels in the clip's side columns.
+            const juce::Rectangle<int> device =
+                (asked.getBounds().toFloat() * scale).getSmallestIntegerContainer();
+            int differing = 0;
+            juce::Rectangle<int> area;
+            for (int y = 0; y < full.getHeight(); ++y)
+                for (int x = 0; x < full.getWidth(); ++x)
+                {
+                    const bool side = x == device.getX() || x == device.getRight() - 1;
+                    if (!ColourNear(picture.getPixelAt(x, y), full.getPixelAt(x, y), side ? 12 : 4))
+                    {
+                        ++differing;
+                        area = area.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                              : area.getUnion({x, y, 1, 1});
+                    }
+                }
+            EXPECT_EQ(differing, 0) << where << ": pixels " << area.toString()
+                                    << " differ, region asked " << asked.getBounds().toString();
+            picture = full;
+            left += 30.0f;
+        }
+    }
+    WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/curve_editor_region_repaint.png",
+             PaintComponent(editor, 2.0f));
 }
 
 }  // namespace

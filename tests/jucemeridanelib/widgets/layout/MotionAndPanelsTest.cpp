@@ -402,6 +402,22 @@ TEST_F(MotionTest, CornerResizerScalesItsLimitsWithTheParent)
     EXPECT_EQ(corner->getBottom(), 100);
 }
 
+// A uniform corner drag stops where the target would leave the screens on the right, keeping
+// its proportions, as it stops at their bottom.
+TEST_F(MotionTest, CornerResizerKeepsTheTargetInsideTheScreens)
+{
+    BuildOrFail(R"(<smartcomponent title="Box" x="0" y="0" w="200" h="100">
+        <resizablecornercomponent title="Corner" x="190" y="90" w="10" h="10" mode="uniform"/>
+        </smartcomponent>)");
+    auto* corner = Get<Lib::ResizableCornerComponent>("Corner");
+    ASSERT_NE(corner, nullptr);
+    corner->SetScreenRight(300);
+    corner->mouseDown(MouseEventAt(*corner, {5.0f, 5.0f}, kLeftButton));
+    EXPECT_EQ(corner->GetLimits().mMaxWidth, 300);
+    corner->mouseDrag(MouseEventAt(*corner, {205.0f, 205.0f}, kLeftButton, {5.0f, 5.0f}));
+    EXPECT_EQ(Component("Box")->getBounds().toString(), "0 0 300 150");
+}
+
 TEST_F(MotionTest, ColorSelectorWritesItsLinesIntoTheDesktopFolder)
 {
     TempFolder desktop;

@@ -1,8 +1,10 @@
 // The product skin's vocal filter pad with its vowel pins and the motion recorder's curves,
 // built over the fake parameter model and handled with the mouse: a drag on the pad moves the
 // listener inside one edit per parameter, a drag on a vowel's pin moves that vowel, and a
-// curve shows its 384 samples and takes a pencil stroke as a 1536-byte value.
+// curve shows its 384 samples and takes a pencil stroke as a 1536-byte value. Each vowel's pin
+// says its vowel, at 1x and 2x alike (pictures in build/screenshots/).
 
+#include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/widgets/editors/CurveEditor.h"
 #include "jucemeridanelib/widgets/editors/CurveSmallView.h"
 #include "jucemeridanelib/widgets/pads/VocalFilterComponentXY.h"
@@ -14,6 +16,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -97,6 +102,73 @@ TEST_F(ProductCurvesAndPadsTest, ThePadMovesTheListenerAndEachPinItsVowel)
         EXPECT_EQ(moved.size(), 2u);
         EXPECT_EQ(moved.count(static_cast<int>(mNames.at(std::string("FORMANT_") + vowel + "_Y"))),
                   1u);
+    }
+}
+
+// The pins painted at 1x and 2x: each holds its letter, dark on its light face, as tall as a
+// label's capital (a 10-pixel face draws capitals 7 pixels high), no two alike, and the 2x
+// letter is the 1x letter drawn twice as fine.
+TEST_F(ProductCurvesAndPadsTest, EachVowelPinSaysItsVowel)
+{
+    auto* pad = Get<VocalFilterComponentXY>("VocalPad");
+    ASSERT_NE(pad, nullptr);
+    ShowPage(*pad);
+    const std::string folder = std::string(TARNIX_BINARY_DIR) + "/screenshots/";
+    std::map<std::string, juce::Rectangle<int>> letters1x;
+    for (const float scale : {1.0f, 2.0f})
+    {
+        const int factor = static_cast<int>(scale);
+        SCOPED_TRACE(factor);
+        EXPECT_TRUE(WritePng(folder + "vocal_pad_" + std::to_string(factor) + "x.png",
+                             PaintComponent(*pad, scale)));
+        std::vector<juce::Image> pins;
+        for (const char* vowel : {"A", "E", "I", "O", "U"})
+        {
+            SCOPED_TRACE(vowel);
+            auto* pin = Get<XYParameterPin>(std::string("Vowel") + vowel);
+            ASSERT_NE(pin, nullptr);
+            EXPECT_EQ(vowel, pin->GetText());
+            const juce::Image image = PaintComponent(*pin, scale);
+            pins.push_back(image);
+            // The letter: the ink, pixels well darker than the face, inside it.
+            juce::Rectangle<int> letter;
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (image.getPixelAt(x, y).getAlpha() > 200 &&
+                        image.getPixelAt(x, y).getBrightness() < 0.6f)
+                        letter = letter.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                                  : letter.getUnion({x, y, 1, 1});
+            ASSERT_FALSE(letter.isEmpty()) << "no letter on the pin";
+            EXPECT_TRUE(image.getBounds().reduced(factor).contains(letter)) << letter.toString();
+            EXPECT_GE(letter.getHeight(), 6 * factor) << letter.toString();
+            EXPECT_GT(CountPixels(image, image.getBounds(),
+                                  [](juce::Colour c) { return c.getBrightness() > 0.8f; }),
+                      image.getWidth() * image.getHeight() / 2)
+                << "the face stays light";
+            if (factor == 1)
+                letters1x[vowel] = letter;
+            else
+                EXPECT_NEAR(2 * letters1x[vowel].getHeight(), letter.getHeight(), 2)
+                    << letters1x[vowel].toString() << " at 1x, " << letter.toString();
+        }
+        juce::Image strip = Canvas(pins.front().getWidth() * 5, pins.front().getHeight());
+        {
+            juce::Graphics g(strip);
+            for (std::size_t i = 0; i < pins.size(); ++i)
+                g.drawImageAt(pins[i], static_cast<int>(i) * pins.front().getWidth(), 0);
+        }
+        EXPECT_TRUE(WritePng(folder + "vocal_pins_" + std::to_string(factor) + "x.png", strip));
+        for (std::size_t a = 0; a < pins.size(); ++a)
+            for (std::size_t b = a + 1; b < pins.size(); ++b)
+            {
+                int differing = 0;
+                for (int y = 0; y < pins[a].getHeight(); ++y)
+                    for (int x = 0; x < pins[a].getWidth(); ++x)
+                        differing +=
+                            ColourNear(pins[a].getPixelAt(x, y), pins[b].getPixelAt(x, y), 40) ? 0
+                                                                                               : 1;
+                EXPECT_GE(differing, 4 * factor * factor) << "pins " << a << " and " << b;
+            }
     }
 }
 

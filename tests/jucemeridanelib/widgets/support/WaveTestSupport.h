@@ -28,7 +28,7 @@ inline bool WriteTestWave(const juce::File& file, double seconds, bool loudFirst
     return writer != nullptr && writer->writeFromAudioSampleBuffer(buffer, 0, n);
 }
 
-// Runs the message loop until the viewer has no summary left to read (20 s at most); the
+// Runs the message loop until the viewer has no thumbnail left loading (20 s at most); the
 // longest time the message thread spent in one step, in ms.
 inline double PumpUntilLoaded(Meridane::JuceMeridaneLib::WaveformViewer& viewer)
 {
