@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::size_t kSignatureBytes = 8;
 constexpr std::size_t kChannels = 4;  // every picture is read as 8-bit RGBA
+constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 // Everything one decode needs, kept outside the frame that calls setjmp, so that a longjmp
 // back to it leaves nothing behind that the jump would skip.
@@ -63,6 +64,36 @@ void ReadBytes(png_structp png, png_bytep out, std::size_t count)
         png_error(png, "truncated file");
     std::memcpy(out, read.mData + read.mPosition, count);
     read.mPosition += count;
+}
+
+std::uint32_t BigEndian32(const unsigned char* bytes)
+{
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | bytes[3];
+}
+
+// The chunks' frame before libpng reads any: libpng takes the memory a chunk declares before it
+// reads the chunk (and only warns about a length beyond its limit), so every chunk must lie
+// within the file, no chunk but image data may be larger than kMaxPngChunkBytes, and the file
+// ends with IEND. Empty when it does; otherwise why not.
+const char* CheckChunkFrame(const unsigned char* data, std::size_t size)
+{
+    constexpr std::size_t kChunkOverhead = 12;  // length, type, CRC
+    std::size_t position = kSignatureBytes;
+    while (true)
+    {
+        if (size - position < kChunkOverhead)
+            return "truncated chunk";
+        const std::uint32_t length = BigEndian32(data + position);
+        const unsigned char* type = data + position + 4;
+        if (length > size - position - kChunkOverhead)
+            return "truncated chunk";
+        if (std::memcmp(type, "IDAT", 4) != 0 && length > kMaxPngChunkBytes)
+            return "chunk too large";
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return nullptr;
+        position += kChunkOverhead + length;
+    }
 }
 
 // The pixel memory and the row table of the picture; false when it cannot be had.
@@ -125,6 +156,13 @@ bool ReadPicture(PngRead& read)
         png_error(png, message);
     }
 
+    // Deflate shrinks data at most about 1032 times: image data that cannot fill the declared
+    // size from a file this short is damaged, and no pixel memory is taken for it.
+    const std::uint64_t dataBits =
+        pixels * png_get_channels(png, info) * png_get_bit_depth(png, info);
+    if (dataBits / 8 > std::uint64_t{read.mSize} * kMaxDeflateRatio)
+        png_error(png, "image data too short for the declared size");
+
     const png_byte colourType = png_get_color_type(png, info);
     read.mAlpha =
         (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -181,6 +219,11 @@ juce::Image DecodePng(const void* data, std::size_t size, std::string& outError)
         png_sig_cmp(static_cast<png_const_bytep>(data), 0, kSignatureBytes) != 0)
     {
         outError = "not a PNG file";
+        return juce::Image();
+    }
+    if (const char* damage = CheckChunkFrame(static_cast<const unsigned char*>(data), size))
+    {
+        outError = damage;
         return juce::Image();
     }
     PngRead read;

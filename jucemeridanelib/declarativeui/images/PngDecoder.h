@@ -6,9 +6,14 @@
 // handler returns into libpng, which then aborts or reads on), so the UI decodes its pictures
 // here: every libpng error (a truncated file, a damaged chunk, image data that does not inflate,
 // a size beyond the limits) ends the decode with an empty image and the reason, never a crash.
-// Limits: at most kMaxImageSide pixels per side and kMaxImagePixels in all (ImageFileCheck.h),
-// checked from the header before any pixel memory is taken; an ancillary chunk holds at most
-// kMaxPngChunkBytes once inflated, and at most kMaxPngCachedChunks of them are kept.
+// Before libpng reads anything, every chunk must lie within the file, none but the image data
+// may be larger than kMaxPngChunkBytes, and IEND must end the file's chunks (libpng takes the
+// memory a chunk declares before reading it). Limits: at most kMaxImageSide pixels per side and
+// kMaxImagePixels in all (ImageFileCheck.h),
+// checked from the header before any pixel memory is taken, as is a file too short to hold the
+// declared size's image data (deflate shrinks data at most about 1032 times), so a small damaged
+// file never takes much memory; an ancillary chunk holds at most kMaxPngChunkBytes once
+// inflated, and at most kMaxPngCachedChunks of them are kept.
 //
 // The picture comes out as JUCE's own loader made it: ARGB (premultiplied) when the file has an
 // alpha channel or a transparent colour, RGB otherwise; every depth, colour type and interlace
@@ -26,7 +31,8 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-// The inflated bytes of one ancillary chunk (text, colour profile, ...) libpng keeps at most.
+// The bytes of one chunk other than image data, as stored and once inflated (text, colour
+// profile, ...), at most.
 constexpr std::size_t kMaxPngChunkBytes = std::size_t{8} << 20;
 // Ancillary chunks of unknown or text kinds libpng keeps at most.
 constexpr unsigned kMaxPngCachedChunks = 1000;

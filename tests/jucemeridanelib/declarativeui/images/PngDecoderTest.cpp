@@ -194,10 +194,18 @@ TEST(PngDecoder, DamagedFilesAreRefusedWithTheirReason)
     huge.mWidth = huge.mHeight = 100000;
     PngSpec wide = small;
     wide.mWidth = wide.mHeight = 30000;
+    PngSpec tall = small;  // within the limits, but no file of a few bytes holds its data
+    tall.mWidth = 8000;
+    tall.mHeight = 8000;
     PngSpec badFilter = small;
     badFilter.mRaw[0] = 9;
     PngSpec shortData = small;
     shortData.mRaw.pop_back();
+    // A text chunk declaring 1.8 GB in a file of a hundred bytes (found by the fuzzer: libpng
+    // took the memory before it read the chunk).
+    Bytes hugeText = MakePng(small);
+    const Bytes textHeader = {0x70, 0x60, 0x00, 0x00, 't', 'E', 'X', 't', 'C', 'o', 0, 0};
+    hugeText.insert(hugeText.begin() + 33, textHeader.begin(), textHeader.end());
     // A zlib header, then bytes that are no deflated data.
     const Bytes garbage = {0x78, 0x9C, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x13};
     struct Case
@@ -209,10 +217,12 @@ TEST(PngDecoder, DamagedFilesAreRefusedWithTheirReason)
     const Case cases[] = {
         {"100000 x 100000", MakePng(huge), "IHDR"},
         {"30000 x 30000", MakePng(wide), "declared size 30000 x 30000 out of range"},
+        {"8000 x 8000 in a few bytes", MakePng(tall), "too short for the declared size"},
         {"bad row filter", MakePng(badFilter), "filter"},
         {"image data short of its rows", MakePng(shortData), ""},
         {"image data that does not inflate", MakePng(small, true, &garbage), ""},
-        {"no end", MakePng(small, false), ""},
+        {"no end", MakePng(small, false), "truncated chunk"},
+        {"a chunk declaring 1.8 GB", hugeText, "truncated chunk"},
         {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'p', 'n', 'g'}, "not a PNG file"},
         {"empty", Bytes{}, "not a PNG file"},
     };
