@@ -15,15 +15,10 @@ seconds="${TARNIX_FUZZ_SECONDS:-5}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 
-# ImageFileFuzz runs only by name: it hands what the picture check passes to JUCE's PNG decoder
-# over the system's libpng, whose errors that decoder does not survive, and the check does not
-# yet refuse every file on which libpng stops (docs/DEVELOPING.md).
-by_name_only=(ImageFileFuzz)
 targets=("$@")
 if [ "${#targets[@]}" -eq 0 ]; then
   for source in "$root"/tests/fuzz/*Fuzz.cpp; do
-    name="$(basename "$source" .cpp)"
-    [[ " ${by_name_only[*]} " == *" $name "* ]] || targets+=("$name")
+    targets+=("$(basename "$source" .cpp)")
   done
 fi
 

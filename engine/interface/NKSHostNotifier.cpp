@@ -1,7 +1,7 @@
 #include "engine/interface/NKSHostNotifier.h"
 
 #include <cstring>
-#include <iostream>
+#include <string>
 
 namespace Meridane {
 
@@ -49,7 +49,8 @@ int32_t NKSHostNotifier::IsNKSCanDo(const char* capability)
     return capability != nullptr && std::strcmp(capability, kPluginCapability) == 0 ? 1 : 0;
 }
 
-intptr_t NKSHostNotifier::HandleVendorSpecific(int32_t index, intptr_t value, void* ptr) const
+intptr_t NKSHostNotifier::HandleVendorSpecific(int32_t index, intptr_t value, void* ptr,
+                                               std::string* outHostInfo) const
 {
     const auto bits = static_cast<uint32_t>(index);
     const auto tag = static_cast<int32_t>(bits >> 16);
@@ -60,7 +61,7 @@ intptr_t NKSHostNotifier::HandleVendorSpecific(int32_t index, intptr_t value, vo
     else if (tag == kHostValueSizeTag)
         answered = GetNIValueSize(subOpcode, ptr);
     else if (tag == kHostInfoTag)
-        answered = OnHostInfo(subOpcode, value, ptr);
+        answered = OnHostInfo(subOpcode, value, ptr, outHostInfo);
     return answered ? 1 : 0;
 }
 
@@ -138,7 +139,8 @@ bool NKSHostNotifier::GetNIValueSize(int32_t subOpcode, void* ptr) const
     return true;
 }
 
-bool NKSHostNotifier::OnHostInfo(int32_t subOpcode, intptr_t size, const void* ptr) const
+bool NKSHostNotifier::OnHostInfo(int32_t subOpcode, intptr_t size, const void* ptr,
+                                 std::string* outLine) const
 {
     if (ptr == nullptr)
         return false;
@@ -147,14 +149,16 @@ bool NKSHostNotifier::OnHostInfo(int32_t subOpcode, intptr_t size, const void* p
         int32_t mode = 0;
         std::memcpy(&mode, ptr, sizeof(mode));
         const char* view = mode == 2 ? "compact" : mode == 1 ? "big" : "not embedded";
-        std::cout << "Set the plugin to " << view << " view" << std::endl;
+        if (outLine != nullptr)
+            *outLine = std::string("Set the plugin to ") + view + " view";
         return true;
     }
     if (subOpcode == 32 && size == static_cast<intptr_t>(sizeof(int64_t)))
     {
         int64_t version = 0;
         std::memcpy(&version, ptr, sizeof(version));
-        std::cout << "Current host version is: " << version << std::endl;
+        if (outLine != nullptr)
+            *outLine = "Current host version is: " + std::to_string(version);
         return true;
     }
     return false;

@@ -21,7 +21,9 @@
 //        a uint8 flag (offset 8):                 12 -> 4,0   13 -> 4,1   22 -> 1,0   28 -> 1,0
 //                                                 32 -> 8,1 (answered also when `ptr` is null);
 //   'ni' tells the plug-in something, `value` bytes at `ptr`: 13 an int32 view mode,
-//        32 an int64 host version; both are printed to the standard output.
+//        32 an int64 host version; each is described by one line of text ("Set the plugin to
+//        compact view", "Current host version is: 1") handed back to the caller, which logs it
+//        (a plug-in writes nothing to the host's standard output).
 // Anything else, a 'NI' call without `ptr` and a 'ni' call of the wrong size answer 0.
 //
 // The notifier keeps nothing but its two pointers, which are fixed at construction; it may be
@@ -31,6 +33,7 @@
 // Includes only standard headers: the engine interface header includes this one.
 
 #include <cstdint>
+#include <string>
 
 namespace Meridane {
 
@@ -93,17 +96,20 @@ public:
     // 1 when `capability` is exactly "NKSCallbacks", else 0 (also for null).
     static int32_t IsNKSCanDo(const char* capability);
 
-    // Answers one vendor-specific call of the host (see above): 1 when answered, else 0.
-    intptr_t HandleVendorSpecific(int32_t index, intptr_t value, void* ptr) const;
+    // Answers one vendor-specific call of the host (see above): 1 when answered, else 0. A 'ni'
+    // call answered sets `outHostInfo` (when given) to the line that describes it.
+    intptr_t HandleVendorSpecific(int32_t index, intptr_t value, void* ptr,
+                                  std::string* outHostInfo = nullptr) const;
     // The 'NI' table: writes the value of `subOpcode` at `ptr`; false when the sub-opcode is
     // not in the table or `ptr` is null.
     bool GetNIValue(int32_t subOpcode, void* ptr) const;
     // The 'Ni' table: writes size and flag at `ptr` when `ptr` is set; false when the
     // sub-opcode is not in the table.
     bool GetNIValueSize(int32_t subOpcode, void* ptr) const;
-    // The 'ni' table: prints the host's information; false for another sub-opcode, a null
-    // `ptr` or a size other than the sub-opcode's.
-    bool OnHostInfo(int32_t subOpcode, intptr_t size, const void* ptr) const;
+    // The 'ni' table: the line that describes the host's information, in `outLine` (when
+    // given); false for another sub-opcode, a null `ptr` or a size other than the sub-opcode's.
+    bool OnHostInfo(int32_t subOpcode, intptr_t size, const void* ptr,
+                    std::string* outLine = nullptr) const;
 
 protected:
     Vst2Effect* mEffect;

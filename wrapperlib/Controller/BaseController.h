@@ -195,9 +195,10 @@ public:
     static constexpr std::chrono::milliseconds kStateSyncTimeout{5000};
 
     // --- IEditController --------------------------------------------------------------------
-    // Host automation of an ordinary parameter: stored and applied with sender 0. A value
-    // outside 0..1 is refused, except exactly -1 (accepted, no effect). MIDI CC helpers are
-    // applied through ApplyMidiControllerHelper.
+    // Host automation of an ordinary parameter: stored and applied with sender 0 (on the
+    // message thread: a state the host has applied meanwhile holds, ApplyHostAutomation). A
+    // value outside 0..1 is refused, except exactly -1 (accepted, no effect). MIDI CC helpers
+    // are applied through ApplyMidiControllerHelper.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inTag,
                                                      Steinberg::Vst::ParamValue inValue) override;
     // The parameter's value as a float (0 for an unknown id). Any thread: it reads the
@@ -359,12 +360,19 @@ public:
     Steinberg::tresult HandleMidiControllerHelper(int32_t inCC, int32_t inChannel, float inValue);
 
     // Posts or delivers a parameter change (ParamMessageKind) on the message thread. Any
-    // thread. Dropped before initialize has created the message listener.
+    // thread. Dropped before initialize has created the message listener. inRestoreCount goes
+    // with kParamMessageHostAutomation (mRestoreCount when the host set the value).
     void DispatchParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
-                              const ParamValue& inValue);
+                              const ParamValue& inValue, uint64_t inRestoreCount = 0);
     // The message thread's end of DispatchParamMessage.
     void HandleParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
-                            const ParamValue& inValue);
+                            const ParamValue& inValue, uint64_t inRestoreCount = 0);
+    // A host's value (setParamNormalized) on the message thread: applied with sender 0, unless a
+    // state was applied after the host set it (inRestoreCount below mRestoreCount). The state
+    // holds then: the value is dropped and the parameter's published copy is the state's value
+    // again, so that no value the host set before a restore (a macro above all, which would
+    // move its targets again) outlives it. Message thread.
+    void ApplyHostAutomation(ParamID inId, const ParamValue& inValue, uint64_t inRestoreCount);
 
     // The parameter of an id, of any kind and slot; null (logged) when none.
     BaseParameter* GetParamById(ParamID inId);
@@ -608,6 +616,9 @@ private:
     bool mJuceGuiRegistered = false;
     std::atomic<bool> mStateLoading{false};
     int32_t mSetStateCount = 0;
+    // States applied (setComponentState, setState), counted on the message thread as the
+    // application of each ends; read by setParamNormalized on any thread.
+    std::atomic<uint64_t> mRestoreCount{0};
     std::atomic<int32_t> mSyncStatus{0};
     IControllerView* mPlugView = nullptr;
     // The GUI: the root, then the builders (which go first: their actions watch the tree).

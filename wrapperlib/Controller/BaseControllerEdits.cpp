@@ -393,7 +393,7 @@ bool BaseController::IsPresetLoading()
 // --- Dispatch -------------------------------------------------------------------------------
 
 void BaseController::DispatchParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
-                                          const ParamValue& inValue)
+                                          const ParamValue& inValue, uint64_t inRestoreCount)
 {
     std::shared_ptr<BaseControllerMessageListener> listener = mMessageListener;
     if (listener == nullptr)
@@ -404,22 +404,26 @@ void BaseController::DispatchParamMessage(int32_t inKind, int32_t inSender, Para
     }
     if (IsOnMessageThread())
     {
-        listener->Deliver(PostParamMessage(inKind, inSender, inId, inValue));
+        listener->Deliver(PostParamMessage(inKind, inSender, inId, inValue, inRestoreCount));
         return;
     }
-    auto message = std::make_shared<const PostParamMessage>(inKind, inSender, inId, inValue);
+    auto message =
+        std::make_shared<const PostParamMessage>(inKind, inSender, inId, inValue, inRestoreCount);
     if (!mMessageThread->Post([listener, message] { listener->Deliver(*message); }))
         Logger().Log(kLogMessage, CLog::kError, "the message thread is gone: change of ", inId,
                      " dropped");
 }
 
 void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
-                                        const ParamValue& inValue)
+                                        const ParamValue& inValue, uint64_t inRestoreCount)
 {
     switch (inKind)
     {
     case kParamMessageSetFromX:
         SetParamFromX(inSender, inId, inValue);
+        return;
+    case kParamMessageHostAutomation:
+        ApplyHostAutomation(inId, inValue, inRestoreCount);
         return;
     case kParamMessageNotify:
         if (BaseParameter* param = GetParamById(inId))
@@ -456,6 +460,20 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
         Logger().Log(kLogMessage, CLog::kError, "unknown parameter message kind ", inKind);
         return;
     }
+}
+
+void BaseController::ApplyHostAutomation(ParamID inId, const ParamValue& inValue,
+                                         uint64_t inRestoreCount)
+{
+    if (inRestoreCount == mRestoreCount.load())
+    {
+        SetParamFromX(kSenderHostAutomation, inId, inValue);
+        return;
+    }
+    Logger().Log(kLogParameters, CLog::kNotice, "host value of ", inId,
+                 " set before the state applied since: dropped");
+    if (VstParam* param = GetVstParamById(inId))
+        param->PublishNormalized(param->getNormalized());
 }
 
 // --- IParametersModifier ----------------------------------------------------------------------
@@ -591,10 +609,13 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         VstParam* param = GetVstParamById(inTag);
         if (param == nullptr)
             return Steinberg::kResultFalse;
+        // Counted before the value is published: a state applied from here on holds.
+        const uint64_t restores = mRestoreCount.load();
         param->PublishNormalized(inValue);
         ParamValue value;
         value.SetFloat(static_cast<float>(inValue));
-        DispatchParamMessage(kParamMessageSetFromX, kSenderHostAutomation, inTag, value);
+        DispatchParamMessage(kParamMessageHostAutomation, kSenderHostAutomation, inTag, value,
+                             restores);
         return Steinberg::kResultOk;
     }
     catch (const std::exception& exception)

@@ -16,7 +16,7 @@ void BaseControllerMessageListener::Deliver(const PostParamMessage& inMessage)
     try
     {
         controller->HandleParamMessage(inMessage.mKind, inMessage.mSender, inMessage.mId,
-                                       inMessage.mValue);
+                                       inMessage.mValue, inMessage.mRestoreCount);
     }
     catch (const std::exception& exception)
     {

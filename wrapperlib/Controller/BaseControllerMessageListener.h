@@ -18,7 +18,10 @@
 // BaseController::ApplyParameterFromProcessor; kParamMessageBeginEdit and kParamMessageEndEdit
 // carry a widget's edit bracket (id: the parameter) from the editor's thread, so that the host
 // sees begin, perform and end in the order the widget made them; kParamMessageNotifyAll (id:
-// the slot) tells every parameter's listeners its value (a new editor's widgets).
+// the slot) tells every parameter's listeners its value (a new editor's widgets);
+// kParamMessageHostAutomation carries a value of setParamNormalized with the count of states
+// applied when the host set it (mRestoreCount): a state applied since then holds, and the value
+// is dropped (BaseController::ApplyHostAutomation).
 //
 // Lifetime: the controller owns its listener; each posted message holds it too. A listener
 // whose controller was detached (terminate, destruction) ignores its messages. No exception
@@ -45,13 +48,19 @@ enum ParamMessageKind : int32_t
     kParamMessageBeginEdit = 5,
     kParamMessageEndEdit = 6,
     kParamMessageNotifyAll = 7,
+    kParamMessageHostAutomation = 8,
 };
 
 class PostParamMessage
 {
 public:
-    PostParamMessage(int32_t inKind, int32_t inSender, ParamID inId, const ParamValue& inValue)
-        : mKind(inKind), mSender(inSender), mId(inId), mValue(inValue)
+    PostParamMessage(int32_t inKind, int32_t inSender, ParamID inId, const ParamValue& inValue,
+                     uint64_t inRestoreCount = 0)
+        : mKind(inKind),
+          mSender(inSender),
+          mId(inId),
+          mValue(inValue),
+          mRestoreCount(inRestoreCount)
     {
     }
 
@@ -59,6 +68,7 @@ public:
     const int32_t mSender;
     const ParamID mId;
     const ParamValue mValue;
+    const uint64_t mRestoreCount;  // kParamMessageHostAutomation only
 };
 
 class BaseControllerMessageListener

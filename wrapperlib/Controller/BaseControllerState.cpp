@@ -12,6 +12,7 @@
 
 #include "pluginterfaces/base/ibstream.h"
 
+#include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -73,6 +74,20 @@ tresult Guarded(const char* inWhere, Call&& inCall)
     }
     return kResultFalse;
 }
+
+// Counts a state as applied once its application ends: a host value set before then (and
+// applied after) is dropped (BaseController::ApplyHostAutomation).
+class CountedRestore
+{
+public:
+    explicit CountedRestore(std::atomic<uint64_t>& ioCount) : mCount(ioCount) {}
+    ~CountedRestore() { ++mCount; }
+    CountedRestore(const CountedRestore&) = delete;
+    CountedRestore& operator=(const CountedRestore&) = delete;
+
+private:
+    std::atomic<uint64_t>& mCount;
+};
 
 }  // namespace
 
@@ -158,6 +173,7 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
 tresult BaseController::ApplySetComponentState(PresetData& preset)
 {
     DumpStateToFile(preset, "debug_setComponentStateController.bin");
+    const CountedRestore counted(mRestoreCount);
     if (!UsesStateSynchronisation())
     {
         LeaveBrowserPlaylistMode();
@@ -189,6 +205,7 @@ tresult BaseController::ApplySetState(PresetData& preset)
                      "[SYNCHRO] Controller state already received : IGNORED");
         return kResultOk;
     }
+    const CountedRestore counted(mRestoreCount);
     LeaveBrowserPlaylistMode();
     if (!synchronised)
         return setStateFromPresetData(preset, true);

@@ -1,5 +1,6 @@
 #include "wrapperlib/Vst2Layer/Vst2Wrapper.h"
 
+#include "basictools/log/CLog.h"
 #include "sdkhelpers/String128Text.h"
 #include "wrapperlib/Vst2Layer/INKSHostNotifierReceiver.h"
 #include "wrapperlib/Vst2Layer/Vst2Chunk.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -852,7 +854,12 @@ intptr_t Vst2Wrapper::vendorSpecific(int32_t index, intptr_t value, void* ptr, f
             return 1;
         }
     }
-    return mNKSHostNotifier.HandleVendorSpecific(index, value, ptr);
+    std::string hostInfo;
+    const intptr_t answer = mNKSHostNotifier.HandleVendorSpecific(index, value, ptr, &hostInfo);
+    if (!hostInfo.empty())
+        Meridane::CSingleton<Meridane::CLog>::GetInstance()->Log(Meridane::kLogInit,
+                                                                 Meridane::CLog::kNotice, hostInfo);
+    return answer;
 }
 
 int32_t Vst2Wrapper::getTailSize()

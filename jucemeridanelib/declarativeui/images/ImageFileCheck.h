@@ -1,8 +1,7 @@
 #pragma once
-// Whether the bytes of a picture file can be handed to JUCE's image decoders.
-//
-// The PNG decoder of the JUCE build crashes on a damaged file (a truncated one, or a header
-// that claims a size nobody can allocate), so every picture is looked at before it is decoded:
+// Whether the bytes of a picture file are worth decoding: a first look, without decoding, that
+// refuses most damaged files with a clear reason before the UI's own PNG decoder (PngDecoder.h,
+// which survives whatever passes here too) takes them:
 // - PNG: the signature, an IHDR chunk first with a sane size (1 ... kMaxImageSide pixels per
 //   side, at most kMaxImagePixels in all) and valid depth and colour type, then every chunk
 //   within the file with its CRC, at least one IDAT, and IEND last;

@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 #include "jucemeridanelib/declarativeui/images/ImageFileCheck.h"
+#include "jucemeridanelib/declarativeui/images/PngDecoder.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 
 #include "basictools/StringTools.h"
@@ -43,6 +44,21 @@ bool ReadCheckedPicture(const std::string& path, juce::MemoryBlock& bytes)
     DUI_LOG_LOCATED(kLogGui, CLog::kError, "damaged picture ", path, " (", damage,
                     "): drawn empty");
     return false;
+}
+
+// The picture of a file, decoded by the UI's own decoder; a null image (and an error line) when
+// the file is damaged.
+juce::Image DecodeCheckedPicture(const std::string& path)
+{
+    juce::MemoryBlock bytes;
+    if (!ReadCheckedPicture(path, bytes))
+        return juce::Image();
+    std::string damage;
+    juce::Image image = DecodePng(bytes.getData(), bytes.getSize(), damage);
+    if (!image.isValid())
+        DUI_LOG_LOCATED(kLogGui, CLog::kError, "damaged picture ", path, " (", damage,
+                        "): drawn empty");
+    return image;
 }
 
 std::string CurrentFolder()
@@ -153,10 +169,7 @@ juce::Image MeridaneImageManager::GetImageFromPath(const std::string& path, bool
     juce::Image image = juce::ImageCache::getFromHashCode(key);
     if (image.isValid())
         return image;
-    juce::MemoryBlock bytes;
-    if (!ReadCheckedPicture(resolved, bytes))
-        return juce::Image();
-    image = juce::ImageFileFormat::loadFrom(bytes.getData(), bytes.getSize());
+    image = DecodeCheckedPicture(resolved);
     if (image.isValid())
         juce::ImageCache::addImageToCache(image, key);
     return image;
@@ -283,14 +296,21 @@ juce::Drawable* MeridaneImageManager::GetDrawable(const std::string& path)
         const std::string resolved = ResolveImagePath(path);
         if (resolved.empty())
             return nullptr;
-        juce::MemoryBlock bytes;
-        if (!IsSvg(resolved) && !ReadCheckedPicture(resolved, bytes))
+        std::unique_ptr<juce::Drawable> drawable;
+        if (IsSvg(resolved))
         {
-            mDrawables[path] = nullptr;
-            return nullptr;
+            drawable = juce::Drawable::createFromImageFile(juce::File(Utf8ToJuceString(resolved)));
         }
-        std::unique_ptr<juce::Drawable> drawable =
-            juce::Drawable::createFromImageFile(juce::File(Utf8ToJuceString(resolved)));
+        else
+        {
+            const juce::Image picture = DecodeCheckedPicture(resolved);
+            if (!picture.isValid())
+            {
+                mDrawables[path] = nullptr;
+                return nullptr;
+            }
+            drawable = std::make_unique<juce::DrawableImage>(picture);
+        }
         juce::Drawable* result = drawable.get();
         mDrawables[path] = std::move(drawable);
         return result;

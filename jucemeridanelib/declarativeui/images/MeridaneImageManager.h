@@ -14,7 +14,9 @@
 // (the window close button's three states and a few icons).
 //
 // A missing file never throws: lookups give an empty path, a null image, false or null, and
-// Resources writes its own log line. Entries are only added or replaced; pointers handed out for
+// Resources writes its own log line. A damaged picture is a missing one: bitmaps are checked
+// (ImageFileCheck.h) and decoded by the UI's own PNG decoder (PngDecoder.h), never by JUCE's,
+// and a picture either refuses is logged and drawn empty. Entries are only added or replaced; pointers handed out for
 // a bitmap become invalid when that bitmap is reloaded (holders fetch it again after a skin or
 // size change).
 //
@@ -68,7 +70,8 @@ public:
     // The path with its placeholders replaced, found (with a warning when missing and `warn`),
     // absolute; empty when not found.
     std::string ResolveImagePath(const std::string& path, bool warn = true);
-    // ResolveImagePath, then the image through JUCE's image cache; a null image when missing.
+    // ResolveImagePath, then the image through JUCE's image cache (decoded by PngDecoder.h the
+    // first time); a null image when missing or damaged (an error line says why).
     juce::Image GetImageFromPath(const std::string& path, bool warn = true);
 
     // Loads (first time, timed) or reloads the bitmap of a template key.

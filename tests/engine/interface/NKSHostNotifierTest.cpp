@@ -189,7 +189,9 @@ TEST_F(NKSHostNotifierTest, TheHostsValueQueriesAreAnsweredFromTheTables)
         EXPECT_EQ(notifier.HandleVendorSpecific(index, 4, buffer), 0) << std::hex << index;
 }
 
-TEST_F(NKSHostNotifierTest, TheHostsInformationIsPrinted)
+// The host's information is described by a line handed to the caller (which logs it); nothing
+// reaches the host's standard output.
+TEST_F(NKSHostNotifierTest, TheHostsInformationIsALineForTheLogNeverOnStandardOutput)
 {
     const NKSHostNotifier notifier(nullptr, nullptr);
     struct Case
@@ -198,14 +200,14 @@ TEST_F(NKSHostNotifierTest, TheHostsInformationIsPrinted)
         int64_t data;
         intptr_t size;
         intptr_t answer;
-        std::string printed;
+        std::string line;
     };
     const Case cases[] = {
-        {13, 2, 4, 1, "Set the plugin to compact view\n"},
-        {13, 1, 4, 1, "Set the plugin to big view\n"},
-        {13, 7, 4, 1, "Set the plugin to not embedded view\n"},
+        {13, 2, 4, 1, "Set the plugin to compact view"},
+        {13, 1, 4, 1, "Set the plugin to big view"},
+        {13, 7, 4, 1, "Set the plugin to not embedded view"},
         {13, 2, 8, 0, ""},
-        {32, -12345678901, 8, 1, "Current host version is: -12345678901\n"},
+        {32, -12345678901, 8, 1, "Current host version is: -12345678901"},
         {32, 1, 4, 0, ""},
     };
     for (const Case& c : cases)
@@ -217,8 +219,13 @@ TEST_F(NKSHostNotifierTest, TheHostsInformationIsPrinted)
             const auto narrow = static_cast<int32_t>(c.data);
             std::memcpy(&data, &narrow, sizeof(narrow));
         }
-        EXPECT_EQ(notifier.HandleVendorSpecific(Index(kni, c.subOpcode), c.size, &data), c.answer);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        std::string line;
+        EXPECT_EQ(notifier.HandleVendorSpecific(Index(kni, c.subOpcode), c.size, &data, &line),
+                  c.answer);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(notifier.HandleVendorSpecific(Index(kni, c.subOpcode), c.size, &data), c.answer)
+            << "answered without a line asked for";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     }
     EXPECT_EQ(notifier.HandleVendorSpecific(Index(kni, 13), 4, nullptr), 0);
 }

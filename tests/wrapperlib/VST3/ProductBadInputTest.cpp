@@ -2,15 +2,19 @@
 // a damaged install or a careless host hands it: damaged fonts in the bundle (the plug-in loads
 // with the default face and says why), huge values on every internal parameter through the
 // processor's message path (clamped before any conversion; the MIDI channel filter still
-// works), and a sample rate the engine does not support (its warning reaches the plug-in's log,
-// nothing reaches the host's standard output).
+// works), a sample rate the engine does not support (its warning reaches the plug-in's log,
+// nothing reaches the host's standard output), and damaged component states (a refused one
+// changes nothing anywhere).
 
 #include "ProductBundleFixture.h"
 #include "support/CapturedOutputs.h"
 
 #include "AudioRender.h"
 
+#include "jucemeridanelib/Preset/PresetData.h"
+
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +27,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,4 +244,131 @@ TEST(ProductEngineLog, TheEngineLogsThroughThePluginsLogNeverOnTheHostsOutput)
     const std::string log = PluginLog(data);
     EXPECT_NE(log.find("Sample rate 500000 is above the supported maximum"), std::string::npos)
         << log;
+}
+
+namespace {
+
+// A damaged copy of a saved component state: cut short, or one to four bytes changed.
+std::vector<char> Damaged(const std::vector<char>& inState, std::mt19937& ioRandom)
+{
+    std::vector<char> state = inState;
+    if (ioRandom() % 4 == 0)
+    {
+        state.resize(ioRandom() % state.size());
+        return state;
+    }
+    const unsigned changes = 1 + ioRandom() % 4;
+    for (unsigned change = 0; change < changes; ++change)
+    {
+        char& byte = state[ioRandom() % state.size()];
+        byte = static_cast<char>(byte ^ static_cast<char>(1 + ioRandom() % 255));
+    }
+    return state;
+}
+
+// The names whose values differ between two component states ("name: before -> after").
+std::string ChangedValues(const std::vector<char>& inBefore, const std::vector<char>& inAfter)
+{
+    const auto values = [](const std::vector<char>& state) {
+        std::istringstream stream(std::string(state.begin(), state.end()));
+        Meridane::JuceMeridaneLib::PresetData preset;
+        Meridane::JuceMeridaneLib::PresetData::LoadFromStream(preset, stream);
+        return preset.values;
+    };
+    const auto before = values(inBefore);
+    const auto after = values(inAfter);
+    std::string changed;
+    for (const auto& [name, value] : after)
+    {
+        const auto old = before.find(name);
+        if (old == before.end() || old->second != value)
+            changed += name + ": " + (old == before.end() ? "none" : std::to_string(old->second)) +
+                       " -> " + std::to_string(value) + "; ";
+    }
+    return changed;
+}
+
+}  // namespace
+
+// Damaged copies of a saved component state (cut short, or bytes changed), handed to the
+// processor and then, as hosts built on JUCE do whatever the processor answered, to the
+// controller (a third of the refused ones followed by the controller's half of the project),
+// while a chord plays; the controller's edits reach the processor in the next block, as a host
+// forwards them. After every refused one, the controller refuses it too, and the component's and
+// the controller's states are byte for byte what they were before it. An accepted one stays, or
+// the saved state comes back.
+TEST_F(ProductBadInputTest, ARefusedComponentStateChangesNothingAnywhere)
+{
+    Start(kRate, kBlock);
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    std::vector<char> saved;
+    std::vector<char> savedController;
+    ASSERT_TRUE(mPlugin.GetComponentState(saved));
+    ASSERT_TRUE(mPlugin.GetControllerState(savedController));
+    IComponent& component = *mPlugin.GetComponent();
+    IEditController& controller = *mPlugin.GetController();
+    std::mt19937 random(8);
+    int refused = 0;
+    // A chord sounds throughout: the engine runs and reports while states come and go.
+    mPlugin.Process(kBlock, outputs, {HostedPlugin::NoteOn(0, 60), HostedPlugin::NoteOn(0, 67)});
+    constexpr int kRounds = 600;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const std::vector<char> damaged = Damaged(saved, random);
+        std::vector<char> before;
+        std::vector<char> beforeController;
+        ASSERT_TRUE(mPlugin.GetComponentState(before));
+        ASSERT_TRUE(mPlugin.GetControllerState(beforeController));
+        std::vector<char> copy = damaged;
+        IPtr<MemoryStream> stream =
+            owned(new MemoryStream(copy.data(), static_cast<TSize>(copy.size())));
+        mPlugin.GetComponentHandler().Clear();
+        const bool accepted = component.setState(stream) == kResultOk;
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+        const bool controllerAccepted = controller.setComponentState(stream) == kResultOk;
+        EXPECT_TRUE(accepted || !controllerAccepted)
+            << "round " << round << ": the controller took a state the processor refused";
+        std::vector<HostedPlugin::ParameterChange> edits;
+        for (const RecordingComponentHandler::Edit& edit : mPlugin.GetComponentHandler().Edits())
+            if (edit.mKind == 'p')
+                edits.push_back({edit.mId, 0, edit.mValue});
+        EXPECT_TRUE(accepted || edits.empty()) << "round " << round << ": " << edits.size()
+                                               << " edits of the controller after a refused state";
+        // A project's two halves, as JUCE's hosts give them: the damaged component half, then
+        // the controller half saved with the plug-in's current state.
+        if (!accepted && before == saved && round % 3 == 0)
+        {
+            std::vector<char> half = savedController;
+            MemoryStream controllerStream(half.data(), static_cast<TSize>(half.size()));
+            EXPECT_EQ(controller.setState(&controllerStream), kResultOk);
+            for (const RecordingComponentHandler::Edit& edit :
+                 mPlugin.GetComponentHandler().Edits())
+                if (edit.mKind == 'p')
+                    edits.push_back({edit.mId, 0, edit.mValue});
+        }
+        // As hosts do, the controller's edits reach the processor in the next block.
+        mPlugin.Process(kBlock, outputs, {}, edits);
+        // An accepted one stays half of the time; otherwise the saved state comes back.
+        if (accepted && round % 2 == 0)
+            continue;
+        if (accepted)
+        {
+            ASSERT_TRUE(mPlugin.SetComponentState(saved));
+            ASSERT_TRUE(mPlugin.SetControllerState(savedController));
+            mPlugin.Process(kBlock, outputs);
+            continue;
+        }
+        ++refused;
+        std::vector<char> after;
+        std::vector<char> afterController;
+        ASSERT_TRUE(mPlugin.GetComponentState(after));
+        ASSERT_TRUE(mPlugin.GetControllerState(afterController));
+        EXPECT_TRUE(after == before) << "round " << round << ": " << ChangedValues(before, after);
+        EXPECT_TRUE(afterController == beforeController)
+            << "round " << round << ": " << ChangedValues(beforeController, afterController);
+    }
+    EXPECT_GT(refused, kRounds / 2);
+    Stop();
 }

@@ -2,6 +2,7 @@
 // are the start-up sound, automatable parameters that survive a save and restore, a plug-in
 // that writes nothing on the host's standard output and error, a bundle that holds only what
 // the plug-in reads, and preference files left alone by an instance that changed nothing.
+#include "../Vst2Layer/FakeVst2Host.h"
 #include "AudioRender.h"
 #include "HostedPlugin.h"
 #include "ProductBundleFixture.h"
@@ -17,6 +18,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -169,8 +172,41 @@ void LoadPlayUnload()
         StereoBuffer audio;
         ASSERT_TRUE(RenderPhrase(plugin, kBlock, 24000, {{60, 0, 12000}}, audio));
         EXPECT_GT(PeakLevel(audio.mLeft, 0, 24000), 0.01f);
+
+        // A project saved and opened again.
+        std::vector<char> component;
+        std::vector<char> controller;
+        ASSERT_TRUE(plugin.GetComponentState(component));
+        ASSERT_TRUE(plugin.GetControllerState(controller));
+        EXPECT_TRUE(plugin.SetComponentState(component));
+        EXPECT_TRUE(plugin.SetControllerState(controller));
+        ASSERT_TRUE(RenderPhrase(plugin, kBlock, 4800, {{64, 0, 2400}}, audio));
     }
     ASSERT_TRUE(bundle.Unload(error)) << error;
+}
+
+// The VST2 entry in an NKS host that tells the plug-in its view mode and its version.
+void LoadAsVst2TellTheHostsInformationAndUnload()
+{
+    const std::string library = Vst3Bundle::LibraryPathOf(kProductBundle);
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    {
+        FakeVst2Host host;
+        Vst2::AEffect* effect = FakeVst2Host::OpenEffect(dlsym(handle, "VSTPluginMain"));
+        ASSERT_NE(effect, nullptr);
+        constexpr int32_t kHostInfoTag = 0x6E69;  // 'ni'
+        int32_t mode = 2;
+        EXPECT_EQ(Dispatch(effect, Vst2::effVendorSpecific, (kHostInfoTag << 16) | 13, sizeof(mode),
+                           &mode),
+                  1);
+        int64_t version = 1234;
+        EXPECT_EQ(Dispatch(effect, Vst2::effVendorSpecific, (kHostInfoTag << 16) | 32,
+                           sizeof(version), &version),
+                  1);
+        Dispatch(effect, Vst2::effClose);
+    }
+    EXPECT_EQ(dlclose(handle), 0);
 }
 
 }  // namespace
@@ -330,6 +366,7 @@ TEST(ProductBundle, WritesNothingOnTheHostsOutputsAndLogsIntoItsOwnFile)
     {
         CapturedOutputs outputs;
         LoadPlayUnload();
+        LoadAsVst2TellTheHostsInformationAndUnload();
         EXPECT_EQ(outputs.Restore(), "");
     }
     const fs::path log = data.ProductFolder() / "Tarnix3.log";

@@ -2,7 +2,8 @@
 // refused, the controller's alone, the component's then the controller's) never silence it,
 // never lose a note-off, and the block right after a state plays it; an offline render right
 // after loading a project has its notes; a flood of values without a block all arrive; a macro
-// survives a save and reopen with its targets; deactivation ends the held notes; and restores
+// survives a save and reopen with its targets; a host's value set while a restore is applied
+// does not outlive it; deactivation ends the held notes; and restores
 // on the host's thread while an audio thread plays leave nothing broken. The last is a soak:
 // two seconds in the suite, as long as TARNIX_SOAK_SECONDS says otherwise (the README shows the
 // long run under the sanitizers).
@@ -21,8 +22,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <string>
@@ -437,4 +441,132 @@ TEST_F(ProductStateThreadsTest, RestoresWhileAnAudioThreadPlays)
     Block(offs);
     Blocks(static_cast<int>(kRate) / kBlock);
     EXPECT_LT(Blocks(20), kSilent);
+}
+
+namespace {
+
+// The id of the host parameter with that title; 0 (the general level) when none.
+ParamID ParamIdOfTitle(IEditController& inController, const std::string& inTitle)
+{
+    for (int32 i = 0; i < inController.getParameterCount(); ++i)
+    {
+        ParameterInfo info = {};
+        if (inController.getParameterInfo(i, info) != kResultOk)
+            continue;
+        std::string title;
+        for (const char16* c = info.title; *c != 0; ++c)
+            title += static_cast<char>(*c);
+        if (title == inTitle)
+            return info.id;
+    }
+    return 0;
+}
+
+// A host's component handler that, once armed, holds the first edit it is told (and with it
+// the plug-in's message thread, which tells it) until it is opened.
+class GatedComponentHandler : public RecordingComponentHandler
+{
+public:
+    void Arm()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mArmed = true;
+        mHolding = false;
+        mOpen = false;
+    }
+    // True once an edit is held (false after 5 s).
+    bool WaitHolding()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        return mChanged.wait_for(lock, std::chrono::seconds(5), [this] { return mHolding; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            if (mArmed)
+            {
+                mArmed = false;
+                mHolding = true;
+                mChanged.notify_all();
+                mChanged.wait_for(lock, std::chrono::seconds(10), [this] { return mOpen; });
+            }
+        }
+        return RecordingComponentHandler::performEdit(id, value);
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mArmed = false;
+    bool mHolding = false;
+    bool mOpen = false;
+};
+
+}  // namespace
+
+// The host moves Drive, whose default targets hold the general level, while the plug-in applies
+// a project the host restores (the component's half alone, or both halves): the host's call
+// reaches the plug-in while the state is being applied, and its change is carried out after it.
+// The restored project holds: Drive and the general level keep the project's values, and the
+// last value the host is told of the general level is the project's (a host that keeps what it
+// was told, as JUCE's does, would otherwise show Drive restored and the general level not).
+TEST_F(ProductStateThreadsTest, AHostValueSetBeforeARestoreIsAppliedNeverOutlivesIt)
+{
+    Start(kRate, kBlock);
+    IEditController& controller = *mPlugin.GetController();
+    const ParamID drive = ParamIdOfTitle(controller, "Drive");
+    ASSERT_NE(drive, kVolume);
+    ASSERT_EQ(controller.setParamNormalized(kVolume, 0.3), kResultOk);
+    Block({}, {{kVolume, 0, 0.3}});
+    const Project project = Save(mPlugin);
+    const double volume = controller.getParamNormalized(kVolume);
+    const double driveValue = controller.getParamNormalized(drive);
+    ASSERT_NEAR(volume, 0.3, 1e-6);
+
+    for (const bool bothHalves : {false, true})
+    {
+        SCOPED_TRACE(bothHalves ? "both halves" : "the component's half");
+        GatedComponentHandler gated;
+        ASSERT_EQ(controller.setComponentHandler(&gated), kResultOk);
+        if (bothHalves)
+        {
+            ASSERT_TRUE(mPlugin.SetComponentState(project.mComponent));
+        }
+        // The last half's application is held at its first edit ...
+        gated.Arm();
+        std::thread host([&] {
+            EXPECT_TRUE(bothHalves ? mPlugin.SetControllerState(project.mController)
+                                   : mPlugin.SetComponentState(project.mComponent));
+        });
+        ASSERT_TRUE(gated.WaitHolding());
+        // ... when the host's automation thread moves Drive.
+        ASSERT_EQ(controller.setParamNormalized(drive, 0.9), kResultOk);
+        gated.Open();
+        host.join();
+        std::vector<char> settled;  // waits for the controller's message thread
+        ASSERT_TRUE(mPlugin.GetControllerState(settled));
+
+        EXPECT_NEAR(controller.getParamNormalized(drive), driveValue, 1e-6) << "Drive";
+        EXPECT_NEAR(controller.getParamNormalized(kVolume), volume, 1e-6) << "General Level";
+        double told = -1.0;
+        for (const RecordingComponentHandler::Edit& edit : gated.Edits())
+            if (edit.mKind == 'p' && edit.mId == kVolume)
+                told = edit.mValue;
+        EXPECT_NEAR(told, volume, 1e-6) << "the last General Level the host was told";
+        ASSERT_EQ(controller.setComponentHandler(&mPlugin.GetComponentHandler()), kResultOk);
+
+        // Moved after the restore, Drive moves the general level again.
+        ASSERT_EQ(controller.setParamNormalized(drive, 0.9), kResultOk);
+        ASSERT_TRUE(mPlugin.GetControllerState(settled));
+        EXPECT_NEAR(controller.getParamNormalized(drive), 0.9, 1e-6);
+        EXPECT_GT(std::abs(controller.getParamNormalized(kVolume) - volume), 0.01);
+        Restore(mPlugin, project);
+    }
 }

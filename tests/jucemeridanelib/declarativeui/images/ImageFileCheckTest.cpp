@@ -1,6 +1,6 @@
-// Damaged pictures never reach JUCE's decoders (whose PNG reader does not survive them): the
-// check refuses truncated files, huge declared sizes, broken chunks and other kinds of files,
-// and the image manager draws such a picture as a missing one, with an error line.
+// Damaged pictures are refused before any decoder sees them: the check refuses truncated files,
+// huge declared sizes, broken chunks and other kinds of files, and the image manager draws such a
+// picture as a missing one, with an error line (what passes goes to PngDecoder, PngDecoderTest).
 
 #include "jucemeridanelib/declarativeui/images/ImageFileCheck.h"
 
