@@ -1,6 +1,7 @@
 #include "jucemeridanelib/declarativeui/params/MidiAssignable.h"
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 
@@ -55,7 +56,9 @@ void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartC
         mCCLabel = std::make_unique<DeclarativeUI::SmartComponent>(kLabelName);
         mCCLabel->SetFont(juce::Font(kLabelFontHeight));
         mCCLabel->SetResizeFont(false);
-        mCCLabel->SetTextColour(juce::Colours::black);
+        const AColour& colours = *CSingleton<AColour>::GetInstance();
+        mCCLabel->SetTextColour(colours.GetColour(kLabelTextColour));
+        mCCLabel->SetBackgroundColour(colours.GetColour(kLabelBackgroundColour));
         mCCLabel->setInterceptsMouseClicks(false, false);
         PlaceLabel();
         owner->addChildComponent(mCCLabel.get(), -1);
