@@ -29,6 +29,9 @@ EditableButton::EditableButton(const std::string& name, bool editOnClick)
     mTextEditor->setVisible(false);
     mTextEditor->AddListener(this);
     addChildComponent(*mTextEditor);
+    // Its list dims a disabled item through its text colour; a grey veil over it would leave
+    // the text unreadable.
+    mDisableColour = juce::Colours::transparentBlack;
 }
 
 EditableButton::~EditableButton()

@@ -543,7 +543,11 @@ void SmartFilledComponent::UpdateHeight()
     if (mLayingOut)
         return;
     mLayingOut = true;
-    const float fontHeight = GetFont().getHeight() * mScale;
+    // The items keep the skin's font at the list's scale, whatever height the rows give the
+    // list itself.
+    if (mItemFontHeight <= 0.0f && mScale > 0.0f)
+        mItemFontHeight = GetFont().getHeight() / mScale;
+    const float fontHeight = mItemFontHeight * mScale;
     for (int i = 0; i < mCount; ++i)
         mButtons[static_cast<size_t>(i)]->SetFont(GetFont().withHeight(fontHeight));
     const int rows = mAttributes.elemByRow > 0 ? LayoutGrid(mAttributes.elemByRow) : LayoutFlow();

@@ -24,7 +24,7 @@
 // "MULTI"); the selection always holds database names.
 //
 // Layout: with "elem-by-row" above 0 a grid of that many columns, else items flow in rows by
-// their text widths; the list's height follows the rows. Sizes scale with the list's width
+// their text widths; the list's height follows the rows, the items keep the skin's font. Sizes scale with the list's width
 // against its width when the GUI finished loading.
 //
 // Skin attributes (the node's, else its predefined style's): "table", "column",
@@ -179,6 +179,9 @@ protected:
     std::string mAllowedCharacters;
     float mReferenceWidth = 0.0f;
     float mScale = 1.0f;
+    // The items' font height at scale 1: the skin's, read before the rows first set the list's
+    // height (0 until then).
+    float mItemFontHeight = 0.0f;
     bool mInitialised = false;
     bool mRefreshing = false;
     bool mLayingOut = false;
