@@ -544,10 +544,11 @@ void SmartFilledComponent::UpdateHeight()
         return;
     mLayingOut = true;
     // The items keep the skin's font at the list's scale, whatever height the rows give the
-    // list itself.
-    if (mItemFontHeight <= 0.0f && mScale > 0.0f)
+    // list itself (read once the list has the skin's size and font).
+    if (mItemFontHeight <= 0.0f && getHeight() > 0 && mScale > 0.0f)
         mItemFontHeight = GetFont().getHeight() / mScale;
-    const float fontHeight = mItemFontHeight * mScale;
+    const float fontHeight =
+        mItemFontHeight > 0.0f ? mItemFontHeight * mScale : GetFont().getHeight() * mScale;
     for (int i = 0; i < mCount; ++i)
         mButtons[static_cast<size_t>(i)]->SetFont(GetFont().withHeight(fontHeight));
     const int rows = mAttributes.elemByRow > 0 ? LayoutGrid(mAttributes.elemByRow) : LayoutFlow();

@@ -179,8 +179,8 @@ protected:
     std::string mAllowedCharacters;
     float mReferenceWidth = 0.0f;
     float mScale = 1.0f;
-    // The items' font height at scale 1: the skin's, read before the rows first set the list's
-    // height (0 until then).
+    // The items' font height at scale 1: the skin's, read once the list has its skin size and
+    // before the rows first set its height (0 until then).
     float mItemFontHeight = 0.0f;
     bool mInitialised = false;
     bool mRefreshing = false;

@@ -32,6 +32,8 @@ using Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder;
 constexpr float kSmallestText = 9.0f;
 constexpr double kDimmedContrast = 3.0;
 constexpr double kLabelContrast = 4.5;
+// The font height of the browser's lists (the skin's label type).
+constexpr float kListFont = 10.0f;
 // The least gap between the numbers of two scales, in pixels.
 constexpr float kScaleGap = 2.0f;
 
@@ -158,19 +160,20 @@ protected:
     std::string Picture(const std::string& name)
     {
         const juce::Image image = PaintComponent(*mRoot);
-        EXPECT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/legible-" + name +
-                                 "-1x.png",
-                             image));
+        EXPECT_TRUE(
+            WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/legible-" + name + "-1x.png",
+                     image));
         return name;
     }
 
-    const std::vector<std::string> kTypes{"Arpeggio", "Bass",     "Brass",  "Effect",
-                                          "Init",     "Keys",     "Lead",   "Pad",
+    const std::vector<std::string> kTypes{"Arpeggio", "Bass",     "Brass",   "Effect",
+                                          "Init",     "Keys",     "Lead",    "Pad",
                                           "Pluck",    "Sequence", "Strings", "Texture"};
-    const std::vector<std::string> kCharacteristics{
-        "Acid",  "Aggressive", "Ambient", "Bizarre", "Bright", "Complex", "Dark",   "Digital",
-        "Ensemble", "Funky",   "Hard",    "Long",    "Noise",  "Quiet",   "Short",  "Simple",
-        "Soft",  "Soundtrack"};
+    const std::vector<std::string> kCharacteristics{"Acid",     "Aggressive", "Ambient", "Bizarre",
+                                                    "Bright",   "Complex",    "Dark",    "Digital",
+                                                    "Ensemble", "Funky",      "Hard",    "Long",
+                                                    "Noise",    "Quiet",      "Short",   "Simple",
+                                                    "Soft",     "Soundtrack"};
 
     ScopedLogConfig mLogConfig{"gui warning\n"};
     LogCapture mLog;
@@ -193,10 +196,17 @@ TEST_F(ProductSkinLegibilityTest, EveryTextOfEveryPageAndOfTheBrowserFitsItsBoxA
     SCOPED_TRACE(Picture("browser"));
     const std::vector<DrawnText> texts = UIBuilder::ReportDrawnTexts(Component("Browser"));
     for (const char* name : {"Tarnix Factory", "1 - Factory", "Soundtrack"})
-        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                                [&](const DrawnText& text) { return text.mText == name; }))
-            << name;
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const DrawnText& text) {
+            return text.mText == name;
+        })) << name;
     EXPECT_EQ("", Illegible(texts));
+    // Every item of the filter lists and the playlists in the one font of the lists.
+    std::string otherHeights;
+    for (const DrawnText& text : texts)
+        if (text.mComponent.find("filters button") != std::string::npos &&
+            std::fabs(text.mFontHeight - kListFont) > 0.01f)
+            otherHeights += Describe(text);
+    EXPECT_EQ("", otherHeights);
 }
 
 TEST_F(ProductSkinLegibilityTest, EveryItemOfEveryListBoxFitsItsBox)
@@ -214,8 +224,9 @@ TEST_F(ProductSkinLegibilityTest, EveryItemOfEveryListBoxFitsItsBox)
         const int items = binding->GetParameterControllerAt(0)->GetNbItems();
         for (int item = 0; item < items; ++item)
         {
-            mModel.SetFromHost(
-                id, items > 1 ? static_cast<float>(item) / static_cast<float>(items - 1) : 0.0f);
+            mModel.SetFromHost(id, items > 1
+                                       ? static_cast<float>(item) / static_cast<float>(items - 1)
+                                       : 0.0f);
             std::vector<DrawnText> texts;
             widget->AppendDrawnTexts(texts);
             for (DrawnText& text : texts)
