@@ -58,7 +58,7 @@ void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartC
         mCCLabel->SetResizeFont(false);
         const AColour& colours = *CSingleton<AColour>::GetInstance();
         mCCLabel->SetTextColour(colours.GetColour(kLabelTextColour));
-        mCCLabel->SetBackgroundColour(colours.GetColour(kLabelBackgroundColour));
+        mCCLabel->SetBackgroundColour(juce::Colours::transparentBlack);
         mCCLabel->setInterceptsMouseClicks(false, false);
         PlaceLabel();
         owner->addChildComponent(mCCLabel.get(), -1);
@@ -140,6 +140,11 @@ void MidiAssignable::SetAssignedCC(ParamId paramId)
         mCCLabel->SetText(mAssignedCC == -1 ? std::string()
                                             : std::to_string(mAssignedCC) + "[" +
                                                   std::to_string(mAssignedChannel + 1) + "]");
+        // The plate shows only under a controller's number: an empty one would hide the widget.
+        mCCLabel->SetBackgroundColour(
+            mAssignedCC == -1
+                ? juce::Colours::transparentBlack
+                : CSingleton<AColour>::GetInstance()->GetColour(kLabelBackgroundColour));
         mCCLabel->repaint();
     }
     RepaintOwner();

@@ -9,6 +9,7 @@
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/widgets/controls/Combobox.h"
@@ -311,7 +312,11 @@ TEST_F(ProductSkinLegibilityTest, TheMidiLearnLabelsCanBeReadOverTheirWidgets)
                     // CC 74 on channel 1, as a controller's cutoff knob reads.
                     label->SetText("74[1]");
                     ++labels;
-                    const juce::Colour under = label->GetBackgroundColour();
+                    // The plate the skin gives a learnt controller's number.
+                    const juce::Colour under =
+                        Meridane::CSingleton<Meridane::JuceMeridaneLib::AColour>::GetInstance()
+                            ->GetColour(
+                                Meridane::JuceMeridaneLib::MidiAssignable::kLabelBackgroundColour);
                     EXPECT_GE(under.getFloatAlpha(), 0.8f) << widget->GetComponentName();
                     EXPECT_GE(Contrast(label->GetTextColour(), under), kLabelContrast)
                         << widget->GetComponentName();
