@@ -45,6 +45,9 @@ EditableButton::EditableButton(const std::string& name, bool editOnClick)
     mTextEditor->AddListener(this);
     addChildComponent(*mTextEditor);
     mHoverGroup->AddMember(*mTextEditor);
+    // Its list dims a disabled item through its text colour; a grey veil over it would leave
+    // the text unreadable.
+    mDisableColour = juce::Colours::transparentBlack;
 }
 
 EditableButton::~EditableButton()

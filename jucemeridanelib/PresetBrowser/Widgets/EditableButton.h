@@ -2,7 +2,7 @@
 // EditableButton: a toggle button that can turn into an in-place text editor, carry two hover
 // buttons (delete and edit, shown while the pointer is over the button) and start a drag. The
 // items of the filter lists and the playlist rows are EditableButtons, built in code by their
-// lists.
+// lists. A disabled button paints no veil: its list dims it through its text colour.
 //
 // Editing: StartEditing shows the text box "<name>_textEditor" over the whole button with the
 // button's text (empty for the add entry " + ") and gives it the focus; with edit on click a

@@ -317,6 +317,7 @@ bool UIBuilder::BuildFromRoot(XmlNode* root)
     result = BuildResolutionsNode(root->first_node("resolutions")) && result;
     result = BuildPredefinedStylesNode(root->first_node("predefined-styles")) && result;
     result = BuildSharedComponentsNode(root->first_node("sharedcomponents")) && result;
+    result = BuildHelpTextsNode(root->first_node("help-texts")) && result;
     {
         const CTiming timing("BuildComponentsNode");
         XmlNode* components = root->first_node("components");
@@ -403,6 +404,29 @@ SmartComponent* UIBuilder::GetComponent(const std::string& name) const
 {
     const auto found = mComponents.find(name);
     return found != mComponents.end() ? found->second : nullptr;
+}
+
+std::vector<DrawnText> UIBuilder::ReportDrawnTexts(const juce::Component& root)
+{
+    std::vector<DrawnText> texts;
+    std::function<void(const juce::Component&)> walk = [&](const juce::Component& component) {
+        if (&component != &root && !component.isVisible())
+            return;
+        if (const auto* smart = dynamic_cast<const SmartComponent*>(&component))
+        {
+            const std::size_t first = texts.size();
+            smart->AppendDrawnTexts(texts);
+            for (std::size_t i = first; i < texts.size(); ++i)
+            {
+                texts[i].mComponent = smart->GetComponentName();
+                texts[i].mBox = root.getLocalArea(&component, texts[i].mBox);
+            }
+        }
+        for (const juce::Component* child : component.getChildren())
+            walk(*child);
+    };
+    walk(root);
+    return texts;
 }
 
 ISmartComponentListener* UIBuilder::GetComponentListener(const std::string& title) const

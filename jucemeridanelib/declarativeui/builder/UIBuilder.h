@@ -60,6 +60,7 @@
 #include "jucemeridanelib/declarativeui/builder/ITooltipRecorder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
 #include "jucemeridanelib/declarativeui/display/Displays.h"
+#include "jucemeridanelib/declarativeui/drawables/DrawnText.h"
 #include "jucemeridanelib/declarativeui/params/IParameterControllerGenerator.h"
 
 #include "basictools/xml/XmlTools.h"
@@ -163,6 +164,15 @@ public:
     bool BuildPredefinedStylesNode(XmlNode* node);
     void AddPredefinedStyle(XmlNode* style);
     bool BuildSharedComponentsNode(XmlNode* node);
+    // The "help-texts" section: one line of help per parameter, for the help line. Its "help"
+    // rows (param, text) are read from the element itself and from the description its
+    // "filename" names (found like an included file; a missing file is an error). A later row
+    // for a parameter replaces an earlier one. A parameter-bound widget takes the help of its
+    // "help" attribute, else that of its first parameter's name, else that of the name without
+    // its digits (one line for "KeyboardNote1" ... "KeyboardNote128", "MODULATION01_AMOUNT" ...).
+    bool BuildHelpTextsNode(XmlNode* node);
+    // The help line of a parameter name from the section (empty when none).
+    std::string FindHelpText(const std::string& paramName) const;
     // Builds every child element of `node` under `parent`; true (every error throws).
     bool BuildComponentsNode(XmlNode* node, SmartComponent* parent, int depth);
     void BuildArrayNode(XmlNode* array, SmartComponent* parent, int depth);
@@ -187,6 +197,10 @@ public:
     void SetViewComponent(SmartComponent* component);
     const std::map<std::string, SmartComponent*>& GetComponents() const { return mComponents; }
     const std::vector<ISmartComponentListener*>& GetLayouts() const { return mLayouts; }
+    // Every text drawn by `root` and its visible descendants (SmartComponent::AppendDrawnTexts),
+    // its box in the root's coordinates and its component's name: what a skin check reads to
+    // see that each text fits its box and is high enough to be read.
+    static std::vector<DrawnText> ReportDrawnTexts(const juce::Component& root);
 
     // ---- Options ------------------------------------------------------------------------------
     // Stores the option bits, copies the strict-names bit into the context and writes the bits

@@ -1,6 +1,7 @@
 // UIBuilder: the components section, component arrays and included files.
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
@@ -114,6 +115,15 @@ void UIBuilder::BuildComponentElement(XmlNode* node, SmartComponent* parent, int
                              ") Node not existing " + elementName + " title = " + title);
     }
     AttachComponent(component, parent, node);
+    if (auto* binding = dynamic_cast<IViewControlled*>(component))
+    {
+        const XmlAttribute* help = node->first_attribute("help");
+        IParameterController* first = binding->GetParameterControllerAt(0);
+        binding->SetHelpText(help != nullptr    ? ReplaceStringConstants(AttributeValue(*help),
+                                                                         mContext.mStringConstants)
+                             : first != nullptr ? FindHelpText(first->GetName())
+                                                : std::string());
+    }
     if (buildChildren)
         BuildComponentsNode(node, component, depth + 1);
     component->UpdateAfterChildrenLoading();

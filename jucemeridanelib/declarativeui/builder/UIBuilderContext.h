@@ -53,6 +53,8 @@ struct UIBuilderContext
     int mSlotIndex = 0;
     // String constants, rewritten per array item by the array aliases.
     std::map<std::string, std::string> mStringConstants;
+    // One line of help per parameter name, from the "help-texts" section.
+    std::map<std::string, std::string> mHelpTexts;
     // Current skin and size names ("__SKIN__" and "__SIZE__").
     std::string mSkin;
     std::string mSizeName;

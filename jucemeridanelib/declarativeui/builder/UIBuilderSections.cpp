@@ -1,4 +1,5 @@
-// UIBuilder: the constants, resolutions, predefined-styles and shared-components sections.
+// UIBuilder: the constants, resolutions, predefined-styles, shared-components and help-texts
+// sections.
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -9,7 +10,9 @@
 
 #include "basictools/CException.h"
 #include "basictools/loader/CTiming.h"
+#include "basictools/resources/Resources.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Meridane {
@@ -242,6 +245,52 @@ void UIBuilder::AddPredefinedStyle(XmlNode* style)
 
 // ---------------------------------------------------------------------------------------------
 // Shared components
+
+bool UIBuilder::BuildHelpTextsNode(XmlNode* node)
+{
+    if (node == nullptr)
+        return true;
+    const auto readRows = [this](const XmlNode* parent) {
+        for (const XmlNode* row = parent->first_node("help"); row != nullptr;
+             row = row->next_sibling("help"))
+        {
+            const XmlAttribute* param = row->first_attribute("param");
+            const XmlAttribute* text = row->first_attribute("text");
+            CheckRequiredAttribute(param, __FILE__, __LINE__, "param");
+            CheckRequiredAttribute(text, __FILE__, __LINE__, "text");
+            mContext.mHelpTexts[AttributeValue(*param)] = AttributeValue(*text);
+        }
+    };
+    if (const XmlAttribute* fileName = node->first_attribute("filename"))
+    {
+        std::string folder;
+        if (!CSingleton<Resources>::GetInstance()->FindFile(AttributeValue(*fileName), folder,
+                                                            true))
+            THROW_CEXCEPTION("File not found " + AttributeValue(*fileName));
+        const XmlNode* root = LoadDocument(folder + AttributeValue(*fileName));
+        if (root == nullptr)
+            THROW_CEXCEPTION("Node (rootnode in file " + AttributeValue(*fileName) +
+                             ") required not defined ");
+        if (const XmlNode* rows = root->first_node("help-texts"))
+            readRows(rows);
+    }
+    readRows(node);
+    return true;
+}
+
+std::string UIBuilder::FindHelpText(const std::string& paramName) const
+{
+    auto found = mContext.mHelpTexts.find(paramName);
+    if (found == mContext.mHelpTexts.end())
+    {
+        std::string family = paramName;
+        family.erase(std::remove_if(family.begin(), family.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; }),
+                     family.end());
+        found = mContext.mHelpTexts.find(family);
+    }
+    return found != mContext.mHelpTexts.end() ? found->second : std::string();
+}
 
 bool UIBuilder::BuildSharedComponentsNode(XmlNode* node)
 {

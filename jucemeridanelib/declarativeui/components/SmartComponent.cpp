@@ -405,6 +405,13 @@ void SmartComponent::paintOverChildren(juce::Graphics& g)
     }
 }
 
+void SmartComponent::AppendDrawnTexts(std::vector<DrawnText>& ioTexts) const
+{
+    DrawnText text;
+    if (GetDrawnText(text))
+        ioTexts.push_back(text);
+}
+
 void SmartComponent::PaintComponent(juce::Graphics& g)
 {
     const int width = getWidth();

@@ -146,6 +146,9 @@ public:
     // foreground colour over all of it.
     virtual void PaintComponent(juce::Graphics& g);
     virtual void PaintComponentOverChildren(juce::Graphics&) {}
+    // Adds the texts the component paints itself, in its own coordinates: by default the
+    // drawable's text; widgets that draw further texts (scales, editors) add theirs.
+    virtual void AppendDrawnTexts(std::vector<DrawnText>& ioTexts) const;
     // Recurses into the SmartComponent children in child order; an OpenGL-rendered child first
     // gets its viewport inside the context's component (origin bottom left). Nothing while the
     // component is not showing.

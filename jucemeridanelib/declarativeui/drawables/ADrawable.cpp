@@ -666,6 +666,22 @@ void ADrawable::PaintBorder(juce::Graphics& g)
     g.strokePath(outline, juce::PathStrokeType(thickness));
 }
 
+bool ADrawable::GetDrawnText(DrawnText& outText) const
+{
+    if (mText.empty() || !mTextDisplay)
+        return false;
+    const juce::Font font = GetFont();
+    const juce::String text = Utf8ToJuceString(mTextCase == 1 ? AsciiUpperCase(mText) : mText);
+    outText.mText = text.toStdString();
+    outText.mFontHeight = font.getHeight();
+    outText.mWidth = font.getStringWidthFloat(text);
+    outText.mBox =
+        juce::Rectangle<int>(GetTextLeft(), GetTextTopOffset(), GetTextWidth(), GetTextHeight())
+            .toFloat();
+    outText.mWraps = mMultiline;
+    return true;
+}
+
 void ADrawable::PaintText(juce::Graphics& g)
 {
     if (mText.empty() || !mTextDisplay)

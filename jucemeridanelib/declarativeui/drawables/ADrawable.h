@@ -25,6 +25,7 @@
 // Message thread only.
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilderContext.h"
+#include "jucemeridanelib/declarativeui/drawables/DrawnText.h"
 #include "jucemeridanelib/declarativeui/drawables/IDrawable.h"
 
 #include "basictools/xml/XmlTools.h"
@@ -120,6 +121,9 @@ public:
     // Stores the style, then ReloadSkin with the skin (so it throws as ReloadSkin does).
     void SetTextColourStyle(const std::string& style, const std::string& skinName);
     void SetTextDisplay(bool on) { mTextDisplay = on; }
+    bool IsTextDisplayed() const { return mTextDisplay; }
+    // The text as PaintText draws it (in its case, font and box); false when nothing is drawn.
+    bool GetDrawnText(DrawnText& outText) const;
     void SetTextJustification(int flags) { mJustification = flags; }
     int GetTextJustification() const { return mJustification; }
     void SetResizeFont(bool on) { mResizeFont = on; }

@@ -28,6 +28,8 @@ AColour::AColour()
           {"sc-default-text", juce::Colour(0xFF000000u)},
           {"sc-hover", juce::Colour(0x00FFFFFFu)},
           {"window-bg", juce::Colour(0xFF2B2B2Bu)},
+          {"midilearn-label-text", juce::Colour(0xFF000000u)},
+          {"midilearn-label-bg", juce::Colour(0x00000000u)},
           {"window-title-text", juce::Colour(0xFFB3B3B3u)},
           {"window-title-text-inactive", juce::Colour(0xFFB3B3B3u)},
           {"window-title-bg", juce::Colour(0xFF2B2B2Bu)},

@@ -171,6 +171,10 @@ public:
     IParameterControllerGenerator* GetGenerator() const { return mGenerator; }
     const std::string& GetTooltipName() const { return mTooltipName; }
     void SetTooltipName(const std::string& name) { mTooltipName = name; }
+    // One line saying what the control does, shown after its name and value in the help line
+    // (the builder sets it from the skin's help texts; empty when the skin has none).
+    const std::string& GetHelpText() const { return mHelpText; }
+    void SetHelpText(const std::string& text) { mHelpText = text; }
     bool GetShowParamTooltip() const { return mShowParamTooltip; }
     void SetShowParamTooltip(bool show) { mShowParamTooltip = show; }
 
@@ -192,6 +196,7 @@ private:
     EntryList mParamControllers;
     std::unique_ptr<IParameterController> mOwnParamController;
     std::string mTooltipName;
+    std::string mHelpText;
     bool mShowParamTooltip = true;
     IParameterControllerGenerator* mGenerator;
     SmartComponent* mOwner;

@@ -1,6 +1,7 @@
 #include "jucemeridanelib/declarativeui/params/MidiAssignable.h"
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 
@@ -55,7 +56,9 @@ void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartC
         mCCLabel = std::make_unique<DeclarativeUI::SmartComponent>(kLabelName);
         mCCLabel->SetFont(juce::Font(kLabelFontHeight));
         mCCLabel->SetResizeFont(false);
-        mCCLabel->SetTextColour(juce::Colours::black);
+        const AColour& colours = *CSingleton<AColour>::GetInstance();
+        mCCLabel->SetTextColour(colours.GetColour(kLabelTextColour));
+        mCCLabel->SetBackgroundColour(juce::Colours::transparentBlack);
         mCCLabel->setInterceptsMouseClicks(false, false);
         PlaceLabel();
         owner->addChildComponent(mCCLabel.get(), -1);
@@ -137,6 +140,11 @@ void MidiAssignable::SetAssignedCC(ParamId paramId)
         mCCLabel->SetText(mAssignedCC == -1 ? std::string()
                                             : std::to_string(mAssignedCC) + "[" +
                                                   std::to_string(mAssignedChannel + 1) + "]");
+        // The plate shows only under a controller's number: an empty one would hide the widget.
+        mCCLabel->SetBackgroundColour(
+            mAssignedCC == -1
+                ? juce::Colours::transparentBlack
+                : CSingleton<AColour>::GetInstance()->GetColour(kLabelBackgroundColour));
         mCCLabel->repaint();
     }
     RepaintOwner();

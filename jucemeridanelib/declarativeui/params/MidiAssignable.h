@@ -53,6 +53,10 @@ public:
     static constexpr const char* kLabelName = "MidiCCLabel";
     static constexpr int kLabelHeight = 15;
     static constexpr float kLabelFontHeight = 10.0f;
+    // The look and feel's colours of the label's text and background (by default black text
+    // on nothing; a skin names its own under "lookandfeel").
+    static constexpr const char* kLabelTextColour = "midilearn-label-text";
+    static constexpr const char* kLabelBackgroundColour = "midilearn-label-bg";
     // The overlay colours (their alpha becomes kOverlayAlpha).
     static constexpr juce::uint32 kSelectedColour = 0xFFFF0000u;
     static constexpr juce::uint32 kMappableColour = 0xFF008000u;

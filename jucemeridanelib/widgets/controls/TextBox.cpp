@@ -23,6 +23,9 @@ namespace Utils = DeclarativeUI::UIBuilderUtils;
 
 namespace {
 
+// The left indent of a one-line editor's text, in pixels.
+constexpr int kSingleLineIndent = 2;
+
 constexpr juce::uint32 kUnset = 0x00FFFFFFu;
 constexpr float kEmptyTextAlpha = 0.7f;
 // JUCE's text editor indents, in pixels at the loaded size.
@@ -293,6 +296,8 @@ std::string TextBox::FilterInputText(const std::string& text) const
 void TextBox::ShowInEditor(const std::string& text)
 {
     mEditor.setText(juce::String::fromUTF8(text.c_str()), false);
+    if (!mEditor.hasKeyboardFocus(true))
+        mEditor.moveCaretToTop(false);
 }
 
 void TextBox::ApplyText(const std::string& text)
@@ -386,6 +391,27 @@ void TextBox::SetTextColour(juce::Colour colour)
     mEditor.clear();
     mEditor.setText(current, false);
     repaint();
+}
+
+void TextBox::AppendDrawnTexts(std::vector<DrawnText>& ioTexts) const
+{
+    const juce::String shown =
+        mEditor.isEmpty() ? mEditor.getTextToShowWhenEmpty() : mEditor.getText();
+    if (shown.isEmpty())
+        return;
+    DrawnText text;
+    const juce::Font font = GetFont();
+    text.mText = shown.toStdString();
+    text.mFontHeight = font.getHeight();
+    text.mWidth = font.getStringWidthFloat(shown);
+    const juce::BorderSize<int> border = mEditor.getBorder();
+    text.mBox = mEditor.getBounds()
+                    .withTrimmedLeft(border.getLeft() + mEditor.getLeftIndent())
+                    .withTrimmedRight(border.getRight())
+                    .withTrimmedTop(mEditor.getTopIndent())
+                    .toFloat();
+    text.mWraps = mEditor.isMultiLine();
+    ioTexts.push_back(text);
 }
 
 void TextBox::SetFont(const juce::Font& font)
@@ -513,6 +539,19 @@ void TextBox::ResizeChildren()
         mEditor.setIndents(indent, indent);
     }
     mEditor.setBounds(GetTextLeft(), GetTextTopOffset(), GetTextWidth(), GetTextHeight());
+    // The editor places its text as the drawable would: one line centred in the height of the
+    // box, several from the top.
+    const int horizontal = juce::Justification(GetTextJustification()).getOnlyHorizontalFlags();
+    if (mEditor.isMultiLine())
+    {
+        mEditor.setJustification(juce::Justification(horizontal | juce::Justification::top));
+    }
+    else
+    {
+        mEditor.setIndents(kSingleLineIndent, 0);
+        mEditor.setJustification(
+            juce::Justification(horizontal | juce::Justification::verticallyCentred));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

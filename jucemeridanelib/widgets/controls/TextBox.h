@@ -5,7 +5,8 @@
 //   "string" (any), "filename" (no \ / : * ? " < > |), "limited-string" (letters, digits and
 //   "._- (){}[]&'"), "dec" (an unsigned 32-bit number, written in decimal) and "hex" (written
 //   "0x" + lower-case hexadecimal digits).
-// The committed text is the drawable's text; the editor holds what is being typed. Typing
+// The committed text is the drawable's text; the editor holds what is being typed. A text set
+// from outside while the field is not being typed in shows from its start. Typing
 // commits at every keystroke ("immediate-text-update", the default) or on Return and focus
 // loss; Escape puts the committed text back. "empty-text" is shown, dimmed, while the editor is
 // empty. The editor's indents (JUCE's 4 pixels) scale with the box's height against its height
@@ -130,6 +131,8 @@ public:
     void ResizeChildren() override;
     void SetTextColour(juce::Colour colour) override;
     void SetFont(const juce::Font& font) override;
+    // The editor's text, or the empty text while it is empty, in the editor's font and box.
+    void AppendDrawnTexts(std::vector<DrawnText>& ioTexts) const override;
 
     void textEditorTextChanged(juce::TextEditor&) override;
     void textEditorReturnKeyPressed(juce::TextEditor&) override;

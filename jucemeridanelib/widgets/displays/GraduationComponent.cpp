@@ -153,17 +153,50 @@ void GraduationComponent::ResizeChildren()
     ComputeGraduations();
 }
 
-void GraduationComponent::PaintComponent(juce::Graphics& g)
+juce::Font GraduationComponent::MarkFont() const
 {
-    SmartComponent::PaintComponent(g);
-    g.setColour(GetTextColour());
     juce::Font font = GetFont();
-    const juce::Justification justification(GetTextJustification());
     if (IsHorizontal())
     {
         if (mReferenceWidth > 0)
             font.setHeight(font.getHeight() * static_cast<float>(getWidth()) /
                            static_cast<float>(mReferenceWidth));
+    }
+    else if (mReferenceHeight > 0)
+        font.setHeight(font.getHeight() * static_cast<float>(getHeight()) /
+                       static_cast<float>(mReferenceHeight));
+    return font;
+}
+
+void GraduationComponent::AppendDrawnTexts(std::vector<DrawnText>& ioTexts) const
+{
+    const juce::Font font = MarkFont();
+    const int lineHeight = static_cast<int>(std::ceil(font.getHeight()));
+    for (const Mark& mark : mMarks)
+    {
+        DrawnText text;
+        const juce::String label = Utf8ToJuceString(LabelText(mark.mValue));
+        text.mText = label.toStdString();
+        text.mFontHeight = font.getHeight();
+        text.mWidth = font.getStringWidthFloat(label);
+        if (IsHorizontal())
+            text.mBox = {static_cast<float>(mark.mPosition) - text.mWidth / 2.0f, 0.0f, text.mWidth,
+                         static_cast<float>(getHeight())};
+        else
+            text.mBox = {0.0f, static_cast<float>(mark.mPosition - lineHeight / 2),
+                         static_cast<float>(getWidth()), static_cast<float>(lineHeight)};
+        ioTexts.push_back(text);
+    }
+}
+
+void GraduationComponent::PaintComponent(juce::Graphics& g)
+{
+    SmartComponent::PaintComponent(g);
+    g.setColour(GetTextColour());
+    const juce::Font font = MarkFont();
+    const juce::Justification justification(GetTextJustification());
+    if (IsHorizontal())
+    {
         g.setFont(font);
         for (const Mark& mark : mMarks)
         {
@@ -177,7 +210,6 @@ void GraduationComponent::PaintComponent(juce::Graphics& g)
     const float a = mReferenceHeight > 0
                         ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight)
                         : 1.0f;
-    font.setHeight(font.getHeight() * a);
     g.setFont(font);
     const int tick = static_cast<int>(kVerticalTick * a);
     const int lineHeight = static_cast<int>(std::ceil(font.getHeight()));

@@ -71,8 +71,12 @@ public:
     void UpdateAfterChildrenLoading() override;
     void ResizeChildren() override;
     void PaintComponent(juce::Graphics& g) override;
+    // Each mark's text, its box as wide as the text drawn.
+    void AppendDrawnTexts(std::vector<DrawnText>& ioTexts) const override;
 
 private:
+    // The font the marks' texts are drawn in at the current size.
+    juce::Font MarkFont() const;
     bool IsHorizontal() const { return mStyle == kLeftToRight || mStyle == kRightToLeft; }
     bool RunsFromFarEnd() const { return mStyle == kBottomToTop || mStyle == kRightToLeft; }
 

@@ -74,6 +74,7 @@ void MessageManagerControlled::SetHoveredParam(IViewControlled* widget)
         return;
     mHoveredIndex = index;
     mHoveredTitle = widget->GetParamTooltip(0);
+    mHoveredHelp = WithHelpText("", *widget);
     if (mPublished && mPublishedIndex == index)
         ShowEngineText();
     startTimer(kPublishDelayMs);
@@ -105,7 +106,8 @@ void MessageManagerControlled::UpdateViewFromModel(ParamId id)
 void MessageManagerControlled::ShowEngineText()
 {
     ShowParamText(mHoveredTitle + " : " +
-                  GetParameterController(GetParamIdFromIdx(1))->GetDataValueAsString());
+                  GetParameterController(GetParamIdFromIdx(1))->GetDataValueAsString() +
+                  mHoveredHelp);
 }
 
 }  // namespace JuceMeridaneLib

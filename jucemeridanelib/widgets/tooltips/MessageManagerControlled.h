@@ -12,7 +12,7 @@
 // 20 ms later (so that a sweep across many controls publishes only where it stops), writes that
 // index to the first parameter, only when it differs from the index last written. The engine
 // answers on the second parameter, a data parameter, and the notification shows the tooltip
-// name, " : " and that text. A widget the engine knows nothing of (no engine index: a key, the
+// name, " : " and that text, then the widget's help text (WithHelpText). A widget the engine knows nothing of (no engine index: a key, the
 // MIDI learn switch, a macro name) shows its own help text at once (ParamHelpText) and
 // publishes nothing. Hovering the parameter the engine already holds shows its current
 // text at once. Leaving the widget empties the notification. While a parameter is hovered,
@@ -69,6 +69,8 @@ private:
     void ShowEngineText();
 
     std::string mHoveredTitle;
+    // The separator and the hovered widget's help text, or nothing.
+    std::string mHoveredHelp;
     int mHoveredIndex = kNoIndex;
     // The index last written to the first parameter; none yet.
     int mPublishedIndex = kNoIndex;

@@ -47,11 +47,16 @@ std::string ParamHelpText(IViewControlled& item)
     // An editor's own switch or key has no value worth words: its name says what it does.
     if (controller != nullptr && controller->GetEngineParamId() < 0 && !controller->IsDataParam() &&
         controller->GetNbItems() == 0)
-        return name;
+        return WithHelpText(name, item);
     const std::string value = controller != nullptr && controller->IsDataParam()
                                   ? controller->GetDataValueAsString()
                                   : item.GetParamDisplayText(id);
-    return value.empty() ? name : name + ": " + value;
+    return WithHelpText(value.empty() ? name : name + ": " + value, item);
+}
+
+std::string WithHelpText(const std::string& text, const IViewControlled& item)
+{
+    return item.GetHelpText().empty() ? text : text + kHelpTextSeparator + item.GetHelpText();
 }
 
 void ParamTooltipManager::ForwardToMessageManager(SmartComponent* component,

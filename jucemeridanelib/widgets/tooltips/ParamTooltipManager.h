@@ -63,10 +63,15 @@ private:
 };
 
 // The help line's text of a parameter widget: its tooltip name (or display name), ": " and its
-// value as shown (a data parameter's text). A parameter outside the engine that is neither a data parameter (a name) nor
-// a list of items (a key, the MIDI learn switch) shows its name alone, and an empty value text
-// leaves the name alone too.
+// value as shown (a data parameter's text). A parameter outside the engine that is neither a
+// data parameter (a name) nor a list of items (a key, the MIDI learn switch) shows its name
+// alone, and an empty value text leaves the name alone too. The widget's help text follows
+// (WithHelpText).
 std::string ParamHelpText(DeclarativeUI::IViewControlled& item);
+// Between a control's name and value and its line of help.
+inline constexpr const char* kHelpTextSeparator = "  -  ";
+// The text, then the separator and the widget's help text when it has one.
+std::string WithHelpText(const std::string& text, const DeclarativeUI::IViewControlled& item);
 
 // What a parameter widget's Create does once its binding is finished: records the widget in the
 // context's parameter tooltip manager when there is one and the element asks for a tooltip

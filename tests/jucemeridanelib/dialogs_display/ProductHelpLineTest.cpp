@@ -209,20 +209,22 @@ TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)
     Dispatch(100);
 
     // Over the cutoff knob: its index goes to the engine, whose text comes back after the name,
-    // in the strip along the bottom under the sections.
+    // in the strip along the bottom under the sections, followed by the knob's line of help.
+    const std::string kCutoffHelp = std::string(kHelpTextSeparator) +
+                                    "Cutoff frequency of the low-pass filter: lower is darker";
     SmartComponent& notification = helpLine->GetNotification();
     MoveMouseTo({640, 20});
     MoveMouseTo(CentreOf("FilterCutoff"));
     EXPECT_EQ(helpLine->GetHoveredIndex(), kCutoffEngineIndex);
     EXPECT_TRUE(EngineAnswers("1.20 kHz"));
-    EXPECT_EQ(notification.GetText(), "Cutoff : 1.20 kHz");
+    EXPECT_EQ(notification.GetText(), "Cutoff : 1.20 kHz" + kCutoffHelp);
     EXPECT_TRUE(notification.isShowing());
     EXPECT_EQ(notification.getBounds(), juce::Rectangle<int>(24, 800, 1232, 16));
     ASSERT_NE(Component("HelpLineStrip"), nullptr);
     EXPECT_TRUE(Component("HelpLineStrip")->getBounds().contains(notification.getBounds()));
     // Turning it: the engine's new text follows.
     EngineAnswers("2.40 kHz");
-    EXPECT_EQ(notification.GetText(), "Cutoff : 2.40 kHz");
+    EXPECT_EQ(notification.GetText(), "Cutoff : 2.40 kHz" + kCutoffHelp);
     const juce::Image picture = mRoot->createComponentSnapshot(mRoot->getLocalBounds());
     TarnixTest::WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/help-line.png", picture);
 

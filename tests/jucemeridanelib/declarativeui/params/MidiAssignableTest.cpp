@@ -3,6 +3,7 @@
 
 #include "basictools/ExceptionMessage.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/params/MidiAssignable.h"
 
 #include "jucemeridanelib/Midi/MidiTestSupport.h"
@@ -163,12 +164,21 @@ TEST_F(MidiAssignableTest, TheControllerLabelFollowsLearnModeAndTheAssignment)
     assignable->SetLearning(true);
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ("", label->GetText());
+    // The look and feel's colours: the plate only under a controller's number.
+    const juce::Colour plate(0xE00E1013u);
+    Meridane::CSingleton<Meridane::JuceMeridaneLib::AColour>::GetInstance()->SetColour(
+        MidiAssignable::kLabelBackgroundColour, plate);
+    EXPECT_EQ(label->GetTextColour(), juce::Colours::black);
+    EXPECT_EQ(label->GetBackgroundColour().getAlpha(), 0);
     mMidi.SetMIDICCAssigned(static_cast<int>(kCutoff), 74, 0);
     assignable->SetAssignedCC(kCutoff);
     EXPECT_EQ("74[1]", label->GetText());
+    EXPECT_EQ(label->GetBackgroundColour(), plate);
     EXPECT_EQ(74, assignable->GetAssignedCC());
     EXPECT_TRUE(IsOverlayOf(Paint(*assignable).mMiddle, MidiAssignable::kSelectedColour));
     mMidi.SetMIDICCAssigned(static_cast<int>(kCutoff), -1, -1);
+    assignable->SetAssignedCC(kCutoff);
+    EXPECT_EQ(label->GetBackgroundColour().getAlpha(), 0);
     mMidi.SetMIDICCAssigned(static_cast<int>(kCutoff), 129, 15);
     assignable->SetAssignedCC(kCutoff);
     EXPECT_EQ("129[16]", label->GetText());

@@ -1,0 +1,348 @@
+// The product's skin read as a person reads it at 1x: on the main page, each lower page and the
+// browser (its lists filled as a library fills them), every text drawn fits its box and is at
+// least 9 pixels high, the numbers of neighbouring knob scales keep apart, a dimmed filter item
+// keeps a contrast of 3:1 against its item, the MIDI-learn labels can be read over their
+// widgets, and the comment box shows a long description from its start. The pictures go to
+// build/screenshots/ for review.
+
+#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+#include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
+
+#include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
+#include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
+#include "jucemeridanelib/widgets/controls/Combobox.h"
+#include "jucemeridanelib/widgets/controls/TextBox.h"
+#include "jucemeridanelib/widgets/displays/GraduationComponent.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+using namespace TarnixTest;
+using Meridane::JuceMeridaneLib::DrawnText;
+using Meridane::JuceMeridaneLib::GraduationComponent;
+using Meridane::JuceMeridaneLib::SmartFilledComponent;
+using Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled;
+using Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
+using Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder;
+
+// The smallest text a person reads at 1x, and the contrasts asked of a dimmed item and a label.
+constexpr float kSmallestText = 9.0f;
+constexpr double kDimmedContrast = 3.0;
+constexpr double kLabelContrast = 4.5;
+// The font height of the browser's lists (the skin's label type).
+constexpr float kListFont = 10.0f;
+// The least gap between the numbers of two scales, in pixels.
+constexpr float kScaleGap = 2.0f;
+
+// The relative luminance of a colour and the contrast ratio of two, as legibility checks use
+// them.
+double Luminance(juce::Colour colour)
+{
+    const auto linear = [](std::uint8_t channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.getRed()) + 0.7152 * linear(colour.getGreen()) +
+           0.0722 * linear(colour.getBlue());
+}
+double Contrast(juce::Colour a, juce::Colour b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+std::string Describe(const DrawnText& text)
+{
+    std::ostringstream out;
+    out << text.mComponent << " \"" << text.mText << "\" font " << text.mFontHeight << " width "
+        << text.mWidth << " in " << text.mBox.getWidth() << " x " << text.mBox.getHeight() << "\n";
+    return out.str();
+}
+
+// The texts that cannot be read: lower than the smallest text, wider than their box, or higher
+// than it.
+std::string Illegible(const std::vector<DrawnText>& texts)
+{
+    std::string problems;
+    for (const DrawnText& text : texts)
+        if (text.mFontHeight < kSmallestText - 0.01f || !text.FitsWidth() ||
+            text.mFontHeight > text.mBox.getHeight() + 1.0f)
+            problems += Describe(text);
+    return problems;
+}
+
+// The bound widgets under a component, with their bindings.
+void CollectBound(juce::Component& parent,
+                  std::vector<std::pair<SmartComponent*, IViewControlled*>>& bound)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (auto* widget = dynamic_cast<SmartComponent*>(child))
+            if (auto* binding = dynamic_cast<IViewControlled*>(widget))
+                bound.emplace_back(widget, binding);
+        CollectBound(*child, bound);
+    }
+}
+
+class ProductSkinLegibilityTest : public UiSingletonsTest
+{
+protected:
+    void SetUp() override
+    {
+        UiSingletonsTest::SetUp();
+        UseProductResources("1x");
+        mRoot = std::make_unique<SmartComponent>("Root");
+        std::map<std::string, ParamId> names = LoadProductParameters(mModel);
+        for (auto& entry : mModel.mParams)
+            entry.second.mMidiAssignable = true;
+        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel, std::move(names));
+        ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
+    }
+    void TearDown() override
+    {
+        mBuilder.reset();
+        mRoot.reset();
+        UiSingletonsTest::TearDown();
+    }
+
+    SmartComponent& Component(const std::string& name)
+    {
+        SmartComponent* component = mBuilder->GetComponent(name);
+        if (component == nullptr)
+            throw std::runtime_error("no component " + name);
+        return *component;
+    }
+    SmartFilledComponent& List(const std::string& name)
+    {
+        auto* list = dynamic_cast<SmartFilledComponent*>(&Component(name));
+        if (list == nullptr)
+            throw std::runtime_error("no list " + name);
+        return *list;
+    }
+
+    // True when the component and its parents up to the root are visible.
+    bool Shown(const juce::Component& component) const
+    {
+        for (const juce::Component* c = &component; c != nullptr && c != mRoot.get();
+             c = c->getParentComponent())
+            if (!c->isVisible())
+                return false;
+        return true;
+    }
+
+    // Shows one lower page (1 to 5) and hides the browser.
+    void ShowPage(int page)
+    {
+        Component("Browser").setVisible(false);
+        for (int i = 1; i <= 5; ++i)
+            Component("PageBody" + std::to_string(i)).setVisible(i == page);
+    }
+    // Shows the browser over the sections with its lists filled as the factory library fills
+    // them, part of the types dimmed.
+    void ShowBrowser()
+    {
+        Component("Browser").setVisible(true);
+        List("Factory Packs Filter").SetItems({"Tarnix Factory"}, true, false);
+        List("User Packs Filter").SetItems({"My Sounds", "Live Set 2024"}, true, false);
+        List("Types Filter").SetItems(kTypes, true, false);
+        List("Types Filter").SetMatchingItems({"Bass", "Lead", "Pad"});
+        List("Characteristics Filter").SetItems(kCharacteristics, true, true);
+        List("Instruments Filter").SetItems({"Tarnix"}, true, false);
+        List("Playlists Filter").SetItems({"1 - Factory", "2 - Favourites"}, true, false);
+        List("preset_viewer_characteristics").SetItems(kCharacteristics, true, true);
+        List("Playlists Viewer").SetItems({"1 - Factory"}, true, false);
+    }
+
+    std::string Picture(const std::string& name)
+    {
+        const juce::Image image = PaintComponent(*mRoot);
+        EXPECT_TRUE(
+            WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/legible-" + name + "-1x.png",
+                     image));
+        return name;
+    }
+
+    const std::vector<std::string> kTypes{"Arpeggio", "Bass",     "Brass",   "Effect",
+                                          "Init",     "Keys",     "Lead",    "Pad",
+                                          "Pluck",    "Sequence", "Strings", "Texture"};
+    const std::vector<std::string> kCharacteristics{"Acid",     "Aggressive", "Ambient", "Bizarre",
+                                                    "Bright",   "Complex",    "Dark",    "Digital",
+                                                    "Ensemble", "Funky",      "Hard",    "Long",
+                                                    "Noise",    "Quiet",      "Short",   "Simple",
+                                                    "Soft",     "Soundtrack"};
+
+    ScopedLogConfig mLogConfig{"gui warning\n"};
+    LogCapture mLog;
+    FakeParameterModel mModel;
+    std::unique_ptr<SmartComponent> mRoot;
+    std::unique_ptr<ProductSkinBuilder> mBuilder;
+};
+
+TEST_F(ProductSkinLegibilityTest, EveryTextOfEveryPageAndOfTheBrowserFitsItsBoxAndIsHighEnough)
+{
+    for (int page = 1; page <= 5; ++page)
+    {
+        ShowPage(page);
+        SCOPED_TRACE(Picture("page" + std::to_string(page)));
+        const std::vector<DrawnText> texts = UIBuilder::ReportDrawnTexts(*mRoot);
+        EXPECT_GT(texts.size(), 100u);
+        EXPECT_EQ("", Illegible(texts));
+    }
+    ShowBrowser();
+    SCOPED_TRACE(Picture("browser"));
+    const std::vector<DrawnText> texts = UIBuilder::ReportDrawnTexts(Component("Browser"));
+    for (const char* name : {"Tarnix Factory", "1 - Factory", "Soundtrack"})
+        EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const DrawnText& text) {
+            return text.mText == name;
+        })) << name;
+    EXPECT_EQ("", Illegible(texts));
+    // Every item of the filter lists and the playlists in the one font of the lists.
+    std::string otherHeights;
+    for (const DrawnText& text : texts)
+        if (text.mComponent.find("filters button") != std::string::npos &&
+            std::fabs(text.mFontHeight - kListFont) > 0.01f)
+            otherHeights += Describe(text);
+    EXPECT_EQ("", otherHeights);
+}
+
+TEST_F(ProductSkinLegibilityTest, EveryItemOfEveryListBoxFitsItsBox)
+{
+    std::vector<std::pair<SmartComponent*, IViewControlled*>> bound;
+    CollectBound(*mRoot, bound);
+    int combos = 0;
+    std::string problems;
+    for (auto [widget, binding] : bound)
+    {
+        if (dynamic_cast<Meridane::JuceMeridaneLib::Combobox*>(widget) == nullptr)
+            continue;
+        ++combos;
+        const ParamId id = binding->GetParamIdFromIdx(0);
+        const int items = binding->GetParameterControllerAt(0)->GetNbItems();
+        for (int item = 0; item < items; ++item)
+        {
+            mModel.SetFromHost(id, items > 1
+                                       ? static_cast<float>(item) / static_cast<float>(items - 1)
+                                       : 0.0f);
+            std::vector<DrawnText> texts;
+            widget->AppendDrawnTexts(texts);
+            for (DrawnText& text : texts)
+                text.mComponent = widget->GetComponentName();
+            problems += Illegible(texts);
+        }
+    }
+    EXPECT_GT(combos, 10);
+    EXPECT_EQ("", problems);
+}
+
+TEST_F(ProductSkinLegibilityTest, TheNumbersOfNeighbouringKnobScalesKeepApart)
+{
+    for (int page = 1; page <= 5; ++page)
+    {
+        ShowPage(page);
+        SCOPED_TRACE("page " + std::to_string(page));
+        std::vector<DrawnText> numbers;
+        for (const DrawnText& text : UIBuilder::ReportDrawnTexts(*mRoot))
+            if (dynamic_cast<GraduationComponent*>(mBuilder->GetComponent(text.mComponent)))
+                numbers.push_back(text);
+        ASSERT_GT(numbers.size(), 30u);
+        std::string touching;
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            for (std::size_t j = i + 1; j < numbers.size(); ++j)
+            {
+                const juce::Rectangle<float>& a = numbers[i].mBox;
+                const juce::Rectangle<float>& b = numbers[j].mBox;
+                const bool sameRow = a.getY() < b.getBottom() && b.getY() < a.getBottom();
+                const float gap = std::max(b.getX() - a.getRight(), a.getX() - b.getRight());
+                if (sameRow && gap < kScaleGap)
+                    touching += numbers[i].mComponent + " \"" + numbers[i].mText + "\" and " +
+                                numbers[j].mComponent + " \"" + numbers[j].mText + "\"\n";
+            }
+        EXPECT_EQ("", touching);
+    }
+}
+
+TEST_F(ProductSkinLegibilityTest, ADimmedFilterItemKeepsItsContrastAgainstItsItem)
+{
+    ShowBrowser();
+    SmartFilledComponent& types = List("Types Filter");
+    const juce::Image picture = PaintComponent(types);
+    ASSERT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/legible-dimmed-types.png",
+                         picture));
+    int dimmed = 0;
+    for (int i = 0; i < types.GetItemCount(); ++i)
+    {
+        if (types.IsItemMatching(i))
+            continue;
+        ++dimmed;
+        const juce::Rectangle<int> item = types.GetItemButton(i)->getBounds();
+        SCOPED_TRACE(types.GetItemButton(i)->GetText());
+        // The item's own colour at its left edge, the text's the one farthest from it.
+        const juce::Colour background = picture.getPixelAt(item.getX() + 2, item.getCentreY());
+        double best = 1.0;
+        for (int y = item.getY(); y < item.getBottom(); ++y)
+            for (int x = item.getX(); x < item.getRight(); ++x)
+                best = std::max(best, Contrast(background, picture.getPixelAt(x, y)));
+        EXPECT_GE(best, kDimmedContrast);
+    }
+    EXPECT_EQ(dimmed, 9);
+}
+
+TEST_F(ProductSkinLegibilityTest, TheMidiLearnLabelsCanBeReadOverTheirWidgets)
+{
+    ShowPage(1);
+    std::vector<std::pair<SmartComponent*, IViewControlled*>> bound;
+    CollectBound(*mRoot, bound);
+    int labels = 0;
+    for (auto [widget, binding] : bound)
+    {
+        auto* assignable = binding->FindMidiAssignable(binding->GetParamIdFromIdx(0));
+        if (assignable == nullptr)
+            continue;
+        assignable->SetLearning(true);
+        for (juce::Component* child : widget->getChildren())
+            if (auto* label = dynamic_cast<SmartComponent*>(child))
+                if (label->GetComponentName() == "MidiCCLabel" && label->isVisible() &&
+                    Shown(*widget))
+                {
+                    // CC 74 on channel 1, as a controller's cutoff knob reads.
+                    label->SetText("74[1]");
+                    ++labels;
+                    // The plate the skin gives a learnt controller's number.
+                    const juce::Colour under =
+                        Meridane::CSingleton<Meridane::JuceMeridaneLib::AColour>::GetInstance()
+                            ->GetColour(
+                                Meridane::JuceMeridaneLib::MidiAssignable::kLabelBackgroundColour);
+                    EXPECT_GE(under.getFloatAlpha(), 0.8f) << widget->GetComponentName();
+                    EXPECT_GE(Contrast(label->GetTextColour(), under), kLabelContrast)
+                        << widget->GetComponentName();
+                }
+    }
+    EXPECT_GT(labels, 50);
+    SCOPED_TRACE(Picture("midi-learn"));
+    std::vector<DrawnText> texts;
+    for (const DrawnText& text : UIBuilder::ReportDrawnTexts(*mRoot))
+        if (text.mComponent == "MidiCCLabel")
+            texts.push_back(text);
+    EXPECT_EQ(static_cast<int>(texts.size()), labels);
+    EXPECT_EQ("", Illegible(texts));
+}
+
+TEST_F(ProductSkinLegibilityTest, TheCommentBoxShowsALongDescriptionFromItsStart)
+{
+    ShowBrowser();
+    auto& comments =
+        dynamic_cast<Meridane::JuceMeridaneLib::TextBox&>(Component("Preset Comments Editor"));
+    comments.ApplyText(
+        "Warm start: three sawtooth oscillators a little apart, the filter half open, an organ "
+        "envelope, eight voices, no effects.");
+    juce::TextEditor& editor = comments.GetEditor();
+    const int middle = editor.getTopIndent() + static_cast<int>(editor.getFont().getHeight()) / 2;
+    EXPECT_EQ(0, editor.getTextIndexAt(editor.getLeftIndent() + 1, middle));
+}
+
+}  // namespace
