@@ -44,6 +44,18 @@ constexpr int kBlock = 16;
 // opens), to hide again.
 constexpr std::chrono::milliseconds kSettle(1500);
 
+// True when the two pictures have the same size and every pixel alike.
+bool SamePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
 // `source` averaged down to `width` x `height`: each pixel is the mean of the source area it
 // covers, partly covered source pixels weighed by the part covered.
 juce::Image AverageDown(const juce::Image& source, int width, int height)
@@ -277,11 +289,21 @@ protected:
         {
             for (const SkinView& shown : kViews)
             {
-                if (shown.mClick != juce::Point<int>())
-                    Click(window, shown.mClick.x * scale, shown.mClick.y * scale);
-                ParkPointer(window);
-                window.RunLoop().RunFor(kSettle);
-                pictures.push_back(window.Capture());
+                juce::Image picture;
+                // A click of xdotool's is now and then lost under load: clicked again (at most
+                // three times) while the view still shows what it showed before.
+                for (int attempt = 0; attempt < 3; ++attempt)
+                {
+                    if (shown.mClick != juce::Point<int>())
+                        Click(window, shown.mClick.x * scale, shown.mClick.y * scale);
+                    ParkPointer(window);
+                    window.RunLoop().RunFor(kSettle);
+                    picture = window.Capture();
+                    if (shown.mClick == juce::Point<int>() || pictures.empty() ||
+                        !SamePixels(picture, pictures.back()))
+                        break;
+                }
+                pictures.push_back(picture);
                 WritePicture(pictures.back(), std::string("skin-") + shown.mName + "-" +
                                                   std::to_string(scale) + "x.png");
             }
