@@ -299,6 +299,17 @@ protected:
                     ParkPointer(window);
                     window.RunLoop().RunFor(kSettle);
                     picture = window.Capture();
+                    // Under load a panel may fill late (the browser's information panel): the
+                    // view is taken once two captures half a second apart agree.
+                    for (int wait = 0; wait < 12; ++wait)
+                    {
+                        window.RunLoop().RunFor(std::chrono::milliseconds(500));
+                        juce::Image again = window.Capture();
+                        const bool settled = SamePixels(again, picture);
+                        picture = again;
+                        if (settled)
+                            break;
+                    }
                     if (shown.mClick == juce::Point<int>() || pictures.empty() ||
                         !SamePixels(picture, pictures.back()))
                         break;

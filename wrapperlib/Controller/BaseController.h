@@ -91,6 +91,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -640,6 +641,9 @@ private:
     std::shared_ptr<std::atomic<bool>> mEditorSideAlive = std::make_shared<std::atomic<bool>>(true);
     std::mutex mEditorWorkMutex;
     std::vector<std::function<void()>> mEditorWork;  // under mEditorWorkMutex
+    // The editor size asked last and not yet applied (under mEditorWorkMutex): automation of
+    // Size faster than the editor resizes applies only the latest.
+    std::optional<std::string> mPendingResolution;
     std::array<std::vector<std::unique_ptr<InternalParam>>, kNbSlots> mSlotInternalParameters;
     // Slot 0's entry stays empty: its parameters are the SDK container's.
     std::array<std::vector<Steinberg::IPtr<VstParam>>, kNbSlots> mSlotVstParameters;

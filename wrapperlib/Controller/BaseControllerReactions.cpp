@@ -164,9 +164,21 @@ void BaseController::ReactToControl(ParamID inId, float inValue, int inSender)
             items.empty() ? std::string() : items[ItemIndex(inValue, items.size())];
         if (key == kKeySize)
         {
-            RunOnEditorThread([this, name] {
-                if (mPlugView != nullptr)
-                    mPlugView->SetResolution(name);
+            {
+                std::lock_guard<std::mutex> lock(mEditorWorkMutex);
+                const bool handedOver = mPendingResolution.has_value();
+                mPendingResolution = name;
+                if (handedOver)
+                    return;
+            }
+            RunOnEditorThread([this] {
+                std::optional<std::string> latest;
+                {
+                    std::lock_guard<std::mutex> lock(mEditorWorkMutex);
+                    latest.swap(mPendingResolution);
+                }
+                if (latest.has_value() && mPlugView != nullptr)
+                    mPlugView->SetResolution(*latest);
             });
             return;
         }

@@ -31,8 +31,8 @@ public:
     virtual void SetHighlightedRow(int row) = 0;
     // Scrolls the filter area so that the list's item `index` is in view.
     virtual void ScrollFilterItemIntoView(IPresetFilterList& list, int index) = 0;
-    // Selects the controller's current preset in the result list again (after filters were
-    // cleared).
+    // Selects the controller's current preset in the result list again and shows it in the
+    // information panel (after filters were cleared, or views left stale were refreshed).
     virtual void SelectCurrentPreset() = 0;
 };
 

@@ -144,6 +144,7 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         if (mHeader != nullptr)
             mHeader->SetColumnType(mSecondSortColumn);
         UpdateResultList(true);
+        SelectCurrentPreset();
     });
 }
 
@@ -418,8 +419,11 @@ void PresetBrowser::SelectCurrentPreset()
     if (model.GetCurrentPresetPath().empty())
         return;
     const int row = mController.FindResultIndex(model.GetCurrentPreset(), model.GetCurrentIndex());
-    if (row >= 0)
-        SelectRow(row);
+    if (row < 0)
+        return;
+    SelectRow(row);
+    // The information panel shows it too (after a refresh that found the panel stale).
+    mNewPresetToDisplay(model.GetCurrentPresetPath(), 0);
 }
 
 bool PresetBrowser::SelectNextPreset()
@@ -448,7 +452,12 @@ void PresetBrowser::ShowPreset(const PresetDataId& id)
     const PresetDataId& current = model.GetCurrentPreset();
     if (id.name == current.name && id.factory == current.factory &&
         id.instrument == current.instrument)
+    {
+        // Already the browser's: its row and information are shown (the panel may have been
+        // built after the browser learnt of it).
+        SelectCurrentPreset();
         return;
+    }
     const std::string path = mController.GetPresetFilePath(id);
     if (!id.name.empty() && !path.empty())
         model.SetCurrentPreset(id, path, -1);
