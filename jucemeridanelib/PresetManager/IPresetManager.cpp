@@ -512,6 +512,32 @@ void IPresetManager::Tell(IListener& ioListener, int inKind, const PresetDataId&
 
 void IPresetManager::TellEditorListeners(int inKind)
 {
+    if (inKind == kNotifyPresetSelected && !OnEditorThread())
+    {
+        {
+            std::lock_guard<std::mutex> lock(mEditorListeners->mMutex);
+            if (mEditorListeners->mListeners.empty())
+                return;
+            const bool handedOver = mEditorListeners->mSelectionPending;
+            mEditorListeners->mSelectionPending = true;
+            mEditorListeners->mPendingSelection = mMenuSelection;
+            mEditorListeners->mPendingIsSlotChild = mMenuSelectionIsSlotChild;
+            if (handedOver)
+                return;
+        }
+        ForEachEditorListener([registry = mEditorListeners](IListener& listener) {
+            PresetDataId selection;
+            bool isSlotChild = false;
+            {
+                std::lock_guard<std::mutex> lock(registry->mMutex);
+                registry->mSelectionPending = false;
+                selection = registry->mPendingSelection;
+                isSlotChild = registry->mPendingIsSlotChild;
+            }
+            Tell(listener, kNotifyPresetSelected, selection, isSlotChild);
+        });
+        return;
+    }
     ForEachEditorListener([inKind, selection = mMenuSelection,
                            isSlotChild = mMenuSelectionIsSlotChild](IListener& listener) {
         Tell(listener, inKind, selection, isSlotChild);

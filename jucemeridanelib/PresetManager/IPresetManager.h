@@ -215,6 +215,11 @@ private:
     {
         std::mutex mMutex;
         std::set<IListener*> mListeners;
+        // A selection handed over and not yet told (its latest value): many changes in a row
+        // reach the editor as one.
+        bool mSelectionPending = false;
+        PresetDataId mPendingSelection;
+        bool mPendingIsSlotChild = false;
     };
     void TellEditorListeners(int inKind);
     // Runs `inCall` on every editor listener on the editor's thread: at once when called there,
