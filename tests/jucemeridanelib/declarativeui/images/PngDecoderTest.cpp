@@ -47,7 +47,7 @@ Bytes Deflate(const Bytes& raw)
     return out;
 }
 
-struct PngSpec
+struct PngPicture
 {
     std::uint32_t mWidth;
     std::uint32_t mHeight;
@@ -59,29 +59,30 @@ struct PngSpec
     Bytes mAlpha;    // tRNS body, when not empty
 };
 
-// The picture of the spec; `idat` replaces its deflated rows when given.
-PngSpec Spec(std::uint32_t width, std::uint32_t height, unsigned char depth,
-             unsigned char colourType, Bytes raw, unsigned char interlace = 0, Bytes palette = {},
-             Bytes alpha = {})
+// A test picture: its header fields, filtered rows and palette; `idat`, when given, stands
+// in for the deflated rows.
+PngPicture Picture(std::uint32_t width, std::uint32_t height, unsigned char depth,
+                   unsigned char colourType, Bytes raw, unsigned char interlace = 0,
+                   Bytes palette = {}, Bytes alpha = {})
 {
-    return PngSpec{
+    return PngPicture{
         width,           height, depth, colourType, interlace, std::move(raw), std::move(palette),
         std::move(alpha)};
 }
 
-Bytes MakePng(const PngSpec& spec, bool withEnd = true, const Bytes* idat = nullptr)
+Bytes MakePng(const PngPicture& picture, bool withEnd = true, const Bytes* idat = nullptr)
 {
     Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes header;
-    Append32(header, spec.mWidth);
-    Append32(header, spec.mHeight);
-    header.insert(header.end(), {spec.mDepth, spec.mColourType, 0, 0, spec.mInterlace});
+    Append32(header, picture.mWidth);
+    Append32(header, picture.mHeight);
+    header.insert(header.end(), {picture.mDepth, picture.mColourType, 0, 0, picture.mInterlace});
     AppendChunk(png, "IHDR", header);
-    if (!spec.mPalette.empty())
-        AppendChunk(png, "PLTE", spec.mPalette);
-    if (!spec.mAlpha.empty())
-        AppendChunk(png, "tRNS", spec.mAlpha);
-    AppendChunk(png, "IDAT", idat != nullptr ? *idat : Deflate(spec.mRaw));
+    if (!picture.mPalette.empty())
+        AppendChunk(png, "PLTE", picture.mPalette);
+    if (!picture.mAlpha.empty())
+        AppendChunk(png, "tRNS", picture.mAlpha);
+    AppendChunk(png, "IDAT", idat != nullptr ? *idat : Deflate(picture.mRaw));
     if (withEnd)
         AppendChunk(png, "IEND", {});
     return png;
@@ -119,42 +120,44 @@ TEST(PngDecoder, EveryKindOfPictureDecodesToItsPixels)
     struct Case
     {
         const char* mName;
-        PngSpec mSpec;
+        PngPicture mPicture;
         juce::Image::PixelFormat mFormat;
         juce::Colour mTopLeft;
         juce::Colour mBottomRight;
     };
     const Case cases[] = {
-        {"RGBA 8", Spec(2, 2, 8, 6, {0, 255, 0, 0, 255, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 255, 128}),
+        {"RGBA 8",
+         Picture(2, 2, 8, 6, {0, 255, 0, 0, 255, 0, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 255, 128}),
          juce::Image::ARGB, juce::Colour(0xFFFF0000), juce::Colour(0x800000FF)},
-        {"RGB 8", Spec(2, 1, 8, 2, {0, 10, 20, 30, 40, 50, 60}), juce::Image::RGB,
+        {"RGB 8", Picture(2, 1, 8, 2, {0, 10, 20, 30, 40, 50, 60}), juce::Image::RGB,
          juce::Colour(0xFF0A141E), juce::Colour(0xFF28323C)},
-        {"RGB 16", Spec(1, 1, 16, 2, {0, 0xAB, 0xCD, 0x12, 0x34, 0xFF, 0xFF}), juce::Image::RGB,
+        {"RGB 16", Picture(1, 1, 16, 2, {0, 0xAB, 0xCD, 0x12, 0x34, 0xFF, 0xFF}), juce::Image::RGB,
          juce::Colour(0xFFAB12FF), juce::Colour(0xFFAB12FF)},
-        {"grey 1", Spec(8, 1, 1, 0, {0, 0x80}), juce::Image::RGB, juce::Colours::white,
+        {"grey 1", Picture(8, 1, 1, 0, {0, 0x80}), juce::Image::RGB, juce::Colours::white,
          juce::Colours::black},
-        {"grey and alpha 8", Spec(1, 1, 8, 4, {0, 200, 255}), juce::Image::ARGB,
+        {"grey and alpha 8", Picture(1, 1, 8, 4, {0, 200, 255}), juce::Image::ARGB,
          juce::Colour(0xFFC8C8C8), juce::Colour(0xFFC8C8C8)},
         {"palette 2 with a transparent entry",
-         Spec(4, 1, 2, 3, {0, 0x1B}, 0, {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9},
-              {255, 255, 255, 0}),
+         Picture(4, 1, 2, 3, {0, 0x1B}, 0, {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9},
+                 {255, 255, 255, 0}),
          juce::Image::ARGB, juce::Colour(0xFFFF0000), juce::Colour(0x00000000)},
         // Adam7 on 2 x 2: pass 1 holds (0, 0), pass 6 (1, 0), pass 7 the second row.
-        {"interlaced RGB 8", Spec(2, 2, 8, 2, {0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12}, 1),
-         juce::Image::RGB, juce::Colour(0xFF010203), juce::Colour(0xFF0A0B0C)},
+        {"interlaced RGB 8",
+         Picture(2, 2, 8, 2, {0, 1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 10, 11, 12}, 1), juce::Image::RGB,
+         juce::Colour(0xFF010203), juce::Colour(0xFF0A0B0C)},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
-        const Bytes png = MakePng(c.mSpec);
+        const Bytes png = MakePng(c.mPicture);
         EXPECT_EQ(CheckImageFile(png.data(), png.size()),
-                  c.mSpec.mInterlace != 0 ? "invalid image header" : "");
+                  c.mPicture.mInterlace != 0 ? "invalid image header" : "");
         std::string error;
         const juce::Image image = Decode(png, error);
         ASSERT_TRUE(image.isValid()) << error;
         EXPECT_EQ(error, "");
-        EXPECT_EQ(image.getWidth(), static_cast<int>(c.mSpec.mWidth));
-        EXPECT_EQ(image.getHeight(), static_cast<int>(c.mSpec.mHeight));
+        EXPECT_EQ(image.getWidth(), static_cast<int>(c.mPicture.mWidth));
+        EXPECT_EQ(image.getHeight(), static_cast<int>(c.mPicture.mHeight));
         EXPECT_EQ(image.getFormat(), c.mFormat);
         EXPECT_EQ(Pixel(image, 0, 0).toString(), c.mTopLeft.toString());
         const juce::Colour last = Pixel(image, image.getWidth() - 1, image.getHeight() - 1);
@@ -189,17 +192,17 @@ TEST(PngDecoder, GivesThePixelsOfJucesOwnLoader)
 // is taken), image data that does not inflate or has a bad row filter, no end, no PNG at all.
 TEST(PngDecoder, DamagedFilesAreRefusedWithTheirReason)
 {
-    PngSpec small = Spec(2, 1, 8, 2, {0, 1, 2, 3, 4, 5, 6});
-    PngSpec huge = small;
+    PngPicture small = Picture(2, 1, 8, 2, {0, 1, 2, 3, 4, 5, 6});
+    PngPicture huge = small;
     huge.mWidth = huge.mHeight = 100000;
-    PngSpec wide = small;
+    PngPicture wide = small;
     wide.mWidth = wide.mHeight = 30000;
-    PngSpec tall = small;  // within the limits, but no file of a few bytes holds its data
+    PngPicture tall = small;  // within the limits, but no file of a few bytes holds its data
     tall.mWidth = 8000;
     tall.mHeight = 8000;
-    PngSpec badFilter = small;
+    PngPicture badFilter = small;
     badFilter.mRaw[0] = 9;
-    PngSpec shortData = small;
+    PngPicture shortData = small;
     shortData.mRaw.pop_back();
     // A text chunk declaring 1.8 GB in a file of a hundred bytes (found by the fuzzer: libpng
     // took the memory before it read the chunk).
