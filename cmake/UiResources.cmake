@@ -2,6 +2,7 @@
 # folder (${TARNIX_BUILD_RESOURCES_DIR}) at build time by the target `tarnix_ui_resources`:
 #   fonts/fontawesome-webfont.ttf     from Debian's fonts-font-awesome
 #   fonts/texgyreadventor-regular.otf from Debian's fonts-texgyre (the UI's default face)
+#   fonts/texgyreheroscn-regular.otf  from Debian's fonts-texgyre (its narrow companion)
 #   fonts/Meridane.ttf                the product's icon font, generated from
 #                                     resources/fonts-src/MeridaneIcons.json
 # Bundles copy this folder into their own resources; tests point Meridane::Resources at it.
@@ -14,7 +15,11 @@ set(TARNIX_ICON_FONT_FILE "/usr/share/fonts/truetype/font-awesome/fontawesome-we
 set(TARNIX_DEFAULT_FONT_FILE
     "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreadventor-regular.otf"
     CACHE FILEPATH "The UI's default face (Debian package fonts-texgyre)")
-foreach(font IN ITEMS "${TARNIX_ICON_FONT_FILE}" "${TARNIX_DEFAULT_FONT_FILE}")
+set(TARNIX_NARROW_FONT_FILE
+    "/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyreheroscn-regular.otf"
+    CACHE FILEPATH "The UI's narrow face (Debian package fonts-texgyre)")
+foreach(font IN ITEMS "${TARNIX_ICON_FONT_FILE}" "${TARNIX_DEFAULT_FONT_FILE}"
+                      "${TARNIX_NARROW_FONT_FILE}")
   if(NOT EXISTS "${font}")
     message(FATAL_ERROR "${font} not found (run scripts/install-deps.sh)")
   endif()
@@ -45,17 +50,21 @@ add_custom_command(
   VERBATIM)
 add_custom_command(
   OUTPUT "${ui_fonts_dir}/fontawesome-webfont.ttf" "${ui_fonts_dir}/texgyreadventor-regular.otf"
+         "${ui_fonts_dir}/texgyreheroscn-regular.otf"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${ui_fonts_dir}"
   COMMAND "${CMAKE_COMMAND}" -E copy "${TARNIX_ICON_FONT_FILE}"
           "${ui_fonts_dir}/fontawesome-webfont.ttf"
   COMMAND "${CMAKE_COMMAND}" -E copy "${TARNIX_DEFAULT_FONT_FILE}"
           "${ui_fonts_dir}/texgyreadventor-regular.otf"
-  DEPENDS "${TARNIX_ICON_FONT_FILE}" "${TARNIX_DEFAULT_FONT_FILE}"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${TARNIX_NARROW_FONT_FILE}"
+          "${ui_fonts_dir}/texgyreheroscn-regular.otf"
+  DEPENDS "${TARNIX_ICON_FONT_FILE}" "${TARNIX_DEFAULT_FONT_FILE}" "${TARNIX_NARROW_FONT_FILE}"
   COMMENT "Copying the UI fonts"
   VERBATIM)
 add_custom_target(tarnix_ui_resources ALL
   DEPENDS "${ui_fonts_dir}/Meridane.ttf" "${ui_fonts_dir}/fontawesome-webfont.ttf"
-          "${ui_fonts_dir}/texgyreadventor-regular.otf")
+          "${ui_fonts_dir}/texgyreadventor-regular.otf"
+          "${ui_fonts_dir}/texgyreheroscn-regular.otf")
 
 # The skin's pictures: knob strips, dial scales and the fader cap, rendered from the SVG sources
 # and the recipe of resources/skin-src by SkinPictureRenderer (jucemeridanelib/SkinPictures) into

@@ -182,11 +182,26 @@ protected:
         Changed(before.getClippedImage(area), after.getClippedImage(area), 2, &count);
         return count;
     }
-    // Serves the editor's run loop for a while, then returns its picture.
+    // How long the bend strip's cursor shows after a value, with some slack.
+    static constexpr int kRibbonCursorMs = 1200;
+    // Serves the editor's run loop for a while and until two pictures 100 ms apart are the same
+    // (a loaded machine paints late), then returns the picture. A picture that keeps moving is
+    // returned after five seconds.
     static juce::Image SettleAndCapture(EditorWindow& ioWindow)
     {
         ioWindow.RunLoop().RunFor(std::chrono::milliseconds(300));
-        return ioWindow.Capture();
+        juce::Image last = ioWindow.Capture();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            ioWindow.RunLoop().RunFor(std::chrono::milliseconds(100));
+            juce::Image next = ioWindow.Capture();
+            const bool same = next.isValid() && last.isValid() && Changed(last, next).isEmpty();
+            last = next;
+            if (same)
+                break;
+        }
+        return last;
     }
     // Starts the plug-in and opens its editor at 1x; false (the test failed) when it did not show.
     bool OpenEditor(EditorWindow& ioWindow, IPtr<IPlugView>& outView)
@@ -195,7 +210,12 @@ protected:
         outView = owned(mPlugin.GetController()->createView(ViewType::kEditor));
         std::string error;
         EXPECT_TRUE(outView && ioWindow.Open(outView, error)) << error;
-        return ioWindow.IsOpen() && ioWindow.WaitUntilShown(std::chrono::milliseconds(10000));
+        if (!ioWindow.IsOpen() || !ioWindow.WaitUntilShown(std::chrono::milliseconds(10000)))
+            return false;
+        // The bend strip shows its cursor for a second after the first values arrive: pictures
+        // compared later must not see it go.
+        ioWindow.RunLoop().RunFor(std::chrono::milliseconds(kRibbonCursorMs));
+        return true;
     }
     // Closes the editor opened by OpenEditor (removed, window gone), lets the view go and stops
     // the plug-in.

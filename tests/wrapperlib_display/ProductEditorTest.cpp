@@ -44,11 +44,9 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
 
     // The host automates the cutoff: the knob turns, and nothing else on screen changes.
     Automate(cutoff, 0.5);
-    window.RunLoop().RunFor(std::chrono::milliseconds(200));
-    const juce::Image before = window.Capture();
+    const juce::Image before = SettleAndCapture(window);
     Automate(cutoff, 0.2);
-    window.RunLoop().RunFor(std::chrono::milliseconds(300));
-    const juce::Rectangle<int> knob = Changed(before, window.Capture());
+    const juce::Rectangle<int> knob = Changed(before, SettleAndCapture(window));
     ASSERT_FALSE(knob.isEmpty());
     // The large knob of the filter section, about 48 pixels at 1x.
     EXPECT_LE(knob.getWidth(), 64) << knob.toString();
@@ -463,11 +461,9 @@ TEST_F(ProductEditorTest, MidiLearnThroughTheEditorLearnsAControllerAndTheSetupD
     window.RunLoop().RunFor(std::chrono::milliseconds(200));
     // Where the cutoff knob is: what the host's automation changes.
     Automate(cutoff, 0.5);
-    window.RunLoop().RunFor(std::chrono::milliseconds(200));
-    const juce::Image before = window.Capture();
+    const juce::Image before = SettleAndCapture(window);
     Automate(cutoff, 0.2);
-    window.RunLoop().RunFor(std::chrono::milliseconds(300));
-    const juce::Rectangle<int> knob = Changed(before, window.Capture());
+    const juce::Rectangle<int> knob = Changed(before, SettleAndCapture(window));
     ASSERT_FALSE(knob.isEmpty());
     auto click = [&window](int inX, int inY) {
         int x = 0;

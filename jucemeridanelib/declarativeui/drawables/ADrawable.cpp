@@ -679,7 +679,34 @@ bool ADrawable::GetDrawnText(DrawnText& outText) const
         juce::Rectangle<int>(GetTextLeft(), GetTextTopOffset(), GetTextWidth(), GetTextHeight())
             .toFloat();
     outText.mWraps = mMultiline;
+    if (mMultiline || !mFitted)
+        return true;
+    // Fitted text is squeezed, then broken into lines, then cut with an ellipsis: what is drawn
+    // is the arrangement, and a cut text keeps its full width so that it is seen not to fit.
+    juce::GlyphArrangement glyphs = ArrangeFittedText(font, text);
+    juce::String drawn;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+    {
+        const juce::PositionedGlyph& glyph = glyphs.getGlyph(i);
+        if (!glyph.isWhitespace())
+            drawn << juce::String::charToString(glyph.getCharacter());
+        // The height of the type used, which a break into lines may have made smaller.
+        outText.mFontHeight = std::min(outText.mFontHeight, glyph.getBottom() - glyph.getTop());
+    }
+    if (drawn == text.removeCharacters(" \t\r\n") && glyphs.getNumGlyphs() > 0)
+        outText.mWidth = glyphs.getBoundingBox(0, -1, true).getWidth();
     return true;
+}
+
+juce::GlyphArrangement ADrawable::ArrangeFittedText(const juce::Font& font,
+                                                    const juce::String& text) const
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText(font, text, static_cast<float>(GetTextLeft()),
+                         static_cast<float>(GetTextTopOffset()), static_cast<float>(GetTextWidth()),
+                         static_cast<float>(GetTextHeight()), juce::Justification(mJustification),
+                         mFittedMaxLines, 0.0f);
+    return glyphs;
 }
 
 void ADrawable::PaintText(juce::Graphics& g)
@@ -709,11 +736,7 @@ void ADrawable::PaintText(juce::Graphics& g)
     }
     else if (mFitted)
     {
-        juce::GlyphArrangement glyphs;
-        glyphs.addFittedText(font, text, static_cast<float>(x), static_cast<float>(y),
-                             static_cast<float>(w), static_cast<float>(h), justification,
-                             mFittedMaxLines, 0.0f);
-        glyphs.draw(g);
+        ArrangeFittedText(font, text).draw(g);
     }
     else
     {

@@ -124,6 +124,10 @@ public:
     bool IsTextDisplayed() const { return mTextDisplay; }
     // The text as PaintText draws it (in its case, font and box); false when nothing is drawn.
     bool GetDrawnText(DrawnText& outText) const;
+    // The glyphs of fitted text in the text box: squeezed down to 70 % of their width, then
+    // broken into lines, then cut with an ellipsis.
+    juce::GlyphArrangement ArrangeFittedText(const juce::Font& font,
+                                             const juce::String& text) const;
     void SetTextJustification(int flags) { mJustification = flags; }
     int GetTextJustification() const { return mJustification; }
     void SetResizeFont(bool on) { mResizeFont = on; }

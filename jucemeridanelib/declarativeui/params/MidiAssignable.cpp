@@ -56,6 +56,8 @@ void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartC
         mCCLabel = std::make_unique<DeclarativeUI::SmartComponent>(kLabelName);
         mCCLabel->SetFont(juce::Font(kLabelFontHeight));
         mCCLabel->SetResizeFont(false);
+        // "129[16]" is wider than a fader: the label squeezes its text rather than cut it.
+        mCCLabel->SetTextFitted(true, 1);
         const AColour& colours = *CSingleton<AColour>::GetInstance();
         mCCLabel->SetTextColour(colours.GetColour(kLabelTextColour));
         mCCLabel->SetBackgroundColour(juce::Colours::transparentBlack);

@@ -1,7 +1,8 @@
 // The product's skin built by the controller's UI builder over the real edit controller: it
 // builds with strict names and no error line, every sound-shaping parameter of the product is
 // bound to a widget (the named exceptions wait for the widgets of later work), and painted at
-// 1x and 2x the panel, a section and the cutoff knob's first and last frames show the palette.
+// 1x and 2x the panel, a section and the cutoff knob's first and last frames show the palette;
+// every target a macro may drive is named in full in its selector.
 
 #include "jucemeridanelib/PresetBrowserPanels/support/NoLibraryLog.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
@@ -9,6 +10,7 @@
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/widgets/controls/TextBox.h"
 #include "jucemeridanelib/widgets/support/ProductSkinPixels.h"
+#include "wrapperlib/Editor/ParamSelector.h"
 #include "wrapperlib/LogCapture.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -169,6 +172,56 @@ TEST_F(ProductSkinTest, TheMacroNamesAreTypedIntoTheirDataParameters)
     mController->FlushWidgetChanges();
     EXPECT_EQ(box->GetCommittedText(), "Air");
     EXPECT_EQ(mController->GetVstParamById(kMacro1)->GetName(), "Air");
+}
+
+// Each macro's selectors name the target they drive: every target the menu offers reads in
+// full in its box at 1x, in the skin's smallest type or larger.
+TEST_F(ProductSkinTest, EveryTargetAMacroOffersReadsInFullInItsSelector)
+{
+    ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
+    mRoot->setSize(1280, 936);
+    std::string clipped;
+    std::size_t checked = 0;
+    for (int macro = 1; macro <= 8; ++macro)
+    {
+        const std::string name = "Macro" + std::to_string(macro);
+        const auto targets = mMappings->GetSelectableParams(name, false);
+        EXPECT_GE(targets.size(), 6u) << name;
+        for (int position = 1; position <= 4; ++position)
+        {
+            auto* selector = Find<Meridane::WrapperLib::ParamSelector>(name + "Target" +
+                                                                       std::to_string(position));
+            ASSERT_NE(selector, nullptr);
+            for (const auto& target : targets)
+            {
+                selector->SetText(target.second);
+                std::vector<Meridane::JuceMeridaneLib::DrawnText> texts;
+                selector->AppendDrawnTexts(texts);
+                ASSERT_EQ(texts.size(), 1u) << target.second;
+                const auto& text = texts.front();
+                ++checked;
+                if (text.mText != target.second || !text.FitsWidth() ||
+                    text.mFontHeight < 9.0f - 0.01f ||
+                    text.mFontHeight > text.mBox.getHeight() + 1.0f)
+                    clipped += selector->GetComponentName() + " \"" + target.second + "\" as \"" +
+                               text.mText + "\" font " + std::to_string(text.mFontHeight) +
+                               " width " + std::to_string(text.mWidth) + " in " +
+                               std::to_string(text.mBox.getWidth()) + "\n";
+            }
+            // The picture shows the longest names.
+            const auto longest =
+                std::max_element(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
+                    return a.second.size() < b.second.size();
+                });
+            if (longest != targets.end())
+                selector->SetText(longest->second);
+        }
+    }
+    EXPECT_GE(checked, 8u * 4u * 6u);
+    EXPECT_EQ("", clipped);
+    juce::Image image = PaintComponent(*mRoot);
+    EXPECT_TRUE(
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/macro-targets-1x.png", image));
 }
 
 }  // namespace

@@ -225,3 +225,40 @@ TEST_F(ADrawablePaintTest, BrokenUtf8IsDrawnWithoutThrowing)
     EXPECT_NO_THROW(drawable.Paint(g));
     EXPECT_FALSE(BoundsOf(image, kInk).isEmpty());
 }
+
+// What a drawable reports of its text is what it draws: a plain text wider than its box does
+// not fit; fitted text squeezed into its box fits at its full height; fitted text cut with an
+// ellipsis does not; wrapped text always fits.
+TEST_F(ADrawablePaintTest, TheReportedTextIsTheTextAsDrawn)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        const char* mText;
+        bool mFits;
+    };
+    const Case cases[] = {
+        {R"(text-w="90")", "Cutoff", true},
+        {R"(text-w="90")", "Filter envelope amount", false},
+        {R"(text-fitted="1" fitted-max-lines="1" text-w="90")", "Filter envelope", true},
+        {R"(text-fitted="1" fitted-max-lines="1" text-w="90")", "Filter envelope amount", false},
+        {R"(text-multiline="1" text-w="90")", "Filter envelope amount", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mAttributes) + " " + c.mText);
+        auto drawable = Make(std::string(R"(<d text-color="FFFFFFFF" fontsize="14" )") +
+                                 c.mAttributes + " text=\"" + c.mText + "\"/>",
+                             100, 20);
+        DrawnText text;
+        ASSERT_TRUE(drawable->GetDrawnText(text));
+        EXPECT_EQ(c.mText, text.mText);
+        EXPECT_EQ(c.mFits, text.FitsWidth()) << text.mWidth << " in " << text.mBox.getWidth();
+        EXPECT_FLOAT_EQ(14.0f, text.mFontHeight);
+        // What is drawn stays in the box when the report says it fits.
+        if (c.mFits)
+        {
+            EXPECT_LE(BoundsOf(Paint(*drawable), kInk).getRight(), 91);
+        }
+    }
+}

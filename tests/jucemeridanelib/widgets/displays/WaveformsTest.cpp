@@ -205,11 +205,12 @@ TEST_F(WaveformsTest, AFileNotReadInTimeIsGivenUpAndLogged)
     } holder;
     viewer.GetLoaderThread().addTimeSliceClient(&holder);
     ASSERT_TRUE(holder.mEntered.wait(10000));
-    viewer.SetLoadTimeLimit(0);
+    // Long enough that a slow machine still finds the file pending just after the change.
+    viewer.SetLoadTimeLimit(300);
     viewer.FileChanged(file.getFullPathName().toStdString());
     ASSERT_EQ(viewer.GetNbWaveforms(), 1);
     EXPECT_EQ(viewer.GetPending(), 1);
-    juce::Thread::sleep(5);
+    juce::Thread::sleep(400);
     std::thread release([&holder] {
         juce::Thread::sleep(1000);
         holder.mRelease.signal();

@@ -309,8 +309,8 @@ TEST_F(ProductSkinLegibilityTest, TheMidiLearnLabelsCanBeReadOverTheirWidgets)
                 if (label->GetComponentName() == "MidiCCLabel" && label->isVisible() &&
                     Shown(*widget))
                 {
-                    // CC 74 on channel 1, as a controller's cutoff knob reads.
-                    label->SetText("74[1]");
+                    // Pitch bend on channel 16: the widest number a label shows.
+                    label->SetText("129[16]");
                     ++labels;
                     // The plate the skin gives a learnt controller's number.
                     const juce::Colour under =
