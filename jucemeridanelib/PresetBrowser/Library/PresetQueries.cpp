@@ -451,7 +451,7 @@ bool CollectViewFacetNames(Database& database, const std::vector<PassingRow>& ro
         std::unordered_map<std::int64_t, const std::string*> seen;
         const auto see = [&](std::int64_t key, const std::string& name) {
             if (keeps(key))
-                seen.emplace(key, &name);
+                seen.try_emplace(key, &name);
         };
         for (const PassingRow& passing : rows)
         {
@@ -542,10 +542,10 @@ bool RunViewSearch(Database& database, PresetLibraryView& view,
             shown.push_back(row.row);
     PresetLibraryView::Sort(shown, state.sortColumn, state.sortDescending, state.secondSortColumn,
                             state.secondSortDescending);
-    results.clear();
-    results.reserve(shown.size());
-    for (const PresetLibraryView::Row* row : shown)
-        results.push_back(row->entry);
+    // Assigned over the last results, whose texts mostly have room for the new ones already.
+    results.resize(shown.size());
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        results[i] = shown[i]->entry;
     for (FacetList& entry : facets)
         entry.list->SetMatchingItems(InListOrder(entry.names));
     return true;

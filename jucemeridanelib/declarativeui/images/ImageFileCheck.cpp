@@ -5,8 +5,6 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <utility>
-#include <vector>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -44,72 +42,6 @@ bool ValidPngDepth(unsigned colourType, unsigned depth)
     }
 }
 
-// Channels per pixel of a PNG colour type (0 for an unknown one).
-unsigned PngChannels(unsigned colourType)
-{
-    switch (colourType)
-    {
-    case 0:
-    case 3:
-        return 1;
-    case 4:
-        return 2;
-    case 2:
-        return 3;
-    case 6:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-// The image data of a non-interlaced PNG, inflated piece by piece: the stream complete, exactly
-// one filter byte (0 ... 4) and one row's bytes per row. The decoder stops on anything else, and
-// its stop is what does not survive.
-std::string CheckPngImageData(
-    const std::vector<std::pair<const unsigned char*, std::uint32_t>>& data, std::uint64_t width,
-    std::uint64_t height, unsigned depth, unsigned colourType)
-{
-    const std::uint64_t rowBytes = (width * PngChannels(colourType) * depth + 7) / 8 + 1;
-    const std::uint64_t expected = rowBytes * height;
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return "image data not checked";
-    unsigned char out[65536];
-    std::uint64_t produced = 0;
-    int result = Z_OK;
-    std::string error;
-    for (std::size_t piece = 0; piece < data.size() && result != Z_STREAM_END && error.empty();
-         ++piece)
-    {
-        stream.next_in = const_cast<Bytef*>(data[piece].first);
-        stream.avail_in = data[piece].second;
-        while (stream.avail_in > 0 && result != Z_STREAM_END && error.empty())
-        {
-            stream.next_out = out;
-            stream.avail_out = sizeof out;
-            result = inflate(&stream, Z_NO_FLUSH);
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-                error = "damaged image data";
-            const std::uint64_t count = sizeof out - stream.avail_out;
-            for (std::uint64_t i = 0; i < count && error.empty(); ++i)
-                if ((produced + i) % rowBytes == 0 && out[i] > 4)
-                    error = "bad row filter";
-            produced += count;
-            if (produced > expected)
-                error = "too much image data";
-            if (result == Z_BUF_ERROR && count == 0)
-                break;
-        }
-    }
-    inflateEnd(&stream);
-    if (!error.empty())
-        return error;
-    if (result != Z_STREAM_END || produced != expected)
-        return "incomplete image data";
-    return std::string();
-}
-
 std::string CheckPng(const unsigned char* bytes, std::size_t size)
 {
     std::size_t position = sizeof kPngSignature;
@@ -118,11 +50,8 @@ std::string CheckPng(const unsigned char* bytes, std::size_t size)
     bool inData = false;
     bool dataEnded = false;
     bool palette = false;
-    std::uint64_t width = 0;
-    std::uint64_t height = 0;
     unsigned depth = 0;
     unsigned colourType = 0;
-    std::vector<std::pair<const unsigned char*, std::uint32_t>> data;
     while (true)
     {
         if (size - position < kChunkOverhead)
@@ -147,11 +76,8 @@ std::string CheckPng(const unsigned char* bytes, std::size_t size)
                 CheckSize(ReadBigEndian32(body), ReadBigEndian32(body + 4));
             if (!sizeError.empty())
                 return sizeError;
-            // Interlaced pictures are refused too: the data check below reads rows in order.
-            if (!ValidPngDepth(body[9], body[8]) || body[10] != 0 || body[11] != 0 || body[12] != 0)
+            if (!ValidPngDepth(body[9], body[8]) || body[10] != 0 || body[11] != 0 || body[12] > 1)
                 return "invalid image header";
-            width = ReadBigEndian32(body);
-            height = ReadBigEndian32(body + 4);
             depth = body[8];
             colourType = body[9];
             first = false;
@@ -165,12 +91,10 @@ std::string CheckPng(const unsigned char* bytes, std::size_t size)
                 return "no palette before the image data";
             imageData = imageData || length > 0;
             inData = true;
-            data.emplace_back(body, length);
         }
         else if (std::memcmp(type, "IEND", 4) == 0)
         {
-            return imageData ? CheckPngImageData(data, width, height, depth, colourType)
-                             : "no image data";
+            return imageData ? std::string() : "no image data";
         }
         else
         {

@@ -3,8 +3,9 @@
 // refuses most damaged files with a clear reason before the UI's own PNG decoder (PngDecoder.h,
 // which survives whatever passes here too) takes them:
 // - PNG: the signature, an IHDR chunk first with a sane size (1 ... kMaxImageSide pixels per
-//   side, at most kMaxImagePixels in all) and valid depth and colour type, then every chunk
-//   within the file with its CRC, at least one IDAT, and IEND last;
+//   side, at most kMaxImagePixels in all) and valid depth, colour type and interlace method,
+//   then every chunk within the file with its CRC, at least one IDAT, and IEND last; the image
+//   data itself is inflated once, by the decoder, which refuses it when it is damaged;
 // - JPEG and GIF: refused. JUCE's GIF decoder and the JPEG library under JUCE's JPEG decoder
 //   read outside their buffers on damaged image data, which no look at the file short of
 //   decoding it can rule out; the skin's pictures are PNG, rendered from SVG at build time.

@@ -1,10 +1,12 @@
 // Damaged pictures are refused before any decoder sees them: the check refuses truncated files,
 // huge declared sizes, broken chunks and other kinds of files, and the image manager draws such a
-// picture as a missing one, with an error line (what passes goes to PngDecoder, PngDecoderTest).
+// picture as a missing one, with an error line (what passes goes to PngDecoder, PngDecoderTest,
+// which alone inflates the image data).
 
 #include "jucemeridanelib/declarativeui/images/ImageFileCheck.h"
 
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
+#include "jucemeridanelib/declarativeui/images/PngDecoder.h"
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 #include "wrapperlib/LogCapture.h"
 
@@ -151,8 +153,6 @@ TEST(ImageFileCheck, PicturesPassAndDamagedOnesAreRefused)
     const Case cases[] = {
         {"truncated to 60 bytes", std::vector<char>(png.begin(), png.begin() + 60)},
         {"without its end", std::vector<char>(png.begin(), png.end() - 12)},
-        {"a header smaller than its data", PngDeclaring(1, 1)},
-        {"image data whose stream is damaged (its chunk's CRC right)", PngWithDamagedData()},
         {"100000 x 100000", PngDeclaring(100000, 100000)},
         {"32769 x 1", PngDeclaring(32769, 1)},
         {"16384 x 16384 (too many pixels)", PngDeclaring(16384, 16384)},
@@ -175,6 +175,18 @@ TEST(ImageFileCheck, PicturesPassAndDamagedOnesAreRefused)
     for (const Case& c : cases)
         EXPECT_NE("", Check(c.bytes)) << c.what;
     EXPECT_NE("", CheckImageFile(nullptr, 0));
+
+    // The image data is inflated once, by the decoder: a damaged stream passes the first look
+    // and the decoder refuses it; more data than the header's size is read as the header says.
+    const std::vector<char> damaged = PngWithDamagedData();
+    EXPECT_EQ("", Check(damaged));
+    std::string error;
+    EXPECT_FALSE(DecodePng(damaged.data(), damaged.size(), error).isValid());
+    EXPECT_NE("", error);
+    const std::vector<char> larger = PngDeclaring(1, 1);
+    EXPECT_EQ("", Check(larger));
+    const juce::Image small = DecodePng(larger.data(), larger.size(), error);
+    EXPECT_TRUE(!small.isValid() || (small.getWidth() == 1 && small.getHeight() == 1));
 }
 
 class DamagedPictureTest : public TarnixTest::UiSingletonsTest

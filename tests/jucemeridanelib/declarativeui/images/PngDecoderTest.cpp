@@ -150,8 +150,7 @@ TEST(PngDecoder, EveryKindOfPictureDecodesToItsPixels)
     {
         SCOPED_TRACE(c.mName);
         const Bytes png = MakePng(c.mPicture);
-        EXPECT_EQ(CheckImageFile(png.data(), png.size()),
-                  c.mPicture.mInterlace != 0 ? "invalid image header" : "");
+        EXPECT_EQ(CheckImageFile(png.data(), png.size()), "");
         std::string error;
         const juce::Image image = Decode(png, error);
         ASSERT_TRUE(image.isValid()) << error;
