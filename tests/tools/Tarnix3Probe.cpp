@@ -49,6 +49,9 @@ int Fail(const std::string& message)
 }
 
 // What the process callback sends and records, shared with the main thread through atomics.
+// The late cycles whose place is remembered.
+constexpr int kMaxXruns = 512;
+
 struct Session
 {
     jack_port_t* mMidiOut = nullptr;
@@ -61,7 +64,7 @@ struct Session
     int mMessageCount = 0;
     std::atomic<int> mPending{0};
     // Where the server reported a late cycle (an xrun), in recorded frames.
-    std::atomic<size_t> mXruns[64];
+    std::atomic<size_t> mXruns[kMaxXruns];
     std::atomic<int> mXrunCount{0};
 };
 
@@ -71,7 +74,7 @@ int OnXrun(void* inSession)
     if (!session.mRecording.load(std::memory_order_acquire))
         return 0;
     const int index = session.mXrunCount.fetch_add(1);
-    if (index < 64)
+    if (index < kMaxXruns)
         session.mXruns[index].store(session.mFrames.load(std::memory_order_acquire));
     return 0;
 }
@@ -202,7 +205,7 @@ int RunJack(int inWaitSeconds, int inController, int inValue, bool inAlsa)
     // The median of the pitches of overlapping windows of 0.15 s that hold no late cycle (on a
     // busy machine the dummy driver's xruns drop or repeat a cycle, which bends one window).
     const auto window = static_cast<size_t>(rate * 0.15);
-    const int xruns = std::min(session.mXrunCount.load(), 64);
+    const int xruns = std::min(session.mXrunCount.load(), kMaxXruns);
     std::vector<double> pitches;
     for (size_t begin = skip; begin + window <= frames; begin += window / 2)
     {
@@ -210,7 +213,9 @@ int RunJack(int inWaitSeconds, int inController, int inValue, bool inAlsa)
         for (int i = 0; i < xruns; ++i)
         {
             const size_t at = session.mXruns[i].load();
-            clean = clean && (at + static_cast<size_t>(rate * 0.01) < begin || at > begin + window);
+            // The report comes after the bent cycle, later still on a loaded machine.
+            clean = clean && (at + static_cast<size_t>(rate * 0.01) < begin ||
+                              at > begin + window + static_cast<size_t>(rate * 0.1));
         }
         if (clean)
             pitches.push_back(MeasurePitch(session.mRecorded, begin, begin + window, rate));

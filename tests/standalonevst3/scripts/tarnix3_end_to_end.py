@@ -168,11 +168,11 @@ def run_tarnix3(args, env, dead_line, probe_args=None, while_running=None, probe
 
 
 def measured_run(label, *args, **kwargs):
-    """run_tarnix3, once more when every window of the probe's measure held a late cycle (a
-    machine too busy for the figure to mean anything)."""
+    """run_tarnix3, once more when every window of the probe's measure held a late cycle, or
+    when late cycles bent the figure (a machine too busy for it to mean anything)."""
     result = run_tarnix3(*args, **kwargs)
-    if "clean=0" in result[2]:
-        print("%s: every measured window held a late cycle, run again: %s"
+    if "clean=0" in result[2] or bent_by_xruns(result[2]):
+        print("%s: late cycles bent the measure, run again: %s"
               % (label, result[2].strip()), flush=True)
         result = run_tarnix3(*args, **kwargs)
     return result
@@ -181,6 +181,15 @@ def measured_run(label, *args, **kwargs):
 def pitch_of(probe_output):
     match = re.search(r"pitch=([0-9.eE+-]+)", probe_output)
     return float(match.group(1)) if match else None
+
+
+def bent_by_xruns(probe_output):
+    """True when a measurement is off 440 Hz while the JACK server reported late cycles: on a
+    loaded machine the dummy driver drops or repeats cycles, which bends the pitch measured."""
+    pitch = pitch_of(probe_output)
+    xruns = re.search(r"xruns=([0-9]+)", probe_output)
+    return (pitch is None or abs(pitch - 440.0) > 0.5) and xruns is not None and \
+        int(xruns.group(1)) > 0
 
 
 def saved_cutoff(args, env, folder):
@@ -325,6 +334,12 @@ def first_start(args, env):
         probe = subprocess.run([args.probe, "jack", "20"], env=first, capture_output=True,
                                text=True, timeout=60)
         steps["probe"] = probe.stdout + probe.stderr
+        if bent_by_xruns(steps["probe"]):
+            print("first start: measured again after late cycles: %s" % steps["probe"].strip(),
+                  flush=True)
+            probe = subprocess.run([args.probe, "jack", "20"], env=first, capture_output=True,
+                                   text=True, timeout=60)
+            steps["probe"] = probe.stdout + probe.stderr
         steps["dialogs"] = settings_dialogs(first)
         window = wait_for_window("Tarnix3", first, program)
         if check(window, "the main window is there to quit"):
