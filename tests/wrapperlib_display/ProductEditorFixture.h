@@ -324,6 +324,25 @@ protected:
         ASSERT_TRUE(window.RunTool(click.str()));
     }
 
+    // Clicks at (x, y) until the picture of `area` changes, at most three times, three seconds
+    // apart: on a loaded machine a click may be lost. False when nothing changed.
+    bool ClickUntilChanged(EditorWindow& window, int x, int y, juce::Rectangle<int> area)
+    {
+        const juce::Image before = window.Capture().getClippedImage(area);
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            Click(window, x, y);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (std::chrono::steady_clock::now() < end)
+            {
+                window.RunLoop().RunFor(std::chrono::milliseconds(50));
+                if (!Changed(before, window.Capture().getClippedImage(area)).isEmpty())
+                    return true;
+            }
+        }
+        return false;
+    }
+
     // Drags the editor's corner handle (its bottom-right pixels) by (dx, dy) screen pixels, in
     // small moves, as a person does; true when xdotool ran.
     bool DragCorner(EditorWindow& window, int dx, int dy)

@@ -246,9 +246,11 @@ TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
     ASSERT_EQ("Init", FactoryPresetInProcessor());
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-preset-loader.png")));
 
-    // "PresetNext" (95, 1.5 grid units of 8 pixels, 3 wide) loads the next preset.
+    // "PresetNext" (95, 1.5 grid units of 8 pixels, 3 wide) loads the next preset: its name
+    // shows in the loader's box.
+    const juce::Rectangle<int> presetName(55 * 8, 14, 38 * 8, 20);
     std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
-    Click(window, 95 * 8 + 12, 12 + 12);
+    EXPECT_TRUE(ClickUntilChanged(window, 95 * 8 + 12, 12 + 12, presetName));
     std::string next;
     EXPECT_TRUE(ServeUntil(window, edits, [&] {
         next = FactoryPresetInProcessor();
@@ -258,7 +260,7 @@ TEST_F(ProductEditorTest, TheTopBarsPresetLoaderLoadsItsPicksIntoTheProcessor)
 
     // "PresetPrevious" (50 grid units) steps back to Init.
     edits = mPlugin.GetComponentHandler().Edits().size();
-    Click(window, 50 * 8 + 12, 12 + 12);
+    EXPECT_TRUE(ClickUntilChanged(window, 50 * 8 + 12, 12 + 12, presetName));
     EXPECT_TRUE(ServeUntil(window, edits, [&] { return FactoryPresetInProcessor() == "Init"; }));
 
     // A pick in the loader's menu: "ALL PACKS", its last type, that type's last preset. The
