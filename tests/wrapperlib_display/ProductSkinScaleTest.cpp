@@ -280,6 +280,9 @@ protected:
         EXPECT_TRUE(OpenEditor(window, view));
         if (!window.IsOpen())
             return pictures;
+        // The browser shows the library's presets once it is indexed (in the background, and
+        // late on a loaded machine): the pictures are taken after that.
+        EXPECT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
         int width = 0;
         int height = 0;
         EXPECT_TRUE(window.GetWindowSize(width, height));

@@ -70,7 +70,7 @@ std::string CurrentFolder()
 
 }  // namespace
 
-MeridaneImageManager::MeridaneImageManager()
+MeridaneImageManager::MeridaneImageManager() : mPrefetch(&DecodeCheckedPicture)
 {
     InitPredefinedImages();
 }
@@ -169,7 +169,14 @@ juce::Image MeridaneImageManager::GetImageFromPath(const std::string& path, bool
     juce::Image image = juce::ImageCache::getFromHashCode(key);
     if (image.isValid())
         return image;
-    image = DecodeCheckedPicture(resolved);
+    if (!mPrefetch.Take(resolved, image))
+    {
+        // The first picture of a size or skin folder: its neighbours are decoded meanwhile.
+        const std::string folder = resolved.substr(0, resolved.rfind('/') + 1);
+        if (HasPlaceholder(path) && !folder.empty() && mPrefetchedFolders.insert(folder).second)
+            mPrefetch.Start(folder, resolved);
+        image = DecodeCheckedPicture(resolved);
+    }
     if (image.isValid())
         juce::ImageCache::addImageToCache(image, key);
     return image;

@@ -20,15 +20,21 @@
 // a bitmap become invalid when that bitmap is reloaded (holders fetch it again after a skin or
 // size change).
 //
+// The first picture asked for from a folder of a template with a placeholder (the skin's size
+// folder) starts decoding the folder's other pictures on worker threads (PicturePrefetch.h);
+// the builder ends that when the skin is built (EndPrefetch).
+//
 // Created on first use under the singleton's mutex and destroyed when the GUI shuts down.
-// Message thread only.
+// Message thread only (the prefetch's workers run DecodeCheckedPicture alone).
 
 #include "basictools/CSingleton.h"
+#include "jucemeridanelib/declarativeui/images/PicturePrefetch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +117,10 @@ public:
     // Reloads every bitmap and strip whose template holds a placeholder.
     void ReloadAllImages();
 
+    // Ends the decoding of a folder's pictures ahead of their requests: pictures not asked for
+    // yet are dropped (a later request decodes them then).
+    void EndPrefetch() { mPrefetch.Stop(); }
+
     // Milliseconds spent loading new bitmaps (not reloads).
     int GetTotalLoadingTime() const { return mLoadingTime; }
 
@@ -139,6 +149,9 @@ private:
     std::vector<juce::Image> CutFrames(const std::string& key, int frameCount);
 
     int mLoadingTime = 0;
+    PicturePrefetch mPrefetch;
+    // The folders prefetched once already: a later request from one decodes only its picture.
+    std::set<std::string> mPrefetchedFolders;
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
     std::vector<std::pair<std::string, std::unique_ptr<juce::Image>>> mImages;
     std::vector<std::pair<std::string, std::string>> mImageStrips;
