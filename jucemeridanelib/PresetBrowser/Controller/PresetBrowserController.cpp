@@ -218,6 +218,10 @@ void PresetBrowserController::OnUpdateTimer()
     {
         CollectUpdate();
         RefreshAfterLibraryChange();
+        // A browser built before the library held the current preset shows its row and
+        // information now.
+        if (Reach(mBrowser) != nullptr)
+            Reach(mBrowser)->SelectCurrentPreset();
         std::string counter;
         std::uint64_t timestamp = 0;
         if (mModel.GetStatus(kStatusUpdateCounter, counter, timestamp) == kSqliteOk)
