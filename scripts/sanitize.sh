@@ -18,7 +18,11 @@ configure_sanitizer_build "$root" "$build" \
   "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" "-no-pie"
 cmake --build "$build" --parallel "$jobs"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# intercept_tls_get_addr=0: this compiler's runtime can take a dynamic TLS block of a loaded
+# module (the plug-ins and wrappers the tests load) for one with an old C library's header and
+# read a range from the words before it; the leak checker's thread then crashes at exit now and
+# then ("Tracer caught signal 11") with no leak found. Without the interception it reads none.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # Leaks inside system libraries that are not ours are listed in lsan.supp.
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"

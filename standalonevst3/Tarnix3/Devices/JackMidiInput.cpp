@@ -1,5 +1,7 @@
 #include "standalonevst3/Tarnix3/Devices/JackMidiInput.h"
 
+#include "basictools/platform/SharedLibrary.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -60,12 +62,27 @@ struct JackMidiInput::Api
     }
 };
 
+namespace {
+
+// The JACK client library, loaded once and kept for the program's life (never unloaded, by
+// intent): ALSA's JACK plug-in and JUCE's JACK device type load the same library, and each
+// unload would turn what the library keeps of its connections, failed ones included, into
+// memory nothing can reach.
+SharedLibrary& JackLibrary()
+{
+    static SharedLibrary* const library = new SharedLibrary;
+    return *library;
+}
+
+}  // namespace
+
 JackMidiInput::JackMidiInput(juce::MidiInputCallback& inCallback) : mCallback(inCallback)
 {
-    if (!mLibrary.LoadLibrary(kJackLibrary))
+    SharedLibrary& library = JackLibrary();
+    if (!library.IsLoaded() && !library.LoadLibrary(kJackLibrary))
         return;
     mApi = std::make_unique<Api>();
-    if (!mApi->Bind(mLibrary))
+    if (!mApi->Bind(library))
         return;
     // Without a server the library explains at length why it cannot connect: not here.
     if (mApi->mSetErrorFunction != nullptr)

@@ -1,8 +1,8 @@
 #pragma once
 // JackMidiInput: one JACK MIDI input port of Tarnix3's own ("Tarnix3 MIDI:midi_in"), for
 // JACK set-ups, where JUCE's JACK device offers no MIDI. The JACK library is loaded at run time
-// (libjack.so.0): without it, or without a running server (none is started), the port does
-// not exist and IsOpen is false.
+// (libjack.so.0) and stays loaded until the program ends: without it, or without a running
+// server (none is started), the port does not exist and IsOpen is false.
 //
 // While enabled, every message of 1 to 3 bytes that arrives at the port goes to the callback,
 // time-stamped on JUCE's high-resolution clock (Time::getMillisecondCounterHiRes() / 1000) at
@@ -10,8 +10,6 @@
 //
 // Threads: construction, SetEnabled and destruction on the message thread; the callback runs
 // on JACK's process thread of this port's client.
-
-#include "basictools/platform/SharedLibrary.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,7 +46,6 @@ private:
     void Process(uint32_t inFrames);
 
     juce::MidiInputCallback& mCallback;
-    SharedLibrary mLibrary;
     std::unique_ptr<Api> mApi;
     void* mClient = nullptr;
     void* mPort = nullptr;
