@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -65,8 +67,10 @@ protected:
 
     juce::File MakeFolder()
     {
+        // The process's own name: test processes run side by side, and a folder that is only
+        // "nonexistent" when looked at could be another process's too.
         mFolder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                      .getNonexistentChildFile("tarnix-waves", "");
+                      .getNonexistentChildFile("tarnix-waves-" + juce::String(::getpid()), "");
         mFolder.createDirectory();
         return mFolder;
     }
