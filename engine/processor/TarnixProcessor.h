@@ -76,6 +76,10 @@ public:
     void ProcessAudio(float** inputs, float** outputs, int32_t frames, ProcessData& block) override;
     bool GetOutputParamChanges(ParameterPacket** list, int32_t* count) override;
     bool GetOutputParamData(ParamData** list, int32_t* count) override;
+    // A block's parameter changes are applied as one: a width that the block gives is kept
+    // when a wave change of the same block (before or after it) moves into another zone.
+    bool BeginBlock(ProcessData& block) override;
+    bool EndParameterChanges(ProcessData& block) override;
 
     // --- ILegacyProcessor ------------------------------------------------------------------
     void ResetEngine() override;
@@ -204,6 +208,9 @@ private:
     bool mNoiseConnected = true;
     uint8_t mExtInputState = 1;
     float mLastWave[3] = {};
+    // Set from BeginBlock to EndParameterChanges: the widths the block's changes gave.
+    bool mApplyingBlock = false;
+    bool mWidthGiven[3] = {};
     int16_t mRouteOutput[kRoutes] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int16_t mRouteInput[kRoutes] = {-1, -1, -1, -1, -1, -1, -1, -1};
     int32_t mCurveDestination[8] = {-1, -1, -1, -1, -1, -1, -1, -1};

@@ -5,7 +5,9 @@
 #include "engine/processor/EngineParamIds.h"
 #include "engine/processor/ValueCurves.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Meridane {
 namespace Processor {
@@ -693,6 +695,20 @@ constexpr float ProgramRecord::*kSwitches[3] = {&ProgramRecord::mOnOsc1, &Progra
 
 }  // namespace
 
+bool TarnixProcessor::BeginBlock(ProcessData& /*block*/)
+{
+    mApplyingBlock = true;
+    std::fill(std::begin(mWidthGiven), std::end(mWidthGiven), false);
+    return true;
+}
+
+bool TarnixProcessor::EndParameterChanges(ProcessData& /*block*/)
+{
+    mApplyingBlock = false;
+    std::fill(std::begin(mWidthGiven), std::end(mWidthGiven), false);
+    return true;
+}
+
 // Oscillator n's waveform into the message; with resetAllowed a wave moved into another zone
 // writes that zone's default width into the record first.
 void TarnixProcessor::FillWave(int oscillator, bool resetAllowed)
@@ -717,7 +733,7 @@ void TarnixProcessor::SendOscillator(int oscillator)
 {
     ConnectSource(kOscillatorSources[oscillator], kOscillatorInputs[oscillator],
                   mOscConnected[oscillator], IsOn(mProgram.*kSwitches[oscillator]));
-    const bool resetAllowed = !mApplyingProgram && !mPresetLoading;
+    const bool resetAllowed = !mApplyingProgram && !mPresetLoading && !mWidthGiven[oscillator];
     for (int voice = 0; voice < kVoices; ++voice)
     {
         mMessage.mVoice = voice;
@@ -741,6 +757,8 @@ void TarnixProcessor::SendOscillator(int oscillator)
 
 void TarnixProcessor::SendOscillatorWidth(int oscillator)
 {
+    if (mApplyingBlock)
+        mWidthGiven[oscillator] = true;
     FillWave(oscillator, false);
     SendPerVoice(TarnixEngine::OscillatorWaveCode(oscillator));
 }

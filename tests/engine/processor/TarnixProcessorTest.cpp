@@ -241,6 +241,39 @@ TEST_F(TarnixProcessorTest, WaveChangesResetTheWidthOnlyWhenAllowed)
     P().SetParameter(PRESET_LOADING, 0.0f);
 }
 
+// A host block carries a preset's values as one (a hardware preset step, a project's
+// automation): the width it gives stays whichever side of the wave change it lies.
+TEST_F(TarnixProcessorTest, AWidthGivenInTheBlockOfAWaveChangeIsKept)
+{
+    auto normal = [&](int id, float stored) { return P().GetParams().Normalize(id, stored); };
+    struct Case
+    {
+        bool widthFirst;
+        bool widthGiven;
+        float expected;
+    };
+    for (const Case& c :
+         {Case{true, true, 0.3f}, Case{false, true, 0.3f}, Case{false, false, 0.48f}})
+    {
+        SetStored(WAVE_OSC1, 0.55f);
+        SetStored(WIDTH_OSC1, 0.6f);
+        Run(44);
+        const ParameterPacket width{WIDTH_OSC1, 0, normal(WIDTH_OSC1, 0.3f)};
+        const ParameterPacket wave{WAVE_OSC1, 0, normal(WAVE_OSC1, 0.1f)};
+        std::vector<ParameterPacket> changes;
+        if (c.widthGiven && c.widthFirst)
+            changes.push_back(width);
+        changes.push_back(wave);
+        if (c.widthGiven && !c.widthFirst)
+            changes.push_back(width);
+        ProcessData block;
+        block.mParamChangesIn = {static_cast<int32_t>(changes.size()), changes.data()};
+        Run(44, &block);
+        EXPECT_EQ(c.expected, Stored(WIDTH_OSC1))
+            << "width given " << c.widthGiven << ", first " << c.widthFirst;
+    }
+}
+
 TEST_F(TarnixProcessorTest, TooltipCarriesTheLatestValueText)
 {
     P().SetParameter(CUT_OFF, 0.5f);
