@@ -3,14 +3,17 @@
 #include "jucemeridanelib/declarativeui/drawables/Utf8Text.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/FontFileCheck.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/FontFileTypeface.h"
 
 #include "basictools/resources/Resources.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace Meridane {
@@ -24,10 +27,31 @@ juce::Font DefaultFace()
     return juce::Font(14.0f);
 }
 
+// A name ending with a font file's extension (any letter case) is a file of the "fonts/" folder:
+// no installed family is named so. Only other names are looked for among the system's
+// typefaces, which JUCE lists by opening every font file of the system (tens of milliseconds,
+// more with every font installed).
+bool NamesAFontFile(const std::string& name)
+{
+    static const char* const kExtensions[] = {".ttf", ".otf", ".ttc", ".otc", ".pfb", ".pfa"};
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    std::string extension = name.substr(dot);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : kExtensions)
+        if (extension == known)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 bool AFont::IsInstalledTypeface(const std::string& name)
 {
+    if (NamesAFontFile(name))
+        return false;
     if (!mInstalledTypefacesRead)
     {
         mInstalledTypefaces = juce::Font::findAllTypefaceNames();
@@ -82,8 +106,7 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& fontFileName)
                                              "): the default face is used");
         return nullptr;
     }
-    const juce::Typeface::Ptr typeface =
-        juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
+    const juce::Typeface::Ptr typeface = FontFileTypeface::Create(std::move(bytes));
     if (typeface == nullptr || typeface->getName().isEmpty())
         THROW_CEXCEPTION("Font " + fontFileName + " not existing on folder fonts/");
     return typeface;

@@ -6,7 +6,9 @@
 // "DejaVu Sans" and goes to the file); otherwise, with the line "Font <name> not available on
 // the system" (category "gui", info) at every such request, the font file is loaded once from
 // the "fonts/" folder of the product's resources (Meridane::Resources, LoadFont) and kept by
-// name for the life of the instance.
+// name for the life of the instance. A name with a font file's extension (".ttf", ".otf", ...)
+// is never looked for among the installed typefaces: the system's list is read (every font
+// file of the system opened) only on the first request for another name.
 // The product's fonts are copied into that folder at build time.
 //
 // Destroyed by the look and feel's destructor when the GUI shuts down. Message thread only.

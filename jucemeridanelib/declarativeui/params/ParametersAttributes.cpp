@@ -121,19 +121,43 @@ void ReadMultipleParams(XmlNode* element, const std::string& title, UIBuilderCon
     }
 }
 
+// Whether the element names parameters through "multi-param" or "multiple_params" children of
+// its own or of its groups: those read them with constants of their own, in a copy of the
+// build context.
+bool NamesSeveralParams(XmlNode* element)
+{
+    if (element->first_attribute("multi-param") != nullptr ||
+        element->first_node("multiple_params") != nullptr)
+        return true;
+    for (XmlNode* group = element->first_node("group"); group != nullptr;
+         group = group->next_sibling("group"))
+        if (group->first_node("multiple_params") != nullptr)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 ParametersAttributes GetParametersAttributes(XmlNode* element, const std::string& title,
                                              const UIBuilderContext& context)
 {
     ParametersAttributes record;
-    UIBuilderContext copy = context;
     std::vector<ParamId> ids;
     std::vector<std::string> titles;
 
-    if (const XmlAttribute* multiParam = element->first_attribute("multi-param"))
-        ReadMultiParam(element, multiParam, title, copy, record, ids, titles);
-    ReadMultipleParams(element, title, copy, record, ids, titles);
+    // Most widgets name one parameter: the context (its constants and styles) is copied only
+    // for those that name several. The others still have their groups checked.
+    if (NamesSeveralParams(element))
+    {
+        UIBuilderContext copy = context;
+        if (const XmlAttribute* multiParam = element->first_attribute("multi-param"))
+            ReadMultiParam(element, multiParam, title, copy, record, ids, titles);
+        ReadMultipleParams(element, title, copy, record, ids, titles);
+    }
+    else
+    {
+        ReplaceNodeGetListOfAliasMap(element, context);
+    }
 
     if (const XmlAttribute* param = element->first_attribute("param"))
     {
