@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -151,10 +152,12 @@ bool PresetLibraryView::Refresh(Database& database)
     if (mHandOver != nullptr)
         if (std::unique_ptr<PresetLibraryView> offered = mHandOver->Take(version))
         {
-            mVersion = std::move(offered->mVersion);
-            mFavoritesSortable = offered->mFavoritesSortable;
-            mRows = std::move(offered->mRows);
-            mIndex = std::move(offered->mIndex);
+            // The copy let go of goes back to the hand-over, to be freed off this thread.
+            std::swap(mVersion, offered->mVersion);
+            std::swap(mFavoritesSortable, offered->mFavoritesSortable);
+            std::swap(mRows, offered->mRows);
+            std::swap(mIndex, offered->mIndex);
+            mHandOver->Retire(std::move(offered));
             return true;
         }
     mVersion.clear();
@@ -190,20 +193,36 @@ bool PresetLibraryView::Refresh(Database& database)
 
 void PresetLibraryViewHandOver::Offer(std::unique_ptr<PresetLibraryView> view)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mOffered = std::move(view);
+    std::unique_ptr<PresetLibraryView> older;
+    std::unique_ptr<PresetLibraryView> retired;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        older = std::exchange(mOffered, std::move(view));
+        retired = std::move(mRetired);
+    }
+    // Both freed here, on the offering thread, outside the lock.
 }
 
 std::unique_ptr<PresetLibraryView> PresetLibraryViewHandOver::Take(const std::string& version)
 {
-    std::unique_ptr<PresetLibraryView> offered;
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mOffered == nullptr || mOffered->GetVersion() != version)
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        offered = std::move(mOffered);
-    }
-    if (offered == nullptr || offered->GetVersion() != version)
+        // A stale copy waits with the retired one for the next offer.
+        if (mOffered != nullptr)
+            mRetired = std::move(mOffered);
         return nullptr;
-    return offered;
+    }
+    return std::move(mOffered);
+}
+
+void PresetLibraryViewHandOver::Retire(std::unique_ptr<PresetLibraryView> view)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mRetired == nullptr)
+        mRetired = std::move(view);
+    else
+        view.swap(mRetired);  // the older one is freed here, the newer one kept
 }
 
 const PresetLibraryView::Row* PresetLibraryView::Find(std::int64_t key) const

@@ -20,7 +20,8 @@
 // message thread. So the library update, after its changes, reads a copy on its own task and
 // offers it through a PresetLibraryViewHandOver; the view given that hand-over takes the
 // offered copy instead of reading the library again, when the copy was read at the library's
-// current data version.
+// current data version. The copy it let go of goes back to the hand-over (Retire) and is freed
+// by the next offer, on the update's task: freeing 10 000 rows takes milliseconds too.
 //
 // Threads: a view belongs to one thread (the browser's is the message thread's, like the
 // queries that use it); the hand-over may be used from any thread.
@@ -98,12 +99,17 @@ class PresetLibraryViewHandOver
 public:
     // Keeps `view` (read and usable) for the next Take, in place of an older offer.
     void Offer(std::unique_ptr<PresetLibraryView> view);
-    // The offered copy when it was read at `version`, else null; the offer is gone either way.
+    // The offered copy when it was read at `version`, else null; the offer is gone either way
+    // (a stale one is retired).
     std::unique_ptr<PresetLibraryView> Take(const std::string& version);
+    // Keeps a copy a view let go of until the next Offer frees it on its own thread (or the
+    // hand-over's end does); of two retired copies the older is freed at once.
+    void Retire(std::unique_ptr<PresetLibraryView> view);
 
 private:
     std::mutex mMutex;
     std::unique_ptr<PresetLibraryView> mOffered;
+    std::unique_ptr<PresetLibraryView> mRetired;
 };
 
 }  // namespace JuceMeridaneLib
