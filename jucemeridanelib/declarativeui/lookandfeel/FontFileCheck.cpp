@@ -73,6 +73,8 @@ std::string CheckWithFreeType(const void* data, std::size_t size)
         reason = "no family name";
     else if (face->num_charmaps <= 0 || face->charmaps == nullptr)
         reason = "no character map";
+    else if (face->ascender <= face->descender)
+        reason = "no height (ascender not above descender)";
     if (face != nullptr)
         FT_Done_Face(face);
     FT_Done_FreeType(library);

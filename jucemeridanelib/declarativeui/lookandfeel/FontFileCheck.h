@@ -1,12 +1,13 @@
 #pragma once
-// Whether the bytes of a font file can be handed to JUCE's typeface loader.
+// Whether the bytes of a font file can be made into a typeface (FontFileTypeface.h).
 //
-// JUCE builds a typeface from memory without checking what FreeType made of it: bytes FreeType
-// refuses (random bytes, a truncated file, a text file under a font's name) or a face without a
-// character map crash the loader. CheckFontFile looks at a file before that: its size, the sfnt
-// header (TrueType, OpenType, or a collection of them) and the table directory, every table lying
-// within the file, and then whether FreeType opens the face with a family name and a character
-// map. A font that passes loads; a font that fails is reported by its reason.
+// Bytes FreeType refuses (random bytes, a truncated file, a text file under a font's name), a
+// face without a character map, or one without a height (its glyphs are measured in units of
+// it) give no usable typeface; JUCE's own loader did not even survive some of them.
+// CheckFontFile looks at a file before that: its size, the sfnt header (TrueType, OpenType, or
+// a collection of them) and the table directory, every table lying within the file, and then
+// whether FreeType opens the face with a family name, a character map and a height. A font that
+// passes loads; a font that fails is reported by its reason.
 //
 // Any thread (each call uses a FreeType library of its own).
 

@@ -1,5 +1,5 @@
-// Damaged font files never reach JUCE's typeface loader (which does not survive them): the
-// check refuses random bytes, truncations, text and broken table directories and takes the
+// Damaged font files never reach the typeface loader: the check refuses random bytes,
+// truncations, text, broken table directories and a face without a height, and takes the
 // product's real fonts; AFont logs a damaged file once and gives the default face.
 
 #include "jucemeridanelib/declarativeui/lookandfeel/FontFileCheck.h"
@@ -51,6 +51,22 @@ void Put32(std::vector<char>& bytes, std::size_t at, std::uint32_t value)
         bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
 }
 
+// Where the table of that tag starts in a (non-collection) font; 0 when it has none.
+std::size_t TableOffset(const std::vector<char>& font, const char* tag)
+{
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(font[at]); };
+    const std::size_t tables = (byte(4) << 8) | byte(5);
+    for (std::size_t t = 0; t < tables && 12 + t * 16 + 16 <= font.size(); ++t)
+    {
+        const std::size_t record = 12 + t * 16;
+        if (std::equal(tag, tag + 4, font.begin() + static_cast<std::ptrdiff_t>(record)))
+            return (static_cast<std::size_t>(byte(record + 8)) << 24) |
+                   (static_cast<std::size_t>(byte(record + 9)) << 16) |
+                   (static_cast<std::size_t>(byte(record + 10)) << 8) | byte(record + 11);
+    }
+    return 0;
+}
+
 const char* const kShippedFonts[] = {"texgyreadventor-regular.otf", "fontawesome-webfont.ttf",
                                      "Meridane.ttf"};
 
@@ -74,12 +90,24 @@ TEST(FontFileCheck, TheShippedFontsPassAndDamagedCopiesAreRefused)
         std::vector<char> manyTables = font;
         manyTables[4] = static_cast<char>(0xFF);
         manyTables[5] = static_cast<char>(0xFF);
+        // Every ascender and descender 0 (the horizontal header's, then the OS/2 table's typo
+        // and Windows ones FreeType falls back on): a face without a height.
+        std::vector<char> noHeight = font;
+        const std::size_t hhea = TableOffset(font, "hhea");
+        const std::size_t os2 = TableOffset(font, "OS/2");
+        ASSERT_NE(0u, hhea) << name;
+        for (std::size_t at = hhea + 4; at < hhea + 8; ++at)
+            noHeight[at] = 0;
+        if (os2 != 0)
+            for (const std::size_t field : {68, 70, 74, 76})
+                noHeight[os2 + field] = noHeight[os2 + field + 1] = 0;
         const std::string text = "This is not a font, only text under the font's name.\n";
         const std::vector<std::vector<char>> damaged = {RandomBytes(font.size()),
                                                         truncated,
                                                         wrongTable,
                                                         manyTables,
                                                         std::vector<char>(text.begin(), text.end()),
+                                                        noHeight,
                                                         std::vector<char>(font.begin(),
                                                                           font.begin() + 11)};
         for (std::size_t i = 0; i < damaged.size(); ++i)
