@@ -187,7 +187,20 @@ std::vector<std::string> SkinPainter::RenderAll(const SkinRecipe& recipe,
             write(RenderPicture(picture, size.mScale), size, picture.mName);
         for (const StripRecipe& strip : recipe.mStrips)
             for (const StripVariant& variant : strip.mVariants)
-                write(RenderStrip(strip, variant, size.mScale), size, strip.FileName(variant));
+            {
+                // One file per frame, "<name>1.png" ... "<name><frames>.png": the UI decodes
+                // a frame when it is first shown instead of every frame of every strip at once.
+                const std::string name = strip.FileName(variant);
+                const std::string stem = name.substr(0, name.rfind('.'));
+                const std::string extension = name.substr(stem.size());
+                const juce::Image image = RenderStrip(strip, variant, size.mScale);
+                const int side = image.getWidth();
+                for (int frame = 0; frame < strip.mFrames; ++frame)
+                    write(image.getClippedImage({0, frame * side, side, side}), size,
+                          stem + std::to_string(frame + 1) + extension);
+                // The single picture of stacked frames an earlier build may have left.
+                output.getChildFile(size.mFolder).getChildFile(name).deleteFile();
+            }
         for (const DialRecipe& dial : recipe.mDials)
             write(RenderDial(dial, size.mScale), size, dial.mName);
     }

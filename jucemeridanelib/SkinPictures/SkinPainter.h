@@ -33,8 +33,9 @@ public:
     juce::Image RenderDial(const DialRecipe& dial, float scale);
 
     // Renders every picture, strip variant and dial of the recipe at every size into
-    // `outputFolder`/<size folder>/<name>, and the predefined pictures into
-    // `outputFolder`/kPredefinedFolder/<name>; returns the files written.
+    // `outputFolder`/<size folder>/<name> (a strip variant as its numbered frame files, see
+    // SkinRecipe.h), and the predefined pictures into `outputFolder`/kPredefinedFolder/<name>;
+    // returns the files written.
     std::vector<std::string> RenderAll(const SkinRecipe& recipe, const std::string& outputFolder);
 
     // The angle (radians, clockwise from the top) of a position 0..1 over a sweep in degrees

@@ -20,10 +20,13 @@
 //
 // Sizes: a folder name and a scale; every picture is rendered once per size into that folder,
 // its pixel sizes multiplied by the scale (recipe numbers are at scale 1).
-// Strips: one picture of `frames` square frames stacked from top to bottom; frame i shows the
-// position i / (frames - 1): the body, the value arc (a track over the whole sweep, and the
-// variant's colour from its origin position to the frame's), and the rotor turned to the
-// position's angle (the sweep centred on the top). "{variant}" in the name is the variant's name.
+// Strips: `frames` square frames (rendered as one picture stacked from top to bottom, written
+// as numbered frame files: "knob_l_src_128.png" becomes "knob_l_src_1281.png" ...
+// "knob_l_src_128128.png", which the UI reads one at a time as they are shown); frame i (from
+// 0) shows the position i / (frames - 1): the body, the value arc (a track over the whole
+// sweep, and the variant's colour from its origin position to the frame's), and the rotor
+// turned to the position's angle (the sweep centred on the top). "{variant}" in the name is the
+// variant's name.
 // Dials: the labels of a stepped knob's items spread over the sweep around a centre, text in the
 // font or, for "svg:<file>", a small drawing; one label per item, the first at the sweep's start.
 // Predefined: the pictures the look and feel and the dialogs ask for by number, one for every

@@ -336,9 +336,6 @@ bool UIBuilder::BuildFromRoot(XmlNode* root)
     PlaceMessageManager();
 
     RunInitialisationPasses();
-    // Pictures of the skin's folders that no component asked for are not kept.
-    CSingleton<MeridaneImageManager>::GetInstance()->EndPrefetch();
-
     Log().Log(kLogTiming, CLog::kNotice, "[Images] Loading time : ",
               CSingleton<MeridaneImageManager>::GetInstance()->GetTotalLoadingTime(), " ms.");
     Log().Log(kLogTiming, CLog::kNotice, "[XML] Parse file OK. (", mComponents.size(),

@@ -70,7 +70,7 @@ std::string CurrentFolder()
 
 }  // namespace
 
-MeridaneImageManager::MeridaneImageManager() : mPrefetch(&DecodeCheckedPicture)
+MeridaneImageManager::MeridaneImageManager()
 {
     InitPredefinedImages();
 }
@@ -169,14 +169,7 @@ juce::Image MeridaneImageManager::GetImageFromPath(const std::string& path, bool
     juce::Image image = juce::ImageCache::getFromHashCode(key);
     if (image.isValid())
         return image;
-    if (!mPrefetch.Take(resolved, image))
-    {
-        // The first picture of a size or skin folder: its neighbours are decoded meanwhile.
-        const std::string folder = resolved.substr(0, resolved.rfind('/') + 1);
-        if (HasPlaceholder(path) && !folder.empty() && mPrefetchedFolders.insert(folder).second)
-            mPrefetch.Start(folder, resolved);
-        image = DecodeCheckedPicture(resolved);
-    }
+    image = DecodeCheckedPicture(resolved);
     if (image.isValid())
         juce::ImageCache::addImageToCache(image, key);
     return image;
@@ -220,6 +213,7 @@ void MeridaneImageManager::ReloadImageStrip(const std::string& key)
     try
     {
         const std::string resolved = ReplacePlaceholders(key);
+        mFrameFiles.erase(key);
         const auto sliced = mSlicedStrips.find(key);
         if (sliced != mSlicedStrips.end())
             sliced->second.mFrames = CutFrames(key, sliced->second.mFrameCount);
@@ -253,8 +247,18 @@ juce::Image MeridaneImageManager::GetStripImage(const std::string& key, int inde
     {
         if (entry.first == key)
         {
+            // A frame file is read when first asked for, then kept: painting asks again at
+            // every paint.
+            std::map<int, juce::Image>& frames = mFrameFiles[key];
+            const auto kept = frames.find(index);
+            if (kept != frames.end())
+                return kept->second;
             const auto parts = SplitExtension(entry.second);
-            return GetImageFromPath(parts.first + std::to_string(index) + parts.second, warn);
+            juce::Image frame =
+                GetImageFromPath(parts.first + std::to_string(index) + parts.second, warn);
+            if (frame.isValid())
+                frames.emplace(index, frame);
+            return frame;
         }
     }
     return juce::Image();
@@ -371,7 +375,10 @@ void MeridaneImageManager::ReloadAllImages()
             *entry.second = GetImageFromPath(entry.first);
     for (auto& entry : mImageStrips)
         if (HasPlaceholder(entry.first))
+        {
             entry.second = ReplacePlaceholders(entry.first);
+            mFrameFiles.erase(entry.first);
+        }
     // A strip cut from one picture is cut again from the picture of the new skin or size; a
     // picture that is missing there leaves the strip without frames.
     for (auto& entry : mSlicedStrips)

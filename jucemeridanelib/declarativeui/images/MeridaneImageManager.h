@@ -8,8 +8,10 @@
 // loads bitmaps through JUCE's image cache and ".svg" files as JUCE drawables, keeps what it
 // loaded under the template, and reloads the bitmaps whose template holds a placeholder when the
 // skin or the size changes. Image strips are numbered frame files sharing one template
-// ("knob.png" -> "knob1.png", "knob2.png", ...), or one picture of frames stacked from top to
-// bottom that the manager cuts into frames in memory (resources are never written to). A small
+// ("knob.png" -> "knob1.png", "knob2.png", ...), each read when first asked for and then kept
+// (the skin's knob strips come so: an editor decodes only the frames it shows), or one picture
+// of frames stacked from top to bottom that the manager cuts into frames in memory (resources
+// are never written to). A small
 // numbered table holds predefined images
 // (the window close button's three states and a few icons).
 //
@@ -20,21 +22,15 @@
 // a bitmap become invalid when that bitmap is reloaded (holders fetch it again after a skin or
 // size change).
 //
-// The first picture asked for from a folder of a template with a placeholder (the skin's size
-// folder) starts decoding the folder's other pictures on worker threads (PicturePrefetch.h);
-// the builder ends that when the skin is built (EndPrefetch).
-//
 // Created on first use under the singleton's mutex and destroyed when the GUI shuts down.
-// Message thread only (the prefetch's workers run DecodeCheckedPicture alone).
+// Message thread only.
 
 #include "basictools/CSingleton.h"
-#include "jucemeridanelib/declarativeui/images/PicturePrefetch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,10 +113,6 @@ public:
     // Reloads every bitmap and strip whose template holds a placeholder.
     void ReloadAllImages();
 
-    // Ends the decoding of a folder's pictures ahead of their requests: pictures not asked for
-    // yet are dropped (a later request decodes them then).
-    void EndPrefetch() { mPrefetch.Stop(); }
-
     // Milliseconds spent loading new bitmaps (not reloads).
     int GetTotalLoadingTime() const { return mLoadingTime; }
 
@@ -149,12 +141,12 @@ private:
     std::vector<juce::Image> CutFrames(const std::string& key, int frameCount);
 
     int mLoadingTime = 0;
-    PicturePrefetch mPrefetch;
-    // The folders prefetched once already: a later request from one decodes only its picture.
-    std::set<std::string> mPrefetchedFolders;
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
     std::vector<std::pair<std::string, std::unique_ptr<juce::Image>>> mImages;
     std::vector<std::pair<std::string, std::string>> mImageStrips;
+    // The frame files of strips read so far, by key and frame number (kept until the strip is
+    // recorded again or its skin or size changes).
+    std::map<std::string, std::map<int, juce::Image>> mFrameFiles;
     // Strips cut from one picture: the frame count asked for and the frames (sharing the
     // picture's pixels).
     struct SlicedStrip

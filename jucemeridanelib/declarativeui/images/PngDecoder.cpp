@@ -17,7 +17,6 @@ namespace JuceMeridaneLib {
 namespace {
 
 constexpr std::size_t kSignatureBytes = 8;
-constexpr std::size_t kChannels = 4;  // every picture is read as 8-bit RGBA
 constexpr std::uint64_t kMaxDeflateRatio = 1032;
 
 // Everything one decode needs, kept outside the frame that calls setjmp, so that a longjmp
@@ -31,7 +30,8 @@ struct PngRead
     png_uint_32 mWidth = 0;
     png_uint_32 mHeight = 0;
     bool mAlpha = false;
-    std::vector<unsigned char> mPixels;
+    // The picture the rows are decoded into, in JUCE's own pixel layout, and its rows.
+    juce::Image mImage;
     std::vector<png_bytep> mRows;
 };
 
@@ -96,16 +96,22 @@ const char* CheckChunkFrame(const unsigned char* data, std::size_t size)
     }
 }
 
-// The pixel memory and the row table of the picture; false when it cannot be had.
+// The picture (ARGB with alpha, else RGB) and the table of its rows, which libpng fills
+// directly; false when the memory cannot be had.
 bool AllocateRows(PngRead& read) noexcept
 {
     try
     {
-        const std::size_t stride = std::size_t{read.mWidth} * kChannels;
-        read.mPixels.resize(stride * read.mHeight);
+        const int width = static_cast<int>(read.mWidth);
+        const int height = static_cast<int>(read.mHeight);
+        read.mImage =
+            juce::Image(read.mAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, false);
+        const juce::Image::BitmapData bitmap(read.mImage, juce::Image::BitmapData::writeOnly);
+        if (bitmap.pixelStride != (read.mAlpha ? 4 : 3))
+            return false;
         read.mRows.resize(read.mHeight);
-        for (png_uint_32 y = 0; y < read.mHeight; ++y)
-            read.mRows[y] = read.mPixels.data() + stride * y;
+        for (int y = 0; y < height; ++y)
+            read.mRows[static_cast<std::size_t>(y)] = bitmap.getLinePointer(y);
         return true;
     }
     catch (const std::bad_alloc&)
@@ -114,7 +120,8 @@ bool AllocateRows(PngRead& read) noexcept
     }
 }
 
-// libpng over the bytes, into read.mPixels as 8-bit RGBA rows. False with read.mError on any
+// libpng over the bytes, into read.mImage's rows in JUCE's byte order (blue, green, red, then
+// alpha for a picture with alpha), not yet premultiplied. False with read.mError on any
 // error. No object with a destructor is made in this frame after setjmp, and none of the locals
 // set before it changes afterwards.
 bool ReadPicture(PngRead& read)
@@ -169,10 +176,10 @@ bool ReadPicture(PngRead& read)
     png_set_expand(png);  // palette to RGB, grey below 8 bits to 8 bits, tRNS to alpha
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
-    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t{read.mWidth} * kChannels)
+    if (png_get_rowbytes(png, info) != std::size_t{read.mWidth} * (read.mAlpha ? 4u : 3u))
         png_error(png, "unexpected row layout");
     if (!AllocateRows(read))
         png_error(png, "out of memory");
@@ -182,32 +189,19 @@ bool ReadPicture(PngRead& read)
     return true;
 }
 
-juce::Image ToImage(const PngRead& read)
+// JUCE keeps pictures with alpha premultiplied.
+void Premultiply(juce::Image& image)
 {
-    const int width = static_cast<int>(read.mWidth);
-    const int height = static_cast<int>(read.mHeight);
-    juce::Image image(read.mAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height,
-                      read.mAlpha);
-    juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < height; ++y)
+    if (!image.hasAlphaChannel())
+        return;
+    const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < bitmap.height; ++y)
     {
-        const unsigned char* source = read.mRows[static_cast<std::size_t>(y)];
-        for (int x = 0; x < width; ++x, source += kChannels)
-        {
-            if (read.mAlpha)
-            {
-                auto* pixel = reinterpret_cast<juce::PixelARGB*>(bitmap.getPixelPointer(x, y));
-                pixel->setARGB(source[3], source[0], source[1], source[2]);
+        auto* pixel = reinterpret_cast<juce::PixelARGB*>(bitmap.getLinePointer(y));
+        for (int x = 0; x < bitmap.width; ++x, ++pixel)
+            if (pixel->getAlpha() != 0xFF)
                 pixel->premultiply();
-            }
-            else
-            {
-                auto* pixel = reinterpret_cast<juce::PixelRGB*>(bitmap.getPixelPointer(x, y));
-                pixel->setARGB(0xFF, source[0], source[1], source[2]);
-            }
-        }
     }
-    return image;
 }
 
 }  // namespace
@@ -234,7 +228,8 @@ juce::Image DecodePng(const void* data, std::size_t size, std::string& outError)
         outError = read.mError;
         return juce::Image();
     }
-    return ToImage(read);
+    Premultiply(read.mImage);
+    return read.mImage;
 }
 
 }  // namespace JuceMeridaneLib

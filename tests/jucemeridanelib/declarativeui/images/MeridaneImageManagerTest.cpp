@@ -123,6 +123,13 @@ TEST_F(ImageManagerTest, StripFramesAreNumberedFromTheResolvedPath)
     EXPECT_FALSE(Images().GetStripImage("__SKIN__/b.png", 4).isValid());
     EXPECT_FALSE(Images().GetStripImage("other.png", 3).isValid());
 
+    // A frame read once is kept (painting asks for it at every paint) until the strip is
+    // recorded again.
+    std::filesystem::remove(mFolder / "dark/b3.png");
+    EXPECT_EQ(7, Images().GetStripImage("__SKIN__/b.png", 3).getWidth());
+    Images().ReloadImageStrip("__SKIN__/b.png");
+    EXPECT_FALSE(Images().GetStripImage("__SKIN__/b.png", 3).isValid());
+
     Images().SetSkinName("light");
     EXPECT_EQ(9, Images().GetStripImage("__SKIN__/b.png", 3).getWidth());
 }
