@@ -1,7 +1,7 @@
-// The UI's PNG decoder on the skin's own pictures, as the first editor open decodes them: a
-// knob strip of 128 frames at 1x and at 2x (the largest pictures of the skin, most of its
-// decoding), and every picture of a size folder one after another. Counter: decoded megapixels
-// per second.
+// The UI's PNG decoder on the skin's own pictures: the largest picture of a size folder, and
+// every picture of the folder one after another (every frame of every knob strip included, which
+// editors read one frame at a time as they show it), at 1x and at 2x. Counter: decoded
+// megapixels per second.
 
 #include "jucemeridanelib/declarativeui/images/PngDecoder.h"
 
