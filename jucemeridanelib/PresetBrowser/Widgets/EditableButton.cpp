@@ -36,15 +36,9 @@ private:
 
 EditableButton::EditableButton(const std::string& name, bool editOnClick)
     : Button(name, true),
-      mTextEditor(std::make_unique<TextBox>(name + "_textEditor", EditorAttributes())),
       mEditOnClick(editOnClick),
       mHoverGroup(std::make_unique<HoverGroup>(*this))
 {
-    mTextEditor->setEnabled(false);
-    mTextEditor->setVisible(false);
-    mTextEditor->AddListener(this);
-    addChildComponent(*mTextEditor);
-    mHoverGroup->AddMember(*mTextEditor);
     // Its list dims a disabled item through its text colour; a grey veil over it would leave
     // the text unreadable.
     mDisableColour = juce::Colours::transparentBlack;
@@ -53,7 +47,42 @@ EditableButton::EditableButton(const std::string& name, bool editOnClick)
 EditableButton::~EditableButton()
 {
     mHoverGroup.reset();
-    mTextEditor->RemoveListener(this);
+    if (mTextEditor != nullptr)
+        mTextEditor->RemoveListener(this);
+}
+
+TextBox& EditableButton::GetTextEditor()
+{
+    return mTextEditor != nullptr ? *mTextEditor : MakeTextEditor();
+}
+
+TextBox& EditableButton::MakeTextEditor()
+{
+    mTextEditor = std::make_unique<TextBox>(GetComponentName() + "_textEditor", EditorAttributes());
+    TextBox& editor = *mTextEditor;
+    editor.setEnabled(false);
+    editor.setVisible(false);
+    editor.SetEditable(mEditorEditable);
+    if (mMaxLength > 0 || !mAllowedCharacters.empty())
+        editor.GetEditor().setInputRestrictions(mMaxLength, Utf8ToJuceString(mAllowedCharacters));
+    if (mColoursGiven)
+    {
+        editor.SetTextColour(mEditorTextColour);
+        editor.SetBackgroundColour(mEditorBackgroundColour);
+    }
+    if (mFontGiven)
+        editor.SetFont(GetFont());
+    editor.AddListener(this);
+    // Below the hover buttons, which show over it while it edits.
+    int below = -1;
+    for (Button* button : {mDeleteButton, mEditButton})
+        if (const int index = button != nullptr ? getIndexOfChildComponent(button) : -1;
+            index >= 0 && (below < 0 || index < below))
+            below = index;
+    addChildComponent(editor, below);
+    mHoverGroup->AddMember(editor);
+    editor.setBounds(getLocalBounds());
+    return editor;
 }
 
 bool EditableButton::IsHovered() const
@@ -63,7 +92,9 @@ bool EditableButton::IsHovered() const
 
 void EditableButton::SetEditOnClick(bool editOnClick)
 {
-    mTextEditor->SetEditable(editOnClick);
+    mEditorEditable = editOnClick;
+    if (mTextEditor != nullptr)
+        mTextEditor->SetEditable(editOnClick);
     if (!editOnClick && mEditing)
         EndEditing();
     mEditOnClick = editOnClick;
@@ -77,20 +108,32 @@ void EditableButton::SetDraggable(bool draggable, const std::string& description
 
 void EditableButton::SetInputRestrictions(int maxLength, const std::string& allowedCharacters)
 {
-    mTextEditor->GetEditor().setInputRestrictions(maxLength, Utf8ToJuceString(allowedCharacters));
+    mMaxLength = maxLength;
+    mAllowedCharacters = allowedCharacters;
+    if (mTextEditor != nullptr)
+        mTextEditor->GetEditor().setInputRestrictions(maxLength,
+                                                      Utf8ToJuceString(allowedCharacters));
 }
 
 void EditableButton::ApplyLookToEditor()
 {
-    mTextEditor->SetTextColour(GetTextColour());
-    mTextEditor->SetBackgroundColour(GetBackgroundColour());
-    mTextEditor->SetFont(GetFont());
+    mColoursGiven = true;
+    mFontGiven = true;
+    mEditorTextColour = GetTextColour();
+    mEditorBackgroundColour = GetBackgroundColour();
+    if (mTextEditor != nullptr)
+    {
+        mTextEditor->SetTextColour(mEditorTextColour);
+        mTextEditor->SetBackgroundColour(mEditorBackgroundColour);
+        mTextEditor->SetFont(GetFont());
+    }
     ResizeChildren();
 }
 
 void EditableButton::SetFont(const juce::Font& font)
 {
     Button::SetFont(font);
+    mFontGiven = true;
     if (mTextEditor != nullptr)
         mTextEditor->SetFont(font);
 }
@@ -146,18 +189,21 @@ void EditableButton::RemoveHoverButtons()
 void EditableButton::StartEditing()
 {
     const std::string text = GetText() == kAddItemText ? std::string() : GetText();
-    mTextEditor->ApplyText(text);
-    mTextEditor->setEnabled(true);
-    mTextEditor->setVisible(true);
-    mTextEditor->setBounds(getLocalBounds());
-    mTextEditor->SetEditable(true);
+    TextBox& editor = GetTextEditor();
+    editor.ApplyText(text);
+    editor.setEnabled(true);
+    editor.setVisible(true);
+    editor.setBounds(getLocalBounds());
+    editor.SetEditable(true);
     mEditing = true;
-    mTextEditor->SetFocus(true);
+    editor.SetFocus(true);
 }
 
 void EditableButton::EndEditing()
 {
     mEditing = false;
+    if (mTextEditor == nullptr)
+        return;
     mTextEditor->setEnabled(false);
     mTextEditor->setVisible(false);
     mTextEditor->GetEditor().setText({}, false);
@@ -252,9 +298,8 @@ void EditableButton::mouseUp(const juce::MouseEvent& event)
 void EditableButton::ResizeChildren()
 {
     Button::ResizeChildren();
-    if (mTextEditor == nullptr)
-        return;
-    mTextEditor->setBounds(getLocalBounds());
+    if (mTextEditor != nullptr)
+        mTextEditor->setBounds(getLocalBounds());
     const int h = getHeight();
     const int b = h * 3 / 4;
     const int a = (h - b) / 2;

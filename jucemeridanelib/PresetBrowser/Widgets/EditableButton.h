@@ -5,7 +5,8 @@
 // lists. A disabled button paints no veil: its list dims it through its text colour.
 //
 // Editing: StartEditing shows the text box "<name>_textEditor" over the whole button with the
-// button's text (empty for the add entry " + ") and gives it the focus; with edit on click a
+// button's text (the box is made when first needed: a list holds many buttons that are never
+// edited, and every text box costs a window-system round trip when made) (empty for the add entry " + ") and gives it the focus; with edit on click a
 // release on the button (after the button's own toggle and click) starts it. Return commits:
 // the button takes the typed text; Escape puts the text back as it was; losing the focus ends
 // editing without taking the text. Each way out hides the editor and turns the button off.
@@ -61,7 +62,8 @@ public:
     void StartEditing();
     void EndEditing();
     bool IsEditing() const { return mEditing; }
-    TextBox& GetTextEditor() { return *mTextEditor; }
+    // The text box, made now if it was not yet.
+    TextBox& GetTextEditor();
 
     // The pointer is over the button or one of its children, as its hover group last told.
     bool IsHovered() const;
@@ -84,8 +86,18 @@ private:
                            juce::juce_wchar glyph);
     void ShowHoverButtons(bool show);
     void FinishEditing(bool takeText);
+    // The box with what was set for it so far.
+    TextBox& MakeTextEditor();
 
     std::unique_ptr<TextBox> mTextEditor;
+    // What the box takes when it is made.
+    bool mEditorEditable = true;
+    bool mFontGiven = false;
+    bool mColoursGiven = false;
+    juce::Colour mEditorTextColour;
+    juce::Colour mEditorBackgroundColour;
+    int mMaxLength = 0;
+    std::string mAllowedCharacters;
     std::unique_ptr<Button> mDeleteButtonOwned;
     std::unique_ptr<Button> mEditButtonOwned;
     Button* mDeleteButton = nullptr;
