@@ -321,7 +321,10 @@ TEST_F(EditorTest, OpenGLIsJudgedAndSoftwarePaintingLooksTheSame)
         }
         else
         {
-            EXPECT_TRUE(log.Contains("OpenGL turned off (TARNIX_UI_OPENGL=0)"));
+            // Asked for once the first frame is painted.
+            EXPECT_TRUE(window.RunLoop().RunUntil(
+                [&] { return log.Contains("OpenGL turned off (TARNIX_UI_OPENGL=0)"); },
+                std::chrono::milliseconds(5000)));
             EXPECT_FALSE(controller->GetRootComponent()->HasOpenGLContext());
         }
         EXPECT_TRUE(WaitForPixel(window, 640, 400, kPicture1x));
@@ -336,6 +339,35 @@ TEST_F(EditorTest, OpenGLIsJudgedAndSoftwarePaintingLooksTheSame)
         Terminate(controller);
     }
     EXPECT_EQ(pixels[0], pixels[1]);
+}
+
+// Under the virtual display the driver is Mesa's software rasteriser: once judged, a later
+// editor of the process paints without OpenGL at once, with no context made to be refused.
+TEST_F(EditorTest, ADriverFoundUnusableIsNotAskedAgainInTheProcess)
+{
+    ScopedLogConfig config("gui debug\n");
+    LogCapture log;
+    ScopedEnv openGL(Meridane::WrapperLib::kOpenGLEnvironmentVariable, "1");
+    for (int open = 0; open < 2; ++open)
+    {
+        auto controller = MakeEditorController();
+        auto view = CreateView(*controller);
+        EditorWindow window;
+        std::string error;
+        ASSERT_TRUE(window.Open(view, error)) << error;
+        const char* expected =
+            open == 0 ? "Software OpenGL renderer" : "OpenGL was found unusable earlier";
+        EXPECT_TRUE(window.RunLoop().RunUntil([&] { return log.Contains(expected); },
+                                              std::chrono::milliseconds(5000)))
+            << expected;
+        EXPECT_TRUE(window.RunLoop().RunUntil(
+            [&] { return !controller->GetRootComponent()->HasOpenGLContext(); },
+            std::chrono::milliseconds(3000)));
+        EXPECT_TRUE(WaitForPixel(window, 640, 400, kPicture1x));
+        window.Close();
+        view = nullptr;
+        Terminate(controller);
+    }
 }
 
 TEST_F(EditorTest, TheRootOffersItsSignalsAndSlotsToTheDescription)

@@ -274,7 +274,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
     setVisible(true);
     if (mRootComponent != nullptr)
     {
-        mRootComponent->UpdateOpenGLContextFromParent();
+        mRootComponent->UpdateOpenGLContextAfterNextFrame();
         mRootComponent->setVisible(true);
     }
     Logger().Log(kLogGui, CLog::kNotice, "Out : ", "JucedBaseView::attached");

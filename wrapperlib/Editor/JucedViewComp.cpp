@@ -23,6 +23,10 @@ CLog& Logger()
     return *CSingleton<CLog>::GetInstance();
 }
 
+// Set once a context's driver was judged unusable: the process's later editors paint without
+// OpenGL at once rather than make a context to be refused again.
+std::atomic<bool> sOpenGLRefused{false};
+
 // Gives every component below `component` the context record of its parent.
 void ShareContextRecord(juce::Component& component)
 {
@@ -169,6 +173,12 @@ void JucedViewComp::UpdateOpenGLContextFromParent()
                      "=0): the interface is painted without it");
         return;
     }
+    if (sOpenGLRefused.load())
+    {
+        Logger().Log(kLogGui, CLog::kNotice,
+                     "OpenGL was found unusable earlier: the interface is painted without it");
+        return;
+    }
     mGLContext = std::make_unique<juce::OpenGLContext>();
     mGLContext->setContinuousRepainting(false);
     mGLContext->setImageCacheSize(kImageCacheBytes);
@@ -183,6 +193,27 @@ void JucedViewComp::UpdateOpenGLContextFromParent()
     mGLWatchdog->startTimer(kOpenGLVerdictTimeoutMs);
 }
 
+void JucedViewComp::UpdateOpenGLContextAfterNextFrame()
+{
+    ++mGLRequest;
+    mGLAfterFrame = true;
+    repaint();
+}
+
+void JucedViewComp::paintOverChildren(juce::Graphics& g)
+{
+    SmartComponent::paintOverChildren(g);
+    if (!mGLAfterFrame)
+        return;
+    mGLAfterFrame = false;
+    const std::weak_ptr<int> alive = mLifeToken;
+    const int request = mGLRequest;
+    juce::MessageManager::callAsync([this, alive, request] {
+        if (alive.lock() != nullptr && mGLRequest == request)
+            UpdateOpenGLContextFromParent();
+    });
+}
+
 void JucedViewComp::CheckOpenGLVerdict()
 {
     mGLWatchdog->stopTimer();
@@ -195,6 +226,8 @@ void JucedViewComp::CheckOpenGLVerdict()
 
 void JucedViewComp::ReleaseOpenGLContext()
 {
+    ++mGLRequest;
+    mGLAfterFrame = false;
     mGLWatchdog->stopTimer();
     if (mGLContext != nullptr)
     {
@@ -224,6 +257,8 @@ void JucedViewComp::newOpenGLContextCreated()
     if (decision.mSoftware)
         Logger().Log(kLogGui, CLog::kWarning, "Software OpenGL renderer ", renderer,
                      ": the interface is painted without OpenGL");
+    if (!decision.mUsable)
+        sOpenGLRefused.store(true);
     if (decision.mUsable)
     {
         Logger().Log(kLogGui, CLog::kNotice, "The interface is painted through OpenGL (",

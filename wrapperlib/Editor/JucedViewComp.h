@@ -3,7 +3,9 @@
 // UI builder fills it from the GUI description (BaseController::BuildMainGui); the editor view
 // (JucedBaseView) shows it below its debug toolbar. It
 // - owns the OpenGL context the editor paints through, when OpenGL is usable (OpenGLDecision.h):
-//   the context is made when a view is attached and goes when it is removed;
+//   the context is made once the first frame of an attached view is painted (the editor shows
+//   without waiting for the driver) and goes when the view is removed; a driver found unusable
+//   is not asked again in the same process;
 // - carries its size to the host: a resize of the interface resizes the view component and
 //   asks the host's frame for the new size (IPlugFrame::resizeView, physical pixels);
 // - keeps the current resolution's name: a change loads that resolution's bounds file of the
@@ -96,6 +98,8 @@ public:
     // Makes the OpenGL context (unless TARNIX_UI_OPENGL is 0) and links the tree to it; the
     // driver is judged once the context exists.
     void UpdateOpenGLContextFromParent() override;
+    // The same, once the next frame has been painted without OpenGL.
+    void UpdateOpenGLContextAfterNextFrame();
     // The base placement, then (once at a time) the view's size and the host's frame.
     void ResizeChildren() override;
     // Stores the resolution name, loads its bounds file, switches the images, then applies it
@@ -125,6 +129,8 @@ private:
 
     // Gives up a context that was never judged (message thread).
     void CheckOpenGLVerdict();
+    // Asks for the context wanted after this frame.
+    void paintOverChildren(juce::Graphics& g) override;
     void RegisterSignalsAndSlots();
     void OpenAudioSettings();
     void OpenAbout();
@@ -142,6 +148,10 @@ private:
     std::atomic<bool> mRenderEnabled{true};
     // Lives as long as this component: a verdict posted from the rendering thread checks it.
     std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
+    // A context is wanted after the next painted frame; the request's number (a release or a
+    // newer request cancels it).
+    bool mGLAfterFrame = false;
+    int mGLRequest = 0;
     std::unique_ptr<NKSSizeUpdaterTimer> mNKSSizeTimer;
     JucedBaseView* mBaseView = nullptr;
     bool mResizing = false;
