@@ -64,7 +64,7 @@ VuMeter::VuMeter(const std::string& name, DeclarativeUI::IParameterControllerGen
 VuMeter::~VuMeter()
 {
     DisconnectIncomingConnections();
-    stopTimer();
+    StopTicking();
 }
 
 VuMeter* VuMeter::Create(XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder)
@@ -313,16 +313,35 @@ void VuMeter::RepaintBar(float from, float to)
     }
 }
 
-void VuMeter::timerCallback()
+void VuMeter::StartTicking()
 {
+    const auto nowMs = [this] { return static_cast<double>(mMotion.mNow()) * 1.0e-6; };
+    mNextTickMs = nowMs() + kTickMs;
+    mFrames = std::make_unique<juce::VBlankAttachment>(this, [this, nowMs] { OnFrame(nowMs()); });
+}
+
+// From OnFrame too: the attachment goes while its callback runs, which then returns at once
+// (JUCE's listener lists allow a listener to leave during their call).
+void VuMeter::StopTicking()
+{
+    mFrames.reset();
+}
+
+void VuMeter::OnFrame(double nowMs)
+{
+    if (nowMs < mNextTickMs)
+        return;
+    // Due ticks keep their 40 ms spacing; after a stall of a whole tick or more the next one is
+    // a whole tick away, as a late timer's would be.
+    mNextTickMs = nowMs - mNextTickMs >= kTickMs ? nowMs + kTickMs : mNextTickMs + kTickMs;
     if (!IsShownOnDesktop(*this))
     {
-        stopTimer();
+        StopTicking();
         return;
     }
     Update();
     if (IsSettled())
-        stopTimer();
+        StopTicking();
 }
 
 bool VuMeter::IsSettled()
@@ -349,10 +368,10 @@ bool IsShownOnDesktop(const juce::Component& component)
 void VuMeter::FollowShowing()
 {
     const bool wanted = (mGoBackToZero || mShowPeak) && IsShownOnDesktop(*this);
-    if (wanted && !isTimerRunning())
-        startTimer(kTickMs);
-    else if (!wanted && isTimerRunning())
-        stopTimer();
+    if (wanted && !IsTicking())
+        StartTicking();
+    else if (!wanted && IsTicking())
+        StopTicking();
 }
 
 void VuMeter::visibilityChanged()

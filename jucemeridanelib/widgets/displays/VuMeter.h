@@ -8,17 +8,24 @@
 // The level is shown on a decibel-like scale (LevelToMeterPosition) as a cropped foreground
 // picture, a frame of a picture strip or a filled rectangle. With "go-back-to-zero" (the default)
 // the bar falls back to 0 over "time-to-zero" ms after each rise; with "show-peak" a peak marker
-// holds for "time-show-peak" ms and then falls to the level. Both run on a 40 ms timer that
-// ticks only while the meter is showing and something on it still moves (a change of the
-// parameter starts it again), so a closed editor or a steady level costs nothing.
+// holds for "time-show-peak" ms and then falls to the level. Both move in 40 ms ticks taken
+// from the window's frames (its vertical blank, which JUCE serves on the message thread
+// whether anything moves or not): a tick falls due every 40 ms of the clock and is taken at the
+// first frame after, so a meter wakes no thread of its own, and its repaint is painted with
+// the frame. The meter follows the frames only while it is showing and something on it still
+// moves (a change of the parameter attaches it again), so a closed editor or a steady level
+// costs nothing.
 //
 // Message thread only.
+
+#include "jucemeridanelib/widgets/Motion.h"
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
 
 #include "basictools/xml/XmlTools.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,9 +44,7 @@ float LevelToMeterPosition(float amplitude);
 // round trip to the display server: cheap enough to ask at every tick.
 bool IsShownOnDesktop(const juce::Component& component);
 
-class VuMeter : public DeclarativeUI::SmartComponent,
-                public DeclarativeUI::IViewControlled,
-                private juce::Timer
+class VuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
     static constexpr const char* kForegroundImage = "fg-image";
@@ -73,9 +78,16 @@ public:
     void SetImages(const std::string& foregroundPath, int frameCount, const std::string& peakPath,
                    int peakOverlap);
 
-    // One timer step: the fall and hold of the level and the peak.
+    // One tick: the fall and hold of the level and the peak.
     void Tick() { Update(); }
-    bool IsTicking() const { return isTimerRunning(); }
+    // Whether the meter follows the window's frames (something on it still moves).
+    bool IsTicking() const { return mFrames != nullptr; }
+    // Called at each of the window's frames while the meter is ticking: takes the tick that
+    // fell due by `nowMs` (the motion clock in milliseconds), at most one (a late frame does not
+    // speed the fall up), and stops when the meter is hidden or has settled.
+    void OnFrame(double nowMs);
+    // The clock the ticks fall due by (tests give their own); its "shown" test is not used.
+    void SetMotionEnvironment(const MotionEnvironment& motion) { mMotion = motion; }
 
     float GetLevel() const { return mLevel; }
     float GetPeak() const { return mPeak; }
@@ -90,9 +102,10 @@ public:
     void parentHierarchyChanged() override;
 
 private:
-    void timerCallback() override;
+    void StartTicking();
+    void StopTicking();
     void FollowShowing();
-    // Nothing left to move until the parameter changes: the timer can stop.
+    // Nothing left to move until the parameter changes: the ticks can stop.
     bool IsSettled();
     void Update();
     void Decay();
@@ -115,6 +128,10 @@ private:
     int mFrameIndex = 1;
     std::vector<PeakFrame> mPeakFrames;
     int mPeakFrameIndex = -1;
+    // Attached to the window's frames while ticking; the clock time the next tick falls due.
+    std::unique_ptr<juce::VBlankAttachment> mFrames;
+    double mNextTickMs = 0.0;
+    MotionEnvironment mMotion;
 };
 
 }  // namespace JuceMeridaneLib

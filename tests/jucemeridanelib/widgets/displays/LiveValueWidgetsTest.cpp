@@ -127,7 +127,7 @@ TEST_F(LiveValueWidgetsTest, AMeterFallsToZeroInTimeToZeroAfterARise)
     }
     EXPECT_LE(ticks, 10);
     EXPECT_GE(ticks, 8);
-    // Not showing: no timer ticks.
+    // Not showing: no ticking.
     EXPECT_FALSE(meter.IsTicking());
 }
 
