@@ -71,7 +71,7 @@ void Ribbon::UpdateViewFromModel(ParamId)
     mLastChangeMs = juce::Time::getMillisecondCounter();
     if (!isTimerRunning())
         startTimer(kHideAfterMs);
-    repaint();
+    RepaintCursor();
 }
 
 void Ribbon::HideCursor()
@@ -79,7 +79,34 @@ void Ribbon::HideCursor()
     stopTimer();
     mShown = false;
     mGrabX = -1;
-    repaint();
+    RepaintCursor();
+}
+
+juce::Rectangle<int> Ribbon::CursorArea()
+{
+    const juce::Image* image = GetImageByName(kImage);
+    if (!mShown || image == nullptr || !image->isValid())
+        return {};
+    const int a = Travel();
+    const float c = mGrabX >= 0 ? static_cast<float>(mGrabX) : static_cast<float>(a) / 2.0f;
+    const float v = std::clamp(GetParameterController(0)->GetValue(), 0.0f, 1.0f);
+    int x =
+        std::min(static_cast<int>(v * 2.0f * static_cast<float>(a) + c - static_cast<float>(a)), a);
+    if (x < 1)
+        x = 0;
+    return {x, 0, image->getWidth(), getHeight()};
+}
+
+void Ribbon::RepaintCursor()
+{
+    const juce::Rectangle<int> area = CursorArea();
+    if (area == mCursorArea)
+        return;
+    if (!mCursorArea.isEmpty())
+        repaint(mCursorArea);
+    if (!area.isEmpty())
+        repaint(area);
+    mCursorArea = area;
 }
 
 void Ribbon::timerCallback()
@@ -105,20 +132,20 @@ void Ribbon::parentHierarchyChanged()
         HideCursor();
 }
 
+void Ribbon::resized()
+{
+    SmartComponent::resized();
+    mCursorArea = CursorArea();
+}
+
 void Ribbon::PaintComponent(juce::Graphics& g)
 {
-    const juce::Image* image = GetImageByName(kImage);
-    if (!mShown || image == nullptr || !image->isValid())
+    const juce::Rectangle<int> area = CursorArea();
+    if (area.isEmpty())
         return;
-    const int a = Travel();
-    const float c = mGrabX >= 0 ? static_cast<float>(mGrabX) : static_cast<float>(a) / 2.0f;
-    const float v = std::clamp(GetParameterController(0)->GetValue(), 0.0f, 1.0f);
-    int x =
-        std::min(static_cast<int>(v * 2.0f * static_cast<float>(a) + c - static_cast<float>(a)), a);
-    if (x < 1)
-        x = 0;
-    g.drawImage(*image, x, 0, image->getWidth(), getHeight(), 0, 0, image->getWidth(),
-                image->getHeight());
+    const juce::Image* image = GetImageByName(kImage);
+    g.drawImage(*image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
+                image->getWidth(), image->getHeight());
 }
 
 bool Ribbon::IsLearning()

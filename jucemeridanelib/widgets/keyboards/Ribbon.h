@@ -7,7 +7,8 @@
 // The point a gesture starts at is the centre (value 0.5); sliding moves the value over a
 // travel a = width - cursor width to each side, value = (x - c + a) / (2a); releasing always
 // returns the parameter to 0.5. The cursor picture is drawn while the parameter moves and goes
-// one second after its last change. The hide timer runs only while the ribbon is showing.
+// one second after its last change. The hide timer runs only while the ribbon is showing. A
+// change repaints only where the cursor was and is, and nothing while it stays on its pixel.
 //
 // Message thread only.
 
@@ -58,6 +59,8 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
+    // A resize repaints the whole ribbon: the cursor is where it is drawn now.
+    void resized() override;
 
 private:
     bool IsLearning();
@@ -65,12 +68,18 @@ private:
     // Width of travel to each side of the centre: the width less the cursor's.
     int Travel();
     void Write(float value);
+    // Where the cursor is drawn now; empty while it is hidden.
+    juce::Rectangle<int> CursorArea();
+    // Repaints where the cursor was drawn and where it is now, when they differ.
+    void RepaintCursor();
 
     bool mShown = false;
     int mGrabX = -1;
     bool mGesture = false;
     // When the parameter last changed (juce::Time::getMillisecondCounter).
     juce::uint32 mLastChangeMs = 0;
+    // Where the last repaint asked the cursor to be drawn.
+    juce::Rectangle<int> mCursorArea;
 };
 
 }  // namespace JuceMeridaneLib
