@@ -243,6 +243,14 @@ juce::Image MeridaneImageManager::GetStripImage(const std::string& key, int inde
             return juce::Image();
         return frames[static_cast<std::size_t>(index) - 1];
     }
+    // A frame read before is found without walking the strips: painting asks at every paint.
+    const auto read = mFrameFiles.find(key);
+    if (read != mFrameFiles.end())
+    {
+        const auto kept = read->second.find(index);
+        if (kept != read->second.end())
+            return kept->second;
+    }
     for (const auto& entry : mImageStrips)
     {
         if (entry.first == key)

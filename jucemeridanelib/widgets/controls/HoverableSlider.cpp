@@ -91,16 +91,13 @@ bool HoverableSlider::hitTest(int x, int y)
     return Slider::hitTest(x, y);
 }
 
-void HoverableSlider::PaintComponent(juce::Graphics& g)
+Slider::ValueFramePlacement HoverableSlider::ValueFrame()
 {
-    juce::Image frame = GetImageEntry(mCurrentImage, GetFrameIndex());
-    if (!frame.isValid() && mCurrentImage != kImageName)
-        frame = GetImageEntry(kImageName, GetFrameIndex());
-    if (!frame.isValid())
-    {
-        Slider::PaintComponent(g);
-        return;
-    }
+    std::string name = mCurrentImage;
+    if (!GetImageEntry(name, GetFrameIndex()).isValid())
+        name = kImageName;
+    if (!GetImageEntry(name, GetFrameIndex()).isValid())
+        return {};
     juce::Rectangle<float> area = getLocalBounds().toFloat();
     if (mCurrentImage == kImageName)
     {
@@ -112,8 +109,20 @@ void HoverableSlider::PaintComponent(juce::Graphics& g)
                 : 1.0f;
         area = area.withSizeKeepingCentre(area.getWidth() * s, area.getHeight() * s);
     }
+    return {name, area};
+}
+
+void HoverableSlider::PaintComponent(juce::Graphics& g)
+{
+    const ValueFramePlacement placement = ValueFrame();
+    if (placement.mImageName.empty())
+    {
+        Slider::PaintComponent(g);
+        return;
+    }
+    const juce::Image frame = GetImageEntry(placement.mImageName, GetFrameIndex());
     const auto draw = [&](bool fill) {
-        g.drawImage(frame, area, juce::RectanglePlacement::stretchToFit, fill);
+        g.drawImage(frame, placement.mArea, juce::RectanglePlacement::stretchToFit, fill);
     };
     draw(false);
     if (FindMidiAssignable(0)->PaintMidiAssignState(g))

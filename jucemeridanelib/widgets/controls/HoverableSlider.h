@@ -42,6 +42,11 @@ public:
     bool hitTest(int x, int y) override;
     void PaintComponent(juce::Graphics& g) override;
 
+protected:
+    // The strip drawn (the hover strip's frame, else the plain one's) and where; empty when
+    // neither has the frame and the slider's own painting shows the value.
+    ValueFramePlacement ValueFrame() override;
+
 private:
     std::string mCurrentImage = kImageName;
     float mHitRadius = 1.0f;

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -365,7 +366,13 @@ void Slider::UpdateViewFromModel(ParamId)
         const int frame = FrameOf(position);
         if (mImageCount != 0 && frame == mFrameIndex)
             return;
+        const int shown = mFrameIndex;
         mFrameIndex = frame;
+        if (mImageCount >= 2)
+        {
+            RepaintFrameChange(shown, frame);
+            return;
+        }
     }
     else if (mDiscreteCount > 0)
     {
@@ -381,6 +388,77 @@ void Slider::UpdateViewFromModel(ParamId)
         }
     }
     repaint();
+}
+
+Slider::ValueFramePlacement Slider::ValueFrame()
+{
+    if (mStyle != kRotaryKnob)
+        return {};
+    return {kImageName, getLocalBounds().toFloat()};
+}
+
+namespace {
+
+// The bounds of the pixels in which two pictures of the same size differ.
+juce::Rectangle<int> DifferingPixels(const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData first(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second(b, juce::Image::BitmapData::readOnly);
+    int left = a.getWidth();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(a.getWidth()) * static_cast<std::size_t>(first.pixelStride);
+    for (int y = 0; y < a.getHeight(); ++y)
+    {
+        const juce::uint8* p = first.getLinePointer(y);
+        const juce::uint8* q = second.getLinePointer(y);
+        if (std::memcmp(p, q, rowBytes) == 0)
+            continue;
+        top = top < 0 ? y : top;
+        bottom = y;
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (std::memcmp(p + x * first.pixelStride, q + x * first.pixelStride,
+                            static_cast<std::size_t>(first.pixelStride)) != 0)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    if (top < 0)
+        return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+}  // namespace
+
+void Slider::RepaintFrameChange(int from, int to)
+{
+    const ValueFramePlacement placement = ValueFrame();
+    if (placement.mImageName.empty() || placement.mArea.isEmpty())
+    {
+        repaint();
+        return;
+    }
+    const juce::Image a = FrameImage(placement.mImageName, from);
+    const juce::Image b = FrameImage(placement.mImageName, to);
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds() ||
+        a.getFormat() != b.getFormat())
+    {
+        repaint();
+        return;
+    }
+    const juce::Rectangle<int> changed = DifferingPixels(a, b);
+    if (changed.isEmpty())
+        return;
+    const float sx = placement.mArea.getWidth() / static_cast<float>(a.getWidth());
+    const float sy = placement.mArea.getHeight() / static_cast<float>(a.getHeight());
+    const juce::Rectangle<float> drawn(
+        placement.mArea.getX() + static_cast<float>(changed.getX()) * sx,
+        placement.mArea.getY() + static_cast<float>(changed.getY()) * sy,
+        static_cast<float>(changed.getWidth()) * sx, static_cast<float>(changed.getHeight()) * sy);
+    repaint(drawn.getSmallestIntegerContainer().expanded(1));
 }
 
 void Slider::OnParamAttached(ParamId, float value)

@@ -38,6 +38,11 @@
 // Signals: "ValueScaledChanged" (double parameter id, double displayed value) and the binding's
 // "ParameterValueChangedWithParamId", both after each SetNormalizedValue.
 //
+// Repaints. A change of the parameter repaints only when the shown frame changes; a knob whose
+// frame is all its value shows (ValueFrame) repaints only the pixels in which the two frames
+// differ, with a pixel around them for the resampling, so that a moving knob leaves its
+// neighbours (a graduation under its rim, a section's background) unpainted.
+//
 // Message thread only.
 
 #include "jucemeridanelib/widgets/controls/TimerReset.h"
@@ -223,6 +228,19 @@ protected:
     juce::Image FrameImage(const std::string& imageName, int index);
     // The frame index (from 1) of a position.
     int FrameOf(float position) const;
+    // Where a frame of the strip of the name is drawn when that frame is all the value shows.
+    struct ValueFramePlacement
+    {
+        std::string mImageName;
+        juce::Rectangle<float> mArea;
+    };
+    // The knob's strip over its bounds; empty (no name) for the other styles, whose whole
+    // component is repainted at a change. A subclass that paints more than the frame, or
+    // elsewhere, says so here.
+    virtual ValueFramePlacement ValueFrame();
+    // What a change of the shown frame from `from` to `to` repaints: the pixels in which the two
+    // frames differ (nothing when they are alike), or the whole component.
+    void RepaintFrameChange(int from, int to);
     // Steps 3 on of the construction: discrete count, mapping, position, signals, overrides.
     void ApplyAttributes(const SliderAttributes& attributes);
     void CreateValueEditor();

@@ -262,7 +262,8 @@ inline RepaintRecorder& RecordRepaints(EditorDragFixture& fixture)
 }
 
 // Paints the component into `image` (at `scale`) within `area` only, as a window repaints a
-// region: the region is cleared, then painted with it as the clip.
+// region: the region is cleared, then painted with it as the clip, from a fresh context's state
+// (an opaque fill: pictures drawn without a colour set are drawn whole).
 inline void PaintArea(juce::Component& component, juce::Image& image,
                       const juce::RectangleList<int>& area, float scale)
 {
@@ -270,8 +271,12 @@ inline void PaintArea(juce::Component& component, juce::Image& image,
     g.addTransform(juce::AffineTransform::scale(scale));
     if (!g.reduceClipRegion(area))
         return;
-    g.getInternalContext().setFill(juce::Colours::transparentBlack);
-    g.getInternalContext().fillRect(component.getLocalBounds(), true);
+    {
+        // Through the Graphics, so that the saved state is really saved before the change.
+        const juce::Graphics::ScopedSaveState clearing(g);
+        g.setColour(juce::Colours::transparentBlack);
+        g.getInternalContext().fillRect(component.getLocalBounds(), true);
+    }
     component.paintEntireComponent(g, false);
 }
 
