@@ -579,9 +579,17 @@ void ADrawable::PaintBackground(juce::Graphics& g, bool pressed, juce::Colour ov
         g.fillRect(GetDrawingArea());
         return;
     }
-    juce::Path shape;
-    AddShape(shape, GetDrawingArea(), radius);
-    g.fillPath(shape);
+    // A repaint of a few pixels inside the rounded corners (a knob's mark moving on a section)
+    // fills them alone, without rasterising the whole shape.
+    const juce::Rectangle<int> clip = g.getClipBounds();
+    if (GetDrawingArea().reduced(radius + 1.0f).contains(clip.toFloat()))
+        g.fillRect(clip);
+    else
+    {
+        juce::Path shape;
+        AddShape(shape, GetDrawingArea(), radius);
+        g.fillPath(shape);
+    }
     if (relief)
         PaintBevel(g, 0.0f, 0.0f, DrawingWidth(), drawingHeight, radius,
                    colour.withMultipliedBrightness(1.6f), colour.withMultipliedBrightness(0.75f),
@@ -657,6 +665,11 @@ void ADrawable::PaintBorder(juce::Graphics& g)
     const juce::Rectangle<float> area(w * mRelX + thickness / 2.0f, h * mRelY + thickness / 2.0f,
                                       std::max(DrawingWidth() - thickness, 0.0f),
                                       std::max(DrawingHeight() - thickness, 0.0f));
+    // The outline lies within half its thickness of the area's edges, and within the radius of
+    // them at the rounded corners: a repaint farther inside draws none of it.
+    const float reach = thickness / 2.0f + (mCornerFlags != 0 ? radius : 0.0f) + 1.0f;
+    if (area.reduced(reach).contains(g.getClipBounds().toFloat()))
+        return;
     juce::Path outline;
     if (mCornerFlags != 0)
         AddShape(outline, area, radius);

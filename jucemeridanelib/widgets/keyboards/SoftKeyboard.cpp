@@ -219,8 +219,11 @@ void SoftKeyboard::PaintComponent(juce::Graphics& g)
     juce::Image* whiteOff = GetImageByName(kWhiteReleased);
     juce::Image* blackOn = GetImageByName(kBlackPressed);
     juce::Image* blackOff = GetImageByName(kBlackReleased);
-    auto draw = [&g](juce::Image* image, const KeySpan& span, int height) {
-        if (image != nullptr && image->isValid() && span.mEnd > span.mStart)
+    // A lit key repaints its own area: the keys outside the clip are not drawn at all.
+    const juce::Rectangle<int> clip = g.getClipBounds();
+    auto draw = [&g, &clip](juce::Image* image, const KeySpan& span, int height) {
+        if (image != nullptr && image->isValid() && span.mEnd > span.mStart &&
+            span.mEnd > clip.getX() && span.mStart < clip.getRight() && height > clip.getY())
             g.drawImage(*image, span.mStart, 0, span.mEnd - span.mStart, height, 0, 0,
                         image->getWidth(), image->getHeight(), false);
     };
