@@ -1,8 +1,10 @@
 // The product's skin in a real window while everything live in it is fed at 60 Hz for 10 s: the
 // keyboard's keys lit by played notes (a moving four-note chord), the pitch ribbon, the value
 // displays, plus a fixture strip of 8 level meters beside it. Reported: the process's CPU time
-// as % of one core (budget: below 2 %), and the message thread's milliseconds per frame (the
-// feed, then the window's pending paints done at once).
+// as % of one core (budget: below 2 %), the message thread's milliseconds per frame (the feed,
+// then the window's pending paints done at once) and its wake-ups per second (its voluntary
+// context switches: the feed's timer, JUCE's frame timer of the window, the loop's sweeps and
+// whatever else wakes it).
 //
 // Needs an X display: xvfb-run -a build/bin/widgets_bench --benchmark_filter=LiveFeed
 
@@ -16,11 +18,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -40,6 +46,17 @@ void InitialiseJuce()
 {
     Meridane::Bench::IgnoreXErrors();
     Meridane::Bench::InitialiseJuceOnce();
+}
+
+// The calling thread's voluntary context switches so far: how often it went to sleep.
+long VoluntarySwitches()
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(syscall(SYS_gettid)) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    return 0;
 }
 
 // The skin and the meter strip in one window.
@@ -171,6 +188,7 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
     for (auto _ : state)
     {
         FrameFeeder feeder(live, frames);
+        const long switches = VoluntarySwitches();
         const std::clock_t cpuStart = std::clock();
         const auto wallStart = std::chrono::steady_clock::now();
         feeder.startTimerHz(60);
@@ -180,6 +198,8 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
         state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["wakeups_per_s"] =
+            static_cast<double>(VoluntarySwitches() - switches) / wall;
         state.counters["ms_per_frame"] = feeder.mTotalMs / frames;
         state.counters["worst_frame_ms"] = feeder.mWorstMs;
         state.counters["frames"] = feeder.mFrame;
