@@ -220,10 +220,9 @@ void SoftKeyboard::PaintComponent(juce::Graphics& g)
     juce::Image* blackOn = GetImageByName(kBlackPressed);
     juce::Image* blackOff = GetImageByName(kBlackReleased);
     // A lit key repaints its own area: the keys outside the clip are not drawn at all.
-    const juce::Rectangle<int> clip = g.getClipBounds();
-    auto draw = [&g, &clip](juce::Image* image, const KeySpan& span, int height) {
+    auto draw = [&g](juce::Image* image, const KeySpan& span, int height) {
         if (image != nullptr && image->isValid() && span.mEnd > span.mStart &&
-            span.mEnd > clip.getX() && span.mStart < clip.getRight() && height > clip.getY())
+            g.clipRegionIntersects({span.mStart, 0, span.mEnd - span.mStart, height}))
             g.drawImage(*image, span.mStart, 0, span.mEnd - span.mStart, height, 0, 0,
                         image->getWidth(), image->getHeight(), false);
     };
