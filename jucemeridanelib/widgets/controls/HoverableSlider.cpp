@@ -94,14 +94,19 @@ bool HoverableSlider::hitTest(int x, int y)
 Slider::ValueFramePlacement HoverableSlider::ValueFrame()
 {
     std::string name = mCurrentImage;
-    if (!GetImageEntry(name, GetFrameIndex()).isValid())
+    juce::Image frame = GetImageEntry(name, GetFrameIndex());
+    if (!frame.isValid() && name != kImageName)
+    {
         name = kImageName;
-    if (!GetImageEntry(name, GetFrameIndex()).isValid())
+        frame = GetImageEntry(name, GetFrameIndex());
+    }
+    if (!frame.isValid())
         return {};
     juce::Rectangle<float> area = getLocalBounds().toFloat();
     if (mCurrentImage == kImageName)
     {
-        const juce::Image plain = GetImageEntry(kImageName, 1);
+        // The frames of a strip share one size.
+        const juce::Image& plain = frame;
         const juce::Image hover = GetImageEntry(kHoverImageName, 1);
         const float s =
             hover.isValid() && hover.getWidth() > 0

@@ -399,17 +399,18 @@ Slider::ValueFramePlacement Slider::ValueFrame()
 
 namespace {
 
-// The bounds of the pixels in which two pictures of the same size differ.
+// The bounds of the pixels in which two pictures of the same size and format differ.
 juce::Rectangle<int> DifferingPixels(const juce::Image& a, const juce::Image& b)
 {
     const juce::Image::BitmapData first(a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData second(b, juce::Image::BitmapData::readOnly);
-    int left = a.getWidth();
+    const int width = a.getWidth();
+    const int stride = first.pixelStride;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(stride);
+    int left = width;
     int right = -1;
     int top = -1;
     int bottom = -1;
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(a.getWidth()) * static_cast<std::size_t>(first.pixelStride);
     for (int y = 0; y < a.getHeight(); ++y)
     {
         const juce::uint8* p = first.getLinePointer(y);
@@ -418,12 +419,21 @@ juce::Rectangle<int> DifferingPixels(const juce::Image& a, const juce::Image& b)
             continue;
         top = top < 0 ? y : top;
         bottom = y;
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (std::memcmp(p + x * first.pixelStride, q + x * first.pixelStride,
-                            static_cast<std::size_t>(first.pixelStride)) != 0)
+        const auto differs = [p, q, stride](int x) {
+            return !std::equal(p + x * stride, p + (x + 1) * stride, q + x * stride);
+        };
+        // Only what could widen the bounds found so far is looked at.
+        for (int x = 0; x < left; ++x)
+            if (differs(x))
             {
-                left = std::min(left, x);
-                right = std::max(right, x);
+                left = x;
+                break;
+            }
+        for (int x = width - 1; x > right; --x)
+            if (differs(x))
+            {
+                right = x;
+                break;
             }
     }
     if (top < 0)
