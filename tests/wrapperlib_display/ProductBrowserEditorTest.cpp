@@ -465,7 +465,8 @@ TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheL
 
     // A person clicks "Browse"; the error dialog's window shows, and a click on its "Ok" (the
     // dialog's last button, 80 x 22, 20 pixels in from the right and 5 up from the bottom)
-    // closes it.
+    // closes it. The dialog runs its own loop until it closes, so the tool clicks again (where
+    // the window is by then) when a loaded machine placed the window after a click was aimed.
     int x = 0;
     int y = 0;
     ASSERT_TRUE(window.WindowToScreen(kBrowseX, kBrowseY, x, y));
@@ -474,10 +475,11 @@ TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheL
            << "for i in $(seq 50); do xdotool search --onlyvisible --name '^Error$' "
            << ">/dev/null && break; sleep 0.1; done; "
            << "id=$(xdotool search --onlyvisible --name '^Error$' | head -1); test -n \"$id\"; "
-           << "sleep 0.5; eval $(xdotool getwindowgeometry --shell $id); "
+           << "for try in $(seq 10); do sleep 0.5; "
+           << "eval $(xdotool getwindowgeometry --shell $id) || exit 0; "
            << "xdotool mousemove --window $id $((WIDTH - 60)) $((HEIGHT - 16)) sleep 0.1 click 1; "
            << "for i in $(seq 30); do xdotool search --onlyvisible --name '^Error$' >/dev/null "
-           << "|| exit 0; sleep 0.1; done; exit 1";
+           << "|| exit 0; sleep 0.1; done; done; exit 1";
     EXPECT_TRUE(window.RunTool(browse.str(), std::chrono::milliseconds(20000)))
         << "the error dialog did not show, or did not close";
 
