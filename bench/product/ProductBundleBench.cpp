@@ -66,31 +66,45 @@ void UseTemporaryDataFolder()
     static TemporaryDataFolder folder;
 }
 
+// One module load with an instance created as a host does, and destroyed; false with the error
+// given to the state.
+bool CreateOneInstance(benchmark::State& state, bool inTimed)
+{
+    std::string error;
+    Vst3Bundle bundle;
+    Steinberg::PClassInfo2 info;
+    HostedPlugin plugin;
+    if (!bundle.Load(kBundle, error) || !bundle.FindClass("Audio Module Class", info) ||
+        !plugin.Create(bundle.GetFactory(), info.cid, error))
+    {
+        state.SkipWithError(error.c_str());
+        return false;
+    }
+    benchmark::DoNotOptimize(plugin.GetComponent());
+    if (inTimed)
+        state.PauseTiming();
+    plugin.Destroy();
+    bundle.Unload(error);
+    if (inTimed)
+        state.ResumeTiming();
+    return true;
+}
+
+// Instances as a host makes them once the product is installed: the first instance in a new
+// data folder installs the factory presets, a one-time cost reported apart (first_install_ms)
+// and left out of the timed instances.
 void BM_InstantiateProduct(benchmark::State& state)
 {
     UseTemporaryDataFolder();
-    std::string error;
+    const auto installStart = std::chrono::steady_clock::now();
+    if (!CreateOneInstance(state, false))
+        return;
+    state.counters["first_install_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - installStart)
+            .count();
     for (auto _ : state)
-    {
-        Vst3Bundle bundle;
-        Steinberg::PClassInfo2 info;
-        if (!bundle.Load(kBundle, error) || !bundle.FindClass("Audio Module Class", info))
-        {
-            state.SkipWithError(error.c_str());
+        if (!CreateOneInstance(state, true))
             return;
-        }
-        HostedPlugin plugin;
-        if (!plugin.Create(bundle.GetFactory(), info.cid, error))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        benchmark::DoNotOptimize(plugin.GetComponent());
-        state.PauseTiming();
-        plugin.Destroy();
-        bundle.Unload(error);
-        state.ResumeTiming();
-    }
 }
 BENCHMARK(BM_InstantiateProduct)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -11,11 +11,9 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
-#include <thread>
 
 namespace Meridane {
 namespace WrapperLib {
@@ -52,15 +50,11 @@ void DumpChannels(CLog& inLog, const char* inTitle, float* const* inChannels, in
 
 }  // namespace
 
-double MeasureTicksPerMicrosecond(uint32_t inMilliseconds)
+double TicksPerMicrosecond(uint64_t inStartTicks, uint64_t inEndTicks, int64_t inStartTime,
+                           int64_t inEndTime)
 {
-    const uint64_t startTicks = ReadTimeStampCounter();
-    const int64_t startTime = GetSystemTimeTicks();
-    std::this_thread::sleep_for(std::chrono::milliseconds(inMilliseconds));
-    const uint64_t endTicks = ReadTimeStampCounter();
-    const int64_t endTime = GetSystemTimeTicks();
-    const int64_t elapsedMicroseconds = (endTime - startTime) / kSystemTicksPerMicrosecond;
-    const double ticks = static_cast<double>(endTicks - startTicks);
+    const int64_t elapsedMicroseconds = (inEndTime - inStartTime) / kSystemTicksPerMicrosecond;
+    const double ticks = static_cast<double>(inEndTicks - inStartTicks);
     if (elapsedMicroseconds <= 0 || ticks <= 0.0)
         return 1.0;
     return ticks / static_cast<double>(elapsedMicroseconds);
@@ -92,7 +86,8 @@ PlugInsMixer::PlugInsMixer()
     mCpuPacket.mId = static_cast<int32_t>(kCpuParamId);
     mCpuPacket.mSampleOffset = 0;
     mCpuPacket.mValue = 0.0f;
-    mTicksPerMicrosecond = MeasureTicksPerMicrosecond(kCalibrationMilliseconds);
+    mCalibrationStartTicks = ReadTimeStampCounter();
+    mCalibrationStartTime = GetSystemTimeTicks();
 }
 
 void PlugInsMixer::SetPlugInsManager(PlugInsManager* inManager)
@@ -190,9 +185,22 @@ bool PlugInsMixer::ProcessSlot(Steinberg::Vst::ProcessData& ioData, uint32_t inS
     return true;
 }
 
+void PlugInsMixer::CalibrateCounter(uint64_t inNowTicks)
+{
+    // The wall clock is read without a system call (vDSO); the audio thread may do it.
+    const int64_t now = GetSystemTimeTicks();
+    constexpr int64_t kCalibrationTicks =
+        static_cast<int64_t>(kCalibrationMilliseconds) * 1000 * kSystemTicksPerMicrosecond;
+    if (now - mCalibrationStartTime >= kCalibrationTicks)
+        mTicksPerMicrosecond =
+            TicksPerMicrosecond(mCalibrationStartTicks, inNowTicks, mCalibrationStartTime, now);
+}
+
 void PlugInsMixer::MeasureLoad(uint64_t inStartTicks, uint64_t inEndTicks, int32_t inFrames,
                                uint32_t inSlot)
 {
+    if (mTicksPerMicrosecond <= 0.0)
+        CalibrateCounter(inEndTicks);
     if (inFrames > 0 && mTicksPerMicrosecond > 0.0)
     {
         const double seconds =

@@ -21,8 +21,9 @@
 //
 // Threads: Process on the host's audio thread (no lock, no allocation, no log: a refused
 // block is reported through the ProcessDataManager's audio reports); SetSampleRate on the
-// thread of the host's setupProcessing, outside processing. The construction sleeps 10 ms to
-// calibrate the counter. The object holds 64 KB of audio buffers: make it on the heap.
+// thread of the host's setupProcessing, outside processing. The counter is calibrated against
+// the wall clock over the time from the construction to the first block at least 10 ms later
+// (no sleep; blocks before then report no load). The object holds 64 KB of audio buffers: make it on the heap.
 
 #include "engine/interface/ProcessorInterface.h"
 
@@ -36,9 +37,10 @@ namespace WrapperLib {
 class PlugInsManager;
 class ProcessDataManager;
 
-// Time-stamp counter ticks per microsecond, measured against the wall clock over a sleep of
-// inMilliseconds. Never 0.
-double MeasureTicksPerMicrosecond(uint32_t inMilliseconds);
+// Time-stamp counter ticks per microsecond over a stretch measured on both clocks (wall clock
+// in 100-nanosecond ticks). 1 when the stretch is empty or runs backwards.
+double TicksPerMicrosecond(uint64_t inStartTicks, uint64_t inEndTicks, int64_t inStartTime,
+                           int64_t inEndTime);
 
 // Logs the counts, channel pointers and samples of an engine record (category "process",
 // info). A diagnostic for debugging sessions; the block road never calls it.
@@ -85,6 +87,8 @@ private:
     // engine.
     bool ProcessSlot(Steinberg::Vst::ProcessData& ioData, uint32_t inSlot, uint32_t inNbSlots);
     void MeasureLoad(uint64_t inStartTicks, uint64_t inEndTicks, int32_t inFrames, uint32_t inSlot);
+    // Sets mTicksPerMicrosecond once kCalibrationMilliseconds have passed since construction.
+    void CalibrateCounter(uint64_t inNowTicks);
 
     ProcessDataManager* mProcessDataManager = nullptr;
     PlugInsManager* mPlugInsManager = nullptr;
@@ -93,7 +97,10 @@ private:
     float* mChannelInputs[kNbExtraSlots * kNbChannels] = {};
     float mCpuLoad = 0.0f;
     uint32_t mFramesSinceCpuReport = 0;
-    double mTicksPerMicrosecond = 1.0;
+    // 0 until calibrated; the readings of both clocks at construction.
+    double mTicksPerMicrosecond = 0.0;
+    uint64_t mCalibrationStartTicks = 0;
+    int64_t mCalibrationStartTime = 0;
     float mSampleRate = kDefaultSampleRate;
     Processor::ParameterPacket mCpuPacket;
 };

@@ -1,13 +1,16 @@
 // The slot mixer with the fake engine: a host block reaches every running slot's engine, the
 // extra slots' audio reaches slot 0, the engine record carries the host's context, the CPU load
-// report comes every half second of processed frames, and long blocks are refused with
-// several slots.
+// report comes every half second of processed frames and measures the engine's share, and long
+// blocks are refused with several slots.
 
 #include "wrapperlib/MeridaneProcessor/PlugInsMixer.h"
 
 #include "wrapperlib/VST3/ExchangeRig.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using Meridane::Processor::MidiPacket;
 using Meridane::Processor::ParameterPacket;
@@ -229,6 +232,32 @@ TEST_F(PlugInsMixerTest, CpuLoadIsReportedEveryHalfSecondOfFrames)
     ASSERT_TRUE(Play(host, 512));
     mData->timerCallback();
     EXPECT_EQ(mPeer.For(kCpuParamId).size(), 1u);
+}
+
+// The counter is calibrated from the mixer's construction to its first block that comes late
+// enough (no sleep at construction); the load is then the engine's share of the block period.
+TEST_F(PlugInsMixerTest, CpuLoadIsTheEnginesShareOfTheBlockOnceTheCounterIsCalibrated)
+{
+    Build(1);
+    ProcessDataBuilder host(512, 0, 2);
+    ASSERT_TRUE(Play(host, 512));
+
+    // 1 ms of work per 512 frames at 44.1 kHz (11.6 ms): a share of 0.086, smoothed.
+    mControl.mOnProcess = [] {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (std::chrono::steady_clock::now() < end)
+        {
+        }
+    };
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(PlugInsMixer::kCalibrationMilliseconds + 1));
+    for (int block = 0; block < 60; ++block)
+        ASSERT_TRUE(Play(host, 512));
+    // Below: the smoothing of 60 blocks reaches 99.8 % of the share. Above: a machine busy
+    // enough to stretch each millisecond several times over still stays far below the
+    // thousands a wrong calibration gives.
+    EXPECT_GT(mMixer->GetCpuLoad(), 0.08f);
+    EXPECT_LT(mMixer->GetCpuLoad(), 1.0f);
 }
 
 TEST(PlugInsMixerDiagnostics, DumpProcessDataLogsCountsPointersAndSamples)
