@@ -3,7 +3,7 @@
 // its velocity, the pitch ribbon bound to the pitch bend and back at the centre when let go,
 // and the modulation wheel on its fader.
 
-#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+#include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include "jucemeridanelib/widgets/controls/Slider.h"
@@ -16,26 +16,10 @@ using namespace TarnixTest;
 using Meridane::JuceMeridaneLib::Ribbon;
 using Meridane::JuceMeridaneLib::SoftKeyboard;
 
-class ProductKeyboardTest : public UiSingletonsTest
+class ProductKeyboardTest : public ProductSkinFixture
 {
 protected:
-    using SmartComponent = Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
-
-    void SetUp() override
-    {
-        UiSingletonsTest::SetUp();
-        UseProductResources("1x");
-        mRoot = std::make_unique<SmartComponent>("Root");
-        mNames = LoadProductParameters(mModel);
-        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel, mNames);
-        ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
-    }
-    void TearDown() override
-    {
-        mBuilder.reset();
-        mRoot.reset();
-        UiSingletonsTest::TearDown();
-    }
+    ProductKeyboardTest() : ProductSkinFixture({"gui debug\ndescription debug\n"}) {}
 
     // The centre of a key in root coordinates, at a height in the key's lower part.
     juce::Point<int> KeyPoint(SoftKeyboard& keyboard, int key, int y)
@@ -43,13 +27,6 @@ protected:
         const auto& span = keyboard.GetKeySpans()[static_cast<std::size_t>(key)];
         return mRoot->getLocalPoint(&keyboard, juce::Point<int>((span.mStart + span.mEnd) / 2, y));
     }
-
-    ScopedLogConfig mLogConfig{"gui debug\ndescription debug\n"};
-    LogCapture mLog;
-    FakeParameterModel mModel;
-    std::map<std::string, ParamId> mNames;
-    std::unique_ptr<SmartComponent> mRoot;
-    std::unique_ptr<ProductSkinBuilder> mBuilder;
 };
 
 TEST_F(ProductKeyboardTest, PlayedNotesLightTheirKeysAndClicksPlayThem)

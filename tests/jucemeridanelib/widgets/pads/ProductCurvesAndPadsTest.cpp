@@ -10,7 +10,7 @@
 #include "jucemeridanelib/widgets/pads/VocalFilterComponentXY.h"
 #include "jucemeridanelib/widgets/pads/XYParameterPin.h"
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
-#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+#include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,25 +26,15 @@ using namespace TarnixTest;
 using namespace Meridane::JuceMeridaneLib;
 using DeclarativeUI::SmartComponent;
 
-class ProductCurvesAndPadsTest : public UiSingletonsTest
+class ProductCurvesAndPadsTest : public ProductSkinFixture
 {
 protected:
+    ProductCurvesAndPadsTest() : ProductSkinFixture({}) {}
     void SetUp() override
     {
-        UiSingletonsTest::SetUp();
-        UseProductResources("1x");
-        mNames = LoadProductParameters(mModel);
-        mRoot = std::make_unique<SmartComponent>("Root");
-        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel, mNames);
-        ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
+        ProductSkinFixture::SetUp();
         ExpectOnlyTheNoLibraryError(mLog.Text());
         mRoot->setVisible(true);
-    }
-    void TearDown() override
-    {
-        mBuilder.reset();
-        mRoot.reset();
-        UiSingletonsTest::TearDown();
     }
     template <typename T>
     T* Get(const std::string& title) const
@@ -58,12 +48,6 @@ protected:
         for (juce::Component* c = &component; c != nullptr; c = c->getParentComponent())
             c->setVisible(true);
     }
-
-    LogCapture mLog;
-    FakeParameterModel mModel;
-    std::map<std::string, ParamId> mNames;
-    std::unique_ptr<SmartComponent> mRoot;
-    std::unique_ptr<ProductSkinBuilder> mBuilder;
 };
 
 TEST_F(ProductCurvesAndPadsTest, ThePadMovesTheListenerAndEachPinItsVowel)

@@ -1,7 +1,7 @@
 // The product skin's help texts: every control bound to a parameter has one line of help from
 // resources/gui/help.xml, and the help line shows it after the control's name and value.
 
-#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+#include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
@@ -29,29 +29,10 @@ void CollectControls(juce::Component& parent,
     }
 }
 
-class ProductSkinHelpTextTest : public UiSingletonsTest
+class ProductSkinHelpTextTest : public ProductSkinFixture
 {
 protected:
-    void SetUp() override
-    {
-        UiSingletonsTest::SetUp();
-        UseProductResources("1x");
-        mRoot = std::make_unique<SmartComponent>("Root");
-        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel,
-                                                        LoadProductParameters(mModel));
-    }
-    void TearDown() override
-    {
-        mBuilder.reset();
-        mRoot.reset();
-        UiSingletonsTest::TearDown();
-    }
-
-    ScopedLogConfig mLogConfig{"gui warning\n"};
-    LogCapture mLog;
-    FakeParameterModel mModel;
-    std::unique_ptr<SmartComponent> mRoot;
-    std::unique_ptr<ProductSkinBuilder> mBuilder;
+    ProductSkinHelpTextTest() : ProductSkinFixture({"gui warning\n", false}) {}
 };
 
 TEST_F(ProductSkinHelpTextTest, EveryParameterBoundControlHasOneLineOfHelp)

@@ -4,7 +4,7 @@
 // gesture proves nothing) nor after it. One row per bound widget type of the skin.
 
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
-#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+#include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include "jucemeridanelib/declarativeui/params/IViewControlled.h"
@@ -32,25 +32,10 @@ void CollectBound(juce::Component& parent,
     }
 }
 
-class ProductSkinLearnModeTest : public UiSingletonsTest
+class ProductSkinLearnModeTest : public ProductSkinFixture
 {
 protected:
-    void SetUp() override
-    {
-        UiSingletonsTest::SetUp();
-        UseProductResources("1x");
-        mRoot = std::make_unique<SmartComponent>("Root");
-        std::map<std::string, ParamId> names = LoadProductParameters(mModel);
-        for (auto& entry : mModel.mParams)
-            entry.second.mMidiAssignable = true;
-        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel, std::move(names));
-    }
-    void TearDown() override
-    {
-        mBuilder.reset();
-        mRoot.reset();
-        UiSingletonsTest::TearDown();
-    }
+    ProductSkinLearnModeTest() : ProductSkinFixture({"gui warning\n", false, true}) {}
 
     // Every parameter's value and data.
     std::map<ParamId, std::pair<float, std::vector<char>>> Values() const
@@ -72,12 +57,6 @@ protected:
         }
         return changed;
     }
-
-    ScopedLogConfig mLogConfig{"gui warning\n"};
-    LogCapture mLog;
-    FakeParameterModel mModel;
-    std::unique_ptr<SmartComponent> mRoot;
-    std::unique_ptr<ProductSkinBuilder> mBuilder;
 };
 
 TEST_F(ProductSkinLearnModeTest, EveryBoundWidgetIgnoresValueGesturesWhileLearning)

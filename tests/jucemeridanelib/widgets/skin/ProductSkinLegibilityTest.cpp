@@ -5,7 +5,7 @@
 // widgets, and the comment box shows a long description from its start. The pictures go to
 // build/screenshots/ for review.
 
-#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+#include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
@@ -89,26 +89,10 @@ void CollectBound(juce::Component& parent,
     }
 }
 
-class ProductSkinLegibilityTest : public UiSingletonsTest
+class ProductSkinLegibilityTest : public ProductSkinFixture
 {
 protected:
-    void SetUp() override
-    {
-        UiSingletonsTest::SetUp();
-        UseProductResources("1x");
-        mRoot = std::make_unique<SmartComponent>("Root");
-        std::map<std::string, ParamId> names = LoadProductParameters(mModel);
-        for (auto& entry : mModel.mParams)
-            entry.second.mMidiAssignable = true;
-        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel, std::move(names));
-        ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
-    }
-    void TearDown() override
-    {
-        mBuilder.reset();
-        mRoot.reset();
-        UiSingletonsTest::TearDown();
-    }
+    ProductSkinLegibilityTest() : ProductSkinFixture({"gui warning\n", true, true}) {}
 
     SmartComponent& Component(const std::string& name)
     {
@@ -175,12 +159,6 @@ protected:
                                                     "Ensemble", "Funky",      "Hard",    "Long",
                                                     "Noise",    "Quiet",      "Short",   "Simple",
                                                     "Soft",     "Soundtrack"};
-
-    ScopedLogConfig mLogConfig{"gui warning\n"};
-    LogCapture mLog;
-    FakeParameterModel mModel;
-    std::unique_ptr<SmartComponent> mRoot;
-    std::unique_ptr<ProductSkinBuilder> mBuilder;
 };
 
 TEST_F(ProductSkinLegibilityTest, EveryTextOfEveryPageAndOfTheBrowserFitsItsBoxAndIsHighEnough)

@@ -6,7 +6,7 @@
 // for nothing.
 
 #include "jucemeridanelib/widgets/support/EditorDragFixtures.h"
-#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+#include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include <algorithm>
@@ -18,40 +18,10 @@ namespace {
 
 using namespace TarnixTest;
 
-class ProductSkinLiveRepaintTest : public UiSingletonsTest
+class ProductSkinLiveRepaintTest : public ProductSkinFixture
 {
 protected:
-    using SmartComponent = Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
-
-    void SetUp() override
-    {
-        UiSingletonsTest::SetUp();
-        UseProductResources("1x");
-        mRoot = std::make_unique<SmartComponent>("Root");
-        mNames = LoadProductParameters(mModel);
-        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel, mNames);
-        ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
-    }
-    void TearDown() override
-    {
-        mBuilder.reset();
-        mRoot.reset();
-        UiSingletonsTest::TearDown();
-    }
-
-    void UseScale(int scale)
-    {
-        Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance()
-            ->SetImageSizeName(std::to_string(scale) + "x");
-        mRoot->setSize(1280 * scale, 936 * scale);
-    }
-
-    ScopedLogConfig mLogConfig{"gui debug\ndescription debug\n"};
-    LogCapture mLog;
-    FakeParameterModel mModel;
-    std::map<std::string, ParamId> mNames;
-    std::unique_ptr<SmartComponent> mRoot;
-    std::unique_ptr<ProductSkinBuilder> mBuilder;
+    ProductSkinLiveRepaintTest() : ProductSkinFixture({"gui debug\ndescription debug\n"}) {}
 };
 
 // The largest difference of a channel between two pixels.

@@ -7,8 +7,8 @@
 #include "jucemeridanelib/widgets/controls/HoverableSlider.h"
 #include "jucemeridanelib/widgets/displays/GraduationComponent.h"
 
+#include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
 #include "jucemeridanelib/widgets/support/ProductSkinPixels.h"
-#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include <functional>
@@ -19,40 +19,17 @@ using namespace TarnixTest;
 
 constexpr ParamId kCutOff = 26;
 
-class ProductSkinTest : public UiSingletonsTest
+class ProductSkinTest : public ProductSkinFixture
 {
 protected:
-    void SetUp() override
-    {
-        UiSingletonsTest::SetUp();
-        UseProductResources("1x");
-        mRoot = std::make_unique<SmartComponent>("Root");
-        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel,
-                                                        LoadProductParameters(mModel));
-    }
-    void TearDown() override
-    {
-        mBuilder.reset();
-        mRoot.reset();
-        UiSingletonsTest::TearDown();
-    }
+    ProductSkinTest() : ProductSkinFixture({"gui debug\ndescription debug\n", false}) {}
 
-    using SmartComponent = Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
-
-    // The painted root at the size folder's scale (the root 1280 x 936 at 1x).
+    // The painted root at the size folder's scale.
     juce::Image PaintAt(int scale)
     {
-        Meridane::CSingleton<Meridane::JuceMeridaneLib::MeridaneImageManager>::GetInstance()
-            ->SetImageSizeName(std::to_string(scale) + "x");
-        mRoot->setSize(1280 * scale, 936 * scale);
+        UseScale(scale);
         return PaintComponent(*mRoot);
     }
-
-    ScopedLogConfig mLogConfig{"gui debug\ndescription debug\n"};
-    LogCapture mLog;
-    FakeParameterModel mModel;
-    std::unique_ptr<SmartComponent> mRoot;
-    std::unique_ptr<ProductSkinBuilder> mBuilder;
 };
 
 TEST_F(ProductSkinTest, BuildsStrictlyAndPaintsThePaletteAndTheKnobFramesAtBothSizes)

@@ -3,7 +3,7 @@
 // meter follows the "CPU" parameter, a sweep across the mixer's on/off buttons sets them all, and
 // "Voicing" folds the global section's voice choices in and out while the controls below slide.
 
-#include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
+#include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
 #include "jucemeridanelib/widgets/controls/Button.h"
@@ -17,38 +17,19 @@ namespace {
 using namespace TarnixTest;
 namespace Lib = Meridane::JuceMeridaneLib;
 
-class ProductSkinUtilityTest : public UiSingletonsTest
+class ProductSkinUtilityTest : public ProductSkinFixture
 {
 protected:
-    using SmartComponent = Lib::DeclarativeUI::SmartComponent;
-
+    ProductSkinUtilityTest() : ProductSkinFixture({"gui debug\n"}) {}
     void SetUp() override
     {
-        UiSingletonsTest::SetUp();
-        UseProductResources("1x");
-        mRoot = std::make_unique<SmartComponent>("Root");
-        mNames = LoadProductParameters(mModel);
-        mBuilder = std::make_unique<ProductSkinBuilder>(mRoot.get(), mModel, mNames);
-        ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
+        ProductSkinFixture::SetUp();
         mRoot->setSize(1280, 936);
-    }
-    void TearDown() override
-    {
-        mBuilder.reset();
-        mRoot.reset();
-        UiSingletonsTest::TearDown();
     }
     SmartComponent* Component(const std::string& name) const
     {
         return mBuilder->GetComponent(name);
     }
-
-    ScopedLogConfig mLogConfig{"gui debug\n"};
-    LogCapture mLog;
-    FakeParameterModel mModel;
-    std::map<std::string, Lib::ParamId> mNames;
-    std::unique_ptr<SmartComponent> mRoot;
-    std::unique_ptr<ProductSkinBuilder> mBuilder;
 };
 
 TEST_F(ProductSkinUtilityTest, TheProductNameOpensTheAboutPanelAndAClickClosesIt)
