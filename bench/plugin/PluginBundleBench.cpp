@@ -27,14 +27,8 @@ void BM_InstantiateBundle(benchmark::State& state)
     for (auto _ : state)
     {
         Vst3Bundle bundle;
-        Steinberg::PClassInfo2 info;
-        if (!bundle.Load(kBundle, error) || !bundle.FindClass("Audio Module Class", info))
-        {
-            state.SkipWithError(error.c_str());
-            return;
-        }
         HostedPlugin plugin;
-        if (!plugin.Create(bundle.GetFactory(), info.cid, error))
+        if (!plugin.CreateFromBundle(bundle, kBundle, error))
         {
             state.SkipWithError(error.c_str());
             return;
@@ -53,10 +47,8 @@ void BM_ProcessBlock(benchmark::State& state)
 {
     std::string error;
     Vst3Bundle bundle;
-    Steinberg::PClassInfo2 info;
     HostedPlugin plugin;
-    if (!bundle.Load(kBundle, error) || !bundle.FindClass("Audio Module Class", info) ||
-        !plugin.Create(bundle.GetFactory(), info.cid, error))
+    if (!plugin.CreateFromBundle(bundle, kBundle, error))
     {
         state.SkipWithError(error.c_str());
         return;

@@ -66,47 +66,45 @@ void UseTemporaryDataFolder()
     static TemporaryDataFolder folder;
 }
 
-// One module load with an instance created as a host does, and destroyed; false with the error
-// given to the state.
-bool CreateOneInstance(benchmark::State& state, bool inTimed)
+// One instance started and stopped again, the module loaded and unloaded around it; the time of
+// the start alone (load to initialised component and controller) in `startSeconds`.
+bool StartAndStop(double& startSeconds, std::string& error)
 {
-    std::string error;
+    const auto begin = std::chrono::steady_clock::now();
     Vst3Bundle bundle;
-    Steinberg::PClassInfo2 info;
     HostedPlugin plugin;
-    if (!bundle.Load(kBundle, error) || !bundle.FindClass("Audio Module Class", info) ||
-        !plugin.Create(bundle.GetFactory(), info.cid, error))
-    {
-        state.SkipWithError(error.c_str());
+    if (!plugin.CreateFromBundle(bundle, kBundle, error))
         return false;
-    }
-    benchmark::DoNotOptimize(plugin.GetComponent());
-    if (inTimed)
-        state.PauseTiming();
+    startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     plugin.Destroy();
-    bundle.Unload(error);
-    if (inTimed)
-        state.ResumeTiming();
-    return true;
+    return bundle.Unload(error);
 }
 
-// Instances as a host makes them once the product is installed: the first instance in a new
-// data folder installs the factory presets, a one-time cost reported apart (first_install_ms)
-// and left out of the timed instances.
+// Instances as a host makes them once the product is installed, each in a fresh module load:
+// the start's wall time. The first instance in a new data folder installs the factory presets,
+// a one-time cost reported apart (first_instance_ms) and left out of the timed instances.
 void BM_InstantiateProduct(benchmark::State& state)
 {
     UseTemporaryDataFolder();
-    const auto installStart = std::chrono::steady_clock::now();
-    if (!CreateOneInstance(state, false))
+    std::string error;
+    double seconds = 0.0;
+    if (!StartAndStop(seconds, error))
+    {
+        state.SkipWithError(error.c_str());
         return;
-    state.counters["first_install_ms"] =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - installStart)
-            .count();
+    }
+    state.counters["first_instance_ms"] = seconds * 1000.0;
     for (auto _ : state)
-        if (!CreateOneInstance(state, true))
+    {
+        if (!StartAndStop(seconds, error))
+        {
+            state.SkipWithError(error.c_str());
             return;
+        }
+        state.SetIterationTime(seconds);
+    }
 }
-BENCHMARK(BM_InstantiateProduct)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_InstantiateProduct)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // This process's resident memory in MB (/proc/self/statm).
 double ResidentMegabytes()
@@ -205,23 +203,6 @@ double PreferenceBytesRewritten(std::vector<struct stat>& before)
     return bytes;
 }
 
-// One instance started and stopped again, the module loaded and unloaded around it; the time of
-// the start alone (load to initialised component and controller) in `startSeconds`.
-bool StartAndStop(double& startSeconds, std::string& error)
-{
-    const auto begin = std::chrono::steady_clock::now();
-    Vst3Bundle bundle;
-    Steinberg::PClassInfo2 info;
-    if (!bundle.Load(kBundle, error) || !bundle.FindClass("Audio Module Class", info))
-        return false;
-    HostedPlugin plugin;
-    if (!plugin.Create(bundle.GetFactory(), info.cid, error))
-        return false;
-    startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    plugin.Destroy();
-    return bundle.Unload(error);
-}
-
 // A start as a user's second and later sessions see it: the factory presets and the library are
 // installed, the preferences are what the last session left. Counters per start: the start's
 // time in ms, every byte the start and stop wrote, and the bytes of preference files rewritten
@@ -293,10 +274,8 @@ void BM_ProductProcessBlock(benchmark::State& state)
     UseTemporaryDataFolder();
     std::string error;
     Vst3Bundle bundle;
-    Steinberg::PClassInfo2 info;
     HostedPlugin plugin;
-    if (!bundle.Load(kBundle, error) || !bundle.FindClass("Audio Module Class", info) ||
-        !plugin.Create(bundle.GetFactory(), info.cid, error))
+    if (!plugin.CreateFromBundle(bundle, kBundle, error))
     {
         state.SkipWithError(error.c_str());
         return;

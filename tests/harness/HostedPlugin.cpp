@@ -83,6 +83,19 @@ tresult PLUGIN_API RunLoopHostApplication::queryInterface(const TUID queriedIid,
     return HostApplication::queryInterface(queriedIid, obj);
 }
 
+bool HostedPlugin::CreateFromBundle(Vst3Bundle& bundle, const std::string& path, std::string& error)
+{
+    PClassInfo2 info;
+    if (!bundle.Load(path, error))
+        return false;
+    if (!bundle.FindClass("Audio Module Class", info))
+    {
+        error = path + " has no audio module class";
+        return false;
+    }
+    return Create(bundle.GetFactory(), info.cid, error);
+}
+
 bool HostedPlugin::Create(IPluginFactory* factory, const TUID processorClass, std::string& error)
 {
     Destroy();

@@ -9,6 +9,7 @@
 // created the instance, as hosts do). Nothing here is thread-safe otherwise.
 
 #include "HeadlessRunLoop.h"
+#include "Vst3Bundle.h"
 #include "sdkhelpers/EventList.h"
 #include "sdkhelpers/ParameterChanges.h"
 #include "vst3hosting/Vst3PluginInstance.h"
@@ -90,6 +91,9 @@ public:
     // default are activated). False with a reason.
     bool Create(Steinberg::IPluginFactory* factory, const Steinberg::TUID processorClass,
                 std::string& error);
+    // Loads the bundle at `path` into `bundle` and creates an instance of its audio module
+    // class as above. False with a reason.
+    bool CreateFromBundle(Vst3Bundle& bundle, const std::string& path, std::string& error);
     // Everything back down: processing and activation off, disconnect, terminate, release.
     void Destroy();
 

@@ -58,7 +58,10 @@ protected:
     }
 
     // Builds the skin into the root; a failed build fails the test with the log.
-    void BuildSkin() { ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text(); }
+    void BuildSkin()
+    {
+        ASSERT_TRUE(mBuilder->BuildUI(ProductSkinPath(), "", false)) << mLog.Text();
+    }
 
     // Shows the skin at the size folder's scale (the root 1280 x 936 at 1x).
     void UseScale(int scale)
