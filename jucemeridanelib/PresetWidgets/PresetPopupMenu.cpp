@@ -42,6 +42,14 @@ PresetOrigin Origin(int bank)
     return bank == 0 ? kOriginFactory : bank == 1 ? kOriginUser : kOriginAll;
 }
 
+// The same preset file: the menus' queries fill only some of an identity's fields, while the
+// current identity may come from the preset file itself (tags, save time, comment, version).
+bool SamePresetFile(const PresetDataId& a, const PresetDataId& b)
+{
+    return a.name == b.name && a.pack == b.pack && a.factory == b.factory &&
+           a.instrument == b.instrument && a.mode == b.mode;
+}
+
 }  // namespace
 
 PresetPopupMenu::PresetPopupMenu(IPresetManager* manager, int mode) : mManager(manager), mMode(mode)
@@ -155,7 +163,7 @@ std::vector<MenuEntry> PresetPopupMenu::BuildPresetMenu(const std::string& pack,
     for (const PresetDataId& preset : presets)
     {
         if (!preset.name.empty())
-            menu.push_back(MenuEntry::Item(id, preset.name, true, preset == mCurrent));
+            menu.push_back(MenuEntry::Item(id, preset.name, true, IsCurrent(preset)));
         ++id;
     }
     mCache.insert(mCache.end(), presets.begin(), presets.end());
@@ -177,6 +185,11 @@ std::vector<MenuEntry> PresetPopupMenu::BuildFilterMenu()
     return menu;
 }
 
+bool PresetPopupMenu::IsCurrent(const PresetDataId& preset) const
+{
+    return SamePresetFile(preset, mCurrent);
+}
+
 std::size_t PresetPopupMenu::Step(int direction)
 {
     if (mCache.empty())
@@ -184,7 +197,10 @@ std::size_t PresetPopupMenu::Step(int direction)
         PrepareBuild();
         BuildPackMenu();
     }
-    const auto found = std::find(mCache.begin(), mCache.end(), mCurrent);
+    auto found = std::find(mCache.begin(), mCache.end(), mCurrent);
+    if (found == mCache.end())
+        found = std::find_if(mCache.begin(), mCache.end(),
+                             [this](const PresetDataId& entry) { return IsCurrent(entry); });
     if (found == mCache.end())
         return mCache.size();
     const std::size_t at = static_cast<std::size_t>(found - mCache.begin());

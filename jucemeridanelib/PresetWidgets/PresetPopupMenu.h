@@ -88,6 +88,9 @@ private:
     // Throws std::runtime_error without one (or without a preset manager).
     PresetBrowserController& Controller();
     void PrepareBuild();
+    // An entry is the current preset when it names the same preset file; a step starts from the
+    // first entry equal to the current identity, else from the first of the same file.
+    bool IsCurrent(const PresetDataId& preset) const;
     std::size_t Step(int direction);
 
     IPresetManager* mManager;

@@ -215,6 +215,16 @@ TEST_F(PresetWidgetsTest, SteppingFollowsTheMenuOrder)
     names.push_back(menu.GetCurrentPresetId().name);
     // "ALL PACKS" > "ALL TYPES" comes first: every preset by name.
     EXPECT_EQ(names, (std::vector<std::string>{"Deep", "Deep", "Glass", "Deep"}));
+    // The current preset as its file describes it (tags, save time, comment, version: fields the
+    // menus' queries leave empty) still steps from its place.
+    PresetDataId fromFile = Find(menu, "Acid", true);
+    fromFile.characteristics = {"Bright"};
+    fromFile.saveTime = 1735689600;
+    fromFile.comment = "A squelchy line";
+    fromFile.instrumentVersion = "3.0.0";
+    menu.SetCurrentPresetId(fromFile);
+    ASSERT_LT(menu.SelectNextPreset(), menu.GetCache().size());
+    EXPECT_EQ(menu.GetCurrentPresetId().name, "Deep");
     // A preset that no query returns does not move.
     menu.SetCurrentPresetId(MakeId("Gone", "Nowhere", true));
     EXPECT_EQ(menu.SelectNextPreset(), menu.GetCache().size());
