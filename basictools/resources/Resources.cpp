@@ -3,8 +3,8 @@
 #include "basictools/log/CLog.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 namespace Meridane {
@@ -22,9 +22,11 @@ void LogDescription(int level, const Args&... args)
 // A file counts as found when it opens for reading; a folder does not.
 bool CanOpen(const std::string& path)
 {
-    std::ifstream file(path);
-    if (file.fail() || file.bad())
+    // A plain C stream: the probe reads nothing, so it needs no stream buffer nor locale.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
         return false;
+    std::fclose(file);
     std::error_code error;
     return !std::filesystem::is_directory(path, error);
 }

@@ -16,8 +16,13 @@ std::string ReplaceStringConstants(const std::string& text, const StringConstant
 {
     std::string result = text;
     for (const auto& constant : constants)
+    {
+        // Most texts hold no constant: only a name that occurs makes a new text.
+        if (constant.first.empty() || result.find(constant.first) == std::string::npos)
+            continue;
         result = ReplaceAll(result, constant.first,
                             transform ? transform(constant.second) : constant.second);
+    }
     return result;
 }
 

@@ -23,71 +23,176 @@ SmartComponent::SmartComponent(const std::string& name)
       mHoverColour(CSingleton<AColour>::GetInstance()->GetColour("sc-hover"))
 {
     setRepaintsOnMouseActivity(false);
-    RegisterSignalsAndSlots();
 }
 
-void SmartComponent::RegisterSignalsAndSlots()
+SmartComponent::BaseSignals& SmartComponent::GetBaseSignals() const
 {
-    RegisterSignal("ComponentChanged", e_void_string, &mComponentChanged);
-    RegisterSignal("MouseDown", e_void_string, &mMouseDownSignal);
-    RegisterSignal("MouseDownVoid", e_void_void, &mMouseDownVoid);
-    RegisterSignal("MouseUpVoid", e_void_void, &mMouseUpVoid);
-    RegisterSignal("IsVisible", e_void_void, &mIsVisible);
-    RegisterSignal("IsNotVisible", e_void_void, &mIsNotVisible);
-    RegisterSignal("HeightChanged", e_void_int, &mHeightChanged);
-    RegisterSignal("WidthChanged", e_void_int, &mWidthChanged);
-    RegisterSignal("ComponentDraggedY", e_void_int, &mComponentDraggedY);
+    if (mBaseSignals == nullptr)
+        mBaseSignals = std::make_unique<BaseSignals>();
+    return *mBaseSignals;
+}
 
-    using TextSlot = void(const std::string&);
-    using VoidSlot = void();
-    using IntSlot = void(int);
-    RegisterSlot<TextSlot>("SetSkin", e_void_string,
-                           [this](const std::string& skin) { SetSkin(skin); });
-    RegisterSlot<VoidSlot>("UpdateOnColorChanged", e_void_void, [this] { UpdateOnColorChanged(); });
-    RegisterSlot<TextSlot>("SetText", e_void_string, [this](const std::string& text) {
-        SetText(text);
-        repaint();
-    });
-    RegisterSlot<TextSlot>("SetTextColor", e_void_string, [this](const std::string& text) {
-        SetTextColour(SafeParseHexColour(text));
-        repaint();
-    });
-    RegisterSlot<TextSlot>("SetBackgroundColor", e_void_string, [this](const std::string& text) {
-        SetBackgroundColour(SafeParseHexColour(text));
-        repaint();
-    });
-    RegisterSlot<TextSlot>("SetBorderColor", e_void_string, [this](const std::string& text) {
-        SetBorderColour(SafeParseHexColour(text));
-        repaint();
-    });
-    RegisterSlot<TextSlot>("OpenComponent", e_void_string,
-                           [this](const std::string& text) { OpenComponent(text); });
-    RegisterSlot<TextSlot>("CloseComponent", e_void_string,
-                           [this](const std::string& text) { CloseComponent(text); });
-    RegisterSlot<VoidSlot>("OpenComponentVoid", e_void_void,
-                           [this] { OpenComponent(std::string()); });
-    RegisterSlot<VoidSlot>("CloseComponentVoid", e_void_void,
-                           [this] { CloseComponent(std::string()); });
-    RegisterSlot<VoidSlot>("OpenOrCloseVoid", e_void_void,
-                           [this] { CloseOrOpen(isVisible() ? 1 : 0); });
-    RegisterSlot<IntSlot>("OpenOrClose", e_void_int, [this](int value) { OpenOrClose(value); });
-    RegisterSlot<IntSlot>("CloseOrOpen", e_void_int, [this](int value) { CloseOrOpen(value); });
-    RegisterSlot<IntSlot>("SetHeight", e_void_int, [this](int value) { SetHeight(value); });
-    RegisterSlot<IntSlot>("SetWidth", e_void_int, [this](int value) { SetWidth(value); });
-    RegisterSlot<VoidSlot>("SimulateMouseDown", e_void_void, [this] {
-        // The main mouse source at (0, 0): no modifiers, no pressure, no component, no clicks.
-        const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {},
-                                     juce::ModifierKeys(), 0.0f,
-                                     juce::MouseInputSource::defaultOrientation,
-                                     juce::MouseInputSource::defaultRotation,
-                                     juce::MouseInputSource::defaultTiltX,
-                                     juce::MouseInputSource::defaultTiltY, nullptr, nullptr,
-                                     juce::Time(), {}, juce::Time(), 0, false);
-        mouseDown(event);
-    });
-    RegisterSlot<IntSlot>("SetEnabled", e_void_int, [this](int value) { setEnabled(value > 0); });
-    RegisterSlot<IntSlot>("SetDisabled", e_void_int,
-                          [this](int value) { setEnabled(1 - value > 0); });
+bool SmartComponent::FindBuiltInSignal(const std::string& name, SignalSlotInfo* info) const
+{
+    struct Entry
+    {
+        const char* mName;
+        int mType;
+        boost::any (*mHolder)(BaseSignals&);
+    };
+    static const Entry kSignals[] = {
+        {"ComponentChanged", e_void_string,
+         [](BaseSignals& s) -> boost::any { return &s.mComponentChanged; }},
+        {"MouseDown", e_void_string,
+         [](BaseSignals& s) -> boost::any { return &s.mMouseDownSignal; }},
+        {"MouseDownVoid", e_void_void,
+         [](BaseSignals& s) -> boost::any { return &s.mMouseDownVoid; }},
+        {"MouseUpVoid", e_void_void, [](BaseSignals& s) -> boost::any { return &s.mMouseUpVoid; }},
+        {"IsVisible", e_void_void, [](BaseSignals& s) -> boost::any { return &s.mIsVisible; }},
+        {"IsNotVisible", e_void_void,
+         [](BaseSignals& s) -> boost::any { return &s.mIsNotVisible; }},
+        {"HeightChanged", e_void_int,
+         [](BaseSignals& s) -> boost::any { return &s.mHeightChanged; }},
+        {"WidthChanged", e_void_int, [](BaseSignals& s) -> boost::any { return &s.mWidthChanged; }},
+        {"ComponentDraggedY", e_void_int,
+         [](BaseSignals& s) -> boost::any { return &s.mComponentDraggedY; }},
+    };
+    for (const Entry& entry : kSignals)
+    {
+        if (name != entry.mName)
+            continue;
+        if (info != nullptr)
+        {
+            info->mName = name;
+            info->mType = entry.mType;
+            info->mHolder = entry.mHolder(GetBaseSignals());
+        }
+        return true;
+    }
+    return false;
+}
+
+bool SmartComponent::FindBuiltInSlot(const std::string& name, SignalSlotInfo* info) const
+{
+    using TextSlot = std::function<void(const std::string&)>;
+    using VoidSlot = std::function<void()>;
+    using IntSlot = std::function<void(int)>;
+    struct Entry
+    {
+        const char* mName;
+        int mType;
+        boost::any (*mMake)(SmartComponent&);
+    };
+    static const Entry kSlots[] = {
+        {"SetSkin", e_void_string,
+         [](SmartComponent& c) -> boost::any {
+             return TextSlot([&c](const std::string& skin) { c.SetSkin(skin); });
+         }},
+        {"UpdateOnColorChanged", e_void_void,
+         [](SmartComponent& c) -> boost::any {
+             return VoidSlot([&c] { c.UpdateOnColorChanged(); });
+         }},
+        {"SetText", e_void_string,
+         [](SmartComponent& c) -> boost::any {
+             return TextSlot([&c](const std::string& text) {
+                 c.SetText(text);
+                 c.repaint();
+             });
+         }},
+        {"SetTextColor", e_void_string,
+         [](SmartComponent& c) -> boost::any {
+             return TextSlot([&c](const std::string& text) {
+                 c.SetTextColour(SafeParseHexColour(text));
+                 c.repaint();
+             });
+         }},
+        {"SetBackgroundColor", e_void_string,
+         [](SmartComponent& c) -> boost::any {
+             return TextSlot([&c](const std::string& text) {
+                 c.SetBackgroundColour(SafeParseHexColour(text));
+                 c.repaint();
+             });
+         }},
+        {"SetBorderColor", e_void_string,
+         [](SmartComponent& c) -> boost::any {
+             return TextSlot([&c](const std::string& text) {
+                 c.SetBorderColour(SafeParseHexColour(text));
+                 c.repaint();
+             });
+         }},
+        {"OpenComponent", e_void_string,
+         [](SmartComponent& c) -> boost::any {
+             return TextSlot([&c](const std::string& text) { c.OpenComponent(text); });
+         }},
+        {"CloseComponent", e_void_string,
+         [](SmartComponent& c) -> boost::any {
+             return TextSlot([&c](const std::string& text) { c.CloseComponent(text); });
+         }},
+        {"OpenComponentVoid", e_void_void,
+         [](SmartComponent& c) -> boost::any {
+             return VoidSlot([&c] { c.OpenComponent(std::string()); });
+         }},
+        {"CloseComponentVoid", e_void_void,
+         [](SmartComponent& c) -> boost::any {
+             return VoidSlot([&c] { c.CloseComponent(std::string()); });
+         }},
+        {"OpenOrCloseVoid", e_void_void,
+         [](SmartComponent& c) -> boost::any {
+             return VoidSlot([&c] { c.CloseOrOpen(c.isVisible() ? 1 : 0); });
+         }},
+        {"OpenOrClose", e_void_int,
+         [](SmartComponent& c) -> boost::any {
+             return IntSlot([&c](int value) { c.OpenOrClose(value); });
+         }},
+        {"CloseOrOpen", e_void_int,
+         [](SmartComponent& c) -> boost::any {
+             return IntSlot([&c](int value) { c.CloseOrOpen(value); });
+         }},
+        {"SetHeight", e_void_int,
+         [](SmartComponent& c) -> boost::any {
+             return IntSlot([&c](int value) { c.SetHeight(value); });
+         }},
+        {"SetWidth", e_void_int,
+         [](SmartComponent& c) -> boost::any {
+             return IntSlot([&c](int value) { c.SetWidth(value); });
+         }},
+        {"SimulateMouseDown", e_void_void,
+         [](SmartComponent& c) -> boost::any {
+             return VoidSlot([&c] {
+                 // The main mouse source at (0, 0): no modifiers, no pressure, no component, no
+                 // clicks.
+                 const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {},
+                                              juce::ModifierKeys(), 0.0f,
+                                              juce::MouseInputSource::defaultOrientation,
+                                              juce::MouseInputSource::defaultRotation,
+                                              juce::MouseInputSource::defaultTiltX,
+                                              juce::MouseInputSource::defaultTiltY, nullptr,
+                                              nullptr, juce::Time(), {}, juce::Time(), 0, false);
+                 c.mouseDown(event);
+             });
+         }},
+        {"SetEnabled", e_void_int,
+         [](SmartComponent& c) -> boost::any {
+             return IntSlot([&c](int value) { c.setEnabled(value > 0); });
+         }},
+        {"SetDisabled", e_void_int,
+         [](SmartComponent& c) -> boost::any {
+             return IntSlot([&c](int value) { c.setEnabled(1 - value > 0); });
+         }},
+    };
+    for (const Entry& entry : kSlots)
+    {
+        if (name != entry.mName)
+            continue;
+        if (info != nullptr)
+        {
+            info->mName = name;
+            info->mType = entry.mType;
+            info->mHolder = entry.mMake(const_cast<SmartComponent&>(*this));
+        }
+        return true;
+    }
+    return false;
 }
 
 SmartComponent::~SmartComponent()
@@ -99,16 +204,21 @@ SmartComponent::~SmartComponent()
         listener->onSmartComponentDeleted(this);
     mListeners.clear();
 
-    // Last registered first; the signal objects themselves go with the members.
-    SignalVoidInt* const intSignals[] = {&mComponentDraggedY, &mWidthChanged, &mHeightChanged};
-    for (SignalVoidInt* signal : intSignals)
-        signal->disconnect_all_slots();
-    SignalVoidVoid* const voidSignals[] = {&mIsNotVisible, &mIsVisible, &mMouseUpVoid,
-                                           &mMouseDownVoid};
-    for (SignalVoidVoid* signal : voidSignals)
-        signal->disconnect_all_slots();
-    mMouseDownSignal.disconnect_all_slots();
-    mComponentChanged.disconnect_all_slots();
+    // Last listed first; the signal objects themselves go with the members.
+    if (mBaseSignals != nullptr)
+    {
+        BaseSignals& s = *mBaseSignals;
+        SignalVoidInt* const intSignals[] = {&s.mComponentDraggedY, &s.mWidthChanged,
+                                             &s.mHeightChanged};
+        for (SignalVoidInt* signal : intSignals)
+            signal->disconnect_all_slots();
+        SignalVoidVoid* const voidSignals[] = {&s.mIsNotVisible, &s.mIsVisible, &s.mMouseUpVoid,
+                                               &s.mMouseDownVoid};
+        for (SignalVoidVoid* signal : voidSignals)
+            signal->disconnect_all_slots();
+        s.mMouseDownSignal.disconnect_all_slots();
+        s.mComponentChanged.disconnect_all_slots();
+    }
 
     // Registered children in registration order, each with its own subtree.
     for (ChildEntry& entry : mChildren)
@@ -333,8 +443,11 @@ void SmartComponent::ResizeChildren()
                          static_cast<int>(h * entry.mRelH + 0.5));
     }
     UpdateDrawablesSize();
-    mHeightChanged(height);
-    mWidthChanged(width);
+    if (mBaseSignals != nullptr)
+    {
+        mBaseSignals->mHeightChanged(height);
+        mBaseSignals->mWidthChanged(width);
+    }
 }
 
 void SmartComponent::UpdateDrawablesSize()

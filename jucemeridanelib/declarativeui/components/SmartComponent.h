@@ -336,8 +336,12 @@ protected:
     template <typename Notify>
     bool NotifyListeners(Notify&& notify);
 
+    // The base signals and slots listed above, one table for every component: a lookup makes
+    // the entry it asks for.
+    bool FindBuiltInSignal(const std::string& name, SignalSlotInfo* info) const override;
+    bool FindBuiltInSlot(const std::string& name, SignalSlotInfo* info) const override;
+
 private:
-    void RegisterSignalsAndSlots();
     void PaintBackgroundImage(juce::Graphics& g, bool mouseOver);
     // Runs a mouse handler's body; an exception is logged and goes no further.
     template <typename Body>
@@ -373,15 +377,23 @@ private:
     std::string mSvgPath;
     juce::Colour mSvgColour;
 
-    SignalVoidString mComponentChanged;
-    SignalVoidString mMouseDownSignal;
-    SignalVoidVoid mMouseDownVoid;
-    SignalVoidVoid mMouseUpVoid;
-    SignalVoidVoid mIsVisible;
-    SignalVoidVoid mIsNotVisible;
-    SignalVoidInt mHeightChanged;
-    SignalVoidInt mWidthChanged;
-    SignalVoidInt mComponentDraggedY;
+    // The base signals above. Most components are never connected, so the signal objects are
+    // made together when a lookup first asks for one of them; until then emitting one reaches
+    // no slot, as an unconnected signal would.
+    struct BaseSignals
+    {
+        SignalVoidString mComponentChanged;
+        SignalVoidString mMouseDownSignal;
+        SignalVoidVoid mMouseDownVoid;
+        SignalVoidVoid mMouseUpVoid;
+        SignalVoidVoid mIsVisible;
+        SignalVoidVoid mIsNotVisible;
+        SignalVoidInt mHeightChanged;
+        SignalVoidInt mWidthChanged;
+        SignalVoidInt mComponentDraggedY;
+    };
+    BaseSignals& GetBaseSignals() const;
+    mutable std::unique_ptr<BaseSignals> mBaseSignals;
 };
 
 template <typename Notify>

@@ -27,16 +27,16 @@ void SmartComponent::OpenComponent(const std::string&)
 {
     const juce::Component::SafePointer<SmartComponent> self(this);
     setVisible(true);
-    if (self != nullptr)
-        mIsVisible();
+    if (self != nullptr && mBaseSignals != nullptr)
+        mBaseSignals->mIsVisible();
 }
 
 void SmartComponent::CloseComponent(const std::string&)
 {
     const juce::Component::SafePointer<SmartComponent> self(this);
     setVisible(false);
-    if (self != nullptr)
-        mIsNotVisible();
+    if (self != nullptr && mBaseSignals != nullptr)
+        mBaseSignals->mIsNotVisible();
 }
 
 void SmartComponent::OpenOrClose(int value)

@@ -50,12 +50,15 @@ void SmartComponent::mouseDown(const juce::MouseEvent& event)
 {
     GuardMouseEvent("Down", [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
-        mMouseDownSignal(GetComponentName());
-        if (self == nullptr)
-            return;
-        mMouseDownVoid();
-        if (self == nullptr)
-            return;
+        if (mBaseSignals != nullptr)
+        {
+            mBaseSignals->mMouseDownSignal(GetComponentName());
+            if (self == nullptr)
+                return;
+            mBaseSignals->mMouseDownVoid();
+            if (self == nullptr)
+                return;
+        }
         const bool debug = (mOptions & kOptionDebugDisplay) != 0;
         LogMouseEvent(debug ? CLog::kNotice : CLog::kInfo, "Down", event);
         if (!isEnabled())
@@ -75,9 +78,12 @@ void SmartComponent::mouseUp(const juce::MouseEvent& event)
 {
     GuardMouseEvent("Up", [&] {
         const juce::Component::SafePointer<SmartComponent> self(this);
-        mMouseUpVoid();
-        if (self == nullptr)
-            return;
+        if (mBaseSignals != nullptr)
+        {
+            mBaseSignals->mMouseUpVoid();
+            if (self == nullptr)
+                return;
+        }
         LogMouseEvent(CLog::kInfo, "Up", event);
         if (!isEnabled())
             return;
@@ -98,7 +104,8 @@ void SmartComponent::mouseDrag(const juce::MouseEvent& event)
                 l->onSmartComponentMouseDrag(this, event);
             }))
             return;
-        mComponentDraggedY(event.y);
+        if (mBaseSignals != nullptr)
+            mBaseSignals->mComponentDraggedY(event.y);
     });
 }
 

@@ -9,10 +9,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -93,7 +93,12 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& fontFileName)
         if (error)
             THROW_CEXCEPTION("Failed to open file " + path);
         if (size <= kMaxFontFileBytes)
-            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        {
+            // In one read: a font file is hundreds of kilobytes.
+            bytes.resize(static_cast<std::size_t>(size));
+            file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, file.gcount())));
+        }
     }
     // A damaged file never reaches JUCE's loader, which does not survive one: the name keeps
     // the default face for the life of the instance.

@@ -45,28 +45,41 @@ bool ConnectionKey::operator==(const ConnectionKey& other) const
 // The records are only forgotten: the connections themselves end with the signal objects.
 Signals::~Signals() = default;
 
+bool Signals::FindBuiltInSignal(const std::string&, SignalSlotInfo*) const
+{
+    return false;
+}
+
 bool Signals::GetSignal(const std::string& name, SignalSlotInfo& info) const
 {
     const auto entry = mSignals.find(name);
-    if (entry == mSignals.end())
+    if (entry != mSignals.end())
     {
-        DUI_LOG_LOCATED(kLogInternal, CLog::kWarning, "this signal is not registered: ", name);
-        return false;
+        info = entry->second;
+        return true;
     }
-    info = entry->second;
-    return true;
+    if (FindBuiltInSignal(name, &info))
+        return true;
+    DUI_LOG_LOCATED(kLogInternal, CLog::kWarning, "this signal is not registered: ", name);
+    return false;
 }
 
 bool Signals::GetType(const std::string& name, int& type) const
 {
     const auto entry = mSignals.find(name);
-    if (entry == mSignals.end())
+    if (entry != mSignals.end())
     {
-        DUI_LOG_LOCATED(kLogInternal, CLog::kWarning, "this signal is not registered: ", name);
-        return false;
+        type = entry->second.mType;
+        return true;
     }
-    type = entry->second.mType;
-    return true;
+    SignalSlotInfo builtIn;
+    if (FindBuiltInSignal(name, &builtIn))
+    {
+        type = builtIn.mType;
+        return true;
+    }
+    DUI_LOG_LOCATED(kLogInternal, CLog::kWarning, "this signal is not registered: ", name);
+    return false;
 }
 
 std::set<ConnectionKey> Signals::GetConnections() const
@@ -120,21 +133,28 @@ void Slots::AddIncomingConnection(const boost::signals2::connection& connection)
     mIncoming.push_back(connection);
 }
 
+bool Slots::FindBuiltInSlot(const std::string&, SignalSlotInfo*) const
+{
+    return false;
+}
+
 bool Slots::GetSlot(const std::string& name, SignalSlotInfo& info) const
 {
     const auto entry = mSlots.find(name);
-    if (entry == mSlots.end())
+    if (entry != mSlots.end())
     {
-        DUI_LOG_LOCATED(kLogInternal, CLog::kWarning, "this slot is not registered: ", name);
-        return false;
+        info = entry->second;
+        return true;
     }
-    info = entry->second;
-    return true;
+    if (FindBuiltInSlot(name, &info))
+        return true;
+    DUI_LOG_LOCATED(kLogInternal, CLog::kWarning, "this slot is not registered: ", name);
+    return false;
 }
 
 bool Slots::HasSlot(const std::string& name) const
 {
-    return mSlots.count(name) != 0;
+    return mSlots.count(name) != 0 || FindBuiltInSlot(name, nullptr);
 }
 
 }  // namespace DeclarativeUI

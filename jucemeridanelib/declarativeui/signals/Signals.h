@@ -25,6 +25,13 @@
 // signal table and the slot table of one owner are separate. A name registered twice keeps its
 // first entry and logs a warning. There is no unregistration.
 //
+// Built-in entries: a class whose every object has the same signals and slots (SmartComponent's
+// base set) need not register them one by one in each object. It overrides FindBuiltInSignal
+// and FindBuiltInSlot, which answer from one table shared by the class and make the entry
+// (the signal object, the slot function) only when a lookup asks for it. Built-in names behave
+// as entries registered first: a later registration of the same name is refused with the same
+// warning, and lookups, connections and CallSlot find them as any other entry.
+//
 // Emission is the signal object's own call: every connected slot runs at once, on the calling
 // thread, in connection order; an exception from a slot leaves the emission and skips the slots
 // after it.
@@ -94,7 +101,7 @@ public:
     template <typename SignalClass>
     void RegisterSignal(std::string name, int type, SignalClass* signal)
     {
-        if (mSignals.count(name) != 0)
+        if (mSignals.count(name) != 0 || FindBuiltInSignal(name, nullptr))
         {
             DUI_LOG_LOCATED(kLogInternal, CLog::kWarning,
                             "signal is registered for the second time : ", name);
@@ -119,6 +126,12 @@ public:
     // already ended (its destination was destroyed) is only forgotten, and true is returned.
     bool DisconnectConnection(const ConnectionKey& key);
 
+protected:
+    // The owner class's built-in signals (see above): true for a built-in name, with `info`
+    // (when not null) filled as a registration would have filled it. Called from lookups,
+    // which may make the signal object then. Base: none.
+    virtual bool FindBuiltInSignal(const std::string& name, SignalSlotInfo* info) const;
+
 private:
     friend class SignalConnector;
 
@@ -141,7 +154,7 @@ public:
     template <typename Signature>
     void RegisterSlot(std::string name, int type, std::function<Signature> slot)
     {
-        if (mSlots.count(name) != 0)
+        if (mSlots.count(name) != 0 || FindBuiltInSlot(name, nullptr))
         {
             DUI_LOG_LOCATED(kLogInternal, CLog::kWarning,
                             "slot is registered for the second time : ", name);
@@ -174,6 +187,11 @@ public:
     }
 
 protected:
+    // The owner class's built-in slots (see above): true for a built-in name, with `info`
+    // (when not null) filled as a registration would have filled it (the holder a new slot
+    // function). Base: none.
+    virtual bool FindBuiltInSlot(const std::string& name, SignalSlotInfo* info) const;
+
     // Disconnects every connection made into this table so far: none of its slots is called
     // again. Owners call it first thing in their destructor, before their members go.
     void DisconnectIncomingConnections();

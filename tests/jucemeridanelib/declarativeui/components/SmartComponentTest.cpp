@@ -2,6 +2,7 @@
 // visibility with its veto, open and close, and destruction order.
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/signals/SignalConnector.h"
 
 #include "basictools/LogTestSupport.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
@@ -80,6 +81,43 @@ TEST_F(SmartComponentTest, RegistersItsSignalsAndSlots)
         ASSERT_TRUE(component.GetSlot(slot.first, info)) << slot.first;
         EXPECT_EQ(slot.second, info.mType) << slot.first;
     }
+}
+
+// The base entries are shared by every component and made when asked for; they still behave
+// as entries registered first, and connect and disconnect by name like any other.
+TEST_F(SmartComponentTest, BaseEntriesActAsRegisteredFirstAndConnectByName)
+{
+    struct Panel : SmartComponent
+    {
+        Panel() : SmartComponent("panel")
+        {
+            RegisterSignal("MouseDown", e_void_void, &mOwn);
+            RegisterSlot<void(int)>("SetText", e_void_int, [](int) {});
+        }
+        SignalVoidVoid mOwn;
+    };
+    LogCapture log;
+    Panel panel;
+    EXPECT_EQ(1, CountOf(log.Text(), "signal is registered for the second time : MouseDown"));
+    EXPECT_EQ(1, CountOf(log.Text(), "slot is registered for the second time : SetText"));
+    int type = -1;
+    ASSERT_TRUE(panel.GetType("MouseDown", type));
+    EXPECT_EQ(e_void_string, type);
+    EXPECT_TRUE(panel.HasSlot("SetText"));
+    EXPECT_TRUE(panel.CallSlot<void(const std::string&)>("SetText", std::string("Rate")));
+    EXPECT_EQ("Rate", panel.GetText());
+
+    // A resize of the source reaches the destination's base slot; once the destination is
+    // gone, the source's next resize calls nothing of it (a fault under AddressSanitizer).
+    SmartComponent source("source");
+    auto destination = std::make_unique<SmartComponent>("destination");
+    destination->setSize(5, 5);
+    ASSERT_TRUE(SignalConnector(&source, destination.get()).Connect("HeightChanged", "SetWidth"));
+    source.setSize(10, 40);
+    EXPECT_EQ(40, destination->getWidth());
+    destination.reset();
+    source.setSize(10, 60);
+    EXPECT_EQ(60, source.getHeight());
 }
 
 TEST_F(SmartComponentTest, DefaultsAndTheHoverColourOfTheSkin)
