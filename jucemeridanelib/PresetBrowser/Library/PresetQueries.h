@@ -122,7 +122,8 @@ int RunPresetSearch(Database& database, const PresetFilterLists& lists,
 std::vector<std::string> ReadNames(Database& database, const SqlClause& query);
 
 // Fills every given list with its items (SetItems, display order: lower-case name) among the
-// presets of `instrumentKeys` (all when empty), in one statement. Returns its code.
+// presets of `instrumentKeys` (all when empty), in one statement; none without a list. Returns
+// its code.
 int ReloadListItems(Database& database, const PresetFilterLists& lists,
                     const std::vector<std::string>& instrumentKeys,
                     PresetLibraryView* view = nullptr);
