@@ -50,9 +50,13 @@
 // thread); work done elsewhere goes on as with the editor closed, marks the views stale and
 // asks for RefreshViews on their thread. No lock is held across the two threads, so neither
 // waits for the other. The exception is the update task, which reaches
-// only the model's connection (serialised by Database), the rows, the file access, and two
+// only the model's connection (serialised by Database), the rows, the file access, two
 // atomic flags: the refresh request (set by the task, cleared by timer 0; the task's next
-// folder waits for it) and the stop request (set by the destructor).
+// folder waits for it) and the stop request (set by the destructor), and the view hand-over
+// (PresetLibraryViewHandOver, under its own lock): the task offers its copy of the library
+// there and, while no filter list is reachable, the results of the search timer 0 named there
+// before clearing the refresh request; the refresh swaps those results in when they answer
+// the stored search at the library's current version, and searches itself otherwise.
 
 #include "jucemeridanelib/PresetBrowser/Controller/BrowserTimers.h"
 #include "jucemeridanelib/PresetBrowser/Controller/BrowserViews.h"
@@ -310,6 +314,11 @@ private:
     PresetLibraryUpdateStats RunUpdate(bool synchronous, bool skipOtherFolders);
     void OnUpdateTimer();
     void RefreshAfterLibraryChange();
+    // Names the search the update's task runs on each copy it offers: the stored one while no
+    // filter list is reachable and no playlist is shown, else none.
+    void NameSearchForUpdate();
+    // Swaps in the update's results when they answer the stored search now (no list given).
+    bool TakeOfferedResults(const PresetFilterLists& lists);
     int SelectForward(int from);
     int SelectBackward(int from);
     bool InStudioView() const;

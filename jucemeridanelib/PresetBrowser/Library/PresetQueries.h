@@ -18,8 +18,9 @@
 // Every value travels as a bound parameter (Database.h); table, column and alias names come
 // from fixed lists or are checked (PresetFilterList.h).
 //
-// Threads: the message thread, on the browser's connection. Results are returned by value or
-// written into the caller's vector.
+// Threads: the message thread, on the browser's connection; RunPresetSearch also on the
+// library update's task, with no lists and a view of the task's own (PresetLibraryUpdate.h).
+// Results are returned by value or written into the caller's vector.
 
 #include "jucemeridanelib/Preset/PresetDataId.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"

@@ -335,6 +335,74 @@ TEST_F(LibraryUpdateTest, ABackgroundUpdateIsCollectedByTimerZero)
     EXPECT_EQ(Value(*controller, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
 }
 
+// With the editor closed the update's task runs the browser's stored search on the copy it
+// reads, and the tick that serves a refresh only swaps the results in: the message thread's copy
+// of the library is never read, the product's presets show as soon as their folder is written,
+// and the last results are those of a search of the whole library. A search changed meanwhile
+// is answered by the next tick itself, which names it to the task for the later ones.
+TEST_F(LibraryUpdateTest, WithTheEditorClosedTheUpdatesTaskSearchesAndTheTickTakesTheResults)
+{
+    using Meridane::JuceMeridaneLib::kSortName;
+    using Meridane::JuceMeridaneLib::kSortType;
+    using Meridane::JuceMeridaneLib::PresetFilterState;
+    using Meridane::JuceMeridaneLib::PresetResultEntry;
+    WriteTree();
+    for (int i = 0; i < 4; ++i)
+        WritePreset(mRoot, MakeId("Extra " + std::to_string(i), "Pack B", i % 2 == 0,
+                                  i % 2 == 0 ? "Pad" : "Bass", "Ada"));
+    for (const bool changedSearch : {false, true})
+    {
+        SCOPED_TRACE(changedSearch ? "search changed after the update started" : "stored search");
+        for (const char* suffix : {"", "-wal", "-shm", "-checked"})
+            fs::remove(mDatabasePath + suffix);
+        auto options = ControllerOptions(&mNow, true, true);
+        options.files = mFiles;
+        auto controller = Open(std::move(options));
+        PresetFilterState state;
+        if (changedSearch)
+        {
+            state = {"e", false, kSortType, true, kSortName, false, 0};
+            controller->filterPresetList(state.searchText, state.favoritesOnly, state.sortColumn,
+                                         state.sortDescending, state.secondSortColumn,
+                                         state.secondSortDescending);
+        }
+        const auto keysOf = [](const std::vector<PresetResultEntry>& results) {
+            std::vector<std::int64_t> keys;
+            for (const PresetResultEntry& entry : results)
+                keys.push_back(entry.presetKey);
+            return keys;
+        };
+
+        const auto& view = controller->GetQueries().GetView();
+        int ticksThatSearched = 0;
+        std::vector<std::int64_t> firstShown;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (controller->IsUpdatePending() && std::chrono::steady_clock::now() < deadline)
+        {
+            const std::string viewVersion = view.GetVersion();
+            controller->timerCallback(PresetBrowserController::kUpdateTimer);
+            ticksThatSearched += view.GetVersion() != viewVersion ? 1 : 0;
+            if (firstShown.empty())
+                firstShown = keysOf(controller->GetResults());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(controller->IsUpdatePending());
+
+        // A search of the whole library by plain statements (no copy).
+        std::vector<PresetResultEntry> expected;
+        ASSERT_EQ(Meridane::JuceMeridaneLib::RunPresetSearch(
+                      controller->GetModel().GetDatabase(), {},
+                      controller->GetModel().GetInstrumentKeys(), state, expected),
+                  0);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(keysOf(controller->GetResults()), keysOf(expected));
+        EXPECT_EQ(ResultNames(*controller).size(), expected.size());
+        // The other instrument's folder adds nothing shown: the first results were complete.
+        EXPECT_EQ(firstShown, keysOf(expected));
+        EXPECT_EQ(ticksThatSearched, changedSearch ? 1 : 0);
+    }
+}
+
 TEST_F(LibraryUpdateTest, DestroyingTheControllerStopsAWaitingUpdateAndReleasesTheClaim)
 {
     WritePreset(mRoot, MakeId("Init", "Pack A", true));
