@@ -163,6 +163,10 @@ PresetLibraryUpdateStats PresetBrowserController::RunUpdate(bool synchronous, bo
     PresetLibraryUpdateStats stats;
     try
     {
+        // The checks the opening left; a damaged library is built again here, then filled by
+        // the update from the preset folders.
+        mModel.CheckLibrary(
+            [this] { mRows.InsertCharacteristics(mFiles->GetDefaultCharacteristics()); });
         stats = mUpdate.Run(synchronous, skipOtherFolders, mModel.GetInstrumentKeys());
     }
     catch (const std::exception& error)

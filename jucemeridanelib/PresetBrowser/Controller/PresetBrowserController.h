@@ -9,8 +9,11 @@
 // (PresetRows).
 //
 // Construction (message thread): the model opens the library (a DatabaseError passes
-// through: the plug-in then runs without a browser), the instruments this browser serves and
-// the fixed characteristics are written, then, when asked to update, the update decision: the
+// through: the plug-in then runs without a browser; only the file's header and schema are
+// checked here, the checks that read the whole file run at the start of the update, where a
+// damaged library is moved aside and built again: PresetBrowserModel::CheckLibrary), the
+// instruments this browser serves and the fixed characteristics are written, then, when asked
+// to update, the update decision: the
 // "DBUpdate" claim (PresetBrowserModel::TryClaimUpdate, written only once the update changes
 // something, so that a library already up to date is not written). Claimed: the update runs on the
 // calling thread (synchronous) or on a task started with std::async, and timer 0 then ticks
@@ -50,8 +53,9 @@
 // thread); work done elsewhere goes on as with the editor closed, marks the views stale and
 // asks for RefreshViews on their thread. No lock is held across the two threads, so neither
 // waits for the other. The exception is the update task, which reaches
-// only the model's connection (serialised by Database), the rows, the file access, two
-// atomic flags: the refresh request (set by the task, cleared by timer 0; the task's next
+// only the model's connection (serialised by Database; its first step, CheckLibrary, reads the
+// file through a second connection of its own and may build a damaged library again under the
+// first one's lock), the rows, the file access, two atomic flags: the refresh request (set by the task, cleared by timer 0; the task's next
 // folder waits for it) and the stop request (set by the destructor), and the view hand-over
 // (PresetLibraryViewHandOver, under its own lock): the task offers its copy of the library
 // there and, while no filter list is reachable, the results of the search timer 0 named there

@@ -403,6 +403,90 @@ TEST_F(LibraryUpdateTest, WithTheEditorClosedTheUpdatesTaskSearchesAndTheTickTak
     }
 }
 
+// Opening a library reads only its header and schema; the checks that read the whole file run
+// at the start of the update, in the background or not, and a library they find damaged is
+// moved aside as it is and built again from the preset folders, as one found damaged at
+// opening is.
+TEST_F(LibraryUpdateTest, ALibraryFoundDamagedByTheUpdatesCheckIsMovedAsideAndBuiltAgain)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mNotADatabase;  // else an index out of step with its table
+        bool mBackground;
+    };
+    const Case cases[] = {
+        {"index out of step, background update", false, true},
+        {"index out of step, update on this thread", false, false},
+        {"not a database (found at opening)", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        fs::remove_all(mRoot);
+        WriteTree();
+        OpenUpdated().reset();
+        for (const char* suffix : {"-wal", "-shm"})
+            ASSERT_FALSE(fs::exists(mDatabasePath + suffix)) << "the log is folded into the file";
+        std::string bytes = ReadFile(mDatabasePath);
+        if (c.mNotADatabase)
+        {
+            bytes.assign(bytes.size(), 'x');
+        }
+        else
+        {
+            const auto at = bytes.find("Wobble");
+            ASSERT_NE(at, std::string::npos);
+            bytes[at] = 'Z';
+        }
+        WriteFile(mDatabasePath, bytes);
+
+        {
+            TarnixTest::ScopedLogConfig config("database notice\n");
+            LogCapture log;
+            auto quiet = OpenQuiet();
+            EXPECT_FALSE(log.Contains("quick_check"));
+            EXPECT_FALSE(log.Contains("integrity_check"));
+            EXPECT_EQ(quiet->GetModel().GetDatabase().GetLastBackupPath().empty(),
+                      !c.mNotADatabase);
+        }
+        if (c.mNotADatabase)
+            continue;  // moved aside at opening, as before
+
+        LogCapture log;
+        auto options = ControllerOptions(&mNow, true, c.mBackground);
+        options.files = mFiles;
+        auto controller = Open(std::move(options));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (controller->IsUpdatePending() && std::chrono::steady_clock::now() < deadline)
+        {
+            controller->timerCallback(PresetBrowserController::kUpdateTimer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(controller->IsUpdatePending());
+        const std::string backup = controller->GetModel().GetDatabase().GetLastBackupPath();
+        ASSERT_FALSE(backup.empty()) << log.Text();
+        EXPECT_EQ(ReadFile(backup), bytes) << "the damaged library is kept as it was";
+        EXPECT_TRUE(log.Contains("is corrupted"));
+        EXPECT_TRUE(log.Contains("The corrupted database was moved to " + backup));
+        EXPECT_EQ(Value(*controller, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(Value(*controller, "SELECT COUNT(*) FROM Preset_Id"), "5");
+        EXPECT_EQ(Value(*controller, "SELECT COUNT(*) FROM Instruments WHERE name = 'Tarnix'"),
+                  "1");
+        EXPECT_EQ(controller->GetLastUpdateStats().added, 5);
+        if (c.mBackground)
+        {
+            EXPECT_EQ(ResultNames(*controller),
+                      (std::vector<std::string>{"Init", "Mine", "Pad 1", "Wobble"}));
+        }
+        // The rebuilt library is checked at the next opening's update again, and found clean.
+        controller.reset();
+        LogCapture again;
+        OpenUpdated().reset();
+        EXPECT_FALSE(again.Contains("is corrupted"));
+    }
+}
+
 TEST_F(LibraryUpdateTest, DestroyingTheControllerStopsAWaitingUpdateAndReleasesTheClaim)
 {
     WritePreset(mRoot, MakeId("Init", "Pack A", true));
