@@ -161,12 +161,9 @@ void PresetBrowserController::DecideUpdate(bool asynchronous)
 PresetLibraryUpdateStats PresetBrowserController::RunUpdate(bool synchronous, bool skipOtherFolders)
 {
     PresetLibraryUpdateStats stats;
+    CheckLibrary();
     try
     {
-        // The checks the opening left; a damaged library is built again here, then filled by
-        // the update from the preset folders.
-        mModel.CheckLibrary(
-            [this] { mRows.InsertCharacteristics(mFiles->GetDefaultCharacteristics()); });
         stats = mUpdate.Run(synchronous, skipOtherFolders, mModel.GetInstrumentKeys());
     }
     catch (const std::exception& error)
@@ -182,10 +179,26 @@ PresetLibraryUpdateStats PresetBrowserController::RunUpdate(bool synchronous, bo
     return stats;
 }
 
+void PresetBrowserController::CheckLibrary()
+{
+    // Before a claim is written: a damaged library that holds this instance's live claim
+    // would not be moved aside.
+    try
+    {
+        mModel.CheckLibrary(
+            [this] { mRows.InsertCharacteristics(mFiles->GetDefaultCharacteristics()); });
+    }
+    catch (const std::exception& error)
+    {
+        Log()->Log(kLogDatabase, CLog::kError, "Library check failed: ", error.what());
+    }
+}
+
 bool PresetBrowserController::UpdateDatabase(bool synchronous, bool skipOtherFolders)
 {
     if (mUpdateResult.valid())
         return false;  // the background update is doing it
+    CheckLibrary();
     const UpdateClaimResult claim = mModel.TryClaimUpdate();
     if (claim.mResult != kSqliteOk || !claim.mClaimed)
         return false;

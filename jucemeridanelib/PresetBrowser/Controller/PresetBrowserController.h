@@ -316,6 +316,10 @@ public:
 private:
     void DecideUpdate(bool asynchronous);
     PresetLibraryUpdateStats RunUpdate(bool synchronous, bool skipOtherFolders);
+    // The checks the opening left, and a damaged library built again (the model's CheckLibrary
+    // with this browser's fixed characteristics); once per opening, first thing of an update,
+    // never throws.
+    void CheckLibrary();
     void OnUpdateTimer();
     void RefreshAfterLibraryChange();
     // Names the search the update's task runs on each copy it offers: the stored one while no
