@@ -52,15 +52,16 @@
 // teardown). The views themselves are called only where viewsReachable says so (the editor's
 // thread); work done elsewhere goes on as with the editor closed, marks the views stale and
 // asks for RefreshViews on their thread. No lock is held across the two threads, so neither
-// waits for the other. The exception is the update task, which reaches
-// only the model's connection (serialised by Database; its first step, CheckLibrary, reads the
-// file through a second connection of its own and may build a damaged library again under the
-// first one's lock), the rows, the file access, two atomic flags: the refresh request (set by the task, cleared by timer 0; the task's next
-// folder waits for it) and the stop request (set by the destructor), and the view hand-over
-// (PresetLibraryViewHandOver, under its own lock): the task offers its copy of the library
-// there and, while no filter list is reachable, the results of the search timer 0 named there
-// before clearing the refresh request; the refresh swaps those results in when they answer
-// the stored search at the library's current version, and searches itself otherwise.
+// waits for the other. The exception is the update task, which reaches only the model's
+// connection (serialised by Database; its first step, CheckLibrary, reads the file through a
+// second connection of its own and may build a damaged library again under the first one's
+// lock), the rows, the file access, two atomic flags: the refresh request (set by the task,
+// cleared by timer 0; the task's next folder waits for it) and the stop request (set by the
+// destructor), and the view hand-over (PresetLibraryViewHandOver, under its own lock): the task
+// offers its copy of the library there and, while no filter list is reachable, the results of
+// the search timer 0 named there before clearing the refresh request; the refresh swaps those
+// results in when they answer the stored search at the library's current version, and
+// searches itself otherwise.
 
 #include "jucemeridanelib/PresetBrowser/Controller/BrowserTimers.h"
 #include "jucemeridanelib/PresetBrowser/Controller/BrowserViews.h"

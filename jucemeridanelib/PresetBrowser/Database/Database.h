@@ -16,17 +16,19 @@
 // 10 000 presets) whenever the file may have changed since its last clean full check. After a
 // clean full check the file's identity is recorded beside it in "<file>-checked": size,
 // modification time in nanoseconds and inode of the file, size and modification time of its
-// "-wal" when that is not empty. A file whose record differs (or is missing or unreadable) gets the full check, so an
-// index can only be out of step with its table in a way the quick check misses if bytes of
-// the file were changed without its size or time changing. The record is only written after a
-// full check found the file clean, so opening an unchanged library writes nothing.
+// "-wal" when that is not empty. A file whose record differs (or is missing or unreadable) gets
+// the full check, so an index can only be out of step with its table in a way the quick check
+// misses if bytes of the file were changed without its size or time changing. The record is
+// only written after a full check found the file clean, so opening an unchanged library writes
+// nothing.
 // Both checks read the whole file (30 ms and more at 10 000 presets), too long for the opening
 // of a plug-in's library on the message thread. So an owner that runs them later off that
 // thread opens with OpeningCheck::kDeferred: the opening then only reads the file's header and
 // schema (a file that is no database, or whose schema is damaged, is found there), and
 // RunDeferredCheck runs the two checks above, once, on a connection of its own (in WAL mode its
 // reading keeps none of this connection's statements waiting) and reports damage to the owner,
-// who draws the consequence below through ReCreateDatabase. A busy, locked or unreadable file is left alone (and logged): it is somebody
+// who draws the consequence below through ReCreateDatabase.
+// A busy, locked or unreadable file is left alone (and logged): it is somebody
 // else's working library, not a broken one. A corrupted file is moved aside, with its "-wal"
 // and "-shm" companions, to "<file>.backup-<seconds since 1970>" and a new one is made, unless
 // another instance holds a live update claim on it (see PresetLibrarySchema.h) or has it open
