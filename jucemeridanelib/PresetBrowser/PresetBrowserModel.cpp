@@ -87,7 +87,8 @@ PresetBrowserModel::PresetBrowserModel(const std::string& databasePath,
                                        PresetBrowserModelOptions options)
     : mDatabase(databasePath, options.mBusyTimeoutMs,
                 options.mSqliteSearch ? *options.mSqliteSearch
-                                      : DefaultSqliteLibrarySearch(databasePath)),
+                                      : DefaultSqliteLibrarySearch(databasePath),
+                options.mOpeningCheck),
       mDatabasePath(databasePath),
       mClock(options.mClock ? std::move(options.mClock)
                             : std::function<std::int64_t()>(SystemSeconds))
@@ -136,6 +137,18 @@ void PresetBrowserModel::BringSchemaUpToDate()
     if (version < kSchemaVersion)
         mDatabase.SetUserVersion(kSchemaVersion);
     transaction.Commit();
+}
+
+bool PresetBrowserModel::CheckLibrary(const std::function<void()>& seed)
+{
+    if (!mDatabase.RunDeferredCheck())
+        return false;
+    return mDatabase.ReCreateDatabase([&] {
+        BringSchemaUpToDate();
+        WriteInstrumentRows();
+        if (seed)
+            seed();
+    });
 }
 
 PresetBrowserModel::TableFit PresetBrowserModel::CheckTable(const LibraryTable& table,
@@ -489,10 +502,25 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrume
 {
     mInstrumentKeys.clear();
     mMultiInstrumentName = multiInstrumentName;
+    mInstrumentNames = instrumentNames;
     if (instrumentNames.empty())
         return;
+    const SqlParams names = WriteInstrumentRows();
+    Log()->Log(kLogDatabase, CLog::kDebug, "Adding Instruments : success");
+    if (names.empty())
+        return;
+    std::string placeholders;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        placeholders += i == 0 ? "?" : ", ?";
+    mDatabase.ExecuteForList("SELECT key_id FROM Instruments WHERE name IN (" + placeholders +
+                                 ") ORDER BY key_id",
+                             names, mInstrumentKeys);
+}
+
+SqlParams PresetBrowserModel::WriteInstrumentRows()
+{
     SqlParams names;
-    for (const std::string& name : instrumentNames)
+    for (const std::string& name : mInstrumentNames)
     {
         if (name.empty())
             continue;
@@ -505,15 +533,7 @@ void PresetBrowserModel::AddInstruments(const std::vector<std::string>& instrume
             "INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (?, ?, ?)",
             {static_cast<int>(row), name, std::to_string(version)});
     }
-    Log()->Log(kLogDatabase, CLog::kDebug, "Adding Instruments : success");
-    if (names.empty())
-        return;
-    std::string placeholders;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        placeholders += i == 0 ? "?" : ", ?";
-    mDatabase.ExecuteForList("SELECT key_id FROM Instruments WHERE name IN (" + placeholders +
-                                 ") ORDER BY key_id",
-                             names, mInstrumentKeys);
+    return names;
 }
 
 void PresetBrowserModel::SetCurrentPreset(const PresetDataId& id, const std::string& path,

@@ -5,8 +5,11 @@
 // the hardware browse cursor, and the instruments it serves. The browser controller owns one
 // model.
 //
-// Start-up (constructor): the connection opens the file in WAL mode and checks it (Database);
-// then the schema is brought up to date in one transaction, keeping every row:
+// Start-up (constructor): the connection opens the file in WAL mode and checks its header and
+// schema (Database, OpeningCheck::kDeferred unless the options say otherwise: the checks that
+// read the whole file are left to CheckLibrary, which the browser's update runs off the message
+// thread before its first change); then the schema is brought up to date in one transaction,
+// keeping every row:
 //   - user_version 0 (a new or unstamped file) up to 8: an existing table gets the columns it
 //     lacks (with their defaults); a table that lacks a key or unique column, or has a
 //     mandatory column of its own, is renamed aside as "<table>_v<version>" and created anew,
@@ -44,8 +47,8 @@
 // Threads: the message thread and the update task may call the database operations here at
 // the same time; the connection serialises statements and transactions (Database), the claim
 // token is atomic. The browser state (results, current preset, cursor, instrument keys) is the
-// message thread's; the update task reads only the instrument keys, which are set before it
-// starts.
+// message thread's; the update task reads only the instrument keys and names, which are set
+// before it starts. CheckLibrary may run on either.
 
 #include "jucemeridanelib/PresetBrowser/Database/Database.h"
 #include "jucemeridanelib/PresetBrowser/Database/PresetLibrarySchema.h"
@@ -71,6 +74,8 @@ struct PresetBrowserModelOptions
     // Whole seconds since 1970-01-01 for every timestamp the model writes and compares; the
     // system clock when not set.
     std::function<std::int64_t()> mClock;
+    // kComplete for an owner that never calls CheckLibrary.
+    Database::OpeningCheck mOpeningCheck = Database::OpeningCheck::kDeferred;
 };
 
 struct UpdateClaimResult
@@ -100,6 +105,13 @@ public:
 
     // Creates the tables that are missing, in one transaction.
     void CreateTables();
+    // The checks the opening deferred (Database::RunDeferredCheck) and, when they find the
+    // library damaged, the consequence an opening draws: the file moved aside and a new one
+    // made (Database::ReCreateDatabase, with its refusals), which gets the schema, the rows of
+    // the instruments served and then `seed` (the owner's fixed rows) before any other thread's
+    // statement reaches it. True when the library was built again. Any thread; runs the checks
+    // once per opening.
+    bool CheckLibrary(const std::function<void()>& seed = {});
 
     // The row `name` of Status: its value ("" when there is none) and its time (0 when there
     // is none or it is not a number). Returns the statement's result.
@@ -208,6 +220,9 @@ private:
     };
 
     void BringSchemaUpToDate();
+    // Adds the Instruments rows of the served names that the instrument table knows (with a
+    // major version); returns every served name that is not empty.
+    SqlParams WriteInstrumentRows();
     TableFit CheckTable(const LibraryTable& table, std::vector<ExistingColumn>& existing);
     // True when every library table of a newer file has all our columns and no mandatory
     // column of its own: our statements work on it as it is.
@@ -227,6 +242,7 @@ private:
 
     PresetLibraryViewHandOver mViewHandOver;
     std::vector<std::string> mInstrumentKeys;
+    std::vector<std::string> mInstrumentNames;
     std::vector<std::string> mFixedCharacteristics;
     std::string mMultiInstrumentName;
     std::vector<PresetResultEntry> mResults;

@@ -1,6 +1,7 @@
 // Costs of the preset library connection: one statement with a bound value and its row, rows
 // written in the update's transactions of 31, the update claim (two FULL checkpoints and a
-// write transaction), and opening a library of 10 000 presets (integrity check and schema),
+// write transaction), and opening a library of 10 000 presets (header and schema, on the
+// message thread) with, apart, the integrity checks its update runs first in the background,
 // unchanged since its last opening and changed in between.
 
 #include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 using Meridane::JuceMeridaneLib::Database;
@@ -96,10 +98,8 @@ void BM_UpdateClaimAndRelease(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateClaimAndRelease)->Unit(benchmark::kMicrosecond);
 
-void BM_OpenLibraryOf10000Presets(benchmark::State& state)
+void WriteLibraryOf10000Presets(const TempLibrary& library)
 {
-    SilentCout silent;
-    TempLibrary library;
     {
         PresetBrowserModel model(library.Path(), SystemSqlite());
         Database& database = model.GetDatabase();
@@ -112,6 +112,13 @@ void BM_OpenLibraryOf10000Presets(benchmark::State& state)
                  "/presets/Tarnix3/Pack/Preset " + std::to_string(row)});
         transaction.Commit();
     }
+}
+
+void BM_OpenLibraryOf10000Presets(benchmark::State& state)
+{
+    SilentCout silent;
+    TempLibrary library;
+    WriteLibraryOf10000Presets(library);
     const bool changed = state.range(0) != 0;
     std::int64_t shift = 0;
     for (auto _ : state)
@@ -131,5 +138,35 @@ void BM_OpenLibraryOf10000Presets(benchmark::State& state)
 // Arg 0: the file as its last opening left it; 1: the file's time moved before each opening, as
 // when another instance wrote it in between.
 BENCHMARK(BM_OpenLibraryOf10000Presets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The checks the opening leaves to the update's task (the quick one; with Arg 1 the full one
+// too), the opening itself not timed.
+void BM_DeferredCheckOf10000Presets(benchmark::State& state)
+{
+    SilentCout silent;
+    TempLibrary library;
+    WriteLibraryOf10000Presets(library);
+    {
+        PresetBrowserModel model(library.Path(), SystemSqlite());
+        model.GetDatabase().RunDeferredCheck();  // the clean file recorded
+    }
+    const bool changed = state.range(0) != 0;
+    std::int64_t shift = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        if (changed)
+            std::filesystem::last_write_time(library.Path(),
+                                             std::filesystem::file_time_type::clock::now() +
+                                                 std::chrono::seconds(++shift));
+        auto model = std::make_unique<PresetBrowserModel>(library.Path(), SystemSqlite());
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(model->GetDatabase().RunDeferredCheck());
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_DeferredCheckOf10000Presets)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -32,6 +32,12 @@ T* Required(T* widget, const char* message)
     return widget;
 }
 
+bool HasAnyList(const PresetFilterLists& lists)
+{
+    return lists.factoryPacks != nullptr || lists.userPacks != nullptr || lists.types != nullptr ||
+           lists.characteristics != nullptr || lists.instruments != nullptr;
+}
+
 std::mutex& StatsMutex()
 {
     static std::mutex mutex;
@@ -147,6 +153,7 @@ void PresetBrowserController::DecideUpdate(bool asynchronous)
         mTimers->StartTimer(kUpdateTimer, mCounterPollMs);
         return;
     }
+    NameSearchForUpdate();
     mUpdateResult = std::async(std::launch::async, [this] { RunUpdate(false, false); });
     mTimers->StartTimer(kUpdateTimer, kUpdatePollMs);
 }
@@ -154,6 +161,7 @@ void PresetBrowserController::DecideUpdate(bool asynchronous)
 PresetLibraryUpdateStats PresetBrowserController::RunUpdate(bool synchronous, bool skipOtherFolders)
 {
     PresetLibraryUpdateStats stats;
+    CheckLibrary();
     try
     {
         stats = mUpdate.Run(synchronous, skipOtherFolders, mModel.GetInstrumentKeys());
@@ -171,10 +179,26 @@ PresetLibraryUpdateStats PresetBrowserController::RunUpdate(bool synchronous, bo
     return stats;
 }
 
+void PresetBrowserController::CheckLibrary()
+{
+    // Before a claim is written: a damaged library that holds this instance's live claim
+    // would not be moved aside.
+    try
+    {
+        mModel.CheckLibrary(
+            [this] { mRows.InsertCharacteristics(mFiles->GetDefaultCharacteristics()); });
+    }
+    catch (const std::exception& error)
+    {
+        Log()->Log(kLogDatabase, CLog::kError, "Library check failed: ", error.what());
+    }
+}
+
 bool PresetBrowserController::UpdateDatabase(bool synchronous, bool skipOtherFolders)
 {
     if (mUpdateResult.valid())
         return false;  // the background update is doing it
+    CheckLibrary();
     const UpdateClaimResult claim = mModel.TryClaimUpdate();
     if (claim.mResult != kSqliteOk || !claim.mClaimed)
         return false;
@@ -267,8 +291,27 @@ void PresetBrowserController::RefreshAfterLibraryChange()
     ReloadFilterLists(Reach(mBrowser) == nullptr);
     if (Reach(mBrowser) != nullptr)
         Reach(mBrowser)->UpdateResultList(true);
+    NameSearchForUpdate();
     // Only now may the update write its next folder.
     mUpdateRefreshRequested.store(false);
+}
+
+void PresetBrowserController::NameSearchForUpdate()
+{
+    std::optional<PresetSearchRequest> search;
+    if (!mPlaylistMode && !HasAnyList(GetQueryLists()))
+        search = PresetSearchRequest(mFilterState, mModel.GetInstrumentKeys());
+    mModel.GetViewHandOver().SetSearch(std::move(search));
+}
+
+bool PresetBrowserController::TakeOfferedResults(const PresetFilterLists& lists)
+{
+    PresetLibraryViewHandOver& handOver = mModel.GetViewHandOver();
+    if (HasAnyList(lists) || !handOver.HasResults())
+        return false;
+    return handOver.TakeResults(mModel.GetDatabase().GetDataVersion(),
+                                PresetSearchRequest(mFilterState, mModel.GetInstrumentKeys()),
+                                mModel.GetResults());
 }
 
 // --- Editor, widgets ---------------------------------------------------------------------------
@@ -380,7 +423,10 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     mFilterState = {searchText,       favoritesOnly,        sortColumn, sortDescending,
                     secondSortColumn, secondSortDescending, 0};
     mModel.ClearBrowseCursor();
-    RunPresetSearch(mModel.GetDatabase(), GetQueryLists(), mModel.GetInstrumentKeys(), mFilterState,
+    const PresetFilterLists lists = GetQueryLists();
+    if (TakeOfferedResults(lists))
+        return;
+    RunPresetSearch(mModel.GetDatabase(), lists, mModel.GetInstrumentKeys(), mFilterState,
                     mModel.GetResults(), &mQueries.GetView());
 }
 

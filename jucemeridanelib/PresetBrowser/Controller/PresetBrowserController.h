@@ -9,8 +9,11 @@
 // (PresetRows).
 //
 // Construction (message thread): the model opens the library (a DatabaseError passes
-// through: the plug-in then runs without a browser), the instruments this browser serves and
-// the fixed characteristics are written, then, when asked to update, the update decision: the
+// through: the plug-in then runs without a browser; only the file's header and schema are
+// checked here, the checks that read the whole file run at the start of the update, where a
+// damaged library is moved aside and built again: PresetBrowserModel::CheckLibrary), the
+// instruments this browser serves and the fixed characteristics are written, then, when asked
+// to update, the update decision: the
 // "DBUpdate" claim (PresetBrowserModel::TryClaimUpdate, written only once the update changes
 // something, so that a library already up to date is not written). Claimed: the update runs on the
 // calling thread (synchronous) or on a task started with std::async, and timer 0 then ticks
@@ -49,10 +52,16 @@
 // teardown). The views themselves are called only where viewsReachable says so (the editor's
 // thread); work done elsewhere goes on as with the editor closed, marks the views stale and
 // asks for RefreshViews on their thread. No lock is held across the two threads, so neither
-// waits for the other. The exception is the update task, which reaches
-// only the model's connection (serialised by Database), the rows, the file access, and two
-// atomic flags: the refresh request (set by the task, cleared by timer 0; the task's next
-// folder waits for it) and the stop request (set by the destructor).
+// waits for the other. The exception is the update task, which reaches only the model's
+// connection (serialised by Database; its first step, CheckLibrary, reads the file through a
+// second connection of its own and may build a damaged library again under the first one's
+// lock), the rows, the file access, two atomic flags: the refresh request (set by the task,
+// cleared by timer 0; the task's next folder waits for it) and the stop request (set by the
+// destructor), and the view hand-over (PresetLibraryViewHandOver, under its own lock): the task
+// offers its copy of the library there and, while no filter list is reachable, the results of
+// the search timer 0 named there before clearing the refresh request; the refresh swaps those
+// results in when they answer the stored search at the library's current version, and
+// searches itself otherwise.
 
 #include "jucemeridanelib/PresetBrowser/Controller/BrowserTimers.h"
 #include "jucemeridanelib/PresetBrowser/Controller/BrowserViews.h"
@@ -308,8 +317,17 @@ public:
 private:
     void DecideUpdate(bool asynchronous);
     PresetLibraryUpdateStats RunUpdate(bool synchronous, bool skipOtherFolders);
+    // The checks the opening left, and a damaged library built again (the model's CheckLibrary
+    // with this browser's fixed characteristics); once per opening, first thing of an update,
+    // never throws.
+    void CheckLibrary();
     void OnUpdateTimer();
     void RefreshAfterLibraryChange();
+    // Names the search the update's task runs on each copy it offers: the stored one while no
+    // filter list is reachable and no playlist is shown, else none.
+    void NameSearchForUpdate();
+    // Swaps in the update's results when they answer the stored search now (no list given).
+    bool TakeOfferedResults(const PresetFilterLists& lists);
     int SelectForward(int from);
     int SelectBackward(int from);
     bool InStudioView() const;

@@ -249,7 +249,8 @@ Database::Database(const std::string& path, int busyTimeoutMs)
 {
 }
 
-Database::Database(const std::string& path, int busyTimeoutMs, const SqliteLibrarySearch& search)
+Database::Database(const std::string& path, int busyTimeoutMs, const SqliteLibrarySearch& search,
+                   OpeningCheck check)
     : mPath(path), mBusyTimeoutMs(busyTimeoutMs)
 {
     mSharedSQLite = SqliteLibrary::Load(search);
@@ -257,8 +258,18 @@ Database::Database(const std::string& path, int busyTimeoutMs, const SqliteLibra
         return;
     mLoaded = true;
     openDatabase(path, busyTimeoutMs);
-    if (IsCorruptedAtOpening())
-        ReCreateDatabase();
+    const bool deferred = check == OpeningCheck::kDeferred;
+    const bool corrupted = deferred ? IsUnreadableAtOpening() : IsCorruptedByChecks();
+    const bool recreated = corrupted && ReCreateDatabase();
+    mCheckDeferred.store(deferred && !recreated);
+}
+
+Database::Database(std::shared_ptr<const SqliteLibrary> sqlite, const std::string& path,
+                   int busyTimeoutMs)
+    : mSharedSQLite(std::move(sqlite)), mPath(path), mBusyTimeoutMs(busyTimeoutMs)
+{
+    mLoaded = mSharedSQLite != nullptr;
+    openDatabase(path, busyTimeoutMs);
 }
 
 Database::~Database()
@@ -448,7 +459,40 @@ bool Database::IsCorrupted()
     return mLoaded && RunIntegrityCheck("PRAGMA integrity_check");
 }
 
-bool Database::IsCorruptedAtOpening()
+bool Database::RunDeferredCheck()
+{
+    if (!mLoaded || !mCheckDeferred.exchange(false))
+        return false;
+    std::error_code error;
+    if (!std::filesystem::exists(mPath, error))
+        return false;  // moved aside meanwhile: whatever is opened next is new
+    try
+    {
+        Database checker(mSharedSQLite, mPath, mBusyTimeoutMs);
+        return checker.IsCorruptedByChecks();
+    }
+    catch (const DatabaseError& failure)
+    {
+        Log()->Log(kLogDatabase, CLog::kWarning, "The integrity of the database ", mPath,
+                   " could not be checked (", failure.what(), "); the file is kept as it is");
+        return false;
+    }
+}
+
+bool Database::IsUnreadableAtOpening()
+{
+    if (!mLoaded)
+        return false;
+    std::string count;
+    const int result = ExecuteForValue("SELECT COUNT(*) FROM sqlite_master", count);
+    if (result != kSqliteCorrupt && result != kSqliteNotADatabase)
+        return false;
+    Log()->Log(kLogDatabase, CLog::kError, "The database ", mPath,
+               " is corrupted: its schema cannot be read (error code ", result, ")");
+    return true;
+}
+
+bool Database::IsCorruptedByChecks()
 {
     if (!mLoaded)
         return false;
@@ -526,7 +570,7 @@ void Database::SetUserVersion(int version)
     execute("PRAGMA user_version = " + std::to_string(version));
 }
 
-bool Database::ReCreateDatabase()
+bool Database::ReCreateDatabase(const std::function<void()>& prepare)
 {
     if (!mLoaded)
         return false;
@@ -553,6 +597,8 @@ bool Database::ReCreateDatabase()
     CloseLocked();
     const bool moved = MoveAsideLocked();
     openDatabase(mPath, mBusyTimeoutMs);
+    if (moved && prepare)
+        prepare();
     return moved;
 }
 

@@ -16,10 +16,19 @@
 // 10 000 presets) whenever the file may have changed since its last clean full check. After a
 // clean full check the file's identity is recorded beside it in "<file>-checked": size,
 // modification time in nanoseconds and inode of the file, size and modification time of its
-// "-wal" when that is not empty. A file whose record differs (or is missing or unreadable) gets the full check, so an
-// index can only be out of step with its table in a way the quick check misses if bytes of
-// the file were changed without its size or time changing. The record is only written after a
-// full check found the file clean, so opening an unchanged library writes nothing. A busy, locked or unreadable file is left alone (and logged): it is somebody
+// "-wal" when that is not empty. A file whose record differs (or is missing or unreadable) gets
+// the full check, so an index can only be out of step with its table in a way the quick check
+// misses if bytes of the file were changed without its size or time changing. The record is
+// only written after a full check found the file clean, so opening an unchanged library writes
+// nothing.
+// Both checks read the whole file (30 ms and more at 10 000 presets), too long for the opening
+// of a plug-in's library on the message thread. So an owner that runs them later off that
+// thread opens with OpeningCheck::kDeferred: the opening then only reads the file's header and
+// schema (a file that is no database, or whose schema is damaged, is found there), and
+// RunDeferredCheck runs the two checks above, once, on a connection of its own (in WAL mode its
+// reading keeps none of this connection's statements waiting) and reports damage to the owner,
+// who draws the consequence below through ReCreateDatabase.
+// A busy, locked or unreadable file is left alone (and logged): it is somebody
 // else's working library, not a broken one. A corrupted file is moved aside, with its "-wal"
 // and "-shm" companions, to "<file>.backup-<seconds since 1970>" and a new one is made, unless
 // another instance holds a live update claim on it (see PresetLibrarySchema.h) or has it open
@@ -54,8 +63,10 @@
 // front, so a read-then-write cannot fail half-way on another writer's snapshot), inner ones
 // are savepoints. Destroyed without Commit, a transaction rolls back its own part only.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -145,11 +156,19 @@ public:
     static constexpr int kBusyRetries = 3;
     static constexpr int kBusyRetryPauseMs = 50;
 
+    // What the constructor checks (see above).
+    enum class OpeningCheck
+    {
+        kComplete,  // the quick check, and the full one when the file changed
+        kDeferred,  // header and schema only; the rest waits for RunDeferredCheck
+    };
+
     // Loads SQLite from the default places for this file (DefaultSqliteLibrarySearch), then
     // opens and checks the file. Throws DatabaseError when the file cannot be opened.
     Database(const std::string& path, int busyTimeoutMs);
     // The same with the library looked for in `search`.
-    Database(const std::string& path, int busyTimeoutMs, const SqliteLibrarySearch& search);
+    Database(const std::string& path, int busyTimeoutMs, const SqliteLibrarySearch& search,
+             OpeningCheck check = OpeningCheck::kComplete);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -187,17 +206,23 @@ public:
 
     // True only for a definite verdict of corruption by the full check (see above).
     bool IsCorrupted();
+    // The checks an opening with OpeningCheck::kDeferred left (see above), the first time it is
+    // called after such an opening; true for a definite verdict of corruption (logged). False
+    // otherwise: clean, not checkable now (logged), nothing deferred, or already run. Any thread;
+    // the connection is not locked while the checks read the file.
+    bool RunDeferredCheck();
 
     // "PRAGMA user_version" as a decimal integer; 0 when nothing could be read.
     int GetUserVersion();
     void SetUserVersion(int version);
 
     // Moves the file (and its "-wal" and "-shm") aside as a backup and opens a new, empty file
-    // in its place. Refused (false, file kept) while another instance holds a live update
+    // in its place, then runs `prepare` on it (its schema, say) before any other thread's
+    // statement reaches it. Refused (false, file kept) while another instance holds a live update
     // claim or another connection has the file open, inside a transaction, or when the file
     // cannot be moved. Nothing while not loaded. May throw DatabaseError when the new file
     // cannot be opened.
-    bool ReCreateDatabase();
+    bool ReCreateDatabase(const std::function<void()>& prepare = {});
 
     // Checkpoints the write-ahead log of every attached database: FULL or PASSIVE.
     void Checkpoint(bool full);
@@ -241,9 +266,17 @@ public:
 private:
     friend class DatabaseTransaction;
 
+    // A connection of RunDeferredCheck's to the same file, with the same library, unchecked.
+    Database(std::shared_ptr<const SqliteLibrary> sqlite, const std::string& path,
+             int busyTimeoutMs);
+
     void Load(const SqliteLibrarySearch& search);
-    // The check at opening (see above); true when the file is corrupted.
-    bool IsCorruptedAtOpening();
+    // The quick check and, when the file changed, the full one (see above); true when the file
+    // is corrupted.
+    bool IsCorruptedByChecks();
+    // The deferred opening's check: true when the header or the schema cannot be read because
+    // the file is corrupted or no database.
+    bool IsUnreadableAtOpening();
     // Runs the check; true for a definite verdict of corruption (logged). `verdict`: its rows.
     bool RunIntegrityCheck(const char* pragma, std::vector<std::string>* verdict = nullptr);
     // The file's identity as "<file>-checked" records it; empty when the file cannot be read.
@@ -264,6 +297,7 @@ private:
     mutable std::recursive_mutex mMutex;
     int mTransactionDepth = 0;     // guarded by mMutex
     std::uint64_t mOpenCount = 0;  // guarded by mMutex
+    std::atomic<bool> mCheckDeferred{false};
 };
 
 // A transaction (or, inside another one on the same connection, a savepoint) that holds the

@@ -9,6 +9,7 @@
 #include "jucemeridanelib/PresetBrowser/Library/PlaylistFileSync.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetFileAccess.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryView.h"
+#include "jucemeridanelib/PresetBrowser/Library/PresetQueries.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetRows.h"
 #include "jucemeridanelib/PresetBrowser/PresetBrowserModel.h"
 
@@ -440,9 +441,25 @@ void PresetLibraryUpdate::OfferView()
 {
     if (mSynchronous)
         return;  // the message thread itself: its view reads the library when it is asked
+    Database& database = mModel.GetDatabase();
+    PresetLibraryViewHandOver& handOver = mModel.GetViewHandOver();
     auto view = std::make_unique<PresetLibraryView>();
-    if (view->Refresh(mModel.GetDatabase()))
-        mModel.GetViewHandOver().Offer(std::move(view));
+    if (!view->Refresh(database))
+        return;
+    if (const std::optional<PresetSearchRequest> search = handOver.GetSearch())
+    {
+        // The browser's search without filter lists, on the copy; offered only when the
+        // library did not change meanwhile.
+        std::vector<PresetResultEntry> results;
+        if (RunPresetSearch(database, {}, search->instrumentKeys, search->GetState(), results,
+                            view.get()) == kSqliteOk &&
+            database.GetDataVersion() == view->GetVersion())
+        {
+            handOver.Offer(std::move(view), *search, std::move(results));
+            return;
+        }
+    }
+    handOver.Offer(std::move(view));
 }
 
 bool PresetLibraryUpdate::ClaimBeforeWriting()

@@ -24,7 +24,10 @@
 // waits until the message thread has taken the flag down (50 ms steps). In the background the
 // browser's copy of the library is read first, on the update's task, and offered to the
 // message thread (PresetBrowserModel::GetViewHandOver), whose refresh then only takes it: a
-// refresh of 10 000 presets holds the message thread for a search, not for the reading.
+// refresh of 10 000 presets holds the message thread for a search, not for the reading. When
+// the browser named its search there (no filter lists: the editor is closed), the task runs
+// that search on the copy too and offers the results with it, so that the refresh only swaps
+// them in.
 //
 // Nothing is written to a library that is already in step with the folders: a step writes only
 // what changed, and a claim granted without being written (PresetBrowserModel::ClaimWrite::
@@ -116,7 +119,8 @@ private:
     // Offers a copy of the library to the browser's view (in the background), then raises the
     // refresh flag.
     void RequestRefresh();
-    // In the background: reads a copy of the library and offers it to the browser's view.
+    // In the background: reads a copy of the library and offers it to the browser's view, with
+    // the results of the browser's named search on it.
     void OfferView();
     // Everything of Run inside the claim's guard.
     void RunSteps(bool synchronous, bool skipOtherFolders,

@@ -191,16 +191,58 @@ bool PresetLibraryView::Refresh(Database& database)
     return true;
 }
 
+PresetSearchRequest::PresetSearchRequest(const PresetFilterState& state,
+                                         std::vector<std::string> keys)
+    : searchText(state.searchText),
+      favoritesOnly(state.favoritesOnly),
+      sortColumn(state.sortColumn),
+      sortDescending(state.sortDescending),
+      secondSortColumn(state.secondSortColumn),
+      secondSortDescending(state.secondSortDescending),
+      instrumentKeys(std::move(keys))
+{
+}
+
+PresetFilterState PresetSearchRequest::GetState() const
+{
+    return {searchText,       favoritesOnly,        sortColumn, sortDescending,
+            secondSortColumn, secondSortDescending, 0};
+}
+
+bool PresetSearchRequest::operator==(const PresetSearchRequest& other) const
+{
+    return searchText == other.searchText && favoritesOnly == other.favoritesOnly &&
+           sortColumn == other.sortColumn && sortDescending == other.sortDescending &&
+           secondSortColumn == other.secondSortColumn &&
+           secondSortDescending == other.secondSortDescending &&
+           instrumentKeys == other.instrumentKeys;
+}
+
 void PresetLibraryViewHandOver::Offer(std::unique_ptr<PresetLibraryView> view)
 {
     std::unique_ptr<PresetLibraryView> older;
     std::unique_ptr<PresetLibraryView> retired;
+    std::optional<OfferedResults> olderResults;
+    std::vector<PresetResultEntry> retiredResults;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         older = std::exchange(mOffered, std::move(view));
         retired = std::move(mRetired);
+        olderResults = std::exchange(mOfferedResults, std::nullopt);
+        retiredResults.swap(mRetiredResults);
     }
-    // Both freed here, on the offering thread, outside the lock.
+    // All freed here, on the offering thread, outside the lock.
+}
+
+void PresetLibraryViewHandOver::Offer(std::unique_ptr<PresetLibraryView> view,
+                                      const PresetSearchRequest& request,
+                                      std::vector<PresetResultEntry> results)
+{
+    OfferedResults offered{view != nullptr ? view->GetVersion() : std::string(), request,
+                           std::move(results)};
+    Offer(std::move(view));
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOfferedResults = std::move(offered);
 }
 
 std::unique_ptr<PresetLibraryView> PresetLibraryViewHandOver::Take(const std::string& version)
@@ -223,6 +265,43 @@ void PresetLibraryViewHandOver::Retire(std::unique_ptr<PresetLibraryView> view)
         mRetired = std::move(view);
     else
         view.swap(mRetired);  // the older one is freed here, the newer one kept
+}
+
+void PresetLibraryViewHandOver::SetSearch(std::optional<PresetSearchRequest> request)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mSearch = std::move(request);
+}
+
+std::optional<PresetSearchRequest> PresetLibraryViewHandOver::GetSearch()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mSearch;
+}
+
+bool PresetLibraryViewHandOver::HasResults()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mOfferedResults.has_value();
+}
+
+bool PresetLibraryViewHandOver::TakeResults(const std::string& version,
+                                            const PresetSearchRequest& request,
+                                            std::vector<PresetResultEntry>& results)
+{
+    std::vector<PresetResultEntry> older;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (!mOfferedResults || version.empty() || mOfferedResults->version != version ||
+            !(mOfferedResults->request == request))
+            return false;
+        results.swap(mOfferedResults->results);
+        // Of two sets let go of, the older is freed here (outside the lock), the newer kept.
+        older.swap(mRetiredResults);
+        mRetiredResults.swap(mOfferedResults->results);
+        mOfferedResults.reset();
+    }
+    return true;
 }
 
 const PresetLibraryView::Row* PresetLibraryView::Find(std::int64_t key) const

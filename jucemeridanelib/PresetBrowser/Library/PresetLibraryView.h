@@ -23,8 +23,17 @@
 // current data version. The copy it let go of goes back to the hand-over (Retire) and is freed
 // by the next offer, on the update's task: freeing 10 000 rows takes milliseconds too.
 //
+// Searching that copy and copying some 9 000 results still took the message thread longer
+// than a frame. So a browser without filter lists (the editor closed: the hardware browses
+// the results) names the search it will run after the library changed (SetSearch: its text,
+// favourites switch, sort and instruments); the update runs it on the copy it offers, on its
+// own task, and offers the results with it; the browser's refresh then swaps them in
+// (TakeResults) when they answer that very search at the library's current version, and
+// searches itself otherwise. The results it let go of are freed by the next offer too.
+//
 // Threads: a view belongs to one thread (the browser's is the message thread's, like the
-// queries that use it); the hand-over may be used from any thread.
+// queries that use it); the hand-over may be used from any thread (its own lock; nothing is
+// called while it is held).
 
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
 
@@ -93,12 +102,36 @@ private:
     PresetLibraryViewHandOver* mHandOver = nullptr;
 };
 
-// One copy read on another thread, waiting for the view that takes it (see above).
+// The search a browser without filter lists runs: the stored search state (the playlist it
+// browses is no part of a search) and the instrument keys it keeps to.
+struct PresetSearchRequest
+{
+    std::string searchText;
+    bool favoritesOnly = false;
+    int sortColumn = kSortName;
+    bool sortDescending = false;
+    int secondSortColumn = kSortNone;
+    bool secondSortDescending = false;
+    std::vector<std::string> instrumentKeys;
+
+    PresetSearchRequest() = default;
+    PresetSearchRequest(const PresetFilterState& state, std::vector<std::string> keys);
+    // The state to search with (browsedColumn 0, as every search sets it).
+    PresetFilterState GetState() const;
+    bool operator==(const PresetSearchRequest& other) const;
+};
+
+// One copy read on another thread, waiting for the view that takes it, and the results of
+// the named search on it (see above).
 class PresetLibraryViewHandOver
 {
 public:
-    // Keeps `view` (read and usable) for the next Take, in place of an older offer.
+    // Keeps `view` (read and usable) for the next Take, in place of an older offer; results
+    // offered before are dropped.
     void Offer(std::unique_ptr<PresetLibraryView> view);
+    // The same, with the results of `request` on that copy.
+    void Offer(std::unique_ptr<PresetLibraryView> view, const PresetSearchRequest& request,
+               std::vector<PresetResultEntry> results);
     // The offered copy when it was read at `version`, else null; the offer is gone either way
     // (a stale one is retired).
     std::unique_ptr<PresetLibraryView> Take(const std::string& version);
@@ -106,10 +139,32 @@ public:
     // hand-over's end does); of two retired copies the older is freed at once.
     void Retire(std::unique_ptr<PresetLibraryView> view);
 
+    // The search the offering thread runs on each copy; none (the default) while the browser
+    // has filter lists or shows a playlist.
+    void SetSearch(std::optional<PresetSearchRequest> request);
+    std::optional<PresetSearchRequest> GetSearch();
+    // Offered results are waiting (a cheap test before asking the library for its version).
+    bool HasResults();
+    // When the offered results answer `request` on a copy read at `version`: swaps them into
+    // `results`, keeps the ones let go of for the next Offer to free, and returns true. They
+    // stay offered until taken or replaced.
+    bool TakeResults(const std::string& version, const PresetSearchRequest& request,
+                     std::vector<PresetResultEntry>& results);
+
 private:
+    struct OfferedResults
+    {
+        std::string version;
+        PresetSearchRequest request;
+        std::vector<PresetResultEntry> results;
+    };
+
     std::mutex mMutex;
     std::unique_ptr<PresetLibraryView> mOffered;
     std::unique_ptr<PresetLibraryView> mRetired;
+    std::optional<PresetSearchRequest> mSearch;
+    std::optional<OfferedResults> mOfferedResults;
+    std::vector<PresetResultEntry> mRetiredResults;
 };
 
 }  // namespace JuceMeridaneLib

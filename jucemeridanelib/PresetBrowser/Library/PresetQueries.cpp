@@ -600,6 +600,8 @@ int ReloadListItems(Database& database, const PresetFilterLists& lists,
             entry.nameColumn = nameColumn;
             facets.push_back(std::move(entry));
         }
+    if (facets.empty())
+        return kSqliteOk;  // no list to fill: the editor is closed
     SqlClause where;
     where.AddCondition(
         BuildFilterConditions(database, {}, instrumentKeys, "", false, true).instruments);

@@ -18,8 +18,9 @@
 // Every value travels as a bound parameter (Database.h); table, column and alias names come
 // from fixed lists or are checked (PresetFilterList.h).
 //
-// Threads: the message thread, on the browser's connection. Results are returned by value or
-// written into the caller's vector.
+// Threads: the message thread, on the browser's connection; RunPresetSearch also on the
+// library update's task, with no lists and a view of the task's own (PresetLibraryUpdate.h).
+// Results are returned by value or written into the caller's vector.
 
 #include "jucemeridanelib/Preset/PresetDataId.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
@@ -122,7 +123,8 @@ int RunPresetSearch(Database& database, const PresetFilterLists& lists,
 std::vector<std::string> ReadNames(Database& database, const SqlClause& query);
 
 // Fills every given list with its items (SetItems, display order: lower-case name) among the
-// presets of `instrumentKeys` (all when empty), in one statement. Returns its code.
+// presets of `instrumentKeys` (all when empty), in one statement; none without a list. Returns
+// its code.
 int ReloadListItems(Database& database, const PresetFilterLists& lists,
                     const std::vector<std::string>& instrumentKeys,
                     PresetLibraryView* view = nullptr);

@@ -335,6 +335,158 @@ TEST_F(LibraryUpdateTest, ABackgroundUpdateIsCollectedByTimerZero)
     EXPECT_EQ(Value(*controller, "SELECT value FROM Status WHERE name = 'DBUpdate'"), "0");
 }
 
+// With the editor closed the update's task runs the browser's stored search on the copy it
+// reads, and the tick that serves a refresh only swaps the results in: the message thread's copy
+// of the library is never read, the product's presets show as soon as their folder is written,
+// and the last results are those of a search of the whole library. A search changed meanwhile
+// is answered by the next tick itself, which names it to the task for the later ones.
+TEST_F(LibraryUpdateTest, WithTheEditorClosedTheUpdatesTaskSearchesAndTheTickTakesTheResults)
+{
+    using Meridane::JuceMeridaneLib::kSortName;
+    using Meridane::JuceMeridaneLib::kSortType;
+    using Meridane::JuceMeridaneLib::PresetFilterState;
+    using Meridane::JuceMeridaneLib::PresetResultEntry;
+    WriteTree();
+    for (int i = 0; i < 4; ++i)
+        WritePreset(mRoot, MakeId("Extra " + std::to_string(i), "Pack B", i % 2 == 0,
+                                  i % 2 == 0 ? "Pad" : "Bass", "Ada"));
+    for (const bool changedSearch : {false, true})
+    {
+        SCOPED_TRACE(changedSearch ? "search changed after the update started" : "stored search");
+        for (const char* suffix : {"", "-wal", "-shm", "-checked"})
+            fs::remove(mDatabasePath + suffix);
+        auto options = ControllerOptions(&mNow, true, true);
+        options.files = mFiles;
+        auto controller = Open(std::move(options));
+        PresetFilterState state;
+        if (changedSearch)
+        {
+            state = {"e", false, kSortType, true, kSortName, false, 0};
+            controller->filterPresetList(state.searchText, state.favoritesOnly, state.sortColumn,
+                                         state.sortDescending, state.secondSortColumn,
+                                         state.secondSortDescending);
+        }
+        const auto keysOf = [](const std::vector<PresetResultEntry>& results) {
+            std::vector<std::int64_t> keys;
+            for (const PresetResultEntry& entry : results)
+                keys.push_back(entry.presetKey);
+            return keys;
+        };
+
+        const auto& view = controller->GetQueries().GetView();
+        int ticksThatSearched = 0;
+        std::vector<std::int64_t> firstShown;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (controller->IsUpdatePending() && std::chrono::steady_clock::now() < deadline)
+        {
+            const std::string viewVersion = view.GetVersion();
+            controller->timerCallback(PresetBrowserController::kUpdateTimer);
+            ticksThatSearched += view.GetVersion() != viewVersion ? 1 : 0;
+            if (firstShown.empty())
+                firstShown = keysOf(controller->GetResults());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(controller->IsUpdatePending());
+
+        // A search of the whole library by plain statements (no copy).
+        std::vector<PresetResultEntry> expected;
+        ASSERT_EQ(Meridane::JuceMeridaneLib::RunPresetSearch(
+                      controller->GetModel().GetDatabase(), {},
+                      controller->GetModel().GetInstrumentKeys(), state, expected),
+                  0);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(keysOf(controller->GetResults()), keysOf(expected));
+        EXPECT_EQ(ResultNames(*controller).size(), expected.size());
+        // The other instrument's folder adds nothing shown: the first results were complete.
+        EXPECT_EQ(firstShown, keysOf(expected));
+        EXPECT_EQ(ticksThatSearched, changedSearch ? 1 : 0);
+    }
+}
+
+// Opening a library reads only its header and schema; the checks that read the whole file run
+// at the start of the update, in the background or not, and a library they find damaged is
+// moved aside as it is and built again from the preset folders, as one found damaged at
+// opening is.
+TEST_F(LibraryUpdateTest, ALibraryFoundDamagedByTheUpdatesCheckIsMovedAsideAndBuiltAgain)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mNotADatabase;  // else an index out of step with its table
+        bool mBackground;
+    };
+    const Case cases[] = {
+        {"index out of step, background update", false, true},
+        {"index out of step, update on this thread", false, false},
+        {"not a database (found at opening)", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        fs::remove_all(mRoot);
+        WriteTree();
+        OpenUpdated().reset();
+        for (const char* suffix : {"-wal", "-shm"})
+            ASSERT_FALSE(fs::exists(mDatabasePath + suffix)) << "the log is folded into the file";
+        std::string bytes = ReadFile(mDatabasePath);
+        if (c.mNotADatabase)
+        {
+            bytes.assign(bytes.size(), 'x');
+        }
+        else
+        {
+            const auto at = bytes.find("Wobble");
+            ASSERT_NE(at, std::string::npos);
+            bytes[at] = 'Z';
+        }
+        WriteFile(mDatabasePath, bytes);
+
+        {
+            TarnixTest::ScopedLogConfig config("database notice\n");
+            LogCapture log;
+            auto quiet = OpenQuiet();
+            EXPECT_FALSE(log.Contains("quick_check"));
+            EXPECT_FALSE(log.Contains("integrity_check"));
+            EXPECT_EQ(quiet->GetModel().GetDatabase().GetLastBackupPath().empty(),
+                      !c.mNotADatabase);
+        }
+        if (c.mNotADatabase)
+            continue;  // moved aside at opening, as before
+
+        LogCapture log;
+        auto options = ControllerOptions(&mNow, true, c.mBackground);
+        options.files = mFiles;
+        auto controller = Open(std::move(options));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (controller->IsUpdatePending() && std::chrono::steady_clock::now() < deadline)
+        {
+            controller->timerCallback(PresetBrowserController::kUpdateTimer);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(controller->IsUpdatePending());
+        const std::string backup = controller->GetModel().GetDatabase().GetLastBackupPath();
+        ASSERT_FALSE(backup.empty()) << log.Text();
+        EXPECT_EQ(ReadFile(backup), bytes) << "the damaged library is kept as it was";
+        EXPECT_TRUE(log.Contains("is corrupted"));
+        EXPECT_TRUE(log.Contains("The corrupted database was moved to " + backup));
+        EXPECT_EQ(Value(*controller, "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(Value(*controller, "SELECT COUNT(*) FROM Preset_Id"), "5");
+        EXPECT_EQ(Value(*controller, "SELECT COUNT(*) FROM Instruments WHERE name = 'Tarnix'"),
+                  "1");
+        EXPECT_EQ(controller->GetLastUpdateStats().added, 5);
+        if (c.mBackground)
+        {
+            EXPECT_EQ(ResultNames(*controller),
+                      (std::vector<std::string>{"Init", "Mine", "Pad 1", "Wobble"}));
+        }
+        // The rebuilt library is checked at the next opening's update again, and found clean.
+        controller.reset();
+        LogCapture again;
+        OpenUpdated().reset();
+        EXPECT_FALSE(again.Contains("is corrupted"));
+    }
+}
+
 TEST_F(LibraryUpdateTest, DestroyingTheControllerStopsAWaitingUpdateAndReleasesTheClaim)
 {
     WritePreset(mRoot, MakeId("Init", "Pack A", true));

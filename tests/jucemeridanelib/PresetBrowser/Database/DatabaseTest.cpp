@@ -478,6 +478,55 @@ TEST_F(DatabaseTest, ALibraryCheckedCleanBeforeIsStillFoundDamaged)
     }
 }
 
+// An opening that defers its checks reads only the header and the schema; RunDeferredCheck then
+// finds what the opening's checks would have found, once, and leaves the file to the caller.
+TEST_F(DatabaseTest, ADeferredOpeningLeavesTheChecksToRunDeferredCheck)
+{
+    struct Case
+    {
+        const char* mName;
+        void (*mDamage)(const std::string& path);
+        bool mKeepFileTime;
+    };
+    const Case cases[] = {
+        {"clean", nullptr, false},
+        {"damaged page, file time kept", DamageLastPage, true},
+        {"index out of step with its table", DamageRow, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        TarnixTest::TempFolder folder;
+        const std::string path = folder / "db.db3";
+        WriteLibrary(path, "", 0);
+        Database(path, 1000, SystemSqlite());  // checked clean and recorded
+        struct stat clean = {};
+        ASSERT_EQ(::stat(path.c_str(), &clean), 0);
+        if (c.mDamage != nullptr)
+            c.mDamage(path);
+        if (c.mKeepFileTime)
+        {
+            const timespec times[2] = {clean.st_atim, clean.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        const std::string bytes = TarnixTest::ReadFile(path);
+
+        TarnixTest::ScopedLogConfig config("database notice\n");
+        TarnixTest::LogCapture log;
+        Database database(path, 1000, SystemSqlite(), Database::OpeningCheck::kDeferred);
+        EXPECT_FALSE(log.Contains("_check"));
+        EXPECT_EQ(database.RunDeferredCheck(), c.mDamage != nullptr) << log.Text();
+        EXPECT_FALSE(database.RunDeferredCheck()) << "once per opening";
+        EXPECT_TRUE(database.GetLastBackupPath().empty());
+        EXPECT_EQ(TarnixTest::ReadFile(path), bytes);
+        if (c.mDamage == nullptr)
+        {
+            EXPECT_FALSE(Database(path, 1000, SystemSqlite()).RunDeferredCheck())
+                << "nothing is deferred by a complete opening";
+        }
+    }
+}
+
 TEST_F(DatabaseTest, TheLastChangesOfACorruptedLibraryStillInItsLogAreKeptInTheBackup)
 {
     // A library whose instance died with changes still in the write-ahead log, and whose file
