@@ -259,8 +259,15 @@ void PresetBrowser::ShowPlaylist(bool requery)
     mResultList->SetPlaylistDisplay(true, mPlaylists->IsSelectedPlaylistFactory());
     mResultList->SetRows(std::move(rows));
     // The slot chosen in this playlist is shown selected; choosing a playlist loads nothing.
+    // When that changes the selection (the playlist's content came with a library update, say)
+    // the information panel follows it.
     const int entry = mPlaylists->GetSelectedEntry();
+    const std::vector<int> selection =
+        IsValidResult(entry) ? std::vector<int>{entry} : std::vector<int>{};
+    const bool changed = mResultList->GetSelection() != selection;
     SelectRow(IsValidResult(entry) ? entry : -1);
+    if (changed)
+        mNewPresetToDisplay("", 0);
 }
 
 void PresetBrowser::ShowSearch(bool requery)
