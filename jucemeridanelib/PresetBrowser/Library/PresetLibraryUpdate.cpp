@@ -451,7 +451,7 @@ void PresetLibraryUpdate::OfferView()
         // The browser's search without filter lists, on the copy; offered only when the
         // library did not change meanwhile.
         std::vector<PresetResultEntry> results;
-        if (RunPresetSearch(database, {}, search->instrumentKeys, search->GetState(), results,
+        if (RunPresetSearch(database, {}, search->instrumentKeys, search->state, results,
                             view.get()) == kSqliteOk &&
             database.GetDataVersion() == view->GetVersion())
         {

@@ -191,30 +191,20 @@ bool PresetLibraryView::Refresh(Database& database)
     return true;
 }
 
-PresetSearchRequest::PresetSearchRequest(const PresetFilterState& state,
+PresetSearchRequest::PresetSearchRequest(const PresetFilterState& filterState,
                                          std::vector<std::string> keys)
-    : searchText(state.searchText),
-      favoritesOnly(state.favoritesOnly),
-      sortColumn(state.sortColumn),
-      sortDescending(state.sortDescending),
-      secondSortColumn(state.secondSortColumn),
-      secondSortDescending(state.secondSortDescending),
-      instrumentKeys(std::move(keys))
+    : state(filterState), instrumentKeys(std::move(keys))
 {
-}
-
-PresetFilterState PresetSearchRequest::GetState() const
-{
-    return {searchText,       favoritesOnly,        sortColumn, sortDescending,
-            secondSortColumn, secondSortDescending, 0};
+    state.browsedColumn = 0;
 }
 
 bool PresetSearchRequest::operator==(const PresetSearchRequest& other) const
 {
-    return searchText == other.searchText && favoritesOnly == other.favoritesOnly &&
-           sortColumn == other.sortColumn && sortDescending == other.sortDescending &&
-           secondSortColumn == other.secondSortColumn &&
-           secondSortDescending == other.secondSortDescending &&
+    const PresetFilterState& o = other.state;
+    return state.searchText == o.searchText && state.favoritesOnly == o.favoritesOnly &&
+           state.sortColumn == o.sortColumn && state.sortDescending == o.sortDescending &&
+           state.secondSortColumn == o.secondSortColumn &&
+           state.secondSortDescending == o.secondSortDescending &&
            instrumentKeys == other.instrumentKeys;
 }
 

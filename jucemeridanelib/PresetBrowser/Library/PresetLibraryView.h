@@ -106,18 +106,11 @@ private:
 // browses is no part of a search) and the instrument keys it keeps to.
 struct PresetSearchRequest
 {
-    std::string searchText;
-    bool favoritesOnly = false;
-    int sortColumn = kSortName;
-    bool sortDescending = false;
-    int secondSortColumn = kSortNone;
-    bool secondSortDescending = false;
+    PresetFilterState state;  // browsedColumn always 0, as every search sets it
     std::vector<std::string> instrumentKeys;
 
     PresetSearchRequest() = default;
-    PresetSearchRequest(const PresetFilterState& state, std::vector<std::string> keys);
-    // The state to search with (browsedColumn 0, as every search sets it).
-    PresetFilterState GetState() const;
+    PresetSearchRequest(const PresetFilterState& filterState, std::vector<std::string> keys);
     bool operator==(const PresetSearchRequest& other) const;
 };
 

@@ -336,6 +336,26 @@ void DamageLastPage(const std::string& path)
     file.put('\x00');
 }
 
+// A damage done to a library file that a clean check has recorded, with or without the file's
+// size, times and inode kept as that check saw them.
+struct DamageCase
+{
+    const char* mName;
+    void (*mDamage)(const std::string& path);  // nullptr: none
+    bool mKeepFileTime;
+};
+
+void Damage(const std::string& path, const DamageCase& damage, const struct stat& clean)
+{
+    if (damage.mDamage != nullptr)
+        damage.mDamage(path);
+    if (damage.mKeepFileTime)
+    {
+        const timespec times[2] = {clean.st_atim, clean.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+}
+
 std::int64_t Now()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -429,18 +449,12 @@ TEST_F(DatabaseTest, ACorruptedLibraryIsMovedAsideWithItsLogUnlessAnotherInstanc
 // since its last clean check.
 TEST_F(DatabaseTest, ALibraryCheckedCleanBeforeIsStillFoundDamaged)
 {
-    struct Case
-    {
-        const char* mName;
-        void (*mDamage)(const std::string& path);
-        bool mKeepFileTime;  // size, times and inode as the clean check recorded them
-    };
-    const Case cases[] = {
+    const DamageCase cases[] = {
         {"damaged page, file time kept", DamageLastPage, true},
         {"damaged page", DamageLastPage, false},
         {"index out of step with its table", DamageRow, false},
     };
-    for (const Case& c : cases)
+    for (const DamageCase& c : cases)
     {
         SCOPED_TRACE(c.mName);
         TarnixTest::TempFolder folder;
@@ -464,12 +478,7 @@ TEST_F(DatabaseTest, ALibraryCheckedCleanBeforeIsStillFoundDamaged)
 
         struct stat clean = {};
         ASSERT_EQ(::stat(path.c_str(), &clean), 0);
-        c.mDamage(path);
-        if (c.mKeepFileTime)
-        {
-            const timespec times[2] = {clean.st_atim, clean.st_mtim};
-            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-        }
+        Damage(path, c, clean);
         const std::string damaged = TarnixTest::ReadFile(path);
         Database database(path, 1000, SystemSqlite());
         ASSERT_FALSE(database.GetLastBackupPath().empty());
@@ -482,18 +491,12 @@ TEST_F(DatabaseTest, ALibraryCheckedCleanBeforeIsStillFoundDamaged)
 // finds what the opening's checks would have found, once, and leaves the file to the caller.
 TEST_F(DatabaseTest, ADeferredOpeningLeavesTheChecksToRunDeferredCheck)
 {
-    struct Case
-    {
-        const char* mName;
-        void (*mDamage)(const std::string& path);
-        bool mKeepFileTime;
-    };
-    const Case cases[] = {
+    const DamageCase cases[] = {
         {"clean", nullptr, false},
         {"damaged page, file time kept", DamageLastPage, true},
         {"index out of step with its table", DamageRow, false},
     };
-    for (const Case& c : cases)
+    for (const DamageCase& c : cases)
     {
         SCOPED_TRACE(c.mName);
         TarnixTest::TempFolder folder;
@@ -502,13 +505,7 @@ TEST_F(DatabaseTest, ADeferredOpeningLeavesTheChecksToRunDeferredCheck)
         Database(path, 1000, SystemSqlite());  // checked clean and recorded
         struct stat clean = {};
         ASSERT_EQ(::stat(path.c_str(), &clean), 0);
-        if (c.mDamage != nullptr)
-            c.mDamage(path);
-        if (c.mKeepFileTime)
-        {
-            const timespec times[2] = {clean.st_atim, clean.st_mtim};
-            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-        }
+        Damage(path, c, clean);
         const std::string bytes = TarnixTest::ReadFile(path);
 
         TarnixTest::ScopedLogConfig config("database notice\n");
