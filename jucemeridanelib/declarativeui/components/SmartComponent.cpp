@@ -16,6 +16,20 @@ namespace Meridane {
 namespace JuceMeridaneLib {
 namespace DeclarativeUI {
 
+namespace {
+
+// The base slot that sets one of a component's colours from a hex text and repaints it.
+template <void (ADrawable::*SetColour)(juce::Colour)>
+boost::any MakeColourSlot(SmartComponent& component)
+{
+    return std::function<void(const std::string&)>([&component](const std::string& text) {
+        (component.*SetColour)(ADrawable::SafeParseHexColour(text));
+        component.repaint();
+    });
+}
+
+}  // namespace
+
 SmartComponent::SmartComponent(const std::string& name)
     : juce::Component(Utf8ToJuceString(name)),
       ADrawable(name),
@@ -99,27 +113,9 @@ bool SmartComponent::FindBuiltInSlot(const std::string& name, SignalSlotInfo* in
                  c.repaint();
              });
          }},
-        {"SetTextColor", e_void_string,
-         [](SmartComponent& c) -> boost::any {
-             return TextSlot([&c](const std::string& text) {
-                 c.SetTextColour(SafeParseHexColour(text));
-                 c.repaint();
-             });
-         }},
-        {"SetBackgroundColor", e_void_string,
-         [](SmartComponent& c) -> boost::any {
-             return TextSlot([&c](const std::string& text) {
-                 c.SetBackgroundColour(SafeParseHexColour(text));
-                 c.repaint();
-             });
-         }},
-        {"SetBorderColor", e_void_string,
-         [](SmartComponent& c) -> boost::any {
-             return TextSlot([&c](const std::string& text) {
-                 c.SetBorderColour(SafeParseHexColour(text));
-                 c.repaint();
-             });
-         }},
+        {"SetTextColor", e_void_string, &MakeColourSlot<&ADrawable::SetTextColour>},
+        {"SetBackgroundColor", e_void_string, &MakeColourSlot<&ADrawable::SetBackgroundColour>},
+        {"SetBorderColor", e_void_string, &MakeColourSlot<&ADrawable::SetBorderColour>},
         {"OpenComponent", e_void_string,
          [](SmartComponent& c) -> boost::any {
              return TextSlot([&c](const std::string& text) { c.OpenComponent(text); });
