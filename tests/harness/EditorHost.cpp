@@ -218,6 +218,50 @@ tresult PLUGIN_API EditorWindow::queryInterface(const TUID queriedIid, void** ob
     return kNoInterface;
 }
 
+namespace {
+
+// The pixels of `area` of a window (or the root window: the screen) as an RGB image.
+juce::Image ReadPixels(Display* display, Window window, const juce::Rectangle<int>& area)
+{
+    if (area.isEmpty())
+        return {};
+    XImage* image =
+        XGetImage(display, window, area.getX(), area.getY(), static_cast<unsigned>(area.getWidth()),
+                  static_cast<unsigned>(area.getHeight()), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+    juce::Image result(juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    {
+        juce::Image::BitmapData pixels(result, juce::Image::BitmapData::writeOnly);
+        const auto shiftOf = [](unsigned long mask) {
+            int shift = 0;
+            while (mask != 0 && (mask & 1u) == 0)
+            {
+                mask >>= 1;
+                ++shift;
+            }
+            return shift;
+        };
+        const int red = shiftOf(image->red_mask);
+        const int green = shiftOf(image->green_mask);
+        const int blue = shiftOf(image->blue_mask);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const unsigned long value = XGetPixel(image, x, y);
+                pixels.setPixelColour(
+                    x, y,
+                    juce::Colour(static_cast<juce::uint8>((value & image->red_mask) >> red),
+                                 static_cast<juce::uint8>((value & image->green_mask) >> green),
+                                 static_cast<juce::uint8>((value & image->blue_mask) >> blue)));
+            }
+    }
+    XDestroyImage(image);
+    return result;
+}
+
+}  // namespace
+
 juce::Image EditorWindow::Capture()
 {
     int width = 0;
@@ -235,38 +279,7 @@ juce::Image EditorWindow::Capture()
     }
     if (width <= 0 || height <= 0)
         return {};
-    XImage* image = XGetImage(display, mWindow, 0, 0, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-        return {};
-    juce::Image result(juce::Image::RGB, width, height, false);
-    {
-        juce::Image::BitmapData pixels(result, juce::Image::BitmapData::writeOnly);
-        const auto shiftOf = [](unsigned long mask) {
-            int shift = 0;
-            while (mask != 0 && (mask & 1u) == 0)
-            {
-                mask >>= 1;
-                ++shift;
-            }
-            return shift;
-        };
-        const int red = shiftOf(image->red_mask);
-        const int green = shiftOf(image->green_mask);
-        const int blue = shiftOf(image->blue_mask);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const unsigned long value = XGetPixel(image, x, y);
-                pixels.setPixelColour(
-                    x, y,
-                    juce::Colour(static_cast<juce::uint8>((value & image->red_mask) >> red),
-                                 static_cast<juce::uint8>((value & image->green_mask) >> green),
-                                 static_cast<juce::uint8>((value & image->blue_mask) >> blue)));
-            }
-    }
-    XDestroyImage(image);
-    return result;
+    return ReadPixels(display, mWindow, {0, 0, width, height});
 }
 
 bool EditorWindow::GetPixel(int x, int y, std::uint32_t& rgb)
@@ -349,6 +362,20 @@ bool EditorWindow::RunTool(const std::string& commandLine, std::chrono::millisec
         return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+juce::Image CaptureScreen(int x, int y, int width, int height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    const juce::Rectangle<int> screen(DisplayWidth(display, DefaultScreen(display)),
+                                      DisplayHeight(display, DefaultScreen(display)));
+    juce::Image image =
+        ReadPixels(display, DefaultRootWindow(display),
+                   juce::Rectangle<int>(x, y, width, height).getIntersection(screen));
+    XCloseDisplay(display);
+    return image;
 }
 
 std::string ScreenshotPath(const std::string& name)

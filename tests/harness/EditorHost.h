@@ -105,6 +105,11 @@ private:
     std::vector<Steinberg::ViewRect> mResizes;
 };
 
+// The screen's pixels in the given area (screen coordinates, cut to the screen) as every window
+// on it shows them: a popup menu of a view, say. Any thread: it reads through a display
+// connection of its own, so it works while the editor's thread is in a menu's modal loop.
+juce::Image CaptureScreen(int x, int y, int width, int height);
+
 // Where the tests that paint the skin write their pictures: <build>/screenshots/<name>.
 std::string ScreenshotPath(const std::string& name);
 

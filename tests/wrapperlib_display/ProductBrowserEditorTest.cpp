@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -516,22 +519,51 @@ TEST_F(ProductBrowserEditorTest, TheSettingsMenuShowsAnIconBesideEachEntry)
     Click(window, kBrowseX, kBrowseY);
     window.RunLoop().RunFor(std::chrono::milliseconds(500));
 
-    const std::string shot = ScreenshotPath("editor-product-browser-settings-menu.png");
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(shot).parent_path(), error);
-    std::filesystem::remove(shot, error);
     int x = 0;
     int y = 0;
     ASSERT_TRUE(window.WindowToScreen(kResultsX + 76 * kGrid + 48, kBarY, x, y));
+    // The menu runs its own loop on the editor's thread until the tool closes it, so its
+    // pixels are read off the screen by another thread while the tool holds it open.
+    const std::string where = std::filesystem::temp_directory_path() /
+                              ("tarnix-settings-menu-" + std::to_string(::getpid()));
+    const std::string read = where + ".read";
+    std::atomic<bool> toolEnded{false};
+    juce::Image menu;
+    std::thread reader([&] {
+        while (!toolEnded && !std::filesystem::exists(where))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(where);
+        int menuX = 0;
+        int menuY = 0;
+        int menuWidth = 0;
+        int menuHeight = 0;
+        if (in >> menuX >> menuY >> menuWidth >> menuHeight)
+            menu = CaptureScreen(menuX, menuY, menuWidth, menuHeight);
+        std::ofstream(read) << "read\n";
+    });
     std::ostringstream open;
     open << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
          << "id=$(for id in $(shown); do case \" $seen \" in *\" $id \"*) ;; *) echo $id;; "
          << "esac; done | head -1); xdotool mousemove 0 0; sleep 0.3; "
-         << "import -window $id '" << shot << "'";
-    ASSERT_TRUE(window.RunTool(open.str(), std::chrono::milliseconds(30000)))
-        << "the settings menu did not show";
-    const juce::Image menu = juce::ImageFileFormat::loadFrom(juce::File(shot));
+         << "eval $(xdotool getwindowgeometry --shell $id); "
+         << "echo $X $Y $WIDTH $HEIGHT > '" << where << ".new'; mv '" << where << ".new' '" << where
+         << "'; for i in $(seq 100); do test -e '" << read << "' && break; sleep 0.1; "
+         << "done";
+    const bool opened = window.RunTool(open.str(), std::chrono::milliseconds(30000));
+    toolEnded = true;
+    reader.join();
+    std::error_code error;
+    std::filesystem::remove(where, error);
+    std::filesystem::remove(read, error);
+    ASSERT_TRUE(opened) << "the settings menu did not show";
     ASSERT_TRUE(menu.isValid());
+    {
+        const juce::File file(ScreenshotPath("editor-product-browser-settings-menu.png"));
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        EXPECT_TRUE(stream.openedOk() && juce::PNGImageFormat().writeImageToStream(menu, stream));
+    }
 
     // Runs of pixel rows holding ink (anything far from the menu's ground) in a column band.
     const juce::Colour ground = menu.getPixelAt(1, menu.getHeight() / 2);
