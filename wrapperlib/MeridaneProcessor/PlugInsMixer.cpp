@@ -1,7 +1,6 @@
 #include "wrapperlib/MeridaneProcessor/PlugInsMixer.h"
 
 #include "basictools/log/CLog.h"
-#include "basictools/platform/Platform.h"
 #include "basictools/platform/TimeStampCounter.h"
 #include "wrapperlib/MeridaneProcessor/PlugInHandler.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
@@ -11,6 +10,7 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <iomanip>
 #include <sstream>
@@ -25,8 +25,17 @@ CLog& Log()
     return *CSingleton<CLog>::GetInstance();
 }
 
-// System time ticks (100 ns) per microsecond.
-constexpr int64_t kSystemTicksPerMicrosecond = 10;
+// Clock ticks (100 ns) per microsecond.
+constexpr int64_t kClockTicksPerMicrosecond = 10;
+
+// A monotonic clock in 100-nanosecond ticks: a step of the wall clock between the two readings
+// of a calibration cannot skew it. Read without a system call (vDSO); the audio thread may.
+int64_t MonotonicTicks()
+{
+    return std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void DumpChannels(CLog& inLog, const char* inTitle, float* const* inChannels, int32_t inNbChannels,
                   int32_t inFrames)
@@ -53,7 +62,7 @@ void DumpChannels(CLog& inLog, const char* inTitle, float* const* inChannels, in
 double TicksPerMicrosecond(uint64_t inStartTicks, uint64_t inEndTicks, int64_t inStartTime,
                            int64_t inEndTime)
 {
-    const int64_t elapsedMicroseconds = (inEndTime - inStartTime) / kSystemTicksPerMicrosecond;
+    const int64_t elapsedMicroseconds = (inEndTime - inStartTime) / kClockTicksPerMicrosecond;
     const double ticks = static_cast<double>(inEndTicks - inStartTicks);
     if (elapsedMicroseconds <= 0 || ticks <= 0.0)
         return 1.0;
@@ -87,7 +96,7 @@ PlugInsMixer::PlugInsMixer()
     mCpuPacket.mSampleOffset = 0;
     mCpuPacket.mValue = 0.0f;
     mCalibrationStartTicks = ReadTimeStampCounter();
-    mCalibrationStartTime = GetSystemTimeTicks();
+    mCalibrationStartTime = MonotonicTicks();
 }
 
 void PlugInsMixer::SetPlugInsManager(PlugInsManager* inManager)
@@ -187,10 +196,9 @@ bool PlugInsMixer::ProcessSlot(Steinberg::Vst::ProcessData& ioData, uint32_t inS
 
 void PlugInsMixer::CalibrateCounter(uint64_t inNowTicks)
 {
-    // The wall clock is read without a system call (vDSO); the audio thread may do it.
-    const int64_t now = GetSystemTimeTicks();
+    const int64_t now = MonotonicTicks();
     constexpr int64_t kCalibrationTicks =
-        static_cast<int64_t>(kCalibrationMilliseconds) * 1000 * kSystemTicksPerMicrosecond;
+        static_cast<int64_t>(kCalibrationMilliseconds) * 1000 * kClockTicksPerMicrosecond;
     if (now - mCalibrationStartTime >= kCalibrationTicks)
         mTicksPerMicrosecond =
             TicksPerMicrosecond(mCalibrationStartTicks, inNowTicks, mCalibrationStartTime, now);

@@ -22,8 +22,9 @@
 // Threads: Process on the host's audio thread (no lock, no allocation, no log: a refused
 // block is reported through the ProcessDataManager's audio reports); SetSampleRate on the
 // thread of the host's setupProcessing, outside processing. The counter is calibrated against
-// the wall clock over the time from the construction to the first block at least 10 ms later
-// (no sleep; blocks before then report no load). The object holds 64 KB of audio buffers: make it on the heap.
+// a monotonic clock over the time from the construction to the first block at least 10 ms
+// later (no sleep; blocks before then report no load). The object holds 64 KB of audio
+// buffers: make it on the heap.
 
 #include "engine/interface/ProcessorInterface.h"
 
@@ -37,8 +38,8 @@ namespace WrapperLib {
 class PlugInsManager;
 class ProcessDataManager;
 
-// Time-stamp counter ticks per microsecond over a stretch measured on both clocks (wall clock
-// in 100-nanosecond ticks). 1 when the stretch is empty or runs backwards.
+// Time-stamp counter ticks per microsecond over a stretch measured on both clocks (the other
+// clock in 100-nanosecond ticks). 1 when the stretch is empty or runs backwards.
 double TicksPerMicrosecond(uint64_t inStartTicks, uint64_t inEndTicks, int64_t inStartTime,
                            int64_t inEndTime);
 
