@@ -73,6 +73,13 @@ void HeadlessRunLoop::Turn(std::chrono::milliseconds wait)
         fds.push_back({entry.second, POLLIN, 0});
     if (mHostFd >= 0)
         fds.push_back({mHostFd, POLLIN, 0});
+    // As a host's loop does, the wait ends when the next timer is due.
+    for (const Timer& timer : mTimers)
+    {
+        const auto untilDue = std::chrono::ceil<std::chrono::milliseconds>(
+            timer.mDue - std::chrono::steady_clock::now());
+        wait = std::clamp(untilDue, std::chrono::milliseconds(0), wait);
+    }
     ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
     // A handler may register or unregister others: each is looked up again before its call.
     for (const pollfd& fd : fds)

@@ -55,8 +55,8 @@ private:
         std::chrono::milliseconds mInterval;
         std::chrono::steady_clock::time_point mDue;
     };
-    // One turn: waits at most `wait` for a descriptor, then runs the ready handlers and the
-    // due timers.
+    // One turn: waits at most `wait` for a descriptor, and no longer than until the next timer
+    // is due, then runs the ready handlers and the due timers.
     void Turn(std::chrono::milliseconds wait);
 
     std::vector<std::pair<Steinberg::Linux::IEventHandler*, int>> mHandlers;
