@@ -28,9 +28,9 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 # The editor paints in software here: the OpenGL driver (Mesa) keeps allocations until the
 # process ends and is unloaded by then, so the leak checker can name no frame of them. The
-# tests that need an OpenGL context (the editor's OpenGL judgements, the 3D wave display's window)
-# run in the ordinary suite only.
+# tests that need an OpenGL context (the editor's OpenGL judgements, the driver probe on the
+# virtual display, the 3D wave display's window) run in the ordinary suite only.
 export TARNIX_UI_OPENGL=0
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 1800 \
-  -E 'EditorTest.OpenGLIsJudgedAndSoftwarePaintingLooksTheSame|EditorTest.ADriverFoundUnusableIsNotAskedAgainInTheProcess|ThreeDWaveDisplayWindowTest' "$@"
+  -E 'EditorTest.OpenGLIsJudgedAndSoftwarePaintingLooksTheSame|EditorTest.ADriverFoundUnusableIsNotAskedAgainInTheProcess|OpenGLProbeDisplayTest|ThreeDWaveDisplayWindowTest' "$@"

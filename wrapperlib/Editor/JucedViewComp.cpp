@@ -3,6 +3,7 @@
 #include "wrapperlib/Controller/BaseController.h"
 #include "wrapperlib/Editor/JucedBaseView.h"
 #include "wrapperlib/Editor/OpenGLDecision.h"
+#include "wrapperlib/Editor/OpenGLProbe.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -80,11 +81,28 @@ private:
     JucedViewComp& mOwner;
 };
 
+// Asks for the context again once the driver probe is done.
+class JucedViewComp::GLProbeWait : public juce::Timer
+{
+public:
+    explicit GLProbeWait(JucedViewComp& owner) : mOwner(owner) {}
+    void timerCallback() override
+    {
+        OpenGLProbe::Findings findings;
+        if (mOwner.mGLProbe == nullptr || mOwner.mGLProbe->GetFindings(findings))
+            mOwner.UpdateOpenGLContextFromParent();
+    }
+
+private:
+    JucedViewComp& mOwner;
+};
+
 JucedViewComp::JucedViewComp(const std::string& name, BaseController* controller)
     : SmartComponent(name),
       mController(controller),
       mGLCalls(std::make_unique<GLCalls>()),
-      mGLWatchdog(std::make_unique<GLWatchdog>(*this))
+      mGLWatchdog(std::make_unique<GLWatchdog>(*this)),
+      mGLProbeWait(std::make_unique<GLProbeWait>(*this))
 {
     // The root keeps the keyboard focus a click on a control that takes none hands up to it;
     // otherwise JUCE passes it on to the first text box of the skin, which shows its caret.
@@ -179,6 +197,30 @@ void JucedViewComp::UpdateOpenGLContextFromParent()
                      "OpenGL was found unusable earlier: the interface is painted without it");
         return;
     }
+    if (mGLProbe == nullptr)
+        mGLProbe = OpenGLProbe::Shared();
+    OpenGLProbe::Findings findings;
+    if (!mGLProbe->GetFindings(findings))
+    {
+        mGLProbe->Start();
+        mGLProbeWait->startTimer(kOpenGLProbePollMs);
+        return;
+    }
+    if (!findings.mContextMade)
+    {
+        Logger().Log(kLogGui, CLog::kWarning,
+                     "No OpenGL context: the interface is painted without OpenGL");
+        sOpenGLRefused.store(true);
+        return;
+    }
+    // A usable driver is judged again, and logged, once the root's own context exists.
+    const char* version = findings.mVersion.empty() ? nullptr : findings.mVersion.c_str();
+    const char* renderer = findings.mRenderer.empty() ? nullptr : findings.mRenderer.c_str();
+    if (!DecideOpenGL(version, renderer).mUsable)
+    {
+        JudgeDriver(version, renderer);
+        return;
+    }
     mGLContext = std::make_unique<juce::OpenGLContext>();
     mGLContext->setContinuousRepainting(false);
     mGLContext->setImageCacheSize(kImageCacheBytes);
@@ -229,6 +271,7 @@ void JucedViewComp::ReleaseOpenGLContext()
     ++mGLRequest;
     mGLAfterFrame = false;
     mGLWatchdog->stopTimer();
+    mGLProbeWait->stopTimer();
     if (mGLContext != nullptr)
     {
         mGLContext->detach();
@@ -248,18 +291,8 @@ void JucedViewComp::newOpenGLContextCreated()
     using namespace juce::gl;
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const OpenGLDecision decision = DecideOpenGL(version, renderer);
     mGLJudged.store(mGLGeneration.load());
-    if (version == nullptr)
-        Logger().Log(kLogGui, CLog::kWarning, "glGetString returned nullptr");
-    else
-        Logger().Log(kLogGui, CLog::kWarning, "Found OpenGl version : ", decision.mMajor);
-    if (decision.mSoftware)
-        Logger().Log(kLogGui, CLog::kWarning, "Software OpenGL renderer ", renderer,
-                     ": the interface is painted without OpenGL");
-    if (!decision.mUsable)
-        sOpenGLRefused.store(true);
-    if (decision.mUsable)
+    if (JudgeDriver(version, renderer))
     {
         Logger().Log(kLogGui, CLog::kNotice, "The interface is painted through OpenGL (",
                      renderer != nullptr ? renderer : "", ")");
@@ -273,6 +306,21 @@ void JucedViewComp::newOpenGLContextCreated()
         if (alive.lock() != nullptr && mGLGeneration.load() == generation)
             ReleaseOpenGLContext();
     });
+}
+
+bool JucedViewComp::JudgeDriver(const char* version, const char* renderer)
+{
+    const OpenGLDecision decision = DecideOpenGL(version, renderer);
+    if (version == nullptr)
+        Logger().Log(kLogGui, CLog::kWarning, "glGetString returned nullptr");
+    else
+        Logger().Log(kLogGui, CLog::kWarning, "Found OpenGl version : ", decision.mMajor);
+    if (decision.mSoftware)
+        Logger().Log(kLogGui, CLog::kWarning, "Software OpenGL renderer ", renderer,
+                     ": the interface is painted without OpenGL");
+    if (!decision.mUsable)
+        sOpenGLRefused.store(true);
+    return decision.mUsable;
 }
 
 void JucedViewComp::renderOpenGL()

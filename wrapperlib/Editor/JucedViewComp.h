@@ -47,6 +47,7 @@ namespace WrapperLib {
 
 class BaseController;
 class JucedBaseView;
+class OpenGLProbe;
 
 // Every 100 ms, shrinks the target to the room the screen leaves below the editor (at least
 // 500 pixels) and repaints it when that room changed.
@@ -79,6 +80,8 @@ public:
     static constexpr std::size_t kImageCacheBytes = 31457280;
     // A context the driver has not created this long after it was asked for is given up.
     static constexpr int kOpenGLVerdictTimeoutMs = 2000;
+    // While the driver probe runs, whether it is done is asked this often.
+    static constexpr int kOpenGLProbePollMs = 20;
 
     // The controller is told of resolution changes (bounds files, slot GUIs); it may be null.
     JucedViewComp(const std::string& name, BaseController* controller);
@@ -95,8 +98,11 @@ public:
     void SetDisplays(std::shared_ptr<const JuceMeridaneLib::DeclarativeUI::IDisplays> displays);
 
     // ---- SmartComponent ---------------------------------------------------------------------
-    // Makes the OpenGL context (unless TARNIX_UI_OPENGL is 0) and links the tree to it; the
-    // driver is judged once the context exists.
+    // Makes the OpenGL context (unless TARNIX_UI_OPENGL is 0) and links the tree to it, once the
+    // driver probe of the editors alive (OpenGLProbe.h, started here the first time) has found a
+    // usable driver; until the probe is done the tree paints without OpenGL and this is tried
+    // again. The driver is judged again once the context exists. The last editor to let the
+    // probe go waits for it to end.
     void UpdateOpenGLContextFromParent() override;
     // The same, once the next frame has been painted without OpenGL.
     void UpdateOpenGLContextAfterNextFrame();
@@ -121,6 +127,7 @@ public:
 private:
     class GLCalls;
     class GLWatchdog;
+    class GLProbeWait;
 
     // juce::OpenGLRenderer, on the rendering thread.
     void newOpenGLContextCreated() override;
@@ -129,6 +136,9 @@ private:
 
     // Gives up a context that was never judged (message thread).
     void CheckOpenGLVerdict();
+    // Logs the verdict on a driver's texts; an unusable driver is not asked again in the
+    // process. True when it is usable. Any thread.
+    static bool JudgeDriver(const char* version, const char* renderer);
     // Asks for the context wanted after this frame.
     void paintOverChildren(juce::Graphics& g) override;
     void RegisterSignalsAndSlots();
@@ -145,6 +155,9 @@ private:
     // The generation of the last context judged on the rendering thread.
     std::atomic<int> mGLJudged{0};
     std::unique_ptr<GLWatchdog> mGLWatchdog;
+    std::unique_ptr<GLProbeWait> mGLProbeWait;
+    // The driver probe, taken when a context is first wanted.
+    std::shared_ptr<OpenGLProbe> mGLProbe;
     std::atomic<bool> mRenderEnabled{true};
     // Lives as long as this component: a verdict posted from the rendering thread checks it.
     std::shared_ptr<int> mLifeToken = std::make_shared<int>(0);
