@@ -1,7 +1,9 @@
 // Opening the product's editor in the headless host's window, as a host opens it: from
 // createView through attached to the first frame of the skin on screen, at 1x and 2x.
 // "First" opens start a new plug-in instance each time (the GUI is built, its pictures
-// loaded); "later" opens reuse one instance, whose GUI outlives its views.
+// loaded); "later" opens reuse one instance, whose GUI outlives its views. The first opens
+// report their first one apart ("first_ms"): the process's very first open (the 1x run's) also
+// pays what a process does once (the fonts, the OpenGL driver's verdict).
 //
 // Needs an X display with room for the 2x editor (2560 x 1872), for example
 //   xvfb-run -a -s "-screen 0 2880x2000x24" build/bin/editor_bench
@@ -108,7 +110,7 @@ void CloseEditor(EditorWindow& window, Steinberg::IPtr<Steinberg::IPlugView>& vi
 
 // One timed first open: a new instance (not timed), its editor opened (timed), then closed and
 // the instance destroyed (not timed). False, with the benchmark's error set, when it failed.
-bool TimeFirstOpen(benchmark::State& state, BenchHost& host)
+bool TimeFirstOpen(benchmark::State& state, BenchHost& host, double* wallMs = nullptr)
 {
     state.PauseTiming();
     HostedPlugin plugin;
@@ -121,8 +123,12 @@ bool TimeFirstOpen(benchmark::State& state, BenchHost& host)
     EditorWindow window;
     Steinberg::IPtr<Steinberg::IPlugView> view;
     state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     const bool shown = OpenEditor(plugin, window, view);
+    const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
     state.PauseTiming();
+    if (wallMs != nullptr)
+        *wallMs = wall.count();
     CloseEditor(window, view);
     plugin.Destroy();
     state.ResumeTiming();
@@ -140,9 +146,16 @@ void BM_FirstEditorOpen(benchmark::State& state)
         return;
     }
     host.ChooseSize(static_cast<int>(state.range(0)));
+    double firstMs = 0.0;
     for (auto _ : state)
-        if (!TimeFirstOpen(state, host))
+    {
+        double wallMs = 0.0;
+        if (!TimeFirstOpen(state, host, &wallMs))
             return;
+        if (firstMs == 0.0)
+            firstMs = wallMs;
+    }
+    state.counters["first_ms"] = firstMs;
 }
 
 void BM_LaterEditorOpen(benchmark::State& state)
