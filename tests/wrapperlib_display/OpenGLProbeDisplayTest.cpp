@@ -11,6 +11,20 @@
 
 using namespace Meridane::WrapperLib;
 
+TEST(OpenGLProbeDisplayTest, TheSharedProbeKeepsItsFindingsForTheProcess)
+{
+    {
+        const std::shared_ptr<OpenGLProbe> probe = OpenGLProbe::Shared();
+        EXPECT_EQ(probe, OpenGLProbe::Shared());
+        probe->Start();
+    }
+    // The last holder let it go: it was joined, and what it found stays.
+    OpenGLProbe::Findings found;
+    ASSERT_TRUE(OpenGLProbe::GetProcessFindings(found));
+    EXPECT_TRUE(found.mContextMade);
+    EXPECT_FALSE(found.mRenderer.empty());
+}
+
 TEST(OpenGLProbeDisplayTest, FindsTheVirtualDisplaysSoftwareDriverAndNothingWithoutADisplay)
 {
     const OpenGLProbe::Findings found = ProbeDisplayDriver();

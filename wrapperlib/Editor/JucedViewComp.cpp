@@ -89,7 +89,7 @@ public:
     void timerCallback() override
     {
         OpenGLProbe::Findings findings;
-        if (mOwner.mGLProbe == nullptr || mOwner.mGLProbe->GetFindings(findings))
+        if (OpenGLProbe::GetProcessFindings(findings))
             mOwner.UpdateOpenGLContextFromParent();
     }
 
@@ -197,11 +197,11 @@ void JucedViewComp::UpdateOpenGLContextFromParent()
                      "OpenGL was found unusable earlier: the interface is painted without it");
         return;
     }
-    if (mGLProbe == nullptr)
-        mGLProbe = OpenGLProbe::Shared();
     OpenGLProbe::Findings findings;
-    if (!mGLProbe->GetFindings(findings))
+    if (!OpenGLProbe::GetProcessFindings(findings))
     {
+        if (mGLProbe == nullptr)
+            mGLProbe = OpenGLProbe::Shared();
         mGLProbe->Start();
         mGLProbeWait->startTimer(kOpenGLProbePollMs);
         return;

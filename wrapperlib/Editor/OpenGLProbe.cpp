@@ -24,9 +24,18 @@ std::string DriverText(GLenum name)
 void ProbeOn(Display* display, OpenGLProbe::Findings& findings)
 {
     const int screen = XDefaultScreen(display);
-    const int attributes[] = {GLX_RENDER_TYPE,   GLX_RGBA_BIT, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                              GLX_DOUBLEBUFFER,  True,         GLX_RED_SIZE,      8,
-                              GLX_GREEN_SIZE,    8,            GLX_BLUE_SIZE,     8,
+    const int attributes[] = {GLX_RENDER_TYPE,
+                              GLX_RGBA_BIT,
+                              GLX_DRAWABLE_TYPE,
+                              GLX_WINDOW_BIT,
+                              GLX_DOUBLEBUFFER,
+                              True,
+                              GLX_RED_SIZE,
+                              8,
+                              GLX_GREEN_SIZE,
+                              8,
+                              GLX_BLUE_SIZE,
+                              8,
                               None};
     int count = 0;
     GLXFBConfig* configs = glXChooseFBConfig(display, screen, attributes, &count);
@@ -39,9 +48,9 @@ void ProbeOn(Display* display, OpenGLProbe::Findings& findings)
         XSetWindowAttributes windowAttributes{};
         windowAttributes.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
         windowAttributes.border_pixel = 0;
-        const Window window = XCreateWindow(
-            display, root, 0, 0, 1, 1, 0, visual->depth, InputOutput, visual->visual,
-            CWColormap | CWBorderPixel, &windowAttributes);
+        const Window window =
+            XCreateWindow(display, root, 0, 0, 1, 1, 0, visual->depth, InputOutput, visual->visual,
+                          CWColormap | CWBorderPixel, &windowAttributes);
         GLXContext context = glXCreateNewContext(display, configs[0], GLX_RGBA_TYPE, nullptr, True);
         if (context != nullptr && glXMakeCurrent(display, window, context))
         {
@@ -72,18 +81,41 @@ OpenGLProbe::Findings ProbeDisplayDriver()
     return findings;
 }
 
+namespace {
+
+// The shared probe and the process's findings.
+std::mutex sSharedMutex;
+std::weak_ptr<OpenGLProbe> sShared;
+bool sProcessProbed = false;
+OpenGLProbe::Findings sProcessFindings;
+
+}  // namespace
+
 std::shared_ptr<OpenGLProbe> OpenGLProbe::Shared()
 {
-    static std::mutex mutex;
-    static std::weak_ptr<OpenGLProbe> held;
-    const std::lock_guard<std::mutex> lock(mutex);
-    std::shared_ptr<OpenGLProbe> probe = held.lock();
+    const std::lock_guard<std::mutex> lock(sSharedMutex);
+    std::shared_ptr<OpenGLProbe> probe = sShared.lock();
     if (probe == nullptr)
     {
-        probe = std::make_shared<OpenGLProbe>(ProbeDisplayDriver);
-        held = probe;
+        probe = std::make_shared<OpenGLProbe>([] {
+            Findings findings = ProbeDisplayDriver();
+            const std::lock_guard<std::mutex> kept(sSharedMutex);
+            sProcessFindings = findings;
+            sProcessProbed = true;
+            return findings;
+        });
+        sShared = probe;
     }
     return probe;
+}
+
+bool OpenGLProbe::GetProcessFindings(Findings& out)
+{
+    const std::lock_guard<std::mutex> lock(sSharedMutex);
+    if (!sProcessProbed)
+        return false;
+    out = sProcessFindings;
+    return true;
 }
 
 OpenGLProbe::OpenGLProbe(ProbeFunction probe) : mProbe(std::move(probe)) {}

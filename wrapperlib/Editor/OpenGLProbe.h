@@ -40,8 +40,12 @@ public:
     using ProbeFunction = std::function<Findings()>;
 
     // The probe of the editors alive, which asks the display named by DISPLAY: the one already
-    // held, or a new one.
+    // held, or a new one. What it finds is kept for the process (GetProcessFindings).
     static std::shared_ptr<OpenGLProbe> Shared();
+    // True once a probe made by Shared has ended, with what it found in `out`: the display's
+    // driver is not probed twice in a process, even when the editor that asked is gone before
+    // the answer.
+    static bool GetProcessFindings(Findings& out);
 
     // A probe that runs `probe` (tests give their own).
     explicit OpenGLProbe(ProbeFunction probe);
