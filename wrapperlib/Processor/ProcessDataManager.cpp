@@ -12,6 +12,7 @@
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <stdexcept>
 
@@ -57,9 +58,10 @@ int32_t FindOwnerSlot(uint32_t inParamSlot, const ParameterDescriptor& inDescrip
 
 }  // namespace
 
-// Default-initialised, not value-initialised: the byte pools (2 MB of the block) are not zeroed
-// first, so their pages take no resident memory until records use them.
-ProcessDataManager::ProcessDataManager() : mQueues(new ProcessDataQueues)
+// Default-initialised in fresh pages: the byte pools (2 MB at the block's end) are left untouched,
+// so their pages take no resident memory until records use them; what the constructors write
+// before them is mapped in huge pages.
+ProcessDataManager::ProcessDataManager() : mQueues(offsetof(ProcessDataQueues, mMessageInputData))
 {
     for (auto& slotNotes : mPlayedNotes)
         slotNotes.fill(kNoPlayedNote);

@@ -44,6 +44,7 @@
 //   while the owner keeps the blocks out.
 // - GetParamDescProxy and the static conversions: any thread.
 
+#include "basictools/platform/LargeObject.h"
 #include "engine/interface/ProcessorInterface.h"
 #include "wrapperlib/Exchange/ProcessDataQueues.h"
 #include "wrapperlib/Processor/AudioThreadReports.h"
@@ -228,7 +229,7 @@ private:
 
     std::atomic<bool> mIsSetUp{false};
     std::atomic<IProcessDataHost*> mHost{nullptr};
-    std::unique_ptr<ProcessDataQueues> mQueues;
+    LargeObject<ProcessDataQueues> mQueues;
     // Per slot: its mParamOutputQueue was found full; set by the audio thread, cleared by the
     // timer. While set, the slot's engine values are dropped.
     std::array<std::atomic<bool>, kNbQueueSlots> mOutputOverflow{};
