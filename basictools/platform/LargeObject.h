@@ -36,8 +36,8 @@ public:
         // before and after the aligned span is given back at once.
         const std::size_t span = RoundUp(sizeof(T), kPageBytes);
         const std::size_t mapped = span + kHugePageBytes;
-        void* raw = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                           -1, 0);
+        void* raw =
+            ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED)
             throw std::bad_alloc();
         const auto rawStart = reinterpret_cast<std::uintptr_t>(raw);
@@ -48,8 +48,8 @@ public:
             ::munmap(reinterpret_cast<void*>(start + span), rawStart + mapped - (start + span));
         mMemory = reinterpret_cast<void*>(start);
         mBytes = span;
-        const std::size_t huge = (writtenBytes < span ? writtenBytes : span) / kHugePageBytes *
-                                 kHugePageBytes;
+        const std::size_t huge =
+            (writtenBytes < span ? writtenBytes : span) / kHugePageBytes * kHugePageBytes;
         if (huge > 0)
             ::madvise(mMemory, huge, MADV_HUGEPAGE);
         try
