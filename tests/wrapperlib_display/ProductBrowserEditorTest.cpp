@@ -157,7 +157,7 @@ protected:
         {
             if (std::chrono::steady_clock::now() >= end)
             {
-                ADD_FAILURE() << "the library was not indexed";
+                ADD_FAILURE() << "the library was not indexed; " << LibraryReport();
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -172,7 +172,7 @@ protected:
             return false;
         if (!ServeUntil(ioWindow, 0, [&] { return LibraryIndexed(kGenerated + 57); }))
         {
-            ADD_FAILURE() << "the library was not indexed";
+            ADD_FAILURE() << "the library was not indexed; " << LibraryReport();
             return false;
         }
         Click(ioWindow, kBrowseX, kBrowseY);
@@ -228,7 +228,7 @@ TEST_F(ProductBrowserLargeLibraryTest, ASearchNarrowsTheResultsOfTenThousandPres
         window.RunLoop().RunFor(std::chrono::milliseconds(200));
         ready = LibraryIndexed(kGenerated + 57);
     }
-    ASSERT_TRUE(ready) << "the library was not indexed";
+    ASSERT_TRUE(ready) << "the library was not indexed; " << LibraryReport();
     Click(window, kBrowseX, kBrowseY);
     window.RunLoop().RunFor(std::chrono::milliseconds(500));
     const juce::Image all = SettleAndCapture(window);

@@ -302,7 +302,11 @@ protected:
     }
 
     // True once the preset library holds `count` presets and no update runs.
-    bool LibraryIndexed(int count)
+    bool LibraryIndexed(int count) { return LibraryState() == "0 " + std::to_string(count); }
+
+    // The library's update flag and its number of presets ("1 4650": an update runs), as read
+    // by a connection of the test's own.
+    std::string LibraryState()
     {
         Meridane::JuceMeridaneLib::Database database(mData.Path() + "/Meridane/Presets/db.db3",
                                                      1000);
@@ -310,7 +314,17 @@ protected:
         std::string presets;
         database.ExecuteForValue("SELECT value FROM Status WHERE name = 'DBUpdate'", updating);
         database.ExecuteForValue("SELECT COUNT(*) FROM Preset_Id", presets);
-        return updating == "0" && presets == std::to_string(count);
+        return updating + " " + presets;
+    }
+
+    // What a test that waited in vain for the library reports: its state and the end of the
+    // plug-in's log.
+    std::string LibraryReport()
+    {
+        const std::string log = PluginLogIn(mData.Path());
+        constexpr std::size_t kTail = 6000;
+        return "library (update flag, presets): " + LibraryState() + "\nthe plug-in's log ends:\n" +
+               (log.size() > kTail ? log.substr(log.size() - kTail) : log);
     }
 
     // Clicks at a point of the editor (1x skin coordinates) as a person does.
