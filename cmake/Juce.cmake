@@ -39,10 +39,55 @@ set(TARNIX_JUCE_MODULES
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TARNIX_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 
+# One fault of JUCE's is mended in a copy of juce_core made in the build folder, which the
+# library compiles instead of the package's: a ChildProcess whose output was read closed its
+# pipe twice (fclose of the stream made on it, then close of the descriptor again). In a plug-in
+# the second close takes whatever file another thread of the host opened in between under that
+# number: a preset being read, the library's database. JUCE runs such a child when it makes its
+# desktop without a settings daemon (gsettings for the theme), i.e. at an editor's first open.
+# The copy is made again when the package changes; configuring fails when the text to mend is no
+# longer there, so that a new JUCE is looked at again rather than compiled unmended.
+set(TARNIX_JUCE_CORE_COPY "${CMAKE_BINARY_DIR}/juce-mended/juce_core")
+set(juce_child_process "native/juce_posix_SharedCode.h")
+file(COPY "${TARNIX_JUCE_MODULES_DIR}/juce_core/" DESTINATION "${TARNIX_JUCE_CORE_COPY}"
+     PATTERN "juce_posix_SharedCode.h" EXCLUDE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${TARNIX_JUCE_MODULES_DIR}/juce_core/${juce_child_process}")
+file(READ "${TARNIX_JUCE_MODULES_DIR}/juce_core/${juce_child_process}" juce_child_process_text)
+set(juce_double_close "        if (readHandle != nullptr)
+            fclose (readHandle);
+
+        if (pipeHandle != 0)
+            close (pipeHandle);")
+set(juce_single_close "        if (readHandle != nullptr)
+            fclose (readHandle); // closes pipeHandle too
+        else if (pipeHandle != 0)
+            close (pipeHandle);")
+string(FIND "${juce_child_process_text}" "${juce_double_close}" juce_double_close_at)
+if(juce_double_close_at EQUAL -1)
+  message(FATAL_ERROR "JUCE's ChildProcess no longer reads as expected in "
+                      "${TARNIX_JUCE_MODULES_DIR}/juce_core/${juce_child_process}: look at its "
+                      "pipe's closing again and mend or drop the copy made in cmake/Juce.cmake")
+endif()
+string(REPLACE "${juce_double_close}" "${juce_single_close}" juce_child_process_text
+       "${juce_child_process_text}")
+# Written only when it changed: juce_core is not compiled again at every configuration.
+set(juce_mended_text "")
+if(EXISTS "${TARNIX_JUCE_CORE_COPY}/${juce_child_process}")
+  file(READ "${TARNIX_JUCE_CORE_COPY}/${juce_child_process}" juce_mended_text)
+endif()
+if(NOT juce_mended_text STREQUAL juce_child_process_text)
+  file(WRITE "${TARNIX_JUCE_CORE_COPY}/${juce_child_process}" "${juce_child_process_text}")
+endif()
+
 set(juce_sources)
 set(juce_module_macros)
 foreach(module IN LISTS TARNIX_JUCE_MODULES)
-  list(APPEND juce_sources "${TARNIX_JUCE_MODULES_DIR}/${module}/${module}.cpp")
+  if(module STREQUAL "juce_core")
+    list(APPEND juce_sources "${TARNIX_JUCE_CORE_COPY}/juce_core.cpp")
+  else()
+    list(APPEND juce_sources "${TARNIX_JUCE_MODULES_DIR}/${module}/${module}.cpp")
+  endif()
   list(APPEND juce_module_macros "JUCE_MODULE_AVAILABLE_${module}=1")
 endforeach()
 
