@@ -13,9 +13,10 @@
 // the loader's lock when it closes its display (the driver is unloaded then), and static
 // destructors run under that lock.
 //
-// Threads: Start and GetFindings are called on the editor's thread, once JUCE's desktop exists
-// (JUCE has made Xlib safe for threads by then); the probe itself runs on a thread of its own,
-// "OpenGL probe", at most once per OpenGLProbe, and is joined by the destructor.
+// Threads: Shared, Start and GetFindings are called on the editor's thread, once JUCE's desktop
+// exists (JUCE has made Xlib safe for threads by then); GetProcessFindings from any thread; the
+// probe itself runs on a thread of its own, "OpenGL probe", at most once per OpenGLProbe, and
+// is joined by the destructor.
 
 #include <functional>
 #include <memory>
