@@ -27,6 +27,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -110,6 +111,38 @@ protected:
         std::vector<float> right(256);
         float* outputs[2] = {left.data(), right.data()};
         ASSERT_EQ(kResultOk, mPlugin.Process(256, outputs, {}, changes));
+    }
+
+    // Serves the editor's run loop until the controller has told the host, since `from`, an edit
+    // that `wanted` accepts, and returns it; none after five seconds. A pointer event of a tool
+    // reaches the editor a moment after the tool has ended, later on a loaded machine.
+    std::optional<RecordingComponentHandler::Edit> WaitForEdit(
+        EditorWindow& ioWindow, std::size_t from,
+        const std::function<bool(const RecordingComponentHandler::Edit&)>& wanted)
+    {
+        std::optional<RecordingComponentHandler::Edit> found;
+        ioWindow.RunLoop().RunUntil(
+            [&] {
+                const std::vector<RecordingComponentHandler::Edit> edits =
+                    mPlugin.GetComponentHandler().Edits();
+                for (std::size_t i = from; i < edits.size() && !found; ++i)
+                    if (wanted(edits[i]))
+                        found = edits[i];
+                return found.has_value();
+            },
+            std::chrono::seconds(5));
+        return found;
+    }
+
+    // WaitForEdit for the end of a gesture on `id`: the edits of a drag are all told once its
+    // release has been handled.
+    bool WaitForGestureEnd(EditorWindow& ioWindow, std::size_t from, ParamID id)
+    {
+        return WaitForEdit(ioWindow, from,
+                           [id](const RecordingComponentHandler::Edit& edit) {
+                               return edit.mKind == 'e' && edit.mId == id;
+                           })
+            .has_value();
     }
 
     // The box of the pixels that differ by more than `tolerance` in a channel between two

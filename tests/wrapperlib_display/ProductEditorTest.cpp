@@ -64,6 +64,7 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
         drag << " sleep 0.05 mousemove " << x << ' ' << y - 10 * step;
     drag << " sleep 0.1 mouseup 1";
     ASSERT_TRUE(window.RunTool(drag.str()));
+    EXPECT_TRUE(WaitForGestureEnd(window, editsBefore, cutoff)) << "the drag did not end";
     window.RunLoop().RunFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-cutoff-dragged.png")));
 
@@ -176,14 +177,15 @@ TEST_F(ProductEditorTest, PlayedNotesLightTheirKeysAndAClickedKeyPlaysThroughThe
     const std::size_t editsBefore = mPlugin.GetComponentHandler().Edits().size();
     const juce::Point<int> press(key.getCentreX(), key.getBottom() - 8);
     ASSERT_TRUE(Gesture(window, {press}, false));
-    ForwardEdits(editsBefore);
-    EXPECT_GT(Blocks(8), 1e-3f) << "the clicked key was not heard";
+    // The press reaches the editor a moment after the tool has ended, later on a loaded machine:
+    // the host goes on until the note sounds, or ends.
+    EXPECT_TRUE(ServeUntil(window, editsBefore, [&] { return Blocks(8) > 1e-3f; }))
+        << "the clicked key was not heard";
     EXPECT_FALSE(Changed(idle, SettleAndCapture(window)).isEmpty());
     const std::size_t editsHeld = mPlugin.GetComponentHandler().Edits().size();
     ASSERT_TRUE(window.RunTool("xdotool mouseup 1"));
-    ForwardEdits(editsHeld);
-    Blocks(200);
-    EXPECT_LT(Blocks(4), 1e-4f) << "the released key's note did not end";
+    EXPECT_TRUE(ServeUntil(window, editsHeld, [&] { return Blocks(8) < 1e-4f; }))
+        << "the released key's note did not end";
     EXPECT_LE(Lingering(idle, SettleAndCapture(window), key.expanded(2)), kKeyEdgePixels);
 
     CloseEditor(window, view);
@@ -204,7 +206,7 @@ TEST_F(ProductEditorTest, ThePitchRibbonReturnsToTheCentreWhenReleased)
     // The ribbon at 1x: x 16 to 112, y 872 to 896. Touched left of its middle, slid right.
     const std::size_t editsBefore = mPlugin.GetComponentHandler().Edits().size();
     ASSERT_TRUE(Gesture(window, {{40, 884}, {60, 884}, {80, 884}, {100, 884}}));
-    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(WaitForGestureEnd(window, editsBefore, bend)) << "the slide did not end";
     const std::vector<RecordingComponentHandler::Edit> edits =
         mPlugin.GetComponentHandler().Edits();
     ParamValue highest = 0.0;

@@ -68,7 +68,9 @@ TEST_F(ProductEditorTest, TheVocalPadAndAVowelPinDraggedReachTheProcessor)
     const juce::Point<int> centre(kPadX + kPadWidth / 2, kPadY + kPadHeight / 2);
     ASSERT_TRUE(Gesture(window, {centre, centre + juce::Point<int>(20, 12),
                                  centre + juce::Point<int>(40, 24)}));
-    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(WaitForEdit(window, edits, [](const RecordingComponentHandler::Edit& edit) {
+        return edit.mKind == 'e';
+    })) << "the drag did not end";
     ForwardEdits(edits);
     std::map<std::string, float> values = StateValues();
     EXPECT_NEAR(200.0f / kPadWidth, values.at("FORMANT_LISTENER_X"), 0.005f);
@@ -88,7 +90,9 @@ TEST_F(ProductEditorTest, TheVocalPadAndAVowelPinDraggedReachTheProcessor)
     edits = mPlugin.GetComponentHandler().Edits().size();
     ASSERT_TRUE(Gesture(window, {pin, pin + juce::Point<int>(dx / 2, dy / 2),
                                  pin + juce::Point<int>(dx, dy)}));
-    window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(WaitForEdit(window, edits, [](const RecordingComponentHandler::Edit& edit) {
+        return edit.mKind == 'e';
+    })) << "the drag did not end";
     ForwardEdits(edits);
     const std::map<std::string, float> moved = StateValues();
     EXPECT_NEAR(ax + static_cast<float>(dx) / (kPadWidth - kPin), moved.at("FORMANT_A_X"),

@@ -25,14 +25,17 @@ CLog* Log()
 HostWindow::HostWindow(const juce::String& inTitle, juce::PropertiesFile* inPrefs)
     : juce::DocumentWindow(inTitle, juce::Colours::white,
                            juce::DocumentWindow::closeButton | juce::DocumentWindow::minimiseButton,
-                           true),
+                           false),
       mPrefs(inPrefs)
 {
-    setResizable(false, false);
+    // Put on the desktop once its kind of frame is settled: each change of it on the desktop
+    // would make a new X window and destroy the one before.
     setUsingNativeTitleBar(true);
+    setResizable(false, false);
     setTitleBarButtonsRequired(juce::DocumentWindow::closeButton |
                                    juce::DocumentWindow::minimiseButton,
                                false);
+    addToDesktop();
     mCommands = std::make_unique<juce::ApplicationCommandManager>();
     if (auto* application = juce::JUCEApplication::getInstance())
         mCommands->registerAllCommandsForTarget(application);

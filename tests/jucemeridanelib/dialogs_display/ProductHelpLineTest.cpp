@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,8 +44,15 @@ constexpr int kCutoffEngineIndex = 57;
 // Where the product's parameters go, clear of the ids above and of the names the skin alone has.
 constexpr ParamId kProductIdShift = 10000;
 
+// Delivers every message queued so far, then serves the loop for `milliseconds`. A mouse event
+// queues a fake move of JUCE's; on a loaded machine a plain wait may end before it is delivered,
+// and the move then lands after the test's next event.
 void Dispatch(int milliseconds)
 {
+    auto delivered = std::make_shared<std::atomic<bool>>(false);
+    juce::MessageManager::callAsync([delivered] { *delivered = true; });
+    for (int slice = 0; slice < 1000 && !*delivered; ++slice)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
@@ -268,16 +276,30 @@ TEST_F(ProductHelpLineTest, AClickOnAComboBoxClearsTheHelpLine)
     TarnixTest::ScriptedMenuRunner menus;
     SmartComponent& notification = helpLine->GetNotification();
 
-    // Over the Osc 1 wave combo box: its help shows; a click opens its list and clears it.
+    // Over the Osc 1 wave combo box: its help shows; a click opens its list, which takes the
+    // help line's place while it shows. (Once it has closed, the pointer still over the combo
+    // box may show its help again.)
     MoveMouseTo({640, 20});
     MoveMouseTo(CentreOf("Osc1Wave"));
     EXPECT_EQ(helpLine->GetHoveredIndex(), 12);
+    struct
+    {
+        int mIndex = 0;
+        bool mShowing = true;
+        SmartComponent* mHovered = nullptr;
+        bool mTimer = true;
+    } whileListed;
+    menus.mChoose = [&](const TarnixTest::ScriptedMenuRunner::MenuDescription&) {
+        whileListed = {helpLine->GetHoveredIndex(), notification.isVisible(), params->GetHovered(),
+                       params->isTimerRunning()};
+        return 0;
+    };
     ClickAt(CentreOf("Osc1Wave"));
-    EXPECT_EQ(menus.mShown.size(), 1u);
-    EXPECT_EQ(helpLine->GetHoveredIndex(), -1);
-    EXPECT_FALSE(notification.isVisible());
-    EXPECT_EQ(params->GetHovered(), nullptr);
-    EXPECT_FALSE(params->isTimerRunning());
+    ASSERT_EQ(menus.mShown.size(), 1u);
+    EXPECT_EQ(whileListed.mIndex, -1);
+    EXPECT_FALSE(whileListed.mShowing);
+    EXPECT_EQ(whileListed.mHovered, nullptr);
+    EXPECT_FALSE(whileListed.mTimer);
 
     // A click on a knob shows its help; once the pointer has left it, the help timer rests.
     MoveMouseTo(CentreOf("FilterCutoff"));

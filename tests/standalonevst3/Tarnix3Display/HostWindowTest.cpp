@@ -5,6 +5,7 @@
 // message loop; a window moved off the top of the screen comes back with its title bar
 // reachable.
 #include "support/ScriptedHostIO.h"
+#include "support/TopLevelWindowWatch.h"
 
 #include "standalonevst3/Tarnix3/Devices/HostIOManager.h"
 #include "standalonevst3/Tarnix3/Devices/StandalonePrefs.h"
@@ -118,6 +119,29 @@ TEST_F(HostWindowTest, AWindowOffTheTopComesBackWithItsTitleBar)
     mWindow->setBounds(250, area.getY() + 100, 400, 300);
     EXPECT_EQ(mWindow->getPosition(), juce::Point<int>(250, area.getY() + 100))
         << "inside the work area: left alone";
+}
+
+// The main window is one X window for its whole life: none is made and destroyed on the way (a
+// window tool looking for the program's window by its name could find one that goes a moment
+// later).
+TEST_F(HostWindowTest, TheMainWindowIsMadeAsOneXWindow)
+{
+    TopLevelWindowWatch watch;
+    ASSERT_TRUE(watch.IsOpen());
+    const auto collect = [&] {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+        watch.Collect();
+    };
+    {
+        HostWindow window("Tarnix3", &mPrefs);
+        collect();
+        EXPECT_EQ(1u, watch.Made().size());
+        EXPECT_EQ(0, watch.Destroyed());
+        ASSERT_FALSE(watch.Made().empty());
+        EXPECT_EQ(watch.Made().front(), window.GetNativeWindowId());
+    }
+    collect();
+    EXPECT_EQ(1, watch.Destroyed());
 }
 
 namespace {

@@ -231,6 +231,20 @@ def wait_for_window(title, env, program, timeout=20):
     return []
 
 
+def wait_until(condition, program, timeout):
+    """True once condition() holds (asked every 0.1 s); False after timeout, or once the program
+    has ended without it. A loaded machine answers late: the tests wait on what they look for,
+    not for a time."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if condition():
+            return True
+        if program.poll() is not None:
+            return condition()
+        time.sleep(0.1)
+    return condition()
+
+
 def press_preferences_twice(env, program):
     """Ctrl+',' on the main window with the pointer over the plug-in's editor, twice; the number
     of settings dialogs after each."""
@@ -319,18 +333,26 @@ def first_start(args, env):
             return
         dialog = found[0]
         time.sleep(0.5)
-        click_in(dialog, DEVICE_TYPES, first, PANEL_ORIGIN)
-        menu = wait_for_window("menu", first, program, timeout=5)
+        # A click the dialog takes before it is ready is lost: as a person would, click again
+        # when nothing dropped down.
+        menu = []
+        for _ in range(3):
+            click_in(dialog, DEVICE_TYPES, first, PANEL_ORIGIN)
+            menu = wait_for_window("menu", first, program, timeout=8)
+            if menu or program.poll() is not None:
+                break
         if not check(menu, "the device types drop down"):
             return
         click_in(menu[0], (75, 30), first)  # the second type: JACK
-        time.sleep(1.0)
-        click_in(dialog, FIRST_MIDI_ROW, first, PANEL_ORIGIN)
+        check(wait_until(lambda: any(port.startswith("Tarnix3:") for port in jack_ports(first)),
+                         program, 20), "JACK chosen, the program's JACK client shows")
         time.sleep(0.5)
+        click_in(dialog, FIRST_MIDI_ROW, first, PANEL_ORIGIN)
+        check(wait_until(lambda: any(port.endswith(":midi_in") for port in jack_ports(first)),
+                         program, 20), "the JACK MIDI input chosen, its port shows")
         click_in(dialog, OK_BUTTON, first, PANEL_ORIGIN)
-        time.sleep(2.0)
-        check(not settings_dialogs(first), "after OK no settings dialog shows (%s)"
-              % settings_dialogs(first))
+        check(wait_until(lambda: not settings_dialogs(first), program, 20),
+              "after OK no settings dialog shows (%s)" % settings_dialogs(first))
         probe = subprocess.run([args.probe, "jack", "20"], env=first, capture_output=True,
                                text=True, timeout=60)
         steps["probe"] = probe.stdout + probe.stderr
@@ -420,9 +442,12 @@ def window_and_signals(args, env):
         window = wait_for_window("Tarnix3", env, program)
         if not check(window, "the main window appears"):
             return
-        time.sleep(1.0)
-        name = subprocess.run(["xprop", "-id", window[0], "_NET_WM_NAME"], env=env,
-                              capture_output=True, text=True).stdout
+        def net_wm_name():
+            return subprocess.run(["xprop", "-id", window[0], "_NET_WM_NAME"], env=env,
+                                  capture_output=True, text=True).stdout
+
+        wait_until(lambda: '"Tarnix3"' in net_wm_name(), program, 10)
+        name = net_wm_name()
         check('"Tarnix3"' in name, "the window's _NET_WM_NAME is \"Tarnix3\": %s" % name.strip())
         client, inner = settled_editor(window[0], env)
         check(inner is not None and client[2:] == inner[2:],
@@ -571,6 +596,7 @@ def main():
         shutil.rmtree(state)
         no_server = dict(env, JACK_DEFAULT_SERVER="tarnix3-none-%d" % os.getpid())
         dialogs = []
+        closed = []
 
         def close_and_watch(program):
             found = wait_for_window("Audio MIDI Settings", no_server, program)
@@ -582,12 +608,15 @@ def main():
             xdotool("windowactivate", "--sync", found[0], env=no_server)
             time.sleep(0.3)
             xdotool("key", "--clearmodifiers", "Escape", env=no_server)
+            closed.append(wait_until(lambda: not settings_dialogs(no_server), program, 10))
             time.sleep(2.5)
-            dialogs.append(settings_dialogs(no_server))
+            if program.poll() is None:
+                dialogs.append(settings_dialogs(no_server))
 
-        status, log, _ = run_tarnix3(args, no_server, 10, while_running=close_and_watch)
+        status, log, _ = run_tarnix3(args, no_server, 20, while_running=close_and_watch)
         check(status == 0, "a start without device ends at its dead-line (status %s)" % status)
         check(dialogs and len(dialogs[0]) == 1, "the first start opens one settings dialog")
+        check(closed == [True], "Escape closes the dialog")
         check(len(dialogs) == 2 and dialogs[1] == [],
               "closed, no second settings dialog opens (%s)" % dialogs)
         check("FIRST START" in log, "the log tells of the first start")
