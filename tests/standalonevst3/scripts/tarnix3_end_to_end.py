@@ -209,8 +209,9 @@ def xdotool(*arguments, env):
                           text=True, timeout=30)
 
 
-def windows_named(title, env):
-    found = xdotool("search", "--name", "^%s$" % title, env=env)
+def windows_named(title, env, visible=False):
+    found = xdotool("search", *(["--onlyvisible"] if visible else []), "--name", "^%s$" % title,
+                    env=env)
     return [line for line in found.stdout.split() if line]
 
 
@@ -251,14 +252,14 @@ def press_preferences_twice(env, program):
     window = wait_for_window("Tarnix3", env, program)
     if not check(window, "the main window appears"):
         return
+    # Keys reach it once it shows.
+    wait_until(lambda: window[0] in windows_named("Tarnix3", env, visible=True), program, 10)
     xdotool("mousemove", "--window", window[0], "20", "20", env=env)
     xdotool("windowfocus", window[0], env=env)
     counts = []
     for _ in range(2):
         xdotool("key", "--clearmodifiers", "ctrl+comma", env=env)
-        deadline = time.time() + 3
-        while time.time() < deadline and not settings_dialogs(env):
-            time.sleep(0.1)
+        wait_until(lambda: settings_dialogs(env), program, 10)
         time.sleep(0.3)
         counts.append(len(settings_dialogs(env)))
     check(counts == [1, 1], "Ctrl+',' opens one settings dialog, twice pressed: %s" % counts)
@@ -607,13 +608,18 @@ def main():
             xdotool("mousemove", "--window", found[0], "100", "10", env=no_server)
             xdotool("windowactivate", "--sync", found[0], env=no_server)
             time.sleep(0.3)
-            xdotool("key", "--clearmodifiers", "Escape", env=no_server)
-            closed.append(wait_until(lambda: not settings_dialogs(no_server), program, 10))
+            # A key that comes before the dialog has taken the focus is lost (seen on a loaded
+            # machine under AddressSanitizer): as a person would, press it again.
+            for _ in range(3):
+                xdotool("key", "--clearmodifiers", "Escape", env=no_server)
+                if wait_until(lambda: not settings_dialogs(no_server), program, 4):
+                    break
+            closed.append(not settings_dialogs(no_server) and program.poll() is None)
             time.sleep(2.5)
             if program.poll() is None:
                 dialogs.append(settings_dialogs(no_server))
 
-        status, log, _ = run_tarnix3(args, no_server, 20, while_running=close_and_watch)
+        status, log, _ = run_tarnix3(args, no_server, 25, while_running=close_and_watch)
         check(status == 0, "a start without device ends at its dead-line (status %s)" % status)
         check(dialogs and len(dialogs[0]) == 1, "the first start opens one settings dialog")
         check(closed == [True], "Escape closes the dialog")
