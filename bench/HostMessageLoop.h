@@ -37,9 +37,11 @@ inline void ServeMessages(double seconds, const std::function<bool()>& done = {}
         fds.clear();
         for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             fds.push_back({fd, POLLIN, 0});
+        // Rounded up: a wait rounded down to 0 ms would spin through the last millisecond
+        // before every sweep.
         const auto wait = std::min(end, nextSweep) - Clock::now();
-        const int waitMs = static_cast<int>(std::max<long long>(
-            0, std::chrono::duration_cast<std::chrono::milliseconds>(wait).count()));
+        const int waitMs = static_cast<int>(
+            std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         const int ready = poll(fds.data(), fds.size(), waitMs);
         if (ready > 0)
             for (const pollfd& entry : fds)

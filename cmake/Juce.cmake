@@ -39,52 +39,168 @@ set(TARNIX_JUCE_MODULES
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TARNIX_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 
-# One fault of JUCE's is mended in a copy of juce_core made in the build folder, which the
-# library compiles instead of the package's: a ChildProcess whose output was read closed its
-# pipe twice (fclose of the stream made on it, then close of the descriptor again). In a plug-in
-# the second close takes whatever file another thread of the host opened in between under that
-# number: a preset being read, the library's database. JUCE runs such a child when it makes its
-# desktop without a settings daemon (gsettings for the theme), i.e. at an editor's first open.
-# The copy is made again when the package changes; configuring fails when the text to mend is no
-# longer there, so that a new JUCE is looked at again rather than compiled unmended.
-set(TARNIX_JUCE_CORE_COPY "${CMAKE_BINARY_DIR}/juce-mended/juce_core")
-set(juce_child_process "native/juce_posix_SharedCode.h")
-file(COPY "${TARNIX_JUCE_MODULES_DIR}/juce_core/" DESTINATION "${TARNIX_JUCE_CORE_COPY}"
-     PATTERN "juce_posix_SharedCode.h" EXCLUDE)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             "${TARNIX_JUCE_MODULES_DIR}/juce_core/${juce_child_process}")
-file(READ "${TARNIX_JUCE_MODULES_DIR}/juce_core/${juce_child_process}" juce_child_process_text)
-set(juce_double_close "        if (readHandle != nullptr)
+# Two modules are compiled from copies made in the build folder (build/juce-mended), in which
+# a few lines of JUCE are mended; the library compiles the copy instead of the package's module.
+# A copy is made again when the package changes; configuring fails when the text to mend is no
+# longer there, so that a new JUCE is looked at again rather than compiled unmended. A mended
+# file is written only when its text changed: the module is not compiled again at every
+# configuration. Only source files included by the module's own .cpp are mended, never a header
+# that our code includes: every translation unit sees the same classes.
+set(TARNIX_JUCE_MENDED_DIR "${CMAKE_BINARY_DIR}/juce-mended")
+set(TARNIX_JUCE_MENDED_MODULES)
+
+# tarnix_juce_mend(<module> <file in the module> <old text> <new text> [<old> <new> ...])
+function(tarnix_juce_mend module file)
+  set(original "${TARNIX_JUCE_MODULES_DIR}/${module}/${file}")
+  set(copy "${TARNIX_JUCE_MENDED_DIR}/${module}")
+  get_filename_component(name "${file}" NAME)
+  get_property(excluded GLOBAL PROPERTY "tarnix_juce_mended_${module}")
+  list(APPEND excluded PATTERN "${name}" EXCLUDE)
+  set_property(GLOBAL PROPERTY "tarnix_juce_mended_${module}" "${excluded}")
+  file(COPY "${TARNIX_JUCE_MODULES_DIR}/${module}/" DESTINATION "${copy}" ${excluded})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
+  file(READ "${original}" text)
+  # The texts hold semicolons: they are read one argument at a time (ARGVn), never as a list.
+  math(EXPR last "${ARGC} - 1")
+  foreach(old_at RANGE 2 ${last} 2)
+    math(EXPR new_at "${old_at} + 1")
+    set(old "${ARGV${old_at}}")
+    set(new "${ARGV${new_at}}")
+    string(FIND "${text}" "${old}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "JUCE no longer reads as expected in ${original}: look at the mend "
+                          "made in cmake/Juce.cmake again, and mend the new text or drop it")
+    endif()
+    string(REPLACE "${old}" "${new}" text "${text}")
+  endforeach()
+  set(mended "")
+  if(EXISTS "${copy}/${file}")
+    file(READ "${copy}/${file}" mended)
+  endif()
+  if(NOT mended STREQUAL text)
+    file(WRITE "${copy}/${file}" "${text}")
+  endif()
+  list(APPEND TARNIX_JUCE_MENDED_MODULES "${module}")
+  list(REMOVE_DUPLICATES TARNIX_JUCE_MENDED_MODULES)
+  set(TARNIX_JUCE_MENDED_MODULES "${TARNIX_JUCE_MENDED_MODULES}" PARENT_SCOPE)
+endfunction()
+
+# A ChildProcess whose output was read closed its pipe twice (fclose of the stream made on it,
+# then close of the descriptor again). In a plug-in the second close takes whatever file another
+# thread of the host opened in between under that number: a preset being read, the library's
+# database. JUCE runs such a child when it makes its desktop without a settings daemon
+# (gsettings for the theme), i.e. at an editor's first open.
+tarnix_juce_mend(juce_core "native/juce_posix_SharedCode.h"
+"        if (readHandle != nullptr)
             fclose (readHandle);
 
         if (pipeHandle != 0)
-            close (pipeHandle);")
-set(juce_single_close "        if (readHandle != nullptr)
+            close (pipeHandle);"
+"        if (readHandle != nullptr)
             fclose (readHandle); // closes pipeHandle too
         else if (pipeHandle != 0)
             close (pipeHandle);")
-string(FIND "${juce_child_process_text}" "${juce_double_close}" juce_double_close_at)
-if(juce_double_close_at EQUAL -1)
-  message(FATAL_ERROR "JUCE's ChildProcess no longer reads as expected in "
-                      "${TARNIX_JUCE_MODULES_DIR}/juce_core/${juce_child_process}: look at its "
-                      "pipe's closing again and mend or drop the copy made in cmake/Juce.cmake")
-endif()
-string(REPLACE "${juce_double_close}" "${juce_single_close}" juce_child_process_text
-       "${juce_child_process_text}")
-# Written only when it changed: juce_core is not compiled again at every configuration.
-set(juce_mended_text "")
-if(EXISTS "${TARNIX_JUCE_CORE_COPY}/${juce_child_process}")
-  file(READ "${TARNIX_JUCE_CORE_COPY}/${juce_child_process}" juce_mended_text)
-endif()
-if(NOT juce_mended_text STREQUAL juce_child_process_text)
-  file(WRITE "${TARNIX_JUCE_CORE_COPY}/${juce_child_process}" "${juce_child_process_text}")
-endif()
+
+# A window's frame timer ran for as long as the window lived, at the display's rate (100 Hz on
+# a display that reports none): an idle editor woke JUCE's timer thread and the message thread
+# 60 to 100 times a second to find nothing to paint. The timer now stops once a tick finds
+# nothing to do: no frame listener, no region waiting for its paint and no paint in flight; one
+# tick more lets the paint image go (JUCE releases it 3 s after its last use). A repaint or a new
+# frame listener (a VBlankAttachment) starts it again.
+tarnix_juce_mend(juce_gui_basics "native/juce_linux_Windowing.cpp"
+"        if (repainter != nullptr)
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+    }"
+"        if (repainter != nullptr)
+        {
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+            wakeVBlankTimer();
+        }
+    }
+
+    void wakeVBlankTimer()
+    {
+        if (vBlankManager.isTimerRunning() && ! vBlankWaitsForImage)
+            return;
+
+        vBlankWaitsForImage = false;
+
+        if (vBlankFrequencyHz > 0)
+            vBlankManager.startTimerHz (vBlankFrequencyHz);
+        else
+            updateVBlankTimer();
+    }"
+"        void repaint (Rectangle<int> area)
+        {"
+"        bool hasPaintsToDo() const
+        {
+            return ! regionsNeedingRepaint.isEmpty()
+                || XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) > 0;
+        }
+
+        bool holdsImage() const    { return ! image.isNull(); }
+
+        void repaint (Rectangle<int> area)
+        {"
+"        if (repainter != nullptr)
+            repainter->dispatchDeferredRepaints();
+    }"
+"        if (repainter != nullptr)
+            repainter->dispatchDeferredRepaints();
+
+        if (! vBlankListeners.isEmpty() || (repainter != nullptr && repainter->hasPaintsToDo()))
+            return;
+
+        if (repainter != nullptr && repainter->holdsImage())
+        {
+            // one tick more, when the image is due to go
+            if (! vBlankWaitsForImage)
+                vBlankManager.startTimer (3100);
+
+            vBlankWaitsForImage = true;
+            return;
+        }
+
+        vBlankWaitsForImage = false;
+        vBlankManager.stopTimer();
+    }"
+"            if (vBlankManager.getTimerInterval() != frequencyToUse)
+                vBlankManager.startTimerHz (frequencyToUse);"
+"            if (! vBlankManager.isTimerRunning() || frequencyToUse != vBlankFrequencyHz)
+            {
+                vBlankManager.startTimerHz (frequencyToUse);
+                vBlankWaitsForImage = false;
+            }
+
+            vBlankFrequencyHz = frequencyToUse;"
+"    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };"
+"    LinuxVBlankManager vBlankManager { [this]() { onVBlank(); } };
+    int vBlankFrequencyHz = 0;
+    bool vBlankWaitsForImage = false;"
+"bool LinuxComponentPeer::isActiveApplication = false;"
+"bool LinuxComponentPeer::isActiveApplication = false;
+
+void juce_wakeVBlankTimer (ComponentPeer& peer)
+{
+    if (auto* linuxPeer = dynamic_cast<LinuxComponentPeer*> (&peer))
+        linuxPeer->wakeVBlankTimer();
+}")
+tarnix_juce_mend(juce_gui_basics "windows/juce_VBlankAttachement.cpp"
+"void VBlankAttachment::updatePeer()"
+"void juce_wakeVBlankTimer (ComponentPeer&);
+
+void VBlankAttachment::updatePeer()"
+"            peer->addVBlankListener (this);
+"
+"            peer->addVBlankListener (this);
+            juce_wakeVBlankTimer (*peer);
+")
 
 set(juce_sources)
 set(juce_module_macros)
 foreach(module IN LISTS TARNIX_JUCE_MODULES)
-  if(module STREQUAL "juce_core")
-    list(APPEND juce_sources "${TARNIX_JUCE_CORE_COPY}/juce_core.cpp")
+  if(module IN_LIST TARNIX_JUCE_MENDED_MODULES)
+    list(APPEND juce_sources "${TARNIX_JUCE_MENDED_DIR}/${module}/${module}.cpp")
   else()
     list(APPEND juce_sources "${TARNIX_JUCE_MODULES_DIR}/${module}/${module}.cpp")
   endif()

@@ -1,0 +1,121 @@
+// A JUCE window's frame timer, as this tree compiles JUCE: it runs while the window has
+// something to paint or a frame listener, and stops when it has neither, so that an idle window
+// leaves the message thread asleep. A repaint or a new frame listener starts it again: nothing
+// asked of an idle window is lost.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+class JuceDisplayEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        XSetErrorHandler(IgnoreXError);
+        mJuce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    void TearDown() override { mJuce.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
+};
+
+const ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new JuceDisplayEnvironment);
+
+// Serves the message thread as a host's run loop does (it sleeps until one of JUCE's
+// descriptors is readable) for `ms` or until `done`; returns how often it was woken.
+int Serve(int ms, const std::function<bool()>& done = {})
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int wakes = 0;
+    while (std::chrono::steady_clock::now() < end && !(done && done()))
+    {
+        std::vector<pollfd> fds;
+        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            fds.push_back({fd, POLLIN, 0});
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(left.count(), 0))) <= 0)
+            continue;
+        ++wakes;
+        for (const pollfd& fd : fds)
+            if ((fd.revents & POLLIN) != 0)
+                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd.fd);
+    }
+    return wakes;
+}
+
+class CountingWindow : public juce::Component
+{
+public:
+    CountingWindow()
+    {
+        setSize(200, 120);
+        addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        setVisible(true);
+    }
+    ~CountingWindow() override { removeFromDesktop(); }
+    void paint(juce::Graphics& g) override
+    {
+        ++mPaints;
+        g.fillAll(juce::Colours::darkgrey);
+    }
+    int mPaints = 0;
+};
+
+// Shown, painted once, then left alone until its timer has had time to find nothing to do.
+void ShowAndSettle(CountingWindow& window)
+{
+    Serve(2000, [&] { return window.mPaints > 0; });
+    Serve(200);
+}
+
+TEST(JuceFrameTimer, AnIdleWindowLeavesTheMessageThreadAsleep)
+{
+    CountingWindow window;
+    ShowAndSettle(window);
+    ASSERT_GT(window.mPaints, 0);
+    // At the display's rate (100 Hz on a virtual display) the timer would wake the thread some
+    // 50 times in half a second; what may still come is the X server's own news of the window.
+    EXPECT_LT(Serve(500), 10);
+}
+
+TEST(JuceFrameTimer, AnIdleWindowPaintsWhatIsAskedOfItLater)
+{
+    CountingWindow window;
+    ShowAndSettle(window);
+    const int painted = window.mPaints;
+    window.repaint(10, 10, 20, 20);
+    Serve(2000, [&] { return window.mPaints > painted; });
+    EXPECT_GT(window.mPaints, painted);
+}
+
+TEST(JuceFrameTimer, AFrameListenerOfAnIdleWindowIsCalledAtEveryFrame)
+{
+    CountingWindow window;
+    ShowAndSettle(window);
+    int frames = 0;
+    juce::VBlankAttachment attachment(&window, [&] { ++frames; });
+    Serve(2000, [&] { return frames >= 5; });
+    EXPECT_GE(frames, 5);
+}
+
+}  // namespace
