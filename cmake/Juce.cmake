@@ -107,6 +107,13 @@ tarnix_juce_mend(juce_core "native/juce_posix_SharedCode.h"
 # nothing to do: no frame listener, no region waiting for its paint and no paint in flight; one
 # tick more lets the paint image go (JUCE releases it 3 s after its last use). A repaint or a new
 # frame listener (a VBlankAttachment) starts it again.
+#
+# A window's paint was sent to the X server only at the frame timer's next tick, when JUCE looked
+# for the server's note that the previous paint was done (a check that also flushes Xlib's
+# output): what a frame painted reached the screen one frame late, and every tick while a paint
+# was in flight paid a write and a read of the display's socket. A paint is now flushed as it is
+# made, and a tick looks only at the events Xlib already holds; the note itself arrives through
+# the display's descriptor, which the event loop serves.
 tarnix_juce_mend(juce_gui_basics "native/juce_linux_Windowing.cpp"
 "        if (repainter != nullptr)
             repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
@@ -142,6 +149,13 @@ tarnix_juce_mend(juce_gui_basics "native/juce_linux_Windowing.cpp"
 
         void repaint (Rectangle<int> area)
         {"
+"                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);"
+"                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+
+                XWindowSystemUtilities::ScopedXLock xLock;
+                X11Symbols::getInstance()->xFlush (XWindowSystem::getInstance()->getDisplay());"
 "        if (repainter != nullptr)
             repainter->dispatchDeferredRepaints();
     }"
@@ -185,6 +199,20 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
     if (auto* linuxPeer = dynamic_cast<LinuxComponentPeer*> (&peer))
         linuxPeer->wakeVBlankTimer();
 }")
+
+# The tick's look for the server's note that a paint is done: only at what Xlib already holds.
+tarnix_juce_mend(juce_gui_basics "native/x11/juce_linux_XWindowSystem.cpp"
+"        XWindowSystemUtilities::ScopedXLock xLock;
+
+        XEvent evt;
+        while (X11Symbols::getInstance()->xCheckTypedWindowEvent (display, windowH, shmCompletionEvent, &evt))"
+"        XWindowSystemUtilities::ScopedXLock xLock;
+
+        if (X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) == 0)
+            return;
+
+        XEvent evt;
+        while (X11Symbols::getInstance()->xCheckTypedWindowEvent (display, windowH, shmCompletionEvent, &evt))")
 tarnix_juce_mend(juce_gui_basics "windows/juce_VBlankAttachement.cpp"
 "void VBlankAttachment::updatePeer()"
 "void juce_wakeVBlankTimer (ComponentPeer&);

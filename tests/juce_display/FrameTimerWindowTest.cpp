@@ -1,14 +1,18 @@
 // A JUCE window's frame timer, as this tree compiles JUCE: it runs while the window has
 // something to paint or a frame listener, and stops when it has neither, so that an idle window
 // leaves the message thread asleep. A repaint or a new frame listener starts it again: nothing
-// asked of an idle window is lost.
-#include <juce_gui_basics/juce_gui_basics.h>
+// asked of an idle window is lost. A paint goes to the X server as it is made, not at the
+// timer's next tick.
 
+// GoogleTest before X11, whose macros (None, Bool) it would otherwise read.
 #include <gtest/gtest.h>
+
+// JUCE's X11 types: the display whose descriptor a test serves alone.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
-#include <X11/Xlib.h>
 #include <poll.h>
 
 #include <chrono>
@@ -41,16 +45,20 @@ const ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new JuceDisplayEnvironment);
 
 // Serves the message thread as a host's run loop does (it sleeps until one of JUCE's
-// descriptors is readable) for `ms` or until `done`; returns how often it was woken.
-int Serve(int ms, const std::function<bool()>& done = {})
+// descriptors is readable) for `ms` or until `done`; returns how often it was woken. With
+// `displayOnly` only the X display's descriptor is served: no message, hence no timer, runs.
+int Serve(int ms, const std::function<bool()>& done = {}, bool displayOnly = false)
 {
+    const int display =
+        ConnectionNumber(static_cast<Display*>(juce::XWindowSystem::getInstance()->getDisplay()));
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int wakes = 0;
     while (std::chrono::steady_clock::now() < end && !(done && done()))
     {
         std::vector<pollfd> fds;
         for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-            fds.push_back({fd, POLLIN, 0});
+            if (!displayOnly || fd == display)
+                fds.push_back({fd, POLLIN, 0});
         const auto left =
             std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(left.count(), 0))) <= 0)
@@ -106,6 +114,30 @@ TEST(JuceFrameTimer, AnIdleWindowPaintsWhatIsAskedOfItLater)
     window.repaint(10, 10, 20, 20);
     Serve(2000, [&] { return window.mPaints > painted; });
     EXPECT_GT(window.mPaints, painted);
+}
+
+// The window paints only when the server has said its previous paint is done: a paint that
+// stayed in Xlib's buffer until the next tick would leave the second one undone here, where no
+// tick runs.
+TEST(JuceFrameTimer, APaintReachesTheServerAsItIsMade)
+{
+    CountingWindow window;
+    ShowAndSettle(window);
+    const int painted = window.mPaints;
+    juce::ComponentPeer* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    window.repaint();
+    peer->performAnyPendingRepaintsNow();
+    ASSERT_EQ(window.mPaints, painted + 1);
+    Serve(
+        2000,
+        [&] {
+            window.repaint();
+            peer->performAnyPendingRepaintsNow();
+            return window.mPaints > painted + 1;
+        },
+        true);
+    EXPECT_EQ(window.mPaints, painted + 2);
 }
 
 TEST(JuceFrameTimer, AFrameListenerOfAnIdleWindowIsCalledAtEveryFrame)
