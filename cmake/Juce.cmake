@@ -114,6 +114,11 @@ tarnix_juce_mend(juce_core "native/juce_posix_SharedCode.h"
 # was in flight paid a write and a read of the display's socket. A paint is now flushed as it is
 # made, and a tick looks only at the events Xlib already holds; the note itself arrives through
 # the display's descriptor, which the event loop serves.
+#
+# JUCE's desktop asked whether the system's theme is dark as it was made, at each editor's first
+# open after the last instance had gone: without a settings daemon (no XSETTINGS: bare window
+# managers, virtual displays) that runs gsettings, a fork of the whole host process and up to
+# 200 ms of waiting, for an answer this product never uses. It is now asked when first wanted.
 tarnix_juce_mend(juce_gui_basics "native/juce_linux_Windowing.cpp"
 "        if (repainter != nullptr)
             repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
@@ -198,7 +203,25 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
 {
     if (auto* linuxPeer = dynamic_cast<LinuxComponentPeer*> (&peer))
         linuxPeer->wakeVBlankTimer();
-}")
+}"
+"        if (auto* xSettings = windowSystem->getXSettings())
+            xSettings->addListener (this);
+
+        darkModeEnabled = windowSystem->isDarkModeActive();
+    }"
+"        if (auto* xSettings = windowSystem->getXSettings())
+            xSettings->addListener (this);
+    }"
+"    bool isDarkModeEnabled() const noexcept  { return darkModeEnabled; }"
+"    bool isDarkModeEnabled() const
+    {
+        if (! darkModeEnabled.has_value())
+            darkModeEnabled = XWindowSystem::getInstance()->isDarkModeActive();
+
+        return *darkModeEnabled;
+    }"
+"    bool darkModeEnabled = false;"
+"    mutable std::optional<bool> darkModeEnabled;")
 
 # The tick's look for the server's note that a paint is done: only at what Xlib already holds.
 tarnix_juce_mend(juce_gui_basics "native/x11/juce_linux_XWindowSystem.cpp"

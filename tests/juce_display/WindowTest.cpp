@@ -2,7 +2,8 @@
 // something to paint or a frame listener, and stops when it has neither, so that an idle window
 // leaves the message thread asleep. A repaint or a new frame listener starts it again: nothing
 // asked of an idle window is lost. A paint goes to the X server as it is made, not at the
-// timer's next tick.
+// timer's next tick. Making JUCE's desktop starts no child process (it asked gsettings for the
+// theme as it was made; now only when the theme is asked for).
 
 // GoogleTest before X11, whose macros (None, Bool) it would otherwise read.
 #include <gtest/gtest.h>
@@ -13,12 +14,30 @@
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <dlfcn.h>
 #include <poll.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
+
+namespace {
+
+std::atomic<int> gForks{0};
+
+}  // namespace
+
+// Every fork of this program comes here, to be counted.
+extern "C" pid_t fork()
+{
+    using Fork = pid_t (*)();
+    static const auto realFork = reinterpret_cast<Fork>(dlsym(RTLD_NEXT, "fork"));
+    ++gForks;
+    return realFork();
+}
 
 namespace {
 
@@ -148,6 +167,21 @@ TEST(JuceFrameTimer, AFrameListenerOfAnIdleWindowIsCalledAtEveryFrame)
     juce::VBlankAttachment attachment(&window, [&] { ++frames; });
     Serve(2000, [&] { return frames >= 5; });
     EXPECT_GE(frames, 5);
+}
+
+// Each test runs in a process of its own (CTest): the desktop is made here for the first time.
+TEST(JuceDesktop, MakingTheDesktopAndAWindowStartsNoChildProcess)
+{
+    const int before = gForks.load();
+    {
+        CountingWindow window;
+        Serve(2000, [&] { return window.mPaints > 0; });
+        EXPECT_GT(window.mPaints, 0);
+    }
+    EXPECT_EQ(gForks.load(), before);
+    // The theme is still answered when asked for (without a settings daemon by gsettings).
+    const bool dark = juce::Desktop::getInstance().isDarkModeActive();
+    EXPECT_EQ(juce::Desktop::getInstance().isDarkModeActive(), dark);
 }
 
 }  // namespace
