@@ -43,21 +43,16 @@ pkg_check_modules(TARNIX_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # a few lines of JUCE are mended; the library compiles the copy instead of the package's module.
 # A copy is made again when the package changes; configuring fails when the text to mend is no
 # longer there, so that a new JUCE is looked at again rather than compiled unmended. A mended
-# file is written only when its text changed: the module is not compiled again at every
-# configuration. Only source files included by the module's own .cpp are mended, never a header
-# that our code includes: every translation unit sees the same classes.
+# file is written only when its text changed, and the copying leaves mended files alone: the
+# module is not compiled again at every configuration. Only source files included by the
+# module's own .cpp are mended, never a header that our code includes: every translation unit
+# sees the same classes.
 set(TARNIX_JUCE_MENDED_DIR "${CMAKE_BINARY_DIR}/juce-mended")
-set(TARNIX_JUCE_MENDED_MODULES)
 
-# tarnix_juce_mend(<module> <file in the module> <old text> <new text> [<old> <new> ...])
+# tarnix_juce_mend(<module> <file in the module> <old text> <new text> [<old> <new> ...]):
+# the file's mended text, kept until tarnix_juce_write_mends() writes every copy.
 function(tarnix_juce_mend module file)
   set(original "${TARNIX_JUCE_MODULES_DIR}/${module}/${file}")
-  set(copy "${TARNIX_JUCE_MENDED_DIR}/${module}")
-  get_filename_component(name "${file}" NAME)
-  get_property(excluded GLOBAL PROPERTY "tarnix_juce_mended_${module}")
-  list(APPEND excluded PATTERN "${name}" EXCLUDE)
-  set_property(GLOBAL PROPERTY "tarnix_juce_mended_${module}" "${excluded}")
-  file(COPY "${TARNIX_JUCE_MODULES_DIR}/${module}/" DESTINATION "${copy}" ${excluded})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
   file(READ "${original}" text)
   # The texts hold semicolons: they are read one argument at a time (ARGVn), never as a list.
@@ -73,16 +68,37 @@ function(tarnix_juce_mend module file)
     endif()
     string(REPLACE "${old}" "${new}" text "${text}")
   endforeach()
-  set(mended "")
-  if(EXISTS "${copy}/${file}")
-    file(READ "${copy}/${file}" mended)
-  endif()
-  if(NOT mended STREQUAL text)
-    file(WRITE "${copy}/${file}" "${text}")
-  endif()
-  list(APPEND TARNIX_JUCE_MENDED_MODULES "${module}")
-  list(REMOVE_DUPLICATES TARNIX_JUCE_MENDED_MODULES)
-  set(TARNIX_JUCE_MENDED_MODULES "${TARNIX_JUCE_MENDED_MODULES}" PARENT_SCOPE)
+  set_property(GLOBAL APPEND PROPERTY tarnix_juce_mended_modules "${module}")
+  set_property(GLOBAL APPEND PROPERTY "tarnix_juce_mended_files_${module}" "${file}")
+  set_property(GLOBAL PROPERTY "tarnix_juce_mended_text_${module}/${file}" "${text}")
+endfunction()
+
+# Copies each mended module once, without its mended files, then writes those that changed.
+# Sets TARNIX_JUCE_MENDED_MODULES.
+function(tarnix_juce_write_mends)
+  get_property(modules GLOBAL PROPERTY tarnix_juce_mended_modules)
+  list(REMOVE_DUPLICATES modules)
+  foreach(module IN LISTS modules)
+    set(copy "${TARNIX_JUCE_MENDED_DIR}/${module}")
+    get_property(files GLOBAL PROPERTY "tarnix_juce_mended_files_${module}")
+    set(excluded)
+    foreach(file IN LISTS files)
+      get_filename_component(name "${file}" NAME)
+      list(APPEND excluded PATTERN "${name}" EXCLUDE)
+    endforeach()
+    file(COPY "${TARNIX_JUCE_MODULES_DIR}/${module}/" DESTINATION "${copy}" ${excluded})
+    foreach(file IN LISTS files)
+      get_property(text GLOBAL PROPERTY "tarnix_juce_mended_text_${module}/${file}")
+      set(written "")
+      if(EXISTS "${copy}/${file}")
+        file(READ "${copy}/${file}" written)
+      endif()
+      if(NOT written STREQUAL text)
+        file(WRITE "${copy}/${file}" "${text}")
+      endif()
+    endforeach()
+  endforeach()
+  set(TARNIX_JUCE_MENDED_MODULES "${modules}" PARENT_SCOPE)
 endfunction()
 
 # A ChildProcess whose output was read closed its pipe twice (fclose of the stream made on it,
@@ -246,6 +262,8 @@ void VBlankAttachment::updatePeer()"
 "            peer->addVBlankListener (this);
             juce_wakeVBlankTimer (*peer);
 ")
+
+tarnix_juce_write_mends()
 
 set(juce_sources)
 set(juce_module_macros)
