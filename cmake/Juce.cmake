@@ -39,7 +39,7 @@ set(TARNIX_JUCE_MODULES
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(TARNIX_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 
-# Two modules are compiled from copies made in the build folder (build/juce-mended), in which
+# Three modules are compiled from copies made in the build folder (build/juce-mended), in which
 # a few lines of JUCE are mended; the library compiles the copy instead of the package's module.
 # A copy is made again when the package changes; configuring fails when the text to mend is no
 # longer there, so that a new JUCE is looked at again rather than compiled unmended. A mended
@@ -239,8 +239,94 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
 "    bool darkModeEnabled = false;"
 "    mutable std::optional<bool> darkModeEnabled;")
 
+# Xlib reads ahead: a request that waits for its reply (where the pointer is, a window's
+# geometry) takes every event that came before the reply into Xlib's own queue, and the display's
+# descriptor no longer shows them. JUCE served X events only when that descriptor was readable,
+# so an event read ahead by a timer's or a paint's request (a key, a click, the pointer entering
+# the window, the server's note that a paint is done) waited until the server sent something
+# else: with an idle window, for good. The event loop now calls, after its callbacks on the
+# message thread, a function that the window system names (juce_events), and the window system
+# serves there what Xlib already holds.
+tarnix_juce_mend(juce_events "native/juce_linux_Messaging.cpp"
+"struct InternalRunLoop
+{"
+"// Set by a window system whose connection reads events ahead of its descriptor; called on the
+// message thread after the event loop's callbacks, it serves what was read ahead.
+void (*juce_serveEventsReadAhead)() = nullptr;
+
+struct InternalRunLoop
+{"
+"        for (auto& fn : callbackStorage)
+            (*fn)();
+
+        return ! callbackStorage.empty();"
+"        for (auto& fn : callbackStorage)
+            (*fn)();
+
+        const auto anyCalled = ! callbackStorage.empty();
+
+        if (anyCalled && juce_serveEventsReadAhead != nullptr)
+            juce_serveEventsReadAhead();
+
+        return anyCalled;"
+"        if (auto* callback = fn.get())
+            (*callback)();"
+"        if (auto* callback = fn.get())
+        {
+            (*callback)();
+
+            if (juce_serveEventsReadAhead != nullptr)
+                juce_serveEventsReadAhead();
+        }")
+
 # The tick's look for the server's note that a paint is done: only at what Xlib already holds.
+# The events Xlib read ahead are served after each callback of the event loop (above).
 tarnix_juce_mend(juce_gui_basics "native/x11/juce_linux_XWindowSystem.cpp"
+"namespace juce
+{
+
+#if JUCE_DEBUG && ! defined (JUCE_DEBUG_XERRORS)"
+"#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+namespace juce
+{
+
+#if JUCE_DEBUG && ! defined (JUCE_DEBUG_XERRORS)"
+"bool XWindowSystem::initialiseXDisplay()"
+"extern void (*juce_serveEventsReadAhead)();
+
+static void serveXEventsReadAhead()
+{
+    static bool serving = false;
+    auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+    if (serving || display == nullptr)
+        return;
+
+    {
+        XWindowSystemUtilities::ScopedXLock xLock;
+
+        if (X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) == 0)
+            return;
+    }
+
+    const ScopedValueSetter<bool> servingNow (serving, true);
+    LinuxEventLoopInternal::invokeEventLoopCallbackForFd (X11Symbols::getInstance()->xConnectionNumber (display));
+}
+
+bool XWindowSystem::initialiseXDisplay()"
+"                                            } while (display != nullptr);
+                                        });
+"
+"                                            } while (display != nullptr);
+                                        });
+
+    juce_serveEventsReadAhead = serveXEventsReadAhead;
+"
+"        LinuxEventLoop::unregisterFdCallback (X11Symbols::getInstance()->xConnectionNumber (display));"
+"        juce_serveEventsReadAhead = nullptr;
+        LinuxEventLoop::unregisterFdCallback (X11Symbols::getInstance()->xConnectionNumber (display));"
 "        XWindowSystemUtilities::ScopedXLock xLock;
 
         XEvent evt;

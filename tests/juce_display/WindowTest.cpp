@@ -2,8 +2,9 @@
 // something to paint or a frame listener, and stops when it has neither, so that an idle window
 // leaves the message thread asleep. A repaint or a new frame listener starts it again: nothing
 // asked of an idle window is lost. A paint goes to the X server as it is made, not at the
-// timer's next tick. Making JUCE's desktop starts no child process (it asked gsettings for the
-// theme as it was made; now only when the theme is asked for).
+// timer's next tick. Events that Xlib read ahead of the display's descriptor are served after
+// the callback that read them. Making JUCE's desktop starts no child process (it asked gsettings
+// for the theme as it was made; now only when the theme is asked for).
 
 // GoogleTest before X11, whose macros (None, Bool) it would otherwise read.
 #include <gtest/gtest.h>
@@ -63,17 +64,28 @@ private:
 const ::testing::Environment* const kEnvironment =
     ::testing::AddGlobalTestEnvironment(new JuceDisplayEnvironment);
 
+Display* JuceDisplay()
+{
+    return juce::XWindowSystem::getInstance()->getDisplay();
+}
+
 // Serves the message thread as a host's run loop does (it sleeps until one of JUCE's
 // descriptors is readable) for `ms` or until `done`; returns how often it was woken. With
-// `displayOnly` only the X display's descriptor is served: no message, hence no timer, runs.
+// `displayOnly` only the X display is served: no message, hence no timer, runs. Its descriptor
+// is then served as well when Xlib already holds events (what the event loop does after each of
+// its callbacks), for a test that paints outside any callback: the paint's flush reads ahead.
 int Serve(int ms, const std::function<bool()>& done = {}, bool displayOnly = false)
 {
-    const int display =
-        ConnectionNumber(static_cast<Display*>(juce::XWindowSystem::getInstance()->getDisplay()));
+    const int display = ConnectionNumber(JuceDisplay());
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int wakes = 0;
     while (std::chrono::steady_clock::now() < end && !(done && done()))
     {
+        if (displayOnly && XEventsQueued(JuceDisplay(), QueuedAlready) > 0)
+        {
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(display);
+            continue;
+        }
         std::vector<pollfd> fds;
         for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             if (!displayOnly || fd == display)
@@ -105,7 +117,9 @@ public:
         ++mPaints;
         g.fillAll(juce::Colours::darkgrey);
     }
+    void mouseEnter(const juce::MouseEvent&) override { ++mEnters; }
     int mPaints = 0;
+    int mEnters = 0;
 };
 
 // Shown, painted once, then left alone until its timer has had time to find nothing to do.
@@ -157,6 +171,29 @@ TEST(JuceFrameTimer, APaintReachesTheServerAsItIsMade)
         },
         true);
     EXPECT_EQ(window.mPaints, painted + 2);
+}
+
+// A request that waits for its reply (here JUCE asking where the pointer is) takes the events
+// that came before the reply into Xlib's queue, and the display's descriptor no longer shows
+// them: the loop serves them after the callback that made the request, or the pointer entering
+// an idle window would wait until the server sent something else.
+TEST(JuceEventLoop, AnEventReadAheadByARequestIsServed)
+{
+    CountingWindow window;
+    ShowAndSettle(window);
+    ASSERT_EQ(window.mEnters, 0);
+    juce::MessageManager::callAsync([] {
+        // Another client moves the pointer into the window; once its news has come, a request.
+        Display* other = XOpenDisplay(nullptr);
+        ASSERT_NE(other, nullptr);
+        XWarpPointer(other, 0, DefaultRootWindow(other), 0, 0, 0, 0, 50, 50);
+        XCloseDisplay(other);
+        pollfd news{ConnectionNumber(JuceDisplay()), POLLIN, 0};
+        poll(&news, 1, 2000);
+        juce::Desktop::getMousePosition();
+    });
+    Serve(2000, [&] { return window.mEnters > 0; });
+    EXPECT_GT(window.mEnters, 0);
 }
 
 TEST(JuceFrameTimer, AFrameListenerOfAnIdleWindowIsCalledAtEveryFrame)
