@@ -50,8 +50,14 @@ pkg_check_modules(TARNIX_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 set(TARNIX_JUCE_MENDED_DIR "${CMAKE_BINARY_DIR}/juce-mended")
 
 # tarnix_juce_mend(<module> <file in the module> <old text> <new text> [<old> <new> ...]):
-# the file's mended text, kept until tarnix_juce_write_mends() writes every copy.
+# the file's mended text, kept until tarnix_juce_write_mends() writes every copy. One call per
+# file: a second would start again from JUCE's text and drop the first call's mends.
 function(tarnix_juce_mend module file)
+  get_property(files GLOBAL PROPERTY "tarnix_juce_mended_files_${module}")
+  if("${file}" IN_LIST files)
+    message(FATAL_ERROR "${module}/${file} is mended twice in cmake/Juce.cmake: put its mends in "
+                        "one call")
+  endif()
   set(original "${TARNIX_JUCE_MODULES_DIR}/${module}/${file}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
   file(READ "${original}" text)
@@ -295,13 +301,13 @@ namespace juce
 "bool XWindowSystem::initialiseXDisplay()"
 "extern void (*juce_serveEventsReadAhead)();
 
+// The display's callback returns once Xlib holds no event: served again after it, nothing is left.
 static void serveXEventsReadAhead()
 {
-    static bool serving = false;
     auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
     auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 
-    if (serving || display == nullptr)
+    if (display == nullptr)
         return;
 
     {
@@ -311,7 +317,6 @@ static void serveXEventsReadAhead()
             return;
     }
 
-    const ScopedValueSetter<bool> servingNow (serving, true);
     LinuxEventLoopInternal::invokeEventLoopCallbackForFd (X11Symbols::getInstance()->xConnectionNumber (display));
 }
 
