@@ -137,6 +137,10 @@ tarnix_juce_mend(juce_core "native/juce_posix_SharedCode.h"
 # made, and a tick looks only at the events Xlib already holds; the note itself arrives through
 # the display's descriptor, which the event loop serves.
 #
+# A display that reports no refresh rate (virtual displays, VNC servers) was painted at 100 frames
+# a second, two thirds more ticks of both threads than the common display rate, for motion no one
+# can see: such a display is now painted at 60.
+#
 # JUCE's desktop asked whether the system's theme is dark as it was made, at each editor's first
 # open after the last instance had gone: without a settings daemon (no XSETTINGS: bare window
 # managers, virtual displays) that runs gsettings, a fork of the whole host process and up to
@@ -205,6 +209,8 @@ tarnix_juce_mend(juce_gui_basics "native/juce_linux_Windowing.cpp"
         vBlankWaitsForImage = false;
         vBlankManager.stopTimer();
     }"
+"            const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 100;"
+"            const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 60;"
 "            if (vBlankManager.getTimerInterval() != frequencyToUse)
                 vBlankManager.startTimerHz (frequencyToUse);"
 "            if (! vBlankManager.isTimerRunning() || frequencyToUse != vBlankFrequencyHz)

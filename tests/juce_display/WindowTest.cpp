@@ -2,9 +2,10 @@
 // something to paint or a frame listener, and stops when it has neither, so that an idle window
 // leaves the message thread asleep. A repaint or a new frame listener starts it again: nothing
 // asked of an idle window is lost. A paint goes to the X server as it is made, not at the
-// timer's next tick. Events that Xlib read ahead of the display's descriptor are served after
-// the callback that read them. Making JUCE's desktop starts no child process (it asked gsettings
-// for the theme as it was made; now only when the theme is asked for).
+// timer's next tick; a display that reports no refresh rate is painted at 60 frames a second.
+// Events that Xlib read ahead of the display's descriptor are served after the callback that
+// read them. Making JUCE's desktop starts no child process (it asked gsettings for the theme as
+// it was made; now only when the theme is asked for).
 
 // GoogleTest before X11, whose macros (None, Bool) it would otherwise read.
 #include <gtest/gtest.h>
@@ -134,8 +135,8 @@ TEST(JuceFrameTimer, AnIdleWindowLeavesTheMessageThreadAsleep)
     CountingWindow window;
     ShowAndSettle(window);
     ASSERT_GT(window.mPaints, 0);
-    // At the display's rate (100 Hz on a virtual display) the timer would wake the thread some
-    // 50 times in half a second; what may still come is the X server's own news of the window.
+    // At the display's rate (60 Hz on a virtual display) the timer would wake the thread some
+    // 30 times in half a second; what may still come is the X server's own news of the window.
     EXPECT_LT(Serve(500), 10);
 }
 
@@ -204,6 +205,24 @@ TEST(JuceFrameTimer, AFrameListenerOfAnIdleWindowIsCalledAtEveryFrame)
     juce::VBlankAttachment attachment(&window, [&] { ++frames; });
     Serve(2000, [&] { return frames >= 5; });
     EXPECT_GE(frames, 5);
+}
+
+// A display that reports no refresh rate (this virtual display) is painted at 60 frames a second:
+// a frame listener is called no more often than that.
+TEST(JuceFrameTimer, ADisplayWithoutARateIsPaintedAtSixtyFramesASecond)
+{
+    CountingWindow window;
+    ShowAndSettle(window);
+    const juce::Displays::Display* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForRect(window.getScreenBounds());
+    ASSERT_NE(display, nullptr);
+    if (display->verticalFrequencyHz.has_value() && *display->verticalFrequencyHz > 0.0)
+        GTEST_SKIP() << "this display reports its rate";
+    int frames = 0;
+    juce::VBlankAttachment attachment(&window, [&] { ++frames; });
+    Serve(1000);
+    EXPECT_GE(frames, 5);
+    EXPECT_LE(frames, 66);
 }
 
 // Each test runs in a process of its own (CTest): the desktop is made here for the first time.
