@@ -2,9 +2,9 @@
 // keyboard's keys lit by played notes (a moving four-note chord), the pitch ribbon, the value
 // displays, plus a fixture strip of 8 level meters beside it. Reported: the process's CPU time
 // as % of one core (budget: below 2 %), the message thread's milliseconds per frame (the feed,
-// then the window's pending paints done at once) and its wake-ups per second (its voluntary
-// context switches: the feed's timer, JUCE's frame timer of the window, the loop's sweeps and
-// whatever else wakes it).
+// then the window's pending paints done at once), the CPU time of those (free of the machine's
+// other load), and its wake-ups per second (its voluntary context switches: the feed's timer,
+// JUCE's frame timer of the window, the loop's sweeps and whatever else wakes it).
 //
 // Needs an X display: xvfb-run -a build/bin/widgets_bench --benchmark_filter=LiveFeed
 
@@ -57,6 +57,14 @@ long VoluntarySwitches()
         if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
             return std::stol(line.substr(line.find(':') + 1));
     return 0;
+}
+
+// The calling thread's CPU time in milliseconds.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
 // The skin and the meter strip in one window.
@@ -154,12 +162,14 @@ public:
     void timerCallback() override
     {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMs();
         mLive.Feed(mFrame);
         if (juce::ComponentPeer* peer = mLive.mWindow.getPeer())
             peer->performAnyPendingRepaintsNow();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
+        mCpuMs += ThreadCpuMs() - cpuStart;
         mTotalMs += ms;
         mWorstMs = std::max(mWorstMs, ms);
         if (++mFrame == mFrames)
@@ -169,6 +179,7 @@ public:
     int mFrames;
     int mFrame = 0;
     double mTotalMs = 0.0;
+    double mCpuMs = 0.0;
     double mWorstMs = 0.0;
 };
 
@@ -201,6 +212,7 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
         state.counters["wakeups_per_s"] =
             static_cast<double>(VoluntarySwitches() - switches) / wall;
         state.counters["ms_per_frame"] = feeder.mTotalMs / frames;
+        state.counters["cpu_ms_per_frame"] = feeder.mCpuMs / frames;
         state.counters["worst_frame_ms"] = feeder.mWorstMs;
         state.counters["frames"] = feeder.mFrame;
     }

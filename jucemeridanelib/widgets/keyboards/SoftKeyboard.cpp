@@ -127,6 +127,7 @@ void SoftKeyboard::UpdateAfterChildrenLoading()
 void SoftKeyboard::ResizeChildren()
 {
     SmartComponent::ResizeChildren();
+    mStretched.clear();
     const int W = getWidth();
     const int H = getHeight();
     int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
@@ -220,11 +221,21 @@ void SoftKeyboard::PaintComponent(juce::Graphics& g)
     juce::Image* blackOn = GetImageByName(kBlackPressed);
     juce::Image* blackOff = GetImageByName(kBlackReleased);
     // A lit key repaints its own area: the keys outside the clip are not drawn at all.
-    auto draw = [&g](juce::Image* image, const KeySpan& span, int height) {
-        if (image != nullptr && image->isValid() && span.mEnd > span.mStart &&
-            g.clipRegionIntersects({span.mStart, 0, span.mEnd - span.mStart, height}))
-            g.drawImage(*image, span.mStart, 0, span.mEnd - span.mStart, height, 0, 0,
-                        image->getWidth(), image->getHeight(), false);
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    auto draw = [&](juce::Image* image, const KeySpan& span, int height) {
+        const int width = span.mEnd - span.mStart;
+        if (image == nullptr || !image->isValid() || width <= 0 || height <= 0 ||
+            !g.clipRegionIntersects({span.mStart, 0, width, height}))
+            return;
+        const int shownWidth = juce::roundToInt(static_cast<float>(width) * scale);
+        const int shownHeight = juce::roundToInt(static_cast<float>(height) * scale);
+        if (shownWidth <= 0 || shownHeight <= 0)
+            return;
+        g.drawImageTransformed(Stretched(*image, shownWidth, shownHeight),
+                               juce::AffineTransform::scale(
+                                   static_cast<float>(width) / static_cast<float>(shownWidth),
+                                   static_cast<float>(height) / static_cast<float>(shownHeight))
+                                   .translated(static_cast<float>(span.mStart), 0.0f));
     };
     const bool dimmed = mFirstActiveMidiNote > mFirstMidiNote;
     int dimmedRight = 0;
@@ -246,6 +257,22 @@ void SoftKeyboard::PaintComponent(juce::Graphics& g)
     for (std::size_t i = 0; i < mKeySpans.size(); ++i)
         if (IsBlackNote(mFirstMidiNote + static_cast<int>(i)))
             draw(mPressed[i] ? blackOn : blackOff, mKeySpans[i], mBlackKeyHeight);
+}
+
+juce::Image SoftKeyboard::Stretched(const juce::Image& source, int width, int height)
+{
+    for (const StretchedPicture& kept : mStretched)
+        if (kept.mSource.get() == source.getPixelData() && kept.mImage.getWidth() == width &&
+            kept.mImage.getHeight() == height)
+            return kept.mImage;
+    // Four pictures at a few key widths and two scales: a longer list means sizes that no
+    // longer come back.
+    constexpr std::size_t kMostKept = 32;
+    if (mStretched.size() >= kMostKept)
+        mStretched.clear();
+    juce::Image stretched = source.rescaled(width, height, juce::Graphics::mediumResamplingQuality);
+    mStretched.push_back({source.getPixelData(), stretched});
+    return stretched;
 }
 
 void SoftKeyboard::WriteKey(int key, float value)

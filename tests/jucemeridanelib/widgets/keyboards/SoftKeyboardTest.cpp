@@ -1,6 +1,7 @@
 // The soft keyboard built from its element over the fake model: its key geometry at two widths,
 // hit testing where black and white keys overlap, the velocity of a press's height, dimmed
-// inactive keys, drags from key to key and keys lit by notes played elsewhere.
+// inactive keys, drags from key to key, keys lit by notes played elsewhere and the keys'
+// pictures stretched over them at 1x and 2x.
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
@@ -207,6 +208,59 @@ TEST_F(SoftKeyboardTest, NotesSetElsewhereLightTheirKeys)
     EXPECT_TRUE(ColourNear(image.getPixelAt(spans[3].mStart + 2, 20), kBlackOff));
     mModel.SetFromHost(kFirst + 4, 0.0f);
     EXPECT_FALSE(keyboard.IsPressed(4));
+}
+
+// The keys are drawn from pictures stretched once per size: the pixels must be those of each
+// picture stretched over its key at every paint (within two levels: the two ways round their
+// edges apart), at 1x and 2x, and again after a resize.
+TEST_F(SoftKeyboardTest, KeysShowTheirPicturesStretchedOverThemAtEveryScale)
+{
+    auto shaded = [](int w, int h, juce::Colour from, juce::Colour to) {
+        juce::Image image(juce::Image::ARGB, w, h, true);
+        juce::Graphics g(image);
+        g.setGradientFill(juce::ColourGradient(from, 0.0f, 0.0f, to, static_cast<float>(w),
+                                               static_cast<float>(h), false));
+        g.fillAll();
+        g.setColour(juce::Colours::red);
+        g.drawRect(0, 0, w, h, 2);
+        return image;
+    };
+    const juce::Image white = shaded(20, 100, kWhiteOff, juce::Colours::grey);
+    const juce::Image black = shaded(12, 60, kBlackOff, juce::Colours::navy);
+    ASSERT_TRUE(WritePng(mFolder / "white.png", white));
+    ASSERT_TRUE(WritePng(mFolder / "black.png", black));
+    SoftKeyboard& keyboard = BuildKeyboard(290);
+    mModel.SetFromHost(kFirst + 4, 1.0f);
+    for (const int width : {290, 331})
+        for (const float scale : {1.0f, 2.0f})
+        {
+            SCOPED_TRACE(std::to_string(width) + " at " + std::to_string(scale));
+            keyboard.setSize(width, keyboard.getHeight());
+            const juce::Image painted = PaintComponent(keyboard, scale);
+            juce::Image expected = Canvas(painted.getWidth(), painted.getHeight());
+            {
+                juce::Graphics g(expected);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                const auto& spans = keyboard.GetKeySpans();
+                for (const bool blackKeys : {false, true})
+                    for (std::size_t i = 0; i < spans.size(); ++i)
+                    {
+                        if (SoftKeyboard::IsBlackNote(48 + static_cast<int>(i)) != blackKeys)
+                            continue;
+                        const juce::Image& picture =
+                            blackKeys ? black : (i == 4 ? Filled(20, 100, kWhiteOn) : white);
+                        g.drawImage(picture, spans[i].mStart, 0, spans[i].mEnd - spans[i].mStart,
+                                    blackKeys ? keyboard.GetBlackKeyHeight() : 100, 0, 0,
+                                    picture.getWidth(), picture.getHeight());
+                    }
+            }
+            int differing = 0;
+            for (int y = 0; y < painted.getHeight(); ++y)
+                for (int x = 0; x < painted.getWidth(); ++x)
+                    if (!ColourNear(painted.getPixelAt(x, y), expected.getPixelAt(x, y)))
+                        ++differing;
+            EXPECT_EQ(differing, 0);
+        }
 }
 
 TEST_F(SoftKeyboardTest, DescriptionErrors)
