@@ -360,6 +360,20 @@ void VBlankAttachment::updatePeer()"
             juce_wakeVBlankTimer (*peer);
 ")
 
+# Before a component paints, JUCE looks through its children for opaque ones, to leave their
+# area out of what the component paints, and through the children of every child that is not
+# opaque. It looked within the bounds of everything the paint covers, not the areas themselves:
+# a frame that repaints a knob at one end of the window and a meter at the other walked every
+# component of the skin, at every level of the paint. A child outside the areas being painted
+# cannot hide any of them; it is now passed over. What is painted is the same.
+tarnix_juce_mend(juce_gui_basics "components/juce_Component.cpp"
+"                auto newClip = clipRect.getIntersection (child.boundsRelativeToParent);
+
+                if (! newClip.isEmpty())"
+"                auto newClip = clipRect.getIntersection (child.boundsRelativeToParent);
+
+                if (! newClip.isEmpty() && g.clipRegionIntersects (newClip + delta))")
+
 tarnix_juce_write_mends()
 
 set(juce_sources)
