@@ -96,6 +96,10 @@ struct LiveWindow
         mWindow.addAndMakeVisible(mSkin.get());
         mMeters->setTopLeftPosition(mSkin->getWidth(), 0);
         mWindow.addAndMakeVisible(mMeters.get());
+        mFirstKey = Param("KeyboardNote1");
+        mBend = Param("VST3_PitchBend");
+        for (const char* shown : {"VOLUME", "TUNE", "PORTAMENTO"})
+            mShown.push_back(Param(shown));
         mWindow.addToDesktop(juce::ComponentPeer::windowIsTemporary);
         mWindow.setVisible(true);
     }
@@ -122,7 +126,7 @@ struct LiveWindow
         auto fed = [](char part) { return parts.find(part) != std::string::npos; };
         const float phase = static_cast<float>(frame % 120) / 120.0f;
         const int chord = (frame / 8) % 24;
-        const ParamId firstKey = Param("KeyboardNote1");
+        const ParamId firstKey = mFirstKey;
         if (firstKey != kNoParamId && fed('k'))
             for (int note = 48; note < 84; ++note)
             {
@@ -133,11 +137,10 @@ struct LiveWindow
                 if ((mModel.mParams[id].mValue > 0.0f) != on)
                     mModel.SetFromHost(id, on ? 0.8f : 0.0f);
             }
-        const ParamId bend = Param("VST3_PitchBend");
-        if (bend != kNoParamId && fed('r'))
-            mModel.SetFromHost(bend, 0.5f + 0.4f * std::sin(phase * 6.2831853f));
-        for (const char* shown : {"VOLUME", "TUNE", "PORTAMENTO"})
-            if (const ParamId id = Param(shown); id != kNoParamId && fed('v'))
+        if (mBend != kNoParamId && fed('r'))
+            mModel.SetFromHost(mBend, 0.5f + 0.4f * std::sin(phase * 6.2831853f));
+        for (const ParamId id : mShown)
+            if (id != kNoParamId && fed('v'))
                 mModel.SetFromHost(id, phase);
         for (int i = 0; i < kMeters && fed('m'); ++i)
             mModel.SetFromHost(kFirstMeter + static_cast<ParamId>(i),
@@ -146,6 +149,10 @@ struct LiveWindow
 
     FakeParameterModel mModel;
     std::map<std::string, ParamId> mParams;
+    // The fed parameters, looked up once.
+    ParamId mFirstKey = kNoParamId;
+    ParamId mBend = kNoParamId;
+    std::vector<ParamId> mShown;
     std::unique_ptr<SmartComponent> mSkin;
     std::unique_ptr<ProductSkinBuilder> mBuilder;
     std::unique_ptr<SmartComponent> mMeters;

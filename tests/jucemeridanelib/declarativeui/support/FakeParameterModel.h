@@ -26,6 +26,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -147,7 +148,10 @@ class FakeParameterModel
 {
 public:
     std::map<ParamId, FakeParameter> mParams;
+    // The controllers alive, in the order they were made, and the same by parameter: a change
+    // of one parameter looks only at its own (a skin binds hundreds).
     std::vector<FakeParameterController*> mControllers;
+    std::unordered_map<ParamId, std::vector<FakeParameterController*>> mControllersById;
     // Given to each controller created through the generator interface.
     FakeParameterController::Watcher mNextWatcher;
     // What every controller sent, in order (see the header).
@@ -190,14 +194,17 @@ public:
     {
         // The parameter's controllers now; each is checked alive again before its visit, as a
         // visit may destroy others.
-        std::vector<FakeParameterController*> controllers;
-        for (FakeParameterController* controller : mControllers)
-            if (controller != except && controller->mParamId == paramId)
-                controllers.push_back(controller);
+        const auto found = mControllersById.find(paramId);
+        if (found == mControllersById.end())
+            return;
+        const std::vector<FakeParameterController*> controllers = found->second;
         for (FakeParameterController* controller : controllers)
-            if (std::find(mControllers.begin(), mControllers.end(), controller) !=
-                mControllers.end())
+        {
+            const std::vector<FakeParameterController*>& alive = mControllersById[paramId];
+            if (controller != except &&
+                std::find(alive.begin(), alive.end(), controller) != alive.end())
                 visit(*controller);
+        }
     }
 
     // A continuous parameter.
@@ -249,12 +256,14 @@ inline FakeParameterController::FakeParameterController(FakeParameterModel& mode
 {
     mParamId = paramId;
     mModel.mControllers.push_back(this);
+    mModel.mControllersById[paramId].push_back(this);
 }
 
 inline FakeParameterController::~FakeParameterController()
 {
-    auto& controllers = mModel.mControllers;
-    controllers.erase(std::remove(controllers.begin(), controllers.end(), this), controllers.end());
+    for (auto* controllers : {&mModel.mControllers, &mModel.mControllersById[mParamId]})
+        controllers->erase(std::remove(controllers->begin(), controllers->end(), this),
+                           controllers->end());
 }
 
 inline FakeParameter& FakeParameterController::Param()
