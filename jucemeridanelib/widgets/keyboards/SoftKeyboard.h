@@ -18,8 +18,8 @@
 // Where a black key overlaps a white key, the black key wins within the black key height.
 //
 // Each picture is stretched once per size it is drawn at (in the display's pixels) and kept:
-// a paint copies the kept pictures, which draws the same pixels as stretching them again at
-// every lit key for a tenth of the cost.
+// a paint copies the kept pictures, which draws the same pixels (within rounding at their
+// edges) as stretching them again at every lit key, for a third less of the keys' frame.
 //
 // Message thread only.
 
