@@ -81,6 +81,8 @@ TEST_F(LiveValueWidgetsTest, TheRibbonCursorShowsWhileTheValueMovesAndHidesASeco
     Ribbon& ribbon = *Get<Ribbon>("R");
     EXPECT_FALSE(ribbon.IsCursorShown());
     EXPECT_EQ(CountNear(PaintComponent(ribbon), {0, 0, 200, 10}, kCursor), 0);
+    // Times are taken just before the change they are measured from.
+    const auto start = juce::Time::getMillisecondCounter();
     mModel.SetFromHost(kValue, 1.0f);
     EXPECT_TRUE(ribbon.IsCursorShown());
     EXPECT_TRUE(ribbon.IsHideTimerRunning());
@@ -88,7 +90,6 @@ TEST_F(LiveValueWidgetsTest, TheRibbonCursorShowsWhileTheValueMovesAndHidesASeco
     const juce::Image image = PaintComponent(ribbon);
     EXPECT_EQ(BoundsOf(image, kCursor), juce::Rectangle<int>(180, 0, 20, 10));
 
-    const auto start = juce::Time::getMillisecondCounter();
     while (ribbon.IsCursorShown() && juce::Time::getMillisecondCounter() - start < 3000)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
@@ -98,13 +99,14 @@ TEST_F(LiveValueWidgetsTest, TheRibbonCursorShowsWhileTheValueMovesAndHidesASeco
 
     // A value that keeps moving for longer than a second keeps the cursor; it goes a second
     // after the last change.
+    juce::uint32 last = 0;
     for (int i = 0; i < 15; ++i)
     {
+        last = juce::Time::getMillisecondCounter();
         mModel.SetFromHost(kValue, static_cast<float>(i) / 15.0f);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
         ASSERT_TRUE(ribbon.IsCursorShown()) << "hidden after " << i + 1 << " changes";
     }
-    const auto last = juce::Time::getMillisecondCounter();
     while (ribbon.IsCursorShown() && juce::Time::getMillisecondCounter() - last < 3000)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_FALSE(ribbon.IsCursorShown());
