@@ -293,6 +293,13 @@ struct InternalRunLoop
 
 # The tick's look for the server's note that a paint is done: only at what Xlib already holds.
 # The events Xlib read ahead are served after each callback of the event loop (above).
+#
+# Every painted area went to the server through memory shared with it, and the server sent a
+# note when it had read it: the window painted nothing more until the note came, and the note
+# woke the message thread once more each frame. A moving editor paints small areas (a knob, a
+# meter, a key), cheaper to send in the paint's own request, which leaves nothing shared to wait
+# for. An area of more than 256 by 256 pixels (a page, the whole window) still goes through the
+# shared memory.
 tarnix_juce_mend(juce_gui_basics "native/x11/juce_linux_XWindowSystem.cpp"
 "namespace juce
 {
@@ -348,7 +355,22 @@ bool XWindowSystem::initialiseXDisplay()"
             return;
 
         XEvent evt;
-        while (X11Symbols::getInstance()->xCheckTypedWindowEvent (display, windowH, shmCompletionEvent, &evt))")
+        while (X11Symbols::getInstance()->xCheckTypedWindowEvent (display, windowH, shmCompletionEvent, &evt))"
+"       #if JUCE_USE_XSHM
+        if (isUsingXShm())
+            XWindowSystem::getInstance()->addPendingPaintForWindow (window);
+       #endif"
+"       #if JUCE_USE_XSHM
+        // A small area goes in the request itself: no note of the server's to wait for.
+        const auto sharedPut = isUsingXShm() && (uint64) dw * dh > 256 * 256;
+
+        if (sharedPut)
+            XWindowSystem::getInstance()->addPendingPaintForWindow (window);
+       #endif"
+"        if (isUsingXShm())
+            X11Symbols::getInstance()->xShmPutImage (display, (::Drawable) window, gc, xImage.get(), sx, sy, dx, dy, dw, dh, True);"
+"        if (sharedPut)
+            X11Symbols::getInstance()->xShmPutImage (display, (::Drawable) window, gc, xImage.get(), sx, sy, dx, dy, dw, dh, True);")
 tarnix_juce_mend(juce_gui_basics "windows/juce_VBlankAttachement.cpp"
 "void VBlankAttachment::updatePeer()"
 "void juce_wakeVBlankTimer (ComponentPeer&);

@@ -2,7 +2,8 @@
 // something to paint or a frame listener, and stops when it has neither, so that an idle window
 // leaves the message thread asleep. A repaint or a new frame listener starts it again: nothing
 // asked of an idle window is lost. A paint goes to the X server as it is made, not at the
-// timer's next tick; a display that reports no refresh rate is painted at 60 frames a second.
+// timer's next tick, a small area inside the paint's own request (no note of the server's to
+// wait for); a display that reports no refresh rate is painted at 60 frames a second.
 // Events that Xlib read ahead of the display's descriptor are served after the callback that
 // read them. Making JUCE's desktop starts no child process (it asked gsettings for the theme as
 // it was made; now only when the theme is asked for).
@@ -172,6 +173,68 @@ TEST(JuceFrameTimer, APaintReachesTheServerAsItIsMade)
         },
         true);
     EXPECT_EQ(window.mPaints, painted + 2);
+}
+
+// The colour of one pixel of a window as the X server holds it.
+juce::uint32 ServerPixel(juce::ComponentPeer& peer, int x, int y)
+{
+    juce::XWindowSystemUtilities::ScopedXLock xLock;
+    const auto window = reinterpret_cast<::Window>(peer.getNativeHandle());
+    XImage* image = XGetImage(JuceDisplay(), window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return 0;
+    const auto pixel = static_cast<juce::uint32>(XGetPixel(image, 0, 0)) & 0xFFFFFFu;
+    XDestroyImage(image);
+    return pixel;
+}
+
+class PaintedWindow : public CountingWindow
+{
+public:
+    PaintedWindow() { setSize(400, 300); }
+    void paint(juce::Graphics& g) override
+    {
+        ++mPaints;
+        g.fillAll(mColour);
+    }
+    juce::Colour mColour{juce::Colours::darkgrey};
+};
+
+// A small area goes to the server inside the paint's own request: the server has no shared
+// picture left to read, so the next paint need not wait for its note and follows at once. What
+// reaches the window is what was painted, for small areas as for the whole window (which still
+// goes through memory shared with the server).
+TEST(JuceWindowPaint, SmallAreasReachTheServerWithoutBeingWaitedFor)
+{
+    PaintedWindow window;
+    ShowAndSettle(window);
+    juce::ComponentPeer* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto handle = reinterpret_cast<::Window>(peer->getNativeHandle());
+    const auto pending = [handle] {
+        return juce::XWindowSystem::getInstance()->getNumPaintsPendingForWindow(handle);
+    };
+
+    window.mColour = juce::Colour(0xFF2040C0u);
+    window.repaint();
+    peer->performAnyPendingRepaintsNow();
+    Serve(
+        2000, [&] { return pending() == 0; }, true);
+    ASSERT_EQ(pending(), 0);
+    EXPECT_EQ(ServerPixel(*peer, 200, 150), 0x2040C0u);
+
+    const int painted = window.mPaints;
+    window.mColour = juce::Colour(0xFFD03010u);
+    window.repaint(10, 10, 20, 20);
+    peer->performAnyPendingRepaintsNow();
+    window.mColour = juce::Colour(0xFF10B050u);
+    window.repaint(50, 10, 20, 20);
+    peer->performAnyPendingRepaintsNow();
+    EXPECT_EQ(window.mPaints, painted + 2);
+    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(ServerPixel(*peer, 15, 15), 0xD03010u);
+    EXPECT_EQ(ServerPixel(*peer, 65, 25), 0x10B050u);
+    EXPECT_EQ(ServerPixel(*peer, 200, 150), 0x2040C0u);
 }
 
 // A request that waits for its reply (here JUCE asking where the pointer is) takes the events
