@@ -18,7 +18,14 @@
 // "frames_per_s" (deliveries), "editor_cpu_pct" (CPU time of the editor's thread, which also
 // applies the changes, over the second).
 // BM_IdleEditor: the same second without any change: "editor_cpu_pct" should be near zero.
+// BM_HostValuesInAWindow: the widgets in a window on the X display (each repaints when told),
+// a host thread setting 12 bound parameters for 5 s (meters, moving knobs) at a rate (the
+// argument): 60 Hz, or once per audio block of 512 samples at 44.1 kHz (86 Hz), as hosts send
+// automation and the processor its levels. Reported: "cpu_percent" of the whole process (the
+// host's thread included), the editor's thread's "wakeups_per_s" (its voluntary context
+// switches) and the hand-off's deliveries ("deliveries_per_s"). Needs an X display (xvfb-run).
 
+#include "bench/JuceBench.h"
 #include "wrapperlib/Params/ParameterDescriptor.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
 
@@ -30,7 +37,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +115,7 @@ public:
     }
 
     BaseController& Controller() { return *mController; }
+    juce::Component& Root() { return *mRoot; }
     const std::vector<Steinberg::Vst::ParamID>& Ids() const { return mIds; }
 
 private:
@@ -269,5 +279,70 @@ void BM_IdleEditor(benchmark::State& state)
     state.counters["refreshes"] = static_cast<double>(skin.Take().mRefreshes);
 }
 BENCHMARK(BM_IdleEditor)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The calling thread's voluntary context switches so far: how often it went to sleep.
+long VoluntarySwitches()
+{
+    std::ifstream status("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    return 0;
+}
+
+void BM_HostValuesInAWindow(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    Meridane::Bench::IgnoreXErrors();
+    BoundSkin skin;
+    if (const std::string problem = skin.Problem(); !problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    constexpr std::size_t kMoving = 12;
+    constexpr double kSeconds = 5.0;
+    const std::vector<Steinberg::Vst::ParamID>& ids = skin.Ids();
+    juce::Component& root = skin.Root();
+    root.setSize(400, 300);
+    root.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    root.setVisible(true);
+    auto& handoff = skin.Controller().GetEditorHandoff();
+    ServeEditor(0.5, [](std::atomic<bool>&, auto) {});
+    skin.Take();
+    for (auto _ : state)
+    {
+        const uint64_t flushes = handoff.GetFlushCount();
+        const long switches = VoluntarySwitches();
+        const std::clock_t cpuStart = std::clock();
+        const auto wallStart = std::chrono::steady_clock::now();
+        ServeEditor(kSeconds, [&](std::atomic<bool>& stop, auto end) {
+            auto next = std::chrono::steady_clock::now();
+            for (std::size_t tick = 0; !stop.load() && next < end; ++tick)
+            {
+                for (std::size_t i = 0; i < kMoving && i < ids.size(); ++i)
+                    skin.Controller().setParamNormalized(
+                        ids[i], 0.5 + 0.4 * std::sin(static_cast<double>(tick + i) * 0.1));
+                next += std::chrono::microseconds(1000000 / state.range(0));
+                std::this_thread::sleep_until(next);
+            }
+        });
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["wakeups_per_s"] =
+            static_cast<double>(VoluntarySwitches() - switches) / wall;
+        state.counters["deliveries_per_s"] =
+            static_cast<double>(handoff.GetFlushCount() - flushes) / wall;
+    }
+    root.removeFromDesktop();
+}
+BENCHMARK(BM_HostValuesInAWindow)->Arg(60)->Arg(86)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

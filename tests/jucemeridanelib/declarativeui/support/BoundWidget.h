@@ -5,6 +5,8 @@
 // parameters from the height (top 1, bottom 0); a release ends the edit. Its value text may be
 // set by the test (mValueText).
 //
+// A refresh repaints it, as a widget showing its value does.
+//
 // Its element "test-fader" reads the parameter attributes as every widget does:
 //   builder.AddComponentElement("test-fader", BoundWidget::Element());
 
@@ -37,7 +39,11 @@ public:
     }
     ~BoundWidget() override { DisconnectIncomingConnections(); }
 
-    void UpdateViewFromModel(ParamId id) override { mRefreshes.push_back(id); }
+    void UpdateViewFromModel(ParamId id) override
+    {
+        mRefreshes.push_back(id);
+        repaint();
+    }
     // The widget's own value text when set (as sliders give theirs), else the binding's.
     std::string GetParamValue(ParamId id) override
     {
