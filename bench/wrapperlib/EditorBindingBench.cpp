@@ -26,6 +26,7 @@
 // switches) and the hand-off's deliveries ("deliveries_per_s"). Needs an X display (xvfb-run).
 
 #include "bench/JuceBench.h"
+#include "bench/LoadMeter.h"
 #include "wrapperlib/Params/ParameterDescriptor.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
 
@@ -39,7 +40,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,17 +280,6 @@ void BM_IdleEditor(benchmark::State& state)
 }
 BENCHMARK(BM_IdleEditor)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The calling thread's voluntary context switches so far: how often it went to sleep.
-long VoluntarySwitches()
-{
-    std::ifstream status("/proc/thread-self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    return 0;
-}
-
 void BM_HostValuesInAWindow(benchmark::State& state)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -318,9 +307,7 @@ void BM_HostValuesInAWindow(benchmark::State& state)
     for (auto _ : state)
     {
         const uint64_t flushes = handoff.GetFlushCount();
-        const long switches = VoluntarySwitches();
-        const std::clock_t cpuStart = std::clock();
-        const auto wallStart = std::chrono::steady_clock::now();
+        const Meridane::Bench::LoadMeter load;
         ServeEditor(kSeconds, [&](std::atomic<bool>& stop, auto end) {
             auto next = std::chrono::steady_clock::now();
             for (std::size_t tick = 0; !stop.load() && next < end; ++tick)
@@ -332,14 +319,10 @@ void BM_HostValuesInAWindow(benchmark::State& state)
                 std::this_thread::sleep_until(next);
             }
         });
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-        state.counters["cpu_percent"] = 100.0 * cpu / wall;
-        state.counters["wakeups_per_s"] =
-            static_cast<double>(VoluntarySwitches() - switches) / wall;
+        state.counters["cpu_percent"] = load.CpuPercent();
+        state.counters["wakeups_per_s"] = load.WakeupsPerSecond();
         state.counters["deliveries_per_s"] =
-            static_cast<double>(handoff.GetFlushCount() - flushes) / wall;
+            static_cast<double>(handoff.GetFlushCount() - flushes) / load.WallSeconds();
     }
     root.removeFromDesktop();
 }

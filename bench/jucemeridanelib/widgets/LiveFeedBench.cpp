@@ -10,6 +10,7 @@
 
 #include "bench/HostMessageLoop.h"
 #include "bench/JuceBench.h"
+#include "bench/LoadMeter.h"
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
 #include "jucemeridanelib/widgets/displays/VuMeter.h"
@@ -18,15 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -46,17 +43,6 @@ void InitialiseJuce()
 {
     Meridane::Bench::IgnoreXErrors();
     Meridane::Bench::InitialiseJuceOnce();
-}
-
-// The calling thread's voluntary context switches so far: how often it went to sleep.
-long VoluntarySwitches()
-{
-    std::ifstream status("/proc/self/task/" + std::to_string(syscall(SYS_gettid)) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    return 0;
 }
 
 // The calling thread's CPU time in milliseconds.
@@ -206,18 +192,12 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
     for (auto _ : state)
     {
         FrameFeeder feeder(live, frames);
-        const long switches = VoluntarySwitches();
-        const std::clock_t cpuStart = std::clock();
-        const auto wallStart = std::chrono::steady_clock::now();
+        const Meridane::Bench::LoadMeter load;
         feeder.startTimerHz(60);
         Meridane::Bench::ServeMessages(2.0 * frames / 60.0 + 5.0,
                                        [&] { return feeder.mFrame >= frames; });
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-        state.counters["cpu_percent"] = 100.0 * cpu / wall;
-        state.counters["wakeups_per_s"] =
-            static_cast<double>(VoluntarySwitches() - switches) / wall;
+        state.counters["cpu_percent"] = load.CpuPercent();
+        state.counters["wakeups_per_s"] = load.WakeupsPerSecond();
         state.counters["ms_per_frame"] = feeder.mTotalMs / frames;
         state.counters["cpu_ms_per_frame"] = feeder.mCpuMs / frames;
         state.counters["worst_frame_ms"] = feeder.mWorstMs;

@@ -9,18 +9,15 @@
 
 #include "bench/HostMessageLoop.h"
 #include "bench/JuceBench.h"
+#include "bench/LoadMeter.h"
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 
 #include "jucemeridanelib/widgets/layout/AnimatedLayout.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,23 +72,6 @@ void AnimatedLayoutTick(benchmark::State& state)
 }
 BENCHMARK(AnimatedLayoutTick)->Unit(benchmark::kMicrosecond);
 
-long VoluntarySwitches()
-{
-    std::ifstream status("/proc/self/task/" + std::to_string(syscall(SYS_gettid)) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    return 0;
-}
-
-double ProcessCpuSeconds()
-{
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
-}
-
 void IdleSkin(benchmark::State& state)
 {
     Meridane::Bench::IgnoreXErrors();
@@ -118,11 +98,10 @@ void IdleSkin(benchmark::State& state)
     double cpu = 0.0;
     for (auto _ : state)
     {
-        const long switches = VoluntarySwitches();
-        const double cpuStart = ProcessCpuSeconds();
+        const Meridane::Bench::LoadMeter load;
         Meridane::Bench::ServeMessages(kSeconds);
-        wakeUps = static_cast<double>(VoluntarySwitches() - switches) / kSeconds;
-        cpu = (ProcessCpuSeconds() - cpuStart) / kSeconds * 100.0;
+        wakeUps = load.WakeupsPerSecond();
+        cpu = load.CpuPercent();
     }
     state.counters["wakeups_per_s"] = wakeUps;
     state.counters["cpu_percent"] = cpu;
