@@ -2,7 +2,7 @@
 // LoadMeter: what a stretch of a benchmark cost, from its making to each reading: the process's
 // CPU time as a percentage of one core over the wall time, and the wake-ups per second of the
 // thread that made it (its voluntary context switches: how often it slept and was woken). Linux
-// only (/proc).
+// only (/proc). Its clocks are also read alone (a thread's CPU time over a frame).
 //
 // Thread: made and read on the thread whose wake-ups it counts.
 
@@ -40,14 +40,18 @@ public:
                 return std::stol(line.substr(line.find(':') + 1));
         return 0;
     }
-    static double ProcessCpuSeconds()
+    // CPU time so far, of the whole process or of the calling thread.
+    static double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+    static double ThreadCpuSeconds() { return CpuSeconds(CLOCK_THREAD_CPUTIME_ID); }
+
+private:
+    static double CpuSeconds(clockid_t inClock)
     {
         timespec cpu{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        clock_gettime(inClock, &cpu);
         return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
     }
 
-private:
     long mSwitchesStart = VoluntarySwitches();
     double mCpuStart = ProcessCpuSeconds();
     std::chrono::steady_clock::time_point mWallStart = std::chrono::steady_clock::now();

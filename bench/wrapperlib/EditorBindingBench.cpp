@@ -39,7 +39,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -188,13 +187,6 @@ void BM_NotifyAllParametersSlot0(benchmark::State& state)
 }
 BENCHMARK(BM_NotifyAllParametersSlot0)->Unit(benchmark::kMillisecond);
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // Serves JUCE's loop on this thread (the editor's) for `inSeconds` while `inHost` runs on a
 // thread of its own; the CPU time this thread spent, in seconds.
 template <class Host>
@@ -209,10 +201,10 @@ double ServeEditor(double inSeconds, Host&& inHost)
         // Wakes the editor's loop for its last look at the clock.
         juce::MessageManager::callAsync([] {});
     });
-    const double cpuStart = ThreadCpuSeconds();
+    const double cpuStart = Meridane::Bench::LoadMeter::ThreadCpuSeconds();
     while (std::chrono::steady_clock::now() < end)
         juce::dispatchNextMessageOnSystemQueue(false);
-    const double cpu = ThreadCpuSeconds() - cpuStart;
+    const double cpu = Meridane::Bench::LoadMeter::ThreadCpuSeconds() - cpuStart;
     stop.store(true);
     host.join();
     while (juce::dispatchNextMessageOnSystemQueue(true))

@@ -23,7 +23,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -43,14 +42,6 @@ void InitialiseJuce()
 {
     Meridane::Bench::IgnoreXErrors();
     Meridane::Bench::InitialiseJuceOnce();
-}
-
-// The calling thread's CPU time in milliseconds.
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
 // The skin and the meter strip in one window.
@@ -155,14 +146,14 @@ public:
     void timerCallback() override
     {
         const auto start = std::chrono::steady_clock::now();
-        const double cpuStart = ThreadCpuMs();
+        const double cpuStart = Meridane::Bench::LoadMeter::ThreadCpuSeconds();
         mLive.Feed(mFrame);
         if (juce::ComponentPeer* peer = mLive.mWindow.getPeer())
             peer->performAnyPendingRepaintsNow();
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        mCpuMs += ThreadCpuMs() - cpuStart;
+        mCpuMs += 1e3 * (Meridane::Bench::LoadMeter::ThreadCpuSeconds() - cpuStart);
         mTotalMs += ms;
         mWorstMs = std::max(mWorstMs, ms);
         if (++mFrame == mFrames)
