@@ -272,7 +272,10 @@ struct InternalRunLoop
             (*fn)();
 
         return ! callbackStorage.empty();"
-"        for (auto& fn : callbackStorage)
+"        if (! callbackStorage.empty())
+            Time::getMillisecondCounter(); // what the callbacks read approximately is now
+
+        for (auto& fn : callbackStorage)
             (*fn)();
 
         const auto anyCalled = ! callbackStorage.empty();
@@ -285,11 +288,28 @@ struct InternalRunLoop
             (*callback)();"
 "        if (auto* callback = fn.get())
         {
+            Time::getMillisecondCounter(); // what the callback reads approximately is now
             (*callback)();
 
             if (juce_serveEventsReadAhead != nullptr)
                 juce_serveEventsReadAhead();
-        }")
+        }"
+"    InternalRunLoop::getInstance();
+    InternalMessageQueue::getInstance();
+}"
+"    InternalRunLoop::getInstance();
+    InternalMessageQueue::getInstance();
+
+    if (auto* join = juce_timersJoinRunLoop.load())
+        join();
+}"
+"void MessageManager::doPlatformSpecificShutdown()
+{"
+"void MessageManager::doPlatformSpecificShutdown()
+{
+    if (auto* leave = juce_timersLeaveRunLoop.load())
+        leave();
+")
 
 # The tick's look for the server's note that a paint is done: only at what Xlib already holds.
 # The events Xlib read ahead are served after each callback of the event loop (above).
@@ -395,6 +415,239 @@ tarnix_juce_mend(juce_gui_basics "components/juce_Component.cpp"
 "                auto newClip = clipRect.getIntersection (child.boundsRelativeToParent);
 
                 if (! newClip.isEmpty() && g.clipRegionIntersects (newClip + delta))")
+
+# JUCE ran its timers from a thread of its own: at each due timer that thread woke, posted a
+# message to the message thread and slept until the timers' callbacks were done, and it woke
+# every 100 ms even with no timer running. A window's frames (a juce::Timer), the feed of a
+# meter and every other timer thus woke two threads, three times a tick. On Linux the timers
+# are now due on a timer descriptor that the message thread's event loop serves with the other
+# descriptors (in a plug-in, the host's run loop serves it through the bridge that forwards
+# JUCE's descriptors): a tick wakes the message thread once, and nothing wakes while no timer
+# runs. What the timers do is unchanged: the same queue, the same callbacks on the message thread
+# (at most 100 ms of them in one go, the rest at the next turn of the loop), a timer started from
+# any thread. The descriptor follows the event loop when JUCE's message manager is deleted and
+# made again. Where no descriptor can be made, JUCE's thread serves the timers as before.
+#
+# The event loop also refreshes JUCE's approximate millisecond counter as it serves a descriptor,
+# which that thread's 100 ms wake-ups did; the text editor's undo steps and the buttons' repeats
+# read it.
+tarnix_juce_mend(juce_events "timers/juce_Timer.cpp"
+"namespace juce
+{
+
+class Timer::TimerThread"
+"#if JUCE_LINUX
+ #include <sys/timerfd.h>
+ #include <time.h>
+#endif
+
+namespace juce
+{
+
+#if JUCE_LINUX
+// Called on the message thread by the event loop: once it is made, the timers' descriptor joins
+// it; before it goes, the descriptor leaves it. Set by the timers once they exist.
+std::atomic<void (*)()> juce_timersJoinRunLoop { nullptr };
+std::atomic<void (*)()> juce_timersLeaveRunLoop { nullptr };
+#endif
+
+class Timer::TimerThread"
+"        timers.reserve (32);
+        triggerAsyncUpdate();
+    }
+
+    ~TimerThread() override
+    {"
+"        timers.reserve (32);
+       #if JUCE_LINUX
+        timerFd = timerfd_create (CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        lastTick = monotonicNanoseconds();
+        juce_timersJoinRunLoop = [] { if (instance != nullptr) instance->joinRunLoop(); };
+        juce_timersLeaveRunLoop = [] { if (instance != nullptr) instance->leaveRunLoop(); };
+       #endif
+        triggerAsyncUpdate();
+    }
+
+    ~TimerThread() override
+    {
+       #if JUCE_LINUX
+        leaveRunLoop();
+
+        if (timerFd >= 0)
+            ::close (timerFd);
+       #endif
+"
+"        const LockType::ScopedLockType sl (lock);
+
+        while (! timers.empty())"
+"        const LockType::ScopedLockType sl (lock);
+       #if JUCE_LINUX
+        // Once the callbacks are done, however they end, the descriptor is set for the next one.
+        struct SetWhenDone
+        {
+            TimerThread& owner;
+            ~SetWhenDone() { owner.servingTimers = false; owner.notify(); }
+        } setWhenDone { *this };
+
+        servingTimers = true;
+       #endif
+
+        while (! timers.empty())"
+"    void callTimersSynchronously()
+    {
+        if (! isThreadRunning())"
+"    void callTimersSynchronously()
+    {
+        if (! isThreadRunning() && ! timerFdInRunLoop)"
+"            triggerAsyncUpdate();
+        }
+
+        callTimers();"
+"            triggerAsyncUpdate();
+        }
+
+       #if JUCE_LINUX
+        if (timerFd >= 0)
+        {
+            const LockType::ScopedLockType sl (lock);
+            advanceCountdowns();
+        }
+       #endif
+
+        callTimers();"
+"        auto pos = timers.size();
+
+        timers.push_back ({ t, t->timerPeriodMs });"
+"       #if JUCE_LINUX
+        if (timerFd >= 0)
+            advanceCountdowns();
+       #endif
+
+        auto pos = timers.size();
+
+        timers.push_back ({ t, t->timerPeriodMs });"
+"        auto lastCountdown = timers[pos].countdownMs;"
+"       #if JUCE_LINUX
+        if (timerFd >= 0)
+            advanceCountdowns();
+       #endif
+
+        auto lastCountdown = timers[pos].countdownMs;"
+"    void handleAsyncUpdate() override
+    {
+        startThread (Priority::high);
+    }"
+"    void handleAsyncUpdate() override
+    {
+       #if JUCE_LINUX
+        if (timerFd >= 0)
+        {
+            joinRunLoop();
+            return;
+        }
+       #endif
+
+        startThread (Priority::high);
+    }
+
+   #if JUCE_LINUX
+    // On the message thread, once its event loop exists.
+    void joinRunLoop()
+    {
+        if (timerFd < 0 || timerFdInRunLoop)
+            return;
+
+        LinuxEventLoop::registerFdCallback (timerFd, [this] (int) { timerFdIsSet(); });
+
+        const LockType::ScopedLockType sl (lock);
+        timerFdInRunLoop = true;
+        notify();
+    }
+
+    // On the message thread, before its event loop goes.
+    void leaveRunLoop()
+    {
+        if (! timerFdInRunLoop)
+            return;
+
+        LinuxEventLoop::unregisterFdCallback (timerFd);
+
+        const LockType::ScopedLockType sl (lock);
+        timerFdInRunLoop = false;
+    }
+
+    int timerFd = -1;
+    int64 lastTick = 0;           // the monotonic clock's nanoseconds the countdowns count from
+    bool timerFdInRunLoop = false; // written on the message thread under the lock
+    bool servingTimers = false;    // the callbacks run: the descriptor is set once they are done
+
+    static int64 monotonicNanoseconds() noexcept
+    {
+        timespec now {};
+        clock_gettime (CLOCK_MONOTONIC, &now);
+        return (int64) now.tv_sec * 1000000000 + (int64) now.tv_nsec;
+    }
+
+    // Under the lock: takes the whole milliseconds passed since the last tick off every countdown.
+    void advanceCountdowns()
+    {
+        const auto elapsedMs = (monotonicNanoseconds() - lastTick) / 1000000;
+
+        if (elapsedMs <= 0)
+            return;
+
+        lastTick += elapsedMs * 1000000;
+        getTimeUntilFirstTimer ((int) jmin (elapsedMs, (int64) 1000000));
+    }
+
+    // Under the lock: sets the descriptor for the first timer's time, or clears it.
+    void notify()
+    {
+        if (! timerFdInRunLoop)
+        {
+            if (timerFd < 0)
+                Thread::notify();
+
+            return;
+        }
+
+        if (servingTimers)
+            return;
+
+        advanceCountdowns();
+
+        itimerspec due {};
+
+        if (! timers.empty())
+        {
+            const auto at = lastTick + (int64) jmax (0, timers.front().countdownMs) * 1000000;
+            due.it_value.tv_sec = (time_t) (at / 1000000000);
+            due.it_value.tv_nsec = (long) (at % 1000000000);
+
+            if (due.it_value.tv_sec == 0 && due.it_value.tv_nsec == 0)
+                due.it_value.tv_nsec = 1;
+        }
+
+        timerfd_settime (timerFd, TFD_TIMER_ABSTIME, &due, nullptr);
+    }
+
+    // On the message thread, when the descriptor is set, or for any other reason (a host's run
+    // loop may call every descriptor's callback now and then): only a set one calls the timers.
+    void timerFdIsSet()
+    {
+        uint64 expirations = 0;
+
+        if (::read (timerFd, &expirations, sizeof (expirations)) != (ssize_t) sizeof (expirations))
+            return;
+
+        {
+            const LockType::ScopedLockType sl (lock);
+            advanceCountdowns();
+        }
+
+        callTimers();
+    }
+   #endif")
 
 tarnix_juce_write_mends()
 
