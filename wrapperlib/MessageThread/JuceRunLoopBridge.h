@@ -7,8 +7,8 @@
 // thread (PluginMessageThread.h); this loop serves what JUCE itself queues. A plug-in owns
 // no loop on the host's UI thread; on Linux the host's run loop (Steinberg::Linux::IRunLoop) is
 // that thread's loop. The bridge registers every file descriptor of JUCE's event loop with one
-// host run loop (the message queue, which also carries the timer ticks, and whatever JUCE adds
-// or removes later, such as a window's display connection) and hands each readiness back to
+// host run loop (the message queue, the timers' descriptor, and whatever JUCE adds or removes
+// later, such as a window's display connection) and hands each readiness back to
 // JUCE, which then runs the queued work on the host's UI thread.
 //
 // Who attaches it. Every holder that is lent a run loop takes an attachment for as long as it

@@ -335,6 +335,10 @@ TEST_F(FilterListTest, SearchBarAnnouncesOnceAfterTypingPausesAndRefusesWhatItMa
         if (!bar.keyPressed(key, &editor))
             editor.keyPressed(key);
     };
+    // The editor's first text lays out its font, which under load can take longer than the
+    // bar's delay: done before the typing, so that the typing's pauses are the pumps' own.
+    editor.setText("pad", false);
+    editor.setText("", false);
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastKey;
     for (const juce::juce_wchar c : {'p', 'a', 'd'})
