@@ -428,6 +428,11 @@ tarnix_juce_mend(juce_gui_basics "components/juce_Component.cpp"
 # any thread. The descriptor follows the event loop when JUCE's message manager is deleted and
 # made again. Where no descriptor can be made, JUCE's thread serves the timers as before.
 #
+# JUCE's thread took the time passed since its last count off every timer at its next count,
+# including a timer started in between: a timer started up to 100 ms after that count had its
+# first tick that much early (a 150 ms timer after 54 ms), and the first timers of a process
+# counted from the thread's start. Each is now counted from its own start.
+#
 # The event loop also refreshes JUCE's approximate millisecond counter as it serves a descriptor,
 # which that thread's 100 ms wake-ups did; the text editor's undo steps and the buttons' repeats
 # read it.

@@ -78,6 +78,29 @@ TEST(JuceTimers, TicksAreServedOnTheMessageThreadWithNoThreadOfTheirOwn)
         EXPECT_NE(name, "JUCE Timer") << "a thread of the timers' own is running";
 }
 
+TEST(JuceTimers, AFirstPeriodCountsFromTheTimersStart)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    CountingTimer slow;
+    slow.startTimer(1000);
+    RunLoopFor(50);
+    // Started at moments the queue's last count is older and older (up to 100 ms), each timer
+    // waits its whole period before its first tick.
+    for (const int sinceLastCount : {20, 45, 70, 95})
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(sinceLastCount));
+        CountingTimer timer;
+        const auto start = std::chrono::steady_clock::now();
+        timer.startTimer(150);
+        while (timer.mTicks == 0 &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+            RunLoopFor(1);
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        EXPECT_GE(waited.count(), 149) << "after " << sinceLastCount << " ms";
+    }
+}
+
 TEST(JuceTimers, KeepTickingWhenTheMessageManagerIsMadeAgain)
 {
     juce::MessageManager::getInstance();
