@@ -309,7 +309,21 @@ struct InternalRunLoop
 {
     if (auto* leave = juce_timersLeaveRunLoop.load())
         leave();
-")
+"
+"bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages)
+{"
+"// Sleeps until one of the event loop's descriptors is ready or timeoutMs have passed (message
+// thread; called by a loop that runs for a given time when nothing is pending).
+void juce_sleepUntilNextEvent (int timeoutMs)
+{
+    if (auto* runLoop = InternalRunLoop::getInstanceWithoutCreating())
+        runLoop->sleepUntilNextEvent (timeoutMs);
+    else
+        Thread::sleep (jmin (timeoutMs, 1));
+}
+
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages)
+{")
 
 # The tick's look for the server's note that a paint is done: only at what Xlib already holds.
 # The events Xlib read ahead are served after each callback of the event loop (above).
@@ -653,6 +667,33 @@ class Timer::TimerThread"
         callTimers();
     }
    #endif")
+
+# A loop run for a given time (MessageManager::runDispatchLoopUntil: every modal dialog's and
+# the native file chooser's loop) slept 1 ms whenever nothing was pending and looked again: a
+# dialog left open woke the message thread a thousand times a second (2 % of a core on the
+# stand-alone program's first start, where the audio settings wait for a device). On Linux it
+# now sleeps in the event loop's own wait until one of its descriptors is ready (a message, a
+# timer, the display) or its time is up; what it serves and when it returns are unchanged.
+tarnix_juce_mend(juce_events "messages/juce_MessageManager.cpp"
+"#if JUCE_MODAL_LOOPS_PERMITTED
+bool MessageManager::runDispatchLoopUntil (int millisecondsToRunFor)"
+"#if JUCE_MODAL_LOOPS_PERMITTED
+#if JUCE_LINUX || JUCE_BSD
+void juce_sleepUntilNextEvent (int timeoutMs);
+#endif
+
+bool MessageManager::runDispatchLoopUntil (int millisecondsToRunFor)"
+"            if (! dispatchNextMessageOnSystemQueue (millisecondsToRunFor >= 0))
+                Thread::sleep (1);"
+"            if (! dispatchNextMessageOnSystemQueue (millisecondsToRunFor >= 0))
+            {
+               #if JUCE_LINUX || JUCE_BSD
+                juce_sleepUntilNextEvent ((int) jlimit ((int64) 0, (int64) 1000,
+                                                        endTime - Time::currentTimeMillis()));
+               #else
+                Thread::sleep (1);
+               #endif
+            }")
 
 tarnix_juce_write_mends()
 
