@@ -1,7 +1,8 @@
 // JUCE's timers as this tree compiles them: the message thread's event loop serves them, with no
-// thread of their own; they keep ticking when the message manager is made again; a long run of
-// callbacks lets the loop's other events in; and whatever the loop serves reads JUCE's
-// approximate millisecond counter as of that moment.
+// thread of their own; timers of whole tens of milliseconds share their wake-ups; they keep
+// ticking when the message manager is made again; a long run of callbacks lets the loop's other
+// events in; and whatever the loop serves reads JUCE's approximate millisecond counter as of that
+// moment.
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,17 @@ void RunLoopFor(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
+// How often the calling thread has slept and been woken so far.
+long VoluntarySwitches()
+{
+    std::ifstream status("/proc/thread-self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
 }  // namespace
 
 TEST(JuceTimers, TicksAreServedOnTheMessageThreadWithNoThreadOfTheirOwn)
@@ -99,6 +111,32 @@ TEST(JuceTimers, AFirstPeriodCountsFromTheTimersStart)
             std::chrono::steady_clock::now() - start);
         EXPECT_GE(waited.count(), 149) << "after " << sinceLastCount << " ms";
     }
+}
+
+TEST(JuceTimers, TimersOfWholeTensOfMillisecondsShareTheirWakeUps)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    // Started at odd moments apart, as a window's, a drain's and a poll's timers are.
+    CountingTimer every10;
+    CountingTimer every20;
+    CountingTimer every50;
+    every10.startTimer(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    every20.startTimer(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(4));
+    every50.startTimer(50);
+    RunLoopFor(60);
+
+    const int ticksBefore = every10.mTicks + every20.mTicks + every50.mTicks;
+    const long switchesBefore = VoluntarySwitches();
+    RunLoopFor(500);
+    const long wakeUps = VoluntarySwitches() - switchesBefore;
+    const int ticks = every10.mTicks + every20.mTicks + every50.mTicks - ticksBefore;
+
+    EXPECT_GE(every10.mTicks, 40);
+    EXPECT_GE(ticks, 60) << "every timer still ticks at its own rate";
+    // One wake-up per 10 ms step serves all that are due (apart, they took 50 + 25 + 10).
+    EXPECT_LE(wakeUps, 60) << ticks << " ticks took " << wakeUps << " wake-ups";
 }
 
 TEST(JuceTimers, KeepTickingWhenTheMessageManagerIsMadeAgain)
