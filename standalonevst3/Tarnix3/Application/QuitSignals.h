@@ -1,31 +1,30 @@
 #pragma once
 // QuitSignals: SIGTERM (what a session manager sends at log-out) and SIGINT (Ctrl+C in a
 // terminal) end Tarnix3 as closing its window does: the state is saved and the exit status is 0.
-// The signal handler only sets a flag; a 50 ms timer on the message thread sees it and calls
-// the callback, which does the work there. The handlers stay installed for the process's life
-// (a later signal only sets the flag again).
+// The signal handler only sets a flag and counts up an event descriptor; the message thread's
+// event loop finds the descriptor readable and calls the callback, which does the work there.
+// Nothing wakes while no signal comes. The handlers and the descriptor stay for the process's
+// life (a later signal only sets the flag again).
 //
-// Construction, the timer and destruction: message thread. The handler: any thread.
-
-#include <juce_events/juce_events.h>
+// Construction, the descriptor's callback and destruction: message thread. The handler: any
+// thread.
 
 #include <functional>
 
 namespace Meridane {
 namespace Standalone {
 
-class QuitSignals : private juce::Timer
+class QuitSignals
 {
 public:
-    static constexpr int kPollIntervalMs = 50;
-
     explicit QuitSignals(std::function<void(int inSignal)> inOnSignal);
-    ~QuitSignals() override;
+    ~QuitSignals();
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
 
 private:
-    void timerCallback() override;
+    // Takes the pending signal, if any, and calls the callback with it.
+    void OnReadable();
 
     std::function<void(int)> mOnSignal;
 };

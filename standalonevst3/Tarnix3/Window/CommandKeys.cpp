@@ -1,5 +1,7 @@
 #include "standalonevst3/Tarnix3/Window/CommandKeys.h"
 
+#include <juce_events/juce_events.h>
+
 #include <X11/Xlib.h>
 
 #include <cstdint>
@@ -40,17 +42,19 @@ CommandKeyGrab::CommandKeyGrab(void* inNativeWindow, char inCharacter,
         XGrabKey(display, code, ControlMask | locks, window, False, GrabModeAsync, GrabModeAsync);
     XFlush(display);
     mDisplay = display;
-    startTimer(kPollIntervalMs);
+    juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(display),
+                                             [this](int) { ReadEvents(); });
 }
 
 CommandKeyGrab::~CommandKeyGrab()
 {
-    stopTimer();
-    if (mDisplay != nullptr)
-        XCloseDisplay(DisplayOf(mDisplay));
+    if (mDisplay == nullptr)
+        return;
+    juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(DisplayOf(mDisplay)));
+    XCloseDisplay(DisplayOf(mDisplay));
 }
 
-void CommandKeyGrab::timerCallback()
+void CommandKeyGrab::ReadEvents()
 {
     ::Display* display = DisplayOf(mDisplay);
     int presses = 0;
@@ -60,7 +64,8 @@ void CommandKeyGrab::timerCallback()
         XNextEvent(display, &event);
         presses += event.type == KeyPress ? 1 : 0;
     }
-    // The callback may run a modal loop, which turns this timer again: the queue is empty by then.
+    // The callback may run a modal loop, which serves this connection again: the queue is empty
+    // by then.
     for (int i = 0; i < presses && mOnPress; ++i)
         mOnPress();
 }

@@ -1,0 +1,185 @@
+// BM_IdleProgram: the stand-alone program as a musician leaves it, its editor shown and nothing
+// moving, playing silence on a JACK server (jackd -d dummy, 48 kHz, 512 frames), in a data
+// folder of its own. After 8 s of start it is watched for 15 s from outside (/proc): the whole
+// process's CPU time as % of one core (budget: below 1 %), its main thread's share and wake-ups a
+// second (the thread that serves the editor, its timers and the plug-in's run loop), and the
+// share of its other threads (the JACK clients' process threads).
+//
+// Needs an X display and jackd: xvfb-run -a build/bin/tarnix3_bench --benchmark_filter=Idle
+// (TARNIX_BENCH_PROGRAM and TARNIX_BENCH_BUNDLE run another build's program and bundle).
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ThreadUse
+{
+    double mCpuSeconds = 0.0;
+    long mWakeUps = 0;
+};
+
+// Every thread of a process: its CPU time (scheduler's nanoseconds) and voluntary switches.
+std::map<std::string, ThreadUse> ThreadsOf(pid_t pid)
+{
+    std::map<std::string, ThreadUse> threads;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    {
+        ThreadUse use;
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long ns = 0;
+        schedstat >> ns;
+        use.mCpuSeconds = static_cast<double>(ns) * 1e-9;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                use.mWakeUps = std::stol(line.substr(line.find(':') + 1));
+        threads[task.path().filename().string()] = use;
+    }
+    return threads;
+}
+
+// Starts a program with the environment given on top of this process's own.
+pid_t Spawn(const std::vector<std::string>& arguments,
+            const std::map<std::string, std::string>& env)
+{
+    std::map<std::string, std::string> merged;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string text = *entry;
+        const auto equals = text.find('=');
+        if (equals != std::string::npos)
+            merged[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& [name, value] : env)
+        merged[name] = value;
+    std::vector<std::string> envTexts;
+    for (const auto& [name, value] : merged)
+        envTexts.push_back(name + "=" + value);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& text : envTexts)
+        envp.push_back(text.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// An environment variable, or the built default (another build's program or bundle beside).
+std::string Setting(const char* name, const char* builtDefault)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : builtDefault;
+}
+
+void Stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+void BM_IdleProgram(benchmark::State& state)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+    {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    const fs::path home = fs::temp_directory_path() / ("tarnix3-idle-" + std::to_string(getpid()));
+    const fs::path prefs = home / ".local/share/Meridane/Tarnix3/tmp/standalone.pref";
+    fs::create_directories(prefs.parent_path());
+    std::ofstream(prefs) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                            "  <VALUE name=\"AudioDeviceOutputType\" val=\"JACK\"/>\n"
+                            "  <VALUE name=\"AudioDeviceOutputName\" val=\"system\"/>\n"
+                            "</PROPERTIES>\n";
+    const std::map<std::string, std::string> env = {{"HOME", home.string()},
+                                                    {"XDG_DATA_HOME",
+                                                     (home / ".local/share").string()},
+                                                    {"JACK_DEFAULT_SERVER",
+                                                     "tarnix3-idle-" + std::to_string(getpid())}};
+    const pid_t jack = Spawn({"jackd", "-d", "dummy", "-r", "48000", "-p", "512"}, env);
+    if (jack <= 0)
+    {
+        state.SkipWithError("jackd does not start");
+        fs::remove_all(home);
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const pid_t program =
+        Spawn({Setting("TARNIX_BENCH_PROGRAM", TARNIX3_PROGRAM), "--plugin-path",
+               Setting("TARNIX_BENCH_BUNDLE", TARNIX_PRODUCT_BUNDLE), "--dead-line", "60"},
+              env);
+    for (auto _ : state)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        const auto before = ThreadsOf(program);
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(15));
+        const auto after = ThreadsOf(program);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::string main = std::to_string(program);
+        double total = 0.0;
+        double others = 0.0;
+        for (const auto& [tid, use] : after)
+        {
+            const auto was = before.find(tid);
+            const double cpu =
+                use.mCpuSeconds - (was != before.end() ? was->second.mCpuSeconds : 0.0);
+            total += cpu;
+            if (tid == main)
+            {
+                state.counters["main_cpu_percent"] = 100.0 * cpu / seconds;
+                state.counters["main_wakeups_per_s"] =
+                    static_cast<double>(use.mWakeUps -
+                                        (was != before.end() ? was->second.mWakeUps : 0)) /
+                    seconds;
+            }
+            else
+                others += cpu;
+        }
+        state.counters["cpu_percent"] = 100.0 * total / seconds;
+        state.counters["others_cpu_percent"] = 100.0 * others / seconds;
+        if (after.find(main) == after.end())
+            state.SkipWithError("the program did not keep running");
+    }
+    Stop(program);
+    Stop(jack);
+    fs::remove_all(home);
+}
+BENCHMARK(BM_IdleProgram)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
