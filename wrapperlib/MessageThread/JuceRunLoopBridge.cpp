@@ -8,6 +8,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -15,6 +17,12 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+namespace juce {
+// Set by this tree's mend of JUCE's window system (cmake/Juce.cmake) once a display is open:
+// serves the X events that Xlib read ahead of the display's descriptor.
+extern void (*juce_serveEventsReadAhead)();
+}  // namespace juce
 
 using namespace Steinberg;
 
@@ -33,16 +41,32 @@ public:
     }
 };
 
-// Runs JUCE's callback of every descriptor, for what Xlib has queued without the descriptor
-// becoming readable.
+// Runs JUCE's callback of every descriptor that is ready (for a host whose run loop is late
+// with them), then serves what Xlib has queued without the display's descriptor becoming
+// readable. One look at all the descriptors: a tick with nothing to do costs a single call.
 class SweepTimer final : public RunLoopHandler<Linux::ITimerHandler>
 {
 public:
     void PLUGIN_API onTimer() override
     {
+        mReady.clear();
         for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+            mReady.push_back({fd, POLLIN, 0});
+        bool served = false;
+        if (::poll(mReady.data(), static_cast<nfds_t>(mReady.size()), 0) > 0)
+            for (const pollfd& entry : mReady)
+                if (entry.revents != 0)
+                {
+                    // JUCE serves what Xlib read ahead after each callback.
+                    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(entry.fd);
+                    served = true;
+                }
+        if (!served && juce::juce_serveEventsReadAhead != nullptr)
+            juce::juce_serveEventsReadAhead();
     }
+
+private:
+    std::vector<pollfd> mReady;
 };
 
 // JUCE's descriptors registered with one run loop, following JUCE's changes. Made, used and

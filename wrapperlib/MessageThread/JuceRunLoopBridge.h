@@ -26,8 +26,9 @@
 // Events already read. Xlib may read a window's events into its own queue while JUCE paints or
 // waits for a reply; those events leave the display connection's descriptor silent. A holder
 // with windows (the editor view) therefore also registers a short sweep timer with its run loop
-// (MakeSweepTimer, every kSweepMs): each tick runs JUCE's callback of every descriptor, which
-// takes whatever is queued and returns at once when nothing is.
+// (MakeSweepTimer, every kSweepMs): each tick looks at all of JUCE's descriptors at once, runs
+// the callback of those that are ready (a host's run loop may be late with them), and serves
+// the events Xlib holds; with nothing to do a tick costs one call.
 //
 // Several run loops. JUCE's descriptors are registered with exactly one run loop at a time, so
 // that no readiness is handled twice: the run loop of the oldest attachment still held (the
