@@ -734,6 +734,59 @@ bool MessageManager::runDispatchLoopUntil (int millisecondsToRunFor)"
                #endif
             }")
 
+# Every JUCE text editor put a listener of its own among the desktop's global mouse listeners,
+# only to know whether the last click was its own when clicks outside are to dismiss a virtual
+# keyboard (off unless asked). While any global listener exists the desktop polls where the
+# pointer is ten times a second, a round trip to the X server each, for mouse moves to make up
+# for its listeners: an idle editor with a text field woke the message thread for it. The text
+# editor's listener now joins the desktop only while that option is on. And the desktop asked
+# the server where the pointer is at each mouse event, with no global listener to need it: it
+# now asks only while one exists.
+tarnix_juce_mend(juce_gui_basics "widgets/juce_TextEditor.cpp"
+"    setWantsKeyboardFocus (true);
+    recreateCaret();
+}"
+"    setWantsKeyboardFocus (true);
+    recreateCaret();
+
+    // Listens only while clicks outside dismiss a virtual keyboard (below). A C-style cast: the
+    // listener is a private base of the member.
+    Desktop::getInstance().removeGlobalMouseListener ((MouseListener*) &globalMouseListener);
+}"
+"void TextEditor::setClicksOutsideDismissVirtualKeyboard (bool newValue)
+{
+    clicksOutsideDismissVirtualKeyboard = newValue;
+}"
+"void TextEditor::setClicksOutsideDismissVirtualKeyboard (bool newValue)
+{
+    if (newValue != clicksOutsideDismissVirtualKeyboard)
+    {
+        auto* listener = (MouseListener*) &globalMouseListener;
+
+        if (newValue)
+            Desktop::getInstance().addGlobalMouseListener (listener);
+        else
+            Desktop::getInstance().removeGlobalMouseListener (listener);
+    }
+
+    clicksOutsideDismissVirtualKeyboard = newValue;
+}")
+tarnix_juce_mend(juce_gui_basics "desktop/juce_Desktop.cpp"
+"    if (mouseListeners.size() == 0)
+        stopTimer();
+    else
+        startTimer (100);
+
+    lastFakeMouseMove = getMousePositionFloat();"
+"    if (mouseListeners.size() == 0)
+    {
+        stopTimer();
+        return;
+    }
+
+    startTimer (100);
+    lastFakeMouseMove = getMousePositionFloat();")
+
 tarnix_juce_write_mends()
 
 set(juce_sources)

@@ -141,6 +141,18 @@ TEST(JuceFrameTimer, AnIdleWindowLeavesTheMessageThreadAsleep)
     EXPECT_LT(Serve(500), 10);
 }
 
+// A text editor leaves the desktop's pointer poll off (ten round trips to the server a second,
+// each waking the thread).
+TEST(JuceFrameTimer, AnIdleWindowWithATextEditorLeavesTheMessageThreadAsleep)
+{
+    CountingWindow window;
+    juce::TextEditor editor;
+    editor.setBounds(10, 10, 120, 24);
+    window.addAndMakeVisible(editor);
+    ShowAndSettle(window);
+    EXPECT_LT(Serve(2000), 8);
+}
+
 TEST(JuceFrameTimer, AnIdleWindowPaintsWhatIsAskedOfItLater)
 {
     CountingWindow window;
