@@ -447,12 +447,13 @@ tarnix_juce_mend(juce_gui_basics "components/juce_Component.cpp"
 # first tick that much early (a 150 ms timer after 54 ms), and the first timers of a process
 # counted from the thread's start. Each is now counted from its own start.
 #
-# Timers whose period is a whole number of 10 ms steps (a host's drains and polls, a plug-in's,
-# a window's meters) are due on the 10 ms steps of the monotonic clock, the same in every JUCE of
-# the process, so that those due together share one wake-up: a start still waits at least its
-# period, a later tick comes at the step nearest a period after the last one. Started at random
-# moments they woke the thread apart (an idle stand-alone program: 145 to 195 wake-ups a second
-# for its 10, 20, 50 and 100 ms timers, now 110).
+# Timers that keep ticking with a period of a whole number of 10 ms steps (a host's drains and
+# polls, a plug-in's, a window's meters) come on the 10 ms steps of the monotonic clock, the same
+# in every JUCE of the process, so that those due together share one wake-up: after each tick
+# the next comes at the step nearest a period later. A start still counts its whole period from
+# the start, so a one-shot delay stays exact. Started at random moments such timers woke the
+# thread apart (an idle stand-alone program: 170 to 190 wake-ups a second for its 10, 20, 50 and
+# 100 ms timers, now 100).
 #
 # The event loop also refreshes JUCE's approximate millisecond counter as it serves a descriptor,
 # which that thread's 100 ms wake-ups did; the text editor's undo steps and the buttons' repeats
@@ -620,24 +621,22 @@ class Timer::TimerThread"
         return (int64) now.tv_sec * 1000000000 + (int64) now.tv_nsec;
     }
 
-    // Under the lock: the countdown of a timer (re)started or just called. A period of a whole
-    // number of grid steps is due on the grid of the monotonic clock, the same in every JUCE of
-    // the process (a host's and its plug-ins'), so that such timers share their wake-ups: a
-    // start waits at least its period, a later tick comes at the grid's step nearest a period
-    // after this one.
+    // Under the lock: the countdown of a timer (re)started or just called. A start counts its
+    // whole period from now (a one-shot delay stays exact). A timer that keeps ticking with a
+    // period of a whole number of grid steps comes next at the step of the monotonic clock
+    // nearest a period after this tick: on the same grid in every JUCE of the process (a host's
+    // and its plug-ins'), such timers share their wake-ups.
    #endif
     int countdownFor (int periodMs, bool starting) const noexcept
     {
        #if JUCE_LINUX
         constexpr int64 gridMs = 10;
 
-        if (timerFd < 0 || periodMs < gridMs || periodMs % gridMs != 0)
+        if (starting || timerFd < 0 || periodMs < gridMs || periodMs % gridMs != 0)
             return periodMs;
 
         const auto nowMs = lastTick / 1000000;
-        const auto dueMs = nowMs + periodMs;
-        const auto onGrid = starting ? (dueMs + gridMs - 1) / gridMs * gridMs
-                                     : (dueMs + gridMs / 2) / gridMs * gridMs;
+        const auto onGrid = (nowMs + periodMs + gridMs / 2) / gridMs * gridMs;
         return (int) jmax ((int64) 1, onGrid - nowMs);
        #else
         ignoreUnused (starting);
