@@ -1,27 +1,18 @@
 // JUCE's message loop run for a given time (every modal dialog's loop and the native file
 // chooser's): it sleeps while nothing is pending, wakes for what comes, and returns on time.
+#include "support/ThreadWakeUps.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <string>
 #include <thread>
 
 namespace {
 
-// How often the calling thread has slept and been woken so far.
-long VoluntarySwitches()
-{
-    std::ifstream status("/proc/thread-self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    return -1;
-}
+using TarnixTest::VoluntarySwitches;
 
 using Clock = std::chrono::steady_clock;
 

@@ -3,6 +3,8 @@
 // ticking when the message manager is made again; a long run of callbacks lets the loop's other
 // events in; and whatever the loop serves reads JUCE's approximate millisecond counter as of that
 // moment.
+#include "support/ThreadWakeUps.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include <vector>
 
 namespace {
+
+using TarnixTest::VoluntarySwitches;
 
 // Counts its ticks, and those that came on another thread than the message thread.
 class CountingTimer : public juce::Timer
@@ -56,17 +60,6 @@ std::vector<std::string> ThreadNames()
 void RunLoopFor(int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
-}
-
-// How often the calling thread has slept and been woken so far.
-long VoluntarySwitches()
-{
-    std::ifstream status("/proc/thread-self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-            return std::stol(line.substr(line.find(':') + 1));
-    return -1;
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
+// After JUCE's X11 types are in.
+#include "support/CountingWindow.h"
+
 #include <dlfcn.h>
 #include <poll.h>
 #include <unistd.h>
@@ -43,6 +46,8 @@ extern "C" pid_t fork()
 }
 
 namespace {
+
+using TarnixTest::CountingWindow;
 
 int IgnoreXError(Display*, XErrorEvent*)
 {
@@ -103,26 +108,6 @@ int Serve(int ms, const std::function<bool()>& done = {}, bool displayOnly = fal
     }
     return wakes;
 }
-
-class CountingWindow : public juce::Component
-{
-public:
-    CountingWindow()
-    {
-        setSize(200, 120);
-        addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        setVisible(true);
-    }
-    ~CountingWindow() override { removeFromDesktop(); }
-    void paint(juce::Graphics& g) override
-    {
-        ++mPaints;
-        g.fillAll(juce::Colours::darkgrey);
-    }
-    void mouseEnter(const juce::MouseEvent&) override { ++mEnters; }
-    int mPaints = 0;
-    int mEnters = 0;
-};
 
 // Shown, painted once, then left alone until its timer has had time to find nothing to do.
 void ShowAndSettle(CountingWindow& window)

@@ -11,6 +11,9 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// After JUCE's X11 types are in.
+#include "support/CountingWindow.h"
+
 #include <X11/Xlib.h>
 #include <poll.h>
 
@@ -22,27 +25,8 @@
 namespace {
 
 using Meridane::WrapperLib::JuceRunLoopBridge;
+using TarnixTest::CountingWindow;
 using TarnixTest::FakeRunLoop;
-
-class EnteredWindow : public juce::Component
-{
-public:
-    EnteredWindow()
-    {
-        setBounds(0, 0, 200, 120);
-        addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        setVisible(true);
-    }
-    ~EnteredWindow() override { removeFromDesktop(); }
-    void paint(juce::Graphics& g) override
-    {
-        ++mPaints;
-        g.fillAll(juce::Colours::darkgrey);
-    }
-    void mouseEnter(const juce::MouseEvent&) override { ++mEnters; }
-    int mPaints = 0;
-    int mEnters = 0;
-};
 
 // Turns `turn` every 5 ms for `ms` or until `done`.
 void TurnFor(int ms, const std::function<void()>& turn, const std::function<bool()>& done = {})
@@ -76,7 +60,8 @@ TEST(EditorSweepTimer, ServesAnEventXlibReadAheadOfTheDisplaysDescriptor)
     ASSERT_EQ(loop.registerTimer(sweep, JuceRunLoopBridge::kSweepMs), Steinberg::kResultTrue);
     WarpPointer(1000, 1000);
     {
-        EnteredWindow window;
+        CountingWindow window;
+        window.setTopLeftPosition(0, 0);
         TurnFor(
             2000, [&] { loop.RunOnce(); }, [&] { return window.mPaints > 0; });
         TurnFor(200, [&] { loop.RunOnce(); });
