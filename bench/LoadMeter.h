@@ -30,10 +30,11 @@ public:
         return static_cast<double>(VoluntarySwitches() - mSwitchesStart) / WallSeconds();
     }
 
-    // The calling thread's voluntary context switches so far.
-    static long VoluntarySwitches()
+    // The voluntary context switches so far of the calling thread, or of the thread whose
+    // /proc status file is given.
+    static long VoluntarySwitches(const std::string& statusFile = "/proc/thread-self/status")
     {
-        std::ifstream status("/proc/thread-self/status");
+        std::ifstream status(statusFile);
         std::string line;
         while (std::getline(status, line))
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)

@@ -8,6 +8,8 @@
 // Needs an X display and jackd: xvfb-run -a build/bin/tarnix3_bench --benchmark_filter=Idle
 // (TARNIX_BENCH_PROGRAM and TARNIX_BENCH_BUNDLE run another build's program and bundle).
 
+#include "bench/LoadMeter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -49,11 +51,7 @@ std::map<std::string, ThreadUse> ThreadsOf(pid_t pid)
         long long ns = 0;
         schedstat >> ns;
         use.mCpuSeconds = static_cast<double>(ns) * 1e-9;
-        std::ifstream status(task.path() / "status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                use.mWakeUps = std::stol(line.substr(line.find(':') + 1));
+        use.mWakeUps = Meridane::Bench::LoadMeter::VoluntarySwitches(task.path() / "status");
         threads[task.path().filename().string()] = use;
     }
     return threads;
