@@ -145,6 +145,10 @@ tarnix_juce_mend(juce_core "native/juce_posix_SharedCode.h"
 # open after the last instance had gone: without a settings daemon (no XSETTINGS: bare window
 # managers, virtual displays) that runs gsettings, a fork of the whole host process and up to
 # 200 ms of waiting, for an answer this product never uses. It is now asked when first wanted.
+#
+# Before each paint JUCE cleared the areas to paint in its image, also for an opaque window's
+# component, which paints every pixel of them itself (the editor's view): a second fill of every
+# changed area at every frame. Only a component that is not opaque has its areas cleared now.
 tarnix_juce_mend(juce_gui_basics "native/juce_linux_Windowing.cpp"
 "        if (repainter != nullptr)
             repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
@@ -249,7 +253,11 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
         return *darkModeEnabled;
     }"
 "    bool darkModeEnabled = false;"
-"    mutable std::optional<bool> darkModeEnabled;")
+"    mutable std::optional<bool> darkModeEnabled;"
+"                if (XWindowSystem::getInstance()->canUseARGBImages())
+                    for (auto& i : originalRepaintRegion)"
+"                if (XWindowSystem::getInstance()->canUseARGBImages() && ! peer.getComponent().isOpaque())
+                    for (auto& i : originalRepaintRegion)")
 
 # Xlib reads ahead: a request that waits for its reply (where the pointer is, a window's
 # geometry) takes every event that came before the reply into Xlib's own queue, and the display's

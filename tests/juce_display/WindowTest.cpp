@@ -3,7 +3,8 @@
 // leaves the message thread asleep. A repaint or a new frame listener starts it again: nothing
 // asked of an idle window is lost. A paint goes to the X server as it is made, not at the
 // timer's next tick, a small area inside the paint's own request (no note of the server's to
-// wait for); a display that reports no refresh rate is painted at 60 frames a second.
+// wait for); a display that reports no refresh rate is painted at 60 frames a second. Only a
+// window that is not opaque has its areas cleared before it paints them.
 // Events that Xlib read ahead of the display's descriptor are served after the callback that
 // read them. Making JUCE's desktop starts no child process (it asked gsettings for the theme as
 // it was made; now only when the theme is asked for).
@@ -232,6 +233,55 @@ TEST(JuceWindowPaint, SmallAreasReachTheServerWithoutBeingWaitedFor)
     EXPECT_EQ(ServerPixel(*peer, 15, 15), 0xD03010u);
     EXPECT_EQ(ServerPixel(*peer, 65, 25), 0x10B050u);
     EXPECT_EQ(ServerPixel(*peer, 200, 150), 0x2040C0u);
+}
+
+// Paints white at half strength over whatever its area holds.
+class VeiledWindow : public juce::Component
+{
+public:
+    explicit VeiledWindow(bool opaque)
+    {
+        setOpaque(opaque);
+        setSize(200, 120);
+        addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        setVisible(true);
+    }
+    ~VeiledWindow() override { removeFromDesktop(); }
+    void paint(juce::Graphics& g) override
+    {
+        ++mPaints;
+        g.fillAll(juce::Colours::white.withAlpha(0.5f));
+    }
+    int mPaints = 0;
+};
+
+// A window paints into a picture that it keeps from one paint to the next. The areas of a window
+// that is not opaque are cleared in it before they are painted; an opaque window's are not, since
+// such a window paints every pixel of them itself. A veil painted twice shows it: the same grey
+// each time where the area was cleared, a lighter one the second time where it was not.
+TEST(JuceWindowPaint, OnlyAWindowThatIsNotOpaqueHasItsAreasClearedBeforeItsPaint)
+{
+    for (const bool opaque : {false, true})
+    {
+        SCOPED_TRACE(opaque ? "opaque" : "not opaque");
+        VeiledWindow window(opaque);
+        Serve(2000, [&] { return window.mPaints > 0; });
+        Serve(200);
+        juce::ComponentPeer* peer = window.getPeer();
+        ASSERT_NE(peer, nullptr);
+        const auto veilOnce = [&] {
+            window.repaint(10, 10, 20, 20);
+            peer->performAnyPendingRepaintsNow();
+            return ServerPixel(*peer, 15, 15) & 0xFFu;
+        };
+        const juce::uint32 first = veilOnce();
+        const juce::uint32 second = veilOnce();
+        EXPECT_GT(first, 0x60u);
+        if (opaque)
+            EXPECT_GT(second, first + 0x10u);
+        else
+            EXPECT_EQ(second, first);
+    }
 }
 
 // A request that waits for its reply (here JUCE asking where the pointer is) takes the events
