@@ -3,7 +3,7 @@
 // where its cursor was and is. At 1x and 2x, for a run of values, every pixel of the section
 // that a change made lies in the region asked, the section repainted within that region equals
 // a full paint, and the region stays inside the widget; a value that keeps the picture asks
-// for nothing.
+// for nothing. The panel is opaque: what lies behind it is not painted again.
 
 #include "jucemeridanelib/widgets/support/EditorDragFixtures.h"
 #include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
@@ -123,6 +123,46 @@ TEST_F(ProductSkinLiveRepaintTest, ASmallStepOfAKnobAsksForLessThanTheKnob)
         EXPECT_LT(asked.getWidth() * asked.getHeight(), knob->getWidth() * knob->getHeight() / 2)
             << scale << "x: asked " << asked.toString();
         section->setCachedComponentImage(nullptr);
+    }
+}
+
+// What lies behind the skin (the editor's view), counting its paints.
+class Behind : public juce::Component
+{
+public:
+    void paint(juce::Graphics& g) override
+    {
+        ++mPaints;
+        g.fillAll(juce::Colours::black);
+    }
+    int mPaints = 0;
+};
+
+// The panel fills all of its area and says so (it is opaque): a change on it repaints the skin
+// in the area it asks for, never what lies behind the panel. At 1x and 2x.
+TEST_F(ProductSkinLiveRepaintTest, AChangeOnThePanelLeavesWhatIsBehindItUnpainted)
+{
+    const ParamId id = mNames.at("VOLUME");
+    for (const int scale : {1, 2})
+    {
+        UseScale(scale);
+        Behind behind;
+        behind.setSize(mRoot->getWidth(), mRoot->getHeight());
+        behind.setVisible(true);
+        behind.addAndMakeVisible(mRoot.get());
+        auto* recorder = new RepaintRecorder(behind);
+        behind.setCachedComponentImage(recorder);
+        juce::Image image = PaintComponent(behind);
+        const int paintedBefore = behind.mPaints;
+        mModel.SetFromHost(id, 0.2f);
+        recorder->Start();
+        mModel.SetFromHost(id, 0.7f);
+        const juce::RectangleList<int> asked = recorder->Asked();
+        ASSERT_FALSE(asked.isEmpty()) << scale << "x";
+        PaintArea(behind, image, asked, 1.0f);
+        EXPECT_EQ(behind.mPaints, paintedBefore) << scale << "x";
+        behind.setCachedComponentImage(nullptr);
+        behind.removeChildComponent(mRoot.get());
     }
 }
 
