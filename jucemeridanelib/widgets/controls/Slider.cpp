@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -419,8 +420,23 @@ juce::Rectangle<int> DifferingPixels(const juce::Image& a, const juce::Image& b)
             continue;
         top = top < 0 ? y : top;
         bottom = y;
+        // A pixel's bytes compared in place: a call of memcmp for each pixel cost more than
+        // the comparing itself.
         const auto differs = [p, q, stride](int x) {
-            return !std::equal(p + x * stride, p + (x + 1) * stride, q + x * stride);
+            const juce::uint8* one = p + x * stride;
+            const juce::uint8* other = q + x * stride;
+            if (stride == 4)
+            {
+                std::uint32_t u = 0;
+                std::uint32_t v = 0;
+                std::memcpy(&u, one, 4);
+                std::memcpy(&v, other, 4);
+                return u != v;
+            }
+            for (int i = 0; i < stride; ++i)
+                if (one[i] != other[i])
+                    return true;
+            return false;
         };
         // Only what could widen the bounds found so far is looked at.
         for (int x = 0; x < left; ++x)
