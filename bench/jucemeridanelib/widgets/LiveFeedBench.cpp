@@ -6,6 +6,11 @@
 // other load), and its wake-ups per second (its voluntary context switches: the feed's timer,
 // JUCE's frame timer of the window, the loop's sweeps and whatever else wakes it).
 //
+// Arguments: seconds measured, seconds fed before (unmeasured). Cold (0 before): the feed of a
+// freshly opened editor, in which each knob frame is read from its file the first time the
+// knob shows it (a third of the frames' work in the first seconds). Warm (4 before: the knobs'
+// swing and the chord's walk have shown every frame): what a feed costs for as long as it goes on.
+//
 // Needs an X display: xvfb-run -a build/bin/widgets_bench --benchmark_filter=LiveFeed
 
 #include "bench/HostMessageLoop.h"
@@ -43,6 +48,14 @@ void InitialiseJuce()
     Meridane::Bench::IgnoreXErrors();
     Meridane::Bench::InitialiseJuceOnce();
 }
+
+// The window as the editor's own view is: opaque, black where nothing covers it (the window
+// system then paints it without clearing it first).
+struct OpaqueWindow : juce::Component
+{
+    OpaqueWindow() { setOpaque(true); }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
+};
 
 // The skin and the meter strip in one window.
 struct LiveWindow
@@ -134,7 +147,7 @@ struct LiveWindow
     std::unique_ptr<ProductSkinBuilder> mBuilder;
     std::unique_ptr<SmartComponent> mMeters;
     std::vector<std::unique_ptr<Meridane::JuceMeridaneLib::VuMeter>> mMeterList;
-    juce::Component mWindow;
+    OpaqueWindow mWindow;
 };
 
 // Feeds one frame every 1/60 s from a JUCE timer and paints it at once; stops after `frames`
@@ -180,8 +193,16 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
     LiveWindow live;
     Meridane::Bench::ServeMessages(0.5);
     const int frames = static_cast<int>(state.range(0)) * 60;
+    const int framesBefore = static_cast<int>(state.range(1)) * 60;
     for (auto _ : state)
     {
+        if (framesBefore > 0)
+        {
+            FrameFeeder before(live, framesBefore);
+            before.startTimerHz(60);
+            Meridane::Bench::ServeMessages(2.0 * framesBefore / 60.0 + 5.0,
+                                           [&] { return before.mFrame >= framesBefore; });
+        }
         FrameFeeder feeder(live, frames);
         const Meridane::Bench::LoadMeter load;
         feeder.startTimerHz(60);
@@ -195,7 +216,6 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
         state.counters["frames"] = feeder.mFrame;
     }
 }
-// Argument: seconds of feed.
-BENCHMARK(BM_LiveFeedAt60Hz)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LiveFeedAt60Hz)->Args({10, 0})->Args({10, 4})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
