@@ -236,23 +236,15 @@ TEST(JuceWindowPaint, SmallAreasReachTheServerWithoutBeingWaitedFor)
 }
 
 // Paints white at half strength over whatever its area holds.
-class VeiledWindow : public juce::Component
+class VeiledWindow : public CountingWindow
 {
 public:
-    explicit VeiledWindow(bool opaque)
-    {
-        setOpaque(opaque);
-        setSize(200, 120);
-        addToDesktop(juce::ComponentPeer::windowIsTemporary);
-        setVisible(true);
-    }
-    ~VeiledWindow() override { removeFromDesktop(); }
+    using CountingWindow::CountingWindow;
     void paint(juce::Graphics& g) override
     {
         ++mPaints;
         g.fillAll(juce::Colours::white.withAlpha(0.5f));
     }
-    int mPaints = 0;
 };
 
 // A window paints into a picture that it keeps from one paint to the next. The areas of a window
@@ -265,8 +257,7 @@ TEST(JuceWindowPaint, OnlyAWindowThatIsNotOpaqueHasItsAreasClearedBeforeItsPaint
     {
         SCOPED_TRACE(opaque ? "opaque" : "not opaque");
         VeiledWindow window(opaque);
-        Serve(2000, [&] { return window.mPaints > 0; });
-        Serve(200);
+        ShowAndSettle(window);
         juce::ComponentPeer* peer = window.getPeer();
         ASSERT_NE(peer, nullptr);
         const auto veilOnce = [&] {

@@ -10,8 +10,10 @@ namespace TarnixTest {
 class CountingWindow : public juce::Component
 {
 public:
-    CountingWindow()
+    // An opaque window is one that says it paints every pixel itself.
+    explicit CountingWindow(bool opaque = false)
     {
+        setOpaque(opaque);
         setSize(200, 120);
         addToDesktop(juce::ComponentPeer::windowIsTemporary);
         setVisible(true);
