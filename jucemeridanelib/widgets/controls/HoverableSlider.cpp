@@ -126,24 +126,7 @@ void HoverableSlider::PaintComponent(juce::Graphics& g)
         return;
     }
     const juce::Image frame = GetImageEntry(placement.mImageName, GetFrameIndex());
-    // A frame drawn pixel for pixel is handed to the renderer only where it is painted: a knob's
-    // change repaints a few pixels of it, and the whole picture cut down to them cost the
-    // renderer its whole area again at each frame.
-    const juce::Rectangle<int> whole = placement.mArea.toNearestInt();
-    const bool pixelForPixel = whole.toFloat() == placement.mArea &&
-                               whole.getWidth() == frame.getWidth() &&
-                               whole.getHeight() == frame.getHeight() &&
-                               g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
-    const juce::Rectangle<int> shown =
-        pixelForPixel ? whole.getIntersection(g.getClipBounds()) : whole;
-    const auto draw = [&](bool fill) {
-        if (!pixelForPixel)
-            g.drawImage(frame, placement.mArea, juce::RectanglePlacement::stretchToFit, fill);
-        else if (!shown.isEmpty())
-            g.drawImage(frame, shown.getX(), shown.getY(), shown.getWidth(), shown.getHeight(),
-                        shown.getX() - whole.getX(), shown.getY() - whole.getY(), shown.getWidth(),
-                        shown.getHeight(), fill);
-    };
+    const auto draw = [&](bool fill) { DrawPicture(g, frame, placement.mArea, fill); };
     draw(false);
     if (FindMidiAssignable(0)->PaintMidiAssignState(g))
         draw(true);

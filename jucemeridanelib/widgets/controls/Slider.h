@@ -226,6 +226,12 @@ protected:
     juce::Colour GhostColour() const;
     // Frame `index` of the strip of the name, or its single image.
     juce::Image FrameImage(const std::string& imageName, int index);
+    // Draws the picture stretched over `area`. A picture drawn pixel for pixel (its own size, at
+    // a whole position, no scaling in the context) goes to the renderer only within the clip: a
+    // change repaints a few of its pixels, and the whole picture cut down to them cost the
+    // renderer an edge table of all of it at each frame.
+    static void DrawPicture(juce::Graphics& g, const juce::Image& image,
+                            juce::Rectangle<float> area, bool fillAlpha);
     // The frame index (from 1) of a position.
     int FrameOf(float position) const;
     // Where a frame of the strip of the name is drawn when that frame is all the value shows.

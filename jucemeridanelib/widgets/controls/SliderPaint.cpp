@@ -21,14 +21,25 @@ float Brightness(juce::Colour c)
     return std::sqrt(0.691f * r * r + 0.241f * g * g + 0.068f * b * b);
 }
 
-void DrawWhole(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area,
-               bool fillAlpha)
-{
-    g.drawImage(image, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
-                image.getWidth(), image.getHeight(), fillAlpha);
-}
-
 }  // namespace
+
+void Slider::DrawPicture(juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area,
+                         bool fillAlpha)
+{
+    const juce::Rectangle<int> whole = area.toNearestInt();
+    if (whole.toFloat() != area || whole.getWidth() != image.getWidth() ||
+        whole.getHeight() != image.getHeight() ||
+        g.getInternalContext().getPhysicalPixelScaleFactor() != 1.0f)
+    {
+        g.drawImage(image, area, juce::RectanglePlacement::stretchToFit, fillAlpha);
+        return;
+    }
+    const juce::Rectangle<int> shown = whole.getIntersection(g.getClipBounds());
+    if (!shown.isEmpty())
+        g.drawImage(image, shown.getX(), shown.getY(), shown.getWidth(), shown.getHeight(),
+                    shown.getX() - whole.getX(), shown.getY() - whole.getY(), shown.getWidth(),
+                    shown.getHeight(), fillAlpha);
+}
 
 juce::Image Slider::FrameImage(const std::string& imageName, int index)
 {
@@ -119,9 +130,9 @@ void Slider::DrawImageStrip(juce::Graphics& g, const std::string& imageName)
         ADrawable::PaintText(g);
         return;
     }
-    DrawWhole(g, frame, bounds, false);
+    DrawPicture(g, frame, bounds.toFloat(), false);
     if (FindMidiAssignable(0)->PaintMidiAssignState(g))
-        DrawWhole(g, frame, bounds, true);
+        DrawPicture(g, frame, bounds.toFloat(), true);
     if (mShowGhost && mGhostValue >= 0.0f)
     {
         const juce::Image ghost = FrameImage(imageName, mGhostFrameIndex);
@@ -129,23 +140,23 @@ void Slider::DrawImageStrip(juce::Graphics& g, const std::string& imageName)
         {
             const juce::Graphics::ScopedSaveState state(g);
             g.setOpacity(0.5f);
-            DrawWhole(g, ghost, bounds, false);
+            DrawPicture(g, ghost, bounds.toFloat(), false);
         }
     }
     if (isEnabled() && isMouseOver(false) && GetHoverColour().getAlpha() != 0)
     {
         g.setColour(GetHoverColour());
-        DrawWhole(g, frame, bounds, true);
+        DrawPicture(g, frame, bounds.toFloat(), true);
     }
     if (GetForegroundColour() != kNoColour)
     {
         g.setColour(GetForegroundColour());
-        DrawWhole(g, frame, bounds, true);
+        DrawPicture(g, frame, bounds.toFloat(), true);
     }
     if (!isEnabled() && mDisableColour.getAlpha() != 0)
     {
         g.setColour(mDisableColour);
-        DrawWhole(g, frame, bounds, true);
+        DrawPicture(g, frame, bounds.toFloat(), true);
     }
 }
 
@@ -183,19 +194,19 @@ void Slider::DrawFaderCursor(juce::Graphics& g, float position)
                                     drawnWidth, h);
     };
     const juce::Rectangle<int> area = placeAt(position);
-    DrawWhole(g, *cursorImage, area, false);
+    DrawPicture(g, *cursorImage, area.toFloat(), false);
     if (FindMidiAssignable(0)->PaintMidiAssignState(g))
-        DrawWhole(g, *cursorImage, area, true);
+        DrawPicture(g, *cursorImage, area.toFloat(), true);
     if (mShowGhost && mGhostValue >= 0.0f && mGhostValue != position)
     {
         const juce::Graphics::ScopedSaveState state(g);
         g.setOpacity(0.5f);
-        DrawWhole(g, *cursorImage, placeAt(mGhostValue), false);
+        DrawPicture(g, *cursorImage, placeAt(mGhostValue).toFloat(), false);
     }
     if (isEnabled() && isMouseOver(false) && GetHoverColour().getAlpha() != 0)
     {
         g.setColour(GetHoverColour());
-        DrawWhole(g, *cursorImage, area, true);
+        DrawPicture(g, *cursorImage, area.toFloat(), true);
     }
 }
 
@@ -233,9 +244,9 @@ void Slider::PaintBar(juce::Graphics& g, float position)
     {
         const juce::Rectangle<int> target =
             vertical ? bar : juce::Rectangle<int>(0, inset, bar.getRight(), thickness);
-        DrawWhole(g, *image, target, false);
+        DrawPicture(g, *image, target.toFloat(), false);
         if (FindMidiAssignable(0)->PaintMidiAssignState(g))
-            DrawWhole(g, *image, target, true);
+            DrawPicture(g, *image, target.toFloat(), true);
     }
     else
     {
