@@ -149,6 +149,16 @@ tarnix_juce_mend(juce_core "native/juce_posix_SharedCode.h"
 # Before each paint JUCE cleared the areas to paint in its image, also for an opaque window's
 # component, which paints every pixel of them itself (the editor's view): a second fill of every
 # changed area at every frame. Only a component that is not opaque has its areas cleared now.
+#
+# A window inside another program's window (a plug-in's editor in its host's window) never
+# learned that it could not be seen: JUCE asked the window itself whether it was minimised, and a
+# window manager minimises the host's top-level window, or the host hides it. A hidden editor
+# went on painting every change and ticking its frames, and its components (the meters) went on
+# moving. Such a window now watches the windows it lives in, up to the desktop (their mapping,
+# their parent, WM_STATE), and counts as minimised while one of them is unmapped or iconified:
+# its components hear of it as those of a minimised window do, it paints nothing and stops its
+# frames, and it is painted whole when it can be seen again. Whether it is minimised is no
+# longer a request to the server at each call (Component::isShowing).
 tarnix_juce_mend(juce_gui_basics "native/juce_linux_Windowing.cpp"
 "        if (repainter != nullptr)
             repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
@@ -257,7 +267,242 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
 "                if (XWindowSystem::getInstance()->canUseARGBImages())
                     for (auto& i : originalRepaintRegion)"
 "                if (XWindowSystem::getInstance()->canUseARGBImages() && ! peer.getComponent().isOpaque())
-                    for (auto& i : originalRepaintRegion)")
+                    for (auto& i : originalRepaintRegion)"
+"        windowH = instance->createWindow (parentToAddTo, this);
+        parentWindow = parentToAddTo;"
+"        windowH = instance->createWindow (parentToAddTo, this);
+        parentWindow = parentToAddTo;
+
+        if (parentWindow != 0)
+            watchAncestors();"
+"        repainter = nullptr;
+        instance->destroyWindow (windowH);"
+"        repainter = nullptr;
+        stopWatchingAncestors();
+        instance->destroyWindow (windowH);"
+"    bool isMinimised() const override
+    {
+        return XWindowSystem::getInstance()->isMinimised (windowH);
+    }"
+"    bool isMinimised() const override
+    {
+        if (parentWindow != 0)
+            return hiddenInItsParent;
+
+        return XWindowSystem::getInstance()->isMinimised (windowH);
+    }"
+"    void repaint (const Rectangle<int>& area) override
+    {"
+"    void repaint (const Rectangle<int>& area) override
+    {
+        if (hiddenInItsParent)
+            return; // painted whole when it can be seen again
+"
+"    void wakeVBlankTimer()
+    {"
+"    // A window inside another program's window (a plug-in's editor in its host's window) is not
+    // minimised itself when it cannot be seen: a window it lives in is hidden or minimised. It
+    // watches the windows it lives in, up to the desktop, and counts as minimised while one of
+    // them is unmapped or iconified: its components hear of it as those of a minimised window
+    // do, and it paints nothing and stops its frames until it can be seen again.
+    void seeWindowStructureEvent (const XEvent& event)
+    {
+        if (parentWindow == 0)
+            return;
+
+        const auto window = event.xany.window;
+        const auto watched = std::find (watchedAncestors.begin(), watchedAncestors.end(), window);
+
+        if (window != windowH && watched == watchedAncestors.end())
+            return;
+
+        switch (event.type)
+        {
+            case DestroyNotify:
+                if (watched != watchedAncestors.end())
+                    watchedAncestors.erase (watched);
+
+                return;
+
+            case ReparentNotify:
+                watchAncestors();
+                break;
+
+            case PropertyNotify:
+                if (event.xproperty.atom != XWindowSystem::getInstance()->getAtoms().state)
+                    return;
+
+                break;
+
+            case MapNotify:
+            case UnmapNotify:
+                break;
+
+            default:
+                return;
+        }
+
+        checkWhetherHidden();
+    }
+
+    void wakeVBlankTimer()
+    {"
+"    void onVBlank()
+    {"
+"    void onVBlank()
+    {
+        if (hiddenInItsParent)
+        {
+            vBlankWaitsForImage = false;
+            vBlankManager.stopTimer();
+            return;
+        }
+"
+"    int vBlankFrequencyHz = 0;
+    bool vBlankWaitsForImage = false;"
+"    int vBlankFrequencyHz = 0;
+    bool vBlankWaitsForImage = false;
+    std::vector<::Window> watchedAncestors;
+    bool hiddenInItsParent = false;
+
+    // Every window between this one and the desktop's root, each asked for its mapping and
+    // property changes (added to what this connection already asks of it: it may be one of this
+    // program's windows).
+    void watchAncestors()
+    {
+        stopWatchingAncestors();
+
+        auto* symbols = X11Symbols::getInstance();
+        auto* display = XWindowSystem::getInstance()->getDisplay();
+        XWindowSystemUtilities::ScopedXLock xLock;
+
+        for (auto window = windowH;;)
+        {
+            ::Window root = 0, parent = 0;
+            ::Window* children = nullptr;
+            unsigned int numChildren = 0;
+
+            if (symbols->xQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
+                break;
+
+            if (children != nullptr)
+                symbols->xFree (children);
+
+            XWindowAttributes attributes;
+
+            if (parent == 0 || parent == root
+                || symbols->xGetWindowAttributes (display, parent, &attributes) == 0)
+                break;
+
+            symbols->xSelectInput (display, parent, attributes.your_event_mask | StructureNotifyMask | PropertyChangeMask);
+            watchedAncestors.push_back (parent);
+            window = parent;
+        }
+    }
+
+    // Asks nothing more of the windows it watched that no other window of this program watches
+    // and that are not this program's own (the only ones whose events it had asked for before).
+    void stopWatchingAncestors()
+    {
+        auto* display = XWindowSystem::getInstance()->getDisplay();
+        const auto watchedByAnother = [this] (::Window window)
+        {
+            for (auto i = ComponentPeer::getNumPeers(); --i >= 0;)
+                if (auto* other = dynamic_cast<LinuxComponentPeer*> (ComponentPeer::getPeer (i)))
+                    if (other != this && (other->windowH == window
+                                          || std::find (other->watchedAncestors.begin(), other->watchedAncestors.end(), window)
+                                               != other->watchedAncestors.end()))
+                        return true;
+
+            return false;
+        };
+
+        XWindowSystemUtilities::ScopedXLock xLock;
+
+        for (auto window : watchedAncestors)
+            if (! watchedByAnother (window))
+                X11Symbols::getInstance()->xSelectInput (display, window, NoEventMask);
+
+        watchedAncestors.clear();
+    }
+
+    // Mapped, but a window it lives in is not, or one of them is iconified. A window unmapped
+    // itself was hidden by its component, which knows.
+    bool cannotBeSeen() const
+    {
+        auto* windowSystem = XWindowSystem::getInstance();
+
+        {
+            XWindowSystemUtilities::ScopedXLock xLock;
+            XWindowAttributes attributes;
+
+            if (X11Symbols::getInstance()->xGetWindowAttributes (windowSystem->getDisplay(), windowH, &attributes) == 0)
+                return false;
+
+            if (attributes.map_state == IsUnviewable)
+                return true;
+        }
+
+        return std::any_of (watchedAncestors.begin(), watchedAncestors.end(),
+                            [&] (::Window window) { return windowSystem->isMinimised (window); });
+    }
+
+    void checkWhetherHidden()
+    {
+        const auto hidden = cannotBeSeen();
+
+        if (hidden == hiddenInItsParent)
+            return;
+
+        hiddenInItsParent = hidden;
+
+        if (hidden)
+        {
+            vBlankWaitsForImage = false;
+            vBlankManager.stopTimer();
+        }
+        else
+        {
+            component.repaint();
+        }
+
+        handleMovedOrResized(); // its components hear of it as of a window minimised or restored
+    }"
+"void juce_wakeVBlankTimer (ComponentPeer& peer)
+{
+    if (auto* linuxPeer = dynamic_cast<LinuxComponentPeer*> (&peer))
+        linuxPeer->wakeVBlankTimer();
+}"
+"void juce_wakeVBlankTimer (ComponentPeer& peer)
+{
+    if (auto* linuxPeer = dynamic_cast<LinuxComponentPeer*> (&peer))
+        linuxPeer->wakeVBlankTimer();
+}
+
+// A window's mapping, parent or WM_STATE changed (or it went): the windows inside another
+// program's window that live in it look whether they can still be seen.
+void juce_seeWindowStructureEvent (const XEvent& event)
+{
+    switch (event.type)
+    {
+        case MapNotify:
+        case UnmapNotify:
+        case ReparentNotify:
+        case DestroyNotify:
+        case PropertyNotify:
+            break;
+
+        default:
+            return;
+    }
+
+    if (event.type == PropertyNotify && event.xproperty.atom != XWindowSystem::getInstance()->getAtoms().state)
+        return;
+
+    for (auto i = ComponentPeer::getNumPeers(); --i >= 0;)
+        if (auto* peer = dynamic_cast<LinuxComponentPeer*> (ComponentPeer::getPeer (i)))
+            peer->seeWindowStructureEvent (event);
+}")
 
 # Xlib reads ahead: a request that waits for its reply (where the pointer is, a window's
 # geometry) takes every event that came before the reply into Xlib's own queue, and the display's
@@ -342,6 +587,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages)
 # meter, a key), cheaper to send in the paint's own request, which leaves nothing shared to wait
 # for. An area of more than 256 by 256 pixels (a page, the whole window) still goes through the
 # shared memory.
+#
+# Every event about a window's mapping, parent or WM_STATE goes first to the windows that live
+# inside another program's window (above), before JUCE looks for the window it belongs to.
 tarnix_juce_mend(juce_gui_basics "native/x11/juce_linux_XWindowSystem.cpp"
 "namespace juce
 {
@@ -412,7 +660,19 @@ bool XWindowSystem::initialiseXDisplay()"
 "        if (isUsingXShm())
             X11Symbols::getInstance()->xShmPutImage (display, (::Drawable) window, gc, xImage.get(), sx, sy, dx, dy, dw, dh, True);"
 "        if (sharedPut)
-            X11Symbols::getInstance()->xShmPutImage (display, (::Drawable) window, gc, xImage.get(), sx, sy, dx, dy, dw, dh, True);")
+            X11Symbols::getInstance()->xShmPutImage (display, (::Drawable) window, gc, xImage.get(), sx, sy, dx, dy, dw, dh, True);"
+"void XWindowSystem::windowMessageReceive (XEvent& event)
+{
+    if (event.xany.window != None)
+    {"
+"void juce_seeWindowStructureEvent (const XEvent&);
+
+void XWindowSystem::windowMessageReceive (XEvent& event)
+{
+    if (event.xany.window != None)
+    {
+        juce_seeWindowStructureEvent (event);
+")
 tarnix_juce_mend(juce_gui_basics "windows/juce_VBlankAttachement.cpp"
 "void VBlankAttachment::updatePeer()"
 "void juce_wakeVBlankTimer (ComponentPeer&);

@@ -3,7 +3,8 @@
 // folder of its own. After 8 s of start it is watched for 15 s from outside (/proc): the whole
 // process's CPU time as % of one core (budget: below 1 %), its main thread's share and wake-ups a
 // second (the thread that serves the editor, its timers and the plug-in's run loop), and the
-// share of its other threads (the JACK clients' process threads).
+// share of its other threads (the JACK clients' process threads). BM_IdleProgram/1: the same,
+// its window minimised by a window manager (openbox) 4 s after the start.
 //
 // Needs an X display and jackd: xvfb-run -a build/bin/tarnix3_bench --benchmark_filter=Idle
 // (TARNIX_BENCH_PROGRAM and TARNIX_BENCH_BUNDLE run another build's program and bundle).
@@ -116,6 +117,13 @@ void BM_IdleProgram(benchmark::State& state)
         state.SkipWithError("needs an X display");
         return;
     }
+    const bool minimised = state.range(0) != 0;
+    const pid_t manager = minimised ? Spawn({"openbox", "--sm-disable"}, {}) : -1;
+    if (minimised && manager <= 0)
+    {
+        state.SkipWithError("openbox does not start");
+        return;
+    }
     const fs::path home = fs::temp_directory_path() / ("tarnix3-idle-" + std::to_string(getpid()));
     const fs::path prefs = home / ".local/share/Meridane/Tarnix3/tmp/standalone.pref";
     fs::create_directories(prefs.parent_path());
@@ -142,7 +150,19 @@ void BM_IdleProgram(benchmark::State& state)
               env);
     for (auto _ : state)
     {
-        std::this_thread::sleep_for(std::chrono::seconds(8));
+        if (minimised)
+        {
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+            // Its main window, not the editor's window inside it (of the same process).
+            const std::string minimise = "xdotool search --sync --all --onlyvisible --pid " +
+                                         std::to_string(program) +
+                                         " --name '^Tarnix3$' windowminimize --sync";
+            if (std::system(minimise.c_str()) != 0)
+                state.SkipWithError("the program's window does not minimise");
+            std::this_thread::sleep_for(std::chrono::seconds(4));
+        }
+        else
+            std::this_thread::sleep_for(std::chrono::seconds(8));
         const auto before = ThreadsOf(program);
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(15));
@@ -176,8 +196,9 @@ void BM_IdleProgram(benchmark::State& state)
     }
     Stop(program);
     Stop(jack);
+    Stop(manager);
     fs::remove_all(home);
 }
-BENCHMARK(BM_IdleProgram)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleProgram)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -7,7 +7,9 @@
 // window that is not opaque has its areas cleared before it paints them.
 // Events that Xlib read ahead of the display's descriptor are served after the callback that
 // read them. Making JUCE's desktop starts no child process (it asked gsettings for the theme as
-// it was made; now only when the theme is asked for).
+// it was made; now only when the theme is asked for). A window inside another program's window
+// counts as minimised while that window is hidden or iconified: it paints nothing and stops its
+// frames until it can be seen again.
 
 // GoogleTest before X11, whose macros (None, Bool) it would otherwise read.
 #include <gtest/gtest.h>
@@ -20,6 +22,7 @@
 
 // After JUCE's X11 types are in.
 #include "support/CountingWindow.h"
+#include "support/WindowManager.h"
 
 #include <dlfcn.h>
 #include <poll.h>
@@ -324,6 +327,117 @@ TEST(JuceFrameTimer, ADisplayWithoutARateIsPaintedAtSixtyFramesASecond)
     Serve(1000);
     EXPECT_GE(frames, 5);
     EXPECT_LE(frames, 66);
+}
+
+// A window of another program (a connection of its own to the display), as a host's window in
+// which a plug-in's editor lives: 300 by 200, shown, hidden or iconified by its program.
+class ForeignWindow
+{
+public:
+    explicit ForeignWindow(bool shown = true)
+        : mDisplay(XOpenDisplay(nullptr)),
+          mWindow(
+              XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 40, 40, 300, 200, 0, 0, 0))
+    {
+        if (shown)
+            Show();
+        XSync(mDisplay, False);
+    }
+    ~ForeignWindow()
+    {
+        XDestroyWindow(mDisplay, mWindow);
+        XCloseDisplay(mDisplay);
+    }
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+
+    void* Handle() const { return reinterpret_cast<void*>(mWindow); }
+    // With a window manager, a mapping asked of an iconified window restores it.
+    void Show() { Sync(XMapWindow(mDisplay, mWindow)); }
+    void Hide() { Sync(XUnmapWindow(mDisplay, mWindow)); }
+    void Iconify() { Sync(XIconifyWindow(mDisplay, mWindow, DefaultScreen(mDisplay))); }
+    // The events that any program asks of the window (this one asks for none).
+    long EventsAskedByAnyProgram() const
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(mDisplay, mWindow, &attributes);
+        return attributes.all_event_masks;
+    }
+
+private:
+    void Sync(int) { XSync(mDisplay, False); }
+    Display* mDisplay;
+    Window mWindow;
+};
+
+// A host hides its window: the window inside counts as minimised (its component hears of it),
+// paints nothing of what is asked of it and stops its frames, so that the message thread sleeps;
+// shown again, it is painted and its frames go on. Once it is gone, nothing more is asked of the
+// host's window.
+TEST(JuceEmbeddedWindow, AWindowInAHiddenWindowPaintsNothingUntilItCanBeSeenAgain)
+{
+    ForeignWindow host;
+    {
+        CountingWindow window(false, host.Handle());
+        ShowAndSettle(window);
+        ASSERT_GT(window.mPaints, 0);
+        ASSERT_TRUE(window.isShowing());
+        int frames = 0;
+        juce::VBlankAttachment attachment(&window, [&] { ++frames; });
+        Serve(2000, [&] { return frames >= 3; });
+        ASSERT_GE(frames, 3);
+        const int changes = window.mVisibilityChanges;
+
+        host.Hide();
+        Serve(2000, [&] { return !window.isShowing(); });
+        EXPECT_FALSE(window.isShowing());
+        EXPECT_EQ(window.mVisibilityChanges, changes + 1);
+        Serve(100);
+        const int painted = window.mPaints;
+        const int framesHidden = frames;
+        window.repaint();
+        // A frame listener would wake the thread 30 times in half a second.
+        EXPECT_LT(Serve(500), 5);
+        EXPECT_EQ(window.mPaints, painted);
+        EXPECT_EQ(frames, framesHidden);
+
+        host.Show();
+        Serve(2000, [&] { return window.mPaints > painted && frames > framesHidden; });
+        EXPECT_TRUE(window.isShowing());
+        EXPECT_EQ(window.mVisibilityChanges, changes + 2);
+        EXPECT_GT(window.mPaints, painted);
+        EXPECT_GT(frames, framesHidden);
+    }
+    Serve(100);
+    EXPECT_EQ(host.EventsAskedByAnyProgram(), 0);
+}
+
+// With a window manager, which puts the host's window in a frame of its own when it is first
+// shown (after the window inside was made) and unmaps both when it iconifies them.
+TEST(JuceEmbeddedWindow, AWindowInAnIconifiedWindowCountsAsMinimisedUntilItIsRestored)
+{
+    TarnixTest::WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    ForeignWindow host(false);
+    CountingWindow window(false, host.Handle());
+    host.Show();
+    ShowAndSettle(window);
+    ASSERT_GT(window.mPaints, 0);
+    ASSERT_TRUE(window.isShowing());
+
+    host.Iconify();
+    Serve(3000, [&] { return !window.isShowing(); });
+    EXPECT_FALSE(window.isShowing());
+    Serve(100);
+    const int painted = window.mPaints;
+    window.repaint();
+    Serve(300);
+    EXPECT_EQ(window.mPaints, painted);
+
+    host.Show();
+    Serve(3000, [&] { return window.isShowing() && window.mPaints > painted; });
+    EXPECT_TRUE(window.isShowing());
+    EXPECT_GT(window.mPaints, painted);
 }
 
 // Each test runs in a process of its own (CTest): the desktop is made here for the first time.

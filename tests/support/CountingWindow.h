@@ -1,7 +1,7 @@
 #pragma once
-// CountingWindow: a window of its own on the desktop (200 by 120, grey), counting its paints and
-// the pointer's entries, for the tests of what JUCE's event loop serves on a real display.
-// Message thread only.
+// CountingWindow: a window of its own on the desktop (200 by 120, grey), or inside another
+// program's window, counting its paints, the pointer's entries and the changes of whether it can
+// be seen, for the tests of what JUCE's event loop serves on a real display. Message thread only.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,12 +10,13 @@ namespace TarnixTest {
 class CountingWindow : public juce::Component
 {
 public:
-    // An opaque window is one that says it paints every pixel itself.
-    explicit CountingWindow(bool opaque = false)
+    // An opaque window is one that says it paints every pixel itself. `parent`: the native
+    // window it lives in, or none.
+    explicit CountingWindow(bool opaque = false, void* parent = nullptr)
     {
         setOpaque(opaque);
         setSize(200, 120);
-        addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        addToDesktop(juce::ComponentPeer::windowIsTemporary, parent);
         setVisible(true);
     }
     ~CountingWindow() override { removeFromDesktop(); }
@@ -25,8 +26,10 @@ public:
         g.fillAll(juce::Colours::darkgrey);
     }
     void mouseEnter(const juce::MouseEvent&) override { ++mEnters; }
+    void visibilityChanged() override { ++mVisibilityChanges; }
     int mPaints = 0;
     int mEnters = 0;
+    int mVisibilityChanges = 0;
 };
 
 }  // namespace TarnixTest

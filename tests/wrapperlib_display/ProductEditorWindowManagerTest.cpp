@@ -1,85 +1,25 @@
 // The product's editor in the headless host's window with a window manager running (openbox), as
 // a musician's desktop has one: a click in the browser's search bar or on a macro name, then
 // typing, reaches the editor. A window manager moves the keyboard focus to the host's top-level
-// window on a click, so the editor's window inside it must take the focus back for its keys.
+// window on a click, so the editor's window inside it must take the focus back for its keys. It
+// iconifies the host's window: the editor shows what changed meanwhile once it is restored.
 #include "ProductEditorFixture.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <csignal>
+#include "support/WindowManager.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using namespace TarnixTest;
 
 namespace {
-
-// openbox on the test's display, from the constructor until the destructor. Running() tells
-// whether it came up (it announces itself through _NET_SUPPORTING_WM_CHECK on the root window).
-class WindowManager
-{
-public:
-    WindowManager()
-    {
-        mPid = fork();
-        if (mPid == 0)
-        {
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            return;
-        const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!mRunning && std::chrono::steady_clock::now() < end)
-        {
-            Atom type = None;
-            int format = 0;
-            unsigned long items = 0;
-            unsigned long after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                   XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
-                items == 1)
-                mRunning = true;
-            if (data != nullptr)
-                XFree(data);
-            if (!mRunning)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        XCloseDisplay(display);
-        // Its first moments go to managing the screen.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    ~WindowManager()
-    {
-        if (mPid > 0)
-        {
-            kill(mPid, SIGTERM);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-    bool Running() const { return mRunning; }
-
-private:
-    pid_t mPid = -1;
-    bool mRunning = false;
-};
 
 constexpr int kGrid = 8;
 constexpr int kBrowserY = 56;
@@ -171,6 +111,37 @@ TEST_F(ProductEditorWindowManagerTest, LoadingThePlugInWritesNoPreferences)
     Block();
     Stop();
     EXPECT_FALSE(std::filesystem::exists(Preferences()));
+}
+
+// Minimised with the host's window, the editor paints nothing; the host's automation of the
+// cutoff meanwhile shows on its knob once the window is restored, and nothing else has changed.
+TEST_F(ProductEditorWindowManagerTest, ARestoredEditorShowsWhatChangedWhileItWasMinimised)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    ParamID cutoff = 0;
+    ASSERT_TRUE(FindParameter("CutOff", cutoff));
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    Automate(cutoff, 0.5);
+    const juce::Image before = SettleAndCapture(window);
+
+    const std::string id = std::to_string(window.GetWindowId());
+    ASSERT_TRUE(window.RunTool("xdotool windowminimize --sync " + id));
+    Automate(cutoff, 0.2);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(window.RunTool("xdotool windowmap --sync " + id));
+    const juce::Rectangle<int> knob = Changed(before, SettleAndCapture(window));
+    EXPECT_FALSE(knob.isEmpty()) << "the restored editor does not show the automated cutoff";
+    // The large knob of the filter section, about 48 pixels at 1x.
+    EXPECT_LE(knob.getWidth(), 64) << knob.toString();
+    EXPECT_LE(knob.getHeight(), 64) << knob.toString();
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-openbox-restored.png")));
+
+    CloseEditor(window, view);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 // freshly opened editor, in which each knob frame is read from its file the first time the
 // knob shows it (a third of the frames' work in the first seconds). Warm (4 before: the knobs'
 // swing and the chord's walk have shown every frame): what a feed costs for as long as it goes on.
+// BM_HiddenLiveFeedAt60Hz: the same feed into a window that lives inside a host's window, which
+// the host has hidden (as a minimised host window is): what an editor costs that no one sees.
 //
 // Needs an X display: xvfb-run -a build/bin/widgets_bench --benchmark_filter=LiveFeed
 
@@ -57,10 +59,22 @@ struct OpaqueWindow : juce::Component
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::black); }
 };
 
-// The skin and the meter strip in one window.
+// A host's window, in which the feed's window lives when it is hidden.
+struct HostWindow : OpaqueWindow
+{
+    HostWindow()
+    {
+        setSize(1600, 1000);
+        addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        setVisible(true);
+    }
+    ~HostWindow() override { removeFromDesktop(); }
+};
+
+// The skin and the meter strip in one window, of its own or inside `parent` (a native window).
 struct LiveWindow
 {
-    LiveWindow()
+    explicit LiveWindow(void* parent = nullptr)
     {
         mParams = LoadProductParameters(mModel);
         mSkin = std::make_unique<SmartComponent>("Root");
@@ -90,7 +104,7 @@ struct LiveWindow
         mBend = Param("VST3_PitchBend");
         for (const char* shown : {"VOLUME", "TUNE", "PORTAMENTO"})
             mShown.push_back(Param(shown));
-        mWindow.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        mWindow.addToDesktop(juce::ComponentPeer::windowIsTemporary, parent);
         mWindow.setVisible(true);
     }
     ~LiveWindow()
@@ -181,7 +195,7 @@ public:
 };
 
 // The message loop runs as the host's would: it sleeps until the next event.
-void BM_LiveFeedAt60Hz(benchmark::State& state)
+void MeasureLiveFeed(benchmark::State& state, bool hidden)
 {
     if (std::getenv("DISPLAY") == nullptr)
     {
@@ -190,8 +204,16 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
     }
     InitialiseJuce();
     UseProductResources("1x");
-    LiveWindow live;
+    std::unique_ptr<HostWindow> host;
+    if (hidden)
+        host = std::make_unique<HostWindow>();
+    LiveWindow live(host != nullptr ? host->getPeer()->getNativeHandle() : nullptr);
     Meridane::Bench::ServeMessages(0.5);
+    if (host != nullptr)
+    {
+        host->setVisible(false);
+        Meridane::Bench::ServeMessages(0.5);
+    }
     const int frames = static_cast<int>(state.range(0)) * 60;
     const int framesBefore = static_cast<int>(state.range(1)) * 60;
     for (auto _ : state)
@@ -216,6 +238,17 @@ void BM_LiveFeedAt60Hz(benchmark::State& state)
         state.counters["frames"] = feeder.mFrame;
     }
 }
+
+void BM_LiveFeedAt60Hz(benchmark::State& state)
+{
+    MeasureLiveFeed(state, false);
+}
 BENCHMARK(BM_LiveFeedAt60Hz)->Args({10, 0})->Args({10, 4})->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_HiddenLiveFeedAt60Hz(benchmark::State& state)
+{
+    MeasureLiveFeed(state, true);
+}
+BENCHMARK(BM_HiddenLiveFeedAt60Hz)->Args({10, 4})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
