@@ -17,8 +17,9 @@ bool LatestParamValues::Push(Steinberg::Vst::ParamID inId, double inValue)
         entry.mValue.store(inValue, std::memory_order_relaxed);
         if (id == kFree)
             entry.mId.store(inId, std::memory_order_relaxed);
-        // Publishes the id and the value with the mark.
+        // Publishes the id and the value with the mark, and the mark with the table's.
         entry.mWaiting.store(true, std::memory_order_release);
+        mAnyWaiting.store(true, std::memory_order_release);
         return true;
     }
     mDropped.fetch_add(1, std::memory_order_relaxed);
@@ -27,6 +28,9 @@ bool LatestParamValues::Push(Steinberg::Vst::ParamID inId, double inValue)
 
 int LatestParamValues::Drain(int inMaxCount, const Forward& inForward)
 {
+    // A mark made after this finds the table's set again: a later drain looks for it.
+    if (!mAnyWaiting.exchange(false, std::memory_order_acquire))
+        return 0;
     int forwarded = 0;
     for (uint32_t visited = 0; visited < kCapacity && forwarded < inMaxCount; ++visited)
     {
@@ -41,6 +45,9 @@ int LatestParamValues::Drain(int inMaxCount, const Forward& inForward)
                   entry.mValue.load(std::memory_order_relaxed));
         ++forwarded;
     }
+    // Stopped at the most it may forward: entries beyond may still wait.
+    if (forwarded == inMaxCount)
+        mAnyWaiting.store(true, std::memory_order_relaxed);
     return forwarded;
 }
 

@@ -5,7 +5,9 @@
 // It keeps the last value of each parameter, however many edits come between two drains, so
 // the editor never stays on an older value: a fixed table of kCapacity entries (open
 // addressing on the parameter id), each with the value and a waiting mark. Drain forwards the
-// waiting entries, at most inMaxCount per call, continuing where the previous call stopped.
+// waiting entries, at most inMaxCount per call, continuing where the previous call stopped; it
+// looks through the table only when something was pushed since it last found it empty (it runs
+// every 10 ms whether or not a controller moved).
 // When the table holds kCapacity distinct parameters a new one is not kept (counted by
 // GetDroppedCount); a parameter already in the table always is.
 //
@@ -52,6 +54,8 @@ private:
     };
 
     std::array<Entry, kCapacity> mEntries;
+    // Set by the producer after each mark, taken by the consumer before it looks.
+    std::atomic<bool> mAnyWaiting{false};
     uint32_t mDrainPosition = 0;  // consumer's
     std::atomic<uint64_t> mDropped{0};
 };
