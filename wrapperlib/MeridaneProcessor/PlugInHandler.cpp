@@ -305,7 +305,7 @@ float PlugInHandler::ScaleIProcessorValueToParam(const ParameterDescriptor& inDe
                              inDescriptor.mEngineParamId, " not found on audio engine");
         return 0.0f;
     }
-    const ParamInfo info = found->second;
+    const ParamInfo& info = found->second;
     const int32_t items = static_cast<int32_t>(inDescriptor.mDiscreteItems.size());
     const int32_t nb_processor_values = info.mValuesNb != 0 ? info.mValuesNb : items;
     int32_t processor_int = 0;
