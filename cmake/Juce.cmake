@@ -590,6 +590,12 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages)
 #
 # Every event about a window's mapping, parent or WM_STATE goes first to the windows that live
 # inside another program's window (above), before JUCE looks for the window it belongs to.
+#
+# A paint image in memory shared with the server asked the server to attach that memory without
+# waiting for it: an image that went soon after (an editor closed just after its first paint)
+# removed the memory before the server had attached it, and the server answered the attach, the
+# paint and the detach with three X errors (a host that ends on X errors ends there). The image
+# now waits for the attach as it is made (once per paint image, not per paint).
 tarnix_juce_mend(juce_gui_basics "native/x11/juce_linux_XWindowSystem.cpp"
 "namespace juce
 {
@@ -672,7 +678,21 @@ void XWindowSystem::windowMessageReceive (XEvent& event)
     if (event.xany.window != None)
     {
         juce_seeWindowStructureEvent (event);
-")
+"
+"                            if (X11Symbols::getInstance()->xShmAttach (display, &segmentInfo) != 0)
+                                usingXShm = true;
+                            else
+                                jassertfalse;"
+"                            if (X11Symbols::getInstance()->xShmAttach (display, &segmentInfo) != 0)
+                            {
+                                // The server attaches the memory before this image can go.
+                                X11Symbols::getInstance()->xSync (display, False);
+                                usingXShm = true;
+                            }
+                            else
+                            {
+                                jassertfalse;
+                            }")
 tarnix_juce_mend(juce_gui_basics "windows/juce_VBlankAttachement.cpp"
 "void VBlankAttachment::updatePeer()"
 "void juce_wakeVBlankTimer (ComponentPeer&);
