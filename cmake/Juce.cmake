@@ -220,8 +220,7 @@ tarnix_juce_mend(juce_gui_basics "native/juce_linux_Windowing.cpp"
             return;
         }
 
-        vBlankWaitsForImage = false;
-        vBlankManager.stopTimer();
+        stopFrames();
     }"
 "            const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 100;"
 "            const auto frequencyToUse = newIntFrequencyHz != 0 ? newIntFrequencyHz : 60;"
@@ -328,12 +327,7 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
                 watchAncestors();
                 break;
 
-            case PropertyNotify:
-                if (event.xproperty.atom != XWindowSystem::getInstance()->getAtoms().state)
-                    return;
-
-                break;
-
+            case PropertyNotify: // WM_STATE only (juce_seeWindowStructureEvent)
             case MapNotify:
             case UnmapNotify:
                 break;
@@ -353,8 +347,7 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
     {
         if (hiddenInItsParent)
         {
-            vBlankWaitsForImage = false;
-            vBlankManager.stopTimer();
+            stopFrames();
             return;
         }
 "
@@ -447,6 +440,12 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
                             [&] (::Window window) { return windowSystem->isMinimised (window); });
     }
 
+    void stopFrames()
+    {
+        vBlankWaitsForImage = false;
+        vBlankManager.stopTimer();
+    }
+
     void checkWhetherHidden()
     {
         const auto hidden = cannotBeSeen();
@@ -457,14 +456,9 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
         hiddenInItsParent = hidden;
 
         if (hidden)
-        {
-            vBlankWaitsForImage = false;
-            vBlankManager.stopTimer();
-        }
+            stopFrames();
         else
-        {
             component.repaint();
-        }
 
         handleMovedOrResized(); // its components hear of it as of a window minimised or restored
     }"
