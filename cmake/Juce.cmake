@@ -506,6 +506,11 @@ void juce_seeWindowStructureEvent (const XEvent& event)
 # else: with an idle window, for good. The event loop now calls, after its callbacks on the
 # message thread, a function that the window system names (juce_events), and the window system
 # serves there what Xlib already holds.
+#
+# The event loop looked at its descriptors three times at each wake-up: once to see whether
+# anything was pending, once asleep until something came, and once more to find what had come,
+# which the sleep had already found. A loop that waits (the program's) now sleeps at once (a
+# descriptor already ready ends the sleep at once) and serves what the sleep found.
 tarnix_juce_mend(juce_events "native/juce_linux_Messaging.cpp"
 "struct InternalRunLoop
 {"
@@ -570,7 +575,53 @@ void juce_sleepUntilNextEvent (int timeoutMs)
 }
 
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages)
-{")
+{"
+"    bool sleepUntilNextEvent (int timeoutMs)
+    {
+        const ScopedLock sl (lock);
+        return poll (pfds.data(), static_cast<nfds_t> (pfds.size()), timeoutMs) != 0;
+    }"
+"    bool sleepUntilNextEvent (int timeoutMs)
+    {
+        const ScopedLock sl (lock);
+        return poll (pfds.data(), static_cast<nfds_t> (pfds.size()), timeoutMs) != 0;
+    }
+
+    // Sleeps until a descriptor is ready (at once when one is) or timeoutMs have passed, and
+    // keeps what it found for the next dispatch, which then looks no more.
+    void sleepAndKeepWhatIsReady (int timeoutMs)
+    {
+        const ScopedLock sl (lock);
+        readyFound = poll (pfds.data(), static_cast<nfds_t> (pfds.size()), timeoutMs) > 0;
+    }"
+"        const ScopedLock sl (lock);
+
+        if (! sleepUntilNextEvent (0))
+            return;"
+"        const ScopedLock sl (lock);
+
+        if (! std::exchange (readyFound, false) && ! sleepUntilNextEvent (0))
+            return;"
+"    std::vector<pollfd> pfds;
+"
+"    std::vector<pollfd> pfds;
+    bool readyFound = false; // the descriptors' revents are those of a sleep just ended
+"
+"            if (runLoop->dispatchPendingEvents())
+                break;
+
+            if (returnIfNoPendingMessages)
+                return false;
+
+            runLoop->sleepUntilNextEvent (2000);"
+"            if (! returnIfNoPendingMessages)
+                runLoop->sleepAndKeepWhatIsReady (2000);
+
+            if (runLoop->dispatchPendingEvents())
+                break;
+
+            if (returnIfNoPendingMessages)
+                return false;")
 
 # The tick's look for the server's note that a paint is done: only at what Xlib already holds.
 # The events Xlib read ahead are served after each callback of the event loop (above).

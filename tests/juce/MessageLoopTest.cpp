@@ -1,14 +1,39 @@
 // JUCE's message loop run for a given time (every modal dialog's loop and the native file
 // chooser's): it sleeps while nothing is pending, wakes for what comes, and returns on time.
+// The program's loop (run until it is stopped) serves what comes with one look at its
+// descriptors per wake-up.
 #include "support/ThreadWakeUps.h"
 
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+namespace {
+
+// The looks at descriptors made by the threads that count them (this binary's own poll, which
+// hands every call on to the C library's).
+thread_local bool tCountPolls = false;
+std::atomic<int> gPolls{0};
+
+}  // namespace
+
+extern "C" int poll(pollfd* ioDescriptors, nfds_t inCount, int inTimeoutMs)
+{
+    using Poll = int (*)(pollfd*, nfds_t, int);
+    static const auto next = reinterpret_cast<Poll>(dlsym(RTLD_NEXT, "poll"));
+    if (tCountPolls)
+        ++gPolls;
+    return next(ioDescriptors, inCount, inTimeoutMs);
+}
 
 namespace {
 
@@ -54,4 +79,54 @@ TEST(JuceMessageLoop, ALoopRunForAGivenTimeSleepsWhileNothingComesAndWakesForAMe
     EXPECT_LE(deliveredAtMs, 160);
     EXPECT_GE(returnedAtMs, 299);
     EXPECT_LE(returnedAtMs, 400);
+}
+
+TEST(JuceMessageLoop, TheProgramsLoopServesTimersDescriptorsAndMessagesWithOneLookPerWakeUp)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MessageManager* messages = juce::MessageManager::getInstance();
+
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC), 0);
+    std::atomic<int> bytesRead{0};
+    juce::LinuxEventLoop::registerFdCallback(pipeEnds[0], [&](int inFd) {
+        char byte = 0;
+        while (read(inFd, &byte, 1) == 1)
+            ++bytesRead;
+    });
+
+    struct StoppingTimer : juce::Timer
+    {
+        int mTicks = 0;
+        void timerCallback() override
+        {
+            if (++mTicks == 30)
+                juce::MessageManager::getInstance()->stopDispatchLoop();
+        }
+    } timer;
+
+    std::atomic<bool> delivered{false};
+    std::thread sender([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(write(pipeEnds[1], "ab", 2), 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        juce::MessageManager::callAsync([&] { delivered = true; });
+    });
+
+    timer.startTimer(10);
+    tCountPolls = true;
+    messages->runDispatchLoop();
+    tCountPolls = false;
+    sender.join();
+    timer.stopTimer();
+    juce::LinuxEventLoop::unregisterFdCallback(pipeEnds[0]);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+
+    EXPECT_EQ(timer.mTicks, 30);
+    EXPECT_EQ(bytesRead, 2);
+    EXPECT_TRUE(delivered);
+    // 30 ticks, a descriptor, a message and the stop: one look each and a few to spare, where
+    // the loop looked three times per wake-up (about 100).
+    EXPECT_LE(gPolls, 45) << gPolls << " looks at the descriptors for 30 ticks";
 }
