@@ -39,6 +39,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace Meridane {
 
@@ -158,7 +159,7 @@ private:
     std::unique_ptr<Processor::IProcessor> mProcessor;
     std::mutex mMutex;
     std::string mPlugInName;
-    std::map<uint32_t, Processor::ParamInfo> mParamInfos;
+    std::unordered_map<uint32_t, Processor::ParamInfo> mParamInfos;  // read per block and tick
     std::map<std::string, int32_t> mParamIds;
     std::atomic<bool> mIsInitialized{false};
     Processor::ProcessorInfo mProcessorInfo;
