@@ -11,6 +11,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -41,6 +43,10 @@ public:
     }
 };
 
+// How many times JUCE's descriptors changed (counted by the driver, on the thread of the change),
+// so that a sweep asks JUCE for them again only after a change.
+std::atomic<uint64_t> gDescriptorChanges{0};
+
 // Runs JUCE's callback of every descriptor that is ready (for a host whose run loop is late
 // with them), then serves what Xlib has queued without the display's descriptor becoming
 // readable. One look at all the descriptors: a tick with nothing to do costs a single call.
@@ -49,9 +55,14 @@ class SweepTimer final : public RunLoopHandler<Linux::ITimerHandler>
 public:
     void PLUGIN_API onTimer() override
     {
-        mReady.clear();
-        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
-            mReady.push_back({fd, POLLIN, 0});
+        const uint64_t changes = gDescriptorChanges.load(std::memory_order_acquire);
+        if (changes != mChangesSeen || mReady.empty())
+        {
+            mChangesSeen = changes;
+            mReady.clear();
+            for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+                mReady.push_back({fd, POLLIN, 0});
+        }
         bool served = false;
         if (::poll(mReady.data(), static_cast<nfds_t>(mReady.size()), 0) > 0)
             for (const pollfd& entry : mReady)
@@ -66,7 +77,8 @@ public:
     }
 
 private:
-    std::vector<pollfd> mReady;
+    std::vector<pollfd> mReady;  // JUCE's descriptors as of mChangesSeen
+    uint64_t mChangesSeen = 0;
 };
 
 // JUCE's descriptors registered with one run loop, following JUCE's changes. Made, used and
@@ -79,6 +91,7 @@ public:
     {
         Reconcile();
         juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
+        gDescriptorChanges.fetch_add(1, std::memory_order_acq_rel);  // none was counted before
     }
     ~Driver() override
     {
@@ -187,6 +200,7 @@ Registry& TheRegistry()
 // everything itself.
 void Driver::fdCallbacksChanged()
 {
+    gDescriptorChanges.fetch_add(1, std::memory_order_acq_rel);
     Registry& registry = TheRegistry();
     {
         std::lock_guard<std::recursive_mutex> lock(registry.mMutex);

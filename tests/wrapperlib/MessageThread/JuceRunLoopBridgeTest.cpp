@@ -269,6 +269,22 @@ TEST(JuceRunLoopBridge, TheSweepTimerServesWhatJuceHasQueuedWithoutTheDescriptor
     EXPECT_TRUE(*delivered);
     // With nothing queued a tick returns at once.
     loop.TickTimers();
+
+    // A descriptor JUCE adds after the sweep has looked is in its next look.
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(fds), 0);
+    int readable = 0;
+    juce::LinuxEventLoop::registerFdCallback(fds[0], [&readable](int inFd) {
+        char byte = 0;
+        if (::read(inFd, &byte, 1) == 1)
+            ++readable;
+    });
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    loop.TickTimers();
+    EXPECT_EQ(readable, 1);
+    juce::LinuxEventLoop::unregisterFdCallback(fds[0]);
+    ::close(fds[0]);
+    ::close(fds[1]);
     loop.unregisterTimer(sweep);
 }
 
