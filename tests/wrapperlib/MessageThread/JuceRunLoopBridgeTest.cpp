@@ -236,23 +236,15 @@ TEST(JuceRunLoopBridge, FollowsTheDescriptorsJuceAddsAndRemoves)
     FakeRunLoop loop;
     std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::Attach(&loop);
     const std::size_t before = loop.HandlerCount();
-    int fds[2] = {-1, -1};
-    ASSERT_EQ(::pipe(fds), 0);
-    int readable = 0;
-    juce::LinuxEventLoop::registerFdCallback(fds[0], [&readable](int inFd) {
-        char byte = 0;
-        if (::read(inFd, &byte, 1) == 1)
-            ++readable;
-    });
+    CountedPipe pipe;
+    pipe.Register();
     EXPECT_EQ(loop.HandlerCount(), before + 1);
-    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    pipe.Write();
     loop.RunOnce();
-    EXPECT_EQ(readable, 1);
+    EXPECT_EQ(pipe.mRead, 1);
 
-    juce::LinuxEventLoop::unregisterFdCallback(fds[0]);
+    pipe.Unregister();
     EXPECT_EQ(loop.HandlerCount(), before);
-    ::close(fds[0]);
-    ::close(fds[1]);
     attachment.reset();
     EXPECT_EQ(loop.HandlerCount(), 0u);
 }
@@ -271,20 +263,12 @@ TEST(JuceRunLoopBridge, TheSweepTimerServesWhatJuceHasQueuedWithoutTheDescriptor
     loop.TickTimers();
 
     // A descriptor JUCE adds after the sweep has looked is in its next look.
-    int fds[2] = {-1, -1};
-    ASSERT_EQ(::pipe(fds), 0);
-    int readable = 0;
-    juce::LinuxEventLoop::registerFdCallback(fds[0], [&readable](int inFd) {
-        char byte = 0;
-        if (::read(inFd, &byte, 1) == 1)
-            ++readable;
-    });
-    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    CountedPipe pipe;
+    pipe.Register();
+    pipe.Write();
     loop.TickTimers();
-    EXPECT_EQ(readable, 1);
-    juce::LinuxEventLoop::unregisterFdCallback(fds[0]);
-    ::close(fds[0]);
-    ::close(fds[1]);
+    EXPECT_EQ(pipe.mRead, 1);
+    pipe.Unregister();
     loop.unregisterTimer(sweep);
 }
 
