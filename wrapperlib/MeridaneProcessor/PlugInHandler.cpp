@@ -236,7 +236,7 @@ bool PlugInHandler::CreateParameterPacket(const ParameterDescriptor& inDescripto
                              inDescriptor.mEngineParamId, " not found on audio engine");
         return false;
     }
-    const ParamInfo paramInfo = found->second;
+    const ParamInfo& paramInfo = found->second;
     if (paramInfo.mName[0] == '\0')
     {
         MERIDANE_LOG_LOCATED(kLogProcess, CLog::kError, "error paramid unknown");

@@ -19,8 +19,8 @@
 //
 // Threads:
 // - audio thread: Process, CreateParameterPacket, ScaleIProcessorValueToParam, IsInitialized,
-//   GetInfo. They never block, allocate only on their failure paths (to log), and copy the
-//   ParamInfo onto the stack.
+//   GetInfo. They never block, allocate only on their failure paths (to log), and read the
+//   ParamInfo in the table in place (its writers never run beside them, below).
 // - message thread: everything else. Initialize and Terminate are the only writers of the
 //   parameter table; the owner never runs them, nor destroys the handler, while another thread
 //   is inside a conversion or forwarding operation of the same handler.

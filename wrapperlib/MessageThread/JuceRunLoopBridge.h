@@ -28,7 +28,8 @@
 // with windows (the editor view) therefore also registers a short sweep timer with its run loop
 // (MakeSweepTimer, every kSweepMs): each tick looks at all of JUCE's descriptors at once, runs
 // the callback of those that are ready (a host's run loop may be late with them), and serves
-// the events Xlib holds; with nothing to do a tick costs one call.
+// the events Xlib holds; with nothing to do a tick costs one call (it asks JUCE for its
+// descriptors only after they changed).
 //
 // Several run loops. JUCE's descriptors are registered with exactly one run loop at a time, so
 // that no readiness is handled twice: the run loop of the oldest attachment still held (the
@@ -46,7 +47,9 @@
 // misplaced call corrupts nothing, but JUCE's own event loop is not thread-safe.
 // The run loop is called on its own thread only (a host's run loop has no lock). JUCE's
 // descriptors may change on any thread; a change made on another one is handed to the run
-// loop's thread through JUCE's message queue (which that run loop serves) and registered there.
+// loop's thread through JUCE's message queue (which that run loop serves) and registered there;
+// the change is also counted there (an atomic count), after which the sweep timers read JUCE's
+// descriptors again at their next tick.
 // A change follows JUCE's descriptors one by one: the handlers of the descriptors that stay are
 // left alone, as the run loop may be serving one of them when the change is made.
 //
