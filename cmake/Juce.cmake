@@ -511,6 +511,12 @@ void juce_seeWindowStructureEvent (const XEvent& event)
 # anything was pending, once asleep until something came, and once more to find what had come,
 # which the sleep had already found. A loop that waits (the program's) now sleeps at once (a
 # descriptor already ready ends the sleep at once) and serves what the sleep found.
+#
+# The callbacks found ready went into one list kept by the event loop, and the loop walked it
+# while calling them: a loop run from inside one of them (a dialog opened by a click) cleared
+# and filled the same list, and the outer loop then went on over what the inner one had left
+# (calling a descriptor's callback again, or, when the inner list had outgrown the outer's, over
+# freed memory). Each dispatch now walks a list of its own, kept from one call to the next.
 tarnix_juce_mend(juce_events "native/juce_linux_Messaging.cpp"
 "struct InternalRunLoop
 {"
@@ -520,17 +526,32 @@ void (*juce_serveEventsReadAhead)() = nullptr;
 
 struct InternalRunLoop
 {"
-"        for (auto& fn : callbackStorage)
-            (*fn)();
+"        callbackStorage.clear();
+        getFunctionsToCallThisTime (callbackStorage);
 
-        return ! callbackStorage.empty();"
-"        if (! callbackStorage.empty())
-            Time::getMillisecondCounter(); // what the callbacks read approximately is now
-
+        // CriticalSection should be available during the callback
         for (auto& fn : callbackStorage)
             (*fn)();
 
-        const auto anyCalled = ! callbackStorage.empty();
+        return ! callbackStorage.empty();"
+"        // The list is this call's own while its callbacks run: a loop run from one of them (a
+        // dialog's) dispatches into the kept storage, never into the list being walked.
+        std::vector<SharedCallback> toCall;
+        toCall.swap (callbackStorage);
+        toCall.clear();
+        getFunctionsToCallThisTime (toCall);
+
+        if (! toCall.empty())
+            Time::getMillisecondCounter(); // what the callbacks read approximately is now
+
+        for (auto& fn : toCall)
+            (*fn)();
+
+        const auto anyCalled = ! toCall.empty();
+        toCall.clear();
+
+        if (toCall.capacity() > callbackStorage.capacity())
+            callbackStorage.swap (toCall); // keeps the larger storage for the next call
 
         if (anyCalled && juce_serveEventsReadAhead != nullptr)
             juce_serveEventsReadAhead();

@@ -1,7 +1,8 @@
 // JUCE's message loop run for a given time (every modal dialog's loop and the native file
 // chooser's): it sleeps while nothing is pending, wakes for what comes, and returns on time.
 // The program's loop (run until it is stopped) serves what comes with one look at its
-// descriptors per wake-up.
+// descriptors per wake-up. A loop run from inside a descriptor's callback (a dialog opened by a
+// click) leaves the outer loop to go on with the callbacks it had found.
 #include "support/ThreadWakeUps.h"
 
 #include <juce_events/juce_events.h>
@@ -13,9 +14,14 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+namespace juce {
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 namespace {
 
@@ -129,4 +135,66 @@ TEST(JuceMessageLoop, TheProgramsLoopServesTimersDescriptorsAndMessagesWithOneLo
     // 30 ticks, a descriptor, a message and the stop: one look each and a few to spare, where
     // the loop looked three times per wake-up (about 100).
     EXPECT_LE(gPolls, 45) << gPolls << " looks at the descriptors for 30 ticks";
+}
+
+TEST(JuceMessageLoop, ADialogsLoopRunFromADescriptorsCallbackLeavesTheOuterLoopItsOwnCallbacks)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    juce::MessageManager* messages = juce::MessageManager::getInstance();
+
+    // Six descriptors; the first one's callback, when asked, opens a "dialog": a loop run for
+    // 30 ms, which finds the other descriptors ready.
+    struct Pipe
+    {
+        int mEnds[2] = {-1, -1};
+        int mCalls = 0;
+    };
+    std::array<Pipe, 6> pipes;
+    bool openDialog = false;
+    const auto makeReady = [&](size_t inFirst, size_t inLast) {
+        for (size_t i = inFirst; i <= inLast; ++i)
+            EXPECT_EQ(write(pipes[i].mEnds[1], "x", 1), 1);
+    };
+    for (size_t i = 0; i < pipes.size(); ++i)
+    {
+        ASSERT_EQ(pipe2(pipes[i].mEnds, O_NONBLOCK | O_CLOEXEC), 0);
+        juce::LinuxEventLoop::registerFdCallback(pipes[i].mEnds[0], [&, i](int inFd) {
+            ++pipes[i].mCalls;
+            char byte = 0;
+            while (read(inFd, &byte, 1) == 1)
+            {
+            }
+            if (i == 0 && std::exchange(openDialog, false))
+            {
+                makeReady(2, 5);
+                messages->runDispatchLoopUntil(30);
+            }
+        });
+    }
+    const auto dispatchAll = [] {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+    };
+
+    // All six at once first, then the first two: the first one's dialog serves the last four.
+    makeReady(0, 5);
+    dispatchAll();
+    for (Pipe& pipe : pipes)
+        pipe.mCalls = 0;
+    openDialog = true;
+    makeReady(0, 1);
+    dispatchAll();
+
+    for (Pipe& pipe : pipes)
+    {
+        juce::LinuxEventLoop::unregisterFdCallback(pipe.mEnds[0]);
+        close(pipe.mEnds[0]);
+        close(pipe.mEnds[1]);
+    }
+    EXPECT_EQ(pipes[0].mCalls, 1);
+    EXPECT_GE(pipes[1].mCalls, 1);
+    for (size_t i = 2; i < pipes.size(); ++i)
+        EXPECT_EQ(pipes[i].mCalls, 1)
+            << "descriptor " << i << " called " << pipes[i].mCalls << " times for one byte";
 }
