@@ -539,6 +539,7 @@ struct InternalRunLoop
         std::vector<SharedCallback> toCall;
         toCall.swap (callbackStorage);
         toCall.clear();
+        beforeLook();
         getFunctionsToCallThisTime (toCall);
 
         if (! toCall.empty())
@@ -590,7 +591,10 @@ struct InternalRunLoop
 void juce_sleepUntilNextEvent (int timeoutMs)
 {
     if (auto* runLoop = InternalRunLoop::getInstanceWithoutCreating())
+    {
+        InternalRunLoop::beforeLook();
         runLoop->sleepUntilNextEvent (timeoutMs);
+    }
     else
         Thread::sleep (jmin (timeoutMs, 1));
 }
@@ -612,8 +616,17 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages)
     // keeps what it found for the next dispatch, which then looks no more.
     void sleepAndKeepWhatIsReady (int timeoutMs)
     {
+        beforeLook();
         const ScopedLock sl (lock);
         readyFound = poll (pfds.data(), static_cast<nfds_t> (pfds.size()), timeoutMs) > 0;
+    }
+
+    // Before the loop looks at its descriptors (not under its lock): the timers' descriptor is
+    // set when this loop runs inside a timer's callback.
+    static void beforeLook()
+    {
+        if (auto* setTimers = juce_timersBeforeLook.load())
+            setTimers();
     }"
 "        const ScopedLock sl (lock);
 
@@ -812,6 +825,12 @@ tarnix_juce_mend(juce_gui_basics "components/juce_Component.cpp"
 # The event loop also refreshes JUCE's approximate millisecond counter as it serves a descriptor,
 # which that thread's 100 ms wake-ups did; the text editor's undo steps and the buttons' repeats
 # read it.
+#
+# The descriptor is set once a tick's callbacks are done, not at each timer they restart. A
+# dialog opened from inside a timer's callback (a damaged preset reached by the browser's
+# delayed load) runs a loop of its own before they are done: every timer of the process stood
+# still until it was closed. The event loop now asks the timers, before it looks at its
+# descriptors, to set theirs when it runs inside their callbacks.
 tarnix_juce_mend(juce_events "timers/juce_Timer.cpp"
 "namespace juce
 {
@@ -830,6 +849,9 @@ namespace juce
 // it; before it goes, the descriptor leaves it. Set by the timers once they exist.
 std::atomic<void (*)()> juce_timersJoinRunLoop { nullptr };
 std::atomic<void (*)()> juce_timersLeaveRunLoop { nullptr };
+// Called on the message thread by the event loop before it looks at its descriptors: a loop run
+// from inside a timer's callback (a dialog's) finds the descriptor set for the next timer.
+std::atomic<void (*)()> juce_timersBeforeLook { nullptr };
 #endif
 
 class Timer::TimerThread"
@@ -845,6 +867,7 @@ class Timer::TimerThread"
         lastTick = monotonicNanoseconds() / 1000000 * 1000000;
         juce_timersJoinRunLoop = [] { if (instance != nullptr) instance->joinRunLoop(); };
         juce_timersLeaveRunLoop = [] { if (instance != nullptr) instance->leaveRunLoop(); };
+        juce_timersBeforeLook = [] { if (instance != nullptr) instance->setForALoopInsideTheCallbacks(); };
        #endif
         triggerAsyncUpdate();
     }
@@ -867,10 +890,10 @@ class Timer::TimerThread"
         struct SetWhenDone
         {
             TimerThread& owner;
-            ~SetWhenDone() { owner.servingTimers = false; owner.notify(); }
+            ~SetWhenDone() { if (--owner.servingDepth == 0) owner.notify(); }
         } setWhenDone { *this };
 
-        servingTimers = true;
+        ++servingDepth;
        #endif
 
         while (! timers.empty())"
@@ -966,7 +989,8 @@ class Timer::TimerThread"
     int timerFd = -1;
     int64 lastTick = 0;           // the monotonic clock's nanoseconds the countdowns count from
     bool timerFdInRunLoop = false; // written on the message thread under the lock
-    bool servingTimers = false;    // the callbacks run: the descriptor is set once they are done
+    int servingDepth = 0;          // the callbacks run (and how deeply nested): the descriptor is
+                                   // set once they are done, or for a loop run inside them
 
     static int64 monotonicNanoseconds() noexcept
     {
@@ -1022,9 +1046,24 @@ class Timer::TimerThread"
             return;
         }
 
-        if (servingTimers)
-            return;
+        if (servingDepth == 0)
+            setDescriptor();
+    }
 
+    // On the message thread, as the event loop is about to look at its descriptors: inside a
+    // timer's callback (a dialog opened from it runs a loop of its own), the descriptor is set
+    // for the timers due meanwhile, which then tick in that loop.
+    void setForALoopInsideTheCallbacks()
+    {
+        const LockType::ScopedLockType sl (lock);
+
+        if (timerFdInRunLoop && servingDepth > 0)
+            setDescriptor();
+    }
+
+    // Under the lock.
+    void setDescriptor()
+    {
         advanceCountdowns();
 
         itimerspec due {};

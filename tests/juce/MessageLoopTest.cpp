@@ -2,7 +2,8 @@
 // chooser's): it sleeps while nothing is pending, wakes for what comes, and returns on time.
 // The program's loop (run until it is stopped) serves what comes with one look at its
 // descriptors per wake-up. A loop run from inside a descriptor's callback (a dialog opened by a
-// click) leaves the outer loop to go on with the callbacks it had found.
+// click) leaves the outer loop to go on with the callbacks it had found; one run from inside a
+// timer's callback serves the timers.
 #include "support/ThreadWakeUps.h"
 
 #include <juce_events/juce_events.h>
@@ -197,4 +198,43 @@ TEST(JuceMessageLoop, ADialogsLoopRunFromADescriptorsCallbackLeavesTheOuterLoopI
     for (size_t i = 2; i < pipes.size(); ++i)
         EXPECT_EQ(pipes[i].mCalls, 1)
             << "descriptor " << i << " called " << pipes[i].mCalls << " times for one byte";
+}
+
+TEST(JuceMessageLoop, TimersKeepTickingInADialogOpenedFromATimersCallback)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    struct Ticking : juce::Timer
+    {
+        int mTicks = 0;
+        void timerCallback() override { ++mTicks; }
+    } ticking;
+    struct OpeningADialog : juce::Timer
+    {
+        int mTicksBefore = -1;
+        int mTicksAfter = -1;
+        Ticking* mTicking = nullptr;
+        void timerCallback() override
+        {
+            stopTimer();
+            mTicksBefore = mTicking->mTicks;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+            mTicksAfter = mTicking->mTicks;
+        }
+    } opening;
+    opening.mTicking = &ticking;
+
+    ticking.startTimer(10);
+    opening.startTimer(20);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(400);
+    ticking.stopTimer();
+
+    // About 20 ticks in the dialog and 18 after it.
+    ASSERT_GE(opening.mTicksBefore, 0);
+    EXPECT_GE(opening.mTicksAfter - opening.mTicksBefore, 10)
+        << "a 10 ms timer ticked " << opening.mTicksAfter - opening.mTicksBefore
+        << " times in a 200 ms dialog";
+    EXPECT_GE(ticking.mTicks - opening.mTicksAfter, 8)
+        << "a 10 ms timer ticked " << ticking.mTicks - opening.mTicksAfter
+        << " times in the 180 ms after the dialog";
 }
