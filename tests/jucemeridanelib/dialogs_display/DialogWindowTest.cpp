@@ -1,6 +1,7 @@
 // Dialogs, pop-up panels and tooltip bubbles in real windows, driven from outside the process
 // (xdotool) as a person would: a name typed into an OkCancelDialog and confirmed with Return,
-// Escape in its entry, its window's close button; Escape closing a pop-up panel; a text tooltip
+// Escape in its entry, its window's close button; a message opened from a timer's callback,
+// closed by its button while the timers tick; Escape closing a pop-up panel; a text tooltip
 // in a bubble on the desktop next to the hovered component, gone after the mouse left.
 
 #include "jucemeridanelib/dialogs/OkCancelDialog.h"
@@ -11,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 using namespace Meridane::JuceMeridaneLib;
 using DeclarativeUI::IModalDialog;
@@ -215,6 +219,72 @@ TEST_F(DialogWindowTest, EscapeInTheEntryAndTheWindowsCloseButtonCancel)
         EXPECT_EQ(plain.ShowModal(), IModalDialog::kDismissed);
         EXPECT_TRUE(close.mRan);
     }
+}
+
+TEST_F(DialogWindowTest, AMessageOpenedFromATimersCallbackTakesItsClickWhileTheTimersTick)
+{
+    // The preset bar tells from its timer that the library's files are damaged.
+    MeridaneDialog message("Error", 360, 150, nullptr);
+    message.SetWindowTitle("Error");
+    message.SetDescription("Some critical files are corrupted.", 100);
+    message.AddButton("Ok", [](MeridaneDialog&) { return true; });
+
+    struct Callback : juce::Timer
+    {
+        std::function<void()> mOnTick;
+        void timerCallback() override { mOnTick(); }
+    } meter, bar;
+    int meterTicks = 0;
+    meter.mOnTick = [&] { ++meterTicks; };
+    int result = -1;
+    int ticksInDialog = 0;
+    bool clicked = false;
+    bar.mOnTick = [&] {
+        bar.stopTimer();
+        WhenDialogShows click("Error", [](juce::Component& window) {
+            juce::Point<int> at = window.getScreenBounds().getCentre();
+            std::function<void(juce::Component&)> find = [&](juce::Component& parent) {
+                for (juce::Component* child : parent.getChildren())
+                {
+                    if (auto* button = dynamic_cast<juce::TextButton*>(child);
+                        button != nullptr && button->getButtonText() == "Ok")
+                        at = button->getScreenBounds().getCentre();
+                    find(*child);
+                }
+            };
+            find(window);
+            return std::vector<juce::StringArray>{{"xdotool", "mousemove", juce::String(at.x),
+                                                   juce::String(at.y), "sleep", "0.1", "click",
+                                                   "1"}};
+        });
+        const int ticksBefore = meterTicks;
+        result = message.ShowModal();
+        ticksInDialog = meterTicks - ticksBefore;
+        clicked = click.mRan;
+    };
+
+    // Without ticking timers nothing in the dialog would answer: a thread ends it after 10 s.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&done] {
+        for (int waited = 0; waited < 1000 && !done; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!done)
+            juce::MessageManager::callAsync([] {
+                if (juce::Component* modal = juce::Component::getCurrentlyModalComponent())
+                    modal->exitModalState(-100);
+            });
+    });
+    meter.startTimer(10);
+    bar.startTimer(20);
+    for (int turn = 0; turn < 300 && result == -1; ++turn)
+        Dispatch(50);
+    done = true;
+    watchdog.join();
+
+    EXPECT_TRUE(clicked) << "the dialog's window was never seen";
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(ticksInDialog, 10) << "a 10 ms timer ticked " << ticksInDialog
+                                 << " times while the dialog was open";
 }
 
 TEST_F(DialogWindowTest, EscapeClosesAPopUpPanelThatAsksForIt)
