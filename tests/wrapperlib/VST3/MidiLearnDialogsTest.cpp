@@ -19,7 +19,9 @@
 
 #include <sys/resource.h>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <iostream>
 
 using Meridane::JuceMeridaneLib::MeridaneToolbarMidiConfig;
 using Meridane::JuceMeridaneLib::MidiConfigManager;
@@ -395,6 +397,13 @@ TEST_F(MidiLearnDialogsTest, ExportKeepsTheChosenFileWhenTheWriteFails)
     mToolbar->ShowConfigMenu();
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
+    // The limit held for the process's own outputs too: where they go to a file (a run of the
+    // whole program, its output kept), what was printed meanwhile failed, and a failed stream
+    // prints nothing more until cleared.
+    std::cout.clear();
+    std::cerr.clear();
+    std::clearerr(stdout);
+    std::clearerr(stderr);
     EXPECT_TRUE(mRunner.mRequests.back().mForSaving);
     std::ifstream kept(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), old);
