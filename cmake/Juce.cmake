@@ -829,8 +829,9 @@ tarnix_juce_mend(juce_gui_basics "components/juce_Component.cpp"
 # The descriptor is set once a tick's callbacks are done, not at each timer they restart. A
 # dialog opened from inside a timer's callback (the preset bar's message that the library's
 # files are damaged, or that a preset it loads cannot be opened) runs a loop of its own before
-# they are done: every timer of the process stood still until it was closed. The event loop now asks the timers, before it looks at its
-# descriptors, to set theirs when it runs inside their callbacks.
+# they are done: every timer of the process stood still until it was closed. The event loop now
+# asks the timers, before it looks at its descriptors, to set theirs when it runs inside their
+# callbacks.
 tarnix_juce_mend(juce_events "timers/juce_Timer.cpp"
 "namespace juce
 {
