@@ -197,8 +197,8 @@ void BM_Engine32Voices(benchmark::State& state)
     RenderBlocks(state, *patch.engine, sampleRate);
 }
 
-// The factory program, as the processor sets it up, with range(1) held notes, rendered block by
-// block at 48 kHz; range(0): lane width.
+// The factory program, as the processor sets it up, with range(1) held notes (0: nothing
+// playing, what an idle instance costs), rendered block by block at 48 kHz; range(0): lane width.
 void BM_EngineFactoryProgram(benchmark::State& state)
 {
     using namespace Meridane::Processor;
@@ -233,5 +233,5 @@ BENCHMARK(BM_Engine32Voices)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineFactoryProgram)
     ->ArgNames({"lanes", "voices"})
-    ->ArgsProduct({{1, 4, 8, 16}, {1, 32}})
+    ->ArgsProduct({{1, 4, 8, 16}, {0, 1, 32}})
     ->Unit(benchmark::kMicrosecond);
