@@ -21,9 +21,11 @@ void LogSink::Write(const std::string& text)
         return;
     if (mWritten > 0 && mWritten + text.size() > kMaxFileBytes)
         RotateLocked();
+    mFile.clear();  // a write that failed (a full disk) does not stop the ones after it
     mFile << text;
     mFile.flush();
-    mWritten += text.size();
+    if (mFile)
+        mWritten += text.size();
 }
 
 bool LogSink::OpenFile(const std::string& path)

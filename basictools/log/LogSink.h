@@ -32,7 +32,8 @@ public:
     LogSink& operator=(const LogSink&) = delete;
 
     // Writes `text` (whole lines, each ending in a line feed) to the console when it is on and
-    // to the file when there is one, and flushes both.
+    // to the file when there is one, and flushes both. A line the file could not take (a full
+    // disk) is tried again with the next one.
     void Write(const std::string& text);
 
     // Standard output on or off.

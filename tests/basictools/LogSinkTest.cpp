@@ -1,6 +1,7 @@
 #include "basictools/log/LogSink.h"
 
 #include "LogTestSupport.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,32 @@ TEST(LogSink, APendingFileAppearsWithTheFirstLineAndContinuesTheLastRun)
     // A file that cannot be opened keeps the one before.
     EXPECT_FALSE(next.OpenFile(folder / "no/such/folder/x.log"));
     EXPECT_EQ(next.GetFilePath(), path);
+}
+
+// A line the file cannot take (its disk full) does not stop the lines after the disk has room.
+TEST(LogSink, TheFileTakesLinesAgainOnceItsDiskHasRoom)
+{
+    TarnixTest::TempFolder folder;
+    const std::string path = folder / "full.log";
+    LogSink sink;
+    sink.SetConsole(false);
+    ASSERT_TRUE(sink.OpenFile(path));
+    sink.Write("first\n");
+
+    // No file of the process may grow: the next line fails as on a full disk.
+    std::uintmax_t sizeWhileFull = 0;
+    {
+        const TarnixTest::ScopedFileSizeLimit full(fs::file_size(path));
+        ASSERT_TRUE(full.IsHeld());
+        sink.Write("refused\n");
+        sizeWhileFull = fs::file_size(path);
+    }
+
+    sink.Write("after\n");
+    EXPECT_EQ(sizeWhileFull, 6u);
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(text.substr(0, 6), "first\n");
+    EXPECT_EQ(text.substr(text.size() - 6), "after\n") << text;
 }
 
 // However much is logged, the file and its one older generation stay near the bound.

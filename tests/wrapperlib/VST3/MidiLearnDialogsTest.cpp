@@ -10,6 +10,8 @@
 #include "wrapperlib/Editor/JucedUIBuilder.h"
 #include "wrapperlib/VST3/JuceTestMessageThread.h"
 
+#include "support/FileSizeLimit.h"
+
 #include "jucemeridanelib/dialogs/MeridaneDialog.h"
 #include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
 #include "jucemeridanelib/widgets/midilearn/MeridaneToolbarMidiConfig.h"
@@ -17,11 +19,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include <sys/resource.h>
-#include <csignal>
-#include <cstdio>
 #include <fstream>
-#include <iostream>
 
 using Meridane::JuceMeridaneLib::MeridaneToolbarMidiConfig;
 using Meridane::JuceMeridaneLib::MidiConfigManager;
@@ -388,22 +386,11 @@ TEST_F(MidiLearnDialogsTest, ExportKeepsTheChosenFileWhenTheWriteFails)
     mRunner.mFile = target;
 
     // Files may not grow beyond 100 bytes: the new file cannot be written.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    mToolbar->ShowConfigMenu();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
-    // The limit held for the process's own outputs too: where they go to a file (a run of the
-    // whole program, its output kept), what was printed meanwhile failed, and a failed stream
-    // prints nothing more until cleared.
-    std::cout.clear();
-    std::cerr.clear();
-    std::clearerr(stdout);
-    std::clearerr(stderr);
+    {
+        const TarnixTest::ScopedFileSizeLimit small(100);
+        ASSERT_TRUE(small.IsHeld());
+        mToolbar->ShowConfigMenu();
+    }
     EXPECT_TRUE(mRunner.mRequests.back().mForSaving);
     std::ifstream kept(target);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), old);
