@@ -47,9 +47,9 @@
 // misplaced call corrupts nothing, but JUCE's own event loop is not thread-safe.
 // The run loop is called on its own thread only (a host's run loop has no lock). JUCE's
 // descriptors may change on any thread; a change made on another one is handed to the run
-// loop's thread through JUCE's message queue (which that run loop serves) and registered there;
-// the change is also counted there (an atomic count), after which the sweep timers read JUCE's
-// descriptors again at their next tick.
+// loop's thread through JUCE's message queue (which that run loop serves) and registered there.
+// Every change is also counted, in an atomic count, on the thread that makes it; the sweep
+// timers read JUCE's descriptors again at their next tick once the count has moved.
 // A change follows JUCE's descriptors one by one: the handlers of the descriptors that stay are
 // left alone, as the run loop may be serving one of them when the change is made.
 //

@@ -38,23 +38,25 @@ std::string WindowId(juce::Component& component)
         reinterpret_cast<juce::pointer_sized_uint>(component.getPeer()->getNativeHandle()));
 }
 
-// xdotool's words for a click at the centre of the window's entry of that name, which puts the
-// keyboard focus there as a person's click would.
-juce::StringArray ClickIntoEntry(juce::Component& window, const juce::String& name)
+// The first component under the window, depth first, that the test accepts.
+juce::Component* FindChild(juce::Component& window,
+                           const std::function<bool(juce::Component&)>& inAccepts)
 {
-    juce::Component* entry = nullptr;
-    std::function<void(juce::Component&)> find = [&](juce::Component& parent) {
-        for (juce::Component* child : parent.getChildren())
-        {
-            if (entry == nullptr && dynamic_cast<juce::TextEditor*>(child) != nullptr &&
-                child->getName() == name)
-                entry = child;
-            find(*child);
-        }
-    };
-    find(window);
-    const juce::Point<int> at = entry != nullptr ? entry->getScreenBounds().getCentre()
-                                                 : window.getScreenBounds().getCentre();
+    for (juce::Component* child : window.getChildren())
+    {
+        if (inAccepts(*child))
+            return child;
+        if (juce::Component* found = FindChild(*child, inAccepts))
+            return found;
+    }
+    return nullptr;
+}
+
+// xdotool's words for a click at the centre of the component, or of the window without one.
+juce::StringArray ClickOn(juce::Component& window, juce::Component* inTarget)
+{
+    const juce::Point<int> at = inTarget != nullptr ? inTarget->getScreenBounds().getCentre()
+                                                    : window.getScreenBounds().getCentre();
     return {"xdotool",
             "mousemove",
             juce::String(at.x),
@@ -65,6 +67,16 @@ juce::StringArray ClickIntoEntry(juce::Component& window, const juce::String& na
             "1",
             "sleep",
             "0.1"};
+}
+
+// xdotool's words for a click at the centre of the window's entry of that name, which puts the
+// keyboard focus there as a person's click would.
+juce::StringArray ClickIntoEntry(juce::Component& window, const juce::String& name)
+{
+    return ClickOn(window, FindChild(window, [&](juce::Component& child) {
+                       return dynamic_cast<juce::TextEditor*>(&child) != nullptr &&
+                              child.getName() == name;
+                   }));
 }
 
 // A click into the entry, the text typed, then the key pressed.
@@ -242,20 +254,11 @@ TEST_F(DialogWindowTest, AMessageOpenedFromATimersCallbackTakesItsClickWhileTheT
     bar.mOnTick = [&] {
         bar.stopTimer();
         WhenDialogShows click("Error", [](juce::Component& window) {
-            juce::Point<int> at = window.getScreenBounds().getCentre();
-            std::function<void(juce::Component&)> find = [&](juce::Component& parent) {
-                for (juce::Component* child : parent.getChildren())
-                {
-                    if (auto* button = dynamic_cast<juce::TextButton*>(child);
-                        button != nullptr && button->getButtonText() == "Ok")
-                        at = button->getScreenBounds().getCentre();
-                    find(*child);
-                }
-            };
-            find(window);
-            return std::vector<juce::StringArray>{{"xdotool", "mousemove", juce::String(at.x),
-                                                   juce::String(at.y), "sleep", "0.1", "click",
-                                                   "1"}};
+            return std::vector<juce::StringArray>{
+                ClickOn(window, FindChild(window, [](juce::Component& child) {
+                            auto* button = dynamic_cast<juce::TextButton*>(&child);
+                            return button != nullptr && button->getButtonText() == "Ok";
+                        }))};
         });
         const int ticksBefore = meterTicks;
         result = message.ShowModal();
