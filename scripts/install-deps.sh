@@ -29,6 +29,8 @@ packages=(
   locales
   # The stress tests print every thread's stack with it when they stall.
   gdb
+  # A real DAW for the product's bundle: Ardour's Lua session tool and VST3 scanner, no window.
+  ardour
 )
 
 missing=()

@@ -47,6 +47,10 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                                "support"))
+from jack_server import start_jack  # noqa: E402
+
 CUTOFF_ID = "26"
 ALSA_JACK_PLUGIN = "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_jack.so"
 ALSA_DEVICE = "Tarnix Test Output"
@@ -93,19 +97,6 @@ def prefs_xml(values):
         lines.append('  <VALUE name="%s" val="%s"/>' % (name, value))
     lines.append("</PROPERTIES>")
     return "\n".join(lines) + "\n"
-
-
-def start_jack(env):
-    jack = subprocess.Popen(["jackd", "-d", "dummy", "-r", "48000", "-p", "128"], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    deadline = time.time() + 20
-    while time.time() < deadline:
-        if subprocess.run(["jack_lsp"], env=env, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL).returncode == 0:
-            return jack
-        time.sleep(0.2)
-    jack.kill()
-    raise RuntimeError("jackd did not start")
 
 
 def product_folder(env):
@@ -504,7 +495,7 @@ def main():
     write(os.path.join(product, "log.conf"),
           "init debug\nexit debug\nprocess notice\nfakehost notice\ndescription warning\n")
     window_manager = start_window_manager(env)
-    jack = start_jack(env)
+    jack = start_jack(env, 128)
     try:
         first_start(args, env)
 

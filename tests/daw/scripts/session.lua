@@ -1,0 +1,90 @@
+-- Run by Ardour's Lua session tool (ardour7-lua) on a JACK server; see tarnix_in_ardour.py.
+-- TARNIX_DAW_PHASE "create": a session with a MIDI track playing chords (Check Notes) into
+-- Tarnix3, its output measured (Check Level); five parameters set, the session saved.
+-- "reopen": the saved session loaded in a new process; the parameters read back and the chords
+-- measured again. Every result is a line starting with "daw: ".
+local work = os.getenv ("TARNIX_DAW_WORK")
+local phase = os.getenv ("TARNIX_DAW_PHASE")
+local folder = work .. "/session"
+local values_file = work .. "/values.txt"
+
+local function say (...)
+	print ("daw: " .. table.concat ({ ... }, " "))
+end
+
+local function find (route, name)
+	local i = 0
+	while not route:nth_processor (i):isnil () do
+		if route:nth_processor (i):display_name () == name then return route:nth_processor (i) end
+		i = i + 1
+	end
+	return nil
+end
+
+-- Two seconds of chords: the largest sample, the non-finite samples and the blocks seen.
+local function measure (probe)
+	ARDOUR.LuaAPI.usleep (2000000)
+	local seen = probe:to_insert ():plugin (0):to_luaproc ():shmem ():to_float (0):array ()
+	say ("level", string.format ("%.4f", seen[1]), string.format ("%d", seen[2]),
+	     string.format ("%d", seen[3]))
+end
+
+AudioEngine:set_backend ("JACK", "", "")
+AudioEngine:start (false)
+
+if phase == "create" then
+	assert (create_session (folder, "check", 48000), "no session")
+	local midi = ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1)
+	local stereo = ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2)
+	local route = Session:new_midi_track (midi, stereo, false, ARDOUR.PluginInfo (), nil, nil, 1,
+	                                      "Synth", ARDOUR.PresentationInfo.max_order,
+	                                      ARDOUR.TrackMode.Normal, true, false):front ()
+	local synth = ARDOUR.LuaAPI.new_plugin (Session, "Tarnix3", ARDOUR.PluginType.VST3, "")
+	if synth:isnil () then
+		say ("no-plugin")
+		return
+	end
+	local notes = ARDOUR.LuaAPI.new_plugin (Session, "Check Notes", ARDOUR.PluginType.Lua, "")
+	local probe = ARDOUR.LuaAPI.new_plugin (Session, "Check Level", ARDOUR.PluginType.Lua, "")
+	route:add_processor_by_index (notes, 0, nil, true)
+	route:add_processor_by_index (synth, 1, nil, true)
+	route:add_processor_by_index (probe, 2, nil, true)
+	measure (probe)
+
+	local plugin = synth:to_insert ():plugin (0)
+	say ("parameters", string.format ("%d", plugin:parameter_count ()))
+	local values = io.open (values_file, "w")
+	local controls = 0
+	for i = 0, plugin:parameter_count () - 1 do
+		if plugin:parameter_is_input (i) and plugin:parameter_is_control (i) then
+			if controls % 8 == 3 and controls < 40 then
+				ARDOUR.LuaAPI.set_processor_param (synth, i, 0.25)
+				local value = ARDOUR.LuaAPI.get_processor_param (synth, i)
+				say ("set", string.format ("%d %.4f", i, value), plugin:parameter_label (i))
+				values:write (string.format ("%d %.6f\n", i, value))
+			end
+			controls = controls + 1
+		end
+	end
+	values:close ()
+	-- The host's edits reach the processor at its next blocks.
+	ARDOUR.LuaAPI.usleep (300000)
+	Session:save_state ("", false, false, false, false, false)
+	say ("saved")
+else
+	assert (load_session (folder, "check"), "the session did not load")
+	local route = Session:route_by_name ("Synth")
+	local synth = find (route, "Tarnix3")
+	local probe = find (route, "Check Level")
+	if synth == nil or probe == nil then
+		say ("no-plugin")
+		return
+	end
+	for line in io.lines (values_file) do
+		local index, value = line:match ("(%d+) (%S+)")
+		local now = ARDOUR.LuaAPI.get_processor_param (synth, tonumber (index))
+		say ("kept", index, value, string.format ("%.6f", now))
+	end
+	measure (probe)
+	say ("reopened")
+end

@@ -1,0 +1,140 @@
+#!/usr/bin/env python3
+"""Tarnix3 in a real DAW: Ardour's Lua session tool, without a window, on a JACK server of its own.
+
+    tarnix_in_ardour.py --bundle <Tarnix3.vst3> --lua-session <ardour7-lua>
+                        --scanner <ardour-vst3-scanner>
+
+Ardour's VST3 scanner indexes the bundle (installed in a test home's ~/.vst3) as Ardour does
+before it offers a plug-in. Then, in one Ardour process (scripts/session.lua, phase "create"):
+a session with a MIDI track whose chords (scripts/check_notes.lua) play into Tarnix3, its output
+measured (scripts/check_level.lua): sound, and not one sample that is not finite; five
+parameters set to 0.25 through the host, and the session saved. In a second process (phase
+"reopen"): the session loaded, the five values read back from the restored plug-in, and the
+chords sound again. Both processes end with status 0.
+Exit status 0 when everything holds; the failures are printed.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from jack_server import start_jack  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
+
+
+def run_phase(phase, args, env):
+    """Runs session.lua in a new Ardour process; returns its status and its "daw:" lines, split."""
+    phase_env = dict(env, TARNIX_DAW_PHASE=phase)
+    try:
+        done = subprocess.run([args.lua_session, os.path.join(HERE, "scripts", "session.lua")],
+                              env=phase_env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              timeout=120)
+    except subprocess.TimeoutExpired as expired:
+        check(False, "%s: Ardour did not end within 120 s" % phase)
+        return None, [], (expired.stdout or b"").decode(errors="replace")
+    output = done.stdout.decode(errors="replace")
+    lines = [line[len("daw: "):].split() for line in output.splitlines()
+             if line.startswith("daw: ")]
+    for words in lines:
+        print("%s: %s" % (phase, " ".join(words)), flush=True)
+    return done.returncode, lines, output
+
+
+def check_level(phase, lines):
+    levels = [words for words in lines if words[0] == "level"]
+    if not check(len(levels) == 1, "%s: the track's output was measured" % phase):
+        return
+    peak, non_finite, blocks = float(levels[0][1]), int(levels[0][2]), int(levels[0][3])
+    check(blocks > 100, "%s: Ardour processed the track (%d blocks in 2 s)" % (phase, blocks))
+    check(peak > 0.01, "%s: the chords sound (largest sample %.4f)" % (phase, peak))
+    check(peak < 4.0, "%s: the chords stay in range (largest sample %.4f)" % (phase, peak))
+    check(non_finite == 0, "%s: every sample is finite (%d were not)" % (phase, non_finite))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bundle", required=True)
+    parser.add_argument("--lua-session", required=True)
+    parser.add_argument("--scanner", required=True)
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="tarnix-ardour-")
+    home = os.path.join(work, "home")
+    env = dict(os.environ)
+    for name in ("DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
+        env.pop(name, None)
+    env.update(HOME=home, TARNIX_DAW_WORK=work, TARNIX_DATA_DIR=os.path.join(work, "data"),
+               JACK_DEFAULT_SERVER="tarnix-ardour-%d" % os.getpid())
+    os.makedirs(os.path.join(home, ".vst3"))
+    os.symlink(os.path.abspath(args.bundle), os.path.join(home, ".vst3", "Tarnix3.vst3"))
+    scripts = os.path.join(home, ".config", "ardour7", "scripts")
+    os.makedirs(scripts)
+    for name in ("check_notes.lua", "check_level.lua"):
+        shutil.copy(os.path.join(HERE, "scripts", name), scripts)
+
+    # The scanner is a program of Ardour's own, beside its libraries.
+    scan_env = dict(env, LD_LIBRARY_PATH=os.path.dirname(os.path.realpath(args.scanner)))
+    scan = subprocess.run([args.scanner, "-f", os.path.join(home, ".vst3", "Tarnix3.vst3")],
+                          env=scan_env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          timeout=60)
+    scanned = scan.stdout.decode(errors="replace")
+    if not check(scan.returncode == 0 and "Found Plugin: Tarnix3" in scanned,
+                 "Ardour's scanner finds Tarnix3 (status %d)" % scan.returncode):
+        print(scanned[-3000:])
+
+    jack = start_jack(env, 256)
+    try:
+        status, lines, output = run_phase("create", args, env)
+        words = [line[0] for line in lines]
+        check(status == 0, "create: Ardour ends with status 0 (got %s)" % status)
+        check("no-plugin" not in words, "create: Ardour instantiates Tarnix3")
+        check_level("create", lines)
+        counts = [int(line[1]) for line in lines if line[0] == "parameters"]
+        check(counts and counts[0] > 100, "create: Ardour sees the plug-in's parameters")
+        settings = [line for line in lines if line[0] == "set"]
+        check(len(settings) == 5, "create: five parameters set (%d)" % len(settings))
+        for line in settings:
+            check(abs(float(line[2]) - 0.25) < 1e-3,
+                  "create: parameter %s reads back as set (%s)" % (line[1], line[2]))
+        if not check("saved" in words, "create: the session is saved"):
+            print(output[-3000:])
+
+        status, lines, output = run_phase("reopen", args, env)
+        words = [line[0] for line in lines]
+        check(status == 0, "reopen: Ardour ends with status 0 (got %s)" % status)
+        check("no-plugin" not in words, "reopen: the session brings Tarnix3 back")
+        kept = [line for line in lines if line[0] == "kept"]
+        check(len(kept) == len(settings), "reopen: every parameter set was read back")
+        for line in kept:
+            check(abs(float(line[2]) - float(line[3])) < 1e-4,
+                  "reopen: parameter %s kept its value (saved %s, now %s)" % tuple(line[1:4]))
+        check_level("reopen", lines)
+        if not check("reopened" in words, "reopen: the script ran to its end"):
+            print(output[-3000:])
+    finally:
+        jack.terminate()
+        jack.wait(timeout=10)
+        shutil.rmtree(work, ignore_errors=True)
+
+    if FAILURES:
+        print("%d failure(s)" % len(FAILURES))
+        return 1
+    print("Tarnix3 plays, saves and reopens in Ardour")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
