@@ -8,14 +8,17 @@ Ardour's VST3 scanner indexes the bundle (installed in a test home's ~/.vst3) as
 before it offers a plug-in. Then, in one Ardour process (scripts/session.lua, phase "create"):
 a session with a MIDI track whose chords (scripts/check_notes.lua) play into Tarnix3, its output
 measured (scripts/check_level.lua): sound, and not one sample that is not finite; five
-parameters set to 0.25 through the host, and the session saved. In a second process (phase
-"reopen"): the session loaded, the five values read back from the restored plug-in, and the
-chords sound again. Both processes end with status 0.
+parameters set to 0.25 through the host, and the session saved. Ardour's own copy of the
+parameter values is then taken out of the saved session (and the five controls' values changed
+to 0.9), so that only the plug-in's state holds them. In a second process (phase "reopen"):
+the session loaded, the five values read back from the restored plug-in, and the chords sound
+again. Both processes end with status 0.
 Exit status 0 when everything holds; the failures are printed.
 """
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -62,6 +65,32 @@ def check_level(phase, lines):
     check(peak > 0.01, "%s: the chords sound (largest sample %.4f)" % (phase, peak))
     check(peak < 4.0, "%s: the chords stay in range (largest sample %.4f)" % (phase, peak))
     check(non_finite == 0, "%s: every sample is finite (%d were not)" % (phase, non_finite))
+
+
+def forget_hosts_copy(session_file, parameters):
+    """Takes Ardour's own copy of the plug-in's parameter values out of the saved session (its
+    list of values, and for the given parameters its controls' values, set to 0.9), so that the
+    values a reload finds can only come from the plug-in's state; returns how many it changed."""
+    try:
+        with open(session_file) as file:
+            text = file.read()
+    except OSError:
+        return 0
+    start = text.rfind("<Processor ", 0, text.find('type="vst3"'))
+    end = text.find("</Processor>", start)
+    if start < 0 or end < 0:
+        return 0
+    plugin = text[start:end]
+    values = re.compile(r'\s*<Port id="\d+" value="[^"]*"/>')
+    changed = len(values.findall(plugin))
+    plugin = values.sub("", plugin)
+    for index in parameters:
+        control = re.compile(r'(<Controllable [^>]*value=")[^"]*(" parameter="%d")' % index)
+        plugin, count = control.subn(r"\g<1>0.9\2", plugin)
+        changed += count
+    with open(session_file, "w") as file:
+        file.write(text[:start] + plugin + text[end:])
+    return changed
 
 
 def main():
@@ -111,6 +140,10 @@ def main():
                   "create: parameter %s reads back as set (%s)" % (line[1], line[2]))
         if not check("saved" in words, "create: the session is saved"):
             print(output[-3000:])
+        changed = forget_hosts_copy(os.path.join(work, "session", "check.ardour"),
+                                    [int(line[1]) for line in settings])
+        check(changed > 100, "the saved session holds the host's copy of the parameters (%d "
+              "values)" % changed)
 
         status, lines, output = run_phase("reopen", args, env)
         words = [line[0] for line in lines]
