@@ -12,7 +12,10 @@ parameters set to 0.25 through the host, and the session saved. Ardour's own cop
 parameter values is then taken out of the saved session (and the five controls' values changed
 to 0.9), so that only the plug-in's state holds them. In a second process (phase "reopen"):
 the session loaded, the five values read back from the restored plug-in, and the chords sound
-again. Both processes end with status 0.
+again. Both processes end with status 0, the plug-in wrote nothing on their outputs, and its
+log (in its own file) holds no error. A third process loads the session once more with the
+plug-in's state damaged inside it: Ardour ends with status 0, the plug-in logs that it cannot
+read the state, and the chords sound, finite.
 Exit status 0 when everything holds; the failures are printed.
 """
 
@@ -65,6 +68,42 @@ def check_level(phase, lines):
     check(peak > 0.01, "%s: the chords sound (largest sample %.4f)" % (phase, peak))
     check(peak < 4.0, "%s: the chords stay in range (largest sample %.4f)" % (phase, peak))
     check(non_finite == 0, "%s: every sample is finite (%d were not)" % (phase, non_finite))
+
+
+def plugin_log(env, outputs):
+    """Checks that the plug-in wrote nothing on the host's outputs and logged into its own file;
+    returns the error lines of that file."""
+    for output in outputs:
+        ours = [line for line in output.splitlines() if line.startswith("[LOG] ")]
+        check(not ours, "the plug-in writes nothing on Ardour's outputs (%s)" % ours[:3])
+    log = os.path.join(env["TARNIX_DATA_DIR"], "Meridane", "Tarnix3", "Tarnix3.log")
+    try:
+        with open(log, errors="replace") as file:
+            lines = file.read().splitlines()
+    except OSError:
+        lines = []
+    check(lines, "the plug-in logs into its own file (%s)" % log)
+    # An error line's text goes on in the lines after it, up to the next line of the log.
+    errors = []
+    for index, line in enumerate(lines):
+        if "| error" in line:
+            rest = lines[index + 1:index + 4]
+            ends = [n for n, text in enumerate(rest) if text.startswith("[LOG] ")]
+            errors.append(" ".join([line] + rest[:ends[0] if ends else len(rest)]))
+    return errors
+
+
+def damage_state(session_file):
+    """Overwrites the start of the plug-in's own state inside the saved session's chunk (past the
+    chunk's 48-byte header, so that Ardour still finds the state and hands it over), as a
+    damaged disk or a careless edit would; returns whether it found the chunk."""
+    with open(session_file) as file:
+        text = file.read()
+    damaged, count = re.subn(r"<chunk>([A-Za-z0-9+/]{64})[A-Za-z0-9+/]{200}",
+                             r"<chunk>\g<1>" + "QUJD" * 50, text, count=1)
+    with open(session_file, "w") as file:
+        file.write(damaged)
+    return count == 1
 
 
 def forget_hosts_copy(session_file, parameters):
@@ -127,6 +166,7 @@ def main():
     jack = start_jack(env, 256)
     try:
         status, lines, output = run_phase("create", args, env)
+        outputs = [output]
         words = [line[0] for line in lines]
         check(status == 0, "create: Ardour ends with status 0 (got %s)" % status)
         check("no-plugin" not in words, "create: Ardour instantiates Tarnix3")
@@ -157,6 +197,22 @@ def main():
         check_level("reopen", lines)
         if not check("reopened" in words, "reopen: the script ran to its end"):
             print(output[-3000:])
+        errors = plugin_log(env, outputs + [output])
+        check(not errors, "the plug-in's log has no error:\n%s" % "\n".join(errors[:10]))
+
+        # The same session with the plug-in's state damaged: Ardour goes on, the plug-in says
+        # why it refused the state, and it plays.
+        check(damage_state(os.path.join(work, "session", "check.ardour")),
+              "the saved session holds the plug-in's state")
+        status, lines, output = run_phase("damaged", args, env)
+        words = [line[0] for line in lines]
+        check(status == 0, "damaged: Ardour ends with status 0 (got %s)" % status)
+        check("no-plugin" not in words, "damaged: the session brings Tarnix3 back")
+        check_level("damaged", lines)
+        check("reopened" in words, "damaged: the script ran to its end")
+        refused = [line for line in plugin_log(env, [output])[len(errors):]
+                   if "Preset archive unreadable" in line]
+        check(refused, "damaged: the plug-in logs that it cannot read the state")
     finally:
         jack.terminate()
         jack.wait(timeout=10)

@@ -1,8 +1,9 @@
 -- Run by Ardour's Lua session tool (ardour7-lua) on a JACK server; see tarnix_in_ardour.py.
 -- TARNIX_DAW_PHASE "create": a session with a MIDI track playing chords (Check Notes) into
 -- Tarnix3, its output measured (Check Level); five parameters set, the session saved.
--- "reopen": the saved session loaded in a new process; the parameters read back and the chords
--- measured again. Every result is a line starting with "daw: ".
+-- Any other phase ("reopen", "damaged"): the saved session loaded in a new process; the
+-- parameters read back and the chords measured again. Every result is a line starting with
+-- "daw: ".
 local work = os.getenv ("TARNIX_DAW_WORK")
 local phase = os.getenv ("TARNIX_DAW_PHASE")
 local folder = work .. "/session"
