@@ -27,10 +27,10 @@ import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from jack_server import start_jack  # noqa: E402
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 FAILURES = []
 
 
@@ -97,8 +97,11 @@ def damage_state(session_file):
     """Overwrites the start of the plug-in's own state inside the saved session's chunk (past the
     chunk's 48-byte header, so that Ardour still finds the state and hands it over), as a
     damaged disk or a careless edit would; returns whether it found the chunk."""
-    with open(session_file) as file:
-        text = file.read()
+    try:
+        with open(session_file) as file:
+            text = file.read()
+    except OSError:
+        return False
     damaged, count = re.subn(r"<chunk>([A-Za-z0-9+/]{64})[A-Za-z0-9+/]{200}",
                              r"<chunk>\g<1>" + "QUJD" * 50, text, count=1)
     with open(session_file, "w") as file:
