@@ -23,40 +23,13 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from ardour_host import FAILURES, check, install, make_env, plugin_log, run_phase  # noqa: E402
 from jack_server import start_jack  # noqa: E402
-
-FAILURES = []
-
-
-def check(condition, message):
-    if not condition:
-        FAILURES.append(message)
-        print("FAIL: " + message, flush=True)
-    return condition
-
-
-def run_phase(phase, args, env):
-    """Runs session.lua in a new Ardour process; returns its status and its "daw:" lines, split."""
-    phase_env = dict(env, TARNIX_DAW_PHASE=phase)
-    try:
-        done = subprocess.run([args.lua_session, os.path.join(HERE, "scripts", "session.lua")],
-                              env=phase_env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              timeout=120)
-    except subprocess.TimeoutExpired as expired:
-        check(False, "%s: Ardour did not end within 120 s" % phase)
-        return None, [], (expired.stdout or b"").decode(errors="replace")
-    output = done.stdout.decode(errors="replace")
-    lines = [line[len("daw: "):].split() for line in output.splitlines()
-             if line.startswith("daw: ")]
-    for words in lines:
-        print("%s: %s" % (phase, " ".join(words)), flush=True)
-    return done.returncode, lines, output
 
 
 def check_level(phase, lines):
@@ -68,29 +41,6 @@ def check_level(phase, lines):
     check(peak > 0.01, "%s: the chords sound (largest sample %.4f)" % (phase, peak))
     check(peak < 4.0, "%s: the chords stay in range (largest sample %.4f)" % (phase, peak))
     check(non_finite == 0, "%s: every sample is finite (%d were not)" % (phase, non_finite))
-
-
-def plugin_log(env, outputs):
-    """Checks that the plug-in wrote nothing on the host's outputs and logged into its own file;
-    returns the error lines of that file."""
-    for output in outputs:
-        ours = [line for line in output.splitlines() if line.startswith("[LOG] ")]
-        check(not ours, "the plug-in writes nothing on Ardour's outputs (%s)" % ours[:3])
-    log = os.path.join(env["TARNIX_DATA_DIR"], "Meridane", "Tarnix3", "Tarnix3.log")
-    try:
-        with open(log, errors="replace") as file:
-            lines = file.read().splitlines()
-    except OSError:
-        lines = []
-    check(lines, "the plug-in logs into its own file (%s)" % log)
-    # An error line's text goes on in the lines after it, up to the next line of the log.
-    errors = []
-    for index, line in enumerate(lines):
-        if "| error" in line:
-            rest = lines[index + 1:index + 4]
-            ends = [n for n, text in enumerate(rest) if text.startswith("[LOG] ")]
-            errors.append(" ".join([line] + rest[:ends[0] if ends else len(rest)]))
-    return errors
 
 
 def damage_state(session_file):
@@ -143,32 +93,12 @@ def main():
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="tarnix-ardour-")
-    home = os.path.join(work, "home")
-    env = dict(os.environ)
-    for name in ("DISPLAY", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"):
-        env.pop(name, None)
-    env.update(HOME=home, TARNIX_DAW_WORK=work, TARNIX_DATA_DIR=os.path.join(work, "data"),
-               JACK_DEFAULT_SERVER="tarnix-ardour-%d" % os.getpid())
-    os.makedirs(os.path.join(home, ".vst3"))
-    os.symlink(os.path.abspath(args.bundle), os.path.join(home, ".vst3", "Tarnix3.vst3"))
-    scripts = os.path.join(home, ".config", "ardour7", "scripts")
-    os.makedirs(scripts)
-    for name in ("check_notes.lua", "check_level.lua"):
-        shutil.copy(os.path.join(HERE, "scripts", name), scripts)
-
-    # The scanner is a program of Ardour's own, beside its libraries.
-    scan_env = dict(env, LD_LIBRARY_PATH=os.path.dirname(os.path.realpath(args.scanner)))
-    scan = subprocess.run([args.scanner, "-f", os.path.join(home, ".vst3", "Tarnix3.vst3")],
-                          env=scan_env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          timeout=60)
-    scanned = scan.stdout.decode(errors="replace")
-    if not check(scan.returncode == 0 and "Found Plugin: Tarnix3" in scanned,
-                 "Ardour's scanner finds Tarnix3 (status %d)" % scan.returncode):
-        print(scanned[-3000:])
+    env = make_env(work, keep_display=False)
+    install(args.bundle, args.scanner, env)
 
     jack = start_jack(env, 256)
     try:
-        status, lines, output = run_phase("create", args, env)
+        status, lines, output = run_phase("create", args.lua_session, env)
         outputs = [output]
         words = [line[0] for line in lines]
         check(status == 0, "create: Ardour ends with status 0 (got %s)" % status)
@@ -188,7 +118,7 @@ def main():
         check(changed > 100, "the saved session holds the host's copy of the parameters (%d "
               "values)" % changed)
 
-        status, lines, output = run_phase("reopen", args, env)
+        status, lines, output = run_phase("reopen", args.lua_session, env)
         words = [line[0] for line in lines]
         check(status == 0, "reopen: Ardour ends with status 0 (got %s)" % status)
         check("no-plugin" not in words, "reopen: the session brings Tarnix3 back")
@@ -207,7 +137,7 @@ def main():
         # why it refused the state, and it plays.
         check(damage_state(os.path.join(work, "session", "check.ardour")),
               "the saved session holds the plug-in's state")
-        status, lines, output = run_phase("damaged", args, env)
+        status, lines, output = run_phase("damaged", args.lua_session, env)
         words = [line[0] for line in lines]
         check(status == 0, "damaged: Ardour ends with status 0 (got %s)" % status)
         check("no-plugin" not in words, "damaged: the session brings Tarnix3 back")

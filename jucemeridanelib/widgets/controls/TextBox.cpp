@@ -30,6 +30,13 @@ constexpr juce::uint32 kUnset = 0x00FFFFFFu;
 constexpr float kEmptyTextAlpha = 0.7f;
 // JUCE's text editor indents, in pixels at the loaded size.
 constexpr double kEditorIndent = 4.0;
+// JUCE's text editor's own margins at any size: its border (left, top, right, bottom) and the
+// room it keeps free right of a wrapped line.
+constexpr int kEditorBorderLeft = 1;
+constexpr int kEditorBorderTop = 1;
+constexpr int kEditorBorderRight = 3;
+constexpr int kEditorBorderBottom = 1;
+constexpr int kEditorRightEdge = 2;
 
 // Keeps the characters of `allowed` (all when empty), removes those of `removed`, and cuts the
 // result to `room` characters when `room` is not negative.
@@ -545,6 +552,15 @@ void TextBox::ResizeChildren()
     if (mEditor.isMultiLine())
     {
         mEditor.setJustification(juce::Justification(horizontal | juce::Justification::top));
+        // Its margins grow with the box, and the fixed room right of a line is made up for, so
+        // that a text wraps at the same words at every size.
+        const double scale = mReferenceHeight > 0 ? getHeight() / double(mReferenceHeight) : 1.0;
+        const auto scaled = [scale](double pixels) {
+            return static_cast<int>(std::lround(pixels * scale));
+        };
+        mEditor.setBorder({scaled(kEditorBorderTop), scaled(kEditorBorderLeft),
+                           scaled(kEditorBorderBottom),
+                           scaled(kEditorBorderRight + kEditorRightEdge) - kEditorRightEdge});
     }
     else
     {

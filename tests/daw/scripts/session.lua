@@ -1,6 +1,8 @@
 -- Run by Ardour's Lua session tool (ardour7-lua) on a JACK server; see tarnix_in_ardour.py.
 -- TARNIX_DAW_PHASE "create": a session with a MIDI track playing chords (Check Notes) into
 -- Tarnix3, its output measured (Check Level); five parameters set, the session saved.
+-- "automate": the saved session loaded, the filter's cutoff automated (read back by the host
+-- while its transport rolls) and the session saved again.
 -- Any other phase ("reopen", "damaged"): the saved session loaded in a new process; the
 -- parameters read back and the chords measured again. Every result is a line starting with
 -- "daw: ".
@@ -28,6 +30,28 @@ local function measure (probe)
 	local seen = probe:to_insert ():plugin (0):to_luaproc ():shmem ():to_float (0):array ()
 	say ("level", string.format ("%.4f", seen[1]), string.format ("%d", seen[2]),
 	     string.format ("%d", seen[3]))
+end
+
+-- The cutoff swept between its lowest and its highest value twice a second (a quarter second
+-- held, a quarter second ramped), over the timeline's first minute; the host plays it back
+-- while its transport rolls. Returns the parameter's index and the points written.
+local function automate (synth)
+	local plugin = synth:to_insert ():plugin (0)
+	for i = 0, plugin:parameter_count () - 1 do
+		if plugin:parameter_label (i) == "CutOff" then
+			local list, events, range = ARDOUR.LuaAPI.plugin_automation (synth, i)
+			local rate = Session:nominal_sample_rate ()
+			for k = 0, 240 do
+				events:add (Temporal.timepos_t (math.floor (k * rate / 4)),
+				            k % 4 < 2 and range.lower or range.upper, false, true)
+			end
+			local parameter = Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, i)
+			synth:to_automatable ():automation_control (parameter, false)
+			     :set_automation_state (ARDOUR.AutoState.Play)
+			return i, list:size ()
+		end
+	end
+	return nil, 0
 end
 
 AudioEngine:set_backend ("JACK", "", "")
@@ -79,6 +103,13 @@ else
 	local probe = find (route, "Check Level")
 	if synth == nil or probe == nil then
 		say ("no-plugin")
+		return
+	end
+	if phase == "automate" then
+		local index, points = automate (synth)
+		say ("automated", string.format ("%d %d", index or -1, points))
+		Session:save_state ("", false, false, false, false, false)
+		say ("saved")
 		return
 	end
 	for line in io.lines (values_file) do

@@ -49,6 +49,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "support"))
+from desktop import (geometry, largest_child, start_window_manager,  # noqa: E402
+                     wait_for_window, wait_until, windows_named, xdotool)
 from jack_server import start_jack  # noqa: E402
 
 CUTOFF_ID = "26"
@@ -195,46 +197,8 @@ def saved_cutoff(args, env, folder):
     return float(match.group(1)) if match else None
 
 
-def xdotool(*arguments, env):
-    return subprocess.run(["xdotool"] + list(arguments), env=env, capture_output=True,
-                          text=True, timeout=30)
-
-
-def windows_named(title, env, visible=False):
-    found = xdotool("search", *(["--onlyvisible"] if visible else []), "--name", "^%s$" % title,
-                    env=env)
-    return [line for line in found.stdout.split() if line]
-
-
 def settings_dialogs(env):
     return windows_named("Audio MIDI Settings", env)
-
-
-def wait_for_window(title, env, program, timeout=20):
-    """The ids of the windows of that title once one shows; [] when the program ended first or
-    none showed in time. (xdotool's own --sync would wait for ever for a window that came and
-    went, or never came.)"""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        found = windows_named(title, env)
-        if found or program.poll() is not None:
-            return found
-        time.sleep(0.05)
-    return []
-
-
-def wait_until(condition, program, timeout):
-    """True once condition() holds (asked every 0.1 s); False after timeout, or once the program
-    has ended without it. A loaded machine answers late: the tests wait on what they look for,
-    not for a time."""
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if condition():
-            return True
-        if program.poll() is not None:
-            return condition()
-        time.sleep(0.1)
-    return condition()
 
 
 def press_preferences_twice(env, program):
@@ -256,49 +220,11 @@ def press_preferences_twice(env, program):
     check(counts == [1, 1], "Ctrl+',' opens one settings dialog, twice pressed: %s" % counts)
 
 
-def start_window_manager(env):
-    """openbox on the virtual display, once it manages windows; None where none is installed."""
-    if shutil.which("openbox") is None:
-        print("no window manager installed (openbox): windows without frames", flush=True)
-        return None
-    manager = subprocess.Popen(["openbox"], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
-    deadline = time.time() + 15
-    while time.time() < deadline:
-        found = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env,
-                               capture_output=True, text=True)
-        if "window id" in found.stdout:
-            return manager
-        time.sleep(0.1)
-    print("the window manager did not start", flush=True)
-    return manager
-
-
 def click_in(window, point, env, origin=(0, 0)):
     xdotool("mousemove", "--window", window, str(origin[0] + point[0]),
             str(origin[1] + point[1]), env=env)
     time.sleep(0.2)
     xdotool("click", "1", env=env)
-
-
-def geometry(window, env):
-    """(x, y, width, height) of a window's client area, from xwininfo."""
-    info = subprocess.run(["xwininfo", "-id", str(window)], env=env, capture_output=True,
-                          text=True).stdout
-    values = {}
-    for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-        match = re.search(re.escape(key) + r":\s+(-?\d+)", info)
-        values[key] = int(match.group(1)) if match else None
-    return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"],
-            values["Height"])
-
-
-def editor_of(window, env):
-    """The editor's X window inside the main window (the first child)."""
-    tree = subprocess.run(["xwininfo", "-children", "-id", str(window)], env=env,
-                          capture_output=True, text=True).stdout
-    match = re.search(r"^\s+(0x[0-9a-f]+) ", tree.split("child", 1)[-1], re.MULTILINE)
-    return int(match.group(1), 16) if match else None
 
 
 def jack_ports(env):
@@ -390,7 +316,7 @@ def settled_editor(window, env, seconds=15.0):
     editor late)."""
     deadline = time.monotonic() + seconds
     while True:
-        editor = editor_of(window, env)
+        editor = largest_child(window, env)
         client = geometry(window, env)
         inner = geometry(editor, env) if editor else None
         if (inner is not None and client[2:] == inner[2:]) or time.monotonic() >= deadline:

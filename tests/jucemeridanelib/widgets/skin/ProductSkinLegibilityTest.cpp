@@ -2,8 +2,8 @@
 // browser (its lists filled as a library fills them), every text drawn fits its box and is at
 // least 9 pixels high, the numbers of neighbouring knob scales keep apart, a dimmed filter item
 // keeps a contrast of 3:1 against its item, the MIDI-learn labels can be read over their
-// widgets, and the comment box shows a long description from its start. The pictures go to
-// build/screenshots/ for review.
+// widgets, and the comment boxes show a long description whole, from its start, wrapped at the
+// same words at 1x and 2x. The pictures go to build/screenshots/ for review.
 
 #include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
@@ -28,6 +28,12 @@ using Meridane::JuceMeridaneLib::SmartFilledComponent;
 using Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled;
 using Meridane::JuceMeridaneLib::DeclarativeUI::SmartComponent;
 using Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder;
+
+// A description as long as the browser lets one be typed (250 characters).
+constexpr const char* kLongDescription =
+    "Warm start: three sawtooth oscillators a little apart, the filter half open, an organ "
+    "envelope, eight voices, no effects. Play it low for a bass, high for a lead; the mod "
+    "wheel opens the filter and the macros bend it towards brass, strings or choirs.";
 
 // The smallest text a person reads at 1x, and the contrasts asked of a dimmed item and a label.
 constexpr float kSmallestText = 9.0f;
@@ -310,17 +316,50 @@ TEST_F(ProductSkinLegibilityTest, TheMidiLearnLabelsCanBeReadOverTheirWidgets)
     EXPECT_EQ("", Illegible(texts));
 }
 
-TEST_F(ProductSkinLegibilityTest, TheCommentBoxShowsALongDescriptionFromItsStart)
+TEST_F(ProductSkinLegibilityTest, TheCommentBoxShowsALongDescriptionWholeFromItsStart)
 {
     ShowBrowser();
-    auto& comments =
-        dynamic_cast<Meridane::JuceMeridaneLib::TextBox&>(Component("Preset Comments Editor"));
-    comments.ApplyText(
-        "Warm start: three sawtooth oscillators a little apart, the filter half open, an organ "
-        "envelope, eight voices, no effects.");
-    juce::TextEditor& editor = comments.GetEditor();
-    const int middle = editor.getTopIndent() + static_cast<int>(editor.getFont().getHeight()) / 2;
-    EXPECT_EQ(0, editor.getTextIndexAt(editor.getLeftIndent() + 1, middle));
+    const juce::String description = kLongDescription;
+    ASSERT_EQ(250, description.length());
+    for (const char* name : {"Preset Comments Editor", "Save Comment Name Editor"})
+    {
+        SCOPED_TRACE(name);
+        auto& comments = dynamic_cast<Meridane::JuceMeridaneLib::TextBox&>(Component(name));
+        comments.ApplyText(description.toStdString());
+        juce::TextEditor& editor = comments.GetEditor();
+        const int middle =
+            editor.getTopIndent() + static_cast<int>(editor.getFont().getHeight()) / 2;
+        EXPECT_EQ(0, editor.getTextIndexAt(editor.getLeftIndent() + 1, middle));
+        // Wrapped onto lines inside the box: its last word is on a lower line, in view.
+        const juce::Rectangle<int> end = editor.getCaretRectangleForCharIndex(description.length());
+        EXPECT_GT(end.getY(), middle);
+        EXPECT_LE(end.getBottom(), editor.getHeight()) << end.toString();
+        EXPECT_LE(end.getRight(), editor.getWidth()) << end.toString();
+    }
+}
+
+TEST_F(ProductSkinLegibilityTest, TheCommentBoxWrapsAtTheSameWordsAt1xAnd2x)
+{
+    const juce::String description = kLongDescription;
+    std::vector<juce::Rectangle<int>> words[2];
+    for (int scale : {1, 2})
+    {
+        UseScale(scale);
+        ShowBrowser();
+        auto& comments =
+            dynamic_cast<Meridane::JuceMeridaneLib::TextBox&>(Component("Preset Comments Editor"));
+        comments.ApplyText(description.toStdString());
+        for (int index = 0; index < description.length(); ++index)
+            if (description[index] == ' ')
+                words[scale - 1].push_back(
+                    comments.GetEditor().getCaretRectangleForCharIndex(index + 1) / scale);
+    }
+    ASSERT_EQ(words[0].size(), words[1].size());
+    for (size_t word = 0; word < words[0].size(); ++word)
+    {
+        EXPECT_NEAR(words[0][word].getY(), words[1][word].getY(), 1) << "word " << word;
+        EXPECT_NEAR(words[0][word].getX(), words[1][word].getX(), 2) << "word " << word;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,342 @@
+#!/usr/bin/env python3
+"""Tarnix3's editor in a real DAW: Ardour's own window, under a window manager, while the host's
+automation moves a parameter.
+
+    tarnix_editor_in_ardour.py --bundle <Tarnix3.vst3> --lua-session <ardour7-lua>
+                               --scanner <ardour-vst3-scanner> --ardour <ardour>
+                               --screenshots <folder>
+
+Run under a virtual X display (xvfb-run), with openbox. Ardour's scanner indexes the bundle; its
+Lua session tool makes a session whose MIDI track plays chords into Tarnix3 (scripts/session.lua,
+phase "create") and automates the filter's cutoff on the timeline (phase "automate"). The saved
+session is marked to show the plug-in's own editor when it opens, and Ardour's configuration in
+the test home connects it to the test's JACK server without asking. Then Ardour itself opens the
+session:
+
+1. The plug-in's editor shows in Ardour's plug-in window, painted (its picture is written to
+   the screenshots folder as "ardour-editor.png").
+2. Transport stopped, the chords playing: only the keyboard strip at the editor's foot moves
+   (the keys the chords light); nothing else is repainted differently.
+3. Space on Ardour's main window rolls the transport: the host plays the cutoff's automation into
+   the plug-in, and the editor follows it above the keyboard strip, for a few seconds of
+   automation with the editor open ("ardour-editor-rolling.png").
+4. Space stops it. In the editor, a click on Browse opens the preset browser; a click in its
+   search field and "pad" typed show the factory's pads (typing reaches the plug-in under
+   Ardour and the window manager); a click on the first loads "Choir Pad"
+   ("ardour-editor-browser.png").
+5. Ctrl+S saves the session with the editor open, Ctrl+Q quits Ardour with the
+   editor still open: status 0, the saved session holds the plug-in's state, with the preset
+   picked, and its open window.
+Throughout, the plug-in writes nothing on Ardour's outputs and its own log holds no error.
+Exit status 0 when everything holds; the failures are printed.
+"""
+
+import argparse
+import base64
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from ardour_host import FAILURES, check, install, make_env, plugin_log, run_phase  # noqa: E402
+from desktop import (capture, geometry, largest_child, start_window_manager,  # noqa: E402
+                     wait_for_window, wait_until, windows_named, write_png, xdotool)
+from jack_server import start_jack  # noqa: E402
+
+EDITOR_TITLE = re.escape("Synth: Tarnix3 (by Meridane) [VST3]")
+MAIN_TITLE = r"\*?check - Ardour"
+# The editor's keyboard strip (its keys light with the chords) lies in the picture's lowest
+# tenth; the part above it is compared.
+UPPER_PART = 0.8
+# Points of the editor at 1x (from its top-left corner), from the skin: the top bar's Browse
+# button, the browser's search field and the first row of its results.
+BROWSE_BUTTON = (356, 24)
+SEARCH_FIELD = (555, 106)
+FIRST_RESULT = (347, 176)
+# Typed into the search: the factory's pads, of which the first by name.
+SEARCH = "pad"
+FIRST_PAD = "Choir Pad"
+
+# Ardour's own settings in a new home: connect to the running JACK server at start (without its
+# audio and MIDI setup dialog), and no warning about the locked-memory limit.
+ARDOUR_CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="JACK" driver="" device="" input-device="" output-device=""
+               sample-rate="48000" buffer-size="256" n-periods="0" input-latency="0"
+               output-latency="0" lm-input="" lm-output="" active="1" use-buffered-io="0"
+               midi-option="" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+"""
+ARDOUR_INSTANT = """<?xml version="1.0" encoding="UTF-8"?>
+<instant>
+  <no-memory-warning/>
+</instant>
+"""
+
+
+def configure_ardour(env):
+    folder = os.path.join(env["HOME"], ".config", "ardour7")
+    # Ardour's mark of a home it has run in before: no first-run wizard.
+    open(os.path.join(folder, ".a7"), "w").close()
+    with open(os.path.join(folder, "config"), "w") as file:
+        file.write(ARDOUR_CONFIG)
+    with open(os.path.join(folder, "instant.xml"), "w") as file:
+        file.write(ARDOUR_INSTANT)
+
+
+def show_editor_on_open(session_file):
+    """Marks the plug-in's window open in the saved session, as Ardour keeps it when a person
+    leaves the editor open; returns whether the track and the plug-in were found."""
+    tree = ElementTree.parse(session_file)
+    root = tree.getroot()
+    route = root.find(".//Route[@name='Synth']")
+    plugin = route.find(".//Processor[@name='Tarnix3']") if route is not None else None
+    if plugin is None:
+        return False
+    extra = root.find("Extra")
+    if extra is None:
+        extra = ElementTree.SubElement(root, "Extra")
+    ui = extra.find("UI")
+    if ui is None:
+        ui = ElementTree.SubElement(extra, "UI")
+    ElementTree.SubElement(ui, "Window", {
+        "name": "P-%s-%s" % (route.get("id"), plugin.get("id")), "visible": "1",
+        "custom-ui": "1", "x-off": "20", "y-off": "20"})
+    tree.write(session_file, encoding="UTF-8", xml_declaration=True)
+    return True
+
+
+def changed_rows(first, second):
+    """The rows of two pictures of one size that differ."""
+    return [y for y in range(first.height) if first.row(y) != second.row(y)]
+
+
+def watch(area, env, seconds):
+    """Pictures of the area every 0.25 s for that long; the rows (of the area) that changed from
+    one picture to the next, and the last picture."""
+    rows = set()
+    last = capture(env, area)
+    deadline = time.time() + seconds
+    while last is not None and time.time() < deadline:
+        time.sleep(0.25)
+        picture = capture(env, area)
+        if picture is None:
+            break
+        rows.update(changed_rows(last, picture))
+        last = picture
+    return rows, last
+
+
+def painted(area, env):
+    """Whether the area shows a picture (many colours), not an empty or black window."""
+    picture = capture(env, area)
+    if picture is None:
+        return False
+    colours = {picture.rgb[at:at + 3] for at in range(0, len(picture.rgb), 3 * 97)}
+    return len(colours) > 40
+
+
+def click(origin, point, env):
+    xdotool("mousemove", str(origin[0] + point[0]), str(origin[1] + point[1]), env=env)
+    time.sleep(0.2)
+    xdotool("click", "1", env=env)
+
+
+def changes(area, before, env, program, timeout=10):
+    """Whether the area's picture differs from before within timeout; waits until it has stayed
+    the same for half a second (the editor has done what it was asked), at most timeout."""
+    if not wait_until(lambda: (lambda now: now is not None and now.rgb != before.rgb)(
+            capture(env, area)), program, timeout):
+        return False
+    last = capture(env, area)
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        time.sleep(0.5)
+        now = capture(env, area)
+        if now is None or now.rgb == last.rgb:
+            break
+        last = now
+    return True
+
+
+def browse(editor, env, program, screenshots):
+    """The preset browser with the mouse and the keyboard: Browse, the search typed, the first
+    result clicked."""
+    view = largest_child(editor, env)
+    if not check(view, "the editor's own window is inside Ardour's"):
+        return
+    origin = geometry(view, env)[:2]
+    # Above the keyboard strip, which the chords keep lighting.
+    x, y, width, height = geometry(editor, env)
+    area = (x, y, width, int(height * UPPER_PART))
+    before = capture(env, area)
+    click(origin, BROWSE_BUTTON, env)
+    if not check(changes(area, before, env, program), "Browse opens the preset browser"):
+        return
+    click(origin, SEARCH_FIELD, env)
+    before = capture(env, area)
+    xdotool("type", "--delay", "80", SEARCH, env=env)
+    if not check(changes(area, before, env, program),
+                 "typing into the browser's search field shows in the editor"):
+        return
+    before = capture(env, area)
+    click(origin, FIRST_RESULT, env)
+    check(changes(area, before, env, program), "a click on the first result loads it")
+    write_png(capture(env, geometry(editor, env)),
+              os.path.join(screenshots, "ardour-editor-browser.png"))
+
+
+def press(window, key, env):
+    xdotool("windowactivate", "--sync", window, env=env)
+    xdotool("key", "--clearmodifiers", key, env=env)
+
+
+def drive(ardour, env, session_file, screenshots):
+    """The editor watched, the transport rolled, the session saved and Ardour quit."""
+    editor = wait_for_window(EDITOR_TITLE, env, ardour, timeout=90)
+    main = wait_for_window(MAIN_TITLE, env, ardour, timeout=30)
+    if not check(editor and main, "Ardour shows its window and the plug-in's editor"):
+        return
+    area = geometry(editor[0], env)
+    check(area[2] >= 800 and area[3] >= 600,
+          "the editor's window has the editor's size (%s x %s)" % area[2:])
+    if not check(wait_until(lambda: painted(area, env), ardour, 30),
+                 "the editor is painted in Ardour's window"):
+        return
+    # The pointer off the editor: nothing hovered.
+    xdotool("mousemove", "0", "0", env=env)
+    upper = int(area[3] * UPPER_PART)
+    rows, picture = watch(area, env, 2.0)
+    write_png(picture, os.path.join(screenshots, "ardour-editor.png"))
+    check(rows, "the chords light the editor's keys (transport stopped)")
+    above = sorted(y for y in rows if y < upper)
+    check(not above, "transport stopped, nothing above the keyboard strip is repainted "
+          "differently (rows %s)" % above[:5])
+
+    press(main[0], "space", env)
+    rows, picture = watch(area, env, 3.0)
+    write_png(picture, os.path.join(screenshots, "ardour-editor-rolling.png"))
+    check(any(y < upper for y in rows),
+          "the editor follows the host's automation while the transport rolls")
+    # More of the automation with the editor open.
+    check(not wait_until(lambda: False, ardour, 5.0) and ardour.poll() is None,
+          "Ardour plays the automation with the editor open")
+    press(main[0], "space", env)
+    browse(editor[0], env, ardour, screenshots)
+
+    saved = os.path.getmtime(session_file)
+    press(main[0], "ctrl+s", env)
+    check(wait_until(lambda: os.path.getmtime(session_file) != saved, ardour, 30),
+          "Ardour saves the session with the editor open")
+    press(main[0], "ctrl+q", env)
+    try:
+        status = ardour.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        status = None
+        print("windows left: %s" % [xdotool("getwindowname", window, env=env).stdout.strip()
+                                    for window in windows_named(".*", env, visible=True)])
+    check(status == 0, "Ardour quits with the editor open, status 0 (got %s)" % status)
+
+
+def run_ardour(args, env, session_file):
+    """Ardour opens the session, the editor showing, and is driven; returns its output."""
+    output_path = os.path.join(env["TARNIX_DAW_WORK"], "ardour.txt")
+    with open(output_path, "wb") as output:
+        ardour = subprocess.Popen([args.ardour, "--no-splash", "--no-announcements",
+                                   session_file], env=env, stdout=output,
+                                  stderr=subprocess.STDOUT)
+    try:
+        drive(ardour, env, session_file, args.screenshots)
+    finally:
+        if ardour.poll() is None:
+            ardour.kill()
+            ardour.wait()
+    with open(output_path, errors="replace") as file:
+        output = file.read()
+    if FAILURES:
+        print(output[-3000:])
+    return output
+
+
+def check_saved(session_file):
+    with open(session_file) as file:
+        text = file.read()
+    chunk = re.search(r"<chunk>([A-Za-z0-9+/=]{200,})</chunk>", text)
+    if check(chunk, "the session saved with the editor open holds the plug-in's state"):
+        check(FIRST_PAD.encode() in base64.b64decode(chunk.group(1)),
+              "the saved state holds the preset picked in the browser (%s)" % FIRST_PAD)
+    check(re.search(r'<Window name="P-[^"]*" visible="1"', text),
+          "the session saved with the editor open keeps its window open")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bundle", required=True)
+    parser.add_argument("--lua-session", required=True)
+    parser.add_argument("--scanner", required=True)
+    parser.add_argument("--ardour", required=True)
+    parser.add_argument("--screenshots", required=True)
+    args = parser.parse_args()
+    os.makedirs(args.screenshots, exist_ok=True)
+
+    work = tempfile.mkdtemp(prefix="tarnix-ardour-editor-")
+    env = make_env(work, keep_display=True)
+    install(args.bundle, args.scanner, env)
+    configure_ardour(env)
+    session_file = os.path.join(work, "session", "check.ardour")
+
+    jack = start_jack(env, 256)
+    manager = None
+    try:
+        outputs = []
+        for phase, last in (("create", "saved"), ("automate", "saved")):
+            status, lines, output = run_phase(phase, args.lua_session, env)
+            outputs.append(output)
+            if not check(status == 0 and [last] in lines,
+                         "%s: Ardour's session tool ends with the session saved" % phase):
+                print(output[-3000:])
+                return 1
+        automated = [line for line in lines if line[0] == "automated"]
+        check(automated and int(automated[0][1]) >= 0 and int(automated[0][2]) > 100,
+              "the cutoff is automated on the timeline (%s)" % automated)
+        check(show_editor_on_open(session_file), "the session holds the track and the plug-in")
+
+        manager = start_window_manager(env)
+        outputs.append(run_ardour(args, env, session_file))
+        check_saved(session_file)
+        errors = plugin_log(env, outputs)
+        check(not errors, "the plug-in's log has no error:\n%s" % "\n".join(errors[:10]))
+    finally:
+        if manager is not None:
+            manager.terminate()
+            manager.wait(timeout=10)
+        jack.terminate()
+        jack.wait(timeout=10)
+        shutil.rmtree(work, ignore_errors=True)
+
+    if FAILURES:
+        print("%d failure(s)" % len(FAILURES))
+        return 1
+    print("Tarnix3's editor shows, follows the automation and quits with Ardour")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
