@@ -52,7 +52,7 @@ from jack_server import start_jack  # noqa: E402
 EDITOR_TITLE = re.escape("Synth: Tarnix3 (by Meridane) [VST3]")
 MAIN_TITLE = r"\*?check - Ardour"
 # The editor's keyboard strip (its keys light with the chords) lies in the picture's lowest
-# tenth; the part above it is compared.
+# tenth; the upper four fifths are compared.
 UPPER_PART = 0.8
 # Points of the editor at 1x (from its top-left corner), from the skin: the top bar's Browse
 # button, the browser's search field and the first row of its results.
@@ -159,11 +159,15 @@ def click(origin, point, env):
     xdotool("click", "1", env=env)
 
 
+def differs(area, before, env):
+    now = capture(env, area)
+    return now is not None and now.rgb != before.rgb
+
+
 def changes(area, before, env, program, timeout=10):
     """Whether the area's picture differs from before within timeout; waits until it has stayed
     the same for half a second (the editor has done what it was asked), at most timeout."""
-    if not wait_until(lambda: (lambda now: now is not None and now.rgb != before.rgb)(
-            capture(env, area)), program, timeout):
+    if not wait_until(lambda: differs(area, before, env), program, timeout):
         return False
     last = capture(env, area)
     deadline = time.time() + timeout
@@ -174,6 +178,14 @@ def changes(area, before, env, program, timeout=10):
             break
         last = now
     return True
+
+
+def modified(path):
+    """The file's modification time; None while it cannot be read."""
+    try:
+        return os.path.getmtime(path)
+    except OSError:
+        return None
 
 
 def browse(editor, env, program, screenshots):
@@ -241,9 +253,9 @@ def drive(ardour, env, session_file, screenshots):
     press(main[0], "space", env)
     browse(editor[0], env, ardour, screenshots)
 
-    saved = os.path.getmtime(session_file)
+    saved = modified(session_file)
     press(main[0], "ctrl+s", env)
-    check(wait_until(lambda: os.path.getmtime(session_file) != saved, ardour, 30),
+    check(wait_until(lambda: modified(session_file) not in (saved, None), ardour, 30),
           "Ardour saves the session with the editor open")
     press(main[0], "ctrl+q", env)
     try:
