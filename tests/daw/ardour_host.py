@@ -3,7 +3,8 @@ Ardour's scanner, its Lua session tool running scripts/session.lua, and the plug
 
 Each script runs in a work folder of its own (make_env): the home (~/.vst3, Ardour's
 configuration and scripts), the plug-in's data folder (TARNIX_DATA_DIR) and the session; its JACK
-server has a name of its own. The checks collect their failures in FAILURES. Everything runs on
+server has a name of its own (stop ends it and removes the folder). The checks collect their
+failures in FAILURES, and verdict turns them into the script's exit status. Everything runs on
 the calling thread.
 """
 
@@ -20,6 +21,23 @@ def check(condition, message):
         FAILURES.append(message)
         print("FAIL: " + message, flush=True)
     return condition
+
+
+def verdict(success):
+    """The script's exit status: 1, the failures counted, when a check failed; else 0, success
+    printed."""
+    if FAILURES:
+        print("%d failure(s)" % len(FAILURES))
+        return 1
+    print(success)
+    return 0
+
+
+def stop(jack, work):
+    """Ends the script's JACK server and removes its work folder."""
+    jack.terminate()
+    jack.wait(timeout=10)
+    shutil.rmtree(work, ignore_errors=True)
 
 
 def make_env(work, keep_display):

@@ -35,7 +35,6 @@ import argparse
 import base64
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -44,7 +43,8 @@ import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from ardour_host import FAILURES, check, install, make_env, plugin_log, run_phase  # noqa: E402
+from ardour_host import (FAILURES, check, install, make_env, plugin_log,  # noqa: E402
+                         run_phase, stop, verdict)
 from desktop import (capture, geometry, largest_child, start_window_manager,  # noqa: E402
                      wait_for_window, wait_until, windows_named, write_png, xdotool)
 from jack_server import start_jack  # noqa: E402
@@ -339,15 +339,8 @@ def main():
         if manager is not None:
             manager.terminate()
             manager.wait(timeout=10)
-        jack.terminate()
-        jack.wait(timeout=10)
-        shutil.rmtree(work, ignore_errors=True)
-
-    if FAILURES:
-        print("%d failure(s)" % len(FAILURES))
-        return 1
-    print("Tarnix3's editor shows, follows the automation and quits with Ardour")
-    return 0
+        stop(jack, work)
+    return verdict("Tarnix3's editor shows, follows the automation and quits with Ardour")
 
 
 if __name__ == "__main__":

@@ -22,13 +22,13 @@ Exit status 0 when everything holds; the failures are printed.
 import argparse
 import os
 import re
-import shutil
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from ardour_host import FAILURES, check, install, make_env, plugin_log, run_phase  # noqa: E402
+from ardour_host import (check, install, make_env, plugin_log, run_phase, stop,  # noqa: E402
+                         verdict)
 from jack_server import start_jack  # noqa: E402
 
 
@@ -147,15 +147,8 @@ def main():
                    if "Preset archive unreadable" in line]
         check(refused, "damaged: the plug-in logs that it cannot read the state")
     finally:
-        jack.terminate()
-        jack.wait(timeout=10)
-        shutil.rmtree(work, ignore_errors=True)
-
-    if FAILURES:
-        print("%d failure(s)" % len(FAILURES))
-        return 1
-    print("Tarnix3 plays, saves and reopens in Ardour")
-    return 0
+        stop(jack, work)
+    return verdict("Tarnix3 plays, saves and reopens in Ardour")
 
 
 if __name__ == "__main__":
