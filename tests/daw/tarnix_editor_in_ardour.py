@@ -43,8 +43,9 @@ import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from ardour_host import (FAILURES, check, install, make_env, plugin_log,  # noqa: E402
-                         run_phase, stop, verdict)
+from ardour_host import (FAILURES, allow_core_file, ardour_own_crash, check,  # noqa: E402
+                         core_folder, install, jack_log, make_env, plugin_log, run_phase,
+                         stop, verdict)
 from desktop import (capture, geometry, largest_child, start_window_manager,  # noqa: E402
                      wait_for_window, wait_until, windows_named, write_png, xdotool)
 from jack_server import start_jack  # noqa: E402
@@ -268,18 +269,25 @@ def drive(ardour, env, session_file, screenshots):
 
 
 def run_ardour(args, env, session_file):
-    """Ardour opens the session, the editor showing, and is driven; returns its output."""
+    """Ardour opens the session, the editor showing, and is driven (once more after Ardour's own
+    known fault, what that run found forgotten); returns its output."""
     output_path = os.path.join(env["TARNIX_DAW_WORK"], "ardour.txt")
-    with open(output_path, "wb") as output:
-        ardour = subprocess.Popen([args.ardour, "--no-splash", "--no-announcements",
-                                   session_file], env=env, stdout=output,
-                                  stderr=subprocess.STDOUT)
-    try:
-        drive(ardour, env, session_file, args.screenshots)
-    finally:
-        if ardour.poll() is None:
-            ardour.kill()
-            ardour.wait()
+    for attempt in range(2):
+        failures = len(FAILURES)
+        with open(output_path, "wb") as output:
+            ardour = subprocess.Popen([args.ardour, "--no-splash", "--no-announcements",
+                                       session_file], env=env, stdout=output,
+                                      stderr=subprocess.STDOUT, cwd=core_folder(env),
+                                      preexec_fn=allow_core_file)
+        try:
+            drive(ardour, env, session_file, args.screenshots)
+        finally:
+            if ardour.poll() is None:
+                ardour.kill()
+                ardour.wait()
+        if attempt > 0 or not ardour_own_crash(ardour.returncode, env, "Ardour"):
+            break
+        del FAILURES[failures:]
     with open(output_path, errors="replace") as file:
         output = file.read()
     if FAILURES:
@@ -314,7 +322,7 @@ def main():
     configure_ardour(env)
     session_file = os.path.join(work, "session", "check.ardour")
 
-    jack = start_jack(env, 256)
+    jack = start_jack(env, 256, jack_log(work))
     manager = None
     try:
         outputs = []

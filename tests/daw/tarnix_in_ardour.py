@@ -27,8 +27,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from ardour_host import (check, install, make_env, plugin_log, run_phase, stop,  # noqa: E402
-                         verdict)
+from ardour_host import (check, install, jack_log, make_env, plugin_log, run_phase,  # noqa: E402
+                         stop, verdict)
 from jack_server import start_jack  # noqa: E402
 
 
@@ -96,7 +96,7 @@ def main():
     env = make_env(work, keep_display=False)
     install(args.bundle, args.scanner, env)
 
-    jack = start_jack(env, 256)
+    jack = start_jack(env, 256, jack_log(work))
     try:
         status, lines, output = run_phase("create", args.lua_session, env)
         outputs = [output]

@@ -8,10 +8,14 @@ import subprocess
 import time
 
 
-def start_jack(env, period):
-    """Starts the server with `period` frames a cycle; returns it once its clients can connect."""
+def start_jack(env, period, log=None):
+    """Starts the server with `period` frames a cycle, its messages written to the file log
+    (none without); returns it once its clients can connect."""
+    output = open(log, "w") if log else subprocess.DEVNULL
     jack = subprocess.Popen(["jackd", "-d", "dummy", "-r", "48000", "-p", str(period)], env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                            stdout=output, stderr=subprocess.STDOUT)
+    if log:
+        output.close()
     deadline = time.time() + 20
     while time.time() < deadline:
         if subprocess.run(["jack_lsp"], env=env, stdout=subprocess.DEVNULL,
