@@ -15,10 +15,10 @@ session:
 
 1. The plug-in's editor shows in Ardour's plug-in window, painted (its picture is written to
    the screenshots folder as "ardour-editor.png").
-2. Transport stopped, the chords playing: only the keyboard strip at the editor's foot moves
-   (the keys the chords light); nothing else is repainted differently.
+2. Transport stopped, the chords playing: the keyboard strip at the editor's foot moves (the
+   keys the chords light), nothing in the sections above it (the top bar's CPU meter may).
 3. Space on Ardour's main window rolls the transport: the host plays the cutoff's automation into
-   the plug-in, and the editor follows it above the keyboard strip, for a few seconds of
+   the plug-in, and the editor's sections follow it (the cutoff knob), for a few seconds of
    automation with the editor open ("ardour-editor-rolling.png").
 4. Space stops it. In the editor, a click on Browse opens the preset browser; a click in its
    search field and "pad" typed show the factory's pads (typing reaches the plug-in under
@@ -52,9 +52,10 @@ from jack_server import start_jack  # noqa: E402
 
 EDITOR_TITLE = re.escape("Synth: Tarnix3 (by Meridane) [VST3]")
 MAIN_TITLE = r"\*?check - Ardour"
-# The editor's keyboard strip (its keys light with the chords) lies in the picture's lowest
-# tenth; the upper four fifths are compared.
-UPPER_PART = 0.8
+# The editor's sections, between its top bar (whose CPU meter moves with the machine's load) and
+# its keyboard strip (whose keys light with the chords), as parts of the plug-in window's height
+# (Ardour's bar, the top bar and the keys: each about a tenth).
+SECTIONS = (0.1, 0.8)
 # Points of the editor at 1x (from its top-left corner), from the skin: the top bar's Browse
 # button, the browser's search field and the first row of its results.
 BROWSE_BUTTON = (356, 24)
@@ -196,9 +197,9 @@ def browse(editor, env, program, screenshots):
     if not check(view, "the editor's own window is inside Ardour's"):
         return
     origin = geometry(view, env)[:2]
-    # Above the keyboard strip, which the chords keep lighting.
     x, y, width, height = geometry(editor, env)
-    area = (x, y, width, int(height * UPPER_PART))
+    top, bottom = (int(height * part) for part in SECTIONS)
+    area = (x, y + top, width, bottom - top)
     before = capture(env, area)
     click(origin, BROWSE_BUTTON, env)
     if not check(changes(area, before, env, program), "Browse opens the preset browser"):
@@ -235,18 +236,19 @@ def drive(ardour, env, session_file, screenshots):
         return
     # The pointer off the editor: nothing hovered.
     xdotool("mousemove", "0", "0", env=env)
-    upper = int(area[3] * UPPER_PART)
+    top, bottom = (int(area[3] * part) for part in SECTIONS)
     rows, picture = watch(area, env, 2.0)
     write_png(picture, os.path.join(screenshots, "ardour-editor.png"))
-    check(rows, "the chords light the editor's keys (transport stopped)")
-    above = sorted(y for y in rows if y < upper)
-    check(not above, "transport stopped, nothing above the keyboard strip is repainted "
-          "differently (rows %s)" % above[:5])
+    check([y for y in rows if y >= bottom], "the chords light the editor's keys (transport "
+          "stopped)")
+    moved = sorted(y for y in rows if top <= y < bottom)
+    check(not moved, "transport stopped, nothing in the editor's sections is repainted "
+          "differently (rows %s)" % moved[:5])
 
     press(main[0], "space", env)
     rows, picture = watch(area, env, 3.0)
     write_png(picture, os.path.join(screenshots, "ardour-editor-rolling.png"))
-    check(any(y < upper for y in rows),
+    check(any(top <= y < bottom for y in rows),
           "the editor follows the host's automation while the transport rolls")
     # More of the automation with the editor open.
     check(not wait_until(lambda: False, ardour, 5.0) and ardour.poll() is None,
