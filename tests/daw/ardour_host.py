@@ -12,12 +12,16 @@ script's exit status. Everything runs on the calling thread.
 
 import os
 import re
+import sys
 import resource
 import shutil
 import signal
 import subprocess
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from jack_server import start_jack  # noqa: E402
+
 FAILURES = []
 # A fault of Ardour 7.3's own, now and then, while a session loads: its process thread takes a
 # change of transport master without a master (the stack holds no code of the plug-in's). A
@@ -45,6 +49,15 @@ def verdict(success):
 def jack_log(work):
     """Where the script's JACK server writes its messages."""
     return os.path.join(work, "jack.txt")
+
+
+def fresh_jack(jack, env, work):
+    """Ends the JACK server and starts another for the next process of Ardour's: a server that
+    has just lost a client (an Ardour process that ended) now and then stops serving the next
+    one, which then hears nothing; each process gets a server of its own."""
+    jack.terminate()
+    jack.wait(timeout=10)
+    return start_jack(env, 256, jack_log(work))
 
 
 def stop(jack, work):

@@ -27,6 +27,8 @@ session:
 5. Ctrl+S saves the session with the editor open, Ctrl+Q quits Ardour with the
    editor still open: status 0, the saved session holds the plug-in's state, with the preset
    picked, and its open window.
+6. Ardour opens the saved session again: the editor shows at once, its top bar showing the
+   preset picked ("ardour-editor-reopened.png"); saved and quit again, status 0.
 Throughout, the plug-in writes nothing on Ardour's outputs and its own log holds no error.
 Exit status 0 when everything holds; the failures are printed.
 """
@@ -44,8 +46,8 @@ import xml.etree.ElementTree as ElementTree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from ardour_host import (FAILURES, allow_core_file, ardour_own_crash, check,  # noqa: E402
-                         core_folder, install, jack_log, make_env, plugin_log, run_phase,
-                         stop, verdict)
+                         core_folder, fresh_jack, install, jack_log, make_env, plugin_log,
+                         run_phase, stop, verdict)
 from desktop import (capture, geometry, largest_child, start_window_manager,  # noqa: E402
                      wait_for_window, wait_until, windows_named, write_png, xdotool)
 from jack_server import start_jack  # noqa: E402
@@ -61,6 +63,8 @@ SECTIONS = (0.1, 0.8)
 BROWSE_BUTTON = (356, 24)
 SEARCH_FIELD = (555, 106)
 FIRST_RESULT = (347, 176)
+# The text inside the top bar's preset box, as (x, y, width, height) in the editor at 1x.
+PRESET_NAME = (440, 16, 304, 16)
 # Typed into the search: the factory's pads, of which the first by name.
 SEARCH = "pad"
 FIRST_PAD = "Choir Pad"
@@ -182,6 +186,13 @@ def changes(area, before, env, program, timeout=10):
     return True
 
 
+def unchanging(area, env, seconds=0.6):
+    """Whether the area's picture stays the same for that long."""
+    before = capture(env, area)
+    time.sleep(seconds)
+    return before is not None and not differs(area, before, env)
+
+
 def modified(path):
     """The file's modification time; None while it cannot be read."""
     try:
@@ -190,31 +201,46 @@ def modified(path):
         return None
 
 
+def preset_name(editor, env):
+    """The picture of the preset's name in the editor's top bar; None without it."""
+    view = largest_child(editor, env)
+    if view is None:
+        return None
+    x, y = geometry(view, env)[:2]
+    return capture(env, (x + PRESET_NAME[0], y + PRESET_NAME[1]) + PRESET_NAME[2:])
+
+
 def browse(editor, env, program, screenshots):
     """The preset browser with the mouse and the keyboard: Browse, the search typed, the first
-    result clicked."""
+    result clicked. Returns the picture of the preset's name then shown (None when a step
+    failed)."""
     view = largest_child(editor, env)
     if not check(view, "the editor's own window is inside Ardour's"):
-        return
+        return None
     origin = geometry(view, env)[:2]
+    shown = preset_name(editor, env)
     x, y, width, height = geometry(editor, env)
     top, bottom = (int(height * part) for part in SECTIONS)
     area = (x, y + top, width, bottom - top)
     before = capture(env, area)
     click(origin, BROWSE_BUTTON, env)
     if not check(changes(area, before, env, program), "Browse opens the preset browser"):
-        return
+        return None
     click(origin, SEARCH_FIELD, env)
     before = capture(env, area)
     xdotool("type", "--delay", "80", SEARCH, env=env)
     if not check(changes(area, before, env, program),
                  "typing into the browser's search field shows in the editor"):
-        return
+        return None
     before = capture(env, area)
     click(origin, FIRST_RESULT, env)
     check(changes(area, before, env, program), "a click on the first result loads it")
     write_png(capture(env, geometry(editor, env)),
               os.path.join(screenshots, "ardour-editor-browser.png"))
+    picked = preset_name(editor, env)
+    check(picked is not None and shown is not None and picked.rgb != shown.rgb,
+          "the top bar shows the preset picked")
+    return picked
 
 
 def press(window, key, env):
@@ -222,20 +248,63 @@ def press(window, key, env):
     xdotool("key", "--clearmodifiers", key, env=env)
 
 
-def drive(ardour, env, session_file, screenshots):
-    """The editor watched, the transport rolled, the session saved and Ardour quit."""
+def press_until(window, key, env, program, condition, timeout):
+    """Presses the key on the window and waits until condition() holds; a key lost on a loaded
+    display (nothing happened in timeout) is pressed once more. Whether it held."""
+    for attempt in range(2):
+        press(window, key, env)
+        if wait_until(condition, program, timeout):
+            return True
+        if program.poll() is not None:
+            return False
+        print("nothing followed %s in %d s: pressed once more" % (key, timeout), flush=True)
+        write_png(capture(env, (0, 0, 1920, 1080)), "/tmp/ag/fail-%d.png" % time.time())
+        print("ACTIVE", xdotool("getactivewindow", env=env).stdout, "MAIN", window, "FOCUS", xdotool("getwindowfocus", env=env).stdout, flush=True)
+    return False
+
+
+def shown_editor(ardour, env, what):
+    """The plug-in's window and Ardour's main window once the editor is painted in the first;
+    None when they do not show."""
     editor = wait_for_window(EDITOR_TITLE, env, ardour, timeout=90)
     main = wait_for_window(MAIN_TITLE, env, ardour, timeout=30)
-    if not check(editor and main, "Ardour shows its window and the plug-in's editor"):
-        return
+    if not check(editor and main, "%s: Ardour shows its window and the plug-in's editor" % what):
+        return None
     area = geometry(editor[0], env)
     check(area[2] >= 800 and area[3] >= 600,
-          "the editor's window has the editor's size (%s x %s)" % area[2:])
+          "%s: the editor's window has the editor's size (%s x %s)" % ((what,) + area[2:]))
     if not check(wait_until(lambda: painted(area, env), ardour, 30),
-                 "the editor is painted in Ardour's window"):
-        return
+                 "%s: the editor is painted in Ardour's window" % what):
+        return None
     # The pointer off the editor: nothing hovered.
     xdotool("mousemove", "0", "0", env=env)
+    return editor[0], main[0], area
+
+
+def save_and_quit(ardour, main, env, session_file, what):
+    """Ctrl+S, then Ctrl+Q on Ardour's main window, the editor still open."""
+    saved = modified(session_file)
+    check(press_until(main, "ctrl+s", env, ardour,
+                      lambda: modified(session_file) not in (saved, None), 15),
+          "%s: Ardour saves the session with the editor open" % what)
+    press_until(main, "ctrl+q", env, ardour, lambda: ardour.poll() is not None, 30)
+    try:
+        status = ardour.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        status = None
+        print("windows left: %s" % [xdotool("getwindowname", window, env=env).stdout.strip()
+                                    for window in windows_named(".*", env, visible=True)])
+    check(status == 0, "%s: Ardour quits with the editor open, status 0 (got %s)"
+          % (what, status))
+
+
+def drive(ardour, env, session_file, screenshots, seen):
+    """The editor watched, the transport rolled, a preset picked in the browser (its name's
+    picture kept in seen), the session saved and Ardour quit."""
+    shown = shown_editor(ardour, env, "first opening")
+    if shown is None:
+        return
+    editor, main, area = shown
     top, bottom = (int(area[3] * part) for part in SECTIONS)
     rows, picture = watch(area, env, 2.0)
     write_png(picture, os.path.join(screenshots, "ardour-editor.png"))
@@ -245,7 +314,11 @@ def drive(ardour, env, session_file, screenshots):
     check(not moved, "transport stopped, nothing in the editor's sections is repainted "
           "differently (rows %s)" % moved[:5])
 
-    press(main[0], "space", env)
+    # The automation moves the cutoff knob: the sections change once the transport rolls, and
+    # stay still once it stops.
+    sections = (area[0], area[1] + top, area[2], bottom - top)
+    still = capture(env, sections)
+    press_until(main, "space", env, ardour, lambda: differs(sections, still, env), 5)
     rows, picture = watch(area, env, 3.0)
     write_png(picture, os.path.join(screenshots, "ardour-editor-rolling.png"))
     check(any(top <= y < bottom for y in rows),
@@ -253,26 +326,28 @@ def drive(ardour, env, session_file, screenshots):
     # More of the automation with the editor open.
     check(not wait_until(lambda: False, ardour, 5.0) and ardour.poll() is None,
           "Ardour plays the automation with the editor open")
-    press(main[0], "space", env)
-    browse(editor[0], env, ardour, screenshots)
-
-    saved = modified(session_file)
-    press(main[0], "ctrl+s", env)
-    check(wait_until(lambda: modified(session_file) not in (saved, None), ardour, 30),
-          "Ardour saves the session with the editor open")
-    press(main[0], "ctrl+q", env)
-    try:
-        status = ardour.wait(timeout=60)
-    except subprocess.TimeoutExpired:
-        status = None
-        print("windows left: %s" % [xdotool("getwindowname", window, env=env).stdout.strip()
-                                    for window in windows_named(".*", env, visible=True)])
-    check(status == 0, "Ardour quits with the editor open, status 0 (got %s)" % status)
+    press_until(main, "space", env, ardour, lambda: unchanging(sections, env), 5)
+    seen["picked"] = browse(editor, env, ardour, screenshots)
+    save_and_quit(ardour, main, env, session_file, "first opening")
 
 
-def run_ardour(args, env, session_file):
-    """Ardour opens the session, the editor showing, and is driven (once more after Ardour's own
-    known fault, what that run found forgotten); returns its output."""
+def reopen(ardour, env, session_file, screenshots, seen):
+    """The saved session opened again: the editor shows at once, with the preset picked."""
+    shown = shown_editor(ardour, env, "reopened")
+    if shown is None:
+        return
+    editor, main, area = shown
+    picked = seen.get("picked")
+    check(picked is not None and wait_until(
+        lambda: getattr(preset_name(editor, env), "rgb", None) == picked.rgb, ardour, 20),
+          "reopened: the editor's top bar shows the preset picked before")
+    write_png(capture(env, area), os.path.join(screenshots, "ardour-editor-reopened.png"))
+    save_and_quit(ardour, main, env, session_file, "reopened")
+
+
+def run_ardour(args, env, session_file, steps, seen):
+    """Ardour opens the session, the editor showing, and steps drive it (once more after
+    Ardour's own known fault, what that run found forgotten); returns its output."""
     output_path = os.path.join(env["TARNIX_DAW_WORK"], "ardour.txt")
     for attempt in range(2):
         failures = len(FAILURES)
@@ -282,7 +357,7 @@ def run_ardour(args, env, session_file):
                                       stderr=subprocess.STDOUT, cwd=core_folder(env),
                                       preexec_fn=allow_core_file)
         try:
-            drive(ardour, env, session_file, args.screenshots)
+            steps(ardour, env, session_file, args.screenshots, seen)
         finally:
             if ardour.poll() is None:
                 ardour.kill()
@@ -329,6 +404,8 @@ def main():
     try:
         outputs = []
         for phase, last in (("create", "saved"), ("automate", "saved")):
+            if phase != "create":
+                jack = fresh_jack(jack, env, work)
             status, lines, output = run_phase(phase, args.lua_session, env)
             outputs.append(output)
             if not check(status == 0 and [last] in lines,
@@ -341,8 +418,12 @@ def main():
         check(show_editor_on_open(session_file), "the session holds the track and the plug-in")
 
         manager = start_window_manager(env)
-        outputs.append(run_ardour(args, env, session_file))
+        seen = {}
+        jack = fresh_jack(jack, env, work)
+        outputs.append(run_ardour(args, env, session_file, drive, seen))
         check_saved(session_file)
+        jack = fresh_jack(jack, env, work)
+        outputs.append(run_ardour(args, env, session_file, reopen, seen))
         errors = plugin_log(env, outputs)
         check(not errors, "the plug-in's log has no error:\n%s" % "\n".join(errors[:10]))
     finally:

@@ -27,8 +27,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from ardour_host import (check, install, jack_log, make_env, plugin_log, run_phase,  # noqa: E402
-                         stop, verdict)
+from ardour_host import (check, fresh_jack, install, jack_log, make_env,  # noqa: E402
+                         plugin_log, run_phase, stop, verdict)
 from jack_server import start_jack  # noqa: E402
 
 
@@ -118,6 +118,7 @@ def main():
         check(changed > 100, "the saved session holds the host's copy of the parameters (%d "
               "values)" % changed)
 
+        jack = fresh_jack(jack, env, work)
         status, lines, output = run_phase("reopen", args.lua_session, env)
         words = [line[0] for line in lines]
         check(status == 0, "reopen: Ardour ends with status 0 (got %s)" % status)
@@ -137,6 +138,7 @@ def main():
         # why it refused the state, and it plays.
         check(damage_state(os.path.join(work, "session", "check.ardour")),
               "the saved session holds the plug-in's state")
+        jack = fresh_jack(jack, env, work)
         status, lines, output = run_phase("damaged", args.lua_session, env)
         words = [line[0] for line in lines]
         check(status == 0, "damaged: Ardour ends with status 0 (got %s)" % status)

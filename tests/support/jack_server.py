@@ -9,9 +9,9 @@ import time
 
 
 def start_jack(env, period, log=None):
-    """Starts the server with `period` frames a cycle, its messages written to the file log
-    (none without); returns it once its clients can connect."""
-    output = open(log, "w") if log else subprocess.DEVNULL
+    """Starts the server with `period` frames a cycle, its messages added to the file log (none
+    without); returns it once its clients can connect."""
+    output = open(log, "a") if log else subprocess.DEVNULL
     jack = subprocess.Popen(["jackd", "-d", "dummy", "-r", "48000", "-p", str(period)], env=env,
                             stdout=output, stderr=subprocess.STDOUT)
     if log:
