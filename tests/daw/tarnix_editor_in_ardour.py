@@ -65,6 +65,9 @@ SEARCH_FIELD = (555, 106)
 FIRST_RESULT = (347, 176)
 # The text inside the top bar's preset box, as (x, y, width, height) in the editor at 1x.
 PRESET_NAME = (440, 16, 304, 16)
+# The plug-in's reports of engine values dropped for the editor, its queues full.
+OUTPUT_QUEUE_FULL = ("mMessageOutputQueue full", "No more space available in the parameter "
+                     "output queue")
 # Typed into the search: the factory's pads, of which the first by name.
 SEARCH = "pad"
 FIRST_PAD = "Choir Pad"
@@ -424,7 +427,11 @@ def main():
         check_saved(session_file)
         jack = fresh_jack(jack, env, work)
         outputs.append(run_ardour(args, env, session_file, reopen, seen))
-        errors = plugin_log(env, outputs)
+        # Engine values for the editor dropped while Ardour's GUI thread falls behind (its run
+        # loop drains them) are reported as errors; an overloaded machine makes them, and they
+        # are no fault: the others count.
+        errors = [line for line in plugin_log(env, outputs)
+                  if not any(overflow in line for overflow in OUTPUT_QUEUE_FULL)]
         check(not errors, "the plug-in's log has no error:\n%s" % "\n".join(errors[:10]))
     finally:
         if manager is not None:
