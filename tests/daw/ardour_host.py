@@ -3,20 +3,21 @@ Ardour's scanner, its Lua session tool running scripts/session.lua, and the plug
 
 Each script runs in a work folder of its own (make_env): the home (~/.vst3, Ardour's
 configuration and scripts), the plug-in's data folder (TARNIX_DATA_DIR) and the session; its JACK
-server has a name of its own and writes its messages to jack_log (stop ends it, prints them after
-a failure and removes the folder). A process of Ardour's that crashes in Ardour's own known
-fault (ARDOUR_OWN_FAULT, read from its core file with gdb) runs once more; any other crash is a
-failure. The checks collect their failures in FAILURES, and verdict turns them into the
-script's exit status. Everything runs on the calling thread.
+server (JackServer) has a name of its own and writes its messages to jack_log (stop ends it,
+prints them after a failure and removes the folder). Every process of Ardour's runs through
+run_ardour_process, on a fresh server: one that crashes in Ardour's own known fault
+(ARDOUR_OWN_FAULT, read from its core file with gdb) runs once more, from the session as it was;
+any other crash is a failure. The checks collect their failures in FAILURES, and verdict turns
+them into the script's exit status. Everything runs on the calling thread.
 """
 
 import os
 import re
-import sys
 import resource
 import shutil
 import signal
 import subprocess
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
@@ -51,20 +52,32 @@ def jack_log(work):
     return os.path.join(work, "jack.txt")
 
 
-def fresh_jack(jack, env, work):
-    """Ends the JACK server and starts another for the next process of Ardour's: a server that
-    has just lost a client (an Ardour process that ended) now and then stops serving the next
-    one, which then hears nothing; each process gets a server of its own."""
-    jack.terminate()
-    jack.wait(timeout=10)
-    return start_jack(env, 256, jack_log(work))
+class JackServer:
+    """The script's JACK server, under the name in its environment, its messages added to
+    jack_log. Each process of Ardour's gets a fresh one (fresh): a server that has just lost a
+    client (an Ardour process that ended) now and then stops serving the next one, which then
+    hears nothing."""
+
+    def __init__(self, env):
+        self.env = env
+        self.process = None
+
+    def fresh(self):
+        self.end()
+        self.process = start_jack(self.env, 256, jack_log(self.env["TARNIX_DAW_WORK"]))
+
+    def end(self):
+        if self.process is not None:
+            self.process.terminate()
+            self.process.wait(timeout=10)
+            self.process = None
 
 
-def stop(jack, work):
+def stop(jack):
     """Ends the script's JACK server and removes its work folder; after a failure, prints what
     the server said (a client it dropped, late cycles)."""
-    jack.terminate()
-    jack.wait(timeout=10)
+    jack.end()
+    work = jack.env["TARNIX_DAW_WORK"]
     if FAILURES:
         try:
             with open(jack_log(work), errors="replace") as file:
@@ -159,27 +172,51 @@ def ardour_own_crash(status, env, what):
     return False
 
 
-def run_phase(phase, lua_session, env):
-    """Runs session.lua in a new Ardour process (once more after Ardour's own known fault);
-    returns its status and its "daw:" lines, split, and its whole output."""
-    phase_env = dict(env, TARNIX_DAW_PHASE=phase)
+def run_ardour_process(run, jack, what):
+    """Runs run(), which runs one process of Ardour's and returns its status and output, on a
+    fresh JACK server; returns what it returned. After Ardour's own known fault it runs once
+    more, on another fresh server, with the session folder as it was before the first run and
+    without the failures the crashed run found."""
+    work = jack.env["TARNIX_DAW_WORK"]
+    session = os.path.join(work, "session")
+    before = os.path.join(work, "session-before")
+    shutil.rmtree(before, ignore_errors=True)
+    if os.path.isdir(session):
+        shutil.copytree(session, before, symlinks=True)
     for attempt in range(2):
+        failures = len(FAILURES)
+        jack.fresh()
+        status, output = run()
+        if attempt > 0 or not ardour_own_crash(status, jack.env, what):
+            return status, output
+        del FAILURES[failures:]
+        shutil.rmtree(session, ignore_errors=True)
+        if os.path.isdir(before):
+            shutil.copytree(before, session, symlinks=True)
+
+
+def run_phase(phase, lua_session, jack):
+    """Runs session.lua in a new Ardour process (run_ardour_process); returns its status, its
+    "daw:" lines, split, and its whole output."""
+    phase_env = dict(jack.env, TARNIX_DAW_PHASE=phase)
+
+    def run():
         try:
             done = subprocess.run([lua_session, os.path.join(HERE, "scripts", "session.lua")],
                                   env=phase_env, stdout=subprocess.PIPE,
                                   stderr=subprocess.STDOUT, timeout=120,
-                                  cwd=core_folder(env), preexec_fn=allow_core_file)
+                                  cwd=core_folder(phase_env), preexec_fn=allow_core_file)
         except subprocess.TimeoutExpired as expired:
             check(False, "%s: Ardour did not end within 120 s" % phase)
-            return None, [], (expired.stdout or b"").decode(errors="replace")
-        if attempt > 0 or not ardour_own_crash(done.returncode, env, phase):
-            break
-    output = done.stdout.decode(errors="replace")
+            return None, (expired.stdout or b"").decode(errors="replace")
+        return done.returncode, done.stdout.decode(errors="replace")
+
+    status, output = run_ardour_process(run, jack, phase)
     lines = [line[len("daw: "):].split() for line in output.splitlines()
              if line.startswith("daw: ")]
     for words in lines:
         print("%s: %s" % (phase, " ".join(words)), flush=True)
-    return done.returncode, lines, output
+    return status, lines, output
 
 
 def plugin_log(env, outputs):

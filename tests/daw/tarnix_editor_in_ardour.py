@@ -45,12 +45,12 @@ import xml.etree.ElementTree as ElementTree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from ardour_host import (FAILURES, allow_core_file, ardour_own_crash, check,  # noqa: E402
-                         core_folder, fresh_jack, install, jack_log, make_env, plugin_log,
+from ardour_host import (FAILURES, JackServer, allow_core_file, check,  # noqa: E402
+                         core_folder, install, make_env, plugin_log, run_ardour_process,
                          run_phase, stop, verdict)
-from desktop import (capture, geometry, largest_child, start_window_manager,  # noqa: E402
-                     wait_for_window, wait_until, windows_named, write_png, xdotool)
-from jack_server import start_jack  # noqa: E402
+from desktop import (capture, click_in, geometry, largest_child,  # noqa: E402
+                     start_window_manager, wait_for_window, wait_until, windows_named, write_png,
+                     xdotool)
 
 EDITOR_TITLE = re.escape("Synth: Tarnix3 (by Meridane) [VST3]")
 MAIN_TITLE = r"\*?check - Ardour"
@@ -132,6 +132,13 @@ def show_editor_on_open(session_file):
     return True
 
 
+def sections_of(area):
+    """The editor's sections inside the plug-in window's area: their top and bottom rows (of the
+    area) and their own area on the screen."""
+    top, bottom = (int(area[3] * part) for part in SECTIONS)
+    return top, bottom, (area[0], area[1] + top, area[2], bottom - top)
+
+
 def changed_rows(first, second):
     """The rows of two pictures of one size that differ."""
     return [y for y in range(first.height) if first.row(y) != second.row(y)]
@@ -160,12 +167,6 @@ def painted(area, env):
         return False
     colours = {picture.rgb[at:at + 3] for at in range(0, len(picture.rgb), 3 * 97)}
     return len(colours) > 40
-
-
-def click(origin, point, env):
-    xdotool("mousemove", str(origin[0] + point[0]), str(origin[1] + point[1]), env=env)
-    time.sleep(0.2)
-    xdotool("click", "1", env=env)
 
 
 def differs(area, before, env):
@@ -220,23 +221,20 @@ def browse(editor, env, program, screenshots):
     view = largest_child(editor, env)
     if not check(view, "the editor's own window is inside Ardour's"):
         return None
-    origin = geometry(view, env)[:2]
     shown = preset_name(editor, env)
-    x, y, width, height = geometry(editor, env)
-    top, bottom = (int(height * part) for part in SECTIONS)
-    area = (x, y + top, width, bottom - top)
+    area = sections_of(geometry(editor, env))[2]
     before = capture(env, area)
-    click(origin, BROWSE_BUTTON, env)
+    click_in(view, BROWSE_BUTTON, env)
     if not check(changes(area, before, env, program), "Browse opens the preset browser"):
         return None
-    click(origin, SEARCH_FIELD, env)
+    click_in(view, SEARCH_FIELD, env)
     before = capture(env, area)
     xdotool("type", "--delay", "80", SEARCH, env=env)
     if not check(changes(area, before, env, program),
                  "typing into the browser's search field shows in the editor"):
         return None
     before = capture(env, area)
-    click(origin, FIRST_RESULT, env)
+    click_in(view, FIRST_RESULT, env)
     check(changes(area, before, env, program), "a click on the first result loads it")
     write_png(capture(env, geometry(editor, env)),
               os.path.join(screenshots, "ardour-editor-browser.png"))
@@ -261,8 +259,6 @@ def press_until(window, key, env, program, condition, timeout):
         if program.poll() is not None:
             return False
         print("nothing followed %s in %d s: pressed once more" % (key, timeout), flush=True)
-        write_png(capture(env, (0, 0, 1920, 1080)), "/tmp/ag/fail-%d.png" % time.time())
-        print("ACTIVE", xdotool("getactivewindow", env=env).stdout, "MAIN", window, "FOCUS", xdotool("getwindowfocus", env=env).stdout, flush=True)
     return False
 
 
@@ -308,7 +304,7 @@ def drive(ardour, env, session_file, screenshots, seen):
     if shown is None:
         return
     editor, main, area = shown
-    top, bottom = (int(area[3] * part) for part in SECTIONS)
+    top, bottom, sections = sections_of(area)
     rows, picture = watch(area, env, 2.0)
     write_png(picture, os.path.join(screenshots, "ardour-editor.png"))
     check([y for y in rows if y >= bottom], "the chords light the editor's keys (transport "
@@ -319,7 +315,6 @@ def drive(ardour, env, session_file, screenshots, seen):
 
     # The automation moves the cutoff knob: the sections change once the transport rolls, and
     # stay still once it stops.
-    sections = (area[0], area[1] + top, area[2], bottom - top)
     still = capture(env, sections)
     press_until(main, "space", env, ardour, lambda: differs(sections, still, env), 5)
     rows, picture = watch(area, env, 3.0)
@@ -348,12 +343,13 @@ def reopen(ardour, env, session_file, screenshots, seen):
     save_and_quit(ardour, main, env, session_file, "reopened")
 
 
-def run_ardour(args, env, session_file, steps, seen):
-    """Ardour opens the session, the editor showing, and steps drive it (once more after
-    Ardour's own known fault, what that run found forgotten); returns its output."""
+def run_ardour(args, jack, session_file, steps, seen):
+    """Ardour opens the session, the editor showing, and steps drive it (run_ardour_process);
+    returns its output."""
+    env = jack.env
     output_path = os.path.join(env["TARNIX_DAW_WORK"], "ardour.txt")
-    for attempt in range(2):
-        failures = len(FAILURES)
+
+    def run():
         with open(output_path, "wb") as output:
             ardour = subprocess.Popen([args.ardour, "--no-splash", "--no-announcements",
                                        session_file], env=env, stdout=output,
@@ -365,11 +361,10 @@ def run_ardour(args, env, session_file, steps, seen):
             if ardour.poll() is None:
                 ardour.kill()
                 ardour.wait()
-        if attempt > 0 or not ardour_own_crash(ardour.returncode, env, "Ardour"):
-            break
-        del FAILURES[failures:]
-    with open(output_path, errors="replace") as file:
-        output = file.read()
+        with open(output_path, errors="replace") as file:
+            return ardour.returncode, file.read()
+
+    output = run_ardour_process(run, jack, "Ardour")[1]
     if FAILURES:
         print(output[-3000:])
     return output
@@ -402,14 +397,12 @@ def main():
     configure_ardour(env)
     session_file = os.path.join(work, "session", "check.ardour")
 
-    jack = start_jack(env, 256, jack_log(work))
+    jack = JackServer(env)
     manager = None
     try:
         outputs = []
         for phase, last in (("create", "saved"), ("automate", "saved")):
-            if phase != "create":
-                jack = fresh_jack(jack, env, work)
-            status, lines, output = run_phase(phase, args.lua_session, env)
+            status, lines, output = run_phase(phase, args.lua_session, jack)
             outputs.append(output)
             if not check(status == 0 and [last] in lines,
                          "%s: Ardour's session tool ends with the session saved" % phase):
@@ -422,11 +415,9 @@ def main():
 
         manager = start_window_manager(env)
         seen = {}
-        jack = fresh_jack(jack, env, work)
-        outputs.append(run_ardour(args, env, session_file, drive, seen))
+        outputs.append(run_ardour(args, jack, session_file, drive, seen))
         check_saved(session_file)
-        jack = fresh_jack(jack, env, work)
-        outputs.append(run_ardour(args, env, session_file, reopen, seen))
+        outputs.append(run_ardour(args, jack, session_file, reopen, seen))
         # Engine values for the editor dropped while Ardour's GUI thread falls behind (its run
         # loop drains them) are reported as errors; an overloaded machine makes them, and they
         # are no fault: the others count.
@@ -437,7 +428,7 @@ def main():
         if manager is not None:
             manager.terminate()
             manager.wait(timeout=10)
-        stop(jack, work)
+        stop(jack)
     return verdict("Tarnix3's editor shows, follows the automation and quits with Ardour")
 
 

@@ -25,11 +25,8 @@ import re
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from ardour_host import (check, fresh_jack, install, jack_log, make_env,  # noqa: E402
-                         plugin_log, run_phase, stop, verdict)
-from jack_server import start_jack  # noqa: E402
+from ardour_host import (JackServer, check, install, make_env, plugin_log, run_phase, stop,
+                         verdict)
 
 
 def check_level(phase, lines):
@@ -96,9 +93,9 @@ def main():
     env = make_env(work, keep_display=False)
     install(args.bundle, args.scanner, env)
 
-    jack = start_jack(env, 256, jack_log(work))
+    jack = JackServer(env)
     try:
-        status, lines, output = run_phase("create", args.lua_session, env)
+        status, lines, output = run_phase("create", args.lua_session, jack)
         outputs = [output]
         words = [line[0] for line in lines]
         check(status == 0, "create: Ardour ends with status 0 (got %s)" % status)
@@ -118,8 +115,7 @@ def main():
         check(changed > 100, "the saved session holds the host's copy of the parameters (%d "
               "values)" % changed)
 
-        jack = fresh_jack(jack, env, work)
-        status, lines, output = run_phase("reopen", args.lua_session, env)
+        status, lines, output = run_phase("reopen", args.lua_session, jack)
         words = [line[0] for line in lines]
         check(status == 0, "reopen: Ardour ends with status 0 (got %s)" % status)
         check("no-plugin" not in words, "reopen: the session brings Tarnix3 back")
@@ -138,8 +134,7 @@ def main():
         # why it refused the state, and it plays.
         check(damage_state(os.path.join(work, "session", "check.ardour")),
               "the saved session holds the plug-in's state")
-        jack = fresh_jack(jack, env, work)
-        status, lines, output = run_phase("damaged", args.lua_session, env)
+        status, lines, output = run_phase("damaged", args.lua_session, jack)
         words = [line[0] for line in lines]
         check(status == 0, "damaged: Ardour ends with status 0 (got %s)" % status)
         check("no-plugin" not in words, "damaged: the session brings Tarnix3 back")
@@ -149,7 +144,7 @@ def main():
                    if "Preset archive unreadable" in line]
         check(refused, "damaged: the plug-in logs that it cannot read the state")
     finally:
-        stop(jack, work)
+        stop(jack)
     return verdict("Tarnix3 plays, saves and reopens in Ardour")
 
 

@@ -1,7 +1,8 @@
 """A virtual X display as a person's desktop, for the test scripts that drive real windows.
 
 Run under xvfb-run (env["DISPLAY"] names its display). start_window_manager brings openbox up;
-xdotool, windows_named, wait_for_window and wait_until find windows and wait on them; geometry
+xdotool, windows_named, wait_for_window and wait_until find windows and wait on them, click_in
+clicks a point of a window as a person does; geometry
 gives a window's place on the screen, largest_child the window inside (a plug-in's editor
 inside its host's window), capture the pixels of a part of the screen, write_png a
 picture for a person to look at. Everything runs on the calling thread.
@@ -40,6 +41,15 @@ def wait_for_window(title, env, program, timeout=20):
             return found
         time.sleep(0.05)
     return []
+
+
+def click_in(window, point, env, origin=(0, 0)):
+    """Clicks the point (from origin) of the window: the pointer moved there, a moment for the
+    program to see it hover, then the button."""
+    xdotool("mousemove", "--window", str(window), str(origin[0] + point[0]),
+            str(origin[1] + point[1]), env=env)
+    time.sleep(0.2)
+    xdotool("click", "1", env=env)
 
 
 def wait_until(condition, program, timeout):

@@ -49,7 +49,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "support"))
-from desktop import (geometry, largest_child, start_window_manager,  # noqa: E402
+from desktop import (click_in, geometry, largest_child, start_window_manager,  # noqa: E402
                      wait_for_window, wait_until, windows_named, xdotool)
 from jack_server import start_jack  # noqa: E402
 
@@ -218,13 +218,6 @@ def press_preferences_twice(env, program):
         time.sleep(0.3)
         counts.append(len(settings_dialogs(env)))
     check(counts == [1, 1], "Ctrl+',' opens one settings dialog, twice pressed: %s" % counts)
-
-
-def click_in(window, point, env, origin=(0, 0)):
-    xdotool("mousemove", "--window", window, str(origin[0] + point[0]),
-            str(origin[1] + point[1]), env=env)
-    time.sleep(0.2)
-    xdotool("click", "1", env=env)
 
 
 def jack_ports(env):
