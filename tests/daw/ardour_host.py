@@ -6,8 +6,8 @@ configuration and scripts), the plug-in's data folder (TARNIX_DATA_DIR) and the 
 server (JackServer) has a name of its own and writes its messages to jack_log (stop ends it,
 prints them after a failure and removes the folder). Every process of Ardour's runs through
 run_ardour_process, on a fresh server: one that crashes in Ardour's own known fault
-(ARDOUR_OWN_FAULT, read from its core file with gdb) runs once more, from the session as it was;
-any other crash is a failure. The checks collect their failures in FAILURES, and verdict turns
+(ARDOUR_OWN_FAULT, read from its core file with gdb), or whose server misread its requests, runs
+once more, from the session as it was; any other crash is a failure. The checks collect their failures in FAILURES, and verdict turns
 them into the script's exit status. Everything runs on the calling thread.
 """
 
@@ -54,23 +54,41 @@ def jack_log(work):
 
 class JackServer:
     """The script's JACK server, under the name in its environment, its messages added to
-    jack_log. Each process of Ardour's gets a fresh one (fresh): a server that has just lost a
-    client (an Ardour process that ended) now and then stops serving the next one, which then
-    hears nothing."""
+    jack_log. Each process of Ardour's gets a fresh one (fresh).
+
+    JACK's server (1.9.21) now and then, on a loaded machine, misreads the requests of one of
+    Ardour's clients: it finds a request of a size it does not expect ("CheckSize error"), reads
+    what follows out of step (the text of Ardour's port metadata, then zeros, as "Unknown
+    request"s) and stops serving that client, whose process then hears nothing; a server that
+    did so stayed unreliable for the next process. misread tells whether it happened since the
+    last fresh start."""
+
+    MISREAD = "CheckSize error"
 
     def __init__(self, env):
         self.env = env
         self.process = None
+        self.log = jack_log(env["TARNIX_DAW_WORK"])
+        self.log_start = 0
 
     def fresh(self):
         self.end()
-        self.process = start_jack(self.env, 256, jack_log(self.env["TARNIX_DAW_WORK"]))
+        self.log_start = os.path.getsize(self.log) if os.path.exists(self.log) else 0
+        self.process = start_jack(self.env, 256, self.log)
 
     def end(self):
         if self.process is not None:
             self.process.terminate()
             self.process.wait(timeout=10)
             self.process = None
+
+    def misread(self):
+        try:
+            with open(self.log, "rb") as file:
+                file.seek(self.log_start)
+                return self.MISREAD.encode() in file.read()
+        except OSError:
+            return False
 
 
 def stop(jack):
@@ -174,9 +192,10 @@ def ardour_own_crash(status, env, what):
 
 def run_ardour_process(run, jack, what):
     """Runs run(), which runs one process of Ardour's and returns its status and output, on a
-    fresh JACK server; returns what it returned. After Ardour's own known fault it runs once
-    more, on another fresh server, with the session folder as it was before the first run and
-    without the failures the crashed run found."""
+    fresh JACK server; returns what it returned. After Ardour's own known fault, or when the
+    server misread Ardour's requests meanwhile (JackServer), it runs once more, on another fresh
+    server, with the session folder as it was before the first run and without the failures the
+    first run found."""
     work = jack.env["TARNIX_DAW_WORK"]
     session = os.path.join(work, "session")
     before = os.path.join(work, "session-before")
@@ -187,7 +206,16 @@ def run_ardour_process(run, jack, what):
         failures = len(FAILURES)
         jack.fresh()
         status, output = run()
-        if attempt > 0 or not ardour_own_crash(status, jack.env, what):
+        if attempt > 0:
+            return status, output
+        if status is not None and status < 0:
+            # A crash runs once more only where it is Ardour's own.
+            if not ardour_own_crash(status, jack.env, what):
+                return status, output
+        elif jack.misread():
+            print("%s: the JACK server misread Ardour's requests, run once more" % what,
+                  flush=True)
+        else:
             return status, output
         del FAILURES[failures:]
         shutil.rmtree(session, ignore_errors=True)
