@@ -7,8 +7,9 @@ server (JackServer) has a name of its own and writes its messages to jack_log (s
 prints them after a failure and removes the folder). Every process of Ardour's runs through
 run_ardour_process, on a fresh server: one that crashes in Ardour's own known fault
 (ARDOUR_OWN_FAULT, read from its core file with gdb), or whose server misread its requests, runs
-once more, from the session as it was; any other crash is a failure. The checks collect their failures in FAILURES, and verdict turns
-them into the script's exit status. Everything runs on the calling thread.
+once more, from the session as it was; any other crash is a failure. The checks collect their
+failures in FAILURES, and verdict turns them into the script's exit status. Everything runs on
+the calling thread.
 """
 
 import os

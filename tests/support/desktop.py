@@ -1,11 +1,11 @@
 """A virtual X display as a person's desktop, for the test scripts that drive real windows.
 
 Run under xvfb-run (env["DISPLAY"] names its display). start_window_manager brings openbox up;
-xdotool, windows_named, wait_for_window and wait_until find windows and wait on them, click_in
-clicks a point of a window as a person does; geometry
-gives a window's place on the screen, largest_child the window inside (a plug-in's editor
-inside its host's window), capture the pixels of a part of the screen, write_png a
-picture for a person to look at. Everything runs on the calling thread.
+xdotool, windows_named, wait_for_window and wait_until find windows and wait on them; click_in
+clicks a point of a window as a person does; geometry gives a window's place on the screen,
+largest_child the window inside (a plug-in's editor inside its host's window), capture the
+pixels of a part of the screen, write_png a picture for a person to look at. Everything runs on
+the calling thread.
 """
 
 import ctypes
