@@ -4,7 +4,9 @@
 // process's CPU time as % of one core (budget: below 1 %), its main thread's share and wake-ups a
 // second (the thread that serves the editor, its timers and the plug-in's run loop), and the
 // share of its other threads (the JACK clients' process threads). BM_IdleProgram/1: the same,
-// its window minimised by a window manager (openbox) 4 s after the start.
+// its window minimised by a window manager (openbox) 4 s after the start. BM_IdleFloor: the same
+// watch of a program that only wakes as the idle program must (bench/idlefloor), what
+// BM_IdleProgram cannot go below on the machine.
 //
 // Needs an X display and jackd: xvfb-run -a build/bin/tarnix3_bench --benchmark_filter=Idle
 // (TARNIX_BENCH_PROGRAM and TARNIX_BENCH_BUNDLE run another build's program and bundle).
@@ -110,6 +112,77 @@ void Stop(pid_t pid)
     waitpid(pid, &status, 0);
 }
 
+// What a watched program runs in: a home and data folder of its own, whose settings play on
+// JACK, and a JACK server of its own (jackd -d dummy, 48 kHz, 512 frames), both gone with it.
+class IdleRig
+{
+public:
+    IdleRig() : mHome(fs::temp_directory_path() / ("tarnix3-idle-" + std::to_string(getpid())))
+    {
+        const fs::path prefs = mHome / ".local/share/Meridane/Tarnix3/tmp/standalone.pref";
+        fs::create_directories(prefs.parent_path());
+        std::ofstream(prefs) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                "  <VALUE name=\"AudioDeviceOutputType\" val=\"JACK\"/>\n"
+                                "  <VALUE name=\"AudioDeviceOutputName\" val=\"system\"/>\n"
+                                "</PROPERTIES>\n";
+        mEnv = {{"HOME", mHome.string()},
+                {"XDG_DATA_HOME", (mHome / ".local/share").string()},
+                {"JACK_DEFAULT_SERVER", "tarnix3-idle-" + std::to_string(getpid())}};
+        mJack = Spawn({"jackd", "-d", "dummy", "-r", "48000", "-p", "512"}, mEnv);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    ~IdleRig()
+    {
+        Stop(mJack);
+        fs::remove_all(mHome);
+    }
+    IdleRig(const IdleRig&) = delete;
+    IdleRig& operator=(const IdleRig&) = delete;
+
+    bool JackStarted() const { return mJack > 0; }
+    const std::map<std::string, std::string>& Env() const { return mEnv; }
+
+private:
+    fs::path mHome;
+    std::map<std::string, std::string> mEnv;
+    pid_t mJack = -1;
+};
+
+// Watches a running program from outside for 15 s and reports its whole CPU time, its main
+// thread's share and wake-ups a second, and its other threads' share.
+void Watch(benchmark::State& state, pid_t program)
+{
+    const auto before = ThreadsOf(program);
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(15));
+    const auto after = ThreadsOf(program);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string main = std::to_string(program);
+    double total = 0.0;
+    double others = 0.0;
+    for (const auto& [tid, use] : after)
+    {
+        const auto was = before.find(tid);
+        const double cpu = use.mCpuSeconds - (was != before.end() ? was->second.mCpuSeconds : 0.0);
+        total += cpu;
+        if (tid == main)
+        {
+            state.counters["main_cpu_percent"] = 100.0 * cpu / seconds;
+            state.counters["main_wakeups_per_s"] =
+                static_cast<double>(use.mWakeUps -
+                                    (was != before.end() ? was->second.mWakeUps : 0)) /
+                seconds;
+        }
+        else
+            others += cpu;
+    }
+    state.counters["cpu_percent"] = 100.0 * total / seconds;
+    state.counters["others_cpu_percent"] = 100.0 * others / seconds;
+    if (after.find(main) == after.end())
+        state.SkipWithError("the program did not keep running");
+}
+
 void BM_IdleProgram(benchmark::State& state)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -124,30 +197,17 @@ void BM_IdleProgram(benchmark::State& state)
         state.SkipWithError("openbox does not start");
         return;
     }
-    const fs::path home = fs::temp_directory_path() / ("tarnix3-idle-" + std::to_string(getpid()));
-    const fs::path prefs = home / ".local/share/Meridane/Tarnix3/tmp/standalone.pref";
-    fs::create_directories(prefs.parent_path());
-    std::ofstream(prefs) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
-                            "  <VALUE name=\"AudioDeviceOutputType\" val=\"JACK\"/>\n"
-                            "  <VALUE name=\"AudioDeviceOutputName\" val=\"system\"/>\n"
-                            "</PROPERTIES>\n";
-    const std::map<std::string, std::string> env = {{"HOME", home.string()},
-                                                    {"XDG_DATA_HOME",
-                                                     (home / ".local/share").string()},
-                                                    {"JACK_DEFAULT_SERVER",
-                                                     "tarnix3-idle-" + std::to_string(getpid())}};
-    const pid_t jack = Spawn({"jackd", "-d", "dummy", "-r", "48000", "-p", "512"}, env);
-    if (jack <= 0)
+    IdleRig rig;
+    if (!rig.JackStarted())
     {
         state.SkipWithError("jackd does not start");
-        fs::remove_all(home);
+        Stop(manager);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     const pid_t program =
         Spawn({Setting("TARNIX_BENCH_PROGRAM", TARNIX3_PROGRAM), "--plugin-path",
                Setting("TARNIX_BENCH_BUNDLE", TARNIX_PRODUCT_BUNDLE), "--dead-line", "60"},
-              env);
+              rig.Env());
     for (auto _ : state)
     {
         if (minimised)
@@ -163,42 +223,35 @@ void BM_IdleProgram(benchmark::State& state)
         }
         else
             std::this_thread::sleep_for(std::chrono::seconds(8));
-        const auto before = ThreadsOf(program);
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(std::chrono::seconds(15));
-        const auto after = ThreadsOf(program);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const std::string main = std::to_string(program);
-        double total = 0.0;
-        double others = 0.0;
-        for (const auto& [tid, use] : after)
-        {
-            const auto was = before.find(tid);
-            const double cpu =
-                use.mCpuSeconds - (was != before.end() ? was->second.mCpuSeconds : 0.0);
-            total += cpu;
-            if (tid == main)
-            {
-                state.counters["main_cpu_percent"] = 100.0 * cpu / seconds;
-                state.counters["main_wakeups_per_s"] =
-                    static_cast<double>(use.mWakeUps -
-                                        (was != before.end() ? was->second.mWakeUps : 0)) /
-                    seconds;
-            }
-            else
-                others += cpu;
-        }
-        state.counters["cpu_percent"] = 100.0 * total / seconds;
-        state.counters["others_cpu_percent"] = 100.0 * others / seconds;
-        if (after.find(main) == after.end())
-            state.SkipWithError("the program did not keep running");
+        Watch(state, program);
     }
     Stop(program);
-    Stop(jack);
     Stop(manager);
-    fs::remove_all(home);
 }
 BENCHMARK(BM_IdleProgram)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// What BM_IdleProgram cannot go below on the machine: a program that only wakes as the idle
+// program must (its 10 ms timer, JACK's periods), watched the same way. /1 adds the JACK MIDI
+// input's client, as the program has.
+void BM_IdleFloor(benchmark::State& state)
+{
+    IdleRig rig;
+    if (!rig.JackStarted())
+    {
+        state.SkipWithError("jackd does not start");
+        return;
+    }
+    std::vector<std::string> arguments = {TARNIX3_IDLE_FLOOR};
+    if (state.range(0) != 0)
+        arguments.emplace_back("--midi");
+    const pid_t floor = Spawn(arguments, rig.Env());
+    for (auto _ : state)
+    {
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        Watch(state, floor);
+    }
+    Stop(floor);
+}
+BENCHMARK(BM_IdleFloor)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -78,7 +78,6 @@ def check(condition, message):
 
 
 LOG_FILE = "Tarnix3-standalone.log"
-PLUGIN_LOG_FILE = "Tarnix3.log"
 # The settings panel inside the dialog's window (its border, title bar and margins), and the
 # panel's controls (the panel's own layout): centres in panel pixels.
 PANEL_ORIGIN = (11, 32)
