@@ -20,6 +20,7 @@
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/Shared/UserDataFolder.h"
 
+#include <atomic>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +51,50 @@ std::unique_ptr<Interface> Create(const Factory& inFactory, BaseController& ioCo
         made = inFactory(ioController);
     return made != nullptr ? std::move(made) : inFallback();
 }
+
+// How often the host's run loop lets the controller's waiting calls to the host go.
+constexpr Steinberg::Linux::TimerInterval kHostCallTimerMs = 20;
+
+// The host's run loop tick that delivers the controller's waiting calls to the host. Told to
+// stop (Stop) before the controller lets go of it; the host may keep it a little longer.
+class HostCallTimer : public Steinberg::Linux::ITimerHandler
+{
+public:
+    explicit HostCallTimer(BaseController* inController) : mController(inController) {}
+    virtual ~HostCallTimer() = default;
+    HostCallTimer(const HostCallTimer&) = delete;
+    HostCallTimer& operator=(const HostCallTimer&) = delete;
+
+    void PLUGIN_API onTimer() override
+    {
+        if (mController != nullptr)
+            mController->DeliverHostCalls();
+    }
+    // The host's UI thread, like onTimer.
+    void Stop() { mController = nullptr; }
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID inIid,
+                                                 void** outObj) override
+    {
+        QUERY_INTERFACE(inIid, outObj, Steinberg::FUnknown::iid, Steinberg::Linux::ITimerHandler)
+        QUERY_INTERFACE(inIid, outObj, Steinberg::Linux::ITimerHandler::iid,
+                        Steinberg::Linux::ITimerHandler)
+        *outObj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++mRefs; }
+    Steinberg::uint32 PLUGIN_API release() override
+    {
+        const Steinberg::uint32 left = --mRefs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+private:
+    BaseController* mController;
+    std::atomic<Steinberg::uint32> mRefs{1};
+};
 
 bool CanOpen(const std::string& inPath)
 {
@@ -107,6 +152,12 @@ BaseController::~BaseController()
                  " FirstCtorLastDtor::Id ", users);
     MERIDANE_LOG_ASSERT(mPlugView == nullptr, kLogInternal, "");
     mEditorSideAlive->store(false);
+    // Without terminate the host's run loop may still hold the timer of the calls to the host.
+    if (mHostCallTimer != nullptr)
+    {
+        mHostCallLoop->unregisterTimer(mHostCallTimer);
+        static_cast<HostCallTimer*>(mHostCallTimer.get())->Stop();
+    }
     // Without terminate a change may still be running on the message thread: what the message
     // thread reaches (the listener, the preset managers and their notifications) goes there,
     // between two changes.
@@ -176,6 +227,8 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* in
 {
     Logger().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     Logger().Log(kLogDescription, CLog::kNotice, "VST3 64 bits");
+    // The host initializes on its UI thread: the thread the controller calls the host on.
+    mHostCalls.SetUiThread();
     // The UI library's users are counted on the host's thread, where its hooks belong; the rest
     // of the start runs on the message thread, where everything it starts will run.
     RegisterJuceGui(this);
@@ -209,6 +262,21 @@ Steinberg::tresult PLUGIN_API BaseController::initialize(Steinberg::FUnknown* in
     {
         Steinberg::FUnknownPtr<Steinberg::Linux::IRunLoop> runLoop(inContext);
         mJuceLoop = JuceRunLoopBridge::Attach(runLoop);
+        if (runLoop)
+        {
+            Steinberg::IPtr<Steinberg::Linux::ITimerHandler> timer(new HostCallTimer(this), false);
+            if (runLoop->registerTimer(timer, kHostCallTimerMs) == Steinberg::kResultOk)
+            {
+                mHostCallLoop = runLoop;
+                mHostCallTimer = timer;
+            }
+            else
+            {
+                Logger().Log(kLogInit, CLog::kWarning,
+                             "the host's run loop refused a timer: calls to the host made off its "
+                             "thread wait for its next call");
+            }
+        }
     }
     return result;
 }
@@ -396,6 +464,15 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
     // thread off the host's run loop and clears mPlugView), then the GUI, before the rest runs
     // on the controller's message thread and the UI library's last user takes its shared
     // objects down.
+    // The calls to the host that wait are made now; none is made after.
+    DeliverHostCalls();
+    if (mHostCallTimer != nullptr)
+    {
+        mHostCallLoop->unregisterTimer(mHostCallTimer);
+        static_cast<HostCallTimer*>(mHostCallTimer.get())->Stop();
+        mHostCallTimer = nullptr;
+        mHostCallLoop = nullptr;
+    }
     for (int guard = 0; mPlugView != nullptr && guard < kMaxViewReleases; ++guard)
         if (mPlugView->ReleaseView() == 0)
             break;
@@ -422,6 +499,7 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
         SetInitialized(false);
     });
     mJuceLoop.reset();
+    mHostCalls.SetHandler(nullptr);
     UnregisterJuceGui(this);
     return failed ? Steinberg::kResultFalse : result;
 }

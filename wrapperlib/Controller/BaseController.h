@@ -13,7 +13,8 @@
 //   the parameter's listeners told; then, by sender (ParamSenders.h), the preset is marked
 //   modified, the change is repeated in the extra slots, the macro mapping manager is told, a
 //   program change selects a preset, preference-backed values are saved, and slot 0's
-//   host-visible values go to the host (performEdit) while internal values marked
+//   host-visible values go to the host (performEdit, framed, on its UI thread: HostCallOutbox.h;
+//   a learned MIDI controller's too) while internal values marked
 //   "transmittedtoprocessor" go to the processor as parameter messages (ParamMessage.h).
 //   Other threads hand their changes over through DispatchParamMessage, which posts them to
 //   the message thread (BaseControllerMessageListener.h).
@@ -43,8 +44,12 @@
 // lends one), whether or not JUCE has a message manager. Everything runs there except
 // DispatchParamMessage, SetVstValue, SetInternalValue, notify, setParamNormalized and
 // getMidiControllerAssignment, which may be called from any thread (their changes are
-// posted), the value getters, and the host's life-cycle and state calls, which are carried out
-// on the message thread while the host's thread waits. The preset browser's timers tick there
+// posted), the value getters, the host's life-cycle calls, which are carried out on the message
+// thread while the host's thread waits, and the host's state calls (setComponentState,
+// setState), which are carried out on the host's calling thread as the message thread
+// (RunStateCall). The host is called (IComponentHandler) on its UI thread only: the thread of
+// the host's call that caused it, or, for a change born on another thread, the host's next call
+// on its UI thread or the next tick of its run loop (HostCallOutbox.h). The preset browser's timers tick there
 // too (MessageThreadBrowserTimers). Calls from other threads stop before terminate, which drops
 // the listener they post to. JUCE's message manager exists while any controller does (each
 // holds a ScopedJuceInitialiser_GUI) for the editor's sake; when the host context offers a
@@ -69,6 +74,7 @@
 #include "jucemeridanelib/Standalone/StandaloneHostLink.h"
 #include "wrapperlib/Controller/ControllerServices.h"
 #include "wrapperlib/Controller/EditorHandoff.h"
+#include "wrapperlib/Controller/HostCallOutbox.h"
 #include "wrapperlib/Controller/IParamManager.h"
 #include "wrapperlib/MessageThread/IMessageThread.h"
 #include "wrapperlib/Params/IParamListener.h"
@@ -79,6 +85,7 @@
 #include "wrapperlib/Vst2Layer/INKSHostNotifierReceiver.h"
 
 #include <juce_events/juce_events.h>
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 #include <public.sdk/source/vst/vsteditcontroller.h>
@@ -173,8 +180,10 @@ public:
     // 0.1 to the processor and keeps the controller loading (processor feedback ignored) until
     // the processor answers 0.4 (then 0.2 goes back) or kStateSyncTimeout has passed
     // (CheckStateSyncTimeout, on a message-thread timer). Under the host "Meridane AAX Wrapper"
-    // the first setState of an instance is ignored. Any thread: a call from another thread
-    // reads the stream there and waits while the message thread carries out the rest.
+    // the first setState of an instance is ignored. Any thread: the state is applied on the
+    // calling thread before the call returns, and no performEdit goes back to the host (it gave
+    // the values); when the values the host sees changed, it is told on that thread with
+    // restartComponent(kParamValuesChanged).
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* inState) override;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* inState) override;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* outState) override;
@@ -194,6 +203,23 @@ public:
     bool IsOnMessageThread() const;
     void SetStateSyncTimeout(std::chrono::milliseconds inTimeout) { mStateSyncTimeout = inTimeout; }
     static constexpr std::chrono::milliseconds kStateSyncTimeout{5000};
+
+    // --- The calls to the host (HostCallOutbox.h) ----------------------------------------------
+    // Every call to the host's IComponentHandler goes through the outbox, so that the host hears
+    // of it on its UI thread: at once there (or on the thread of a state call of the host), and
+    // otherwise in the next call of the host on that thread or at the next tick of the timer
+    // the controller registers with the run loop of its host context. A performEdit outside a
+    // gesture of its parameter comes with its own beginEdit and endEdit. Any thread.
+    Steinberg::tresult PLUGIN_API
+    setComponentHandler(Steinberg::Vst::IComponentHandler* inHandler) override;
+    Steinberg::tresult beginEdit(Steinberg::Vst::ParamID inTag) override;
+    Steinberg::tresult performEdit(Steinberg::Vst::ParamID inTag,
+                                   Steinberg::Vst::ParamValue inValue) override;
+    Steinberg::tresult endEdit(Steinberg::Vst::ParamID inTag) override;
+    Steinberg::tresult RestartComponent(Steinberg::int32 inFlags);
+    // Makes the calls that wait, when called on the host's UI thread (false elsewhere).
+    bool DeliverHostCalls();
+    HostCallOutbox& GetHostCalls() { return mHostCalls; }
 
     // --- IEditController --------------------------------------------------------------------
     // Host automation of an ordinary parameter: stored and applied with sender 0 (on the
@@ -537,12 +563,17 @@ private:
     // The values a component state carries ("savedinstate" and "transmittedtoprocessor"),
     // applied to the parameters without sending them back to the processor.
     void ApplyComponentValues(const JuceMeridaneLib::PresetData& inPreset);
-    // A host's state call: the stream read on the caller's thread, inApply carried out on the
-    // message thread (waited for); failures logged and answered kResultFalse.
+    // A host's state call: the stream read and inApply carried out on the caller's thread, as
+    // the message thread, with no edit sent to the host meanwhile (restartComponent tells it
+    // of changed values at the end); failures logged and answered kResultFalse.
     Steinberg::tresult ReceiveState(
         Steinberg::IBStream* inState, const char* inName,
         Steinberg::tresult (BaseController::*inApply)(JuceMeridaneLib::PresetData&));
-    // The host's state calls once the stream is read, on the message thread.
+    // Runs a state call of the host on the calling thread as the message thread (no callback
+    // of the message thread runs meanwhile); with a message thread that takes no guest (a
+    // test's), there, waited for. An exception of the call reaches the caller.
+    void RunStateCall(const char* inWhere, const std::function<void()>& inCall);
+    // The host's state calls once the stream is read, as the message thread.
     Steinberg::tresult ApplySetComponentState(JuceMeridaneLib::PresetData& inPreset);
     Steinberg::tresult ApplySetState(JuceMeridaneLib::PresetData& inPreset);
     // A restored state is no playlist entry: the browser shows its filter results again.
@@ -670,6 +701,11 @@ private:
     // JUCE's messages and timers delivered by the host's run loop, when its context lends one
     // (JuceRunLoopBridge.h); from initialize to terminate.
     std::shared_ptr<JuceRunLoopBridge> mJuceLoop;
+    // The calls to the host, and the timer of the host context's run loop that delivers them
+    // (registered from initialize to terminate, on the host's UI thread).
+    HostCallOutbox mHostCalls;
+    Steinberg::IPtr<Steinberg::Linux::IRunLoop> mHostCallLoop;
+    Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mHostCallTimer;
 };
 
 }  // namespace WrapperLib

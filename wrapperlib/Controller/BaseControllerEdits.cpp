@@ -72,6 +72,42 @@ bool BaseController::IsOnMessageThread() const
     return mMessageThread->IsMessageThread();
 }
 
+// --- The calls to the host -----------------------------------------------------------------------
+
+Steinberg::tresult PLUGIN_API
+BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* inHandler)
+{
+    const Steinberg::tresult result = EditControllerEx1::setComponentHandler(inHandler);
+    mHostCalls.SetHandler(inHandler);
+    return result;
+}
+
+Steinberg::tresult BaseController::beginEdit(Steinberg::Vst::ParamID inTag)
+{
+    return mHostCalls.BeginEdit(inTag);
+}
+
+Steinberg::tresult BaseController::performEdit(Steinberg::Vst::ParamID inTag,
+                                               Steinberg::Vst::ParamValue inValue)
+{
+    return mHostCalls.PerformEdit(inTag, inValue);
+}
+
+Steinberg::tresult BaseController::endEdit(Steinberg::Vst::ParamID inTag)
+{
+    return mHostCalls.EndEdit(inTag);
+}
+
+Steinberg::tresult BaseController::RestartComponent(Steinberg::int32 inFlags)
+{
+    return mHostCalls.RestartComponent(inFlags);
+}
+
+bool BaseController::DeliverHostCalls()
+{
+    return mHostCalls.Deliver();
+}
+
 // --- IParamManager ------------------------------------------------------------------------------
 
 void BaseController::BeginEdit(int32_t inSender, ParamID inId)
@@ -202,8 +238,8 @@ void BaseController::SetParamTitle(ParamID inId, const std::string& inTitle)
     if (param == nullptr || param->GetName() == inTitle)
         return;
     param->SetTitle(inTitle);
-    if (IsInitialized() && componentHandler != nullptr)
-        componentHandler->restartComponent(Steinberg::Vst::kParamTitlesChanged);
+    if (IsInitialized())
+        RestartComponent(Steinberg::Vst::kParamTitlesChanged);
 }
 
 bool BaseController::IsProgramChangeParam(ParamID inId) const
@@ -255,10 +291,15 @@ bool BaseController::SetParamFromX(int32_t inSender, ParamID inId, const ParamVa
         mPreferences->SaveParameter(inId);
 
     if (inSender == kSenderHostAutomation || inSender == kSenderEngineLoadingReset ||
-        inSender == kSenderMidiController || inSender < 0 || !IsInitialized())
+        inSender < 0 || !IsInitialized())
         return true;
 
     const SlotParamId parts = SplitSlotParamId(inId);
+    // A learned controller's value goes to the host (its project and automation, and through
+    // it the processor); the processor resolves the controllers of the other slots itself.
+    if (inSender == kSenderMidiController)
+        return parts.isInternal || parts.slot != 0 ||
+               SendValueToHost(inSender, inId, descriptor, inValue);
     if (!parts.isInternal && parts.slot == 0)
         return SendValueToHost(inSender, inId, descriptor, inValue);
     return SendValueToProcessor(inId, descriptor, inValue);
@@ -270,6 +311,9 @@ bool BaseController::SendValueToHost(int32_t inSender, ParamID inId,
 {
     if (!inValue.IsFloat())
         return false;
+    // The host's own state is being applied: it gave the values (it hears of them at the end).
+    if (mHostCalls.EditsHeld())
+        return true;
     const float value = inValue.GetFloat();
     Logger().Log(kLogParameters, CLog::kInfo, "send vst ", inId, " (", inDescriptor.mName,
                  ") to host ", value);
@@ -565,6 +609,7 @@ bool BaseController::SetInternalValue(int32_t inId, int32_t inSize, const void* 
 Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst::ParamID inTag,
                                                                  Steinberg::Vst::ParamValue inValue)
 {
+    DeliverHostCalls();
     try
     {
         if (mPresetManager != nullptr && mPresetManager->IsPreloadPending())
@@ -632,6 +677,7 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
 Steinberg::Vst::ParamValue PLUGIN_API
 BaseController::getParamNormalized(Steinberg::Vst::ParamID inTag)
 {
+    DeliverHostCalls();
     VstParam* param = GetVstParamById(inTag);
     // Rounded to a float, like every value the controller hands on (ParamValue).
     return param == nullptr
@@ -773,8 +819,7 @@ bool BaseController::AssignMidiController(int32_t inId, int32_t inCC, int32_t in
     change.SetData(bytes, static_cast<int32_t>(sizeof(bytes)));
     DispatchParamMessage(kParamMessageSetFromX, kSenderController, kParamIdMidiAssignmentChanged,
                          change);
-    if (componentHandler != nullptr)
-        componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+    RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
     return true;
 }
 

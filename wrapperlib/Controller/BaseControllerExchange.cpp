@@ -23,6 +23,7 @@ CLog& Logger()
 
 Steinberg::tresult PLUGIN_API BaseController::notify(Steinberg::Vst::IMessage* inMessage)
 {
+    DeliverHostCalls();
     if (inMessage == nullptr)
     {
         Logger().Log(kLogMessage, CLog::kError, "input message ptr is null");

@@ -108,8 +108,7 @@ void BaseController::OnParamChanged(ParamID inId, const ParamValue* inValue, int
     const float value = inValue->GetFloat();
     if (inId == kParamIdMidiChannel)
     {
-        if (componentHandler != nullptr)
-            componentHandler->restartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
         return;
     }
     try

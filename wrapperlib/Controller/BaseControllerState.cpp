@@ -7,17 +7,20 @@
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "wrapperlib/Controller/BaseControllerMessageListener.h"
 #include "wrapperlib/Log/LocatedLog.h"
+#include "wrapperlib/MessageThread/PluginMessageThread.h"
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/Presets/PresetParamWrapper.h"
 
 #include "pluginterfaces/base/ibstream.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <future>
 #include <memory>
+#include <vector>
 
 namespace Meridane {
 namespace WrapperLib {
@@ -137,31 +140,67 @@ tresult BaseController::ReceiveState(IBStream* inState, const char* inName,
                                      tresult (BaseController::*inApply)(PresetData&))
 {
     Logger().Log(kLogState, CLog::kInfo, MERIDANE_LOG_LOCATION, inName);
-    return Guarded(inName, [&]() -> tresult {
-        // The stream is the host's for this call only: read here, applied on the message thread.
-        auto preset = std::make_shared<PresetData>();
-        if (!ReadStateStream(inState, inName, *preset))
+    // The host may hear of the state (restartComponent) on the thread it gives it on.
+    const HostCallOutbox::HostCallScope hostCall(mHostCalls);
+    const tresult answer = Guarded(inName, [&]() -> tresult {
+        PresetData preset;
+        if (!ReadStateStream(inState, inName, preset))
             return kResultOk;
-        // Carried out on the message thread and waited for, so that a host that saves right
-        // after a restore on its own thread gets the restored values; an exception of the call
-        // reaches the host's call. A message thread busy past the wait runs it later.
-        auto result = std::make_shared<tresult>(kResultOk);
-        auto failure = std::make_shared<std::exception_ptr>();
-        Steinberg::IPtr<BaseController> self(this);
-        const bool ran = RunOnMessageThread(inName, kMessageThreadWait, [=] {
-            try
-            {
-                *result = (self.get()->*inApply)(*preset);
-            }
-            catch (...)
-            {
-                *failure = std::current_exception();
-            }
-        });
-        if (ran && *failure)
-            std::rethrow_exception(*failure);
-        return ran ? *result : kResultOk;
+        // Applied here, before the host's call returns, as the message thread (nothing of it
+        // runs meanwhile). The host gave the values: no edit goes back to it; it is told once
+        // that the values it shows changed.
+        tresult result = kResultOk;
+        bool changed = false;
+        mHostCalls.HoldEdits();
+        try
+        {
+            RunStateCall(inName, [&] {
+                std::vector<Steinberg::Vst::ParamValue> before;
+                const Steinberg::int32 count = parameters.getParameterCount();
+                before.reserve(static_cast<std::size_t>(std::max(count, 0)));
+                for (Steinberg::int32 i = 0; i < count; ++i)
+                    before.push_back(parameters.getParameterByIndex(i)->getNormalized());
+                result = (this->*inApply)(preset);
+                for (Steinberg::int32 i = 0; i < count && !changed; ++i)
+                    changed = parameters.getParameterByIndex(i)->getNormalized() !=
+                              before[static_cast<std::size_t>(i)];
+            });
+        }
+        catch (...)
+        {
+            mHostCalls.ReleaseEdits();
+            throw;
+        }
+        mHostCalls.ReleaseEdits();
+        if (changed)
+            RestartComponent(Steinberg::Vst::kParamValuesChanged);
+        return result;
     });
+    DeliverHostCalls();
+    return answer;
+}
+
+void BaseController::RunStateCall(const char* inWhere, const std::function<void()>& inCall)
+{
+    if (IsOnMessageThread() || dynamic_cast<PluginMessageThread*>(mMessageThread.get()) != nullptr)
+    {
+        RunAsMessageThread(inCall);
+        return;
+    }
+    // Another message thread (a test's) takes no guest: the call runs there, waited for.
+    auto failure = std::make_shared<std::exception_ptr>();
+    RunOnMessageThread(inWhere, kNoPatienceLimit, [&inCall, failure] {
+        try
+        {
+            inCall();
+        }
+        catch (...)
+        {
+            *failure = std::current_exception();
+        }
+    });
+    if (*failure)
+        std::rethrow_exception(*failure);
 }
 
 tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
@@ -342,6 +381,7 @@ tresult PLUGIN_API BaseController::getState(IBStream* outState)
                                                                                             inName);
                                                    });
         DumpStateToFile(state, "debug_getStateController.bin");
+        DeliverHostCalls();
         return written ? kResultOk : kResultFalse;
     });
 }

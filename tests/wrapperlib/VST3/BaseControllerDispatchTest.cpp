@@ -6,6 +6,7 @@
 #include <public.sdk/source/common/memorystream.h>
 #include <public.sdk/source/vst/hosting/hostclasses.h>
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -61,7 +62,11 @@ TEST_F(BaseControllerDispatchTest, ChangesFromAnotherThreadApplyOnTheMessageThre
     }
     EXPECT_EQ(listener.mChanges.back().mId, local);
     EXPECT_EQ(mController->GetVstParameterValue(static_cast<int32_t>(drive)), 1.0f);
-    EXPECT_EQ(mHandler.mCalls.size(), 20u);  // sender 2: every change went to the host
+    // Sender 2: every change went to the host, each in a gesture of its own.
+    EXPECT_EQ(std::count_if(mHandler.mCalls.begin(), mHandler.mCalls.end(),
+                            [](const std::string& call) { return call.rfind("perform", 0) == 0; }),
+              20);
+    EXPECT_EQ(mHandler.mCalls.size(), 60u);
     mController->RemoveParamListener(drive, &listener);
     mController->RemoveParamListener(local, &listener);
 }
@@ -98,7 +103,7 @@ TEST_F(BaseControllerDispatchTest, MessagesForATerminatedControllerAreDropped)
     EXPECT_NO_THROW(RunMessageLoopUntilIdle());
 }
 
-TEST_F(BaseControllerDispatchTest, ProcessorValuesAndAHostsStatesFromTwoThreadsMeetOnOneThread)
+TEST_F(BaseControllerDispatchTest, ProcessorValuesAndAHostsStatesFromTwoThreadsApplyOneAtATime)
 {
     // As in a host: the controller on the plug-in's own message thread, whatever JUCE's message
     // manager (which this test's thread runs) says.
@@ -130,7 +135,9 @@ TEST_F(BaseControllerDispatchTest, ProcessorValuesAndAHostsStatesFromTwoThreadsM
             controller->notify(&message);
         }
     });
+    std::thread::id hostThread;
     std::thread host([&] {
+        hostThread = std::this_thread::get_id();
         for (int i = 0; i < kStates; ++i)
         {
             Steinberg::IPtr<Steinberg::MemoryStream> stream =
@@ -147,13 +154,18 @@ TEST_F(BaseControllerDispatchTest, ProcessorValuesAndAHostsStatesFromTwoThreadsM
     // A call that waits for the message thread: everything posted before it has run.
     ASSERT_EQ(controller->getState(saved), Steinberg::kResultOk);
 
-    // Every change was applied on the one message thread, and every message to the processor
-    // (a state announcement for each state) arrived whole.
+    // Every change was applied on the message thread, or on the host's thread as the message
+    // thread while it gave a state (the listener's record, unguarded, would not survive two at
+    // once under the sanitizers), and every message to the processor (a state announcement for
+    // each state) arrived whole.
     ASSERT_FALSE(listener.mChanges.empty());
-    const std::thread::id messageThread = listener.mChanges.front().mThread;
+    std::promise<std::thread::id> messageThreadId;
+    controller->GetMessageThread()->Post(
+        [&] { messageThreadId.set_value(std::this_thread::get_id()); });
+    const std::thread::id messageThread = messageThreadId.get_future().get();
     EXPECT_NE(messageThread, std::this_thread::get_id());
     for (const RecordingListener::Change& change : listener.mChanges)
-        EXPECT_EQ(change.mThread, messageThread);
+        EXPECT_TRUE(change.mThread == messageThread || change.mThread == hostThread);
     const ParamID sync = Id("StateSynchronisation");
     int announcements = 0;
     for (const FakeProcessorPeer::Received& received : mPeer.mReceived)

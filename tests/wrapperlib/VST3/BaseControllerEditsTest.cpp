@@ -78,7 +78,7 @@ TEST_F(BaseControllerEditsTest, EachSenderMarksAndForwardsAsItsRoleSays)
     };
     const Case cases[] = {
         {0, false, true}, {1, true, false}, {2, true, false}, {3, false, false}, {4, true, false},
-        {5, false, true}, {7, true, true},  {8, true, true},  {12, true, true},  {-1, false, false},
+        {5, true, true},  {7, true, true},  {8, true, true},  {12, true, true},  {-1, false, false},
     };
     const ParamID drive = Id("Drive");
     float value = 0.0f;
@@ -89,7 +89,14 @@ TEST_F(BaseControllerEditsTest, EachSenderMarksAndForwardsAsItsRoleSays)
         value += 0.05f;
         EXPECT_TRUE(mController->SetParamFromX(c.mSender, drive, Float(value))) << c.mSender;
         EXPECT_EQ(Value("Drive"), value) << c.mSender;
-        EXPECT_EQ(mHandler.mCalls.size(), c.mToHost ? 1u : 0u) << c.mSender;
+        // Each edit tells the host in its own gesture.
+        const std::string id = std::to_string(drive);
+        char performed[64];
+        std::snprintf(performed, sizeof(performed), "perform %s %g", id.c_str(), value);
+        const std::vector<std::string> told =
+            c.mToHost ? std::vector<std::string>{"begin " + id, performed, "end " + id}
+                      : std::vector<std::string>{};
+        EXPECT_EQ(mHandler.mCalls, told) << c.mSender;
         EXPECT_EQ(mPresets->mModified.size(), c.mMarksModified ? 1u : 0u) << c.mSender;
     }
 }

@@ -129,9 +129,12 @@ TEST_F(BaseControllerMidiTest, ALearnedControllerDrivesItsParameterAndTheProcess
     EXPECT_EQ(Value("Drive"), 0.6f);
     ASSERT_FALSE(listener.mChanges.empty());
     EXPECT_EQ(listener.mChanges.back().mSender, 5);
+    // The host hears of the new assignment and of the value the controller set.
+    const std::string drive = std::to_string(IntId("Drive"));
     EXPECT_EQ(mHandler.mCalls,
-              std::vector<std::string>{"restart " +
-                                       std::to_string(Steinberg::Vst::kMidiCCAssignmentChanged)});
+              (std::vector<std::string>{
+                  "restart " + std::to_string(Steinberg::Vst::kMidiCCAssignmentChanged),
+                  "begin " + drive, "perform " + drive + " 0.6", "end " + drive}));
     const std::vector<MidiAssignmentChange> records = Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].mParamId, IntId("Drive"));

@@ -111,7 +111,8 @@ TEST_F(ControllerPreferencesTest, StoredValuesApplyAtStartAndMarkedChangesAreSav
     EXPECT_TRUE(mController->LoadAndApplyPreferences());
     EXPECT_EQ(Value("Theme"), 0.25f);
     EXPECT_EQ(ReadText(mPath), editedText);
-    EXPECT_EQ(mHandler.mCalls, std::vector<std::string>{"perform 6 0.625"}) << "the host hears";
+    EXPECT_EQ(mHandler.mCalls, (std::vector<std::string>{"begin 6", "perform 6 0.625", "end 6"}))
+        << "the host hears";
 
     // Terminate stores every marked float parameter and keeps what names none.
     mController->SetPreference("Zoom", 3.0f);
@@ -143,7 +144,7 @@ TEST_F(ControllerPreferencesTest, AParameterHeldManyTimesIsAppliedOnceWithItsLas
     EXPECT_EQ(Value("Theme"), 0.7f) << "entry 2998 is the last Theme";
     mHandler.mCalls.clear();
     EXPECT_TRUE(mController->LoadAndApplyPreferences());
-    EXPECT_EQ(mHandler.mCalls, std::vector<std::string>{"perform 6 0.375"});
+    EXPECT_EQ(mHandler.mCalls, (std::vector<std::string>{"begin 6", "perform 6 0.375", "end 6"}));
     EXPECT_EQ(ReadText(mPath), text) << "applying the file does not write it";
 }
 

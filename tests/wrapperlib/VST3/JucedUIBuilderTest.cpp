@@ -307,7 +307,7 @@ TEST_F(JucedUIBuilderTest, TheActionsThatBindParametersWorkOnTheProductsParamete
     mController->setParamNormalized(kCutOff, 0.6);
     Frame();
     EXPECT_FLOAT_EQ(0.6f, Value(kEmphasis));
-    EXPECT_EQ(std::vector<std::string>{"perform 27 0.6"}, mHandler.mCalls);
+    EXPECT_EQ((std::vector<std::string>{"begin 27", "perform 27 0.6", "end 27"}), mHandler.mCalls);
 
     auto* wobble = dynamic_cast<Meridane::JuceMeridaneLib::DeclarativeUI::FunctionGenerator*>(
         mBuilder->GetComponentListener("Wobble"));

@@ -462,19 +462,19 @@ ParamID ParamIdOfTitle(IEditController& inController, const std::string& inTitle
     return 0;
 }
 
-// A host's component handler that, once armed, holds the first edit it is told (and with it
-// the plug-in's message thread, which tells it) until it is opened.
-class GatedComponentHandler : public RecordingComponentHandler
+// A host's stream whose reads wait until it is opened: the plug-in is held
+// inside the host's state call, before it applies the state.
+class GatedStream : public MemoryStream
 {
 public:
-    void Arm()
+    explicit GatedStream(std::vector<char> inBytes)
+        : MemoryStream(nullptr, 0), mBytes(std::move(inBytes))
     {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mArmed = true;
-        mHolding = false;
-        mOpen = false;
+        int32 written = 0;
+        write(mBytes.data(), static_cast<int32>(mBytes.size()), &written);
+        seek(0, IBStream::kIBSeekSet, nullptr);
     }
-    // True once an edit is held (false after 5 s).
+    // True once a read is held (false after 5 s).
     bool WaitHolding()
     {
         std::unique_lock<std::mutex> lock(mMutex);
@@ -486,25 +486,21 @@ public:
         mOpen = true;
         mChanged.notify_all();
     }
-    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
     {
         {
             std::unique_lock<std::mutex> lock(mMutex);
-            if (mArmed)
-            {
-                mArmed = false;
-                mHolding = true;
-                mChanged.notify_all();
-                mChanged.wait_for(lock, std::chrono::seconds(10), [this] { return mOpen; });
-            }
+            mHolding = true;
+            mChanged.notify_all();
+            mChanged.wait_for(lock, std::chrono::seconds(10), [this] { return mOpen; });
         }
-        return RecordingComponentHandler::performEdit(id, value);
+        return MemoryStream::read(buffer, numBytes, numBytesRead);
     }
 
 private:
+    std::vector<char> mBytes;
     std::mutex mMutex;
     std::condition_variable mChanged;
-    bool mArmed = false;
     bool mHolding = false;
     bool mOpen = false;
 };
@@ -512,11 +508,11 @@ private:
 }  // namespace
 
 // The host moves Drive, whose default targets hold the general level, while the plug-in applies
-// a project the host restores (the component's half alone, or both halves): the host's call
-// reaches the plug-in while the state is being applied, and its change is carried out after it.
-// The restored project holds: Drive and the general level keep the project's values, and the
-// last value the host is told of the general level is the project's (a host that keeps what it
-// was told, as JUCE's does, would otherwise show Drive restored and the general level not).
+// a project the host restores (the component's half alone, or both halves) on another thread:
+// a change that reaches the plug-in before the state is applied does not outlive it. The
+// restored project holds: Drive and the general level keep the project's values, and every
+// value the host is told of the general level is the project's (a host that keeps what it was
+// told, as JUCE's does, would otherwise show Drive restored and the general level not).
 TEST_F(ProductStateThreadsTest, AHostValueSetBeforeARestoreIsAppliedNeverOutlivesIt)
 {
     Start(kRate, kBlock);
@@ -533,33 +529,42 @@ TEST_F(ProductStateThreadsTest, AHostValueSetBeforeARestoreIsAppliedNeverOutlive
     for (const bool bothHalves : {false, true})
     {
         SCOPED_TRACE(bothHalves ? "both halves" : "the component's half");
-        GatedComponentHandler gated;
-        ASSERT_EQ(controller.setComponentHandler(&gated), kResultOk);
+        RecordingComponentHandler host;
+        ASSERT_EQ(controller.setComponentHandler(&host), kResultOk);
         if (bothHalves)
         {
             ASSERT_TRUE(mPlugin.SetComponentState(project.mComponent));
         }
-        // The last half's application is held at its first edit ...
-        gated.Arm();
-        std::thread host([&] {
-            EXPECT_TRUE(bothHalves ? mPlugin.SetControllerState(project.mController)
-                                   : mPlugin.SetComponentState(project.mComponent));
+        else
+        {
+            std::vector<char> bytes = project.mComponent;
+            MemoryStream stream(bytes.data(), static_cast<TSize>(bytes.size()));
+            ASSERT_EQ(mPlugin.GetComponent()->setState(&stream), kResultOk);
+        }
+        // The controller's last half is held in the host's call, as it reads the host's stream
+        // ...
+        GatedStream stream(bothHalves ? project.mController : project.mComponent);
+        std::thread restore([&] {
+            EXPECT_EQ(bothHalves ? controller.setState(&stream)
+                                 : controller.setComponentState(&stream),
+                      kResultOk);
         });
-        ASSERT_TRUE(gated.WaitHolding());
+        ASSERT_TRUE(stream.WaitHolding());
         // ... when the host's automation thread moves Drive.
         ASSERT_EQ(controller.setParamNormalized(drive, 0.9), kResultOk);
-        gated.Open();
-        host.join();
+        stream.Open();
+        restore.join();
         std::vector<char> settled;  // waits for the controller's message thread
         ASSERT_TRUE(mPlugin.GetControllerState(settled));
 
         EXPECT_NEAR(controller.getParamNormalized(drive), driveValue, 1e-6) << "Drive";
         EXPECT_NEAR(controller.getParamNormalized(kVolume), volume, 1e-6) << "General Level";
-        double told = -1.0;
-        for (const RecordingComponentHandler::Edit& edit : gated.Edits())
+        // The host gave the values: every General Level it is told is the project's.
+        for (const RecordingComponentHandler::Edit& edit : host.Edits())
             if (edit.mKind == 'p' && edit.mId == kVolume)
-                told = edit.mValue;
-        EXPECT_NEAR(told, volume, 1e-6) << "the last General Level the host was told";
+            {
+                EXPECT_NEAR(edit.mValue, volume, 1e-6) << "a General Level the host was told";
+            }
         ASSERT_EQ(controller.setComponentHandler(&mPlugin.GetComponentHandler()), kResultOk);
 
         // Moved after the restore, Drive moves the general level again.
