@@ -2,9 +2,11 @@
 // long runs, through the headless host with an audio thread that plays in real time:
 // - BM_StateRestores: 3 000 states restored (a third of them damaged, refused, each followed by
 //   the controller's state; the others with every value drawn at random, items of discrete
-//   parameters and values too small for the engine included). After each, the processor's state
-//   is read twice, 40 ms apart (two of the plug-in's ticks, blocks playing, no other host call):
-//   "changes_after_a_state" counts the states whose second reading differs.
+//   parameters and values too small for the engine included). After each (and once the
+//   controller has applied its half), the processor's state is read twice, 40 ms apart (two of
+//   the plug-in's ticks, blocks playing, no other host call): "changes_after_a_state" counts the
+//   states whose second reading differs in a value set (the vocal filter's position, which the
+//   engine outputs, is counted on its own, "changed FORMANT_LISTENER_X" and "_Y").
 // - BM_ProgramChangeBursts: 80 bursts of three program changes 30 ms apart, each a MIDI program
 //   change in a block or the program-change parameter from the host, while three threads load
 //   the machine: "lost_last_changes" counts the bursts after which the processor does not hold
@@ -204,14 +206,25 @@ void BM_StateRestores(benchmark::State& state)
                     ++refused;
                 if (damaged)
                     plugin.SetControllerState(controller);
+                // A call that waits for the controller's message thread: the controller has
+                // applied the state it was given and told the processor.
+                std::vector<char> settled;
+                plugin.GetControllerState(settled);
                 const std::map<std::string, float> first = ProcessorValues(plugin);
                 std::this_thread::sleep_for(40ms);
                 const std::map<std::string, float> second = ProcessorValues(plugin);
-                if (first != second)
-                    ++changed;
+                bool changedHere = false;
                 for (const auto& [name, value] : first)
-                    if (second.count(name) != 0 && second.at(name) != value)
-                        ++changedValues[name];
+                {
+                    if (second.count(name) == 0 || second.at(name) == value)
+                        continue;
+                    ++changedValues[name];
+                    // The vocal filter's position is the engine's output, not a value set.
+                    if (name != "FORMANT_LISTENER_X" && name != "FORMANT_LISTENER_Y")
+                        changedHere = true;
+                }
+                if (changedHere)
+                    ++changed;
             }
         }
     }
