@@ -652,6 +652,10 @@ private:
     // application of each ends; read by setParamNormalized on any thread.
     std::atomic<uint64_t> mRestoreCount{0};
     std::atomic<int32_t> mSyncStatus{0};
+    // When the last program change of the host's route (setParamNormalized) arrived, in
+    // nanoseconds of the steady clock: a MIDI program change the processor received before it
+    // is not applied after it.
+    std::atomic<int64_t> mHostProgramChangeNs{0};
     IControllerView* mPlugView = nullptr;
     // The GUI: the root, then the builders (which go first: their actions watch the tree).
     // The editor side deletes the root it built (BaseControllerGui.cpp): the controller never

@@ -624,6 +624,10 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
                      "] receive id : ", inTag, " - value : ", inValue);
         if (!(inValue >= 0.0 && inValue <= 1.0))
             return inValue == -1.0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
+        if (IsProgramChangeParam(inTag))
+            mHostProgramChangeNs.store(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count());
 
         const int32_t first = GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
         const int64_t helperCount = int64_t{kNbMidiChannels} * kNbControllersPerChannel;

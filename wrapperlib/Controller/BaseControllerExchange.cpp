@@ -35,7 +35,16 @@ Steinberg::tresult PLUGIN_API BaseController::notify(Steinberg::Vst::IMessage* i
         const void* data = nullptr;
         uint64_t size = 0;
         const bool parameterMessage = GetBinaryMessage(inMessage, id, data, size);
-        if (parameterMessage)
+        int64_t arrival = 0;
+        if (parameterMessage && IsProgramChangeParam(id) && GetArrivalTime(inMessage, arrival) &&
+            arrival < mHostProgramChangeNs.load())
+        {
+            // The host's route brought a program change after this one: the last one wins.
+            Logger().Log(kLogMidi, CLog::kInfo,
+                         "program change of the processor overtaken by the "
+                         "host's: not applied");
+        }
+        else if (parameterMessage)
         {
             if (IsOnMessageThread())
             {

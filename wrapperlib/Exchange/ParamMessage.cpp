@@ -133,5 +133,25 @@ bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
     return false;
 }
 
+bool SetArrivalTime(Steinberg::Vst::IMessage* ioMessage, int64_t inNanoseconds)
+{
+    Steinberg::Vst::IAttributeList* attributes =
+        ioMessage != nullptr ? ioMessage->getAttributes() : nullptr;
+    return attributes != nullptr &&
+           attributes->setInt(kArrivalTimeAttribute, inNanoseconds) == Steinberg::kResultOk;
+}
+
+bool GetArrivalTime(Steinberg::Vst::IMessage* inMessage, int64_t& outNanoseconds)
+{
+    Steinberg::Vst::IAttributeList* attributes =
+        inMessage != nullptr ? inMessage->getAttributes() : nullptr;
+    Steinberg::int64 value = 0;
+    if (attributes == nullptr ||
+        attributes->getInt(kArrivalTimeAttribute, value) != Steinberg::kResultOk)
+        return false;
+    outNanoseconds = value;
+    return true;
+}
+
 }  // namespace WrapperLib
 }  // namespace Meridane

@@ -10,7 +10,10 @@
 //       offset 4  uint32  n, the number of value bytes that follow
 //       offset 8  n bytes the value: a float as its 4 IEEE 754 bytes, a data block as is
 //   so the attribute holds n + 8 bytes; a block whose n is not its size - 8 is refused.
-// The format is the same in both directions.
+// The format is the same in both directions. A program change the processor received as a
+// MIDI event also carries the time it arrived (kArrivalTimeAttribute, an integer of
+// nanoseconds of the steady clock): the controller applies it only when no program change
+// reached it by the host's route since then, so the last one received wins.
 //
 // Threads: any thread; the two operations share no state. The scratch attribute list belongs
 // to the caller, who must not fill two messages with it at the same time.
@@ -27,6 +30,7 @@ constexpr const char* kParamMessageId = "meridanewrapperlibmsg";
 constexpr const char* kParamMessageAttribute = "setInternalParam";
 // Bytes before the value: the parameter id and the value's byte count.
 constexpr uint32_t kParamMessageHeaderSize = 8;
+constexpr const char* kArrivalTimeAttribute = "arrivalTime";
 
 // Fills ioMessage with one value: its id becomes kParamMessageId and its attribute list gets
 // the "setInternalParam" block, copied through the caller's scratch list when one is given.
@@ -43,6 +47,11 @@ bool SetBinaryMessage(int32_t inParamId, const void* inData, uint64_t inSize,
 // the header.
 bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
                       const void*& outData, uint64_t& outSize);
+
+// The time a value reached the plug-in (nanoseconds of the steady clock), on a message and
+// read back; false when the message has no such time.
+bool SetArrivalTime(Steinberg::Vst::IMessage* ioMessage, int64_t inNanoseconds);
+bool GetArrivalTime(Steinberg::Vst::IMessage* inMessage, int64_t& outNanoseconds);
 
 }  // namespace WrapperLib
 }  // namespace Meridane

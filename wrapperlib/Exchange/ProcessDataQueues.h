@@ -17,6 +17,8 @@
 //   mParamOutputQueue: ParameterPacket ring of 256, audio -> timer, values for the controller
 //   mMessageThreadOutputQueue: ParameterPacket ring of 256, message -> timer, values that the
 //       message thread queues for the controller
+//   mProgramChangeQueue (slot 0 only): ProgramChange ring of 256, audio -> timer, the MIDI
+//       program changes of the host's events with the time each arrived
 //   mMessageInputData: byte pool, message -> audio, bytes of mMessageInputQueue records
 //   mMessageOutputData: byte pool, audio -> timer, bytes of mMessageOutputQueue records
 //
@@ -44,6 +46,15 @@ using LockFree::SpscBytePool;
 using LockFree::SpscLatestValues;
 using LockFree::SpscRing;
 
+// A MIDI program change on its way to the controller: the program-change parameter's value
+// and when it reached the processor (nanoseconds of the steady clock).
+struct ProgramChange
+{
+    int32_t mParamId = -1;
+    float mValue = 0.0f;
+    int64_t mArrivalNs = 0;
+};
+
 struct ProcessDataQueues
 {
     static constexpr uint32_t kNbSlots = 4;
@@ -67,6 +78,7 @@ struct ProcessDataQueues
     SpscRing<Processor::ParamData, kOutputQueueSize> mMessageOutputQueue[kNbSlots];
     SpscRing<Processor::ParameterPacket, kOutputQueueSize> mParamOutputQueue[kNbSlots];
     SpscRing<Processor::ParameterPacket, kOutputQueueSize> mMessageThreadOutputQueue[kNbSlots];
+    SpscRing<ProgramChange, kOutputQueueSize> mProgramChangeQueue;
     SpscBytePool<kDataPoolBytes> mMessageInputData[kNbSlots];
     SpscBytePool<kDataPoolBytes> mMessageOutputData[kNbSlots];
 };

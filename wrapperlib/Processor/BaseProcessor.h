@@ -51,6 +51,7 @@
 #include "sdkhelpers/ParameterChanges.h"
 #include "wrapperlib/Processor/IMidiControllerLookup.h"
 #include "wrapperlib/Processor/IProcessDataHost.h"
+#include "wrapperlib/Processor/VstValueCell.h"
 #include "wrapperlib/Shared/IParametersModifier.h"
 
 #include "public.sdk/source/vst/hosting/hostclasses.h"
@@ -74,6 +75,7 @@ namespace WrapperLib {
 
 class IInitialPresetSource;
 class IMessageThread;
+class PlugInHandler;
 class InternalParamValues;
 class PlugInsManager;
 class PlugInsMixer;
@@ -191,9 +193,17 @@ public:
 
     // --- Toward the controller (message thread) ---------------------------------------------
     // The engine's value of a parameter of the slot (its index in the slot, bit 31 for an
-    // internal one), sent when it changed (data values always).
+    // internal one), stored and sent when the engine changed it (data values always). Only
+    // values the engine holds after it took every value set on the processor count: nothing is
+    // read while a block runs or while values set for the slot still wait for the engine, and
+    // a VST value set meanwhile is never replaced. The engine's reading of a value set on the
+    // processor (an item of a discrete parameter, a rounding) is not a change: the value set
+    // stays, so a state reads back as it was given.
     void SendEngineValueToController(uint32_t inSlot, int32_t inParam) override;
     bool SendMessageToController(const void* inData, uint32_t inSize, int32_t inParamId) override;
+    // A MIDI program change with the time it arrived (ParamMessage.h).
+    bool SendProgramChangeToController(float inValue, int32_t inParamId,
+                                       int64_t inArrivalNs) override;
 
     // The 20 ms tick: the exchange's drain toward the controller and the end of the state
     // handshake's reports when the controller never answers. Message thread; skipped while a
@@ -232,10 +242,19 @@ public:
     REFCOUNT_METHODS(AudioEffect)
 
 protected:
-    // The VST values of one slot: one atomic float per VST parameter, in descriptor order.
+    // What the engine last showed of one of its listened parameters (message thread).
+    struct EngineReport
+    {
+        bool mKnown = false;
+        uint32_t mSerial = 0;  // the count of writes of the value it answered
+        float mEngineValue = 0.0f;
+    };
+    // The VST values of one slot: one cell per VST parameter, in descriptor order, and what the
+    // engine last showed of each.
     struct VstValues
     {
-        std::unique_ptr<std::atomic<float>[]> mValues;
+        std::unique_ptr<VstValueCell[]> mValues;
+        std::unique_ptr<EngineReport[]> mReports;
         uint32_t mCount = 0;
     };
 
@@ -264,12 +283,19 @@ private:
     // Parameter access (BaseProcessorParams.cpp).
     bool SplitId(int32_t inId, uint32_t& outIndex, uint32_t& outSlot) const;
     bool HandleSpecialInternalValue(int32_t inId, int32_t inSize, const void* inData);
+    // The engine's value of a listened VST parameter (SendEngineValueToController).
+    void ReportEngineVstValue(uint32_t inSlot, uint32_t inIndex, int32_t inId,
+                              const ParameterDescriptor& inDescriptor, PlugInHandler& inHandler);
+    // True when the engine holds every value set for the slot and no block runs.
+    bool EngineValuesSettled(uint32_t inSlot) const;
     void HandleEngineLoading(float inValue);
     // Sets mIsPresetLoading and counts the change. Message thread.
     void SetPresetLoadingFlag(bool inLoading);
     void HandleInstrumentChoice(int32_t inId, int32_t inFirstChoiceId, float inValue);
     void HandleStateSynchronisation(float inValue);
     bool ForwardToEngine(int32_t inId, const void* inData, uint32_t inSize);
+    bool SendToController(const void* inData, uint32_t inSize, int32_t inParamId,
+                          const int64_t* inArrivalNs);
 
     // State (BaseProcessorState.cpp).
     Steinberg::tresult GetStateUnlocked(Steinberg::IBStream* ioState);
@@ -297,6 +323,9 @@ private:
     std::vector<VstValues> mVstParamValues;
     std::vector<std::unique_ptr<InternalParamValues>> mInternalParamValues;
     std::atomic<bool> mIsProcessing{false};
+    // Odd while a block runs: counts the starts and ends of blocks (the engine's values are
+    // read only between two blocks).
+    std::atomic<uint32_t> mBlockSerial{0};
     // Set while a state's values are being applied (setStateFromPresetData); the changes are
     // counted like the preset loading's, so a block that saw part of a state is not heard.
     std::atomic<bool> mIsLoadingState{false};

@@ -52,6 +52,24 @@ bool IsStoredOnly(const ParameterDescriptor& inDescriptor, int32_t inOrigin)
            (inDescriptor.mFlags & ParameterDescriptor::kFlagIgnoreOnLoad) != 0;
 }
 
+// True when the engine's value of a parameter is its reading of the stored one: the same item
+// of a discrete parameter, or the same value within what the engine's own units round off
+// (a value too small for the engine is its zero).
+bool SameEngineReading(const ParameterDescriptor& inDescriptor, float inStored, float inEngine)
+{
+    constexpr float kEngineRounding = 1.0e-5f;
+    if (!std::isfinite(inStored) || !std::isfinite(inEngine))
+        return false;
+    if (!inDescriptor.mIsDiscrete || inDescriptor.mDiscreteItems.empty())
+        return std::fabs(inStored - inEngine) <= kEngineRounding;
+    const auto items = static_cast<float>(inDescriptor.mDiscreteItems.size());
+    const auto item = [items](float inValue) {
+        const float scaled = std::clamp(inValue, 0.0f, 1.0f) * items;
+        return std::min(static_cast<int32_t>(scaled), static_cast<int32_t>(items) - 1);
+    };
+    return item(inStored) == item(inEngine);
+}
+
 }  // namespace
 
 bool BaseProcessor::SplitId(int32_t inId, uint32_t& outIndex, uint32_t& outSlot) const
@@ -67,7 +85,7 @@ float BaseProcessor::GetVstParameterValue(int32_t inId)
     uint32_t slot = 0;
     if (inId >= 0 && SplitId(inId, index, slot) && slot < mVstParamValues.size() &&
         index < mVstParamValues[slot].mCount)
-        return mVstParamValues[slot].mValues[index].load(std::memory_order_relaxed);
+        return mVstParamValues[slot].mValues[index].Read();
     Log().Log(kLogParameters, CLog::kError, "GetVstParameterValue: bad param id: ", inId);
     return -1.0f;
 }
@@ -100,9 +118,11 @@ void BaseProcessor::SetVstValue(int32_t inId, float inValue, int32_t inOrigin)
                       " is not a number");
         return;
     }
-    mVstParamValues[slot].mValues[index].store(inValue, std::memory_order_relaxed);
+    // A value the engine is not given: the engine's own value does not answer it.
+    const bool storedOnly = IsStoredOnly(descriptor, inOrigin) || (!fromEngine && !IsInitialized());
+    mVstParamValues[slot].mValues[index].Write(inValue, storedOnly);
 
-    if (fromEngine || !IsInitialized() || IsStoredOnly(descriptor, inOrigin))
+    if (fromEngine || !IsInitialized() || storedOnly)
         return;
     if (mPlugInsManager == nullptr || mProcessDataManager == nullptr)
     {
@@ -412,8 +432,18 @@ void BaseProcessor::SendEngineValueToController(uint32_t inSlot, int32_t inParam
                   inParam, " doesn't exist in slot ", inSlot);
         return;
     }
+    // The engine's values answer what was set on the processor only once it has taken all of
+    // it, and are read between blocks.
+    if (!EngineValuesSettled(inSlot))
+        return;
+    const uint32_t blocks = mBlockSerial.load(std::memory_order_acquire);
     const auto id = static_cast<int32_t>(fullId);
     const ParameterDescriptor& descriptor = proxy.GetDescriptorInSlot(inSlot, param);
+    if (isVst && descriptor.mData.GetDataSize() == sizeof(float))
+    {
+        ReportEngineVstValue(inSlot, param, id, descriptor, *handler);
+        return;
+    }
     if (descriptor.mData.GetDataSize() == sizeof(float))
     {
         float value = 0.0f;
@@ -421,22 +451,16 @@ void BaseProcessor::SendEngineValueToController(uint32_t inSlot, int32_t inParam
             return;
         if (descriptor.mData.IsFloat())
             value = handler->ScaleIProcessorValueToParam(descriptor, value);
-        if (!isVst)
-        {
-            int32_t size = 0;
-            const void* stored = nullptr;
-            GetInternalValue(id, size, stored);
-            if (size == 0 || stored == nullptr ||
-                (size == sizeof(float) && LoadFloatBytes(stored) == value))
-                return;
-            SetInternalValue(id, sizeof(value), &value, kParamOriginEngine);
-        }
-        else
-        {
-            if (GetVstParameterValue(id) == value)
-                return;
-            SetVstValue(id, value, kParamOriginEngine);
-        }
+        int32_t size = 0;
+        const void* stored = nullptr;
+        GetInternalValue(id, size, stored);
+        if (size == 0 || stored == nullptr ||
+            (size == sizeof(float) && LoadFloatBytes(stored) == value))
+            return;
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (mBlockSerial.load(std::memory_order_relaxed) != blocks)
+            return;
+        SetInternalValue(id, sizeof(value), &value, kParamOriginEngine);
         SendMessageToController(&value, sizeof(value), id);
         return;
     }
@@ -451,7 +475,68 @@ void BaseProcessor::SendEngineValueToController(uint32_t inSlot, int32_t inParam
     SendMessageToController(stored, static_cast<uint32_t>(size), id);
 }
 
+bool BaseProcessor::EngineValuesSettled(uint32_t inSlot) const
+{
+    return (mBlockSerial.load(std::memory_order_acquire) & 1u) == 0 &&
+           mProcessDataManager != nullptr && mProcessDataManager->EngineHasTakenValues(inSlot);
+}
+
+void BaseProcessor::ReportEngineVstValue(uint32_t inSlot, uint32_t inIndex, int32_t inId,
+                                         const ParameterDescriptor& inDescriptor,
+                                         PlugInHandler& inHandler)
+{
+    if (inSlot >= mVstParamValues.size() || inIndex >= mVstParamValues[inSlot].mCount ||
+        mVstParamValues[inSlot].mReports == nullptr)
+        return;
+    VstValueCell& cell = mVstParamValues[inSlot].mValues[inIndex];
+    EngineReport& report = mVstParamValues[inSlot].mReports[inIndex];
+    const uint32_t blocks = mBlockSerial.load(std::memory_order_acquire);
+    const VstValueCell::Word seen = cell.Load();
+    float value = 0.0f;
+    if (!inHandler.GetParameter(inDescriptor.mEngineParamId, value))
+        return;
+    value = inHandler.ScaleIProcessorValueToParam(inDescriptor, value);
+    // A block that started meanwhile may have set the value, or moved the engine's: next tick.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if ((blocks & 1u) != 0 || mBlockSerial.load(std::memory_order_relaxed) != blocks)
+        return;
+
+    const float stored = VstValueCell::ValueOf(seen);
+    const uint32_t serial = VstValueCell::SerialOf(seen);
+    const bool answersAWrite = !report.mKnown || report.mSerial != serial;
+    const bool engineMoved = answersAWrite || report.mEngineValue != value;
+    report = EngineReport{true, serial, value};
+    if (!engineMoved)
+        return;
+    if (answersAWrite)
+    {
+        // The value was set since the engine was last looked at: the engine's value now is its
+        // reading of it (or, for a value it was not given, its own, which does not answer it).
+        if (VstValueCell::IsStoredOnly(seen) || SameEngineReading(inDescriptor, stored, value))
+            return;
+    }
+    else if (SameEngineReading(inDescriptor, stored, value))
+    {
+        return;
+    }
+    if (!cell.ReplaceIfUnchanged(seen, value))
+        return;
+    SendMessageToController(&value, sizeof(value), inId);
+}
+
 bool BaseProcessor::SendMessageToController(const void* inData, uint32_t inSize, int32_t inParamId)
+{
+    return SendToController(inData, inSize, inParamId, nullptr);
+}
+
+bool BaseProcessor::SendProgramChangeToController(float inValue, int32_t inParamId,
+                                                  int64_t inArrivalNs)
+{
+    return SendToController(&inValue, sizeof(inValue), inParamId, &inArrivalNs);
+}
+
+bool BaseProcessor::SendToController(const void* inData, uint32_t inSize, int32_t inParamId,
+                                     const int64_t* inArrivalNs)
 {
     const uint32_t id = static_cast<uint32_t>(inParamId);
     const auto describe = [&] {
@@ -460,7 +545,8 @@ bool BaseProcessor::SendMessageToController(const void* inData, uint32_t inSize,
                " name : " + GetParameterDescriptor(inParamId).mName;
     };
     IPtr<HostMessage> message(new HostMessage, false);
-    if (!SetBinaryMessage(inParamId, inData, inSize, message, &mMessageAttributes))
+    if (!SetBinaryMessage(inParamId, inData, inSize, message, &mMessageAttributes) ||
+        (inArrivalNs != nullptr && !SetArrivalTime(message, *inArrivalNs)))
     {
         Log().Log(kLogMessage, CLog::kError,
                   "BP::could not process message to steinberg message - idx = ", describe());

@@ -18,17 +18,28 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-// Marks a block as running for the message thread's slot guard (see LockSlots).
+// Marks a block as running for the message thread's slot guard (see LockSlots), and counts
+// its start and end (odd while it runs) for the reads of the engine's values.
 class ProcessingMark
 {
 public:
-    explicit ProcessingMark(std::atomic<bool>& ioFlag) : mFlag(ioFlag) { mFlag.store(true); }
-    ~ProcessingMark() { mFlag.store(false); }
+    ProcessingMark(std::atomic<bool>& ioFlag, std::atomic<uint32_t>& ioSerial)
+        : mFlag(ioFlag), mSerial(ioSerial)
+    {
+        mSerial.fetch_add(1, std::memory_order_acq_rel);
+        mFlag.store(true);
+    }
+    ~ProcessingMark()
+    {
+        mFlag.store(false);
+        mSerial.fetch_add(1, std::memory_order_release);
+    }
     ProcessingMark(const ProcessingMark&) = delete;
     ProcessingMark& operator=(const ProcessingMark&) = delete;
 
 private:
     std::atomic<bool>& mFlag;
+    std::atomic<uint32_t>& mSerial;
 };
 
 void ReportBlockException()
@@ -79,7 +90,7 @@ tresult PLUGIN_API BaseProcessor::process(ProcessData& ioData)
 
 void BaseProcessor::ProcessAudio(ProcessData& ioData)
 {
-    ProcessingMark mark(mIsProcessing);
+    ProcessingMark mark(mIsProcessing, mBlockSerial);
     if (mSlotGuard.load() != 0)
     {
         // The message thread is changing the slots: this block stays away from them. Its notes
@@ -111,7 +122,7 @@ void BaseProcessor::ProcessWithoutSamples(ProcessData& ioData)
 {
     // A flush: the host's parameter changes and events reach the engines, nothing is rendered
     // and the host's buffers are not touched.
-    ProcessingMark mark(mIsProcessing);
+    ProcessingMark mark(mIsProcessing, mBlockSerial);
     if (mSlotGuard.load() != 0)
     {
         HoldBlockInput(ioData);

@@ -46,15 +46,19 @@ bool BaseProcessor::InitSlotInternalValues(uint32_t inSlot)
         {
             const InstrumentParamDescProxy& proxy = GetParamDescProxy();
             const uint32_t count = proxy.GetNbVstParams(inSlot);
-            auto values = std::make_unique<std::atomic<float>[]>(count);
+            auto values = std::make_unique<VstValueCell[]>(count);
             for (uint32_t i = 0; i < count; ++i)
             {
                 const ParamValue& value = proxy.GetDescriptorInSlot(inSlot, i).mData;
-                values[i].store(value.IsFloat() ? value.GetFloat() : 0.0f,
-                                std::memory_order_relaxed);
+                values[i].Reset(value.IsFloat() ? value.GetFloat() : 0.0f);
             }
             vstValues.mValues = std::move(values);
             vstValues.mCount = count;
+        }
+        if (vstValues.mValues != nullptr)
+        {
+            // A new engine in the slot: what the last one showed counts no more.
+            vstValues.mReports = std::make_unique<EngineReport[]>(vstValues.mCount);
         }
         result = internalValues.IsInitialized();
     }

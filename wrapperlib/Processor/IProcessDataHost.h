@@ -44,6 +44,13 @@ public:
     // not be built or sent.
     virtual bool SendMessageToController(const void* inData, uint32_t inSize,
                                          int32_t inParamId) = 0;
+    // Sends a MIDI program change (the program-change parameter's value) with the time it
+    // arrived, so that a later program change of the host's route wins over it.
+    virtual bool SendProgramChangeToController(float inValue, int32_t inParamId,
+                                               int64_t /*inArrivalNs*/)
+    {
+        return SendMessageToController(&inValue, sizeof(inValue), inParamId);
+    }
     // Reads the engine's current value of a parameter of the slot (its index in the slot, bit
     // 31 set for an internal one) and sends it to the controller when it changed.
     virtual void SendEngineValueToController(uint32_t inSlot, int32_t inParam) = 0;

@@ -109,6 +109,8 @@ bool ProcessDataManager::SetUpMeridaneProcessData(const Steinberg::Vst::ProcessD
         return false;
     }
     mSlotPlugInsManagers[inSlot] = inPlugInsManager;
+    // Everything queued up to now is taken (or dropped by a clear request) below.
+    mTakingValues[inSlot] = mQueuedValues[inSlot].load(std::memory_order_acquire);
 
     ProcessDataQueues& queues = *mQueues;
     ioRecord.mMidiInputs = {0, queues.mMidiInputLists[inSlot]};
@@ -435,6 +437,8 @@ bool ProcessDataManager::TearDownMeridaneProcessData(Processor::ProcessData& ioR
     ioRecord.mMsgOutputs.mCount = 0;
     ioRecord.mParamChangesOut.mCount = 0;
     ioRecord.mMidiOutputs.mCount = 0;
+    // The engine's values now answer every value it was given.
+    mTakenValues[inSlot].store(mTakingValues[inSlot], std::memory_order_release);
     return true;
 }
 
@@ -636,29 +640,75 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t inParamId, co
         // each engine parameter waiting beside it.
         SpscLatestValues<ProcessDataQueues::kLatestParamIds>& latest =
             queues.mParamInputLatest[slot];
-        if (!latest.HasPending() && queues.mParamInputQueue[slot].Push(packet))
+        if ((!latest.HasPending() && queues.mParamInputQueue[slot].Push(packet)) ||
+            (packet.mId >= 0 && latest.Store(static_cast<uint32_t>(packet.mId), packet.mValue)))
+        {
+            mQueuedValues[slot].fetch_add(1, std::memory_order_release);
             return true;
-        if (packet.mId >= 0 && latest.Store(static_cast<uint32_t>(packet.mId), packet.mValue))
-            return true;
+        }
         Log().Log(kLogMessage, CLog::kError, kPushFunctionName,
                   " Push failed in mParamInputQueue for param ", name);
         return false;
     }
 
     MERIDANE_LOG_LOCATED(kLogMessage, CLog::kDebug, " Push on message queue ", name, " : data");
-    auto& ring = queues.mMessageInputQueue[slot];
-    uint8_t* copy = nullptr;
-    if (!ring.IsFull() && inSize != 0)
-        copy = queues.mMessageInputData[slot].Allocate(inSize);
-    if (ring.IsFull() || (inSize != 0 && copy == nullptr))
-    {
-        Log().Log(kLogMessage, CLog::kError, kPushFunctionName,
-                  " Push failed in mMessageInputQueue for param ", name);
+    std::vector<WaitingData>& waiting = mWaitingData[slot];
+    const int32_t engineId = descriptor.mEngineParamId;
+    if (waiting.empty() && PushData(slot, engineId, inData, inSize))
+        return true;
+    // No room now (the host has not processed for a while): the value waits here, replacing
+    // an earlier one of the parameter that waits too, and goes as soon as there is room.
+    const auto* bytes = static_cast<const uint8_t*>(inData);
+    std::vector<uint8_t> copy(bytes, bytes + (inData != nullptr ? inSize : 0));
+    const auto same =
+        std::find_if(waiting.begin(), waiting.end(),
+                     [engineId](const auto& inWaiting) { return inWaiting.mEngineId == engineId; });
+    if (same != waiting.end())
+        same->mBytes = std::move(copy);
+    else
+        waiting.push_back(WaitingData{engineId, std::move(copy)});
+    MERIDANE_LOG_LOCATED(kLogMessage, CLog::kDebug, " data of ", name, " waits for room");
+    PushWaitingData(slot);
+    return true;
+}
+
+bool ProcessDataManager::PushData(uint32_t inSlot, int32_t inEngineId, const void* inData,
+                                  uint32_t inSize)
+{
+    ProcessDataQueues& queues = *mQueues;
+    auto& ring = queues.mMessageInputQueue[inSlot];
+    if (ring.IsFull())
         return false;
-    }
+    uint8_t* copy = nullptr;
     if (inSize != 0)
+    {
+        copy = queues.mMessageInputData[inSlot].Allocate(inSize);
+        if (copy == nullptr)
+            return false;
         std::memcpy(copy, inData, inSize);
-    return ring.Push(ParamData{descriptor.mEngineParamId, inSize, copy});
+    }
+    if (!ring.Push(ParamData{inEngineId, inSize, copy}))
+        return false;
+    mQueuedValues[inSlot].fetch_add(1, std::memory_order_release);
+    return true;
+}
+
+void ProcessDataManager::PushWaitingData(uint32_t inSlot)
+{
+    std::vector<WaitingData>& waiting = mWaitingData[inSlot];
+    std::size_t pushed = 0;
+    while (pushed < waiting.size() &&
+           PushData(inSlot, waiting[pushed].mEngineId, waiting[pushed].mBytes.data(),
+                    static_cast<uint32_t>(waiting[pushed].mBytes.size())))
+        ++pushed;
+    waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(pushed));
+}
+
+bool ProcessDataManager::EngineHasTakenValues(uint32_t inSlot) const
+{
+    return inSlot < kNbQueueSlots && mWaitingData[inSlot].empty() &&
+           mTakenValues[inSlot].load(std::memory_order_acquire) ==
+               mQueuedValues[inSlot].load(std::memory_order_acquire);
 }
 
 bool ProcessDataManager::AddParameterPacketFromMessageThread(const ParameterPacket& inPacket,
@@ -683,6 +733,7 @@ void ProcessDataManager::ClearSlotQueues(uint32_t inSlot)
 {
     if (inSlot >= kNbQueueSlots)
         return;
+    mWaitingData[inSlot].clear();
     DrainControllerQueues(inSlot);
     // The engine-bound rings belong to the audio thread: it drops what was queued up to now
     // at the start of the slot's next block.
@@ -722,6 +773,12 @@ void ProcessDataManager::timerCallback()
     if (host == nullptr)
         return;
     IParametersModifier& modifier = host->GetParametersModifier();
+    for (uint32_t slot = 0; slot < kNbQueueSlots; ++slot)
+        PushWaitingData(slot);
+    if (host->IsControllerConnected())
+        SendUnsent(*host);
+    else
+        mUnsent.clear();
 
     // While the processor's state is applied, the controller is told each tick once it is
     // loaded, and the engine's values wait.
@@ -785,8 +842,7 @@ void ProcessDataManager::SendQueuedToController(uint32_t inSlot, IProcessDataHos
     uint32_t sent = 0;
     while (sent < kMaxSentPerTick && messages.Pop(record))
     {
-        inHost.SendMessageToController(record.mData, static_cast<uint32_t>(record.mSize),
-                                       record.mId);
+        SendToController(inHost, record.mId, record.mData, static_cast<uint32_t>(record.mSize));
         queues.mMessageOutputData[inSlot].ReleaseThrough(record.mData, record.mSize);
         ++sent;
     }
@@ -799,7 +855,36 @@ void ProcessDataManager::SendQueuedToController(uint32_t inSlot, IProcessDataHos
     for (auto* ring :
          {&queues.mParamOutputQueue[inSlot], &queues.mMessageThreadOutputQueue[inSlot]})
         for (sent = 0; sent < kMaxSentPerTick && ring->Pop(packet); ++sent)
-            inHost.SendMessageToController(&packet.mValue, sizeof(packet.mValue), packet.mId);
+            SendToController(inHost, packet.mId, &packet.mValue, sizeof(packet.mValue));
+
+    // The MIDI program changes, in the order they came, each with the time it arrived.
+    ProgramChange change;
+    for (sent = 0; inSlot == 0 && sent < kMaxSentPerTick && queues.mProgramChangeQueue.Pop(change);
+         ++sent)
+        inHost.SendProgramChangeToController(change.mValue, change.mParamId, change.mArrivalNs);
+}
+
+void ProcessDataManager::SendToController(IProcessDataHost& inHost, int32_t inId,
+                                          const void* inData, uint32_t inSize)
+{
+    if (inHost.SendMessageToController(inData, inSize, inId))
+    {
+        mUnsent.erase(inId);
+        return;
+    }
+    // Nobody to tell (no controller connected): nothing to send again.
+    if (!inHost.IsControllerConnected())
+        return;
+    const auto* bytes = static_cast<const uint8_t*>(inData);
+    mUnsent[inId].assign(bytes, bytes + (inData != nullptr ? inSize : 0));
+}
+
+void ProcessDataManager::SendUnsent(IProcessDataHost& inHost)
+{
+    std::map<int32_t, std::vector<uint8_t>> unsent;
+    unsent.swap(mUnsent);
+    for (const auto& [id, bytes] : unsent)
+        SendToController(inHost, id, bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 }  // namespace WrapperLib

@@ -20,7 +20,13 @@
 // - The controller's values, arriving on the message thread (PushParamDataFromProcessorNotify),
 //   are queued toward the engine. Values that come faster than blocks take them (state calls
 //   and edits while the host does not process) are never dropped: a full queue coalesces, the
-//   latest value of each engine parameter waiting beside it (ProcessDataQueues).
+//   latest value of each engine parameter waiting beside it (ProcessDataQueues); data values
+//   that find their ring or its bytes full wait on the message thread, the latest of each
+//   parameter, and are queued again before any later one and on every tick. The manager counts
+//   what it queued toward each slot's engine and what the engine took, so the processor reads
+//   the engine's values only once they answer everything set before (EngineHasTakenValues).
+// - Values the controller could not be sent are sent again on the next tick (the latest of
+//   each parameter). MIDI program changes travel with the time they arrived.
 //
 // Everything that crosses threads goes through the single-producer single-consumer rings of
 // ProcessDataQueues, allocated once with the manager; the bytes of data values travel in byte
@@ -55,7 +61,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace Meridane {
 namespace WrapperLib {
@@ -178,6 +186,10 @@ public:
     // at the start of the slot's next block (what is queued after this call is kept).
     void ClearSlotQueues(uint32_t inSlot);
 
+    // True when the slot's engine has taken, in a block that has ended, every value queued
+    // toward it (none waits in a ring, among the latest values or for room).
+    bool EngineHasTakenValues(uint32_t inSlot) const;
+
     // Forgets the notes the extra slots are playing (the engines' voices were ended). Message
     // thread, while the processor's slot guard keeps every block out.
     void ForgetPlayedNotes();
@@ -226,6 +238,14 @@ private:
 
     // Steps of PushParamDataFromProcessorNotify.
     bool PushKeyboardNote(uint32_t inParamId, uint32_t inSlot, float inValue);
+    // Queues one data value on the slot's ring; false when the ring or its bytes are full.
+    bool PushData(uint32_t inSlot, int32_t inEngineId, const void* inData, uint32_t inSize);
+    // Queues the slot's waiting data values, oldest first, as far as there is room.
+    void PushWaitingData(uint32_t inSlot);
+    // Sends one value to the controller; one that cannot be sent waits for the next tick.
+    void SendToController(IProcessDataHost& inHost, int32_t inId, const void* inData,
+                          uint32_t inSize);
+    void SendUnsent(IProcessDataHost& inHost);
 
     std::atomic<bool> mIsSetUp{false};
     std::atomic<IProcessDataHost*> mHost{nullptr};
@@ -265,6 +285,22 @@ private:
         std::atomic<bool> mPending{false};
     };
     std::array<ClearRequest, kNbQueueSlots> mClearRequests;
+    // Per slot: the values queued toward its engine from the message thread, and the count
+    // its engine had taken by the end of its last block (set by the audio thread from the
+    // count it read before it took them, mTakingValues).
+    std::array<std::atomic<uint64_t>, kNbQueueSlots> mQueuedValues{};
+    std::array<std::atomic<uint64_t>, kNbQueueSlots> mTakenValues{};
+    std::array<uint64_t, kNbQueueSlots> mTakingValues{};
+    // Message thread: per slot, the data values waiting for room (the latest of each engine
+    // parameter, in the order they began to wait).
+    struct WaitingData
+    {
+        int32_t mEngineId = -1;
+        std::vector<uint8_t> mBytes;
+    };
+    std::array<std::vector<WaitingData>, kNbQueueSlots> mWaitingData;
+    // Message thread: values the controller could not be sent, the latest of each parameter.
+    std::map<int32_t, std::vector<uint8_t>> mUnsent;
     // Refreshed by the timer: the "midi" category logs at info level or below.
     std::atomic<bool> mMidiTraces{false};
     AudioThreadReports mAudioReports;

@@ -13,6 +13,7 @@
 #include "wrapperlib/Shared/IParametersModifier.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -266,9 +267,14 @@ void ProcessDataManager::TakeEvents(Steinberg::Vst::IEventList& inEvents,
             {
                 const uint8_t program = event.data.size > 1 ? event.data.bytes[1] : 0;
                 modifier.SetVstValue(programId, -1.0f, kParamOriginEngine);
-                AddParameterPacketOnOutputQueue(ParameterPacket{programId, 0,
-                                                                program * kMidiValueToNormalised},
-                                                0);
+                // With the time it arrived: a program change that reaches the controller by the
+                // host's route after this one wins, even when this one gets there later.
+                const int64_t arrival = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                            std::chrono::steady_clock::now().time_since_epoch())
+                                            .count();
+                if (!mQueues->mProgramChangeQueue.Push(
+                        ProgramChange{programId, program * kMidiValueToNormalised, arrival}))
+                    mAudioReports.Note(AudioReport::kOutputQueueFull, 0);
             }
             continue;
         }

@@ -1,0 +1,337 @@
+// What the processor, the controller and the host hold of the product's bundle under a host's
+// long runs, through the headless host with an audio thread that plays in real time:
+// - BM_StateRestores: 3 000 states restored (a third of them damaged, refused, each followed by
+//   the controller's state; the others with every value drawn at random, items of discrete
+//   parameters and values too small for the engine included). After each (and once the
+//   controller has applied its half), the processor's state is read twice, 40 ms apart (two of
+//   the plug-in's ticks, blocks playing, no other host call): "changes_after_a_state" counts the
+//   states whose second reading differs in a value set (the vocal filter's position, which the
+//   engine outputs, is counted on its own, "changed FORMANT_LISTENER_X" and "_Y").
+// - BM_ProgramChangeBursts: 80 bursts of three program changes 30 ms apart, each a MIDI program
+//   change in a block or the program-change parameter from the host, while three threads load
+//   the machine: "lost_last_changes" counts the bursts after which the processor does not hold
+//   the preset of the last one.
+// The user data folder is a temporary one (the plug-in installs its factory presets there).
+#include "HostedPlugin.h"
+#include "Vst3Bundle.h"
+
+#include "jucemeridanelib/Preset/PresetData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace TarnixTest;
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using Meridane::JuceMeridaneLib::PresetData;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kSampleRate = 48000.0;
+constexpr int32 kBlock = 256;
+
+class ScratchDataFolder
+{
+public:
+    ScratchDataFolder()
+        : mFolder(std::filesystem::temp_directory_path() /
+                  ("tarnix-exchange-bench-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(mFolder);
+        ::setenv("TARNIX_DATA_DIR", mFolder.c_str(), 1);
+    }
+    ~ScratchDataFolder()
+    {
+        ::unsetenv("TARNIX_DATA_DIR");
+        std::error_code error;
+        std::filesystem::remove_all(mFolder, error);
+    }
+    ScratchDataFolder(const ScratchDataFolder&) = delete;
+    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+
+private:
+    std::filesystem::path mFolder;
+};
+
+std::map<std::string, float> Values(const std::vector<char>& inState)
+{
+    std::istringstream stream(std::string(inState.begin(), inState.end()));
+    PresetData preset;
+    PresetData::LoadFromStream(preset, stream);
+    return preset.values;
+}
+
+std::map<std::string, float> ProcessorValues(HostedPlugin& ioPlugin)
+{
+    std::vector<char> state;
+    ioPlugin.GetComponentState(state);
+    return Values(state);
+}
+
+// The host's audio thread: a block every block period, with the MIDI events and parameter
+// changes queued for it and the controller's edits since the last block, as a host passes them.
+class AudioThread
+{
+public:
+    explicit AudioThread(HostedPlugin& ioPlugin) : mPlugin(ioPlugin)
+    {
+        mThread = std::thread([this] { Run(); });
+    }
+    ~AudioThread()
+    {
+        mRunning = false;
+        mThread.join();
+    }
+    AudioThread(const AudioThread&) = delete;
+    AudioThread& operator=(const AudioThread&) = delete;
+
+    void Queue(const Event& inEvent, const std::vector<HostedPlugin::ParameterChange>& inChanges)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (inEvent.type == Event::kDataEvent)
+            mEvents.push_back(inEvent);
+        mChanges.insert(mChanges.end(), inChanges.begin(), inChanges.end());
+    }
+
+private:
+    void Run()
+    {
+        std::vector<float> left(kBlock), right(kBlock);
+        float* outputs[2] = {left.data(), right.data()};
+        const auto period = std::chrono::microseconds(1000000LL * kBlock / 48000);
+        auto due = std::chrono::steady_clock::now();
+        std::size_t forwarded = 0;
+        while (mRunning)
+        {
+            due += period;
+            std::this_thread::sleep_until(due);
+            std::vector<Event> events;
+            std::vector<HostedPlugin::ParameterChange> changes;
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                events.swap(mEvents);
+                changes.swap(mChanges);
+            }
+            const auto edits = mPlugin.GetComponentHandler().Edits();
+            for (; forwarded < edits.size(); ++forwarded)
+                if (edits[forwarded].mKind == 'p')
+                    changes.push_back({edits[forwarded].mId, 0, edits[forwarded].mValue});
+            mPlugin.Process(kBlock, outputs, events, changes);
+        }
+    }
+
+    HostedPlugin& mPlugin;
+    std::mutex mMutex;
+    std::vector<Event> mEvents;
+    std::vector<HostedPlugin::ParameterChange> mChanges;
+    std::atomic<bool> mRunning{true};
+    std::thread mThread;
+};
+
+bool Start(Vst3Bundle& ioBundle, HostedPlugin& ioPlugin, benchmark::State& ioState)
+{
+    std::string error;
+    if (!ioPlugin.CreateFromBundle(ioBundle, TARNIX_PRODUCT_BUNDLE, error))
+    {
+        ioState.SkipWithError(error.c_str());
+        return false;
+    }
+    ioPlugin.Setup(kSampleRate, kBlock);
+    ioPlugin.SetActive(true);
+    ioPlugin.SetProcessing(true);
+    return true;
+}
+
+void BM_StateRestores(benchmark::State& state)
+{
+    ScratchDataFolder folder;
+    Vst3Bundle bundle;
+    HostedPlugin plugin;
+    if (!Start(bundle, plugin, state))
+        return;
+    std::vector<char> component;
+    std::vector<char> controller;
+    plugin.GetComponentState(component);
+    plugin.GetControllerState(controller);
+    std::istringstream stream(std::string(component.begin(), component.end()));
+    PresetData saved;
+    PresetData::LoadFromStream(saved, stream);
+
+    int refused = 0;
+    int changed = 0;
+    std::map<std::string, int> changedValues;
+    {
+        AudioThread audio(plugin);
+        std::mt19937 random(97);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        for (auto _ : state)
+        {
+            for (int restore = 0; restore < 3000; ++restore)
+            {
+                std::vector<char> bytes;
+                const bool damaged = random() % 3 == 0;
+                if (damaged)
+                {
+                    bytes = component;
+                    bytes.resize(random() % bytes.size());
+                    for (int flip = 0; flip < 8 && !bytes.empty(); ++flip)
+                        bytes[random() % bytes.size()] = static_cast<char>(random());
+                }
+                else
+                {
+                    PresetData preset = saved;
+                    for (auto& [name, value] : preset.values)
+                        value = random() % 50 == 0 ? 1.4e-45f : unit(random);
+                    std::ostringstream out;
+                    PresetData::SaveToStream(out, preset);
+                    const std::string text = out.str();
+                    bytes.assign(text.begin(), text.end());
+                }
+                if (!plugin.SetComponentState(bytes))
+                    ++refused;
+                if (damaged)
+                    plugin.SetControllerState(controller);
+                // A call that waits for the controller's message thread: the controller has
+                // applied the state it was given and told the processor.
+                std::vector<char> settled;
+                plugin.GetControllerState(settled);
+                const std::map<std::string, float> first = ProcessorValues(plugin);
+                std::this_thread::sleep_for(40ms);
+                const std::map<std::string, float> second = ProcessorValues(plugin);
+                bool changedHere = false;
+                for (const auto& [name, value] : first)
+                {
+                    if (second.count(name) == 0 || second.at(name) == value)
+                        continue;
+                    ++changedValues[name];
+                    // The vocal filter's position is the engine's output, not a value set.
+                    if (name != "FORMANT_LISTENER_X" && name != "FORMANT_LISTENER_Y")
+                        changedHere = true;
+                }
+                if (changedHere)
+                    ++changed;
+            }
+        }
+    }
+    state.counters["states"] = 3000;
+    state.counters["refused"] = refused;
+    state.counters["changes_after_a_state"] = changed;
+    for (const auto& [name, count] : changedValues)
+        state.counters["changed " + name] = count;
+    plugin.Destroy();
+    std::string error;
+    bundle.Unload(error);
+}
+BENCHMARK(BM_StateRestores)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ProgramChangeBursts(benchmark::State& state)
+{
+    ScratchDataFolder folder;
+    Vst3Bundle bundle;
+    HostedPlugin plugin;
+    if (!Start(bundle, plugin, state))
+        return;
+    ParamID programChange = 0;
+    for (int32 i = 0; i < plugin.GetController()->getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        if (plugin.GetController()->getParameterInfo(i, info) == kResultOk &&
+            (info.flags & ParameterInfo::kIsProgramChange) != 0)
+            programChange = info.id;
+    }
+    // The host turns its run loop while it waits (the browser's timers live there).
+    const auto serve = [&](std::chrono::milliseconds inFor) { plugin.GetRunLoop().RunFor(inFor); };
+    serve(5000ms);  // the preset library is indexed
+
+    int lost = 0;
+    int bursts = 0;
+    {
+        AudioThread audio(plugin);
+        std::vector<uint8_t> bytes(2 * 256);
+        std::size_t nextBytes = 0;
+        const auto programChangeBy = [&](bool inMidi, int inProgram) {
+            if (inMidi)
+            {
+                uint8_t* data = &bytes[(nextBytes++ % 256) * 2];
+                data[0] = 0xC0;
+                data[1] = static_cast<uint8_t>(inProgram);
+                Event event{};
+                event.type = Event::kDataEvent;
+                event.data.type = DataEvent::kMidiSysEx;
+                event.data.size = 2;
+                event.data.bytes = data;
+                audio.Queue(event, {});
+                return;
+            }
+            plugin.GetController()->setParamNormalized(programChange, inProgram / 127.0);
+            audio.Queue(Event{}, {{programChange, 0, inProgram / 127.0}});
+        };
+        // What the processor holds after each program, by the host's route alone.
+        std::map<int, std::map<std::string, float>> presets;
+        for (int program = 1; program <= 6; ++program)
+        {
+            programChangeBy(false, program);
+            serve(1500ms);
+            presets[program] = ProcessorValues(plugin);
+        }
+        std::atomic<bool> loading{true};
+        std::vector<std::thread> load;
+        for (int i = 0; i < 3; ++i)
+            load.emplace_back([&loading] {
+                volatile double x = 1.0;
+                while (loading)
+                    x = x * 1.0000001 + 1e-9;
+            });
+        std::mt19937 random(80);
+        for (auto _ : state)
+        {
+            for (bursts = 0; bursts < 80; ++bursts)
+            {
+                int program = 0;
+                for (int change = 0; change < 3; ++change)
+                {
+                    int next = 1 + static_cast<int>(random() % 6);
+                    while (next == program)
+                        next = 1 + static_cast<int>(random() % 6);
+                    program = next;
+                    programChangeBy(random() % 2 == 0, program);
+                    serve(30ms);
+                }
+                serve(1500ms);
+                const std::map<std::string, float> held = ProcessorValues(plugin);
+                bool same = true;
+                for (const auto& [name, value] : presets[program])
+                    if (held.count(name) == 0 || std::fabs(held.at(name) - value) > 1e-5f)
+                        same = false;
+                if (!same)
+                    ++lost;
+            }
+        }
+        loading = false;
+        for (std::thread& thread : load)
+            thread.join();
+    }
+    state.counters["bursts"] = bursts;
+    state.counters["lost_last_changes"] = lost;
+    plugin.Destroy();
+    std::string error;
+    bundle.Unload(error);
+}
+BENCHMARK(BM_ProgramChangeBursts)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
