@@ -54,6 +54,10 @@ constexpr int kMenuItemHeight = 24;
 class ProductPresetNameEditorTest : public ProductEditorTest
 {
 protected:
+    // The same text painted twice may blend an edge pixel a few levels apart; a glyph more or
+    // less changes pixels by far more.
+    static constexpr int kBlendLevels = 48;
+
     static juce::Image Loader(const juce::Image& editor) { return editor.getClippedImage(kLoader); }
 
     // Serves the host (the controller's edits reach the processor) until the loader's picture
@@ -65,7 +69,7 @@ protected:
         const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
         const bool seen = ServeUntil(window, edits, [&] {
             now = Loader(window.Capture());
-            return Changed(reference, now).isEmpty() != differs;
+            return Changed(reference, now, kBlendLevels).isEmpty() != differs;
         });
         if (!seen)
             return std::nullopt;
@@ -148,7 +152,7 @@ TEST_F(ProductPresetNameEditorTest, AnEditMarksThePresetModifiedAtOnceAndALoadUn
     EXPECT_LE(InkSpan(*dragged), InkSpan(start) + 12);
 
     // The next preset loads unmarked; the learned controller marks it.
-    Click(window, kPresetNext.x, kPresetNext.y);
+    ASSERT_TRUE(ClickUntilChanged(window, kPresetNext.x, kPresetNext.y, kLoader));
     const std::optional<juce::Image> next = WaitForLoader(window, *dragged, true);
     ASSERT_TRUE(next) << "the next preset did not load";
     Automate(cc74, 0.3);
@@ -156,13 +160,16 @@ TEST_F(ProductPresetNameEditorTest, AnEditMarksThePresetModifiedAtOnceAndALoadUn
     EXPECT_TRUE(learned) << "the learned controller did not mark the preset modified";
 
     // Back to the first preset: unmarked, as at the start; a macro's new name marks it.
-    Click(window, kPresetPrevious.x, kPresetPrevious.y);
+    ASSERT_TRUE(ClickUntilChanged(window, kPresetPrevious.x, kPresetPrevious.y, kLoader));
     EXPECT_TRUE(WaitForLoader(window, start, false))
         << "the preset loaded again does not show as at the start";
     TypeInto(window, kMacroName, "Warmth");
     const std::optional<juce::Image> renamed = WaitForLoader(window, start, true);
     ASSERT_TRUE(renamed) << "the macro's new name did not mark the preset modified";
-    EXPECT_TRUE(Changed(*dragged, *renamed).isEmpty()) << "not the same name and mark as before";
+    // The same name and mark as after the drag (a pixel's blend may differ by a few levels).
+    EXPECT_EQ(InkSpan(*dragged), InkSpan(*renamed));
+    EXPECT_TRUE(Changed(*dragged, *renamed, kBlendLevels).isEmpty())
+        << Changed(*dragged, *renamed, kBlendLevels).toString();
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-modified-mark-macro-name.png")));
 
     CloseEditor(window, view);
