@@ -134,13 +134,41 @@ void RootPresetLoading::ShowCurrentPreset()
 {
     if (mManager == nullptr)
         return;
-    const JuceMeridaneLib::PresetDataId& current = mManager->GetCurrentPreset().id;
+    ShowPreset(mManager->GetCurrentPreset().id);
+}
+
+void RootPresetLoading::ShowPreset(const JuceMeridaneLib::PresetDataId& preset)
+{
     ForEachOwnLoader(mRoot, [&](PresetLoaderComponent& loader) {
-        const JuceMeridaneLib::PresetDataId shown = LibraryIdentity(loader, current);
+        const JuceMeridaneLib::PresetDataId shown = LibraryIdentity(loader, preset);
         if (loader.GetPresetId() != shown)
             loader.SetPresetId(shown, false);
         loader.RefreshText();
     });
+}
+
+void RootPresetLoading::OnPresetSelected(const JuceMeridaneLib::PresetDataId& /*id*/,
+                                         bool /*isSlotChild*/)
+{
+    // The loaders show the current preset, whichever part of it was edited: only the mark may
+    // have changed, so the text is told again only when it differs.
+    if (mManager == nullptr)
+        return;
+    const std::string mark = mManager->GetModifiedMark();
+    ForEachOwnLoader(mRoot, [&](PresetLoaderComponent& loader) {
+        if (loader.GetText() != loader.GetPresetId().name + mark)
+            loader.RefreshText();
+    });
+}
+
+void RootPresetLoading::OnPresetNameChanged(const std::string& name, bool useCurrent)
+{
+    if (mManager == nullptr)
+        return;
+    JuceMeridaneLib::PresetDataId shown = mManager->GetCurrentPreset().id;
+    if (!useCurrent)
+        shown.name = name;
+    ShowPreset(shown);
 }
 
 }  // namespace WrapperLib

@@ -13,7 +13,10 @@
 //
 // The root's own loaders (every preset loader of the tree outside a multi-preset panel) show
 // the current preset: after the build (ShowCurrentPreset) and whenever a preset is loaded, from
-// the loader or from elsewhere (program changes, the host's state).
+// the loader or from elsewhere (program changes, the host's state). They show its modified mark
+// ("*") from the moment an edit marks the preset (a knob, a learned controller, a macro's name:
+// the manager's selection notices) until a preset is loaded, and a name given to the current
+// preset without a load (the browser's information panel) at once.
 //
 // Message thread only (the preset manager's notifications included). The root and the preset
 // manager are not owned; the manager outlives the root or is unset first.
@@ -50,6 +53,11 @@ public:
 
 private:
     void OnPresetLoaded() override { ShowCurrentPreset(); }
+    void OnPresetSelected(const JuceMeridaneLib::PresetDataId& id, bool isSlotChild) override;
+    void OnPresetNameChanged(const std::string& name, bool useCurrent) override;
+    // Shows `shown` (the library's own identity of it when the loader's menu has one) with the
+    // modified mark in the root's own loaders.
+    void ShowPreset(const JuceMeridaneLib::PresetDataId& shown);
     JuceMeridaneLib::PresetLoaderComponent* FindLoader(const std::string& name) const;
 
     JuceMeridaneLib::DeclarativeUI::SmartComponent& mRoot;

@@ -50,6 +50,8 @@ public:
     virtual void ClearSelection() = 0;
     // The playlist names, in index order.
     virtual void SetItems(const std::vector<std::string>& names) = 0;
+    // What a typed name may hold: at most `maxLength` characters of `allowedCharacters`.
+    virtual void SetNameRestrictions(int maxLength, const std::string& allowedCharacters) = 0;
     virtual void Repaint() = 0;
 
     // Studio view: the first playlist shows one instrument's presets at a time.

@@ -399,6 +399,7 @@ void PresetBrowserController::SetCharacteristicsList(IPresetFilterList* characte
 void PresetBrowserController::SetPlaylistsList(IPlaylistList* playlists)
 {
     mPlaylists = Required(playlists, "Failed to load mandatory playlists filter");
+    mPlaylists->SetNameRestrictions(kPlaylistNameMaxLength, kPlaylistNameCharacters);
 }
 
 void PresetBrowserController::SetInstrumentsList(IPresetFilterList* instruments)

@@ -197,6 +197,8 @@ public:
     void SetPackLists(IPresetFilterList* factoryPacks, IPresetFilterList* userPacks);
     void SetTypesList(IPresetFilterList* types);
     void SetCharacteristicsList(IPresetFilterList* characteristics);
+    // The playlists panel; its typed names get the playlist name limits (kPlaylistNameMaxLength
+    // characters of kPlaylistNameCharacters).
     void SetPlaylistsList(IPlaylistList* playlists);
     // Hidden when the browser serves exactly one instrument.
     void SetInstrumentsList(IPresetFilterList* instruments);

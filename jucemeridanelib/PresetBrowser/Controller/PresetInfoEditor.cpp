@@ -92,8 +92,8 @@ void PresetInfoEditor::LoadSelectionInfo(const std::vector<std::int64_t>& keys)
             KeyParams(keys), factory);
         mSelection.holdsFactory = factory == "1";
     }
-    ReloadCharacteristicsList();
     mEditMode = false;
+    ReloadCharacteristicsList();
     mView.ShowSelection(mSelection);
     mView.ShowEditMode(false, std::nullopt);
     mView.SetEditButtonsEnabled(CanEdit());
@@ -107,6 +107,7 @@ bool PresetInfoEditor::CanEdit() const
 void PresetInfoEditor::SetEditMode(bool on, std::optional<PresetInfoField> focus)
 {
     mEditMode = on;
+    ReloadCharacteristicsList();
     mView.ShowEditMode(on, on ? focus : std::nullopt);
 }
 
@@ -279,11 +280,6 @@ void PresetInfoEditor::ReloadCharacteristicsList()
     if (list == nullptr)
         return;
     Database& database = mController.GetModel().GetDatabase();
-    std::vector<std::string> names;
-    database.ExecuteForList("SELECT name FROM Characteristics ORDER BY name ASC", names);
-    names.push_back(kAddCharacteristicItem);
-    list->SetItems(names, true, mSelection.keys.size() > 1);
-    mCharacteristicsOfOne = mSelection.keys.size() == 1;
     std::vector<std::string> selected;
     if (!mSelection.keys.empty())
         database.ExecuteForList(
@@ -291,6 +287,15 @@ void PresetInfoEditor::ReloadCharacteristicsList()
             "ON pc.characteristic_key = c.key_id WHERE pc.preset_key IN (" +
                 SqlPlaceholders(mSelection.keys.size()) + ") ORDER BY c.name ASC",
             KeyParams(mSelection.keys), selected);
+    std::vector<std::string> names = selected;
+    if (mEditMode)
+    {
+        names.clear();
+        database.ExecuteForList("SELECT name FROM Characteristics ORDER BY name ASC", names);
+        names.push_back(kAddCharacteristicItem);
+    }
+    list->SetItems(names, true, mSelection.keys.size() > 1);
+    mCharacteristicsOfOne = mSelection.keys.size() == 1;
     list->SetSelection(selected);
 }
 

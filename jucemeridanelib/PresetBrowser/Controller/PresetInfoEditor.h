@@ -7,8 +7,9 @@
 // sound designer, favourite mark and file, each the common value of the selection, or
 // kMultipleSelection as soon as a later preset has another, non-empty value (the first value
 // is taken; an equal or empty one changes nothing). Also whether a factory preset is among
-// them, and the characteristics list: every characteristic of the library plus the " + " entry,
-// with those of the selection selected. Edit mode is left.
+// them, and the characteristics list: outside edit mode the selection's own characteristics,
+// in edit mode every characteristic of the library plus the " + " entry; either way those of
+// the selection are selected. Edit mode is left.
 //
 // Edit mode: it can be switched on only when the selection holds no factory preset, or in
 // sound-design mode (the browser controller's). The edit button switches it on; pressed again,

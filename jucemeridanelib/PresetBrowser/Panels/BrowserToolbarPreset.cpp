@@ -466,6 +466,18 @@ void BrowserToolbarPreset::OnPresetNameChanged(const std::string& name, bool use
     EmitPresetNameSignals();
 }
 
+void BrowserToolbarPreset::OnPresetSelected(const PresetDataId& /*id*/, bool /*isSlotChild*/)
+{
+    // A load under way shows the preset it loads until it is done.
+    if (!mPendingPath.empty())
+        return;
+    const std::string text = mManager.GetCurrentPreset().id.name + mManager.GetModifiedMark();
+    if (text == mPresetCaption)
+        return;
+    SetCaption(mPresetButton, mPresetCaption, text);
+    EmitPresetNameSignals();
+}
+
 void BrowserToolbarPreset::ConvertSingleToMultiUsingSlots()
 {
     if (!mPendingPreset.id.name.empty() && !mPendingPreset.id.pack.empty())
@@ -695,7 +707,14 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
             MenuEntry::Item(kMenuAudioSettings, "Audio Settings").WithIcon(mAudioSettingsIcon));
     menu.mEntries.push_back(MenuEntry::Item(kMenuAbout, "About").WithIcon(mAboutIcon));
     menu.mStandardItemHeight = GetPopupItemHeight();
+    menu.mMinimumWidth = mSettingsButton != nullptr ? mSettingsButton->getWidth() : 0;
+    // The button stays on while its menu is open.
+    auto* settings = dynamic_cast<Button*>(mSettingsButton);
+    if (settings != nullptr)
+        settings->SetToggleState(true);
     const int chosen = DeclarativeUI::RunMenu(menu, mSettingsButton);
+    if (settings != nullptr)
+        settings->SetToggleState(false);
     const PresetData current = mManager.GetCurrentPreset();
     const std::string origin = current.id.factory ? "Factory" : "User";
     const std::string date = juce::Time::getCurrentTime().formatted("%Y%m%d_%Hh%M").toStdString();
@@ -794,6 +813,11 @@ void BrowserToolbarPreset::ShowTypeMenu()
 {
     if (mBrowser == nullptr || mTypeButton == nullptr)
         return;
+    // Shown under the type button, as wide as it, its items as tall as the bar's proportion
+    // of "popup-item-height" gives.
+    mTypeMenu.SetTargetComponent(mTypeButton);
+    mTypeMenu.SetMenuWidth(mTypeButton->getWidth());
+    mTypeMenu.SetMenuItemHeight(GetPopupItemHeight());
     auto* toggle = dynamic_cast<Button*>(mTypeButton);
     if (toggle != nullptr)
         toggle->SetToggleState(true);
@@ -837,6 +861,7 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowResultsMenu()
             menu.mEntries.push_back(MenuEntry::Item(static_cast<int>(i) + 1, results[i].id.name,
                                                     true, results[i].filePath == current));
     menu.mStandardItemHeight = GetPopupItemHeight();
+    menu.mMinimumWidth = mPresetButton != nullptr ? mPresetButton->getWidth() : 0;
     const int chosen = DeclarativeUI::RunMenu(menu, mPresetButton);
     if (chosen > 0 && controller.SelectResult(chosen - 1))
     {

@@ -37,7 +37,10 @@
 // "StopLoadPresetMulti", "OpenAudioSettings", "OpenAbout"; on the main bar, after a load or a
 // rename, "ChangeCurrentInstrumentName" (a single preset's instrument) or, per slot child i of
 // a multi preset, "SlotX_PresetNameChanged" and "SlotX_InstrumentNameChanged" (text, i);
-// "StartLoadingSingleCorvaleOnAnotherInstrument" (the preset player's only). Slots: "GetNext",
+// "StartLoadingSingleCorvaleOnAnotherInstrument" (the preset player's only: this product's
+// instrument row is fixed when it is built, Tarnix's, never the preset player's, so the bar
+// has no preset-player variant and never emits it; it stays registered for skins that name
+// it). Slots: "GetNext",
 // "GetPrevious" (double), "NewPresetToLoad" (text, int), "SetAudioSettingsEnabled" (int),
 // "SaveAs", "SaveSlot" (int), "ResultListChanged", "ConvertSingleToMulti",
 // "ConvertSingleToMultiUsingSlots", "ResetSlot" (int), "SetSlotEdited" (int), "SetPresetName"
@@ -127,6 +130,9 @@ public:
     // The bar shows the name (or the current preset's, `useCurrent`) without a load, and
     // announces it.
     void OnPresetNameChanged(const std::string& name, bool useCurrent) override;
+    // An edit marked the preset (or a part of it) modified: the bar shows the modified mark and
+    // announces the name with it, once, when the mark changed.
+    void OnPresetSelected(const PresetDataId& id, bool isSlotChild) override;
     // The slots "ConvertSingleToMultiUsingSlots" (refused, logged, while a load is under way)
     // and "ResetSlot" (the slot is emptied at once).
     void ConvertSingleToMultiUsingSlots();

@@ -90,6 +90,22 @@ void PlaylistComponent::InitAfterAllGUILoaded(SmartComponent* root)
     EditableSmartFilledComponent::InitAfterAllGUILoaded(root);
 }
 
+void PlaylistComponent::SetNameRestrictions(int maxLength, const std::string& allowedCharacters)
+{
+    mNameMaxLength = maxLength;
+    mNameCharacters = allowedCharacters;
+    SetItemInputRestrictions(maxLength, allowedCharacters);
+}
+
+bool PlaylistComponent::IsNameAllowed(const std::string& name) const
+{
+    if (name.empty())
+        return false;
+    if (mNameMaxLength > 0 && name.size() > static_cast<size_t>(mNameMaxLength))
+        return false;
+    return mNameCharacters.empty() || name.find_first_not_of(mNameCharacters) == std::string::npos;
+}
+
 void PlaylistComponent::NextStudioInstrument()
 {
     do
@@ -219,10 +235,16 @@ int PlaylistComponent::GetNextFreeSlot(int idx) const
 void PlaylistComponent::AddItem(const std::string& name)
 {
     const int idx = GetNextPlaylistIdx();
-    if (idx < 0 || name.empty())
+    if (idx < 0 || !IsNameAllowed(name))
     {
-        CSingleton<CLog>::GetInstance()->Log(kLogPreset, CLog::kWarning, "No playlist added: ",
-                                             name.empty() ? "no name" : "no free index");
+        CSingleton<CLog>::GetInstance()->Log(
+            kLogPreset, CLog::kWarning, "No playlist added: ",
+            name.empty() ? "no name"
+            : idx < 0
+                ? "no free index"
+                : "the name \"" + name + "\" is longer than " + std::to_string(mNameMaxLength) +
+                      " characters or holds a character a playlist name may not");
+        RebuildRows();
         return;
     }
     CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "Add Playlist ", name,
@@ -328,7 +350,7 @@ void PlaylistComponent::FinishRename(int row)
     auto* log = CSingleton<CLog>::GetInstance();
     if (playlist.idx >= 0 && !text.empty() && text != playlist.name)
     {
-        if (IsSafePresetName(text))
+        if (IsSafePresetName(text) && IsNameAllowed(text))
         {
             DUI_LOG_LOCATED(kLogGui, CLog::kError, "Update Playlist ", text, " in index ",
                             playlist.idx);
@@ -487,7 +509,6 @@ int PlaylistComponent::DropPresets(int row, const std::vector<int>& resultRows)
         ++added;
     }
     repaint();
-    mUpdatePresetInfo();
     return added;
 }
 
@@ -578,13 +599,17 @@ void PlaylistComponent::itemDropped(const SourceDetails& details)
         DropPlaylist(IndexOfButton(
                          dynamic_cast<const SmartComponent*>(details.sourceComponent.get())),
                      details.localPosition.y);
-        return;
     }
-    const auto* list = dynamic_cast<const PresetBrowserResultList*>(details.sourceComponent.get());
-    const int row = GetRowAt(details.localPosition.y);
-    if (list == nullptr || row < 0)
-        return;
-    DropPresets(row, list->GetDraggedRows());
+    else
+    {
+        const auto* list =
+            dynamic_cast<const PresetBrowserResultList*>(details.sourceComponent.get());
+        const int row = GetRowAt(details.localPosition.y);
+        if (list != nullptr && row >= 0)
+            DropPresets(row, list->GetDraggedRows());
+    }
+    // The information panel's "In playlists" follows whatever the drop changed.
+    mUpdatePresetInfo();
 }
 
 void PlaylistComponent::Announce()

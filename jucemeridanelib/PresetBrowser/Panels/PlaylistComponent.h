@@ -14,8 +14,9 @@
 // on every move. When a drag of presets starts, the rows that can take them flash in the
 // active item colour, fading in ten steps of 100 ms; while the drag moves over the panel, the
 // accepting row under the pointer takes the hover item colour. "UpdatePresetInfo" follows
-// every drop and deletion. The deletion's question is the skin's dialog "missing playlist
-// delete dialog" under the browser panel (a browser without it stops the build).
+// every drop on the panel (presets or a playlist row, taken or not) and every deletion. The
+// deletion's question is the skin's dialog "missing playlist delete dialog" under the browser
+// panel (a browser without it stops the build).
 //
 // Studio view ("SetStudioView"): on, it selects the first playlist (off, none), forgets the
 // chosen slot and goes back to the first instrument; "StudioViewSwitchInstrument" (slot) turns
@@ -24,7 +25,10 @@
 //
 // A user playlist's row shows, under the pointer, a delete button (the question, then the
 // deferred deletion) and an edit button: the row becomes an editor holding the playlist's name,
-// and Return renames the playlist (a name the preset files refuse is not taken). User rows can
+// and Return renames the playlist (a name the preset files refuse is not taken). Typed names,
+// new or renamed, hold at most 21 characters of letters, digits and "._- (){}[]&'" (the
+// controller's restriction): the editors take no others, and a name outside them is refused;
+// a longer name stored before is shown and kept as it is. User rows can
 // also be dragged ("DRAG_PLAYLIST") into a gap of the idx numbering, just after the row above
 // the pointer (in the upper third of a row whose idx is more than one above its upper
 // neighbour's); a line marks the place while the drag is over it.
@@ -81,6 +85,9 @@ public:
     bool IsStudioView() const override { return mStudioView; }
     int GetStudioInstrument() const override { return mStudioInstrument; }
     void NextStudioInstrument() override;
+    // The " + " row's and every rename's editor (SetItemInputRestrictions); a typed name
+    // outside them is refused (logged) when it is added or renamed.
+    void SetNameRestrictions(int maxLength, const std::string& allowedCharacters) override;
 
     // ---- Panel operations -------------------------------------------------------------------
     // Creates a user playlist at the next free idx (nothing when all 128 are used).
@@ -149,6 +156,8 @@ public:
 
 private:
     void Announce();
+    // Within the name restrictions (none given: any non-empty name).
+    bool IsNameAllowed(const std::string& name) const;
     void RefreshAddRow();
     void SetUpRow(int row, const PlaylistInfo& playlist);
     void FinishRename(int row);
@@ -164,6 +173,8 @@ private:
     int mFadeSteps = kFadeSteps;
     bool mFading = false;
     int mRenamingRow = -1;
+    int mNameMaxLength = 0;
+    std::string mNameCharacters;
     OkCancelDialog* mDeleteDialog = nullptr;
     SmartComponent mDraggingLine;
     juce::Colour mDraggingLineColour;

@@ -78,6 +78,12 @@ int ReadItem(void* context, int columnCount, char** values, char**)
 
 }  // namespace
 
+bool IsTypedPlaylistNameAllowed(const std::string& name)
+{
+    return !name.empty() && name.size() <= static_cast<std::size_t>(kPlaylistNameMaxLength) &&
+           name.find_first_not_of(kPlaylistNameCharacters) == std::string::npos;
+}
+
 PresetPlaylists::PresetPlaylists(Database& database, int instrument)
     : mDatabase(database), mInstrument(instrument)
 {

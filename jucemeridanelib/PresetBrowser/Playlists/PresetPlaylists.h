@@ -51,6 +51,15 @@ class Database;
 constexpr int kPlaylistSlotCount = 128;
 constexpr int kMaxPlaylistCount = 128;
 
+// A playlist name typed in the playlists panel (a new playlist, a rename): at most
+// kPlaylistNameMaxLength characters of kPlaylistNameCharacters. Names read from the playlist
+// file or stored before are taken as they are (never rewritten).
+constexpr int kPlaylistNameMaxLength = 21;
+constexpr const char* kPlaylistNameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+// True for a non-empty typed name within those limits.
+bool IsTypedPlaylistNameAllowed(const std::string& name);
+
 struct PlaylistInfo
 {
     std::string name;

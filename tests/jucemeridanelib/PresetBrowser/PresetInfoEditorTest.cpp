@@ -9,6 +9,7 @@
 #include "jucemeridanelib/PresetBrowser/Library/PresetFilterList.h"
 #include "jucemeridanelib/PresetManager/PresetInfoOwner.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -153,7 +154,7 @@ TEST_F(PresetInfoEditorTest, TheSelectionsFieldsAreItsCommonValuesAndFactoryPres
     EXPECT_EQ(info.favorite, kMultipleSelection);
     EXPECT_FALSE(info.holdsFactory);
     EXPECT_TRUE(mView.mButtonsEnabled);
-    EXPECT_EQ(mView.mCharacteristics.GetItems().back(), kAddCharacteristicItem);
+    EXPECT_EQ(mView.mCharacteristics.GetItems(), (Names{"Dark", "Soft"}));
     EXPECT_TRUE(mView.mCharacteristics.IsMultiple());
     EXPECT_EQ(mView.mCharacteristics.GetSelectedNames(), (Names{"Dark", "Soft"}));
 
@@ -172,6 +173,31 @@ TEST_F(PresetInfoEditorTest, TheSelectionsFieldsAreItsCommonValuesAndFactoryPres
     EXPECT_TRUE(mEditor->IsEditMode());
     EXPECT_EQ(mView.mFocus, PresetInfoField::kComment);
     EXPECT_EQ(mView.mSaveAs, 1);
+}
+
+// Outside edit mode the characteristics list holds the shown preset's own characteristics
+// only; edit mode offers every characteristic of the library and " + ", the preset's own
+// selected; leaving it shows the preset's own again.
+TEST_F(PresetInfoEditorTest, TheCharacteristicsListShowsThePresetsOwnUntilEditModeOffersAll)
+{
+    const std::int64_t one = Save(MakeId("One", "Pack", false, "Bass", "Ada", {"Dark", "Soft"}));
+    Save(MakeId("Two", "Pack", false, "Bass", "Bo", {"Hard", "Acid"}));
+    const auto& list = mView.mCharacteristics;
+
+    mEditor->LoadSelectionInfo({one});
+    EXPECT_EQ(list.GetItems(), (Names{"Dark", "Soft"}));
+    EXPECT_EQ(list.GetSelectedNames(), (Names{"Dark", "Soft"}));
+    mEditor->OnEditButton();
+    ASSERT_TRUE(mEditor->IsEditMode());
+    const Names all = list.GetItems();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), kAddCharacteristicItem);
+    for (const char* other : {"Acid", "Hard", "Dark", "Soft"})
+        EXPECT_NE(std::find(all.begin(), all.end(), other), all.end()) << other;
+    EXPECT_EQ(list.GetSelectedNames(), (Names{"Dark", "Soft"}));
+    mEditor->OnEditButton();
+    ASSERT_FALSE(mEditor->IsEditMode());
+    EXPECT_EQ(list.GetItems(), (Names{"Dark", "Soft"}));
 }
 
 TEST_F(PresetInfoEditorTest, AppliedEditsRenameMoveAndRetagOnePresetWithItsCharacteristics)

@@ -85,8 +85,15 @@ public:
     bool IsStudioView() const override { return mStudio; }
     int GetStudioInstrument() const override { return mStudioInstrument; }
     void NextStudioInstrument() override { ++mStudioMoves; }
+    void SetNameRestrictions(int maxLength, const std::string& allowed) override
+    {
+        mNameLength = maxLength;
+        mNameCharacters = allowed;
+    }
 
     int mSelected = -1;
+    int mNameLength = 0;
+    std::string mNameCharacters;
     int mSlot = -1;
     std::vector<std::string> mNames;
     int mRepaints = 0;

@@ -236,4 +236,32 @@ TEST_F(InfoPanelEditTest, ADoubleClickEditsTheNameAndReturnAppliesItWithoutALoad
     EXPECT_EQ(1, mSaveAs);
 }
 
+// A playlist dragged into a gap of the numbering: "In playlists" in the information panel shows
+// its new number at once, as the skin connects the panel's "UpdatePresetInfo" to it.
+TEST_F(InfoPanelEditTest, APlaylistReorderShowsItsNewNumberInTheInformationPanel)
+{
+    auto& controller = Controller();
+    auto& playlists = *Get<Lib::PlaylistComponent>("Playlists Filter");
+    Listen<Lib::DeclarativeUI::e_void_void>(playlists, "UpdatePresetInfo", [this] {
+        mInfo->CallSlot<void()>("UpdatePresetInfo");
+    });
+    const int user = RowWhere(false);
+    ASSERT_GE(user, 0);
+    const Lib::PresetResultEntry entry = controller.GetResults()[static_cast<size_t>(user)];
+    controller.AddPlaylist("First", 0, false);
+    controller.AddPlaylist("Live", 2, false);
+    controller.AddPresetToPlaylist(controller.GetPresetFilePath(entry.id), 2, 0);
+    playlists.RebuildRows();
+    Select(user);
+    auto* viewer = Get<Lib::SmartFilledComponent>("Playlists Viewer");
+    EXPECT_EQ(std::vector<std::string>{"3 - Live"}, viewer->GetItems());
+
+    // "Live" (row 1, idx 2) dropped in the upper third of its own row moves to idx 1.
+    Lib::EditableButton& row = *playlists.GetItemButton(1);
+    playlists.itemDropped(juce::DragAndDropTarget::SourceDetails(
+        juce::var(Lib::PlaylistComponent::kPlaylistDragDescription), &row, {2, row.getY() + 1}));
+    ASSERT_EQ(1, controller.GetPlaylists()[1].idx);
+    EXPECT_EQ(std::vector<std::string>{"2 - Live"}, viewer->GetItems());
+}
+
 }  // namespace

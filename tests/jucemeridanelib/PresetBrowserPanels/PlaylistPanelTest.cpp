@@ -189,6 +189,49 @@ TEST_F(PlaylistPanelTest, TheEditButtonRenamesAUserPlaylistAndADragMovesOneIntoA
     EXPECT_EQ(-1, panel.GetInsertIdxAt(panel.GetItemButton(1)->getY() + 1));
 }
 
+// Names typed into the " + " row and into a rename's editor keep to at most 21 characters of
+// letters, digits and "._- (){}[]&'": the others never reach the editor, and a name outside them
+// given to the panel otherwise is refused. A longer name stored before (a playlist file's) is
+// shown whole and stays as it is when its rename changes nothing.
+TEST_F(PlaylistPanelTest, TypedNamesTakeAtMost21AllowedCharactersAndStoredNamesStay)
+{
+    auto& panel = BuildPanel();
+    ASSERT_TRUE(Indices().empty());
+    const auto type = [](Lib::EditableButton& button, const std::string& text) {
+        button.SetToggleState(true);
+        button.StartEditing();
+        juce::TextEditor& editor = button.GetTextEditor().GetEditor();
+        editor.selectAll();
+        editor.insertTextAtCaret(juce::String::fromUTF8(text.c_str()));
+        button.textEditorReturnKeyPressed(editor);
+    };
+    type(*panel.GetItemButton(panel.GetButtonCount() - 1), "Live/Set+Mix=Ballads & (Encores) 2026");
+    ASSERT_EQ(1u, mController->GetPlaylists().size());
+    EXPECT_EQ("LiveSetMixBallads & (", mController->GetPlaylists()[0].name);
+
+    panel.StartRename(0);
+    ASSERT_EQ(0, panel.GetRenamingRow());
+    type(*panel.GetItemButton(0), "Encore/Two+Three=Four and more");
+    EXPECT_EQ("EncoreTwoThreeFour an", mController->GetPlaylists()[0].name);
+
+    for (const std::string& refused :
+         {std::string("a/b"), std::string("x=y"), std::string(22, 'x')})
+        panel.AddItem(refused);
+    EXPECT_EQ(1u, mController->GetPlaylists().size());
+    EXPECT_EQ(" + ", panel.GetItemButton(panel.GetButtonCount() - 1)->GetText());
+
+    const std::string stored = "A stored name/of forty-one+chars = long";
+    mController->AddPlaylist(stored, 1, false);
+    panel.RebuildRows();
+    EXPECT_EQ("2 - " + stored, panel.GetItemButton(1)->GetText());
+    panel.StartRename(1);
+    Lib::EditableButton& row = *panel.GetItemButton(1);
+    EXPECT_EQ(stored, row.GetTextEditor().GetText());
+    row.textEditorReturnKeyPressed(row.GetTextEditor().GetEditor());
+    EXPECT_EQ(stored, mController->GetPlaylists()[1].name);
+    EXPECT_EQ("2 - " + stored, panel.GetItemButton(1)->GetText());
+}
+
 }  // namespace
 
 namespace {

@@ -517,3 +517,87 @@ TEST_F(ToolbarTest, TheBarAnnouncesNamesRefusesLoadsWhileEditingAndServesItsSlot
 }
 
 }  // namespace
+
+namespace {
+
+// An edit marks the loaded preset modified (the manager's selection notice, as a knob, a learned
+// controller or a macro's name give it): the bar shows "*" after its name at once and announces
+// it once; a load takes the mark away again.
+TEST_F(ToolbarTest, AnEditShowsTheModifiedMarkAtOnceAndALoadTakesItAway)
+{
+    auto& toolbar = BuildToolbar(10);
+    std::vector<std::string> heard;
+    Listen<Lib::DeclarativeUI::e_void_string>(toolbar, "ChangeCurrentPresetName",
+                                              [&](const std::string& name) {
+                                                  heard.push_back(name);
+                                              });
+    // Loads as the plug-in's preset manager makes them current (which tells its listeners).
+    const auto load = [&](const std::string& path) {
+        Lib::PresetData preset;
+        ASSERT_TRUE(Lib::PresetData::ReadPresetFile(path, preset, false)) << path;
+        mPresets.LoadPresetOnSlot(preset, 0);
+    };
+    load(mPaths[1]);
+    const std::string name = mPresets.GetCurrentPreset().id.name;
+    ASSERT_EQ(name, toolbar.GetPresetCaption());
+    heard.clear();
+
+    for (int edit = 0; edit < 3; ++edit)
+        mPresets.SetPresetModified(7, -1);
+    EXPECT_EQ(name + "*", toolbar.GetPresetCaption());
+    EXPECT_EQ(std::vector<std::string>{name + "*"}, heard);
+
+    load(mPaths[2]);
+    EXPECT_EQ(mPresets.GetCurrentPreset().id.name, toolbar.GetPresetCaption());
+    EXPECT_FALSE(mPresets.IsPresetModified());
+}
+
+// "StartLoadingSingleCorvaleOnAnotherInstrument" belongs to the preset player: this product's
+// instrument row is Tarnix's whatever is loaded, so no load announces it, not even one of a
+// preset-player multi whose voices play other instruments, or a single of another instrument.
+TEST_F(ToolbarTest, TheProductIsNeverThePresetPlayerSoNoLoadAnnouncesAnotherInstrument)
+{
+    EXPECT_EQ(Lib::kTarnixInstrument, Lib::GetCurrentInstrumentIndex());
+    EXPECT_NE(Lib::kPresetPlayerInstrument, Lib::GetCurrentInstrumentIndex());
+
+    auto& toolbar = BuildToolbar(10);
+    int another = 0;
+    int started = 0;
+    Listen<Lib::DeclarativeUI::e_void_void>(toolbar, "StartLoadingSingleCorvaleOnAnotherInstrument",
+                                            [&] { ++another; });
+    for (const char* signal : {"StartLoadPreset", "StartLoadPresetMulti"})
+        Listen<Lib::DeclarativeUI::e_void_void>(toolbar, signal, [&] { ++started; });
+
+    // A preset-player multi of two voices of different instruments, and a single of another
+    // instrument, loaded on the main slot.
+    Lib::PresetDataId player = Lib::PresetDataId();
+    player.name = "Duo";
+    player.pack = "Player Pack";
+    player.type = "Pad";
+    player.instrument = static_cast<int>(Lib::kPresetPlayerInstrument);
+    player.mode = Lib::PresetDataId::kModeMulti;
+    Lib::PresetData duo;
+    duo.id = player;
+    Lib::PresetDataId tarnixVoice = player;
+    tarnixVoice.instrument = static_cast<int>(Lib::kTarnixInstrument);
+    tarnixVoice.mode = Lib::PresetDataId::kModeSingle;
+    Lib::PresetDataId otherVoice = tarnixVoice;
+    otherVoice.instrument = 2;
+    duo.slotChildren = {tarnixVoice, otherVoice};
+    Lib::PresetData other;
+    other.id = otherVoice;
+    other.id.name = "Elsewhere";
+    for (const Lib::PresetData* preset : {&duo, &other})
+    {
+        const std::string folder = mLibraryFolder / "loads";
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(preset->SaveToFile(folder)) << preset->id.name;
+        toolbar.CallSlot<void(const std::string&, int)>("NewPresetToLoad",
+                                                        preset->id.GetFilePath(folder), 0);
+    }
+    EXPECT_EQ(2, started);
+    EXPECT_EQ(2u, mPresets.mLoaded.size());
+    EXPECT_EQ(0, another);
+}
+
+}  // namespace
