@@ -32,8 +32,7 @@ void HostEventLoop::Remove(int fd)
     mCallbacks.erase(fd);
 }
 
-void HostEventLoop::AddTimer(const void* key, std::chrono::milliseconds interval,
-                             Callback callback)
+void HostEventLoop::AddTimer(const void* key, std::chrono::milliseconds interval, Callback callback)
 {
     mTimers.push_back({key, interval, std::chrono::steady_clock::now() + interval,
                        std::make_shared<Callback>(std::move(callback))});
@@ -111,7 +110,9 @@ std::shared_ptr<HandlerTable> HandlerTable::Get(HostEventLoop& loop)
     std::shared_ptr<HandlerTable> table = shared.lock();
     if (table == nullptr)
     {
-        table = std::make_shared<HandlerTable>(loop);
+        // An allocation of its own, freed with the last run loop (the weak count keeps only the
+        // control block).
+        table = std::shared_ptr<HandlerTable>(new HandlerTable(loop));
         shared = table;
     }
     return table;

@@ -112,8 +112,8 @@ public:
     explicit RoundRunLoop(HostEventLoop& loop) : mTable(HandlerTable::Get(loop)) {}
     virtual ~RoundRunLoop() = default;
 
-    Steinberg::tresult PLUGIN_API registerEventHandler(
-        Steinberg::Linux::IEventHandler* handler, Steinberg::Linux::FileDescriptor fd) override
+    Steinberg::tresult PLUGIN_API registerEventHandler(Steinberg::Linux::IEventHandler* handler,
+                                                       Steinberg::Linux::FileDescriptor fd) override
     {
         return mTable->Register(handler, fd);
     }
@@ -127,8 +127,7 @@ public:
     {
         return mTable->RegisterTimer(handler, ms);
     }
-    Steinberg::tresult PLUGIN_API
-    unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override
+    Steinberg::tresult PLUGIN_API unregisterTimer(Steinberg::Linux::ITimerHandler* handler) override
     {
         return mTable->UnregisterTimer(handler);
     }

@@ -102,7 +102,8 @@ TEST(ProductTeardown, AHostDeletingTheInstanceInARoundWithReadyDescriptorsFindsN
     ASSERT_TRUE(bundle.FindClass("Audio Module Class", processorClass));
     auto* context = new RoundHostContext(loop);  // the host's reference, released below
     auto instance = std::make_unique<Meridane::Vst3Hosting::Vst3PluginInstance>();
-    ASSERT_TRUE(instance->Create(bundle.GetFactory(), processorClass.cid, context->Unknown(), error))
+    ASSERT_TRUE(
+        instance->Create(bundle.GetFactory(), processorClass.cid, context->Unknown(), error))
         << error;
     instance->ActivateDefaultBuses();
     instance->Connect();
@@ -112,8 +113,8 @@ TEST(ProductTeardown, AHostDeletingTheInstanceInARoundWithReadyDescriptorsFindsN
     // The editor, opened in the host's window and closed again before the loop has served it.
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000,
-                                              800, 0, 0, 0);
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 800, 0, 0, 0);
     XMapWindow(display, window);
     XSync(display, False);
     {
