@@ -159,7 +159,111 @@ tarnix_juce_mend(juce_core "native/juce_posix_SharedCode.h"
 # its components hear of it as those of a minimised window do, it paints nothing and stops its
 # frames, and it is painted whole when it can be seen again. Whether it is minimised is no
 # longer a request to the server at each call (Component::isShowing).
+#
+# Those windows are other programs' (the host's, the window manager's frame around it), and any
+# of them may be gone by the time a request about it reaches the server: a window manager that
+# lets a host's window go puts it back on the desktop and destroys its frame before the news of
+# the frame's end has been read. Xlib hands the X errors of every connection of the process to
+# one handler, the host's, and a host may end on the first one (Ardour does). Every request about
+# another program's window is now made under a trap of this connection's own (a hook of the
+# display, never the process's handler): an error of those requests is dropped there, and a
+# window that has gone is skipped. A new parent stops the watching only of the windows that left
+# the chain; the windows that stay are not asked again.
 tarnix_juce_mend(juce_gui_basics "native/juce_linux_Windowing.cpp"
+"static int numAlwaysOnTopPeers = 0;"
+"static int numAlwaysOnTopPeers = 0;
+
+//==============================================================================
+// Requests about windows of other programs (those a window inside another program's window
+// lives in, up to the desktop), any of which may be gone by the time the request reaches the
+// server. Xlib hands the errors of every connection of the process to one handler, a host's in a
+// plug-in, and a host may end on the first one: while a trap lives, every core error of a request
+// made meanwhile on this connection is dropped on the connection itself (a hook of the display,
+// Xlib's XESetWireToError), and the requests are waited for before it goes, so that no error of
+// theirs arrives later. A request that asks for a reply answers its failure (0) as usual: a
+// window gone is skipped. Message thread, under the display's lock; a trap inside a trap adds
+// nothing.
+class ForeignWindowRequests
+{
+public:
+    explicit ForeignWindowRequests (::Display* d)  : display (d)
+    {
+        if (display == nullptr || depth++ > 0)
+            return;
+
+        const auto& x = functions();
+
+        if (x.setWireToError == nullptr || x.nextRequest == nullptr)
+            return;
+
+        trappedDisplay = display;
+        trappedFrom = x.nextRequest (display);
+
+        for (int code = firstCoreError; code <= lastCoreError; ++code)
+            previous[code] = x.setWireToError (display, code, dropTrapped);
+
+        installed = true;
+    }
+
+    ~ForeignWindowRequests()
+    {
+        if (display == nullptr || --depth > 0 || ! installed)
+            return;
+
+        X11Symbols::getInstance()->xSync (display, False);
+
+        for (int code = firstCoreError; code <= lastCoreError; ++code)
+            functions().setWireToError (display, code, previous[code]);
+
+        trappedDisplay = nullptr;
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (ForeignWindowRequests)
+
+private:
+    using WireToError = int (*) (::Display*, XErrorEvent*, void*);
+    static constexpr int firstCoreError = 1;  // BadRequest
+    static constexpr int lastCoreError = 17;  // BadImplementation
+
+    struct Functions
+    {
+        WireToError (*setWireToError) (::Display*, int, WireToError) = nullptr;
+        unsigned long (*nextRequest) (::Display*) = nullptr;
+    };
+
+    static const Functions& functions()
+    {
+        static const Functions loaded = []
+        {
+            static DynamicLibrary x11 (\"libX11.so.6\");
+            Functions f;
+            f.setWireToError = (decltype (f.setWireToError)) x11.getFunction (\"XESetWireToError\");
+            f.nextRequest = (decltype (f.nextRequest)) x11.getFunction (\"XNextRequest\");
+            return f;
+        }();
+
+        return loaded;
+    }
+
+    // Under the display's lock, on whatever thread reads the error.
+    static int dropTrapped (::Display* d, XErrorEvent* error, void* wire)
+    {
+        if (d == trappedDisplay && error->serial >= trappedFrom)
+            return False;
+
+        const auto code = (int) error->error_code;
+        auto* before = code >= firstCoreError && code <= lastCoreError ? previous[code] : nullptr;
+        return before != nullptr ? before (d, error, wire) : True;
+    }
+
+    ::Display* const display;
+    bool installed = false;
+
+    static inline int depth = 0;
+    static inline ::Display* trappedDisplay = nullptr;
+    static inline unsigned long trappedFrom = 0;
+    static inline WireToError previous[lastCoreError + 1] {};
+};"
 "        if (repainter != nullptr)
             repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
     }"
@@ -360,14 +464,16 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
 
     // Every window between this one and the desktop's root, each asked for its mapping and
     // property changes (added to what this connection already asks of it: it may be one of this
-    // program's windows).
+    // program's windows). Windows that left the chain (a new parent) are let go; those that stay
+    // are not asked again. Every request is made under a trap: a window gone meanwhile ends the
+    // climb there, and no error of it reaches the process's handler.
     void watchAncestors()
     {
-        stopWatchingAncestors();
-
         auto* symbols = X11Symbols::getInstance();
         auto* display = XWindowSystem::getInstance()->getDisplay();
         XWindowSystemUtilities::ScopedXLock xLock;
+        const ForeignWindowRequests foreign (display);
+        std::vector<::Window> ancestors;
 
         for (auto window = windowH;;)
         {
@@ -381,21 +487,43 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
             if (children != nullptr)
                 symbols->xFree (children);
 
-            XWindowAttributes attributes;
-
-            if (parent == 0 || parent == root
-                || symbols->xGetWindowAttributes (display, parent, &attributes) == 0)
+            if (parent == 0 || parent == root)
                 break;
 
-            symbols->xSelectInput (display, parent, attributes.your_event_mask | StructureNotifyMask | PropertyChangeMask);
-            watchedAncestors.push_back (parent);
+            ancestors.push_back (parent);
             window = parent;
+        }
+
+        stopWatching ([&] (::Window window)
+                      { return std::find (ancestors.begin(), ancestors.end(), window) == ancestors.end(); });
+
+        for (auto window : ancestors)
+        {
+            if (std::find (watchedAncestors.begin(), watchedAncestors.end(), window) != watchedAncestors.end())
+                continue;
+
+            XWindowAttributes attributes;
+
+            if (symbols->xGetWindowAttributes (display, window, &attributes) == 0)
+                break; // gone, and the windows above it are no longer this one's
+
+            symbols->xSelectInput (display, window, attributes.your_event_mask | StructureNotifyMask | PropertyChangeMask);
+            watchedAncestors.push_back (window);
         }
     }
 
-    // Asks nothing more of the windows it watched that no other window of this program watches
-    // and that are not this program's own (the only ones whose events it had asked for before).
     void stopWatchingAncestors()
+    {
+        XWindowSystemUtilities::ScopedXLock xLock;
+        const ForeignWindowRequests foreign (XWindowSystem::getInstance()->getDisplay());
+        stopWatching ([] (::Window) { return true; });
+    }
+
+    // Asks nothing more of the watched windows that `leaves` names, unless another window of
+    // this program watches them or is one of them (the only windows whose events it had asked
+    // for before). Under the display's lock and a trap: a window may be gone.
+    template <typename Leaves>
+    void stopWatching (Leaves leaves)
     {
         auto* display = XWindowSystem::getInstance()->getDisplay();
         const auto watchedByAnother = [this] (::Window window)
@@ -410,31 +538,36 @@ void juce_wakeVBlankTimer (ComponentPeer& peer)
             return false;
         };
 
-        XWindowSystemUtilities::ScopedXLock xLock;
+        for (auto it = watchedAncestors.begin(); it != watchedAncestors.end();)
+        {
+            if (! leaves (*it))
+            {
+                ++it;
+                continue;
+            }
 
-        for (auto window : watchedAncestors)
-            if (! watchedByAnother (window))
-                X11Symbols::getInstance()->xSelectInput (display, window, NoEventMask);
+            if (! watchedByAnother (*it))
+                X11Symbols::getInstance()->xSelectInput (display, *it, NoEventMask);
 
-        watchedAncestors.clear();
+            it = watchedAncestors.erase (it);
+        }
     }
 
     // Mapped, but a window it lives in is not, or one of them is iconified. A window unmapped
-    // itself was hidden by its component, which knows.
+    // itself was hidden by its component, which knows. Under a trap: the windows it lives in
+    // may be gone.
     bool cannotBeSeen() const
     {
         auto* windowSystem = XWindowSystem::getInstance();
+        XWindowSystemUtilities::ScopedXLock xLock;
+        const ForeignWindowRequests foreign (windowSystem->getDisplay());
+        XWindowAttributes attributes;
 
-        {
-            XWindowSystemUtilities::ScopedXLock xLock;
-            XWindowAttributes attributes;
+        if (X11Symbols::getInstance()->xGetWindowAttributes (windowSystem->getDisplay(), windowH, &attributes) == 0)
+            return false;
 
-            if (X11Symbols::getInstance()->xGetWindowAttributes (windowSystem->getDisplay(), windowH, &attributes) == 0)
-                return false;
-
-            if (attributes.map_state == IsUnviewable)
-                return true;
-        }
+        if (attributes.map_state == IsUnviewable)
+            return true;
 
         return std::any_of (watchedAncestors.begin(), watchedAncestors.end(),
                             [&] (::Window window) { return windowSystem->isMinimised (window); });

@@ -23,8 +23,9 @@ packages=(
   fonts-font-awesome fonts-texgyre python3-fonttools
   # A virtual display for the UI tests that need a real window.
   xvfb xauth x11-utils xdotool
-  # A window manager for the tests of window frames, focus and keys as a desktop has them.
-  openbox
+  # A window manager for the tests of window frames, focus and keys as a desktop has them, and
+  # its command-line client, with which a test closes a window as the window manager's own close.
+  openbox wmctrl
   # localedef and the locale sources, with which tests make a decimal-comma locale.
   locales
   # The stress tests print every thread's stack with it when they stall.

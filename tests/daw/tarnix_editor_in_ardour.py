@@ -20,14 +20,20 @@ session:
 3. Space on Ardour's main window rolls the transport: the host plays the cutoff's automation into
    the plug-in, and the editor's sections follow it (the cutoff knob), for a few seconds of
    automation with the editor open ("ardour-editor-rolling.png").
-4. Space stops it. In the editor, a click on Browse opens the preset browser; a click in its
+4. Space stops it. The editor is closed and opened again ten times, closed by the window
+   manager (wmctrl -c, as the title bar's close) and by Ardour itself (a double-click on the
+   plug-in in the mixer strip, which also opens it), half of them with the transport rolling:
+   Ardour lives through every close (a plug-in's X error reaches Ardour's handler, which ends
+   it), the window goes and comes back painted; a picture of the session after the last close
+   ("ardour-after-closes.png").
+5. In the editor, a click on Browse opens the preset browser; a click in its
    search field and "pad" typed show the factory's pads (typing reaches the plug-in under
    Ardour and the window manager); a click on the first loads "Choir Pad"
    ("ardour-editor-browser.png").
-5. Ctrl+S saves the session with the editor open, Ctrl+Q quits Ardour with the
+6. Ctrl+S saves the session with the editor open, Ctrl+Q quits Ardour with the
    editor still open: status 0, the saved session holds the plug-in's state, with the preset
    picked, and its open window.
-6. Ardour opens the saved session again: the editor shows at once, its top bar showing the
+7. Ardour opens the saved session again: the editor shows at once, its top bar showing the
    preset picked ("ardour-editor-reopened.png"); saved and quit again, status 0.
 Throughout, the plug-in writes nothing on Ardour's outputs and its own log holds no error.
 Exit status 0 when everything holds; the failures are printed.
@@ -51,6 +57,13 @@ from ardour_host import (FAILURES, JackServer, allow_core_file, check,  # noqa: 
 from desktop import (capture, click_in, geometry, largest_child,  # noqa: E402
                      start_window_manager, wait_for_window, wait_until, windows_named, write_png,
                      xdotool)
+
+# The editor closed and opened again, by the window manager and by Ardour, a second half of the
+# times with the transport rolling.
+CLOSES = 10
+# Where the editor's window is put while the mixer is shown: beside the mixer strip, whose
+# plug-in entry opens and closes it.
+EDITOR_BESIDE_MIXER = (600, 40)
 
 EDITOR_TITLE = re.escape("Synth: Tarnix3 (by Meridane) [VST3]")
 MAIN_TITLE = r"\*?check - Ardour"
@@ -280,6 +293,96 @@ def shown_editor(ardour, env, what):
     return editor[0], main[0], area
 
 
+def plugin_entry(env):
+    """The middle of the plug-in's entry in the mixer strip (its processor box lists the chords'
+    Lua plug-in, Tarnix3 and the level's Lua plug-in, each a band of the plug-in colour); None
+    when it is not found. Looked for in the strip's column of the maximised main window."""
+    x = 410
+    column = capture(env, (x, 150, 1, 250))
+    if column is None:
+        return None
+    bands = []
+    for y in range(column.height):
+        red, green, blue = column.rgb[3 * y:3 * y + 3]
+        # A plug-in's entry (the Lua plug-ins' and Tarnix3's, selected or not), not the fader's.
+        if red >= 70 and red - green >= 25 and red - blue >= 25:
+            if bands and bands[-1][1] == y - 1:
+                bands[-1][1] = y
+            else:
+                bands.append([y, y])
+    bands = [band for band in bands if band[1] - band[0] >= 8]
+    if len(bands) < 3:
+        return None
+    return x, 150 + (bands[1][0] + bands[1][1]) // 2
+
+
+def editor_gone(env):
+    return not windows_named(EDITOR_TITLE, env, visible=True)
+
+
+def close_and_open(ardour, main, env, screenshots):
+    """Closes the editor and opens it again CLOSES times, by the window manager's close and by
+    Ardour's own (the plug-in's entry in the mixer strip, double-clicked), the second half with
+    the transport rolling; Ardour must live through each. Returns the editor's window, open
+    again, or None."""
+    def beside_mixer():
+        found = windows_named(EDITOR_TITLE, env, visible=True)
+        if found:
+            subprocess.run(["wmctrl", "-i", "-r", found[0], "-e",
+                            "0,%d,%d,-1,-1" % EDITOR_BESIDE_MIXER], env=env)
+        return found[0] if found else None
+
+    editor = beside_mixer()
+    xdotool("windowactivate", "--sync", main, env=env)
+    subprocess.run(["wmctrl", "-i", "-r", main, "-b", "add,maximized_vert,maximized_horz"],
+                   env=env)
+    press(main, "alt+m", env)
+    if not check(wait_until(lambda: plugin_entry(env) is not None, ardour, 10),
+                 "the mixer shows the plug-in's entry in the track's strip"):
+        write_png(capture(env, geometry(main, env)),
+                  os.path.join(screenshots, "ardour-mixer-without-entry.png"))
+        return None
+    entry = plugin_entry(env)
+
+    def double_click():
+        xdotool("mousemove", str(entry[0]), str(entry[1]), env=env)
+        time.sleep(0.2)
+        xdotool("click", "--repeat", "2", "--delay", "80", "1", env=env)
+
+    for index in range(CLOSES):
+        rolling = index >= CLOSES // 2
+        by = "Ardour" if index % 2 else "the window manager"
+        what = "close %d of %d (by %s%s)" % (index + 1, CLOSES, by,
+                                             ", transport rolling" if rolling else "")
+        if rolling and index == CLOSES // 2:
+            press(main, "space", env)
+        if by == "Ardour":
+            double_click()
+        else:
+            subprocess.run(["wmctrl", "-c", "Synth: Tarnix3"], env=env)
+        closed = wait_until(lambda: editor_gone(env), ardour, 15)
+        # Ardour reads the X error at its next round trip: it must still be there a moment on.
+        alive = not wait_until(lambda: ardour.poll() is not None, ardour, 1.0)
+        if not check(closed and alive and ardour.poll() is None,
+                     "%s: the editor's window goes and Ardour lives (status %s)"
+                     % (what, ardour.returncode)):
+            return None
+        if index == CLOSES - 1:
+            press(main, "space", env)
+            write_png(capture(env, geometry(main, env)),
+                      os.path.join(screenshots, "ardour-after-closes.png"))
+        double_click()
+        if not check(wait_until(lambda: not editor_gone(env), ardour, 20),
+                     "%s: the plug-in's entry opens the editor again" % what):
+            return None
+        editor = beside_mixer()
+        area = geometry(editor, env)
+        if not check(wait_until(lambda: painted(area, env), ardour, 20),
+                     "%s: the editor opened again is painted" % what):
+            return None
+    return editor
+
+
 def save_and_quit(ardour, main, env, session_file, what):
     """Ctrl+S, then Ctrl+Q on Ardour's main window, the editor still open."""
     saved = modified(session_file)
@@ -325,6 +428,9 @@ def drive(ardour, env, session_file, screenshots, seen):
     check(not wait_until(lambda: False, ardour, 5.0) and ardour.poll() is None,
           "Ardour plays the automation with the editor open")
     press_until(main, "space", env, ardour, lambda: unchanging(sections, env), 5)
+    editor = close_and_open(ardour, main, env, screenshots)
+    if editor is None:
+        return
     seen["picked"] = browse(editor, env, ardour, screenshots)
     save_and_quit(ardour, main, env, session_file, "first opening")
 

@@ -9,7 +9,9 @@
 // read them. Making JUCE's desktop starts no child process (it asked gsettings for the theme as
 // it was made; now only when the theme is asked for). A window inside another program's window
 // counts as minimised while that window is hidden or iconified: it paints nothing and stops its
-// frames until it can be seen again.
+// frames until it can be seen again; the windows it watches for that are other programs', and
+// no X error of its requests about them reaches the process's handler (the host's) when one of
+// them is gone.
 
 // GoogleTest before X11, whose macros (None, Bool) it would otherwise read.
 #include <gtest/gtest.h>
@@ -32,6 +34,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -330,14 +333,16 @@ TEST(JuceFrameTimer, ADisplayWithoutARateIsPaintedAtSixtyFramesASecond)
 }
 
 // A window of another program (a connection of its own to the display), as a host's window in
-// which a plug-in's editor lives: 300 by 200, shown, hidden or iconified by its program.
+// which a plug-in's editor lives: 300 by 200, shown, hidden or iconified by its program; inside
+// another program's window (a window manager's frame) when given one.
 class ForeignWindow
 {
 public:
-    explicit ForeignWindow(bool shown = true)
+    explicit ForeignWindow(bool shown = true, Window parent = None)
         : mDisplay(XOpenDisplay(nullptr)),
-          mWindow(
-              XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), 40, 40, 300, 200, 0, 0, 0))
+          mWindow(XCreateSimpleWindow(mDisplay,
+                                      parent != None ? parent : DefaultRootWindow(mDisplay), 40, 40,
+                                      300, 200, 0, 0, 0))
     {
         if (shown)
             Show();
@@ -345,17 +350,34 @@ public:
     }
     ~ForeignWindow()
     {
-        XDestroyWindow(mDisplay, mWindow);
+        if (mWindow != None)
+            XDestroyWindow(mDisplay, mWindow);
         XCloseDisplay(mDisplay);
     }
     ForeignWindow(const ForeignWindow&) = delete;
     ForeignWindow& operator=(const ForeignWindow&) = delete;
 
+    Window Id() const { return mWindow; }
     void* Handle() const { return reinterpret_cast<void*>(mWindow); }
     // With a window manager, a mapping asked of an iconified window restores it.
     void Show() { Sync(XMapWindow(mDisplay, mWindow)); }
     void Hide() { Sync(XUnmapWindow(mDisplay, mWindow)); }
     void Iconify() { Sync(XIconifyWindow(mDisplay, mWindow, DefaultScreen(mDisplay))); }
+    // What a window manager does to the windows it manages: into a frame, back onto the desktop,
+    // the frame destroyed.
+    void MoveInto(const ForeignWindow& frame)
+    {
+        Sync(XReparentWindow(mDisplay, mWindow, frame.mWindow, 0, 0));
+    }
+    void MoveToDesktop()
+    {
+        Sync(XReparentWindow(mDisplay, mWindow, DefaultRootWindow(mDisplay), 40, 40));
+    }
+    void Destroy()
+    {
+        Sync(XDestroyWindow(mDisplay, mWindow));
+        mWindow = None;
+    }
     // The events that any program asks of the window (this one asks for none).
     long EventsAskedByAnyProgram() const
     {
@@ -438,6 +460,86 @@ TEST(JuceEmbeddedWindow, AWindowInAnIconifiedWindowCountsAsMinimisedUntilItIsRes
     Serve(3000, [&] { return window.isShowing() && window.mPaints > painted; });
     EXPECT_TRUE(window.isShowing());
     EXPECT_GT(window.mPaints, painted);
+}
+
+// The X errors of every connection of the process, as the host's handler sees them (Xlib has one
+// handler for the whole process, and a host may end on the first error): request and error
+// codes, from now until the recorder goes.
+class HostErrorHandler
+{
+public:
+    HostErrorHandler() : mPrevious(XSetErrorHandler(Record)) { Seen().clear(); }
+    ~HostErrorHandler() { XSetErrorHandler(mPrevious); }
+    HostErrorHandler(const HostErrorHandler&) = delete;
+    HostErrorHandler& operator=(const HostErrorHandler&) = delete;
+
+    // After a round trip on JUCE's connection: the errors of its requests so far have come.
+    std::string Errors() const
+    {
+        XSync(JuceDisplay(), False);
+        return Seen();
+    }
+
+private:
+    static std::string& Seen()
+    {
+        static std::string seen;
+        return seen;
+    }
+    static int Record(Display*, XErrorEvent* error)
+    {
+        Seen() += "request " + std::to_string(error->request_code) + " error " +
+                  std::to_string(error->error_code) + "; ";
+        return 0;
+    }
+    XErrorHandler mPrevious;
+};
+
+// Until JUCE has read and served every event its connection holds now.
+void ServeWhatCame()
+{
+    XSync(JuceDisplay(), False);
+    Serve(
+        2000, [] { return XEventsQueued(JuceDisplay(), QueuedAlready) == 0; }, true);
+}
+
+// A window manager lets a host's window go (the host withdrew it): it puts the window back on the
+// desktop, then destroys the frame it had made around it, before the window inside has read that
+// the frame is gone. No X error of the window's requests reaches the process's handler, neither
+// while it follows its new parent nor when it goes with the frame's end still unread; and it
+// still sees its host's window hidden and shown.
+TEST(JuceEmbeddedWindow, AWindowWhoseHostLeavesItsFrameMakesNoXErrorOfItsOwn)
+{
+    ForeignWindow frame;
+    ForeignWindow hostWindow(true, frame.Id());
+    auto window = std::make_unique<CountingWindow>(false, hostWindow.Handle());
+    ShowAndSettle(*window);
+    ASSERT_TRUE(window->isShowing());
+    ASSERT_NE(frame.EventsAskedByAnyProgram(), 0) << "the window watches the frame";
+    const HostErrorHandler host;
+
+    hostWindow.MoveToDesktop();
+    frame.Destroy();
+    ServeWhatCame();
+    EXPECT_EQ(host.Errors(), "");
+
+    hostWindow.Hide();
+    Serve(2000, [&] { return !window->isShowing(); });
+    EXPECT_FALSE(window->isShowing());
+    hostWindow.Show();
+    Serve(2000, [&] { return window->isShowing(); });
+    EXPECT_TRUE(window->isShowing());
+
+    ForeignWindow secondFrame;
+    hostWindow.MoveInto(secondFrame);
+    Serve(2000, [&] { return secondFrame.EventsAskedByAnyProgram() != 0; });
+    ASSERT_NE(secondFrame.EventsAskedByAnyProgram(), 0) << "the window watches its new frame";
+    hostWindow.MoveToDesktop();
+    secondFrame.Destroy();
+    window.reset();
+    EXPECT_EQ(host.Errors(), "");
+    Serve(100);
+    EXPECT_EQ(hostWindow.EventsAskedByAnyProgram(), 0);
 }
 
 // Each test runs in a process of its own (CTest): the desktop is made here for the first time.

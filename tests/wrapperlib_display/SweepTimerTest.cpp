@@ -54,7 +54,7 @@ TEST(EditorSweepTimer, ServesAnEventXlibReadAheadOfTheDisplaysDescriptor)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     FakeRunLoop loop;
-    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::Attach(&loop);
+    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::AttachEditor(&loop);
     ASSERT_NE(attachment, nullptr);
     Steinberg::IPtr<Steinberg::Linux::ITimerHandler> sweep = JuceRunLoopBridge::MakeSweepTimer();
     ASSERT_EQ(loop.registerTimer(sweep, JuceRunLoopBridge::kSweepMs), Steinberg::kResultTrue);

@@ -52,10 +52,11 @@
 // on its UI thread or the next tick of its run loop (HostCallOutbox.h). The preset browser's timers tick there
 // too (MessageThreadBrowserTimers). Calls from other threads stop before terminate, which drops
 // the listener they post to. JUCE's message manager exists while any controller does (each
-// holds a ScopedJuceInitialiser_GUI) for the editor's sake; when the host context offers a
-// Linux run loop, JUCE's own loop (its posted messages and windows, not the controller's work)
-// turns on the host's thread from initialize to terminate (JuceRunLoopBridge, attached and
-// released on the host's thread, outside the message thread's calls).
+// holds a ScopedJuceInitialiser_GUI) for the editor's sake; JUCE's own loop (its posted
+// messages and windows, not the controller's work) turns on the host's thread only while an
+// editor is attached, by the frame's run loop or, when the frame lends none, by the one the host
+// context offers (JuceRunLoopBridge, attached and released on the host's thread, outside the
+// message thread's calls).
 // The editor (createView, its view and GUI) is JUCE's: it is made and taken down on the host's
 // UI thread, JUCE's message thread, the editor's thread. While its view is attached, the view's
 // run loop serves both JUCE and the controller's message thread, so the widgets and the
@@ -702,8 +703,9 @@ private:
     std::unique_ptr<IControllerOutputMidi> mOutputMidiManager;
     std::unique_ptr<IParamValueTexts> mValueTexts;
     NKSHostNotifier* mNKSHostNotifier = nullptr;  // not owned
-    // JUCE's messages and timers delivered by the host's run loop, when its context lends one
-    // (JuceRunLoopBridge.h); from initialize to terminate.
+    // The run loop the host's context lends, from initialize to terminate: JUCE's messages and
+    // timers are delivered by it while an editor whose frame lends none is attached
+    // (JuceRunLoopBridge.h).
     std::shared_ptr<JuceRunLoopBridge> mJuceLoop;
     // The calls to the host, and the timer of the host context's run loop that delivers them
     // (registered from initialize to terminate, on the host's UI thread).

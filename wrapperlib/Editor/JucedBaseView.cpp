@@ -300,19 +300,29 @@ tresult PLUGIN_API JucedBaseView::removed()
 void JucedBaseView::AttachRunLoop()
 {
     DetachRunLoop();
-    FUnknownPtr<Linux::IRunLoop> runLoop(plugFrame);
-    if (!runLoop)
+    FUnknownPtr<Linux::IRunLoop> frameLoop(plugFrame);
+    // JUCE's events are served while the view is attached: through the frame's run loop, or,
+    // when the frame lends none, through the one the host context lent the controller.
+    mJuceLoop = JuceRunLoopBridge::AttachEditor(frameLoop);
+    Linux::IRunLoop* runLoop = frameLoop ? frameLoop.get() : JuceRunLoopBridge::GetDrivingRunLoop();
+    if (runLoop == nullptr)
     {
         Logger().Log(kLogGui, CLog::kWarning,
-                     "The host's frame lends no run loop: the editor may not see its events");
+                     "The host lends no run loop: the editor may not see its events");
         return;
     }
+    if (!frameLoop)
+        Logger().Log(kLogGui, CLog::kNotice,
+                     "The host's frame lends no run loop: the editor is served by the host "
+                     "context's");
     // One thread for the editor and the controller: the run loop serves JUCE's events (the
     // widgets) and the controller's message thread (its changes, timers and posted calls).
-    mJuceLoop = JuceRunLoopBridge::Attach(runLoop);
     Steinberg::IPtr<Linux::ITimerHandler> sweep = JuceRunLoopBridge::MakeSweepTimer();
     if (runLoop->registerTimer(sweep, JuceRunLoopBridge::kSweepMs) == kResultTrue)
+    {
         mSweepTimer = sweep;
+        mSweepLoop = runLoop;
+    }
     mMessageThread = std::dynamic_pointer_cast<PluginMessageThread>(mController.GetMessageThread());
     mRunLoopLent = mMessageThread != nullptr && mMessageThread->AttachHostRunLoop(runLoop);
     if (!mRunLoopLent)
@@ -323,11 +333,13 @@ void JucedBaseView::AttachRunLoop()
 
 void JucedBaseView::DetachRunLoop()
 {
-    // The view lets go of JUCE's loop first (it keeps turning only where the controller holds a
-    // run loop of its own), then the controller's calls leave the frame's run loop.
+    // The view lets go of JUCE's loop first (with the last view JUCE leaves the host's run loops
+    // altogether), then the controller's calls leave the run loop: nothing of the plug-in's stays
+    // registered with it.
     if (mSweepTimer != nullptr)
-        mJuceLoop->GetRunLoop()->unregisterTimer(mSweepTimer);
+        mSweepLoop->unregisterTimer(mSweepTimer);
     mSweepTimer = nullptr;
+    mSweepLoop = nullptr;
     mJuceLoop.reset();
     if (mMessageThread != nullptr && mRunLoopLent)
         mMessageThread->DetachHostRunLoop();

@@ -14,13 +14,16 @@
 //   never resizes itself from onSize; a size change of the interface goes to the host through
 //   IPlugFrame::resizeView (JucedViewComp::ResizeChildren). canResize is false.
 // - events: JUCE's message thread is the host's UI thread. While attached, the view serves
-//   JUCE's event loop from the frame's run loop (a JuceRunLoopBridge attachment, with its sweep
-//   timer for the events Xlib has already read) and lends that run loop
+//   JUCE's event loop from the frame's run loop (a JuceRunLoopBridge editor attachment, with its
+//   sweep timer for the events Xlib has already read; a frame that lends none: the run loop the
+//   host context lent the controller) and lends that run loop
 //   to the controller's message thread (BaseController::GetMessageThread, the module's
 //   PluginMessageThread: AttachHostRunLoop), so that the widgets and the controller's code run
 //   on one thread, the host's UI thread. removed and the destructor take both off the run loop
-//   (JUCE's first) before the host's frame goes. A second view attached while another one
-//   holds the message thread serves JUCE's events only.
+//   (JUCE's first) before the host's frame goes: once the last view is removed nothing of the
+//   plug-in's is registered with any of the host's run loops (no descriptor, no timer), and the
+//   view holds no reference to the frame or its run loop. A second view attached while another
+//   one holds the message thread serves JUCE's events only.
 // - keys: a host that forwards keys calls onKeyDown / onKeyUp, which go to JUCE's focused
 //   component; under a window manager a click on a text field also moves the X keyboard focus
 //   into the view's window (ClickFocus, KeyboardFocus.h), so the keys typed next reach it.
@@ -202,7 +205,8 @@ private:
     double mContentScale = 1.0;
     std::shared_ptr<const JuceMeridaneLib::DeclarativeUI::IDisplays> mDisplays;
     std::shared_ptr<JuceRunLoopBridge> mJuceLoop;
-    Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mSweepTimer;  // registered with its run loop
+    Steinberg::IPtr<Steinberg::Linux::ITimerHandler> mSweepTimer;  // registered with mSweepLoop
+    Steinberg::IPtr<Steinberg::Linux::IRunLoop> mSweepLoop;
     std::shared_ptr<PluginMessageThread> mMessageThread;
     bool mRunLoopLent = false;
     ClickFocus mClickFocus{*this};

@@ -33,14 +33,20 @@ namespace WrapperLib {
 
 namespace {
 
-// One JUCE descriptor as the run loop sees it: its readiness goes back to JUCE.
+// One JUCE descriptor as the run loop sees it: its readiness goes back to JUCE until it is
+// unregistered (a host may still call it from a list it took before).
 class JuceFdHandler final : public RunLoopHandler<Linux::IEventHandler>
 {
 public:
     void PLUGIN_API onFDIsSet(Linux::FileDescriptor inFd) override
     {
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(inFd);
+        if (mArmed)
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(inFd);
     }
+    void Disarm() { mArmed = false; }
+
+private:
+    bool mArmed = true;  // the run loop's thread only
 };
 
 // How many times JUCE's descriptors changed (counted by the driver, on the thread of the change),
@@ -98,7 +104,10 @@ public:
         juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
         for (const auto& entry : mHandlers)
             if (entry.second != nullptr)
+            {
+                entry.second->Disarm();
                 mRunLoop->unregisterEventHandler(entry.second);
+            }
     }
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
@@ -127,7 +136,10 @@ public:
                 continue;
             }
             if (entry->second != nullptr)
+            {
+                entry->second->Disarm();
                 mRunLoop->unregisterEventHandler(entry->second);
+            }
             entry = mHandlers.erase(entry);
         }
         mVanished.clear();
@@ -176,12 +188,19 @@ struct Registry
     // A change made on another thread waits for the run loop's thread in JUCE's queue.
     bool mReconcilePosted = false;
 
-    // Registers JUCE's descriptors with the first attachment's run loop (moving them there
-    // from another), or with none. Under mMutex.
+    // Registers JUCE's descriptors with the driving run loop (moving them there from another),
+    // or with none while no editor is attached. Under mMutex.
     void Rearrange()
     {
-        Linux::IRunLoop* wanted =
-            mAttachments.empty() ? nullptr : mAttachments.front().first->GetRunLoop();
+        Linux::IRunLoop* wanted = nullptr;
+        const bool editorOpen =
+            std::any_of(mAttachments.begin(), mAttachments.end(),
+                        [](const auto& entry) { return entry.first->IsEditor(); });
+        // The frame's of the oldest editor with one, else the oldest other holder's.
+        for (const bool editors : {true, false})
+            for (const auto& entry : mAttachments)
+                if (editorOpen && wanted == nullptr && entry.first->IsEditor() == editors)
+                    wanted = entry.first->GetRunLoop();
         if (mDriver != nullptr && mDriver->GetRunLoop() == wanted)
             return;
         mDriver.reset();
@@ -232,9 +251,11 @@ void Driver::fdCallbacksChanged()
 
 }  // namespace
 
-JuceRunLoopBridge::JuceRunLoopBridge(Linux::IRunLoop* runLoop) : mRunLoop(runLoop)
+JuceRunLoopBridge::JuceRunLoopBridge(Linux::IRunLoop* runLoop, bool editor)
+    : mRunLoop(runLoop), mEditor(editor)
 {
-    mRunLoop->addRef();
+    if (mRunLoop != nullptr)
+        mRunLoop->addRef();
 }
 
 JuceRunLoopBridge::~JuceRunLoopBridge()
@@ -248,22 +269,32 @@ JuceRunLoopBridge::~JuceRunLoopBridge()
             registry.mAttachments.end());
         registry.Rearrange();
     }
-    mRunLoop->release();
+    if (mRunLoop != nullptr)
+        mRunLoop->release();
 }
 
 std::shared_ptr<JuceRunLoopBridge> JuceRunLoopBridge::Attach(Linux::IRunLoop* runLoop)
 {
-    if (runLoop == nullptr)
-        return nullptr;
+    return runLoop != nullptr ? Make(runLoop, false) : nullptr;
+}
+
+std::shared_ptr<JuceRunLoopBridge> JuceRunLoopBridge::AttachEditor(Linux::IRunLoop* runLoop)
+{
+    return Make(runLoop, true);
+}
+
+std::shared_ptr<JuceRunLoopBridge> JuceRunLoopBridge::Make(Linux::IRunLoop* runLoop, bool editor)
+{
     Registry& registry = TheRegistry();
     std::lock_guard<std::recursive_mutex> lock(registry.mMutex);
     for (const auto& entry : registry.mAttachments)
-        if (entry.first->GetRunLoop() == runLoop)
+        if (runLoop != nullptr && entry.first->GetRunLoop() == runLoop &&
+            entry.first->IsEditor() == editor)
             if (std::shared_ptr<JuceRunLoopBridge> shared = entry.second.lock())
                 return shared;
     // JUCE's message queue (and with it its first descriptor) exists before it is registered.
     juce::MessageManager::getInstance();
-    std::shared_ptr<JuceRunLoopBridge> attachment(new JuceRunLoopBridge(runLoop));
+    std::shared_ptr<JuceRunLoopBridge> attachment(new JuceRunLoopBridge(runLoop, editor));
     registry.mAttachments.emplace_back(attachment.get(), attachment);
     registry.Rearrange();
     return attachment;

@@ -14,14 +14,25 @@
 // Who attaches it. Every holder that is lent a run loop takes an attachment for as long as it
 // may be used:
 //   - the edit controller, with the run loop its host context offers, from initialize to
-//     terminate (hosts that offer none there lend one to the editor only);
-//   - the editor view, with the run loop of its IPlugFrame, from attached to removed.
+//     terminate (Attach; hosts that offer none there lend one to the editor only);
+//   - the editor view, with the run loop of its IPlugFrame, or with none when its frame lends
+//     none, from attached to removed (AttachEditor).
 //
 //   std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::Attach(runLoop);
 //   ...
 //   attachment.reset();  // letting go
 //
 // Attach gives null for a null run loop.
+//
+// Only while an editor is open. JUCE's descriptors are registered with a host's run loop only
+// while an editor view holds an attachment: a host may take its run loop down with the last of
+// its windows or contexts in the very round of its loop that found one of the plug-in's
+// descriptors ready, and then call that descriptor's callback on what it has freed (a host
+// built on JUCE's event loop does). So once the last view is removed, nothing of JUCE's stays
+// registered anywhere, and nothing of the plug-in's is left for the host to call; what JUCE has
+// queued meanwhile (posted messages, window events, timers) waits for the next editor. With an
+// editor open the driving run loop is the frame's of the oldest view attached with one, else the
+// oldest other holder's (the controller's, for a host whose frames lend none).
 //
 // Events already read. Xlib may read a window's events into its own queue while JUCE paints or
 // waits for a reply; those events leave the display connection's descriptor silent. A holder
@@ -32,16 +43,15 @@
 // descriptors only after they changed).
 //
 // Several run loops. JUCE's descriptors are registered with exactly one run loop at a time, so
-// that no readiness is handled twice: the run loop of the oldest attachment still held (the
-// driving one). Attaching a run loop that is attached already shares that attachment. Another
-// run loop waits: when every holder of the driving run loop has let go, JUCE's descriptors move
-// to the oldest waiting run loop (an editor's run loop takes over from a terminated
-// controller's, a controller's from a removed editor's). When the last attachment goes, none
-// of JUCE's descriptors stays registered with any run loop. A descriptor that the driving run
-// loop refuses is logged (category "gui", warning) and left unserved.
+// that no readiness is handled twice: the driving one (above). Attaching a run loop that is
+// attached already in the same role shares that attachment. Another run loop waits: when every
+// editor holding the driving run loop has let go, JUCE's descriptors move to the next one chosen
+// as above, or leave the host altogether with the last editor. A descriptor that the driving run
+// loop refuses is logged (category "gui", warning) and left unserved; a handler unregistered is
+// disarmed, so a host that calls it once more (from a list it took before) reaches nothing.
 //
-// Threads: the host's UI thread only. Attach, letting go and the run loop's callbacks all run
-// there, and it is the thread that created JUCE's MessageManager (the controllers' and views'
+// Threads: the host's UI thread only. Attach, AttachEditor, letting go and the run loop's
+// callbacks all run there, and it is the thread that created JUCE's MessageManager (the controllers' and views'
 // JUCE initialiser does, on that thread; Attach creates the MessageManager when none exists).
 // The process-wide record of the attachments is guarded by a lock of its own, so that a
 // misplaced call corrupts nothing, but JUCE's own event loop is not thread-safe.
@@ -68,7 +78,11 @@ namespace WrapperLib {
 class JuceRunLoopBridge
 {
 public:
+    // A holder other than an editor view: null for a null run loop.
     static std::shared_ptr<JuceRunLoopBridge> Attach(Steinberg::Linux::IRunLoop* runLoop);
+    // An editor view, from attached to removed, with its frame's run loop (null when the frame
+    // lends none: JUCE is then served by another holder's run loop while the view is attached).
+    static std::shared_ptr<JuceRunLoopBridge> AttachEditor(Steinberg::Linux::IRunLoop* runLoop);
 
     // The run loop that JUCE's descriptors are registered with now; null when none is
     // attached.
@@ -86,14 +100,19 @@ public:
     JuceRunLoopBridge(const JuceRunLoopBridge&) = delete;
     JuceRunLoopBridge& operator=(const JuceRunLoopBridge&) = delete;
 
+    // Null for an editor whose frame lends no run loop.
     Steinberg::Linux::IRunLoop* GetRunLoop() const { return mRunLoop; }
+    bool IsEditor() const { return mEditor; }
     // True while this attachment's run loop is the driving one.
-    bool IsDriving() const { return GetDrivingRunLoop() == mRunLoop; }
+    bool IsDriving() const { return mRunLoop != nullptr && GetDrivingRunLoop() == mRunLoop; }
 
 private:
-    explicit JuceRunLoopBridge(Steinberg::Linux::IRunLoop* runLoop);
+    JuceRunLoopBridge(Steinberg::Linux::IRunLoop* runLoop, bool editor);
+    static std::shared_ptr<JuceRunLoopBridge> Make(Steinberg::Linux::IRunLoop* runLoop,
+                                                   bool editor);
 
     Steinberg::Linux::IRunLoop* mRunLoop;  // referenced while this attachment lives
+    const bool mEditor;
 };
 
 }  // namespace WrapperLib

@@ -59,6 +59,19 @@ public:
         return Remove(mTimers, handler);
     }
 
+    // The handlers registered now, each with a reference of the caller's (a host's list taken for
+    // a round, which it may still call after they are unregistered).
+    std::vector<IEventHandler*> Handlers() const
+    {
+        std::vector<IEventHandler*> handlers;
+        for (const auto& entry : mHandlers)
+        {
+            entry.first->addRef();
+            handlers.push_back(entry.first);
+        }
+        return handlers;
+    }
+
     // One turn of the loop: readable descriptors' handlers, then every timer.
     void RunOnce()
     {

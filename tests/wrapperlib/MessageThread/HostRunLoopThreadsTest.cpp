@@ -27,8 +27,8 @@ TEST(HostRunLoopThreads, OnlyTheUiThreadCallsTheRunLoopWhileOtherThreadsPostTime
 {
     constexpr int kRounds = 300;
     FakeRunLoop loop;
-    std::shared_ptr<JuceRunLoopBridge> controllerAttachment = JuceRunLoopBridge::Attach(&loop);
-    ASSERT_NE(controllerAttachment, nullptr);
+    std::shared_ptr<JuceRunLoopBridge> editorAttachment = JuceRunLoopBridge::AttachEditor(&loop);
+    ASSERT_NE(editorAttachment, nullptr);
     const std::size_t juceDescriptors = loop.HandlerCount();
     PluginMessageThread messageThread;
     int fds[2] = {-1, -1};
@@ -81,7 +81,7 @@ TEST(HostRunLoopThreads, OnlyTheUiThreadCallsTheRunLoopWhileOtherThreadsPostTime
     EXPECT_EQ(loop.HandlerCount(), juceDescriptors);
     EXPECT_EQ(JuceRunLoopBridge::GetRegisteredCount(), juceDescriptors);
     EXPECT_EQ(loop.TimerCount(), 0u);
-    controllerAttachment.reset();
+    editorAttachment.reset();
     EXPECT_EQ(loop.HandlerCount(), 0u);
     ::close(fds[0]);
     ::close(fds[1]);

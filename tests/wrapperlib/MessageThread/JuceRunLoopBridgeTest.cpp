@@ -1,7 +1,10 @@
 // JUCE's event loop turned by a host's run loop: JUCE's posted work runs when the driving run
-// loop turns, one run loop drives at a time (shared by its holders, handed on to the next one
-// when they let go), descriptors JUCE adds later are followed, and nothing stays registered
-// after the last attachment; the sweep timer serves what JUCE has queued without them. The host's
+// loop turns, only while an editor is attached (a controller's run loop drives nothing by itself
+// and serves an editor whose frame lends none), one run loop drives at a time (shared by its
+// holders, handed on to the next one when they let go), descriptors JUCE adds later are
+// followed, and nothing stays registered once the last editor has gone, nor is a handler
+// unregistered still served when the host calls it again; the sweep timer serves what JUCE has
+// queued without them. The host's
 // run loop is called only on its own thread, even when JUCE's descriptors change on another one,
 // and a change made while the run loop serves one of JUCE's descriptors leaves that one's
 // handler alone.
@@ -199,42 +202,86 @@ bool Delivers(FakeRunLoop& inLoop)
 TEST(JuceRunLoopBridge, OneRunLoopDrivesAtATimeAndHandsOnWhenItsHoldersLetGo)
 {
     EXPECT_EQ(JuceRunLoopBridge::Attach(nullptr), nullptr);
-    FakeRunLoop controllerLoop;
-    FakeRunLoop editorLoop;
+    FakeRunLoop firstFrame;
+    FakeRunLoop secondFrame;
     {
-        std::shared_ptr<JuceRunLoopBridge> controller = JuceRunLoopBridge::Attach(&controllerLoop);
-        ASSERT_NE(controller, nullptr);
-        EXPECT_TRUE(controller->IsDriving());
-        EXPECT_GE(controllerLoop.HandlerCount(), 1u);
-        EXPECT_EQ(controllerLoop.HandlerCount(), JuceRunLoopBridge::GetRegisteredCount());
-        EXPECT_TRUE(Delivers(controllerLoop));
+        std::shared_ptr<JuceRunLoopBridge> first = JuceRunLoopBridge::AttachEditor(&firstFrame);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->IsDriving());
+        EXPECT_GE(firstFrame.HandlerCount(), 1u);
+        EXPECT_EQ(firstFrame.HandlerCount(), JuceRunLoopBridge::GetRegisteredCount());
+        EXPECT_TRUE(Delivers(firstFrame));
 
         // A second holder of the same run loop shares the attachment; another run loop waits.
-        std::shared_ptr<JuceRunLoopBridge> again = JuceRunLoopBridge::Attach(&controllerLoop);
-        EXPECT_EQ(again, controller);
-        std::shared_ptr<JuceRunLoopBridge> editor = JuceRunLoopBridge::Attach(&editorLoop);
-        EXPECT_FALSE(editor->IsDriving());
-        EXPECT_EQ(editorLoop.HandlerCount(), 0u);
-        EXPECT_FALSE(Delivers(editorLoop));
-        EXPECT_TRUE(Delivers(controllerLoop));
+        std::shared_ptr<JuceRunLoopBridge> again = JuceRunLoopBridge::AttachEditor(&firstFrame);
+        EXPECT_EQ(again, first);
+        std::shared_ptr<JuceRunLoopBridge> second = JuceRunLoopBridge::AttachEditor(&secondFrame);
+        EXPECT_FALSE(second->IsDriving());
+        EXPECT_EQ(secondFrame.HandlerCount(), 0u);
+        EXPECT_FALSE(Delivers(secondFrame));
+        EXPECT_TRUE(Delivers(firstFrame));
 
-        controller.reset();
+        first.reset();
         EXPECT_TRUE(again->IsDriving()) << "one holder of the driving run loop is left";
         again.reset();
-        EXPECT_EQ(JuceRunLoopBridge::GetDrivingRunLoop(), &editorLoop);
-        EXPECT_EQ(controllerLoop.HandlerCount(), 0u);
-        EXPECT_GE(editorLoop.HandlerCount(), 1u);
-        EXPECT_TRUE(Delivers(editorLoop));
+        EXPECT_EQ(JuceRunLoopBridge::GetDrivingRunLoop(), &secondFrame);
+        EXPECT_EQ(firstFrame.HandlerCount(), 0u);
+        EXPECT_GE(secondFrame.HandlerCount(), 1u);
+        EXPECT_TRUE(Delivers(secondFrame));
     }
     EXPECT_EQ(JuceRunLoopBridge::GetDrivingRunLoop(), nullptr);
-    EXPECT_EQ(editorLoop.HandlerCount(), 0u);
+    EXPECT_EQ(secondFrame.HandlerCount(), 0u);
+    EXPECT_EQ(JuceRunLoopBridge::GetRegisteredCount(), 0u);
+}
+
+// The controller's run loop (its host context's) drives nothing while no editor is open: a host
+// may take it down in the round that found a descriptor of the plug-in's ready. An editor whose
+// frame lends a run loop is served by that one, an editor whose frame lends none by the
+// controller's; once the last editor has gone nothing stays registered, and a handler the host
+// calls again from a list it took before reaches nothing.
+TEST(JuceRunLoopBridge, JuceIsServedOnlyWhileAnEditorIsAttached)
+{
+    FakeRunLoop contextLoop;
+    FakeRunLoop frameLoop;
+    std::shared_ptr<JuceRunLoopBridge> controller = JuceRunLoopBridge::Attach(&contextLoop);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(JuceRunLoopBridge::GetDrivingRunLoop(), nullptr);
+    EXPECT_EQ(contextLoop.HandlerCount(), 0u);
+
+    std::shared_ptr<JuceRunLoopBridge> editor = JuceRunLoopBridge::AttachEditor(&frameLoop);
+    EXPECT_TRUE(editor->IsDriving());
+    EXPECT_EQ(contextLoop.HandlerCount(), 0u);
+    EXPECT_TRUE(Delivers(frameLoop));
+    const std::vector<Steinberg::Linux::IEventHandler*> taken = frameLoop.Handlers();
+    editor.reset();
+    EXPECT_EQ(JuceRunLoopBridge::GetDrivingRunLoop(), nullptr);
+    EXPECT_EQ(frameLoop.HandlerCount(), 0u);
+    EXPECT_EQ(contextLoop.HandlerCount(), 0u);
+    auto delivered = std::make_shared<bool>(false);
+    juce::MessageManager::callAsync([delivered] { *delivered = true; });
+    for (Steinberg::Linux::IEventHandler* handler : taken)
+        for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            handler->onFDIsSet(fd);
+    EXPECT_FALSE(*delivered) << "a handler unregistered served JUCE";
+    for (Steinberg::Linux::IEventHandler* handler : taken)
+        handler->release();
+
+    // A frame that lends no run loop: the controller's serves the editor while it is attached.
+    std::shared_ptr<JuceRunLoopBridge> bare = JuceRunLoopBridge::AttachEditor(nullptr);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(JuceRunLoopBridge::GetDrivingRunLoop(), &contextLoop);
+    EXPECT_TRUE(Delivers(contextLoop));
+    EXPECT_TRUE(*delivered) << "what JUCE queued meanwhile waits for the next editor";
+    bare.reset();
+    EXPECT_EQ(contextLoop.HandlerCount(), 0u);
+    controller.reset();
     EXPECT_EQ(JuceRunLoopBridge::GetRegisteredCount(), 0u);
 }
 
 TEST(JuceRunLoopBridge, FollowsTheDescriptorsJuceAddsAndRemoves)
 {
     FakeRunLoop loop;
-    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::Attach(&loop);
+    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::AttachEditor(&loop);
     const std::size_t before = loop.HandlerCount();
     CountedPipe pipe;
     pipe.Register();
@@ -252,7 +299,7 @@ TEST(JuceRunLoopBridge, FollowsTheDescriptorsJuceAddsAndRemoves)
 TEST(JuceRunLoopBridge, TheSweepTimerServesWhatJuceHasQueuedWithoutTheDescriptors)
 {
     FakeRunLoop loop;
-    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::Attach(&loop);
+    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::AttachEditor(&loop);
     Steinberg::IPtr<Steinberg::Linux::ITimerHandler> sweep = JuceRunLoopBridge::MakeSweepTimer();
     ASSERT_EQ(loop.registerTimer(sweep, JuceRunLoopBridge::kSweepMs), Steinberg::kResultTrue);
     auto delivered = std::make_shared<bool>(false);
@@ -275,7 +322,7 @@ TEST(JuceRunLoopBridge, TheSweepTimerServesWhatJuceHasQueuedWithoutTheDescriptor
 TEST(JuceRunLoopBridge, DescriptorsJuceChangesOnAnotherThreadReachTheRunLoopOnItsOwnThread)
 {
     HostUiRunLoop loop;
-    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::Attach(&loop);
+    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::AttachEditor(&loop);
     ASSERT_NE(attachment, nullptr);
     const std::size_t before = loop.HandlerCount();
     CountedPipe pipe;
@@ -320,7 +367,7 @@ TEST(JuceRunLoopBridge, DescriptorsJuceChangesOnAnotherThreadReachTheRunLoopOnIt
 TEST(JuceRunLoopBridge, AChangeMadeWhileTheRunLoopServesJuceLeavesTheServedHandlerAlone)
 {
     HostUiRunLoop loop;
-    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::Attach(&loop);
+    std::shared_ptr<JuceRunLoopBridge> attachment = JuceRunLoopBridge::AttachEditor(&loop);
     const std::size_t before = loop.HandlerCount();
     CountedPipe pipe;
     // Posted work that opens a descriptor (a first window's display connection) and later
