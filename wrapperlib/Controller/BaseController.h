@@ -183,8 +183,9 @@ public:
     // (CheckStateSyncTimeout, on a message-thread timer). Under the host "Meridane AAX Wrapper"
     // the first setState of an instance is ignored. Any thread: the state is applied on the
     // calling thread before the call returns, and no performEdit goes back to the host (it gave
-    // the values); when the values the host sees changed, it is told on that thread with
-    // restartComponent(kParamValuesChanged).
+    // the values; under "Meridane AAX Wrapper", whose processor skips its first state, the
+    // edits go as before); when the values the host sees changed, it is told on that thread
+    // with restartComponent(kParamValuesChanged).
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* inState) override;
     Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* inState) override;
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* outState) override;

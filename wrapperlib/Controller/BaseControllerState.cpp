@@ -148,10 +148,13 @@ tresult BaseController::ReceiveState(IBStream* inState, const char* inName,
             return kResultOk;
         // Applied here, before the host's call returns, as the message thread (nothing of it
         // runs meanwhile). The host gave the values: no edit goes back to it; it is told once
-        // that the values it shows changed.
+        // that the values it shows changed. Our AAX wrapper is the exception: its processor
+        // skips the first state, whose values the controller's edits then bring along.
         tresult result = kResultOk;
         bool changed = false;
-        mHostCalls.HoldEdits();
+        const bool hostTakesEdits = GetHostApplicationName(hostContext) == kAaxWrapperHostName;
+        if (!hostTakesEdits)
+            mHostCalls.HoldEdits();
         try
         {
             RunStateCall(inName, [&] {
@@ -168,10 +171,12 @@ tresult BaseController::ReceiveState(IBStream* inState, const char* inName,
         }
         catch (...)
         {
-            mHostCalls.ReleaseEdits();
+            if (!hostTakesEdits)
+                mHostCalls.ReleaseEdits();
             throw;
         }
-        mHostCalls.ReleaseEdits();
+        if (!hostTakesEdits)
+            mHostCalls.ReleaseEdits();
         if (changed)
             RestartComponent(Steinberg::Vst::kParamValuesChanged);
         return result;
