@@ -133,8 +133,8 @@ void ALookAndFeel::SetDefaultFont(const juce::Font& font)
     mDefaultFont = font;
 }
 
-void ALookAndFeel::DrawGlowPath(juce::Graphics& g, juce::Path path, float thickness,
-                                float glowWidth, juce::Colour colour)
+void ALookAndFeel::DrawGlowingPath(juce::Graphics& g, juce::Path path, float thickness,
+                                   float glowWidth, juce::Colour colour)
 {
     static const float kHaloAlphas[] = {0.02f, 0.04f, 0.06f, 0.1f};
     static const float kHaloWidths[] = {1.0f, 0.8f, 0.65f, 0.4f};

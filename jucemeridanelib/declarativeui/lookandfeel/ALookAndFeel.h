@@ -67,9 +67,11 @@ public:
     // A new default font each call.
     virtual juce::Font GetDefaultFont();
     virtual void SetDefaultFont(const juce::Font& font);
-    // A glowing stroke: four faint wide halos, then the path itself at `thickness`.
-    virtual void DrawGlowPath(juce::Graphics& g, juce::Path path, float thickness, float glowWidth,
-                              juce::Colour colour);
+    // A glowing stroke: four halos, glowWidth x 1, 0.8, 0.65 and 0.4 wide in the colour at alpha
+    // 0.02, 0.04, 0.06 and 0.1 (curved joints, round ends), then the path itself at `thickness`
+    // in the colour (mitred joints, flat ends). Every glowing curve of the editor draws with it.
+    virtual void DrawGlowingPath(juce::Graphics& g, juce::Path path, float thickness,
+                                 float glowWidth, juce::Colour colour);
     // Sets the JUCE colour ids from the current named colours and fixed values.
     virtual void InitColours();
 

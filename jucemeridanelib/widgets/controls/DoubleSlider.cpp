@@ -81,6 +81,13 @@ void DoubleSlider::mouseUp(const juce::MouseEvent& event)
 
 void DoubleSlider::mouseDoubleClick(const juce::MouseEvent& event)
 {
+    // While either parameter is in a MIDI-learn state the double click belongs to the learn.
+    for (int i = 0; i < GetNbParams(); ++i)
+        if (FindMidiAssignable(GetParamIdFromIdx(i))->IsMidiAssignable())
+        {
+            SmartComponent::mouseDoubleClick(event);
+            return;
+        }
     // The first parameter is inside the press's gesture; the second gets a gesture of its own.
     SelectParam(0);
     ResetActiveParams(true);

@@ -2,8 +2,9 @@
 // A slider bound to two parameters that edits one at a time, built for "double_knob" and
 // "double_fader": a plain gesture edits the first; a gesture started with Shift or the right
 // button edits the second, and the display returns to the first on release. Fine-tuning needs
-// Ctrl (the right button alone does not fine-tune here). A double click resets both. It is
-// painted as a Slider showing the parameter it edits.
+// Ctrl (the right button alone does not fine-tune here). A double click resets both, except
+// while either is in a MIDI-learn state. It is painted as a Slider showing the parameter it
+// edits.
 //
 // Message thread only.
 

@@ -309,6 +309,7 @@ void Slider::PaintIcon(juce::Graphics& g, float position)
         const int thickness = mInnerWidth < 1.0f
                                   ? static_cast<int>(std::ceil(static_cast<float>(w) * mInnerWidth))
                                   : w;
+        // Centred under the glyph, so that the column stays whole inside the component.
         g.setColour(GetForegroundColour());
         g.fillRect((w - thickness) / 2, std::min(top, origin), thickness,
                    std::max(1, std::abs(origin - top)));

@@ -77,8 +77,8 @@ DistortionScreen* DistortionScreen::Create(XmlNode* node, const std::string& nam
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
     const EditorAttributes read(node, EditorNames::Elements::kDistortionScreen, builder);
     auto screen = std::make_unique<DistortionScreen>(
-        name, read.Colour(Names::kBackgroundColor, juce::Colours::black),
-        read.Colour(Names::kCurveColor, juce::Colours::white),
+        name, read.Colour(Names::kBackgroundColor, juce::Colours::transparentBlack),
+        read.Colour(Names::kCurveColor, juce::Colours::transparentBlack),
         builder.GetContext().mParamControllerGenerator, params.mId);
     DeclarativeUI::ApplyParameterAttributes(node, name, builder.GetContext(), params, *screen);
     RecordParameterTooltip(builder.GetContext(), params, *screen, *screen);
@@ -122,12 +122,17 @@ void DistortionScreen::UpdateViewFromModel(ParamId)
 void DistortionScreen::PaintComponent(juce::Graphics& g)
 {
     PaintQuadrants(g, mBackgroundColour, getWidth(), getHeight(), false);
+    DrawCurve(g);
+}
+
+void DistortionScreen::DrawCurve(juce::Graphics& g)
+{
     const float b = 0.007f * static_cast<float>(getHeight());
     const std::vector<int> points = CurvePoints(mValue, getWidth(), getHeight());
     g.setColour(mCurveColour);
     for (std::size_t i = 1; i < points.size(); ++i)
         g.drawLine(static_cast<float>(i - 1), static_cast<float>(points[i - 1]),
-                   static_cast<float>(i), static_cast<float>(points[i]), std::max(b, 1.0f));
+                   static_cast<float>(i), static_cast<float>(points[i]), b);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -156,7 +161,7 @@ ReverbScreen* ReverbScreen::Create(XmlNode* node, const std::string& name,
         CheckedParams(node, name, builder, 2, "ReverbScreen");
     const EditorAttributes read(node, EditorNames::Elements::kReverbScreen, builder);
     auto screen = std::make_unique<ReverbScreen>(
-        name, read.Colour(EditorNames::ReverbScreen::kColor, juce::Colours::white),
+        name, read.Colour(EditorNames::ReverbScreen::kColor, juce::Colours::transparentBlack),
         builder.GetContext().mParamControllerGenerator, DeclarativeUI::BoundIds(params));
     RecordParameterTooltip(builder.GetContext(), params, *screen, *screen);
     return screen.release();
@@ -236,12 +241,10 @@ GalaxyScreen* GalaxyScreen::Create(XmlNode* node, const std::string& name,
     const DeclarativeUI::ParametersAttributes params =
         CheckedParams(node, name, builder, 4, "GalaxyScreen");
     const EditorAttributes read(node, EditorNames::Elements::kGalaxyScreen, builder);
-    auto screen =
-        std::make_unique<GalaxyScreen>(name,
-                                       read.Colour(Names::kBackgroundColor, juce::Colours::black),
-                                       read.Colour(Names::kAxisColor, juce::Colours::white),
-                                       builder.GetContext().mParamControllerGenerator,
-                                       DeclarativeUI::BoundIds(params));
+    auto screen = std::make_unique<GalaxyScreen>(
+        name, read.Colour(Names::kBackgroundColor, juce::Colours::transparentBlack),
+        read.Colour(Names::kAxisColor, juce::Colours::transparentBlack),
+        builder.GetContext().mParamControllerGenerator, DeclarativeUI::BoundIds(params));
     RecordParameterTooltip(builder.GetContext(), params, *screen, *screen);
     return screen.release();
 }
@@ -356,7 +359,7 @@ void GalaxyScreen::PaintComponent(juce::Graphics& g)
     g.fillEllipse(newest.x - mDotSize / 2.0f, newest.y - mDotSize / 2.0f, mDotSize, mDotSize);
     for (int n = kTrailLength - 2; n >= 0; --n)
     {
-        g.setColour(mAxisColour.withAlpha(static_cast<float>(n) / 49.0f));
+        g.setColour(mAxisColour.withMultipliedAlpha(static_cast<float>(n) / 49.0f));
         g.drawLine({TrailPoint(n + 1), TrailPoint(n)}, static_cast<float>(n) * mDotSize / 49.0f);
     }
 }

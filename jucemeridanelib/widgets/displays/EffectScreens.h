@@ -15,6 +15,7 @@
 // ReverbScreen a box in perspective whose size follows the room size (half the component at 0,
 // all of it at 1) filled by the mix, GalaxyScreen a point in a square with a 50-point trail that
 // shrinks back into the point over 70 ms ticks, and two axes turned by its last two values.
+// A colour the element does not give is transparent black: that part is not drawn.
 //
 // Message thread only.
 
@@ -54,7 +55,11 @@ public:
     static std::vector<int> CurvePoints(float value, int width, int height);
 
     void UpdateViewFromModel(ParamId id) override;
+    // The four quadrants, then the curve.
     void PaintComponent(juce::Graphics& g) override;
+    // The transfer curve: for each column i > 0 a line of thickness b = 0.007 x height from the
+    // previous column's point (CurvePoints) to this one's, in the curve colour.
+    void DrawCurve(juce::Graphics& g);
 
 private:
     juce::Colour mBackgroundColour;

@@ -6,8 +6,10 @@
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
 
+#include "basictools/CSingleton.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
 #include <algorithm>
@@ -698,13 +700,15 @@ void ParamEQ::PaintComponent(juce::Graphics& g)
                                2.0f);
     }
     if (mLook.mDrawGlow)
-        for (int layer = 3; layer >= 1; --layer)
-        {
-            g.setColour(mLook.mColour.withMultipliedAlpha(0.12f));
-            g.strokePath(mCurve, juce::PathStrokeType(10.0f * scale * static_cast<float>(layer)));
-        }
-    g.setColour(mLook.mColour);
-    g.strokePath(mCurve, juce::PathStrokeType(3.0f * scale));
+    {
+        CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(g, mCurve, 3.0f * scale,
+                                                                 30.0f * scale, mLook.mColour);
+    }
+    else
+    {
+        g.setColour(mLook.mColour);
+        g.strokePath(mCurve, juce::PathStrokeType(3.0f * scale));
+    }
     const juce::Colour fg = mFillColour;
     juce::ColourGradient gradient(fg.withMultipliedAlpha(0.5f), 0.0f, 0.75f * height, fg, 0.0f,
                                   0.25f * height, false);

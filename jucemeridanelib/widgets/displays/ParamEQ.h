@@ -13,6 +13,8 @@
 // "on" value above 0 switches its band on; a band that is off has no pin and no part in the
 // curve. Dragging a pin sets its band's frequency and gain in one edit gesture; with the right
 // button it changes only the Q of bands 2 and 3, relative to the press (up raises it).
+// With "draw-glow" 1 the curve glows with the look and feel's glowing stroke (line 3 s, glow
+// 30 s, s = height / loaded height); without, it is a plain 3 s stroke.
 //
 // The maths are static and pure (EqRange, EqBands, coefficients, curve points); the component
 // keeps the curve of its parameters and paints it. Message thread only.

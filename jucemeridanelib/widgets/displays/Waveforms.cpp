@@ -4,8 +4,10 @@
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
+#include "basictools/CSingleton.h"
 #include "basictools/log/CLog.h"
 
 #include <algorithm>
@@ -182,10 +184,8 @@ void WaveformDisplay::PaintComponent(juce::Graphics& g)
     path.lineTo(-50.0f, y(samples.front()));
     for (std::size_t i = 0; i < samples.size(); ++i)
         path.lineTo(static_cast<float>(i), y(samples[i]));
-    g.setColour(mWaveColour.withMultipliedAlpha(0.15f));
-    g.strokePath(path, juce::PathStrokeType(32.0f * a / 4.0f));
-    g.setColour(mWaveColour);
-    g.strokePath(path, juce::PathStrokeType(6.0f * a / 3.0f));
+    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(g, path, 6.0f * a, 32.0f * a,
+                                                             mWaveColour);
     path.lineTo(static_cast<float>(width), static_cast<float>(height));
     path.closeSubPath();
     g.setColour(mWaveColour.withAlpha(0.15f));

@@ -9,7 +9,9 @@
 //
 // WaveformDisplay draws one cycle of an oscillator shape (sine, triangle, rising ramp, falling
 // ramp, square: "WaveForm" value x 4) shifted by "Phase"; the parameters are known by the
-// "title" of their "multiple_params". WaveformViewer shows the audio files of a file or folder
+// "title" of their "multiple_params". The wave glows with the look and feel's glowing stroke
+// (line 6 a, glow 32 a, a = height / loaded height) in "wave-color" over its fill, the same
+// colour at alpha 0.15. WaveformViewer shows the audio files of a file or folder
 // (slot "FileChanged") side by side, as wide as they are long, one Waveform child per file in
 // name order; a double click on one selects it and emits "SelectWaveform" (its index).
 //
@@ -63,6 +65,7 @@ public:
     void SetAxisColour(juce::Colour colour) { mAxisColour = colour; }
     void SetWaveColour(juce::Colour colour) { mWaveColour = colour; }
     void SetCentered(bool centred) { mCentered = centred; }
+    bool IsCentered() const { return mCentered; }
     int GetWaveform() const { return mWaveform; }
     float GetPhase() const { return mPhase; }
 

@@ -366,7 +366,8 @@ void ADSREnvelope::PaintComponent(juce::Graphics& g)
         }
     }
     if (mStatus == 3)
-        CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, glow, 4.0f * c, 32.0f * c, line);
+        CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(g, glow, 4.0f * c, 32.0f * c,
+                                                                 line);
     if (filled)
     {
         area.closeSubPath();

@@ -279,8 +279,8 @@ void BasicCurveEditor::PaintComponent(juce::Graphics& g)
     const juce::Colour fg = GetForegroundColour();
     const float c = Scale();
     if (!mLinePath.isEmpty())
-        CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, mLinePath, 3.0f * c, 30.0f * c,
-                                                              fg);
+        CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(g, mLinePath, 3.0f * c, 30.0f * c,
+                                                                 fg);
     if (!mFillPath.isEmpty())
     {
         const float h = static_cast<float>(getHeight());

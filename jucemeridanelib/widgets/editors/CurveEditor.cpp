@@ -23,24 +23,6 @@ namespace JuceMeridaneLib {
 
 namespace {
 
-// The smallest box holding every pixel of `image` that is not fully transparent.
-juce::Rectangle<int> VisibleBounds(const juce::Image& image)
-{
-    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
-    int left = image.getWidth(), right = 0, top = image.getHeight(), bottom = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (data.getPixelColour(x, y).getAlpha() != 0)
-            {
-                left = std::min(left, x);
-                right = std::max(right, x + 1);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y + 1);
-            }
-    return left < right ? juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom)
-                        : juce::Rectangle<int>();
-}
-
 namespace Names = EditorNames::CurveEditor;
 
 // How far, in pixels, a painted curve may leave the samples it leaves out.
@@ -481,9 +463,9 @@ void CurveEditor::PaintComponent(juce::Graphics& g)
     g.setColour(mCurveColour.withMultipliedAlpha(0.3f * mFillAlpha));
     g.fillPath(mAreaPath);
     if (!mPreviewPath.isEmpty())
-        CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, mPreviewPath, 3.0f * c, glow,
-                                                              mPreviewColour);
-    if (!mHeadCentres.empty())
+        CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(g, mPreviewPath, 3.0f * c, glow,
+                                                                 mPreviewColour);
+    if (!mRemanenceHeads.isEmpty())
         PaintRemanenceHeads(g, 3.0f * c, glow);
     PaintRemanenceTrails(g, 6.0f * c);
 }
@@ -530,84 +512,61 @@ void CurveEditor::PaintCurveGlow(juce::Graphics& g, float lineWidth, float glowW
         const int piece = std::min(first + kGlowPiece, last);
         float top = std::numeric_limits<float>::max();
         float bottom = -std::numeric_limits<float>::max();
-        float sum = 0.0f;
-        float squares = 0.0f;
+        // The piece's key: every row its line passes through and where the preview's gap cuts
+        // it, so that any change of what it draws draws it again.
+        std::vector<float> key;
+        key.reserve(static_cast<std::size_t>(piece - first + 3));
         for (int k = first; k <= piece; ++k)
         {
             const float y = mSampleRows[static_cast<std::size_t>(k)];
             top = std::min(top, y);
             bottom = std::max(bottom, y);
-            sum += y;
-            squares += y * static_cast<float>(k - first + 1);
+            key.push_back(y);
         }
+        key.push_back(static_cast<float>(std::clamp(mGapStart - first, -1, kGlowPiece + 1)));
+        key.push_back(static_cast<float>(std::clamp(mGapEnd - first, -1, kGlowPiece + 1)));
         const juce::Rectangle<float> area(static_cast<float>(first) * xScale - reach, top - reach,
                                           static_cast<float>(piece - first) * xScale + 2.0f * reach,
                                           bottom - top + 2.0f * reach);
-        pieces.push_back({area.getSmallestIntegerContainer(),
-                          {sum, squares, mSampleRows[static_cast<std::size_t>(first)],
-                           mSampleRows[static_cast<std::size_t>(piece)],
-                           static_cast<float>(std::clamp(mGapStart - first, -1, kGlowPiece + 1)),
-                           static_cast<float>(std::clamp(mGapEnd - first, -1, kGlowPiece + 1))}});
+        pieces.push_back({area.getSmallestIntegerContainer(), std::move(key)});
     }
     const GlowLayer::Style style{mCurveColour, lineWidth, glowWidth};
     mCurveGlow.Paint(g, {getWidth(), getHeight()}, style, std::move(pieces),
                      [this, &style, reach](juce::Graphics& layer) {
                          juce::Path line;
                          BuildCurvePieces(layer.getClipBounds(), reach, line);
-                         CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(layer, line,
-                                                                               style.mThickness,
-                                                                               style.mGlowWidth,
-                                                                               style.mColour);
+                         CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(layer, line,
+                                                                                  style.mThickness,
+                                                                                  style.mGlowWidth,
+                                                                                  style.mColour);
                      });
 }
 
 void CurveEditor::PaintRemanenceHeads(juce::Graphics& g, float lineWidth, float glow)
 {
-    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (!(scale > 0.0f))
-        return;
-    const float diameter = 16.0f * HeightScale();
-    if (mHeadImage.isNull() || scale != mHeadImageScale || diameter != mHeadImageDiameter ||
-        glow != mHeadImageGlow || lineWidth != mHeadImageLine)
-    {
-        // The widest glow stroke reaches half its width beyond the disc's edge.
-        const float reach = 0.5f * diameter + 0.5f * std::max(lineWidth, glow) + 2.0f;
-        const int half = static_cast<int>(std::ceil(reach * scale));
-        mHeadImage = juce::Image(juce::Image::ARGB, 2 * half, 2 * half, true);
-        juce::Graphics head(mHeadImage);
-        head.addTransform(juce::AffineTransform::scale(scale).translated(static_cast<float>(half),
-                                                                         static_cast<float>(half)));
-        juce::Path disc;
-        disc.addEllipse(-0.5f * diameter, -0.5f * diameter, diameter, diameter);
-        head.setColour(mRemanenceColour);
-        head.fillPath(disc);
-        CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(head, disc, lineWidth, glow,
-                                                              mRemanenceColour);
-        mHeadImageScale = scale;
-        mHeadImageDiameter = diameter;
-        mHeadImageGlow = glow;
-        mHeadImageLine = lineWidth;
-        // Only the pixels the glow reaches are copied: a copy costs by the pixels it covers.
-        mHeadVisible = VisibleBounds(mHeadImage);
-        mHeadPicture = mHeadImage.getClippedImage(mHeadVisible).createCopy();
-    }
-    if (mHeadVisible.isEmpty())
-        return;
-    // Each head is a copy of the picture, placed on the device pixel nearest its centre.
-    const int half = mHeadImage.getWidth() / 2;
-    const juce::Rectangle<int> clip =
-        (g.getClipBounds().toFloat() * scale).getSmallestIntegerContainer();
-    juce::Graphics::ScopedSaveState state(g);
-    g.addTransform(juce::AffineTransform::scale(1.0f / scale));
-    g.setOpacity(1.0f);
+    // The heads are one path, filled and then glowing once, so that heads that overlap share one
+    // glow. The picture is kept in a layer of its own, drawn again whole when a head moves: a
+    // repaint of part of the editor then shows the same pixels as a whole paint.
+    std::vector<float> key;
+    key.reserve(2 * mHeadCentres.size());
     for (const juce::Point<float> centre : mHeadCentres)
     {
-        const juce::Rectangle<int> head =
-            mHeadVisible.translated(juce::roundToInt(centre.x * scale) - half,
-                                    juce::roundToInt(centre.y * scale) - half);
-        if (head.intersects(clip))
-            g.drawImageAt(mHeadPicture, head.getX(), head.getY());
+        key.push_back(centre.x);
+        key.push_back(centre.y);
     }
+    const GlowLayer::Style style{mRemanenceColour, lineWidth, glow};
+    std::vector<GlowLayer::Piece> pieces;
+    pieces.push_back({getLocalBounds(), std::move(key)});
+    mHeadsGlow.Paint(g, {getWidth(), getHeight()}, style, std::move(pieces),
+                     [this, &style](juce::Graphics& layer) {
+                         layer.setColour(style.mColour);
+                         layer.fillPath(mRemanenceHeads);
+                         CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(layer,
+                                                                                  mRemanenceHeads,
+                                                                                  style.mThickness,
+                                                                                  style.mGlowWidth,
+                                                                                  style.mColour);
+                     });
 }
 
 }  // namespace JuceMeridaneLib

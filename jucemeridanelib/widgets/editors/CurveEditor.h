@@ -133,8 +133,8 @@ private:
     void PaintCurveGlow(juce::Graphics& g, float lineWidth, float glowWidth);
     void WriteCurve(bool notify);
     void Exponential(float target, int i0, int i1);
-    // The remanence heads: one disc with its glow drawn once at the device scale, then copied
-    // to each head's centre (rounded to the device pixel).
+    // The remanence heads: their discs as one path, filled and then glowing, kept in a layer
+    // drawn again whole when a head moves.
     void PaintRemanenceHeads(juce::Graphics& g, float lineWidth, float glow);
     static constexpr int kGlowPiece = 16;
     int Index(float x) const { return SampleIndex(x, mSampleCount); }
@@ -179,14 +179,8 @@ private:
     // The samples the line leaves out while a tool previews its stroke: (mGapStart, mGapEnd).
     int mGapStart = 0;
     int mGapEnd = 0;
-    juce::Image mHeadImage;
-    float mHeadImageScale = 0.0f;
-    float mHeadImageDiameter = 0.0f;
-    float mHeadImageGlow = 0.0f;
-    float mHeadImageLine = 0.0f;
-    // The part of mHeadImage its pixels cover, and a copy of that part.
-    juce::Rectangle<int> mHeadVisible;
-    juce::Image mHeadPicture;
+    // The remanence heads' layer: one piece, the whole editor, keyed by the heads' centres.
+    GlowLayer mHeadsGlow;
 };
 
 }  // namespace JuceMeridaneLib

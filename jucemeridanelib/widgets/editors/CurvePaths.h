@@ -134,8 +134,9 @@ private:
 // The glowing stroke of a curve (the look-and-feel's four halos and its core line, and whatever
 // else the curve's owner draws with them) kept in an image of the component at the device scale.
 // The curve is described at every paint as a list of pieces, each with the area its glow reaches
-// and a key of what it looks like (its end points and bend, say); the layer draws again only the
-// areas of the pieces whose key changed, before and after the change, calling `render` with a
+// and a key that holds everything its drawing depends on (its end points and bend, or every row it
+// passes through: never a digest, which two different pieces may share); the layer draws again
+// only the areas of the pieces whose key changed, before and after the change, calling `render` with a
 // Graphics in component coordinates clipped to those areas (the render draws the pieces that
 // meet its clip). A piece's area holds all it draws. A new size, device scale, style or number
 // of pieces draws the whole layer. The layer keeps, for each band of kBand device columns, the
@@ -148,7 +149,7 @@ public:
     struct Piece
     {
         juce::Rectangle<int> mArea;
-        std::array<float, 6> mKey{};
+        std::vector<float> mKey;
         bool operator==(const Piece& other) const
         {
             return mArea == other.mArea && mKey == other.mKey;

@@ -255,9 +255,15 @@ void CurveSmallView::UpdateRemanence()
         int previous = sample(entries[0]);
         if (previous <= 0)
             continue;
-        mHeadCentres.push_back({static_cast<float>(previous) * xScale, YOfSample(previous)});
-        mRemanenceHeads.addEllipse(
-            juce::Rectangle<float>(diameter, diameter).withCentre(mHeadCentres.back()));
+        // Voices at one position (a chord) share one disc: the same disc twice in the path
+        // would make its anti-aliased edge more opaque.
+        const juce::Point<float> centre(static_cast<float>(previous) * xScale, YOfSample(previous));
+        if (std::find(mHeadCentres.begin(), mHeadCentres.end(), centre) == mHeadCentres.end())
+        {
+            mHeadCentres.push_back(centre);
+            mRemanenceHeads.addEllipse(
+                juce::Rectangle<float>(diameter, diameter).withCentre(centre));
+        }
         for (int k = 1; k < length; ++k)
         {
             const int p = sample(entries[k]);

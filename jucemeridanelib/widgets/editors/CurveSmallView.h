@@ -107,6 +107,7 @@ protected:
 
     juce::Path mCurvePath;
     std::vector<juce::Path> mRemanencePaths;
+    // One disc per position a voice is at now (voices at one position share it).
     juce::Path mRemanenceHeads;
     // The centres of the heads' discs.
     std::vector<juce::Point<float>> mHeadCentres;

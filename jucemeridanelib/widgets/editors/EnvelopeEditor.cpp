@@ -273,8 +273,8 @@ void EnvelopeEditor::PaintComponent(juce::Graphics& g)
     juce::Path fill;
     BuildPaths(curve, fill);
     BuildLastStagePath(curve, fill);
-    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(g, curve, h * 0.007f, h * 0.03f,
-                                                          mLineColour);
+    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(g, curve, h * 0.007f, h * 0.03f,
+                                                             mLineColour);
     fill.lineTo(w, h);
     fill.closeSubPath();
     g.setGradientFill(juce::ColourGradient(mLineColour.withAlpha(0.13f), 0.0f, 0.0f,

@@ -267,6 +267,9 @@ void MultiPointEnvelopEditor::UpdateViewFromModel(ParamId id)
         if (index > 0 && centreX == 0)
             centreX = getWidth() + 1;
         GetPoint(index).SetCentre(centreX, centreY);
+        // The handles of the segments on either side follow the point onto the curve.
+        PlaceShownSegment(index - 1);
+        PlaceShownSegment(index);
         repaint();
         return;
     }
@@ -274,9 +277,13 @@ void MultiPointEnvelopEditor::UpdateViewFromModel(ParamId id)
     if (segment != mSegmentParamIds.end())
     {
         const float value = controller->GetValue();
-        mSegments[static_cast<std::size_t>(segment - mSegmentParamIds.begin())]->mTension =
+        const int index = static_cast<int>(segment - mSegmentParamIds.begin());
+        mSegments[static_cast<std::size_t>(index)]->mTension =
             mSettings.mMaxTension != 0.0f ? Names::kTwoLn99 * value / mSettings.mMaxTension
                                           : Names::kTwoLn99;
+        // The bend moves the middle of the curve: the handle follows it.
+        PlaceShownSegment(index);
+        repaint();
     }
 }
 
@@ -362,6 +369,13 @@ void MultiPointEnvelopEditor::UpdateSegment(int index)
         kHalfHandleHeight;
     segment.setTopLeftPosition((p1.x + p2.x + kPointSize) / 2 - kHalfHandleWidth, y);
     segment.setVisible(index < mLastActiveIndex);
+}
+
+void MultiPointEnvelopEditor::PlaceShownSegment(int index)
+{
+    if (index >= 0 && index < std::min(mLastActiveIndex, GetNbSegments() - 1) &&
+        index + 1 < GetNbPoints())
+        UpdateSegment(index);
 }
 
 void MultiPointEnvelopEditor::UpdateSegments(int count)
@@ -862,10 +876,10 @@ void MultiPointEnvelopEditor::DrawEnvelope(juce::Graphics& g)
                     layer.setColour(style.mColour);
                     for (const juce::Line<float>& vertical : verticals)
                         layer.drawLine(vertical, 2.0f);
-                    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(layer, line,
-                                                                          style.mThickness,
-                                                                          style.mGlowWidth,
-                                                                          style.mColour);
+                    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(layer, line,
+                                                                             style.mThickness,
+                                                                             style.mGlowWidth,
+                                                                             style.mColour);
                     line.lineTo(static_cast<float>(w), static_cast<float>(h));
                     line.closeSubPath();
                     layer.setGradientFill(juce::ColourGradient(style.mColour.withAlpha(0.6f), 0.0f,

@@ -23,6 +23,9 @@
 // written as data; every value written by a gesture (tensions, the last index) is bracketed
 // (BeginEdit at the press, EndEdit at the release). Nothing is written while MIDI learn is on.
 //
+// Whoever moves a breakpoint or sets a tension (a gesture, the host, a preset), the handle of
+// every segment it touches stays centred on the curve at the segment's middle.
+//
 // Readouts: components named after the editor + "_XLabel", "_YLabel", "_CursorLabel" in its
 // parent (or grandparent) show "Time: 250 ms" / "Time: 12.000 s", "Value: 0.50" and
 // "Cursor: ...". The cursor crosses one grid division (one second) per second of its timer.
@@ -123,6 +126,8 @@ public:
     void UpdateSegment(int index);
     // Places the first min(count, segments - 1) handles and hides the others.
     void UpdateSegments(int count);
+    // Places one handle when UpdateSegments(last active index) places it (a shown handle).
+    void PlaceShownSegment(int index);
     // The handle of a segment dragged to a top y: the tension follows, and is written.
     void DragSegment(int index, int top);
     void ResetSegment(int index);

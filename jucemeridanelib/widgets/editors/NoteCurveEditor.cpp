@@ -814,10 +814,10 @@ void NoteCurveEditor::DrawCurve(juce::Graphics& g)
                 [this, &style](juce::Graphics& layer) {
                     juce::Path path;
                     BuildCurve(layer, path);
-                    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowPath(layer, path,
-                                                                          style.mThickness,
-                                                                          style.mGlowWidth,
-                                                                          style.mColour);
+                    CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(layer, path,
+                                                                             style.mThickness,
+                                                                             style.mGlowWidth,
+                                                                             style.mColour);
                 });
 }
 

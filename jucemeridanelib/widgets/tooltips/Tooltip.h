@@ -1,6 +1,7 @@
 #pragma once
 // The tooltip bubble: a text in a speech bubble next to a component, shown by the text tooltip
-// manager of the shared component "text_tooltip".
+// manager of the shared component "text_tooltip"; ParamTooltip is the same bubble for a
+// parameter's help.
 //
 // ShowTooltip lays the text out centred in a plain 14-pixel font, in balanced lines at most 256
 // pixels wide, makes the bubble 16 pixels larger than the text each way, places it next to the
@@ -68,6 +69,15 @@ private:
     juce::uint32 mHideTime = 0;
     juce::uint32 mFadeStart = 0;
     bool mFading = false;
+};
+
+// The bubble for a parameter's help: a Tooltip in every respect (the parameter tooltip manager
+// writes into the help line, so no element of a skin makes one; code that wants a parameter's
+// help in a bubble of its own makes this one).
+class ParamTooltip : public Tooltip
+{
+public:
+    using Tooltip::Tooltip;
 };
 
 }  // namespace JuceMeridaneLib

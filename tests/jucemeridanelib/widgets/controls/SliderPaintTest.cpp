@@ -69,6 +69,13 @@ TEST_F(SliderTest, EveryStylePaintsWhereTheValuePutsItAtBothSizes)
          {{73, 10, kWhite}, {40, 10, kValue}, {90, 10, kTrack}}},
         // The glyph's column: from the top (origin 0) to (1 - 0.75) x 100 = 25.
         {"kDraggableIcon", colours, 20, 100, {{10, 10, kValue}, {10, 60, kTrack}}},
+        // A narrower column, ceil(20 x 0.8) = 16 wide, centred under the glyph: 2 .. 17, whole
+        // inside the component.
+        {"kDraggableIcon",
+         colours + R"( inner-width="0.8")",
+         20,
+         100,
+         {{1, 10, kTrack}, {3, 10, kValue}, {17, 10, kValue}, {18, 10, kTrack}}},
     };
     for (const Case& c : cases)
     {

@@ -36,11 +36,65 @@ TEST_F(EffectScreensTest, DistortionDriveAndCurve)
 
     mModel.AddContinuous(1, "Drive", 0.3f);
     BuildOrFail(R"(<distortion-screen title="D" param="1" background-color="FF101418"
-                   curve-color="FFFF8040" x="0" y="0" w="120" h="80"/>)");
+                   curve-color="FFFF8040" x="0" y="0" w="120" h="300"/>)");
     for (const float scale : {1.0f, 2.0f})
     {
         const juce::Image image = PaintComponent(*Get<DistortionScreen>("D"), scale);
         EXPECT_GT(CountNear(image, image.getBounds(), juce::Colour(0xFFFF8040), 60), 50 * scale);
+    }
+}
+
+// A colour the element does not give is transparent black: screens without colours paint
+// nothing. The distortion curve's lines are b = 0.007 x height thick (0.56 px at 80 high): a
+// column over a flat stretch holds b of the curve colour, at 1x and 2x.
+TEST_F(EffectScreensTest, ColoursNotGivenAreTransparentAndTheCurveIsBThick)
+{
+    for (int i = 1; i <= 7; ++i)
+        mModel.AddContinuous(static_cast<ParamId>(i), "S", i == 5 ? 0.2f : 0.7f);
+    BuildOrFail(R"(<distortion-screen title="D" param="1" x="0" y="0" w="120" h="80"/>
+                   <reverb-screen title="R" x="0" y="100" w="120" h="80">
+                     <multiple_params param="2"/><multiple_params param="3"/></reverb-screen>
+                   <galaxy-screen title="G" x="0" y="200" w="120" h="80">
+                     <multiple_params param="4"/><multiple_params param="5"/>
+                     <multiple_params param="6"/><multiple_params param="7"/></galaxy-screen>)");
+    mModel.SetFromHost(4, 0.3f);
+    mModel.SetFromHost(5, 0.6f);
+    for (const char* name : {"D", "R", "G"})
+    {
+        const juce::Image image = PaintComponent(*Component(name));
+        EXPECT_EQ(CountPixels(image, image.getBounds(),
+                              [](juce::Colour c) { return c.getAlpha() > 0; }),
+                  0)
+            << name;
+    }
+
+    mModel.SetFromHost(1, 0.0f);
+    BuildOrFail(R"(<distortion-screen title="Curve" param="1" x="0" y="0" w="120" h="80"
+                   curve-color="FFFFFFFF"/>)");
+    DistortionScreen& screen = *Get<DistortionScreen>("Curve");
+    const std::vector<int> points = DistortionScreen::CurvePoints(0.0f, 120, 80);
+    int flat = -1;
+    for (int i = 1; i + 2 < 120 && flat < 0; ++i)
+        if (points[static_cast<std::size_t>(i)] == points[static_cast<std::size_t>(i + 1)] &&
+            points[static_cast<std::size_t>(i)] > 2 && points[static_cast<std::size_t>(i)] < 78)
+            flat = i;
+    ASSERT_GE(flat, 0);
+    for (const float scale : {1.0f, 2.0f})
+    {
+        const juce::Image image = PaintComponent(screen, scale);
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/distortion_screen_" +
+                     std::to_string(static_cast<int>(scale)) + "x.png",
+                 image);
+        for (int column = 0; column < static_cast<int>(scale); ++column)
+        {
+            int alpha = 0;
+            for (int y = 0; y < image.getHeight(); ++y)
+                alpha +=
+                    image.getPixelAt(static_cast<int>(static_cast<float>(flat) * scale) + column, y)
+                        .getAlpha();
+            EXPECT_NEAR(alpha, 255.0f * 0.56f * scale, 255.0f * 0.08f * scale)
+                << "column " << flat << " at " << scale;
+        }
     }
 }
 

@@ -321,5 +321,29 @@ TEST_F(ParamEQTest, PaintsGridCurveAndPins)
     EXPECT_GE(mEq->GetCurve().back().x, 396.0f);
 }
 
+// "draw-glow" draws the curve with the look-and-feel's glow, line 3 s and glow 30 s (s = height /
+// loaded height): with every band off the curve is the flat 0 dB line, and above it, over
+// nothing, the four halos fall off at 30 s. Loaded at 200 and painted at 200 and 300.
+TEST_F(ParamEQTest, DrawGlowUsesTheLookAndFeelsGlow)
+{
+    BuildEq({}, R"(draw-glow="1" draw-grid="0")");
+    for (const int height : {200, 300})
+    {
+        mEq->setSize(400, height);
+        const juce::Point<float> middle = mEq->GetCurve()[200];
+        const float s = static_cast<float>(height) / 200.0f;
+        for (const float scale : {1.0f, 2.0f})
+        {
+            const juce::Image image = PaintComponent(*mEq, scale);
+            if (height == 200)
+                WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/param_eq_glow_" +
+                             std::to_string(static_cast<int>(scale)) + "x.png",
+                         image);
+            SCOPED_TRACE(height);
+            ExpectGlowAbove(image, scale, middle.x, middle.y, 30.0f * s);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace TarnixTest

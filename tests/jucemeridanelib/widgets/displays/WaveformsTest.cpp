@@ -107,6 +107,51 @@ TEST_F(WaveformsTest, DisplayFollowsItsParameters)
     }
 }
 
+// The wave glows with the look-and-feel's glow, line 6 a and glow 32 a (a = height / loaded
+// height), in the wave colour: above the square wave's low half (its line at y = height - 5,
+// the fill below it), in the middle of that half, the four halos fall off at 32 a.
+TEST_F(WaveformsTest, TheWaveGlowsWithTheLookAndFeelsHalos)
+{
+    mModel.AddContinuous(1, "Wave", 1.0f);
+    mModel.AddContinuous(2, "Phase", 0.0f);
+    BuildOrFail(R"(<waveformdisplay title="W" wave-color="FFFFFFFF" axis-color="00000000"
+                   x="0" y="0" w="200" h="100"><multiple_params param="1" title="WaveForm"/>
+                   <multiple_params param="2" title="Phase"/></waveformdisplay>)");
+    WaveformDisplay& display = *Get<WaveformDisplay>("W");
+    ASSERT_EQ(display.GetWaveform(), 4);
+    for (const int height : {100, 150})
+    {
+        display.setSize(200, height);
+        // The middle of the longest run of columns at the bottom line.
+        const std::vector<float> samples =
+            WaveformDisplay::Samples(4, 200, display.GetPhase(), display.IsCentered());
+        int best = 0;
+        int bestLength = 0;
+        for (int i = 0, run = 0; i < 200; ++i)
+        {
+            run = samples[static_cast<std::size_t>(i)] > 0.5f ? run + 1 : 0;
+            if (run > bestLength)
+            {
+                bestLength = run;
+                best = i - run / 2;
+            }
+        }
+        ASSERT_GT(bestLength, 80);
+        const float a = static_cast<float>(height) / 100.0f;
+        for (const float scale : {1.0f, 2.0f})
+        {
+            const juce::Image image = PaintComponent(display, scale);
+            if (height == 100)
+                WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/waveform_display_glow_" +
+                             std::to_string(static_cast<int>(scale)) + "x.png",
+                         image);
+            SCOPED_TRACE(height);
+            ExpectGlowAbove(image, scale, static_cast<float>(best), static_cast<float>(height - 5),
+                            32.0f * a);
+        }
+    }
+}
+
 TEST_F(WaveformsTest, ViewerFillsFromAFolderWithoutBlocking)
 {
     const juce::File folder = MakeFolder();

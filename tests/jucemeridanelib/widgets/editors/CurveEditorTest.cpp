@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -564,6 +565,137 @@ TEST_F(CurveEditorTest, AnEditAsksToRepaintOnlyTheColumnsItChanged)
     }
     WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/curve_editor_region_repaint.png",
              PaintComponent(editor, 2.0f));
+}
+
+// Any change of the curve paints exactly what an editor built on the new curve paints, at 1x
+// and 2x, even where changed rows keep a piece's sum and weighted sum: a flat curve whose samples
+// 17..20 move one row up, down, down and up. The host (a preset or the motion recorder write the
+// same way), an undo back, a redo, and a pencil stroke.
+TEST_F(CurveEditorTest, EveryChangeOfTheCurvePaintsWhatAFreshEditorPaints)
+{
+    std::vector<float> curve(64, 0.0f);
+    curve[24] = 0.2f;
+    curve[28] = -0.2f;
+    std::vector<float> changed = curve;
+    changed[17] = 0.02f;
+    changed[18] = -0.02f;
+    changed[19] = -0.02f;
+    changed[20] = 0.02f;
+    // Each build adds an editor of a new name.
+    int built = 0;
+    const auto build = [this, &built] {
+        const std::string title = "C" + std::to_string(built++);
+        BuildOrFail(R"(<curve-editor title=")" + title + R"(" x="0" y="0" w="256" h="100"
+            color="FF40C0FF" glow-size="0.5"><multiple_params param="1" title="Curve"/>
+            </curve-editor>)");
+        return Get<CurveEditor>(title);
+    };
+    const auto host = [this](const std::vector<float>& values) {
+        mModel.mParams[1].mData = FloatBytes(values);
+        mModel.SetFromHost(1, 0.0f);
+    };
+    struct Case
+    {
+        const char* mName;
+        std::function<void(CurveEditor&, float)> mChange;
+    };
+    const Case cases[] = {
+        {"host", [&](CurveEditor&, float) { host(changed); }},
+        {"undo",
+         [&](CurveEditor& editor, float scale) {
+             host(changed);
+             PaintComponent(editor, scale);
+             editor.CallSlot<void()>("Undo");
+         }},
+        {"redo",
+         [&](CurveEditor& editor, float scale) {
+             host(changed);
+             PaintComponent(editor, scale);
+             editor.CallSlot<void()>("Undo");
+             PaintComponent(editor, scale);
+             editor.CallSlot<void()>("Redo");
+         }},
+        {"pencil",
+         [&](CurveEditor& editor, float) {
+             editor.CallSlot<void(int)>("SetActive", CurveEditor::kPencil);
+             Drag(editor, {70.0f, 49.0f}, {{76.0f, 51.0f}, {82.0f, 49.0f}});
+         }},
+    };
+    mModel.AddData(1, "Curve");
+    for (const Case& c : cases)
+        for (const float scale : {1.0f, 2.0f})
+        {
+            SCOPED_TRACE(std::string(c.mName) + " at " + std::to_string(scale));
+            mModel.mParams[1].mData = FloatBytes(curve);
+            CurveEditor* made = build();
+            ASSERT_NE(made, nullptr);
+            CurveEditor& edited = *made;
+            PaintComponent(edited, scale);
+            c.mChange(edited, scale);
+            const juce::Image after = PaintComponent(edited, scale);
+            // A new editor on the curve as it is now.
+            CurveEditor* fresh = build();
+            ASSERT_NE(fresh, nullptr);
+            const juce::Image expected = PaintComponent(*fresh, scale);
+            int differing = 0;
+            for (int y = 0; y < expected.getHeight(); ++y)
+                for (int x = 0; x < expected.getWidth(); ++x)
+                    differing += after.getPixelAt(x, y) != expected.getPixelAt(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0);
+            if (std::string(c.mName) == "host")
+                WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/curve_editor_host_" +
+                             std::to_string(static_cast<int>(scale)) + "x.png",
+                         after);
+        }
+}
+
+// The glows, over nothing: the line's is the look-and-feel's four halos 50 x glow-size x c wide;
+// the remanence heads (discs of 16 c) are one path filled and then glowing with the same
+// widths, so that the voices of a chord at one position show one head, not their glows added.
+TEST_F(CurveEditorTest, TheLineAndTheHeadsGlowAsOnePathWithTheLookAndFeelsHalos)
+{
+    // 64 samples on 200 x 100: the flat curve on row 50; sample 32 at x = 100.
+    std::vector<float> positions(CurveSmallView::kRemanenceRows * 2, -1.0f);
+    auto heads = [&positions](int voices) {
+        std::fill(positions.begin(), positions.end(), -1.0f);
+        for (int voice = 0; voice < voices; ++voice)
+            positions[static_cast<std::size_t>(2 * voice)] = 32.0f;
+        return FloatBytes(positions);
+    };
+    mModel.AddData(1, "Curve", FloatBytes(std::vector<float>(64, 0.0f)));
+    mModel.AddData(2, "Remanence", heads(1));
+    BuildOrFail(R"(<curve-editor title="C" x="0" y="0" w="200" h="100" color="FFFFFFFF">
+        <multiple_params param="1" title="Curve"/><multiple_params param="2" title="Remanence"/>
+        </curve-editor>)");
+    CurveEditor& editor = *Get<CurveEditor>("C");
+    for (const float scale : {1.0f, 2.0f})
+    {
+        mModel.mParams[2].mData = heads(1);
+        mModel.SetFromHost(2, 0.0f);
+        const juce::Image one = PaintComponent(editor, scale);
+        ExpectGlowAbove(one, scale, 30.0f, 50.0f, 50.0f);
+        // Above the head (its disc's edge 8 px above the line), past the line's glow: the
+        // head's two widest halos, then nothing.
+        for (const float distance : {26.5f, 30.5f, 35.5f})
+        {
+            const float y = std::floor((50.0f - distance) * scale) / scale;
+            const float clear = (1.0f - GlowOpacity(distance, 50.0f)) *
+                                (1.0f - GlowOpacity(distance - 8.0f, 50.0f));
+            EXPECT_NEAR(AlphaAt(one, scale, 100.0f, y), 255.0f * (1.0f - clear), 2.0f)
+                << distance << " px above the head, scale " << scale;
+        }
+        mModel.mParams[2].mData = heads(4);
+        mModel.SetFromHost(2, 0.0f);
+        const juce::Image chord = PaintComponent(editor, scale);
+        int differing = 0;
+        for (int y = 0; y < one.getHeight(); ++y)
+            for (int x = 0; x < one.getWidth(); ++x)
+                differing += one.getPixelAt(x, y) != chord.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << scale;
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/curve_editor_chord_heads_" +
+                     std::to_string(static_cast<int>(scale)) + "x.png",
+                 chord);
+    }
 }
 
 }  // namespace

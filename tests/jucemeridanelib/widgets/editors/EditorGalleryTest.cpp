@@ -32,6 +32,7 @@
 #include "jucemeridanelib/widgets/tooltips/MessageManager.h"
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+#include "jucemeridanelib/widgets/support/LearnModeSupport.h"
 #include "jucemeridanelib/widgets/support/WaveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +407,70 @@ TEST_F(EditorGalleryTest, HoveringAParameterWidgetFillsTheHelpLine)
     }
     for (const auto& [type, help] : kHelp)
         EXPECT_EQ(seen.count(type), 1u) << type << " was not built by the gallery";
+}
+
+// MIDI learn over every learnable widget of the gallery and the standard controls beside it
+// (LearnModeSupport.h): gestures change no parameter while learning. The table lists every
+// element whose widget takes part in MIDI learn.
+TEST_F(EditorGalleryTest, EveryLearnableWidgetIgnoresValueGesturesWhileLearning)
+{
+    const std::set<std::string> kLearnable = {
+        "adsrenvelope",
+        "multipointenvelopeditor",
+        "envelopeeditor",
+        "envelopemixer",
+        "notecurveeditor",
+        "modulation-curve",
+        "curve-editor",
+        "curve-small-view",
+        "histogram",
+        "step-sequencer",
+        "rangeselector",
+        "joystick",
+        "vocalfilter",
+        "xyparameterpin",
+        "matrixline",
+        "knob",
+        "fader",
+        "double_knob",
+        "double_fader",
+        "hoverable_knob",
+        "buttoncontrolled",
+        "circularbutton",
+        "combobox",
+        "vumeter",
+    };
+    AddParameters();
+    WritePointImages();
+    WriteJoystickStrip();
+    // Defaults away from the values: a reset would show.
+    mModel.AddContinuous(3060, "Knob", 0.9f).mDefault = 0.25f;
+    mModel.AddContinuous(3061, "Second", 0.9f).mDefault = 0.5f;
+    for (auto& [id, parameter] : mModel.mParams)
+        parameter.mMidiAssignable = true;
+    const std::string colours = R"( bg-color="FF202020" fg-color="FFE08020")";
+    const std::string controls =
+        R"(<knob title="LearnKnob" param="3060" x="10" y="880" w="30" h="30" style="kVerticalBar")" +
+        colours + R"(/>
+           <fader title="LearnFader" param="3060" x="50" y="880" w="20" h="40" style="kVerticalBar")" +
+        colours + R"(/>
+           <double_knob title="LearnDoubleKnob" x="80" y="880" w="30" h="30" style="kVerticalBar")" +
+        colours + R"(><multiple_params param="3060"/><multiple_params param="3061"/></double_knob>
+           <double_fader title="LearnDoubleFader" x="120" y="880" w="20" h="40" style="kVerticalBar")" +
+        colours + R"(><multiple_params param="3060"/><multiple_params param="3061"/></double_fader>
+           <hoverable_knob title="LearnHoverable" param="3060" x="150" y="880" w="40" h="40"
+                           image="gallery/joy_25.png" hover-image="gallery/joy_25.png"
+                           image-nb="25"/>
+           <buttoncontrolled title="LearnButton" param="3020" x="190" y="880" w="40" h="20"
+                             bg-color="FF202020"/>
+           <circularbutton title="LearnCircular" param="8" x="240" y="880" w="40" h="20"
+                           bg-color="FF202020"/>
+           <combobox title="LearnCombo" param="8" x="290" y="880" w="60" h="20"/>
+           <vumeter title="LearnMeter" param="3060" x="360" y="880" w="10" h="40"/>)";
+    std::string skin = GallerySkin();
+    skin.insert(skin.rfind("</components>"), controls);
+    ASSERT_TRUE(Build(skin)) << LogText();
+    TryWidgetsWhileLearning(mBuilder->GetComponents(), mModel, skin, kLearnable);
 }
 
 }  // namespace

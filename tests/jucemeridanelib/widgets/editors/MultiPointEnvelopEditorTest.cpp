@@ -1,11 +1,13 @@
 #include "jucemeridanelib/widgets/editors/MultiPointEnvelopEditor.h"
 
+#include "jucemeridanelib/widgets/support/EditorDragFixtures.h"
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace TarnixTest {
 namespace {
@@ -226,6 +228,77 @@ TEST_F(MultiPointEnvelopEditorTest, DragsPointsBetweenNeighboursAndHandlesBendTh
         << handle.getY();
     handle.mouseDoubleClick(MouseEventAt(handle, {11.0f, 17.0f}));
     EXPECT_FLOAT_EQ(mModel.mParams[21].mValue, 0.0f);
+}
+
+// Whoever moves a breakpoint or bends a segment (the host, a preset, the mouse), each shown
+// handle's centre lies on its segment's curve at the middle, and a host's change asks for a
+// repaint of the curve it moved.
+TEST_F(MultiPointEnvelopEditorTest, HandlesStayOnTheCurveWhoeverChangesIt)
+{
+    MultiPointEnvelopEditor& editor = BuildEditor();
+    editor.setVisible(true);
+    auto* recorder = new RepaintRecorder(editor);
+    editor.setCachedComponentImage(recorder);
+    const auto expectOnCurve = [&editor](const std::string& after) {
+        for (int i = 0; i < editor.GetLastActiveIndex(); ++i)
+        {
+            const MultiPointEnvelopEditor::BendableSegment& handle = editor.GetSegment(i);
+            ASSERT_TRUE(handle.isVisible()) << after << ", segment " << i;
+            const juce::Point<int> centre = handle.getPosition() + juce::Point<int>(11, 17);
+            const float middle = static_cast<float>(editor.GetPoint(i).GetCentreX() +
+                                                    editor.GetPoint(i + 1).GetCentreX()) /
+                                 2.0f;
+            EXPECT_NEAR(static_cast<float>(centre.x), middle, 0.5f) << after << ", segment " << i;
+            EXPECT_NEAR(static_cast<float>(centre.y), editor.CurveY(i, middle), 1.0f)
+                << after << ", segment " << i;
+        }
+    };
+    // Each change, with the segment whose curve it moves.
+    struct Step
+    {
+        const char* mName;
+        int mSegment;
+        std::function<void()> mChange;
+    };
+    const Step steps[] = {
+        {"the host moving breakpoint 1", 0,
+         [&] {
+             mModel.mParams[11].mData = PointBytes(0.25f, 0.9f);
+             mModel.SetFromHost(11, 0.0f);
+         }},
+        {"the host bending segment 0", 0, [&] { mModel.SetFromHost(20, 6.0f); }},
+        {"the host bending segment 1", 1, [&] { mModel.SetFromHost(21, -8.0f); }},
+        {"the host moving the last breakpoint", 1,
+         [&] {
+             mModel.mParams[12].mData = PointBytes(1.0f, 0.2f);
+             mModel.SetFromHost(12, 0.0f);
+         }},
+        {"a drag of breakpoint 1", 0,
+         [&] {
+             Drag(editor.GetPoint(1), {13.0f, 13.0f}, {{60.0f, 90.0f}});
+         }},
+        {"the host bending segment 0 again", 0, [&] { mModel.SetFromHost(20, -3.0f); }},
+    };
+    for (const Step& step : steps)
+    {
+        recorder->Start();
+        step.mChange();
+        expectOnCurve(step.mName);
+        // The repaint covers the moved curve (at a quarter of the segment, off the handle).
+        const float x0 = static_cast<float>(editor.GetPoint(step.mSegment).GetCentreX());
+        const float x1 = static_cast<float>(editor.GetPoint(step.mSegment + 1).GetCentreX());
+        const float x = x0 + (x1 - x0) / 4.0f;
+        const juce::Rectangle<int> curve(static_cast<int>(x) - 1,
+                                         static_cast<int>(editor.CurveY(step.mSegment, x)) - 1, 3,
+                                         3);
+        EXPECT_TRUE(
+            recorder->Asked().containsRectangle(curve.getIntersection(editor.getLocalBounds())))
+            << step.mName;
+    }
+    for (const float scale : {1.0f, 2.0f})
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/multipoint_host_handles_" +
+                     std::to_string(static_cast<int>(scale)) + "x.png",
+                 PaintComponent(editor, scale));
 }
 
 TEST_F(MultiPointEnvelopEditorTest, WritesNothingWhileMidiLearnIsOn)

@@ -3,6 +3,7 @@
 
 #include "jucemeridanelib/widgets/patching/CableManager.h"
 
+#include "jucemeridanelib/widgets/support/LearnModeSupport.h"
 #include "jucemeridanelib/widgets/support/PatchTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -415,6 +416,20 @@ TEST_F(CableInputTest, TheConnectionMenuFollowsTheState)
     mMenus.mShown.clear();
     Click(*mIn[3], {5.0f, 5.0f});
     EXPECT_TRUE(mMenus.mShown.empty());
+}
+
+// MIDI learn over the patch panel and slot containers (LearnModeSupport.h): gestures change no
+// parameter and open no menu while learning. The table lists every element whose widget takes
+// part in MIDI learn.
+TEST_F(CableManagerTest, EveryLearnableWidgetIgnoresValueGesturesWhileLearning)
+{
+    AddPatchParameters(1, 2, 0);
+    for (auto& [id, parameter] : mModel.mParams)
+        parameter.mMidiAssignable = true;
+    BuildGallery();
+    TryWidgetsWhileLearning(mBuilder->GetComponents(), mModel, GallerySkin(),
+                            {"cablemanager", "cableinput", "effect-pedals", "stomps",
+                             "modulemanager"});
 }
 
 }  // namespace

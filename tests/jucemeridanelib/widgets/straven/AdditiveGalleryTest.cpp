@@ -10,6 +10,7 @@
 
 #include "jucemeridanelib/widgets/straven/AdditiveTestSupport.h"
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+#include "jucemeridanelib/widgets/support/LearnModeSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,21 @@ TEST_F(AdditiveGalleryTest, EveryWidgetBuildsTakesAGestureAndPaints)
                   1000)
             << scale;
     }
+}
+
+// MIDI learn over the additive page's widgets (LearnModeSupport.h): gestures change no
+// parameter while learning. The table lists every element whose widget takes part in MIDI learn.
+TEST_F(AdditiveGalleryTest, EveryLearnableWidgetIgnoresValueGesturesWhileLearning)
+{
+    AddParameters();
+    for (auto& [id, parameter] : mModel.mParams)
+        parameter.mMidiAssignable = true;
+    const std::string skin = GallerySkin();
+    ASSERT_TRUE(Build(skin)) << LogText();
+    TryWidgetsWhileLearning(mBuilder->GetComponents(), mModel, skin,
+                            {"timesliceline", "timesliceselector", "partialselector",
+                             "kbdrangeselector", "kbdruler", "AdditiveWaveformDisplay",
+                             "3dwavedisplay"});
 }
 
 }  // namespace

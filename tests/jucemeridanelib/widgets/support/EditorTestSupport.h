@@ -5,6 +5,7 @@
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -102,6 +103,23 @@ inline float GlowOpacity(float distance, float glowWidth)
 inline int AlphaAt(const juce::Image& image, float scale, float x, float y)
 {
     return image.getPixelAt(static_cast<int>(x * scale), static_cast<int>(y * scale)).getAlpha();
+}
+
+// Expects the look-and-feel's glow of `glowWidth` above a horizontal line at `lineY` in column
+// `x` of a picture painted over nothing at `scale`: the opacity of its four halos half way
+// between their edges, and nothing just past the widest. A glow of another width or another
+// shape (one band, three strokes) fails.
+inline void ExpectGlowAbove(const juce::Image& image, float scale, float x, float lineY,
+                            float glowWidth)
+{
+    for (const float fraction : {0.2625f, 0.3625f, 0.45f, 0.55f})
+    {
+        const float distance = fraction * glowWidth;
+        const float y = std::floor((lineY - distance) * scale) / scale;
+        EXPECT_NEAR(AlphaAt(image, scale, x, y),
+                    255.0f * GlowOpacity(fraction * glowWidth, glowWidth), 2.0f)
+            << "at " << distance << " px above the line, scale " << scale;
+    }
 }
 
 }  // namespace TarnixTest

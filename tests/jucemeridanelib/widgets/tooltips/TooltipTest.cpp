@@ -1,7 +1,8 @@
 // Text tooltips in the bubble, driven by a test clock with the timer callbacks run by hand: the
 // life of a tooltip (shown at once, refreshed, hidden 50 ms after the mouse leaves as seen by the
 // 77 ms check, faded over 150 ms), the press that keeps the bubble, the bubble's size and
-// wrapping, and the manager's records.
+// wrapping, and the manager's records. Each runs with the text bubble and with the parameter
+// help's bubble (ParamTooltip), which behaves as the text bubble in every respect.
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
@@ -9,11 +10,13 @@
 
 namespace {
 
+using Meridane::JuceMeridaneLib::ParamTooltip;
 using Meridane::JuceMeridaneLib::TextTooltipManager;
 using Meridane::JuceMeridaneLib::Tooltip;
 using namespace TarnixTest;
 
-class TooltipTest : public BuilderTest
+// The parameter: whether the bubble is a ParamTooltip.
+class TooltipTest : public BuilderTest, public ::testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
@@ -23,7 +26,11 @@ protected:
         mAlpha->SetTooltip("Alpha help");
         mBeta = AddChild(*mRoot, "Beta", {0, 40, 100, 20});
         mBeta->SetTooltip("Beta help");
-        mBubble = std::make_unique<Tooltip>([this] { return mNow; });
+        const auto clock = [this] { return mNow; };
+        if (GetParam())
+            mBubble = std::make_unique<ParamTooltip>(clock);
+        else
+            mBubble = std::make_unique<Tooltip>(clock);
         mManager = std::make_unique<TextTooltipManager>(mBubble.get());
         mManager->RecordTooltipOf(mAlpha);
         mManager->RecordTooltipOf(mBeta);
@@ -51,7 +58,7 @@ protected:
     std::unique_ptr<TextTooltipManager> mManager;
 };
 
-TEST_F(TooltipTest, ShownAtOnceRefreshedThenHiddenAndFadedByTheClock)
+TEST_P(TooltipTest, ShownAtOnceRefreshedThenHiddenAndFadedByTheClock)
 {
     Enter(*mAlpha);
     EXPECT_EQ(mManager->GetHovered(), mAlpha);
@@ -86,7 +93,7 @@ TEST_F(TooltipTest, ShownAtOnceRefreshedThenHiddenAndFadedByTheClock)
     EXPECT_FLOAT_EQ(mBubble->getAlpha(), 1.0f);
 }
 
-TEST_F(TooltipTest, WhatKeepsTheBubbleAndWhatHidesIt)
+TEST_P(TooltipTest, WhatKeepsTheBubbleAndWhatHidesIt)
 {
     // A press on the bubble before the fade cancels the planned hide, until the next hide.
     Enter(*mAlpha);
@@ -134,7 +141,7 @@ TEST_F(TooltipTest, WhatKeepsTheBubbleAndWhatHidesIt)
     EXPECT_FALSE(mBubble->isVisible());
 }
 
-TEST_F(TooltipTest, BubbleSizeWrapsLongTextsAt256Pixels)
+TEST_P(TooltipTest, BubbleSizeWrapsLongTextsAt256Pixels)
 {
     mAlpha->SetTooltip("Cutoff");
     Enter(*mAlpha);
@@ -166,7 +173,7 @@ TEST_F(TooltipTest, BubbleSizeWrapsLongTextsAt256Pixels)
     EXPECT_GT(CountNear(image, image.getBounds(), text, 40), 20);
 }
 
-TEST_F(TooltipTest, RecordsAreKeptOnceAndForgottenWithTheirComponent)
+TEST_P(TooltipTest, RecordsAreKeptOnceAndForgottenWithTheirComponent)
 {
     mManager->RecordTooltipOf(mAlpha);
     EXPECT_TRUE(
@@ -197,5 +204,10 @@ TEST_F(TooltipTest, RecordsAreKeptOnceAndForgottenWithTheirComponent)
     mManager.reset();
     EXPECT_FALSE(mAlpha->HasListener(const_cast<TextTooltipManager*>(gone)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Bubbles, TooltipTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& bubble) {
+                             return bubble.param ? "ParamTooltip" : "Tooltip";
+                         });
 
 }  // namespace
