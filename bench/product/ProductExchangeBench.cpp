@@ -2,15 +2,23 @@
 // long runs, through the headless host with an audio thread that plays in real time:
 // - BM_StateRestores: 3 000 states restored (a third of them damaged, refused, each followed by
 //   the controller's state; the others with every value drawn at random, items of discrete
-//   parameters and values too small for the engine included). After each (and once the
-//   controller has applied its half), the processor's state is read twice, 40 ms apart (two of
-//   the plug-in's ticks, blocks playing, no other host call): "changes_after_a_state" counts the
+//   parameters and values too small for the engine included). After each, once the controller
+//   has applied its half and the host's audio thread has passed every edit the controller made
+//   to the processor in a block, the processor's state is read twice, 40 ms apart (two of the
+//   plug-in's ticks, blocks playing, no other host call): "changes_after_a_state" counts the
 //   states whose second reading differs in a value set (the vocal filter's position, which the
 //   engine outputs, is counted on its own, "changed FORMANT_LISTENER_X" and "_Y").
+//   "states_edited_back" counts the states after which the controller sent the host edits (the
+//   host passes them on to the processor, which is a host call: read before they arrive, the
+//   processor seemed to change by itself), "edits_after_reading" the states after which it sent
+//   some only after the first reading.
 // - BM_ProgramChangeBursts: 80 bursts of three program changes 30 ms apart, each a MIDI program
-//   change in a block or the program-change parameter from the host, while three threads load
-//   the machine: "lost_last_changes" counts the bursts after which the processor does not hold
-//   the preset of the last one.
+//   change in a block or the program-change parameter from the host (each sent once the plug-in
+//   has received the one before, so that the last sent is the last received), while three
+//   threads load the machine: "lost_last_changes" counts the bursts after which the processor
+//   does not hold the preset of the last one (each is written to standard error with the
+//   burst's changes and the program the processor holds), "refused_host_changes" the host's
+//   program changes that the controller refused.
 // The user data folder is a temporary one (the plug-in installs its factory presets there).
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
@@ -25,6 +33,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -106,6 +117,21 @@ public:
         if (inEvent.type == Event::kDataEvent)
             mEvents.push_back(inEvent);
         mChanges.insert(mChanges.end(), inChanges.begin(), inChanges.end());
+        ++mQueued;
+    }
+    // Waits until a block has passed what was queued before the call to the processor.
+    void WaitForQueuedPassed()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const uint64_t queued = mQueued;
+        mPassed.wait(lock, [&] { return mQueuedPassed >= queued; });
+    }
+    // Waits until a block has passed every edit the controller made before the call.
+    void WaitForEditsPassed()
+    {
+        const std::size_t made = mPlugin.GetComponentHandler().Edits().size();
+        std::unique_lock<std::mutex> lock(mMutex);
+        mPassed.wait(lock, [&] { return mForwarded >= made; });
     }
 
 private:
@@ -122,16 +148,24 @@ private:
             std::this_thread::sleep_until(due);
             std::vector<Event> events;
             std::vector<HostedPlugin::ParameterChange> changes;
+            uint64_t queued = 0;
             {
                 std::lock_guard<std::mutex> lock(mMutex);
                 events.swap(mEvents);
                 changes.swap(mChanges);
+                queued = mQueued;
             }
             const auto edits = mPlugin.GetComponentHandler().Edits();
             for (; forwarded < edits.size(); ++forwarded)
                 if (edits[forwarded].mKind == 'p')
                     changes.push_back({edits[forwarded].mId, 0, edits[forwarded].mValue});
             mPlugin.Process(kBlock, outputs, events, changes);
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                mForwarded = forwarded;
+                mQueuedPassed = queued;
+            }
+            mPassed.notify_all();
         }
     }
 
@@ -139,6 +173,10 @@ private:
     std::mutex mMutex;
     std::vector<Event> mEvents;
     std::vector<HostedPlugin::ParameterChange> mChanges;
+    std::size_t mForwarded = 0;  // the edits passed to the processor by a block that has ended
+    uint64_t mQueued = 0;        // the calls of Queue
+    uint64_t mQueuedPassed = 0;  // those whose events and changes a block that has ended passed
+    std::condition_variable mPassed;
     std::atomic<bool> mRunning{true};
     std::thread mThread;
 };
@@ -174,6 +212,8 @@ void BM_StateRestores(benchmark::State& state)
 
     int refused = 0;
     int changed = 0;
+    int editedBack = 0;
+    int editedAfterReading = 0;
     std::map<std::string, int> changedValues;
     {
         AudioThread audio(plugin);
@@ -202,17 +242,26 @@ void BM_StateRestores(benchmark::State& state)
                     const std::string text = out.str();
                     bytes.assign(text.begin(), text.end());
                 }
+                const std::size_t editsBefore = plugin.GetComponentHandler().Edits().size();
                 if (!plugin.SetComponentState(bytes))
                     ++refused;
                 if (damaged)
                     plugin.SetControllerState(controller);
                 // A call that waits for the controller's message thread: the controller has
-                // applied the state it was given and told the processor.
+                // applied the state it was given and told the processor. Then the host passes
+                // the edits it made meanwhile to the processor.
                 std::vector<char> settled;
                 plugin.GetControllerState(settled);
+                audio.WaitForEditsPassed();
+                const std::size_t editsAtReading = plugin.GetComponentHandler().Edits().size();
                 const std::map<std::string, float> first = ProcessorValues(plugin);
                 std::this_thread::sleep_for(40ms);
                 const std::map<std::string, float> second = ProcessorValues(plugin);
+                const std::size_t editsAfter = plugin.GetComponentHandler().Edits().size();
+                if (editsAfter != editsBefore)
+                    ++editedBack;
+                if (editsAfter != editsAtReading)
+                    ++editedAfterReading;
                 bool changedHere = false;
                 for (const auto& [name, value] : first)
                 {
@@ -231,6 +280,8 @@ void BM_StateRestores(benchmark::State& state)
     state.counters["states"] = 3000;
     state.counters["refused"] = refused;
     state.counters["changes_after_a_state"] = changed;
+    state.counters["states_edited_back"] = editedBack;
+    state.counters["edits_after_reading"] = editedAfterReading;
     for (const auto& [name, count] : changedValues)
         state.counters["changed " + name] = count;
     plugin.Destroy();
@@ -260,6 +311,7 @@ void BM_ProgramChangeBursts(benchmark::State& state)
 
     int lost = 0;
     int bursts = 0;
+    int refusedHost = 0;
     {
         AudioThread audio(plugin);
         std::vector<uint8_t> bytes(2 * 256);
@@ -276,9 +328,14 @@ void BM_ProgramChangeBursts(benchmark::State& state)
                 event.data.size = 2;
                 event.data.bytes = data;
                 audio.Queue(event, {});
+                // The next change comes 30 ms after the processor received this one: a host
+                // thread that the loaded machine holds up must not deliver it after the next.
+                audio.WaitForQueuedPassed();
                 return;
             }
-            plugin.GetController()->setParamNormalized(programChange, inProgram / 127.0);
+            if (plugin.GetController()->setParamNormalized(programChange, inProgram / 127.0) !=
+                kResultOk)
+                ++refusedHost;
             audio.Queue(Event{}, {{programChange, 0, inProgram / 127.0}});
         };
         // What the processor holds after each program, by the host's route alone.
@@ -303,23 +360,37 @@ void BM_ProgramChangeBursts(benchmark::State& state)
             for (bursts = 0; bursts < 80; ++bursts)
             {
                 int program = 0;
+                std::string burst;
                 for (int change = 0; change < 3; ++change)
                 {
                     int next = 1 + static_cast<int>(random() % 6);
                     while (next == program)
                         next = 1 + static_cast<int>(random() % 6);
                     program = next;
-                    programChangeBy(random() % 2 == 0, program);
+                    const bool midi = random() % 2 == 0;
+                    programChangeBy(midi, program);
+                    burst += (midi ? " MIDI " : " host ") + std::to_string(program);
                     serve(30ms);
                 }
                 serve(1500ms);
+                audio.WaitForEditsPassed();
                 const std::map<std::string, float> held = ProcessorValues(plugin);
-                bool same = true;
-                for (const auto& [name, value] : presets[program])
-                    if (held.count(name) == 0 || std::fabs(held.at(name) - value) > 1e-5f)
-                        same = false;
-                if (!same)
+                const auto holds = [&held](const std::map<std::string, float>& inPreset) {
+                    for (const auto& [name, value] : inPreset)
+                        if (held.count(name) == 0 || std::fabs(held.at(name) - value) > 1e-5f)
+                            return false;
+                    return true;
+                };
+                if (!holds(presets[program]))
+                {
                     ++lost;
+                    int heldProgram = 0;
+                    for (const auto& [other, values] : presets)
+                        if (holds(values))
+                            heldProgram = other;
+                    std::fprintf(stderr, "lost burst %d:%s; the processor holds program %d\n",
+                                 bursts, burst.c_str(), heldProgram);
+                }
             }
         }
         loading = false;
@@ -328,6 +399,7 @@ void BM_ProgramChangeBursts(benchmark::State& state)
     }
     state.counters["bursts"] = bursts;
     state.counters["lost_last_changes"] = lost;
+    state.counters["refused_host_changes"] = refusedHost;
     plugin.Destroy();
     std::string error;
     bundle.Unload(error);

@@ -21,9 +21,21 @@ tresult PLUGIN_API RecordingComponentHandler::beginEdit(ParamID id)
 
 tresult PLUGIN_API RecordingComponentHandler::performEdit(ParamID id, ParamValue value)
 {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mEdits.push_back({'p', id, value});
+    std::function<void()> action;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mEdits.push_back({'p', id, value});
+        action.swap(mAtNextPerform);
+    }
+    if (action)
+        action();
     return kResultOk;
+}
+
+void RecordingComponentHandler::RunAtNextPerform(std::function<void()> action)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mAtNextPerform = std::move(action);
 }
 
 tresult PLUGIN_API RecordingComponentHandler::endEdit(ParamID id)

@@ -21,6 +21,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +57,10 @@ public:
     std::vector<Edit> Edits() const;
     std::vector<Steinberg::int32> Restarts() const;
     void Clear();
+    // Runs once at the controller's next performEdit, after it is recorded, on the thread that
+    // made it (the controller's message thread), outside the lock: a test acts in the middle of
+    // the controller's work (a preset being loaded, say). Any thread.
+    void RunAtNextPerform(std::function<void()> action);
 
     Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
@@ -68,6 +73,7 @@ public:
 
 private:
     mutable std::mutex mMutex;
+    std::function<void()> mAtNextPerform;
     std::vector<Edit> mEdits;
     std::vector<Steinberg::int32> mRestarts;
 };

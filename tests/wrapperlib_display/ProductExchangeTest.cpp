@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -233,6 +234,24 @@ TEST_F(ProductExchangeTest, TheLastProgramChangeReceivedWinsWhicheverRouteBrough
     Block({ProgramChangeEvent(bytes, 5)});
     HostProgramChange(programChange, 3);
     EXPECT_EQ(third, ServeAndSettle(window, from)) << "MIDI 5, MIDI 5, the host's 3";
+
+    // While the controller loads the preset of a MIDI program change, the host's program
+    // change comes from another thread (so it waits for the message thread), then a MIDI one
+    // reaches the processor: that one came last and wins, even though the controller hears of
+    // it before it gets to the host's.
+    from = Edits();
+    Block({ProgramChangeEvent(bytes, 5)});
+    bool acted = false;
+    mPlugin.GetComponentHandler().RunAtNextPerform([&] {
+        acted = true;
+        std::thread host(
+            [&] { mPlugin.GetController()->setParamNormalized(programChange, 3 / 127.0); });
+        host.join();
+        Block({ProgramChangeEvent(bytes, 5)}, {{programChange, 0, 3 / 127.0}});
+    });
+    EXPECT_EQ(fifth, ServeAndSettle(window, from))
+        << "MIDI 5, the host's 3 while its preset loads, MIDI 5";
+    EXPECT_TRUE(acted) << "the controller loaded no preset";
 
     CloseEditor(window, view);
 }

@@ -18,8 +18,9 @@
 //   "transmittedtoprocessor" go to the processor as parameter messages (ParamMessage.h).
 //   Other threads hand their changes over through DispatchParamMessage, which posts them to
 //   the message thread (BaseControllerMessageListener.h).
-// - values from the processor arrive through notify and are applied on the message thread;
-//   each value sent to the processor is a message of its own (its own attribute list).
+// - values from the processor arrive through notify and are applied on the message thread (a
+//   program change after the changes posted there before it, so that the last one received
+//   wins); each value sent to the processor is a message of its own (its own attribute list).
 // - the host's value texts are the engine's (EngineValueTexts.h, whose engine starts at the
 //   first text asked for), or the descriptor's form for parameters without one
 //   (ParamValueTexts.h).
@@ -390,9 +391,12 @@ public:
 
     // Posts or delivers a parameter change (ParamMessageKind) on the message thread. Any
     // thread. Dropped before initialize has created the message listener. inRestoreCount goes
-    // with kParamMessageHostAutomation (mRestoreCount when the host set the value).
+    // with kParamMessageHostAutomation (mRestoreCount when the host set the value). On the
+    // message thread the change is delivered at once unless inBehindPosted: then it is posted
+    // too, and runs after the changes posted before it.
     void DispatchParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
-                              const ParamValue& inValue, uint64_t inRestoreCount = 0);
+                              const ParamValue& inValue, uint64_t inRestoreCount = 0,
+                              bool inBehindPosted = false);
     // The message thread's end of DispatchParamMessage.
     void HandleParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
                             const ParamValue& inValue, uint64_t inRestoreCount = 0);

@@ -437,7 +437,8 @@ bool BaseController::IsPresetLoading()
 // --- Dispatch -------------------------------------------------------------------------------
 
 void BaseController::DispatchParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
-                                          const ParamValue& inValue, uint64_t inRestoreCount)
+                                          const ParamValue& inValue, uint64_t inRestoreCount,
+                                          bool inBehindPosted)
 {
     std::shared_ptr<BaseControllerMessageListener> listener = mMessageListener;
     if (listener == nullptr)
@@ -446,7 +447,7 @@ void BaseController::DispatchParamMessage(int32_t inKind, int32_t inSender, Para
                      " dropped");
         return;
     }
-    if (IsOnMessageThread())
+    if (IsOnMessageThread() && !inBehindPosted)
     {
         listener->Deliver(PostParamMessage(inKind, inSender, inId, inValue, inRestoreCount));
         return;

@@ -46,7 +46,11 @@ Steinberg::tresult PLUGIN_API BaseController::notify(Steinberg::Vst::IMessage* i
         }
         else if (parameterMessage)
         {
-            if (IsOnMessageThread())
+            // A program change waits behind what was posted to the message thread before it
+            // (the host's program changes wait there): applied at once, it could come before
+            // one the host sent earlier, whose preset would then be loaded last.
+            const bool program = IsProgramChangeParam(id);
+            if (IsOnMessageThread() && !program)
             {
                 ApplyParameterFromProcessor(data, static_cast<uint32_t>(size), id);
             }
@@ -57,7 +61,8 @@ Steinberg::tresult PLUGIN_API BaseController::notify(Steinberg::Vst::IMessage* i
                 // The bytes live as long as the message: they travel as a copy.
                 ParamValue bytes;
                 bytes.SetData(data, static_cast<int32_t>(size));
-                DispatchParamMessage(kParamMessageFromProcessor, kSenderController, id, bytes);
+                DispatchParamMessage(kParamMessageFromProcessor, kSenderController, id, bytes, 0,
+                                     program);
             }
         }
         const Steinberg::tresult base = EditControllerEx1::notify(inMessage);

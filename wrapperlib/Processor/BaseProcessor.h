@@ -288,6 +288,9 @@ private:
                               const ParameterDescriptor& inDescriptor, PlugInHandler& inHandler);
     // True when the engine holds every value set for the slot and no block runs.
     bool EngineValuesSettled(uint32_t inSlot) const;
+    // True when a block started or ended since mBlockSerial read inBlocks; the reads made
+    // before the call are ordered before it.
+    bool BlockRanSince(uint32_t inBlocks);
     void HandleEngineLoading(float inValue);
     // Sets mIsPresetLoading and counts the change. Message thread.
     void SetPresetLoadingFlag(bool inLoading);

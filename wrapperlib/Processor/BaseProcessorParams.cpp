@@ -457,8 +457,7 @@ void BaseProcessor::SendEngineValueToController(uint32_t inSlot, int32_t inParam
         if (size == 0 || stored == nullptr ||
             (size == sizeof(float) && LoadFloatBytes(stored) == value))
             return;
-        std::atomic_thread_fence(std::memory_order_acquire);
-        if (mBlockSerial.load(std::memory_order_relaxed) != blocks)
+        if (BlockRanSince(blocks))
             return;
         SetInternalValue(id, sizeof(value), &value, kParamOriginEngine);
         SendMessageToController(&value, sizeof(value), id);
@@ -473,6 +472,13 @@ void BaseProcessor::SendEngineValueToController(uint32_t inSlot, int32_t inParam
     if (!handler->GetParameterData(descriptor.mEngineParamId, const_cast<void*>(stored), size))
         return;
     SendMessageToController(stored, static_cast<uint32_t>(size), id);
+}
+
+bool BaseProcessor::BlockRanSince(uint32_t inBlocks)
+{
+    // A read-modify-write that adds nothing: its release half keeps the engine's values read
+    // before it from moving after it, as a fence would (and ThreadSanitizer sees it).
+    return mBlockSerial.fetch_add(0, std::memory_order_acq_rel) != inBlocks;
 }
 
 bool BaseProcessor::EngineValuesSettled(uint32_t inSlot) const
@@ -497,8 +503,7 @@ void BaseProcessor::ReportEngineVstValue(uint32_t inSlot, uint32_t inIndex, int3
         return;
     value = inHandler.ScaleIProcessorValueToParam(inDescriptor, value);
     // A block that started meanwhile may have set the value, or moved the engine's: next tick.
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if ((blocks & 1u) != 0 || mBlockSerial.load(std::memory_order_relaxed) != blocks)
+    if ((blocks & 1u) != 0 || BlockRanSince(blocks))
         return;
 
     const float stored = VstValueCell::ValueOf(seen);
