@@ -117,10 +117,23 @@ double ProcessCpuSeconds()
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The time the calling thread has spent runnable but waiting for a CPU so far, in seconds
+// (/proc/thread-self/schedstat; 0 where the kernel keeps no such figure).
+double QueuedSeconds()
+{
+    std::ifstream schedstat("/proc/thread-self/schedstat");
+    double running = 0.0;
+    double queued = 0.0;
+    schedstat >> running >> queued;
+    return queued * 1e-9;
+}
+
 // An instance's whole life as a host's scan or a session of many instances has it: the module
 // loaded, the instance started and deleted, the module unloaded. Counters per life: wall_ms and
 // cpu_ms (every thread of the process) and their ratio, wall_per_cpu: a life that waits for
-// nothing but its own work keeps it near 1 or below (its threads work side by side).
+// nothing but its own work keeps it near 1 or below (its threads work side by side). On a
+// loaded machine the host's thread also waits for a CPU: queued_ms, and the ratio without it,
+// unqueued_wall_per_cpu.
 void InstanceLife(benchmark::State& state, const std::string& path)
 {
     UseTemporaryDataFolder();
@@ -134,22 +147,27 @@ void InstanceLife(benchmark::State& state, const std::string& path)
     }
     double wall = 0.0;
     double cpu = 0.0;
+    double queued = 0.0;
     for (auto _ : state)
     {
         const auto begin = std::chrono::steady_clock::now();
         const double cpuBegin = ProcessCpuSeconds();
+        const double queuedBegin = QueuedSeconds();
         if (!StartAndStop(seconds, error, path))
         {
             state.SkipWithError(error.c_str());
             return;
         }
+        queued += QueuedSeconds() - queuedBegin;
         cpu += ProcessCpuSeconds() - cpuBegin;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
     const auto lives = static_cast<double>(state.iterations());
     state.counters["wall_ms"] = 1000.0 * wall / lives;
     state.counters["cpu_ms"] = 1000.0 * cpu / lives;
+    state.counters["queued_ms"] = 1000.0 * queued / lives;
     state.counters["wall_per_cpu"] = cpu > 0.0 ? wall / cpu : 0.0;
+    state.counters["unqueued_wall_per_cpu"] = cpu > 0.0 ? (wall - queued) / cpu : 0.0;
 }
 
 void BM_InstanceLife(benchmark::State& state)
