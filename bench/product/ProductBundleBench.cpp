@@ -1,10 +1,12 @@
 // The product's bundle, Tarnix3.vst3, measured through the headless host: instantiation (module
-// load up to an initialised component and controller), a start with the preset library already
+// load up to an initialised component and controller), an instance's whole life (load, start,
+// stop, unload) in wall and CPU time, a start with the preset library already
 // installed and the preferences unchanged (with the bytes it writes to disk), and the cost of a
 // 512-frame host block at 48 kHz through the whole plug-in, idle and with 32 notes held, as a
 // fraction of one core, and the resident memory an instance without an editor takes. The user
 // data folder is a temporary one unless TARNIX_DATA_DIR names another; the bundle is the build's
-// unless TARNIX_BENCH_BUNDLE names another (an older build's, to measure both in one run).
+// unless TARNIX_BENCH_BUNDLE names another (an older build's, to measure both in one run);
+// TARNIX_BENCH_BASELINE_BUNDLE adds the whole life of that bundle's instances beside the build's.
 #include "AudioRender.h"
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
@@ -15,6 +17,7 @@
 #include <unistd.h>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -68,12 +71,12 @@ void UseTemporaryDataFolder()
 
 // One instance started and stopped again, the module loaded and unloaded around it; the time of
 // the start alone (load to initialised component and controller) in `startSeconds`.
-bool StartAndStop(double& startSeconds, std::string& error)
+bool StartAndStop(double& startSeconds, std::string& error, const std::string& path = kBundle)
 {
     const auto begin = std::chrono::steady_clock::now();
     Vst3Bundle bundle;
     HostedPlugin plugin;
-    if (!plugin.CreateFromBundle(bundle, kBundle, error))
+    if (!plugin.CreateFromBundle(bundle, path, error))
         return false;
     startSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     plugin.Destroy();
@@ -105,6 +108,92 @@ void BM_InstantiateProduct(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InstantiateProduct)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The CPU time of every thread of this process so far, in seconds.
+double ProcessCpuSeconds()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The time the calling thread has spent runnable but waiting for a CPU so far, in seconds
+// (/proc/thread-self/schedstat; 0 where the kernel keeps no such figure).
+double QueuedSeconds()
+{
+    std::ifstream schedstat("/proc/thread-self/schedstat");
+    double running = 0.0;
+    double queued = 0.0;
+    schedstat >> running >> queued;
+    return queued * 1e-9;
+}
+
+// An instance's whole life as a host's scan or a session of many instances has it: the module
+// loaded, the instance started and deleted, the module unloaded. Counters per life: wall_ms and
+// cpu_ms (every thread of the process) and their ratio, wall_per_cpu: a life that waits for
+// nothing but its own work keeps it near 1 or below (its threads work side by side). On a
+// loaded machine the host's thread also waits for a CPU: queued_ms, and the ratio without it,
+// unqueued_wall_per_cpu.
+void InstanceLife(benchmark::State& state, const std::string& path)
+{
+    UseTemporaryDataFolder();
+    std::string error;
+    double seconds = 0.0;
+    // The first instance in a new data folder installs the factory presets.
+    if (!StartAndStop(seconds, error, path))
+    {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double wall = 0.0;
+    double cpu = 0.0;
+    double queued = 0.0;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        const double cpuBegin = ProcessCpuSeconds();
+        const double queuedBegin = QueuedSeconds();
+        if (!StartAndStop(seconds, error, path))
+        {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        queued += QueuedSeconds() - queuedBegin;
+        cpu += ProcessCpuSeconds() - cpuBegin;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    const auto lives = static_cast<double>(state.iterations());
+    state.counters["wall_ms"] = 1000.0 * wall / lives;
+    state.counters["cpu_ms"] = 1000.0 * cpu / lives;
+    state.counters["queued_ms"] = 1000.0 * queued / lives;
+    state.counters["wall_per_cpu"] = cpu > 0.0 ? wall / cpu : 0.0;
+    state.counters["unqueued_wall_per_cpu"] = cpu > 0.0 ? (wall - queued) / cpu : 0.0;
+}
+
+void BM_InstanceLife(benchmark::State& state)
+{
+    InstanceLife(state, kBundle);
+}
+BENCHMARK(BM_InstanceLife)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
+
+// The same life of an older build's bundle, measured in the same run.
+[[maybe_unused]] const bool kBaselineLifeRegistered = [] {
+    const char* baseline = ::getenv("TARNIX_BENCH_BASELINE_BUNDLE");
+    if (baseline == nullptr)
+        return false;
+    const std::string path = baseline;
+    benchmark::RegisterBenchmark("BM_InstanceLife/baseline",
+                                 [path](benchmark::State& state) { InstanceLife(state, path); })
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(20);
+    return true;
+}();
 
 // This process's resident memory in MB (/proc/self/statm).
 double ResidentMegabytes()

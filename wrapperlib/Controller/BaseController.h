@@ -381,13 +381,17 @@ public:
                                  std::function<JuceMeridaneLib::SmartComponent*()> inComponent);
 
     // The message thread's handling of a MIDI CC helper change (controller inCC of channel
-    // inChannel at inValue, 0..1): bank select (controller 0) chooses a filter column of the
-    // preset browser, controller 32 does nothing; any other controller is first learned
-    // (LearnController), then its assignment in the current configuration (else the hardware
-    // controller's default one) drives the assigned parameter with sender 5: range, relative
+    // inChannel at inValue, 0..1): a channel that "MIDI Channel" does not select changes
+    // nothing (a host may have mapped its controllers before the setting changed); bank
+    // select (controller 0) chooses a filter column of the preset browser, controller 32 does
+    // nothing; any other controller is first learned (LearnController), then its assignment
+    // in the current configuration (else the hardware controller's default one) drives the assigned parameter with sender 5: range, relative
     // steps around 64/127 and takeover (whose controller position goes to the listeners with
     // sender 6 first). kResultFalse when a relative or takeover target has no float value.
     Steinberg::tresult HandleMidiControllerHelper(int32_t inCC, int32_t inChannel, float inValue);
+    // The item "MIDI Channel" selects: 0 for every channel, n for MIDI channel n (channel
+    // index n - 1). Any thread (reads the parameter's value).
+    std::size_t SelectedMidiChannelItem();
 
     // Posts or delivers a parameter change (ParamMessageKind) on the message thread. Any
     // thread. Dropped before initialize has created the message listener. inRestoreCount goes

@@ -715,25 +715,14 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
     {
         Logger().Log(kLogMidi, CLog::kInfo,
                      "BaseController::getMidiControllerAssignment : Move a midi controller");
-        if (const ParamInterface* channelParam = FindParam(kParamIdMidiChannel))
+        const std::size_t selected = SelectedMidiChannelItem();
+        if (selected != 0 && static_cast<int32_t>(selected) - 1 != inChannel)
         {
-            const ParameterDescriptor& descriptor =
-                GetParameterDescriptor(static_cast<int32_t>(kParamIdMidiChannel));
-            const std::size_t items = descriptor.mDiscreteItems.size();
-            const ParamValue* value = const_cast<ParamInterface*>(channelParam)->GetValue();
-            if (items > 0 && value != nullptr && value->IsFloat())
-            {
-                const std::size_t selected = ItemIndex(value->GetFloat(), items);
-                if (selected != 0 && static_cast<int32_t>(selected) - 1 != inChannel)
-                {
-                    Logger().Log(
-                        kLogMidi, CLog::kWarning,
-                        "Meridane::WrapperLib::BaseController::getMidiControllerAssignment", "[",
-                        __LINE__, "] MidiChannel not enabled : received = ", inChannel,
-                        " midichannel activated : ", selected);
-                    return Steinberg::kResultFalse;
-                }
-            }
+            Logger().Log(kLogMidi, CLog::kWarning,
+                         "Meridane::WrapperLib::BaseController::getMidiControllerAssignment", "[",
+                         __LINE__, "] MidiChannel not enabled : received = ", inChannel,
+                         " midichannel activated : ", selected);
+            return Steinberg::kResultFalse;
         }
         if (inBusIndex == 0)
         {
@@ -761,6 +750,20 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
         MERIDANE_LOG_ASSERT(false, kLogInternal, exception.what());
     }
     return Steinberg::kResultFalse;
+}
+
+std::size_t BaseController::SelectedMidiChannelItem()
+{
+    const ParamInterface* channelParam = FindParam(kParamIdMidiChannel);
+    if (channelParam == nullptr)
+        return 0;
+    const ParameterDescriptor& descriptor =
+        GetParameterDescriptor(static_cast<int32_t>(kParamIdMidiChannel));
+    const std::size_t items = descriptor.mDiscreteItems.size();
+    const ParamValue* value = const_cast<ParamInterface*>(channelParam)->GetValue();
+    if (items == 0 || value == nullptr || !value->IsFloat())
+        return 0;
+    return ItemIndex(value->GetFloat(), items);
 }
 
 bool BaseController::CheckMidiConfigDimensions(int inNbChannels, int inNbControllers)

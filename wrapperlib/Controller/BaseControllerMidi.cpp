@@ -59,6 +59,15 @@ Steinberg::tresult BaseController::HandleMidiControllerHelper(int32_t inCC, int3
                          " value ", inValue, " refused");
             return Steinberg::kResultFalse;
         }
+        // A host that mapped its controllers before "MIDI Channel" changed may still send
+        // those of another channel.
+        const std::size_t selected = SelectedMidiChannelItem();
+        if (selected != 0 && static_cast<int32_t>(selected) - 1 != inChannel)
+        {
+            Logger().Log(kLogMidi, CLog::kInfo, "MIDI controller ", inCC, " channel ", inChannel,
+                         " passed over: MIDI channel ", selected, " selected");
+            return Steinberg::kResultOk;
+        }
         if (inCC == kBankSelectController)
         {
             const long bank = std::lround(inValue * 127.0f);

@@ -287,6 +287,7 @@ bool ProcessDataManager::TakeParameterChanges(Steinberg::Vst::IParameterChanges&
         mainInstrument != nullptr ? mainInstrument->GetMIDICCHelperVstIndex(1) : -1;
     IMidiControllerLookup* lookup = inHost.GetMidiControllerLookup();
     ParameterPacket* const list = mQueues->mParamInputLists[inSlot];
+    const int32_t selectedChannel = SelectedMidiChannel(inHost);
 
     bool result = true;
     const int32_t nbQueues = inChanges.getParameterCount();
@@ -317,6 +318,10 @@ bool ProcessDataManager::TakeParameterChanges(Steinberg::Vst::IParameterChanges&
             const uint32_t helperIndex = id - static_cast<uint32_t>(firstHelper);
             channel = static_cast<int32_t>(helperIndex / kNbControllersPerChannel);
             controller = static_cast<int32_t>(helperIndex % kNbControllersPerChannel);
+            // A controller of a channel the MIDI channel setting does not select, from a host
+            // that mapped it before the setting changed.
+            if (selectedChannel != 0 && selectedChannel != channel + 1)
+                continue;
             int32_t assigned = -1;
             lookup->GetControllerAssignment(controller, channel, assigned, rangeMin, rangeMax,
                                             relative, takeover, true);

@@ -7,7 +7,9 @@
 //   controller sent since the last block, the host's parameter changes (MIDI controllers
 //   arrive as changes of the MIDI CC helper parameters and are resolved through MIDI learn)
 //   and the host's MIDI events (with note range, channel and transposition for the extra
-//   slots).
+//   slots). The MIDI channel setting (kMidiChannel) holds for both: a note or a controller
+//   helper of another channel is passed over, even from a host that mapped its controllers
+//   before the setting changed.
 // - After the engine call (TearDownMeridaneProcessData) it queues the engine's output values,
 //   data blocks and notes for the controller, and keeps the 128 KeyboardNote parameters of the
 //   slot (the keyboard display) in step with the notes that were played.
@@ -212,6 +214,9 @@ private:
                               PlugInsManager& inPlugInsManager, IProcessDataHost& inHost);
     void TakeEvents(Steinberg::Vst::IEventList& inEvents, Processor::ProcessData& ioRecord,
                     uint32_t inSlot, IProcessDataHost* inHost);
+    // The MIDI channel the kMidiChannel setting selects: 0 for every channel, n for channel n
+    // (1 to 16). Audio thread.
+    static int32_t SelectedMidiChannel(IProcessDataHost& inHost);
     // MIDI learn shaping of one MIDI CC helper point; false when the point is dropped.
     bool ShapeControllerValue(IMidiControllerLookup& inLookup, IParametersModifier& inModifier,
                               int32_t inController, int32_t inChannel, int32_t inTarget,

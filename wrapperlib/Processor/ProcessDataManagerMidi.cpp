@@ -212,6 +212,18 @@ void ProcessDataManager::TraceEvent(MidiEventKind inKind, const Event& inEvent,
 
 // --- Host events of a block (audio thread) ----------------------------------------------------
 
+int32_t ProcessDataManager::SelectedMidiChannel(IProcessDataHost& inHost)
+{
+    int32_t size = 0;
+    const void* data = nullptr;
+    inHost.GetParametersModifier().GetInternalValue(static_cast<int32_t>(kMidiChannelParamId), size,
+                                                    data);
+    const float value = size == 4 && data != nullptr ? LoadFloatBytes(data) : 0.0f;
+    // A value from outside may be anything: it is clamped before it becomes an item.
+    const float normalised = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+    return static_cast<int32_t>(normalised * kNbMidiChannels);
+}
+
 void ProcessDataManager::TakeEvents(Steinberg::Vst::IEventList& inEvents,
                                     Processor::ProcessData& ioRecord, uint32_t inSlot,
                                     IProcessDataHost* inHost)
@@ -227,18 +239,7 @@ void ProcessDataManager::TakeEvents(Steinberg::Vst::IEventList& inEvents,
 
     // The channel filter of kMidiChannel: item 0 lets every channel through, item n only
     // channel n.
-    int32_t selectedChannel = 0;
-    if (inHost != nullptr)
-    {
-        int32_t size = 0;
-        const void* data = nullptr;
-        inHost->GetParametersModifier().GetInternalValue(static_cast<int32_t>(kMidiChannelParamId),
-                                                         size, data);
-        const float value = size == 4 && data != nullptr ? LoadFloatBytes(data) : 0.0f;
-        // A value from outside may be anything: it is clamped before it becomes an item.
-        const float normalised = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
-        selectedChannel = static_cast<int32_t>(normalised * kNbMidiChannels);
-    }
+    const int32_t selectedChannel = inHost != nullptr ? SelectedMidiChannel(*inHost) : 0;
 
     for (int32_t i = 0; i < count; ++i)
     {

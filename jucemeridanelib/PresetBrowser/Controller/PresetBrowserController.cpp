@@ -63,8 +63,7 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
                            ? std::make_unique<PlaylistFile>(*options.playlistFile, mPlaylistRows)
                            : nullptr),
       mPlaylistFile(options.playlists != nullptr ? options.playlists : mOwnPlaylistFile.get()),
-      mUpdate(mModel, mRows, *mFiles, {mStopUpdateRequested, mUpdateRefreshRequested},
-              mProductInstrument, mPlaylistFile),
+      mUpdate(mModel, mRows, *mFiles, mUpdateFlags, mProductInstrument, mPlaylistFile),
       mCounterPollMs(options.counterPollMs > 0 ? options.counterPollMs : kCounterPollMs),
       mLoadBrowsedPreset(std::move(options.loadBrowsedPreset)),
       mRunExclusive(std::move(options.runExclusive)),
@@ -95,7 +94,7 @@ PresetBrowserController::~PresetBrowserController()
     // The stop request goes first, so that the update's task sees it from here on.
     const bool updatePending = mUpdateResult.valid();
     if (updatePending)
-        mStopUpdateRequested.store(true);
+        mUpdateFlags.RequestStop();
     mTimers->StopTimer(kUpdateTimer);
     mTimers->StopTimer(kBrowseTimer);
     if (updatePending)
@@ -253,7 +252,7 @@ void PresetBrowserController::OnUpdateTimer()
         mTimers->StartTimer(kUpdateTimer, mCounterPollMs);
         return;
     }
-    if (mUpdateRefreshRequested.load())
+    if (mUpdateFlags.IsRefreshRequested())
     {
         RefreshAfterLibraryChange();
         return;
@@ -293,7 +292,7 @@ void PresetBrowserController::RefreshAfterLibraryChange()
         Reach(mBrowser)->UpdateResultList(true);
     NameSearchForUpdate();
     // Only now may the update write its next folder.
-    mUpdateRefreshRequested.store(false);
+    mUpdateFlags.SetRefreshRequested(false);
 }
 
 void PresetBrowserController::NameSearchForUpdate()

@@ -55,9 +55,10 @@
 // waits for the other. The exception is the update task, which reaches only the model's
 // connection (serialised by Database; its first step, CheckLibrary, reads the file through a
 // second connection of its own and may build a damaged library again under the first one's
-// lock), the rows, the file access, two atomic flags: the refresh request (set by the task,
-// cleared by timer 0; the task's next folder waits for it) and the stop request (set by the
-// destructor), and the view hand-over (PresetLibraryViewHandOver, under its own lock): the task
+// lock), the rows, the file access, the two flags of PresetLibraryUpdateFlags: the refresh
+// request (set by the task, cleared by timer 0; the task's next folder waits for it and wakes
+// when it is cleared) and the stop request (set by the destructor, which wakes a waiting task at
+// once), and the view hand-over (PresetLibraryViewHandOver, under its own lock): the task
 // offers its copy of the library there and, while no filter list is reachable, the results of
 // the search timer 0 named there before clearing the refresh request; the refresh swaps those
 // results in when they answer the stored search at the library's current version, and
@@ -167,8 +168,8 @@ public:
     bool IsUpdatePending() const { return mUpdateResult.valid(); }
     // Asks timer 0's next tick to reload the filter lists and refresh the browser (after a
     // state or the start-up preset changed the current preset); false withdraws the request.
-    void SetRefreshNeeded(bool needed) { mUpdateRefreshRequested.store(needed); }
-    bool IsRefreshNeeded() const { return mUpdateRefreshRequested.load(); }
+    void SetRefreshNeeded(bool needed) { mUpdateFlags.SetRefreshRequested(needed); }
+    bool IsRefreshNeeded() const { return mUpdateFlags.IsRefreshRequested(); }
     // What the last update of this controller changed.
     PresetLibraryUpdateStats GetLastUpdateStats() const;
 
@@ -361,6 +362,7 @@ private:
     std::unique_ptr<PlaylistFile> mOwnPlaylistFile;
     IPlaylistFileSync* mPlaylistFile = nullptr;
     bool mPlaylistFileWriteOwed = false;
+    PresetLibraryUpdateFlags mUpdateFlags;  // before the update, which holds it
     PresetLibraryUpdate mUpdate;
 
     IPresetBrowserView* mBrowser = nullptr;
@@ -374,8 +376,6 @@ private:
     bool mSoundDesignMode = false;
     PresetFilterState mFilterState;
     std::future<void> mUpdateResult;
-    std::atomic<bool> mUpdateRefreshRequested{false};
-    std::atomic<bool> mStopUpdateRequested{false};
     std::string mLastUpdateCounter = "0";
     PresetLibraryUpdateStats mLastStats;  // written by the update, read after it
     int mCounterPollMs = kCounterPollMs;

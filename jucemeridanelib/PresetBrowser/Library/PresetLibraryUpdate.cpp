@@ -15,13 +15,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
-#include <thread>
 #include <utility>
 
 namespace Meridane {
@@ -151,8 +149,32 @@ struct LookupSets
 
 }  // namespace
 
+void PresetLibraryUpdateFlags::RequestStop()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mStop.store(true);
+    }
+    mChanged.notify_all();
+}
+
+void PresetLibraryUpdateFlags::SetRefreshRequested(bool requested)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mRefresh.store(requested);
+    }
+    mChanged.notify_all();
+}
+
+void PresetLibraryUpdateFlags::WaitForRefreshTaken()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    mChanged.wait(lock, [this] { return !mRefresh.load() || mStop.load(); });
+}
+
 PresetLibraryUpdate::PresetLibraryUpdate(PresetBrowserModel& model, PresetRows& rows,
-                                         IPresetFileAccess& files, Flags flags,
+                                         IPresetFileAccess& files, PresetLibraryUpdateFlags& flags,
                                          int productInstrument, IPlaylistFileSync* playlists)
     : mModel(model),
       mRows(rows),
@@ -175,8 +197,7 @@ PresetLibraryUpdateStats PresetLibraryUpdate::Run(bool synchronous, bool skipOth
     // Releasing the claim is the update's last write: the browser's copy is read after it, or
     // the tick that collects the update would read the library once more; and after the last
     // refresh, whose offered copy it would make stale.
-    while (!synchronous && mFlags.refreshRequested.load() && !StopRequested())
-        std::this_thread::sleep_for(std::chrono::milliseconds(kRefreshWaitMs));
+    WaitForRefreshTaken(synchronous);
     claim.Release();
     if (mRefreshRequested && !StopRequested())
         OfferView();
@@ -303,8 +324,7 @@ void PresetLibraryUpdate::processPresetsFiles(const std::string& folder, bool sy
         return;
     }
     // The previous folder's changes first reach the message thread.
-    while (!synchronous && mFlags.refreshRequested.load() && !StopRequested())
-        std::this_thread::sleep_for(std::chrono::milliseconds(kRefreshWaitMs));
+    WaitForRefreshTaken(synchronous);
     if (StopRequested())
         return;
     CTiming timing("processPresetsFiles: " + GetFileName(folder));
@@ -434,7 +454,13 @@ void PresetLibraryUpdate::RequestRefresh()
 {
     OfferView();
     mRefreshRequested = true;
-    mFlags.refreshRequested.store(true);
+    mFlags.SetRefreshRequested(true);
+}
+
+void PresetLibraryUpdate::WaitForRefreshTaken(bool synchronous)
+{
+    if (!synchronous && !mClaimLost)
+        mFlags.WaitForRefreshTaken();
 }
 
 void PresetLibraryUpdate::OfferView()

@@ -21,7 +21,8 @@
 //   3. the update claim is released (UpdateClaimGuard), on every way out.
 // After each step that changed rows the "UpdateCounter" status grows (other instances poll
 // it) and the refresh flag is raised for the message thread; in the background the next folder
-// waits until the message thread has taken the flag down (50 ms steps). In the background the
+// waits until the message thread has taken the flag down (PresetLibraryUpdateFlags: the wait
+// ends as soon as the flag goes down or a stop is asked, never after a pause of its own). In the background the
 // browser's copy of the library is read first, on the update's task, and offered to the
 // message thread (PresetBrowserModel::GetViewHandOver), whose refresh then only takes it: a
 // refresh of 10 000 presets holds the message thread for a search, not for the reading. When
@@ -38,8 +39,8 @@
 //
 // Stopping: the stop flag ends the update early: a waiting folder stops waiting and is
 // skipped, a folder being walked stops at its next pack folder and writes what it read, no
-// further folder starts. Every wait checks the flag, so the controller's destructor never
-// waits for ever.
+// further folder starts. A waiting update wakes at the stop request itself, so the
+// controller's destructor waits only for the work under way, never for time to pass.
 //
 // Threads: runs on the controller's update task (or, synchronously, on the message thread),
 // on the model's connection, which serialises it against the message thread's statements.
@@ -48,7 +49,9 @@
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +63,28 @@ class IPlaylistFileSync;
 class IPresetFileAccess;
 class PresetBrowserModel;
 class PresetRows;
+
+// The two flags an update shares with the thread that owns it: the stop request (the
+// controller's destructor, on the message thread) and the refresh request (raised by the update
+// after a change, lowered by the message thread once it has shown the change). A background
+// update waiting for the refresh to be taken wakes as soon as either flag changes.
+// Threads: any; WaitForRefreshTaken on the update's task.
+class PresetLibraryUpdateFlags
+{
+public:
+    void RequestStop();
+    bool IsStopRequested() const { return mStop.load(); }
+    void SetRefreshRequested(bool requested);
+    bool IsRefreshRequested() const { return mRefresh.load(); }
+    // Returns once the refresh request is down or a stop is requested.
+    void WaitForRefreshTaken();
+
+private:
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mRefresh{false};
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+};
 
 // What one update changed.
 struct PresetLibraryUpdateStats
@@ -81,16 +106,10 @@ class PresetLibraryUpdate
 public:
     // Rows per transaction of the folder scan.
     static constexpr int kRowsPerTransaction = 31;
-    static constexpr int kRefreshWaitMs = 50;
-
-    struct Flags
-    {
-        std::atomic<bool>& stopRequested;
-        std::atomic<bool>& refreshRequested;
-    };
 
     PresetLibraryUpdate(PresetBrowserModel& model, PresetRows& rows, IPresetFileAccess& files,
-                        Flags flags, int productInstrument, IPlaylistFileSync* playlists);
+                        PresetLibraryUpdateFlags& flags, int productInstrument,
+                        IPlaylistFileSync* playlists);
 
     // The whole update (see above). `synchronous`: on the message thread, no waiting for it.
     // `skipOtherFolders`: this product's folder only, playlists untouched.
@@ -115,7 +134,9 @@ public:
     const PresetLibraryUpdateStats& GetStats() const { return mStats; }
 
 private:
-    bool StopRequested() const { return mFlags.stopRequested.load() || mClaimLost; }
+    bool StopRequested() const { return mFlags.IsStopRequested() || mClaimLost; }
+    // In the background: until the message thread has taken the last refresh, or a stop.
+    void WaitForRefreshTaken(bool synchronous);
     // Offers a copy of the library to the browser's view (in the background), then raises the
     // refresh flag.
     void RequestRefresh();
@@ -134,7 +155,7 @@ private:
     PresetBrowserModel& mModel;
     PresetRows& mRows;
     IPresetFileAccess& mFiles;
-    Flags mFlags;
+    PresetLibraryUpdateFlags& mFlags;
     int mProductInstrument;
     IPlaylistFileSync* mPlaylists;
     PresetLibraryUpdateStats mStats;

@@ -1,5 +1,6 @@
 #include "standalonevst3/Tarnix3/Devices/HostIOManager.h"
 
+#include "standalonevst3/Tarnix3/Devices/JackMidiInput.h"
 #include "standalonevst3/Tarnix3/Host/Located.h"
 #include "standalonevst3/Tarnix3/Plugin/Vst3Plugin.h"
 
@@ -16,6 +17,7 @@ CLog* Log()
 }
 
 constexpr int kOutputChannelsNeeded = 2;
+constexpr const char* kJackTypeName = "JACK";
 
 }  // namespace
 
@@ -96,6 +98,28 @@ juce::String HostIOManager::DeviceTried() const
     return names[index >= 0 ? index : 0];
 }
 
+juce::String HostIOManager::DescribeOpenFailure(const juce::String& inType,
+                                                const juce::String& inDevice,
+                                                const juce::String& inError)
+{
+    juce::String reason = inError.replaceCharacters("\r\n", "  ").trim();
+    juce::AudioIODeviceType* type = nullptr;
+    for (juce::AudioIODeviceType* candidate : getAvailableDeviceTypes())
+        if (candidate->getTypeName() == inType)
+            type = candidate;
+    const bool noDevice = type == nullptr || type->getDeviceNames(false).isEmpty();
+    // JUCE's JACK type lists no device when it cannot reach a server, and says nothing more.
+    if (reason.isEmpty() && noDevice && inType == kJackTypeName)
+        reason = JackMidiInput::WhyNoServer();
+    juce::String text =
+        noDevice || inDevice.isEmpty()
+            ? "No audio output device found (" + inType + ")"
+            : "The audio device \"" + inDevice + "\" (" + inType + ") could not be opened";
+    if (reason.isNotEmpty())
+        text << ": " << reason;
+    return text;
+}
+
 juce::String HostIOManager::GetOpenFailure() const
 {
     return getCurrentAudioDevice() != nullptr ? juce::String() : mOpenFailure;
@@ -118,16 +142,22 @@ bool HostIOManager::StartDefault()
     juce::String error = initialise(0, kOutputChannelsNeeded, nullptr, true, {}, &setup);
     RecordOpenDevice();
     mOpenFailure.clear();
+    // A preferred type that lists no device (JACK without a server) is passed over for the first
+    // type that has one: the failure named is the preferred type's, the one the user chose.
+    const juce::String& preferred = mPreferences.mType;
+    const bool preferredPassedOver =
+        preferred.isNotEmpty() && preferred != getCurrentAudioDeviceType();
+    if (preferredPassedOver)
+        Log()->Log(kLogInit, CLog::kWarning, "HOST ",
+                   DescribeOpenFailure(preferred, mPreferences.mOutputName, {}));
     if (error.isNotEmpty() || getCurrentAudioDevice() == nullptr)
     {
-        const juce::String type = getCurrentAudioDeviceType();
-        const juce::String device = DeviceTried();
-        const juce::String reason = error.replaceCharacters("\r\n", "  ").trim();
-        mOpenFailure = device.isEmpty() ? "No audio output device found (" + type + ")"
-                                        : "The audio device \"" + device + "\" (" + type +
-                                              ") could not be opened";
-        if (reason.isNotEmpty())
-            mOpenFailure << ": " << reason;
+        mOpenFailure = DescribeOpenFailure(getCurrentAudioDeviceType(), DeviceTried(), error);
+        if (preferredPassedOver)
+        {
+            Log()->Log(kLogInit, CLog::kWarning, "HOST ", mOpenFailure);
+            mOpenFailure = DescribeOpenFailure(preferred, mPreferences.mOutputName, {});
+        }
         Log()->Log(kLogInit, CLog::kWarning, "HOST First try failed: ret=", error);
         Log()->Log(kLogInit, CLog::kWarning, "HOST Second try with default device...");
         error = initialise(0, kOutputChannelsNeeded, nullptr, true, {}, nullptr);
@@ -202,7 +232,10 @@ juce::String HostIOManager::SetDeviceOutput(const juce::String& inName)
     {
         Log()->Log(kLogInit, CLog::kWarning, "HOST Failed setting device output ", error);
         if (rollbackError.isNotEmpty())
+        {
+            mOpenFailure = DescribeOpenFailure(getCurrentAudioDeviceType(), inName, error);
             return {};
+        }
         result = previous;
     }
     RecordOpenDevice();
@@ -295,6 +328,17 @@ juce::String HostIOManager::SetNewDeviceType(const juce::String& inType)
             return {};
     }
     Log()->Log(kLogInit, CLog::kNotice, "HOST Changed device type. Connecting...");
+    if (getCurrentAudioDevice() == nullptr)
+    {
+        // The type was taken but none of its devices opened (JACK without a server).
+        juce::AudioIODeviceType* type = getCurrentDeviceTypeObject();
+        const juce::StringArray names =
+            type != nullptr ? type->getDeviceNames(false) : juce::StringArray();
+        const int index = type != nullptr ? type->getDefaultDeviceIndex(false) : -1;
+        mOpenFailure =
+            DescribeOpenFailure(getCurrentAudioDeviceType(), names[index >= 0 ? index : 0], {});
+        Log()->Log(kLogInit, CLog::kWarning, "HOST ", mOpenFailure);
+    }
     RecordOpenDevice();
     Resume();
     return now == inType ? inType : previous;

@@ -19,8 +19,11 @@
 // that was never connected (no device opened at the start) is connected by the first change that
 // opens a device: the first device chosen plays at once.
 //
-// When the start opens no device, GetOpenFailure tells which device was tried and the system's
-// reason, for the settings panel to show.
+// When the start, or a change of device type, leaves no device open, GetOpenFailure tells which
+// device was tried and the system's reason, for the settings panel to show. A type that lists
+// no device at all is named with its reason: for JACK, why no client opens (no server running,
+// no library). A start whose preferred type lists no device (JUCE then starts the first type
+// that has one) names the preferred type.
 //
 // MIDI inputs (IMidiInputs: the system's and the JACK port) are enabled by name; an enabled
 // input is announced to the plug-in (IMidiInputNotifier) unless the plug-in asked for it.
@@ -75,8 +78,8 @@ public:
     bool StartDefault();
     // Posts CONNECT; always true.
     bool ConnectPlugin();
-    // Why the start opened no device: the device tried (its type and name) and the system's
-    // reason, one line; empty once a device is open.
+    // Why the start or the last change of device type opened no device: the device tried (its
+    // type and name) and the system's reason, one line; empty while a device is open.
     juce::String GetOpenFailure() const;
 
     juce::String SetDeviceOutput(const juce::String& inName);
@@ -117,6 +120,10 @@ private:
     void Resume();
     // The device the start tries on the current type: the preferred one, else the type's default.
     juce::String DeviceTried() const;
+    // "The audio device "<device>" (<type>) could not be opened: <reason>", or, for a type that
+    // lists no device, "No audio output device found (<type>): <reason>".
+    juce::String DescribeOpenFailure(const juce::String& inType, const juce::String& inDevice,
+                                     const juce::String& inError);
 
     HostStreamer mStreamer;
     Vst3Plugin* mPlugin;

@@ -6,12 +6,16 @@
 #include <jack/midiport.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace Meridane {
 namespace Standalone {
 
 namespace {
 
 constexpr const char* kJackLibrary = "libjack.so.0";
+constexpr const char* kProbeClientName = "Tarnix3 probe";
 
 void Silent(const char*) {}
 
@@ -119,6 +123,36 @@ JackMidiInput::~JackMidiInput()
     mApi->mDeactivate(client);
     mApi->mClose(client);
     mClient = nullptr;
+}
+
+std::string JackMidiInput::WhyNoServer()
+{
+    SharedLibrary& library = JackLibrary();
+    if (!library.IsLoaded() && !library.LoadLibrary(kJackLibrary))
+        return std::string("the JACK library (") + kJackLibrary + ") is not installed";
+    Api api;
+    if (!api.Bind(library))
+        return std::string("the JACK library (") + kJackLibrary + ") is not usable";
+    if (api.mSetErrorFunction != nullptr)
+        api.mSetErrorFunction(&Silent);
+    if (api.mSetInfoFunction != nullptr)
+        api.mSetInfoFunction(&Silent);
+    jack_status_t status = {};
+    if (jack_client_t* client = api.mOpen(kProbeClientName, JackNoStartServer, &status))
+    {
+        api.mClose(client);
+        return {};
+    }
+    if ((status & JackServerFailed) != 0)
+    {
+        const char* server = std::getenv("JACK_DEFAULT_SERVER");
+        return server != nullptr && *server != '\0'
+                   ? std::string("no JACK server named \"") + server + "\" is running"
+                   : std::string("no JACK server is running");
+    }
+    char code[16] = {};
+    std::snprintf(code, sizeof(code), "0x%x", static_cast<unsigned>(status));
+    return std::string("the JACK server refused the connection (status ") + code + ")";
 }
 
 std::string JackMidiInput::GetPortName() const

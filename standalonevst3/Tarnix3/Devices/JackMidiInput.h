@@ -40,6 +40,11 @@ public:
     // "<client>:<port>" as JACK named it; empty while not open.
     std::string GetPortName() const;
 
+    // Why no JACK client can be opened here (no library, no server running, a server that
+    // refuses clients), in a few words; empty when a server answers. Opens and closes a client
+    // of its own when a server runs. Message thread.
+    static std::string WhyNoServer();
+
 private:
     struct Api;
     static int OnProcess(uint32_t inFrames, void* inSelf);

@@ -263,7 +263,11 @@ void DeviceSelector::comboBoxChanged(juce::ComboBox* inBox)
     {
         mOutputList.ResetOutputChannels();
         const juce::String chosen = mDeviceTypes.getText();
-        OnNameChange(mDeviceTypes, mManager->SetNewDeviceType(chosen), chosen);
+        const juce::String result = mManager->SetNewDeviceType(chosen);
+        OnNameChange(mDeviceTypes, result, chosen);
+        // The type was taken but none of its devices opened: which one, and why.
+        if (result.isNotEmpty() && !mManager->HasAudioDevice())
+            ShowError(mManager->GetOpenFailure());
         FillDeviceSettings();
         mOutputList.RefreshItems();
     }

@@ -12,7 +12,8 @@
 //
 // When the program started without a device, the panel opens with the device manager's
 // explanation (which device did not open, and the system's reason) in its error line, two lines
-// high while no device is open.
+// high while no device is open; a device type chosen whose devices do not open (JACK without a
+// server) shows the same explanation.
 //
 // When a change leaves no device open, the change handler waits, running the message loop in
 // 200 ms slices and carrying out the stream's commands, until the panel is hidden ("OK", the

@@ -2,6 +2,7 @@
 """Tarnix3 from the outside: the real program with the real bundle, on a JACK server of its own.
 
     tarnix3_end_to_end.py --tarnix3 <program> --bundle <Tarnix3.vst3> --probe <Tarnix3Probe>
+                          [--screenshots <folder>] [--only jack-without-server]
 
 Run under a virtual X display (xvfb-run), with a window manager (openbox) when one is
 installed. Starts `jackd -d dummy -r 48000 -p 128` under a server name of this run's own
@@ -31,6 +32,13 @@ installed. Starts `jackd -d dummy -r 48000 -p 128` under a server name of this r
    is the editor's size under the window manager's frame (at 1x and at 2x), the JACK client is "Tarnix3" and a
    second instance gets JACK's suffix; SIGTERM and SIGINT end the instances with status 0 and
    their states saved.
+6. (Alone, with "--only jack-without-server": no JACK server at all.) JACK chosen in the
+   settings dialog with no JACK server under the run's name: the dialog's
+   error line says which device did not open and why ("No audio output device found (JACK): no
+   JACK server named ... is running"; its picture in the screenshots folder as
+   "tarnix3-jack-without-server.png"), "OK" closes it; the next start opens the dialog with the
+   same words (picture "tarnix3-jack-without-server-next-start.png") and its log keeps
+   "Impossible de se connecter au device audio".
 Between runs 2 and 3, "--valgrind-test" without a dead-line: the program ends at once with
 status 0, before the plug-in's state files are written again.
 A program that cannot load its plug-in exits with a non-zero status.
@@ -49,8 +57,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                 "support"))
-from desktop import (click_in, geometry, largest_child, start_window_manager,  # noqa: E402
-                     wait_for_window, wait_until, windows_named, xdotool)
+from desktop import (capture, click_in, geometry, largest_child,  # noqa: E402
+                     start_window_manager, wait_for_window, wait_until, windows_named,
+                     write_png, xdotool)
 from jack_server import start_jack  # noqa: E402
 
 CUTOFF_ID = "26"
@@ -84,6 +93,8 @@ PANEL_ORIGIN = (11, 32)
 DEVICE_TYPES = (195, 30)
 FIRST_MIDI_ROW = (140, 270)
 OK_BUTTON = (150, 347)
+# Without any MIDI input (no JACK server, no system input) the panel has no MIDI list.
+OK_BUTTON_WITHOUT_MIDI = (150, 272)
 
 
 def write(path, text):
@@ -302,6 +313,94 @@ def first_start(args, env):
     check_console("first start")
 
 
+def red_pixels(picture, rows):
+    """The pixels of the error line's red in rows (first, last) of a picture."""
+    count = 0
+    for y in range(rows[0], min(rows[1], picture.height)):
+        line = picture.row(y)
+        for x in range(0, len(line), 3):
+            if line[x] > 180 and line[x + 1] < 80 and line[x + 2] < 80:
+                count += 1
+    return count
+
+
+def jack_without_server(args, env, screenshots):
+    """JACK chosen with no JACK server running: the dialog says which device did not open and
+    why, and so does the next start."""
+    server = "tarnix3-none-%d" % os.getpid()
+    data = dict(env, TARNIX_DATA_DIR=os.path.join(env["TARNIX_TEST_WORK"], "no-server-data"),
+                JACK_DEFAULT_SERVER=server)
+    write(os.path.join(product_folder(data), "log.conf"), "init debug\nexit debug\n")
+    program_log = os.path.join(product_folder(data), LOG_FILE)
+    expected = 'No audio output device found (JACK): no JACK server named "%s" is running' % server
+    seen = {}
+
+    def picture_of(dialog, name):
+        """The dialog's client area as a person sees it, kept in the screenshots folder; the
+        red pixels of its upper half (the error line while the panel waits)."""
+        area = geometry(dialog, data)
+        picture = capture(data, area) if None not in area else None
+        if picture is None:
+            return None
+        os.makedirs(screenshots, exist_ok=True)
+        write_png(picture, os.path.join(screenshots, name))
+        return red_pixels(picture, (0, picture.height // 2))
+
+    def quit_program(program):
+        window = wait_for_window("Tarnix3", data, program)
+        if window:
+            xdotool("mousemove", "--window", window[0], "40", "40", env=data)
+            xdotool("windowactivate", "--sync", window[0], env=data)
+            xdotool("key", "--clearmodifiers", "ctrl+q", env=data)
+
+    def choose_jack(program):
+        found = wait_for_window("Audio MIDI Settings", data, program)
+        if not check(len(found) == 1, "no device: the first start opens the dialog (%s)" % found):
+            return
+        dialog = found[0]
+        time.sleep(0.5)
+        menu = []
+        for _ in range(3):
+            click_in(dialog, DEVICE_TYPES, data, PANEL_ORIGIN)
+            menu = wait_for_window("menu", data, program, timeout=8)
+            if menu or program.poll() is not None:
+                break
+        if not check(menu, "the device types drop down"):
+            return
+        click_in(menu[0], (75, 30), data)  # the second type: JACK
+        seen["told"] = wait_until(lambda: expected in read(program_log), program, 20)
+        time.sleep(0.5)  # the error line painted
+        seen["red"] = picture_of(dialog, "tarnix3-jack-without-server.png")
+        click_in(dialog, OK_BUTTON_WITHOUT_MIDI, data, PANEL_ORIGIN)
+        seen["closed"] = wait_until(lambda: not settings_dialogs(data), program, 20)
+        quit_program(program)
+
+    status, log, _ = run_tarnix3(args, data, 60, while_running=choose_jack)
+    check(seen.get("told"), "JACK chosen without a server, the log says why: %s" % expected)
+    check(seen.get("red"), "the dialog's error line shows it (%s red pixels)" % seen.get("red"))
+    check(seen.get("closed"), "\"OK\" closes the dialog")
+    check(status == 0, "the program ends with status 0 (%s)" % status)
+    prefs = read(os.path.join(product_folder(data), "tmp", "standalone.pref"))
+    check('"AudioDeviceOutputType" val="JACK"' in prefs, "JACK is kept: %s" % prefs.strip())
+
+    def reopened(program):
+        found = wait_for_window("Audio MIDI Settings", data, program)
+        if not check(len(found) == 1, "the next start without device opens the dialog"):
+            return
+        time.sleep(1.0)
+        seen["red again"] = picture_of(found[0], "tarnix3-jack-without-server-next-start.png")
+        click_in(found[0], OK_BUTTON_WITHOUT_MIDI, data, PANEL_ORIGIN)
+        wait_until(lambda: not settings_dialogs(data), program, 20)
+        quit_program(program)
+
+    status, log, _ = run_tarnix3(args, data, 60, while_running=reopened)
+    check(expected in log, "the next start names JACK and why: %s" % expected)
+    check("Impossible de se connecter au device audio" in log, "the log keeps the start's line")
+    check(seen.get("red again"), "the next start's dialog shows it (%s red pixels)"
+          % seen.get("red again"))
+    check(status == 0, "the next start ends with status 0 (%s)" % status)
+
+
 def settled_editor(window, env, seconds=15.0):
     """(window geometry, editor geometry or None) once the editor is in the window and the window
     has taken its size, or as they are when `seconds` have passed (a loaded machine shows the
@@ -400,6 +499,8 @@ def main():
     parser.add_argument("--tarnix3", required=True)
     parser.add_argument("--bundle", required=True)
     parser.add_argument("--probe", required=True)
+    parser.add_argument("--screenshots", default=None)
+    parser.add_argument("--only", choices=["jack-without-server"], default=None)
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="tarnix3-e2e-")
@@ -412,7 +513,19 @@ def main():
     state = os.path.join(product, "tmp")
     write(os.path.join(product, "log.conf"),
           "init debug\nexit debug\nprocess notice\nfakehost notice\ndescription warning\n")
+    screenshots = args.screenshots or os.path.join(work, "screenshots")
     window_manager = start_window_manager(env)
+    if args.only == "jack-without-server":
+        try:
+            jack_without_server(args, env, screenshots)
+        finally:
+            if window_manager is not None:
+                window_manager.terminate()
+            if not FAILURES:
+                shutil.rmtree(work, ignore_errors=True)
+            else:
+                print("logs kept in " + work)
+        return 1 if FAILURES else 0
     jack = start_jack(env, 128)
     try:
         first_start(args, env)

@@ -32,6 +32,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace Steinberg;
@@ -394,6 +395,90 @@ TEST_F(ProductBundleTest, ControllerSeventyFourMovesTheCutoffThroughTheDefaultMi
         ASSERT_EQ(values.count("CUT_OFF"), 1u);
         EXPECT_NEAR(values.at("CUT_OFF"), position, 1e-6);
     }
+}
+
+// A project restored with "MIDI Channel" at channel 2 (in both halves of its state, as the
+// plug-in saves it): the host is told that the controller assignments changed, and controller 74
+// then maps on channel 2 only. A host that keeps the assignment it asked for before (channel 1's
+// helper) moves nothing, in the processor or in the controller; back to every channel, it moves
+// the cutoff again.
+TEST_F(ProductBundleTest, ARestoredMidiChannelHoldsForControllersAsForNotes)
+{
+    FUnknownPtr<IMidiMapping> mapping(mPlugin.GetController());
+    ASSERT_TRUE(mapping);
+    ParamID helper = 0;
+    ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, 74, helper), kResultOk);
+    std::vector<char> component;
+    std::vector<char> bytes;
+    ASSERT_TRUE(mPlugin.GetComponentState(component));
+    ASSERT_TRUE(mPlugin.GetControllerState(bytes));
+    const auto read = [](const std::vector<char>& inBytes) {
+        Meridane::JuceMeridaneLib::PresetData preset;
+        std::istringstream in(std::string(inBytes.begin(), inBytes.end()));
+        Meridane::JuceMeridaneLib::PresetData::LoadFromStream(preset, in);
+        return preset;
+    };
+    Meridane::JuceMeridaneLib::PresetData state = read(bytes);
+    Meridane::JuceMeridaneLib::PresetData componentState = read(component);
+    for (const auto* half : {&state, &componentState})
+    {
+        ASSERT_EQ(half->values.count("MIDI Channel"), 1u);
+        ASSERT_EQ(half->values.at("MIDI Channel"), 0.0f);
+    }
+    const float cutoff = StateValues(mPlugin).at("CUT_OFF");
+    Start(48000.0, 256);
+    std::vector<float> left(256);
+    std::vector<float> right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    // As a host restores a project: the component's half, then the controller's.
+    const auto write = [](Meridane::JuceMeridaneLib::PresetData& ioHalf, float inChannel) {
+        ioHalf.values["MIDI Channel"] = inChannel;
+        std::ostringstream out;
+        Meridane::JuceMeridaneLib::PresetData::SaveToStream(out, ioHalf);
+        const std::string text = out.str();
+        return std::vector<char>(text.begin(), text.end());
+    };
+    const auto restore = [&](float inChannel) {
+        mPlugin.GetComponentHandler().Clear();
+        const bool restored = mPlugin.SetComponentState(write(componentState, inChannel)) &&
+                              mPlugin.SetControllerState(write(state, inChannel));
+        for (int block = 0; block < 4; ++block)
+            mPlugin.Process(256, outputs);
+        return restored;
+    };
+    const auto toldHost = [&] {
+        const std::vector<int32> restarts = mPlugin.GetComponentHandler().Restarts();
+        return std::any_of(restarts.begin(), restarts.end(),
+                           [](int32 flags) { return (flags & kMidiCCAssignmentChanged) != 0; });
+    };
+    // Channel 1's controller 74 at `value`, as a host that mapped it once sends it: to the
+    // processor in a block and to the controller; the cutoff each then holds.
+    const auto sendChannelOne = [&](double value) {
+        EXPECT_EQ(mPlugin.Process(256, outputs, {}, {{helper, 0, value}}), kResultOk);
+        mPlugin.GetController()->setParamNormalized(helper, value);
+        std::vector<char> controllerState;
+        EXPECT_TRUE(mPlugin.GetControllerState(controllerState));  // after the change
+        return std::make_pair(StateValues(mPlugin).at("CUT_OFF"),
+                              read(controllerState).values.at("CUT_OFF"));
+    };
+
+    ASSERT_TRUE(restore(0.125f));  // item 2 of 17: channel 2
+    EXPECT_TRUE(toldHost());
+    ParamID id = 0;
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, 74, id), kResultFalse) << "channel 1";
+    EXPECT_EQ(mapping->getMidiControllerAssignment(0, 2, 74, id), kResultFalse) << "channel 3";
+    ASSERT_EQ(mapping->getMidiControllerAssignment(0, 1, 74, id), kResultOk);
+    EXPECT_EQ(id, helper + 130) << "channel 2's helper";
+    EXPECT_EQ(sendChannelOne(0.3), std::make_pair(cutoff, cutoff)) << "processor, controller";
+
+    ASSERT_TRUE(restore(0.0f));
+    EXPECT_TRUE(toldHost());
+    ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, 74, id), kResultOk);
+    EXPECT_EQ(id, helper);
+    const auto moved = sendChannelOne(0.3);
+    EXPECT_NEAR(moved.first, 0.3f, 1e-6f);
+    EXPECT_NEAR(moved.second, 0.3f, 1e-6f);
+    Stop();
 }
 
 TEST(ProductBundle, AVst2HostReadsTheEffectPlaysANoteAndRestoresAChunk)

@@ -167,6 +167,35 @@ TEST_F(DeviceSelectorTest, APanelOpenedAfterAStartWithoutDeviceSaysWhichDeviceFa
     EXPECT_FALSE(mPanel->GetErrorLabel().isVisible());
 }
 
+// A device type whose devices do not open (JACK without a server lists none): the type is
+// taken, and the panel says which device did not open and why, while it waits for another choice.
+TEST_F(DeviceSelectorTest, ATypeWithoutADeviceSaysSoWhileThePanelWaits)
+{
+    DeviceSelector& panel = Open("Alpha");
+    juce::String shown;
+    bool visible = false;
+    juce::Timer::callAfterDelay(300, [&] {
+        EXPECT_TRUE(panel.IsWaitingForDevice());
+        shown = panel.GetErrorLabel().getText();
+        visible = panel.GetErrorLabel().isVisible();
+        panel.setVisible(false);  // "OK"
+    });
+    Choose(panel.GetDeviceTypes(), "Silent");
+    EXPECT_FALSE(mManager->HasAudioDevice());
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(shown, "No audio output device found (Silent)");
+    EXPECT_EQ(mManager->GetOpenFailure(), shown);
+    EXPECT_EQ(mPrefs.getValue("AudioDeviceOutputType"), "Silent");
+
+    // The next start prefers that type, which lists no device: the device manager starts the
+    // first type that has one, and when that fails too the panel names the type chosen.
+    mPanel.reset();
+    mManager.reset();
+    GetDeviceScript().mRefuseEveryOpen = true;
+    ASSERT_FALSE(Make().StartDefault());
+    EXPECT_EQ(mManager->GetOpenFailure(), "No audio output device found (Silent)");
+}
+
 TEST_F(DeviceSelectorTest, WithoutADeviceThePanelWaitsForTheNextWorkingChoice)
 {
     DeviceSelector& panel = Open("Alpha");
