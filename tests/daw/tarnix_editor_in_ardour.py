@@ -33,8 +33,9 @@ session:
 6. Ctrl+S saves the session with the editor open, Ctrl+Q quits Ardour with the
    editor still open: status 0, the saved session holds the plug-in's state, with the preset
    picked, and its open window.
-7. Ardour opens the saved session again: the editor shows at once, its top bar showing the
-   preset picked ("ardour-editor-reopened.png"); saved and quit again, status 0.
+7. Ardour opens the saved session again: the editor shows at once, the session is not marked
+   modified, the editor's top bar shows the preset picked ("ardour-editor-reopened.png"); saved
+   and quit again, status 0.
 Throughout, the plug-in writes nothing on Ardour's outputs and its own log holds no error.
 Exit status 0 when everything holds; the failures are printed.
 """
@@ -435,12 +436,22 @@ def drive(ardour, env, session_file, screenshots, seen):
     save_and_quit(ardour, main, env, session_file, "first opening")
 
 
+def reopened_unmodified(main, env, ardour):
+    """A session saved with the editor open opens unmodified: once the editor is painted, and
+    for a few seconds after, Ardour's title marks no change ("*"); a plug-in that sends the
+    host edits while it applies the state the host gave would mark it."""
+    wait_until(lambda: False, ardour, 3.0)
+    title = xdotool("getwindowname", main, env=env).stdout.strip()
+    check(not title.startswith("*"), "reopened: the session is not marked modified (%r)" % title)
+
+
 def reopen(ardour, env, session_file, screenshots, seen):
     """The saved session opened again: the editor shows at once, with the preset picked."""
     shown = shown_editor(ardour, env, "reopened")
     if shown is None:
         return
     editor, main, area = shown
+    reopened_unmodified(main, env, ardour)
     picked = seen.get("picked")
     check(picked is not None and wait_until(
         lambda: getattr(preset_name(editor, env), "rgb", None) == picked.rgb, ardour, 20),

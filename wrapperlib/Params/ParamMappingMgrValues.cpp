@@ -176,6 +176,11 @@ void ParamMappingMgr::ApplyToMapped(int32_t inMappable, float inValue, int32_t i
 
 void ParamMappingMgr::WriteTargetValue(int32_t inTarget, float inValue)
 {
+    // A target already at its value is not written: nothing changed, so the host hears of no
+    // edit (a host marks its project modified on every edit, and a state it restores, or a
+    // refresh of every listener, recomputes the targets it already holds).
+    if (FindParam(inTarget) != nullptr && FloatValue(inTarget) == inValue)
+        return;
     ParamValue value;
     value.SetFloat(inValue);
     mParamManager.ChangeParam(kSenderMacroTargets, static_cast<ParamID>(inTarget), value);

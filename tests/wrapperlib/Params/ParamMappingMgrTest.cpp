@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -59,20 +60,60 @@ TEST_F(MacroMappingTest, AMacroMovesItsTargetFromTheBaseValueByItsDepth)
         SCOPED_TRACE(std::to_string(c.amount) + " " + std::to_string(c.macro));
         ASSERT_TRUE(Set("MacroA", 0.0f));
         ASSERT_TRUE(Set("MacroAAmount1", c.amount, 2));
+        const float before = Value("Cutoff");
         mHandler.mCalls.clear();
         ASSERT_TRUE(Set("MacroA", c.macro));
         EXPECT_NEAR(Value("Cutoff"), c.cutoff, 1e-6f);
+        char heard[48];
+        std::snprintf(heard, sizeof(heard), "perform 0 %g", static_cast<double>(Value("Cutoff")));
+        EXPECT_EQ(HostSaw(mHandler, heard), Value("Cutoff") != before)
+            << "the host hears the target's new value, and nothing of a target that stays";
         EXPECT_NEAR(Value("Resonance"), 0.5f, 1e-6f) << "an amount of 0.5 does nothing";
         float base = -1.0f;
         EXPECT_TRUE(mMgr->GetBaseValue(Id("Cutoff"), base));
         EXPECT_NEAR(base, 0.3f, 1e-6f);
     }
-    EXPECT_TRUE(HostSaw(mHandler, "perform 0 0.3"));
 
     // A new depth applies at once to the macro's current position.
     ASSERT_TRUE(Set("MacroA", 1.0f));
     ASSERT_TRUE(Set("MacroAAmount1", 0.6f, 2));
     EXPECT_NEAR(Value("Cutoff"), 0.5f, 1e-6f);
+    Terminate(controller);
+}
+
+// A macro, or a depth, set again where it is (a host replaying a restored project's values, a
+// refresh of every listener) moves no target: the host hears of no edit, which it would take for
+// a change of its project. A real move still reaches it.
+TEST_F(MacroMappingTest, AMacroSetWhereItIsSendsTheHostNoEditOfItsTargets)
+{
+    auto controller = Make();
+    ASSERT_TRUE(Set("MacroAAmount1", 1.0f, 2));
+    ASSERT_TRUE(Set("MacroA", 0.25f));
+    ASSERT_NEAR(Value("Cutoff"), 0.55f, 1e-6f);
+    const auto editsOf = [this](const std::string& inName) {
+        const std::string prefix = "perform " + std::to_string(Id(inName)) + " ";
+        return std::count_if(mHandler.mCalls.begin(), mHandler.mCalls.end(),
+                             [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+    };
+    const struct
+    {
+        const char* name;
+        float value;
+        int32_t sender;
+    } again[] = {{"MacroA", 0.25f, 0}, {"MacroA", 0.25f, 2}, {"MacroAAmount1", 1.0f, 2}};
+    for (const auto& a : again)
+    {
+        SCOPED_TRACE(std::string(a.name) + " from " + std::to_string(a.sender));
+        mHandler.mCalls.clear();
+        ASSERT_TRUE(Set(a.name, a.value, a.sender));
+        EXPECT_EQ(editsOf("Cutoff"), 0);
+        EXPECT_EQ(editsOf("Resonance"), 0);
+        EXPECT_NEAR(Value("Cutoff"), 0.55f, 1e-6f);
+    }
+    mHandler.mCalls.clear();
+    ASSERT_TRUE(Set("MacroA", 0.5f));
+    EXPECT_NEAR(Value("Cutoff"), 0.8f, 1e-6f);
+    EXPECT_EQ(editsOf("Cutoff"), 1);
     Terminate(controller);
 }
 
