@@ -24,6 +24,10 @@ enum StandaloneRequest : int32_t
 {
     kRequestOpenAudioMidiSettings = 0,  // argument: none (null)
     kRequestEnableMidiInput = 1,        // argument: const char*, the MIDI input's name
+    // The editor's scale changed (or the host was just set): argument const float*, the
+    // editor's width in physical pixels over its width at the skin's first (1x) size. The
+    // application's own windows over the editor follow it.
+    kRequestEditorScale = 2,
 };
 
 // Notifications of the application to the plug-in

@@ -7,6 +7,7 @@
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -263,7 +264,7 @@ int MeridaneDialog::RunModalWindow()
     juce::Component* const home = getParentComponent();
     const bool wasVisible = isVisible();
 
-    auto window = std::make_unique<TempDialog>("", background);
+    auto window = std::make_unique<TempDialog>("", background, mWindowScale);
     mWindow = window.get();
     window->setContentNonOwned(this, true);
     window->setName(Utf8ToJuceString(mWindowTitle));
@@ -294,6 +295,12 @@ int MeridaneDialog::RunModalWindow()
         setVisible(wasVisible);
     }
     return result;
+}
+
+void MeridaneDialog::SetWindowScale(float scale)
+{
+    mWindowScale =
+        std::isfinite(scale) ? std::clamp(scale, kMinimumWindowScale, kMaximumWindowScale) : 1.0f;
 }
 
 void MeridaneDialog::CloseWithResult(int result)

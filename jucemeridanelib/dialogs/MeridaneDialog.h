@@ -73,6 +73,8 @@ public:
     // What a custom component adds beyond its height while the dialog has buttons.
     static constexpr int kCustomComponentButtonRoom = 30;
     static constexpr const char* kDescriptionName = "DialogDescription";
+    static constexpr float kMinimumWindowScale = 0.5f;
+    static constexpr float kMaximumWindowScale = 4.0f;
 
     MeridaneDialog(const std::string& name, int width, int height, juce::Component* centreAround);
     ~MeridaneDialog() override;
@@ -116,6 +118,10 @@ public:
     void SetRowIndent(int indent) { mRowIndent = indent; }
     int GetRowIndent() const { return mRowIndent; }
     void SetWindowTitle(const std::string& title) { mWindowTitle = title; }
+    // The scale its window is drawn at (1 by default), for a dialog that follows a scaled
+    // editor; held to 0.5 .. 4, and 1 for a value that is not a number.
+    void SetWindowScale(float scale);
+    float GetWindowScale() const { return mWindowScale; }
     const std::string& GetWindowTitle() const { return mWindowTitle; }
     void SetNameLengthLimit(int limit) { mNameLengthLimit = limit; }
     int GetNameLengthLimit() const { return mNameLengthLimit; }
@@ -177,6 +183,7 @@ protected:
 private:
     int mRowIndent = kDefaultRowIndent;
     std::string mWindowTitle;
+    float mWindowScale = 1.0f;
     int mBaseWidth;
     int mBaseHeight;
     juce::Label mDescription;

@@ -7,8 +7,8 @@
 namespace Meridane {
 namespace JuceMeridaneLib {
 
-TempDialog::TempDialog(const juce::String& title, juce::Colour background)
-    : juce::DialogWindow(title, background, true, true)
+TempDialog::TempDialog(const juce::String& title, juce::Colour background, float scale)
+    : juce::DialogWindow(title, background, true, true, scale)
 {
     if (!juce::JUCEApplicationBase::isStandaloneApp())
         setAlwaysOnTop(true);

@@ -19,7 +19,8 @@ class TempDialog : public juce::DialogWindow
 public:
     static constexpr int kTitleX = 6;
 
-    TempDialog(const juce::String& title, juce::Colour background);
+    // `scale`: the window's desktop scale (JUCE draws it and its content that much larger).
+    TempDialog(const juce::String& title, juce::Colour background, float scale = 1.0f);
 
     // Each time the window becomes the active one while the keyboard focus is not inside
     // `target`, `target` takes it (JUCE hands it on to its first child that wants it). A window

@@ -2,6 +2,9 @@
 
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
+#include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
+#include "jucemeridanelib/declarativeui/params/IViewControlled.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -43,6 +46,17 @@ int StoiOrThrow(const std::string& text, const std::string& className)
 int IntOrZero(const std::string& text)
 {
     return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+void ApplyTooltipName(const XmlNode* node, const DeclarativeUI::UIBuilderContext& context,
+                      DeclarativeUI::IViewControlled& binding)
+{
+    namespace Utils = DeclarativeUI::UIBuilderUtils;
+    const XmlNode* style = Utils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                     context.mPredefinedStyles);
+    if (const XmlAttribute* name = Utils::GetAttribute("param-tooltip-name", node, style))
+        binding.SetTooltipName(
+            DeclarativeUI::ReplaceStringConstants(AttributeValue(*name), context.mStringConstants));
 }
 
 }  // namespace JuceMeridaneLib

@@ -36,10 +36,12 @@ struct Limits
 {
     double mMean;
     double mBlock;
+    double mLargeBlock;
 };
-constexpr Limits kLimits2x{1.25, 20.0};
-constexpr Limits kLimitsSmaller{2.8, 48.0};
+constexpr Limits kLimits2x{1.25, 20.0, 9.0};
+constexpr Limits kLimitsSmaller{2.8, 48.0, 99.0};
 constexpr int kBlock = 16;
+constexpr int kLargeBlock = 64;
 // Long enough for the pitch ribbon's cursor, shown while the value moves (as when the editor
 // opens), to hide again.
 constexpr std::chrono::milliseconds kSettle(1500);
@@ -159,6 +161,8 @@ struct ScaleMatch
     double mMean = 0.0;        // mean absolute difference per channel
     double mWorstBlock = 0.0;  // the same over the worst 16 x 16 block
     juce::Rectangle<int> mWorstArea;
+    double mWorstLargeBlock = 0.0;  // the same over the worst 64 x 64 block
+    juce::Rectangle<int> mWorstLargeArea;
     std::string mFarBlocks;   // "x,y: mean" of the first blocks at or above the limit
     juce::Image mDifference;  // each pixel's difference (not softened), four times as bright
 };
@@ -181,6 +185,10 @@ ScaleMatch Match(const juce::Image& smallPicture, const juce::Image& large, doub
     const int blocksY = (height + kBlock - 1) / kBlock;
     std::vector<double> blockSum(static_cast<std::size_t>(blocksX * blocksY));
     std::vector<int> blockCount(blockSum.size());
+    const int largeX = (width + kLargeBlock - 1) / kLargeBlock;
+    const int largeY = (height + kLargeBlock - 1) / kLargeBlock;
+    std::vector<double> largeSum(static_cast<std::size_t>(largeX * largeY));
+    std::vector<int> largeCount(largeSum.size());
     double total = 0.0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -195,6 +203,10 @@ ScaleMatch Match(const juce::Image& smallPicture, const juce::Image& large, doub
             const std::size_t block = static_cast<std::size_t>((y / kBlock) * blocksX + x / kBlock);
             blockSum[block] += pixel;
             ++blockCount[block];
+            const std::size_t largeBlock =
+                static_cast<std::size_t>((y / kLargeBlock) * largeX + x / kLargeBlock);
+            largeSum[largeBlock] += pixel;
+            ++largeCount[largeBlock];
             const juce::Colour sp = sharpA.getPixelColour(x, y);
             const juce::Colour sq = sharpB.getPixelColour(x, y);
             auto bright = [](int u, int v) {
@@ -222,6 +234,19 @@ ScaleMatch Match(const juce::Image& smallPicture, const juce::Image& large, doub
                                    .getIntersection({0, 0, width, height});
         }
     }
+    for (std::size_t i = 0; i < largeSum.size(); ++i)
+    {
+        const double mean = largeSum[i] / std::max(1, largeCount[i]);
+        if (mean > match.mWorstLargeBlock)
+        {
+            match.mWorstLargeBlock = mean;
+            const int bx = static_cast<int>(i) % largeX;
+            const int by = static_cast<int>(i) / largeX;
+            match.mWorstLargeArea =
+                juce::Rectangle<int>(bx * kLargeBlock, by * kLargeBlock, kLargeBlock, kLargeBlock)
+                    .getIntersection({0, 0, width, height});
+        }
+    }
     return match;
 }
 
@@ -234,25 +259,33 @@ bool WritePicture(const juce::Image& image, const std::string& name)
     return stream.openedOk() && juce::PNGImageFormat().writeImageToStream(image, stream);
 }
 
-// One view of the skin: its name in the pictures' names and the 1x point a person clicks to show
-// it (none for the main page as the editor opens).
+// One view of the skin: its name in the pictures' names, the 1x point a person clicks to show
+// it (none for the main page as the editor opens) and the one that takes it away again (none:
+// the next view's click does).
 struct SkinView
 {
     const char* mName;
     juce::Point<int> mClick;
+    juce::Point<int> mUndo;
 };
 
-// The lower area's tabs (from x 16, 136 wide, at y 600) and the top bar's "Browse".
+// The lower area's tabs (from x 16, 136 wide, at y 600), the top bar's "Browse", the product's
+// name (the about panel, which a click anywhere closes) and the MIDI learn switch.
+constexpr juce::Point<int> kBrowse{40 * 8 + 36, 24};
+constexpr juce::Point<int> kProductName{60, 24};
+constexpr juce::Point<int> kMidiLearn{1280 - 34 * 8 + 48, 24};
 const std::vector<SkinView> kViews = {
-    {"main", {}},
-    {"page-motion", {16 + 136 + 68, 610}},
-    {"page-arpeggiator", {16 + 2 * 136 + 68, 610}},
-    {"page-vocalfilter", {16 + 3 * 136 + 68, 610}},
-    {"page-effects", {16 + 4 * 136 + 68, 610}},
-    {"browser", {40 * 8 + 36, 24}},
+    {"main", {}, {}},
+    {"page-motion", {16 + 136 + 68, 610}, {}},
+    {"page-arpeggiator", {16 + 2 * 136 + 68, 610}, {}},
+    {"page-vocalfilter", {16 + 3 * 136 + 68, 610}, {}},
+    {"page-effects", {16 + 4 * 136 + 68, 610}, {}},
+    {"browser", kBrowse, kBrowse},
+    {"about", kProductName, {640, 760}},
+    {"midi-learn", kMidiLearn, kMidiLearn},
 };
-// Back to the first page, and the browser closed, as the editor opened.
-const std::vector<juce::Point<int>> kBackToStart = {{16 + 68, 610}, {40 * 8 + 36, 24}};
+// Back to the first page, as the editor opened.
+const std::vector<juce::Point<int>> kBackToStart = {{16 + 68, 610}};
 
 class ProductSkinScaleTest : public ProductEditorTest
 {
@@ -268,6 +301,23 @@ protected:
         ASSERT_TRUE(window.WindowToScreen(width + 40, height + 40, x, y));
         ASSERT_TRUE(
             window.RunTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)));
+    }
+
+    // The window's picture once two captures half a second apart agree (under load a panel may
+    // fill late, as the browser's information panel does); the last one after six seconds.
+    static juce::Image Settled(EditorWindow& window)
+    {
+        juce::Image picture = window.Capture();
+        for (int wait = 0; wait < 12; ++wait)
+        {
+            window.RunLoop().RunFor(std::chrono::milliseconds(500));
+            juce::Image again = window.Capture();
+            const bool settled = SamePixels(again, picture);
+            picture = again;
+            if (settled)
+                break;
+        }
+        return picture;
     }
 
     // Opens the editor, checks its size (1x pixels times `scale`) and paints each view, clicking
@@ -292,6 +342,9 @@ protected:
         {
             for (const SkinView& shown : kViews)
             {
+                ParkPointer(window);
+                window.RunLoop().RunFor(std::chrono::milliseconds(300));
+                const juce::Image before = window.Capture();
                 juce::Image picture;
                 // A click of xdotool's is now and then lost under load: clicked again (at most
                 // three times) while the view still shows what it showed before.
@@ -301,25 +354,18 @@ protected:
                         Click(window, shown.mClick.x * scale, shown.mClick.y * scale);
                     ParkPointer(window);
                     window.RunLoop().RunFor(kSettle);
-                    picture = window.Capture();
-                    // Under load a panel may fill late (the browser's information panel): the
-                    // view is taken once two captures half a second apart agree.
-                    for (int wait = 0; wait < 12; ++wait)
-                    {
-                        window.RunLoop().RunFor(std::chrono::milliseconds(500));
-                        juce::Image again = window.Capture();
-                        const bool settled = SamePixels(again, picture);
-                        picture = again;
-                        if (settled)
-                            break;
-                    }
-                    if (shown.mClick == juce::Point<int>() || pictures.empty() ||
-                        !SamePixels(picture, pictures.back()))
+                    picture = Settled(window);
+                    if (shown.mClick == juce::Point<int>() || !SamePixels(picture, before))
                         break;
                 }
                 pictures.push_back(picture);
                 WritePicture(pictures.back(), std::string("skin-") + shown.mName + "-" +
                                                   std::to_string(scale) + "x.png");
+                if (shown.mUndo != juce::Point<int>())
+                {
+                    Click(window, shown.mUndo.x * scale, shown.mUndo.y * scale);
+                    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+                }
             }
             for (const juce::Point<int> point : kBackToStart)
                 Click(window, point.x * scale, point.y * scale);
@@ -339,8 +385,12 @@ protected:
         EXPECT_LT(match.mWorstBlock, limits.mBlock)
             << name << ": the block at " << match.mWorstArea.toString() << "; blocks far off "
             << match.mFarBlocks;
+        EXPECT_LT(match.mWorstLargeBlock, limits.mLargeBlock)
+            << name << ": the large block at " << match.mWorstLargeArea.toString();
         std::cout << "[ scale    ] " << name << ": mean " << match.mMean << ", worst block "
-                  << match.mWorstBlock << " at " << match.mWorstArea.toString() << std::endl;
+                  << match.mWorstBlock << " at " << match.mWorstArea.toString()
+                  << ", worst large block " << match.mWorstLargeBlock << " at "
+                  << match.mWorstLargeArea.toString() << std::endl;
     }
 };
 

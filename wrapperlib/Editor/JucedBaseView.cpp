@@ -497,6 +497,29 @@ void JucedBaseView::SetStandaloneHost(JuceMeridaneLib::IStandaloneHost* host)
     StandaloneHostNotifier::SetStandaloneHost(host);
     if (mRootComponent != nullptr)
         mRootComponent->SetAudioSettingsEnabled(true);
+    mToldEditorScale = 0.0f;
+    TellHostTheEditorScale();
+}
+
+float JucedBaseView::GetEditorScale() const
+{
+    if (mBuilder == nullptr || mRootComponent == nullptr)
+        return 0.0f;
+    const std::vector<JuceMeridaneLib::DeclarativeUI::Resolution> resolutions =
+        mBuilder->GetResolutionNames();
+    if (resolutions.empty() || resolutions.front().mW <= 0)
+        return 0.0f;
+    const ViewRect physical = GetPhysicalRect();
+    return static_cast<float>(physical.getWidth()) / static_cast<float>(resolutions.front().mW);
+}
+
+void JucedBaseView::TellHostTheEditorScale()
+{
+    float scale = GetEditorScale();
+    if (GetStandaloneHost() == nullptr || !(scale > 0.0f) || scale == mToldEditorScale)
+        return;
+    mToldEditorScale = scale;
+    SendRequestToHost(JuceMeridaneLib::kRequestEditorScale, &scale);
 }
 
 void JucedBaseView::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)

@@ -140,8 +140,13 @@ public:
     Steinberg::uint32 ReleaseView() override { return release(); }
 
     // ---- StandaloneHostNotifier -------------------------------------------------------------
-    // Stores the host, then enables the GUI's audio settings entry.
+    // Stores the host, then enables the GUI's audio settings entry and tells it the editor's
+    // scale.
     void SetStandaloneHost(JuceMeridaneLib::IStandaloneHost* host) override;
+    // Tells a stand-alone host the editor's scale (kRequestEditorScale): its physical width
+    // over the width of the skin's first resolution. Nothing without a host, a built skin or
+    // a change since the last time told.
+    void TellHostTheEditorScale();
 
     // ---- ISmartComponentListener: the debug toolbar's buttons -------------------------------
     void onSmartComponentClicked(JuceMeridaneLib::DeclarativeUI::SmartComponent* component,
@@ -170,6 +175,9 @@ public:
     void PlaceContent();
     // The editor's rectangle in the host's (physical) pixels.
     Steinberg::ViewRect GetPhysicalRect() const;
+    // Its physical width over the width of the skin's first resolution; 0 before the skin is
+    // built.
+    float GetEditorScale() const;
     void* GetParentWindow() const { return mParentWindow; }
 
     DEFINE_INTERFACES
@@ -195,6 +203,8 @@ private:
     Steinberg::int16 mLastModifiers = 0;
     BaseController& mController;
     JucedViewComp* mRootComponent;
+    // The scale last told to a stand-alone host (0: none yet).
+    float mToldEditorScale = 0.0f;
     JuceMeridaneLib::DeclarativeUI::UIBuilder* mBuilder = nullptr;
     void* mParentWindow = nullptr;
     bool mGuiLoaded;

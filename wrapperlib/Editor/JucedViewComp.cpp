@@ -349,6 +349,7 @@ void JucedViewComp::ResizeChildren()
         Steinberg::ViewRect rect = mBaseView->GetPhysicalRect();
         frame->resizeView(mBaseView, &rect);
     }
+    mBaseView->TellHostTheEditorScale();
     mResizing = false;
 }
 

@@ -406,6 +406,9 @@ void SmartComponent::NotifyVisibilityChanged(bool showing)
 void SmartComponent::resized()
 {
     ResizeChildren();
+    // The drawables take the new size even when a widget's own ResizeChildren places its
+    // children without the base's steps.
+    UpdateDrawablesSize();
     NotifyListeners(
         [this](ISmartComponentListener* listener) { listener->onSmartComponentResized(this); });
 }

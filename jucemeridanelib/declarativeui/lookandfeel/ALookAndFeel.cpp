@@ -499,6 +499,58 @@ juce::Font ALookAndFeel::getPopupMenuFont()
     return mDefaultFont;
 }
 
+namespace {
+
+// The height JUCE gives an item of a menu without a standard item height: its font's, and a
+// margin.
+int PlainItemHeight(const juce::Font& font)
+{
+    return juce::roundToInt(font.getHeight() * 1.3f);
+}
+
+}  // namespace
+
+void ALookAndFeel::drawPopupMenuSectionHeaderWithOptions(juce::Graphics& g,
+                                                         const juce::Rectangle<int>& area,
+                                                         const juce::String& sectionName,
+                                                         const juce::PopupMenu::Options&)
+{
+    // The text where the items' texts begin (after their icon column, see drawPopupMenuItem).
+    const int inner = std::max(0, area.getHeight() - 2);
+    auto r = area.reduced(1);
+    r.removeFromLeft(inner * 5 / 4);
+    r.removeFromRight(3);
+    juce::Font font = getPopupMenuFont();
+    font.setHeight(static_cast<float>(area.getHeight()) / 2.0f);
+    g.setFont(font);
+    g.setColour(findColour(juce::PopupMenu::headerTextColourId));
+    g.drawFittedText(sectionName, r, juce::Justification::centredLeft, 1);
+}
+
+void ALookAndFeel::getIdealPopupMenuItemSizeWithOptions(const juce::String& text, bool isSeparator,
+                                                        int standardMenuItemHeight, int& idealWidth,
+                                                        int& idealHeight,
+                                                        const juce::PopupMenu::Options& options)
+{
+    if (isSeparator)
+    {
+        LookAndFeel_V3::getIdealPopupMenuItemSizeWithOptions(text, isSeparator,
+                                                             standardMenuItemHeight, idealWidth,
+                                                             idealHeight, options);
+        return;
+    }
+    // JUCE asks the size of a section header with a standard height of -1 and then makes it half
+    // as high and a quarter as wide again: the sizes given here come out as an item's.
+    const bool header = standardMenuItemHeight < 0;
+    const int height = options.getStandardItemHeight() > 0 ? options.getStandardItemHeight()
+                                                           : PlainItemHeight(getPopupMenuFont());
+    juce::Font font = getPopupMenuFont();
+    font.setHeight(static_cast<float>(height) / 2.0f);
+    const int width = font.getStringWidth(text) + 2 * height;
+    idealHeight = header ? (height * 2 + 2) / 3 : height;
+    idealWidth = header ? (width * 4 + 4) / 5 : width;
+}
+
 void ALookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, juce::MenuBarComponent&)
 {
     g.fillAll(juce::Colour(0xFF1C1C1Cu));

@@ -122,6 +122,17 @@ public:
                            const juce::String& text, const juce::String& shortcutKeyText,
                            const juce::Drawable* icon, const juce::Colour* textColour) override;
     juce::Font getPopupMenuFont() override;
+    // A menu's items and its section headers in the one face at half the item's height; a header
+    // is as high as an item and says its title in the header colour, its text where the items'
+    // texts begin. An item of a menu with a standard item height is as wide as its text in that
+    // type and its icon and arrow margins.
+    void drawPopupMenuSectionHeaderWithOptions(juce::Graphics&, const juce::Rectangle<int>& area,
+                                               const juce::String& sectionName,
+                                               const juce::PopupMenu::Options&) override;
+    void getIdealPopupMenuItemSizeWithOptions(const juce::String& text, bool isSeparator,
+                                              int standardMenuItemHeight, int& idealWidth,
+                                              int& idealHeight,
+                                              const juce::PopupMenu::Options&) override;
     void drawMenuBarBackground(juce::Graphics&, int width, int height, bool isMouseOverBar,
                                juce::MenuBarComponent&) override;
 

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Meridane {
@@ -46,6 +47,69 @@ void AddEntries(juce::PopupMenu& menu, const std::vector<MenuEntry>& entries)
             break;
         }
     }
+}
+
+// The size JUCE gives a menu of these entries in one column: its widest entry and the sum of
+// its entries' heights, with its border around them.
+juce::Rectangle<int> OneColumnSize(const std::vector<MenuEntry>& entries,
+                                   juce::LookAndFeel& lookAndFeel,
+                                   const juce::PopupMenu::Options& options)
+{
+    const int standard = options.getStandardItemHeight();
+    int width = std::max(standard, options.getMinimumWidth());
+    int height = 0;
+    for (const MenuEntry& entry : entries)
+    {
+        int w = 0;
+        int h = 0;
+        const juce::String text = juce::String::fromUTF8(entry.mText.c_str());
+        switch (entry.mKind)
+        {
+        case MenuEntry::Kind::kCustom:
+            w = entry.mIdealWidth;
+            h = entry.mIdealHeight;
+            break;
+        case MenuEntry::Kind::kHeader:
+            lookAndFeel.getIdealPopupMenuItemSizeWithOptions(text, false, -1, w, h, options);
+            h += h / 2;
+            w += w / 4;
+            break;
+        default:
+            lookAndFeel.getIdealPopupMenuItemSizeWithOptions(
+                text, entry.mKind == MenuEntry::Kind::kSeparator, standard, w, h, options);
+            break;
+        }
+        width = std::max(width, w);
+        height += std::clamp(h, 1, 600);
+    }
+    const int border = lookAndFeel.getPopupMenuBorderSizeWithOptions(options);
+    return {width + 2 * border, height + 2 * border};
+}
+
+// The options with the menu's place moved so that it opens inside the editor's area on the
+// screen (the target's top-level component): left of its usual place when it would reach past
+// the editor's right edge, above the target when it fits there and not below. A menu larger
+// than the editor keeps its usual place.
+juce::PopupMenu::Options InsideTheEditor(const juce::PopupMenu::Options& options,
+                                         const MenuDescription& menu, juce::Component& target)
+{
+    juce::Component* editor = target.getTopLevelComponent();
+    if (editor == nullptr || !target.isShowing())
+        return options;
+    const juce::Rectangle<int> area = editor->getScreenBounds();
+    const juce::Rectangle<int> size =
+        OneColumnSize(menu.mEntries, target.getLookAndFeel(), options);
+    juce::Rectangle<int> placed = options.getTargetScreenArea();
+    // JUCE keeps a menu a few pixels from the edge of the area it fits it into.
+    constexpr int kEdge = 6;
+    if (placed.getX() + size.getWidth() + kEdge > area.getRight())
+        placed.setX(std::max(area.getX(), area.getRight() - size.getWidth() - kEdge));
+    juce::PopupMenu::Options moved = options.withTargetScreenArea(placed);
+    if (placed.getBottom() + size.getHeight() > area.getBottom() &&
+        placed.getY() - size.getHeight() >= area.getY())
+        moved =
+            moved.withPreferredPopupDirection(juce::PopupMenu::Options::PopupDirection::upwards);
+    return moved;
 }
 
 }  // namespace
@@ -127,6 +191,8 @@ int JuceMenuRunner::Run(const MenuDescription& menu, juce::Component* target)
         options = options.withMaximumNumColumns(menu.mMaximumColumns);
     if (menu.mMinimumWidth > 0)
         options = options.withMinimumWidth(menu.mMinimumWidth);
+    if (target != nullptr)
+        options = InsideTheEditor(options, menu, *target);
     return popup.showMenu(options);
 }
 

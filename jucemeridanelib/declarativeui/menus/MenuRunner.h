@@ -10,7 +10,9 @@
 //
 // In the product the runner is JuceMenuRunner: a juce::PopupMenu with the target's look and
 // feel, attached to the target and shown synchronously in a modal loop (the UI is built with
-// JUCE_MODAL_LOOPS_PERMITTED=1), so RunMenu returns only after the choice. Tests put a scripted
+// JUCE_MODAL_LOOPS_PERMITTED=1), so RunMenu returns only after the choice. It opens inside the
+// editor's area on the screen (the target's top-level component): moved left where it would
+// reach past the editor's right edge, upwards where it fits only above the target. Tests put a scripted
 // runner in its place for their scope (ScopedMenuRunner) and choose without a window.
 //
 // Item ids are above 0; 0 stands for "nothing chosen".

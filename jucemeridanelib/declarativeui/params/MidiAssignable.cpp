@@ -1,5 +1,7 @@
 #include "jucemeridanelib/declarativeui/params/MidiAssignable.h"
 
+#include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
+
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 
@@ -22,9 +24,16 @@ MidiAssignable::~MidiAssignable()
 
 void MidiAssignable::PlaceLabel()
 {
-    if (mOwner != nullptr && mCCLabel != nullptr)
-        mCCLabel->setBounds(0, mOwner->getHeight() - kLabelHeight, mOwner->getWidth(),
-                            kLabelHeight);
+    if (mOwner == nullptr || mCCLabel == nullptr)
+        return;
+    // The label grows with the editor's resolution, as the look and feel's font does (the
+    // resolution sets that font's height from the face's own, at 1x the same).
+    ALookAndFeel& lookAndFeel = *CSingleton<ALookAndFeel>::GetInstance();
+    const float own = lookAndFeel.GetDefaultFont().getHeight();
+    const float scale = own > 0.0f ? lookAndFeel.getPopupMenuFont().getHeight() / own : 1.0f;
+    const int labelHeight = juce::roundToInt(static_cast<float>(kLabelHeight) * scale);
+    mCCLabel->SetFont(juce::Font(kLabelFontHeight * scale));
+    mCCLabel->setBounds(0, mOwner->getHeight() - labelHeight, mOwner->getWidth(), labelHeight);
 }
 
 void MidiAssignable::componentMovedOrResized(juce::Component&, bool, bool wasResized)

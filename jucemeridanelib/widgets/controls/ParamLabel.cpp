@@ -1,6 +1,7 @@
 #include "jucemeridanelib/widgets/controls/ParamLabel.h"
 
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
+#include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
 #include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
@@ -59,6 +60,7 @@ ParamLabel* ParamLabel::Create(XmlNode* node, const std::string& name,
     const ParamLabelAttributes attributes = GetParamLabelAttribute(node, builder);
     auto label = std::make_unique<ParamLabel>(name, attributes, context.mParamControllerGenerator,
                                               params.mId);
+    ApplyTooltipName(node, context, *label);
     RecordParameterTooltip(context, params, *label, *label);
     return label.release();
 }

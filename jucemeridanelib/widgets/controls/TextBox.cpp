@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
 
+#include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -157,6 +158,7 @@ TextBox* TextBox::Create(XmlNode* node, const std::string& name, DeclarativeUI::
             DeclarativeUI::GetParametersAttributes(node, name, context);
         auto box = std::make_unique<TextBoxControlled>(name, attributes, params.mId,
                                                        context.mParamControllerGenerator);
+        ApplyTooltipName(node, context, *box);
         RecordParameterTooltip(context, params, *box, *box);
         box->InitMidiAssignables(builder.GetMidiAssignmentManager(), box.get());
         return box.release();

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/displays/CpuMeter.h"
 
+#include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -27,6 +28,7 @@ CpuMeter* CpuMeter::Create(XmlNode* node, const std::string& name,
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, context);
     auto* meter = new CpuMeter(name, context.mParamControllerGenerator, params.mId);
+    ApplyTooltipName(node, context, *meter);
     RecordParameterTooltip(context, params, *meter, *meter);
     return meter;
 }

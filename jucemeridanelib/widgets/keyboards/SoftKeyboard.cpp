@@ -111,6 +111,7 @@ SoftKeyboard* SoftKeyboard::Create(XmlNode* node, const std::string& name,
         std::make_unique<SoftKeyboard>(name, context.mParamControllerGenerator, params,
                                        whitePressed, whiteReleased, blackPressed, blackReleased,
                                        firstNote, firstActive, nbKeys, margin);
+    ApplyTooltipName(node, context, *keyboard);
     RecordParameterTooltip(context, record, *keyboard, *keyboard);
     keyboard->InitMidiAssignables(builder.GetMidiAssignmentManager(), keyboard.get());
     for (ParamId id : params)
@@ -302,6 +303,29 @@ void SoftKeyboard::ReleaseHeld()
 bool SoftKeyboard::IsKeyLearning(int key)
 {
     return FindMidiAssignable(mParams[static_cast<std::size_t>(key)])->IsMidiAssignable();
+}
+
+std::string SoftKeyboard::KeyName(int index) const
+{
+    static const char* const kNames[] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                         "F#", "G",  "G#", "A",  "A#", "B"};
+    const int note = mFirstMidiNote + index;
+    // Middle C (MIDI note 60) is C3, as the keyboard's first C (note 36) is C1.
+    const int octave = (note < 0 ? (note - 11) / 12 : note / 12) - 2;
+    const int pitch = ((note % 12) + 12) % 12;
+    return std::string("Key ") + kNames[pitch] + std::to_string(octave);
+}
+
+std::string SoftKeyboard::GetParamTooltip(ParamId id)
+{
+    if (isMouseOver())
+    {
+        const juce::Point<int> at = getMouseXYRelative();
+        const int key = GetKeyAt(at.x, at.y);
+        if (key >= 0)
+            return KeyName(key);
+    }
+    return IViewControlled::GetParamTooltip(id);
 }
 
 void SoftKeyboard::mouseDown(const juce::MouseEvent& event)

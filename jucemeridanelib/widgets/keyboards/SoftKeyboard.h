@@ -17,6 +17,9 @@
 //
 // Where a black key overlaps a white key, the black key wins within the black key height.
 //
+// In the help line a hovered key is named by its note ("Key C3", middle C being C3); the
+// keyboard's own tooltip name serves between the keys.
+//
 // Each picture is stretched once per size it is drawn at (in the display's pixels) and kept:
 // a paint copies the kept pictures, which draws the same pixels (within rounding at their
 // edges) as stretching them again at every lit key, for a third less of the keys' frame.
@@ -74,6 +77,8 @@ public:
     int VelocityAt(float y) const;
     bool IsKeyActive(int index) const;
     bool IsPressed(int index) const { return mPressed[static_cast<std::size_t>(index)]; }
+    // "Key " and the note's name of key `index` ("Key C#3").
+    std::string KeyName(int index) const;
     const std::vector<KeySpan>& GetKeySpans() const { return mKeySpans; }
     int GetBlackKeyHeight() const { return mBlackKeyHeight; }
     int GetWhiteKeyCount() const { return mWhiteKeyCount; }
@@ -85,6 +90,7 @@ public:
     void ResizeChildren() override;
     void PaintComponent(juce::Graphics& g) override;
     void UpdateViewFromModel(ParamId id) override;
+    std::string GetParamTooltip(ParamId id) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;

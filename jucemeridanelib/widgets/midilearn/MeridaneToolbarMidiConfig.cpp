@@ -58,14 +58,21 @@ MeridaneToolbarMidiConfig* MeridaneToolbarMidiConfig::Create(XmlNode* node, cons
     if (const XmlAttribute* attribute = node->first_attribute("extension"))
         extension = DeclarativeUI::ReplaceStringConstants(AttributeValue(*attribute),
                                                           builder.GetContext().mStringConstants);
-    return new MeridaneToolbarMidiConfig(name, *manager, extension,
-                                         builder.GetContext().mParamControllerGenerator,
-                                         static_cast<ParamId>(
-                                             manager->GetMidiAssignmentChangedParamId()));
+    auto toolbar = std::make_unique<MeridaneToolbarMidiConfig>(
+        name, *manager, extension, builder.GetContext().mParamControllerGenerator,
+        static_cast<ParamId>(manager->GetMidiAssignmentChangedParamId()));
+    if (const XmlAttribute* attribute = node->first_attribute("item-height"))
+        toolbar->mItemHeight = DeclarativeUI::UIBuilderUtils::EvaluateInt(
+            DeclarativeUI::ReplaceStringConstants(AttributeValue(*attribute),
+                                                  builder.GetContext().mStringConstants),
+            builder.GetContext());
+    return toolbar.release();
 }
 
 void MeridaneToolbarMidiConfig::UpdateAfterChildrenLoading()
 {
+    if (mItemHeight > 0 && getHeight() > 0)
+        mItemHeightRatio = static_cast<float>(mItemHeight) / static_cast<float>(getHeight());
     mAssignOnButton = dynamic_cast<ButtonControlled*>(FindChildComponent(kAssignOnName, true, -1));
     if (mMidiMenuButton != nullptr)
         mMidiMenuButton->RemoveListener(this);
@@ -102,7 +109,7 @@ MenuDescription MeridaneToolbarMidiConfig::BuildMenu() const
 {
     const bool any = mMidiAssignMgr.GetMidiConfigNb() > 0;
     MenuDescription menu;
-    menu.mStandardItemHeight = getHeight() / 2;
+    menu.mStandardItemHeight = ItemHeight();
     menu.mEntries.push_back(MenuEntry::Header("MIDI Controller Configs"));
     menu.mEntries.push_back(MenuEntry::Item(kSaveId, kSaveText));
     menu.mEntries.push_back(MenuEntry::Item(kDeleteId, kDeleteText, any));
@@ -116,6 +123,13 @@ MenuDescription MeridaneToolbarMidiConfig::BuildMenu() const
         menu.mEntries.push_back(MenuEntry::Item(kFirstConfigId + static_cast<int>(i), names[i],
                                                 true, names[i] == current));
     return menu;
+}
+
+int MeridaneToolbarMidiConfig::ItemHeight() const
+{
+    if (mItemHeightRatio > 0.0f)
+        return static_cast<int>(static_cast<float>(getHeight()) * mItemHeightRatio);
+    return getHeight() / 2;
 }
 
 void MeridaneToolbarMidiConfig::ShowConfigMenu()

@@ -13,6 +13,10 @@
 //   ---
 //   <one item per configuration>       5 + index, ticked for the current one: choose it
 //
+// The menu's items are half as high as the element unless its `item-height` attribute (an
+// expression of the skin's constants, at the skin's first size) says otherwise; that height
+// follows the element's size when the editor is scaled.
+//
 // The element's `extension` attribute gives the choosers' pattern ("*." + extension; "*" when
 // empty). Export writes through the manager's safe export (a temporary file renamed over the
 // chosen one), so a failed write keeps the file that was there; nothing is deleted first.
@@ -77,6 +81,8 @@ public:
 
     // The menu as it is shown now.
     DeclarativeUI::MenuDescription BuildMenu() const;
+    // The height of the menu's items at the element's present size.
+    int ItemHeight() const;
     // Shows the menu and carries out the choice.
     void ShowConfigMenu();
     const std::string& GetExtension() const { return mExtension; }
@@ -107,6 +113,9 @@ private:
     std::string mExtension;
     ButtonControlled* mAssignOnButton = nullptr;
     Button* mMidiMenuButton = nullptr;
+    // The skin's item height (0: none) and its share of the element's height once loaded.
+    int mItemHeight = 0;
+    float mItemHeightRatio = 0.0f;
 };
 
 }  // namespace JuceMeridaneLib

@@ -4,6 +4,7 @@
 
 #include "jucemeridanelib/widgets/ForegroundPaint.h"
 
+#include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -43,6 +44,7 @@ VocalFilterComponentXY* VocalFilterComponentXY::Create(XmlNode* node, const std:
         std::make_unique<VocalFilterComponentXY>(name, params.mIds,
                                                  builder.GetContext().mParamControllerGenerator);
     pad->InitMidiAssignables(builder.GetMidiAssignmentManager(), pad.get());
+    ApplyTooltipName(node, builder.GetContext(), *pad);
     RecordParameterTooltip(builder.GetContext(), params, *pad, *pad);
     return pad.release();
 }

@@ -2,6 +2,7 @@
 
 #include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
 
+#include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -39,6 +40,7 @@ XYParameterPin* XYParameterPin::Create(XmlNode* node, const std::string& name,
     auto pin = std::make_unique<XYParameterPin>(name, params.mIds,
                                                 builder.GetContext().mParamControllerGenerator);
     pin->InitMidiAssignables(builder.GetMidiAssignmentManager(), pin.get());
+    ApplyTooltipName(node, builder.GetContext(), *pin);
     RecordParameterTooltip(builder.GetContext(), params, *pin, *pin);
     return pin.release();
 }

@@ -4,7 +4,8 @@
 // the mouse's offset, held inside the limits that are set (pixels of its top-left corner, -1
 // for none) and writes both values inside one edit bracket on each parameter. The velocity
 // curve editors place their pins through SetValues and limit them horizontally. The builder
-// never saves the pin's bounds. Nothing is written while MIDI learn holds a parameter.
+// never saves the pin's bounds. Nothing is written while MIDI learn holds a parameter. The
+// pointer entering and leaving it reach its listeners (the help line names the pin).
 //
 // Message thread only.
 #include "jucemeridanelib/widgets/EditGesture.h"
@@ -37,8 +38,6 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
-    void mouseEnter(const juce::MouseEvent&) override {}
-    void mouseExit(const juce::MouseEvent&) override {}
     bool GetShouldSaveBounds() override { return false; }
 
     // Both values written without notification, then the pin placed.

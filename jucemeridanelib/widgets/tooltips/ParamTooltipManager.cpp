@@ -44,8 +44,11 @@ std::string ParamHelpText(IViewControlled& item)
     const ParamId id = item.OnParamIdxChanged();
     const std::string name = item.GetParamTooltip(0);
     IParameterController* controller = item.GetParameterController(id);
-    // An editor's own switch or key has no value worth words: its name says what it does.
-    if (controller != nullptr && controller->GetEngineParamId() < 0 && !controller->IsDataParam() &&
+    // An editor's own switch or key (an internal parameter) has no value worth words: its name
+    // says what it does. A host's parameter always shows its value.
+    if (controller != nullptr &&
+        (controller->mParamId & IParameterController::kInternalParamIdFlag) != 0 &&
+        controller->GetEngineParamId() < 0 && !controller->IsDataParam() &&
         controller->GetNbItems() == 0)
         return WithHelpText(name, item);
     const std::string value = controller != nullptr && controller->IsDataParam()

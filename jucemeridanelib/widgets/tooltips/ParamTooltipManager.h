@@ -63,9 +63,9 @@ private:
 };
 
 // The help line's text of a parameter widget: its tooltip name (or display name), ": " and its
-// value as shown (a data parameter's text). A parameter outside the engine that is neither a
-// data parameter (a name) nor a list of items (a key, the MIDI learn switch) shows its name
-// alone, and an empty value text leaves the name alone too. The widget's help text follows
+// value as shown (a data parameter's text). An internal parameter outside the engine that is
+// neither a data parameter (a name) nor a list of items (a key, the MIDI learn switch) shows its
+// name alone, and an empty value text leaves the name alone too. The widget's help text follows
 // (WithHelpText).
 std::string ParamHelpText(DeclarativeUI::IViewControlled& item);
 // Between a control's name and value and its line of help.

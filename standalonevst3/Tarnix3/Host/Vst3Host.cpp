@@ -305,6 +305,10 @@ int32_t Vst3Host::OnPluginRequest(int32_t inKind, void* inArgument)
         if (mWindow != nullptr)
             mWindow->ShowSettingsDialog();
         return 0;
+    case JuceMeridaneLib::kRequestEditorScale:
+        if (inArgument != nullptr && mWindow != nullptr)
+            mWindow->SetEditorScale(*static_cast<const float*>(inArgument));
+        return 0;
     case JuceMeridaneLib::kRequestEnableMidiInput:
         if (inArgument != nullptr && mIOManager != nullptr)
             mIOManager->SetMidiInputEnabled(juce::String::fromUTF8(

@@ -78,10 +78,22 @@ void HostWindow::ShowSettingsDialog()
     if (mDialog != nullptr || mManager == nullptr)
         return;
     auto panel = std::make_unique<DeviceSelector>(mManager, mPrefs);
-    mDialog = std::make_unique<SettingsDialog>(*panel, this);
+    mDialog = std::make_unique<SettingsDialog>(*panel, this, GetSettingsDialogScale());
     mDialog->ShowModal();
     mDialog.reset();
     panel.reset();
+}
+
+void HostWindow::SetEditorScale(float inScale)
+{
+    if (std::isfinite(inScale) && inScale > 0.0f)
+        mEditorScale = inScale;
+}
+
+float HostWindow::GetSettingsDialogScale()
+{
+    const float display = GetDisplayScale();
+    return display > 0.0f ? mEditorScale / display : mEditorScale;
 }
 
 void HostWindow::buttonClicked(juce::Button*)

@@ -51,8 +51,14 @@ public:
     // Keeps the manager for the settings dialog (the host opens the dialog when the start found
     // no device, once the editor is in the window).
     void SetHostIOManager(HostIOManager* inManager);
-    // Modal; returns when the dialog closes. A second request while it shows is ignored.
+    // Modal; returns when the dialog closes. A second request while it shows is ignored. The
+    // dialog is drawn at the editor's scale (SetEditorScale) on this display.
     void ShowSettingsDialog();
+    // The editor's scale as the plug-in tells it: its physical width over its width at 1x. A
+    // value that is not a positive number is ignored.
+    void SetEditorScale(float inScale);
+    // The scale the settings dialog is drawn at: the editor's over the display's own.
+    float GetSettingsDialogScale();
     bool IsSettingsDialogShowing() const { return mDialog != nullptr; }
     SettingsDialog* GetSettingsDialog() const { return mDialog.get(); }
     juce::ApplicationCommandManager& GetCommandManager() { return *mCommands; }
@@ -106,6 +112,7 @@ private:
     std::unique_ptr<CommandKeyGrab> mQuitKey;
     DispatchGUIMessageTimer mTimer;
     bool mClamping = false;
+    float mEditorScale = 1.0f;
 };
 
 }  // namespace Standalone

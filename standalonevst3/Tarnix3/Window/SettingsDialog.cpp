@@ -3,13 +3,15 @@
 namespace Meridane {
 namespace Standalone {
 
-SettingsDialog::SettingsDialog(juce::Component& ioPanel, juce::Component* inCentreAround)
+SettingsDialog::SettingsDialog(juce::Component& ioPanel, juce::Component* inCentreAround,
+                               float inScale)
     // The dialog places a component of the caller's at (kSideMargin, kVerticalGap) and fits it
     // to its inner width: with those margins around it the panel keeps its whole size.
     : mPanel(ioPanel),
       mDialog(kTitle, ioPanel.getWidth() + 2 * JuceMeridaneLib::MeridaneDialog::kSideMargin,
               JuceMeridaneLib::MeridaneDialog::kVerticalGap, inCentreAround)
 {
+    mDialog.SetWindowScale(inScale);
     // A callback of its own is never asked for: the panel closes the dialog itself.
     mDialog.AddCustomComponent(&mPanel, [] {});
 }

@@ -1,16 +1,18 @@
 // The product's skin in a real window, with the mouse moved over it as a person would: its help
-// line shows the hovered knob's name and the engine's text for it (the hovered index goes out on
-// TOOLTIP_UPDATE, the text comes back on TOOLTIP_TEXT), a section header's description, and
-// nothing once the mouse has left; a click on a combo box clears it while its list opens. Every parameter-bound widget of the skin (the real knobs,
-// faders and switches) takes part.
+// line shows the hovered control's name in words (the skin's "param-tooltip-name"), ": " and
+// its value as shown, then its line of help; a section header's description, and nothing once
+// the mouse has left; a click on a combo box clears it while its list opens. Every
+// parameter-bound widget of the skin (the real knobs, faders and switches) takes part, and
+// hovered one by one on every page none shows an internal name (a parameter's name such as
+// "CutOff", "Amount Mod0" or "KeyboardNote37") or an unlabelled raw number.
 //
-// The controller's own macro target selectors are plain stand-ins here; the engine is played by
-// the test, answering the index it is sent.
+// The controller's own macro target selectors are plain stand-ins here (their text tooltips
+// show all the same).
 
 #include "jucemeridanelib/PresetWidgets/PresetWidgetElements.h"
 #include "jucemeridanelib/widgets/WidgetElements.h"
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
-#include "jucemeridanelib/widgets/tooltips/MessageManagerControlled.h"
+#include "jucemeridanelib/widgets/tooltips/MessageManager.h"
 #include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
 
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
@@ -26,6 +28,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -36,11 +39,8 @@ using DeclarativeUI::UIBuilder;
 namespace {
 
 constexpr ParamId kInternal = 0x80000000u;
-constexpr ParamId kHovered = kInternal + 1;
-constexpr ParamId kHelp = kInternal + 2;
 constexpr ParamId kSize = kInternal + 3;
 constexpr ParamId kCutoff = 3;
-constexpr int kCutoffEngineIndex = 57;
 // Where the product's parameters go, clear of the ids above and of the names the skin alone has.
 constexpr ParamId kProductIdShift = 10000;
 
@@ -92,13 +92,12 @@ protected:
         AddPresetWidgetElements(*mBuilder);
         TarnixTest::AddProductBrowserElements(*mBuilder);
         TarnixTest::StandInForTheEditorsRoot(*mRoot);
-        mModel.mParams[kHovered] = TarnixTest::FakeParameter("TOOLTIP_UPDATE", 0.0f, 0.0f);
-        mModel.mParams[kHelp] = TarnixTest::FakeParameter("TOOLTIP_TEXT", 0.0f, 0.0f, {}, {}, true);
         // The interface size at 1x, one item per resolution of the skin, as the product has it.
         mModel.mParams[kSize] = TarnixTest::FakeParameter("Size", 0.0f, 0.0f, {"1x", "2x"});
+        // The product's own display name, which the help line must not show.
         mModel.mParams[kCutoff] = TarnixTest::FakeParameter("CUT_OFF", 0.5f, 0.5f);
-        mModel.mParams[kCutoff].mDisplayName = "Cutoff";
-        mModel.mParams[kCutoff].mEngineId = kCutoffEngineIndex;
+        mModel.mParams[kCutoff].mDisplayName = "CutOff";
+        mModel.mParams[kCutoff].mEngineId = 26;
         // The product's other parameters, with their item lists, each at its own id moved by
         // kProductIdShift (runs of numbered parameters keep their consecutive ids).
         TarnixTest::FakeParameterModel product;
@@ -168,23 +167,11 @@ protected:
                    : mRoot->getLocalPoint(component, component->getLocalBounds().getCentre());
     }
 
-    // What the engine does with an index written to TOOLTIP_UPDATE: the value text of that
-    // parameter comes back on TOOLTIP_TEXT.
-    bool EngineAnswers(const std::string& text)
+    // Shows one lower page (1 to 5), as its tab does.
+    void ShowPage(int page)
     {
-        bool asked = false;
-        for (int wait = 0; wait < 50 && !asked; ++wait)
-        {
-            Dispatch(10);
-            for (const std::string& entry : mModel.TakeLog())
-                asked = asked || entry == "set " + std::to_string(kHovered) + " " +
-                                              std::to_string(kCutoffEngineIndex);
-        }
-        mModel.mParams[kHelp].mData.assign(text.begin(), text.end());
-        mModel.mParams[kHelp].mData.push_back('\0');
-        mModel.ForEachController(kHelp,
-                                 [](TarnixTest::FakeParameterController& c) { c.NotifyChanged(); });
-        return asked;
+        for (int i = 1; i <= 5; ++i)
+            Component("PageBody" + std::to_string(i))->setVisible(i == page);
     }
 
     ParamId mNextId = 100;
@@ -197,48 +184,51 @@ TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)
     ASSERT_TRUE(mBuilder->BuildUI(mFolder / "Tarnix3_gui.xml", "", false)) << LogText();
     ASSERT_EQ(mRoot->getWidth(), 1280);
     ASSERT_EQ(mRoot->getHeight(), 936);
-    auto* helpLine =
-        dynamic_cast<MessageManagerControlled*>(Component(UIBuilder::kMessageManagerName));
+    auto* helpLine = dynamic_cast<MessageManager*>(Component(UIBuilder::kMessageManagerName));
     ASSERT_NE(helpLine, nullptr);
 
-    // Every bound widget has its parameter help, but the help line itself, whose parameters
-    // are the internal ones that carry the help.
+    // Every bound widget has its parameter help.
     ParamTooltipManager* params = mBuilder->GetContext().mParamTooltipManager;
     ASSERT_NE(params, nullptr);
     std::vector<SmartComponent*> bound;
     CollectBound(*mRoot, bound);
     ASSERT_GT(bound.size(), 100u);
     for (SmartComponent* widget : bound)
-        EXPECT_TRUE(widget == helpLine || params->IsRecorded(widget)) << widget->getName();
+        EXPECT_TRUE(params->IsRecorded(widget) ||
+                    !dynamic_cast<DeclarativeUI::IViewControlled*>(widget)->GetShowParamTooltip())
+            << widget->getName();
 
     mRoot->addToDesktop(0);
     mRoot->setVisible(true);
     ASSERT_NE(mRoot->getPeer(), nullptr);
     Dispatch(100);
 
-    // Over the cutoff knob: its index goes to the engine, whose text comes back after the name,
-    // in the strip along the bottom under the sections, followed by the knob's line of help.
+    // Over the cutoff knob: its name in words, ": " and its value as shown, in the strip along
+    // the bottom under the sections, followed by the knob's line of help.
     const std::string kCutoffHelp = std::string(kHelpTextSeparator) +
                                     "Cutoff frequency of the low-pass filter: lower is darker";
     SmartComponent& notification = helpLine->GetNotification();
+    auto* cutoff = dynamic_cast<DeclarativeUI::IViewControlled*>(Component("FilterCutoff"));
+    ASSERT_NE(cutoff, nullptr);
     MoveMouseTo({640, 20});
     MoveMouseTo(CentreOf("FilterCutoff"));
-    EXPECT_EQ(helpLine->GetHoveredIndex(), kCutoffEngineIndex);
-    EXPECT_TRUE(EngineAnswers("1.20 kHz"));
-    EXPECT_EQ(notification.GetText(), "Cutoff : 1.20 kHz" + kCutoffHelp);
+    const std::string value = cutoff->GetParamDisplayText(kCutoff);
+    EXPECT_EQ(notification.GetText(), "Cutoff: " + value + kCutoffHelp);
     EXPECT_TRUE(notification.isShowing());
     EXPECT_EQ(notification.getBounds(), juce::Rectangle<int>(24, 800, 1232, 16));
     ASSERT_NE(Component("HelpLineStrip"), nullptr);
     EXPECT_TRUE(Component("HelpLineStrip")->getBounds().contains(notification.getBounds()));
-    // Turning it: the engine's new text follows.
-    EngineAnswers("2.40 kHz");
-    EXPECT_EQ(notification.GetText(), "Cutoff : 2.40 kHz" + kCutoffHelp);
+    // Turning it: the text follows the value at the next refresh.
+    mModel.SetFromHost(kCutoff, 0.75f);
+    Dispatch(120);
+    EXPECT_NE(cutoff->GetParamDisplayText(kCutoff), value);
+    EXPECT_EQ(notification.GetText(),
+              "Cutoff: " + cutoff->GetParamDisplayText(kCutoff) + kCutoffHelp);
     const juce::Image picture = mRoot->createComponentSnapshot(mRoot->getLocalBounds());
     TarnixTest::WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/help-line.png", picture);
 
     // Over the filter's header: its description.
     MoveMouseTo(CentreOf("FilterHeader"));
-    EXPECT_EQ(helpLine->GetHoveredIndex(), -1);
     EXPECT_EQ(notification.GetText(),
               "The low-pass filter: cutoff, emphasis, contour amount and keyboard follow");
     EXPECT_TRUE(notification.isShowing());
@@ -254,15 +244,85 @@ TEST_F(ProductHelpLineTest, HoveredKnobAndSectionHeaderInTheHelpLine)
     EXPECT_EQ(notification.getBounds(), juce::Rectangle<int>(48, 1600, 2464, 32));
 }
 
+// A word that only a parameter's own name has: letters run into digits ("Mod0", "Note37",
+// "Macro1Name"), a capital inside a word ("CutOff"), or an underscore ("CUT_OFF").
+bool HasInternalName(const std::string& text)
+{
+    static const std::regex kInternalName("[A-Za-z]{2,}[0-9]|[a-z][A-Z]|[A-Za-z]_[A-Za-z]");
+    return std::regex_search(text, kInternalName);
+}
+
+TEST_F(ProductHelpLineTest, EveryControlHoveredOnEveryPageIsNamedInWords)
+{
+    ASSERT_TRUE(mBuilder->BuildUI(mFolder / "Tarnix3_gui.xml", "", false)) << LogText();
+    auto* helpLine = dynamic_cast<MessageManager*>(Component(UIBuilder::kMessageManagerName));
+    ASSERT_NE(helpLine, nullptr);
+    SmartComponent& notification = helpLine->GetNotification();
+    mRoot->addToDesktop(0);
+    mRoot->setVisible(true);
+    ASSERT_NE(mRoot->getPeer(), nullptr);
+    Dispatch(100);
+
+    std::vector<SmartComponent*> bound;
+    CollectBound(*mRoot, bound);
+    std::string problems;
+    int hovered = 0;
+    // What a person hovers besides the parameter widgets: the product's name, PANIC, a macro's
+    // target, a matrix route's source and a key.
+    const std::vector<std::string> others = {"ProductName", "PanicButton", "Macro1Target1",
+                                             "Route1Source", "Keyboard"};
+    for (int page = 1; page <= 5; ++page)
+    {
+        ShowPage(page);
+        Dispatch(20);
+        std::vector<SmartComponent*> shown;
+        for (SmartComponent* widget : bound)
+            if (widget->isShowing())
+                shown.push_back(widget);
+        for (const std::string& name : others)
+            if (SmartComponent* other = Component(name);
+                other != nullptr && other->isShowing() &&
+                std::find(shown.begin(), shown.end(), other) == shown.end())
+                shown.push_back(other);
+        for (SmartComponent* widget : shown)
+        {
+            const juce::Point<int> centre =
+                mRoot->getLocalPoint(widget, widget->getLocalBounds().getCentre());
+            juce::Component* under = mRoot->getComponentAt(centre);
+            if (under != widget && !widget->isParentOf(under))
+                continue;
+            MoveMouseTo({4, 4});
+            MoveMouseTo(centre);
+            ++hovered;
+            const std::string text = notification.isShowing() ? notification.GetText() : "";
+            // The name and value, without the line of help that may follow.
+            const std::string shownPart = text.substr(0, text.find(kHelpTextSeparator));
+            auto* binding = dynamic_cast<DeclarativeUI::IViewControlled*>(widget);
+            const bool named = binding == nullptr || !binding->GetShowParamTooltip() ||
+                               widget->GetComponentName() == "Keyboard" ||
+                               (!binding->GetTooltipName().empty() &&
+                                shownPart.rfind(binding->GetTooltipName(), 0) == 0);
+            if (text.empty() || !named || HasInternalName(shownPart) ||
+                shownPart.find(" : ") != std::string::npos)
+                problems += "page " + std::to_string(page) + ", " + widget->GetComponentName() +
+                            ": \"" + text + "\"\n";
+        }
+    }
+    EXPECT_GT(hovered, 120);
+    EXPECT_EQ("", problems);
+
+    // A key says its note: the keyboard starts at C1 (MIDI note 36).
+    SmartComponent* keyboard = Component("Keyboard");
+    ASSERT_NE(keyboard, nullptr);
+    MoveMouseTo({4, 4});
+    MoveMouseTo(mRoot->getLocalPoint(keyboard, juce::Point<int>(3, keyboard->getHeight() - 4)));
+    EXPECT_EQ(notification.GetText().rfind("Key C1", 0), 0u) << notification.GetText();
+}
+
 TEST_F(ProductHelpLineTest, AClickOnAComboBoxClearsTheHelpLine)
 {
-    // The engine's index of the Osc 1 wave, which the help line publishes while it is hovered.
-    for (auto& param : mModel.mParams)
-        if (param.second.mName == "WAVE_OSC1")
-            param.second.mEngineId = 12;
     ASSERT_TRUE(mBuilder->BuildUI(mFolder / "Tarnix3_gui.xml", "", false)) << LogText();
-    auto* helpLine =
-        dynamic_cast<MessageManagerControlled*>(Component(UIBuilder::kMessageManagerName));
+    auto* helpLine = dynamic_cast<MessageManager*>(Component(UIBuilder::kMessageManagerName));
     ASSERT_NE(helpLine, nullptr);
     ParamTooltipManager* params = mBuilder->GetContext().mParamTooltipManager;
     ASSERT_NE(params, nullptr);
@@ -281,22 +341,19 @@ TEST_F(ProductHelpLineTest, AClickOnAComboBoxClearsTheHelpLine)
     // box may show its help again.)
     MoveMouseTo({640, 20});
     MoveMouseTo(CentreOf("Osc1Wave"));
-    EXPECT_EQ(helpLine->GetHoveredIndex(), 12);
+    EXPECT_EQ(notification.GetText().rfind("Osc 1 wave: ", 0), 0u) << notification.GetText();
     struct
     {
-        int mIndex = 0;
         bool mShowing = true;
         SmartComponent* mHovered = nullptr;
         bool mTimer = true;
     } whileListed;
     menus.mChoose = [&](const TarnixTest::ScriptedMenuRunner::MenuDescription&) {
-        whileListed = {helpLine->GetHoveredIndex(), notification.isVisible(), params->GetHovered(),
-                       params->isTimerRunning()};
+        whileListed = {notification.isVisible(), params->GetHovered(), params->isTimerRunning()};
         return 0;
     };
     ClickAt(CentreOf("Osc1Wave"));
     ASSERT_EQ(menus.mShown.size(), 1u);
-    EXPECT_EQ(whileListed.mIndex, -1);
     EXPECT_FALSE(whileListed.mShowing);
     EXPECT_EQ(whileListed.mHovered, nullptr);
     EXPECT_FALSE(whileListed.mTimer);
@@ -304,7 +361,7 @@ TEST_F(ProductHelpLineTest, AClickOnAComboBoxClearsTheHelpLine)
     // A click on a knob shows its help; once the pointer has left it, the help timer rests.
     MoveMouseTo(CentreOf("FilterCutoff"));
     ClickAt(CentreOf("FilterCutoff"));
-    EXPECT_EQ(helpLine->GetHoveredIndex(), kCutoffEngineIndex);
+    EXPECT_EQ(notification.GetText().rfind("Cutoff: ", 0), 0u) << notification.GetText();
     MoveMouseTo({4, 4});
     EXPECT_EQ(params->GetHovered(), nullptr);
     EXPECT_FALSE(params->isTimerRunning());

@@ -31,7 +31,8 @@ installed. Starts `jackd -d dummy -r 48000 -p 128` under a server name of this r
 5. The main window as window tools and JACK see it: "_NET_WM_NAME" is "Tarnix3", the client area
    is the editor's size under the window manager's frame (at 1x and at 2x), the JACK client is "Tarnix3" and a
    second instance gets JACK's suffix; SIGTERM and SIGINT end the instances with status 0 and
-   their states saved.
+   their states saved. Ctrl+',' over the editor at 1x and at 2x: at 2x the settings dialog is
+   drawn twice as large, following the editor (pictures in the folder of --screenshots).
 6. (Alone, with "--only jack-without-server": no JACK server at all.) JACK chosen in the
    settings dialog with no JACK server under the run's name: the dialog's
    error line says which device did not open and why ("No audio output device found (JACK): no
@@ -95,6 +96,19 @@ FIRST_MIDI_ROW = (140, 270)
 OK_BUTTON = (150, 347)
 # Without any MIDI input (no JACK server, no system input) the panel has no MIDI list.
 OK_BUTTON_WITHOUT_MIDI = (150, 272)
+# The dialog's window at 1x: the panel (300 wide) with its margins and the window's border. Over
+# an editor at 2x the dialog is drawn twice as large, and so are its points.
+DIALOG_WIDTH_1X = 322
+
+
+def dialog_scale(dialog, env):
+    """How much larger than at 1x the dialog is drawn (the editor's scale), to the nearest half."""
+    width = geometry(dialog, env)[2] or DIALOG_WIDTH_1X
+    return max(1.0, round(2.0 * width / DIALOG_WIDTH_1X) / 2.0)
+
+
+def scaled(point, scale):
+    return (int(point[0] * scale), int(point[1] * scale))
 
 
 def write(path, text):
@@ -254,24 +268,26 @@ def first_start(args, env):
             return
         dialog = found[0]
         time.sleep(0.5)
+        scale = dialog_scale(dialog, first)
+        origin = scaled(PANEL_ORIGIN, scale)
         # A click the dialog takes before it is ready is lost: as a person would, click again
         # when nothing dropped down.
         menu = []
         for _ in range(3):
-            click_in(dialog, DEVICE_TYPES, first, PANEL_ORIGIN)
+            click_in(dialog, scaled(DEVICE_TYPES, scale), first, origin)
             menu = wait_for_window("menu", first, program, timeout=8)
             if menu or program.poll() is not None:
                 break
         if not check(menu, "the device types drop down"):
             return
-        click_in(menu[0], (75, 30), first)  # the second type: JACK
+        click_in(menu[0], scaled((75, 30), scale), first)  # the second type: JACK
         check(wait_until(lambda: any(port.startswith("Tarnix3:") for port in jack_ports(first)),
                          program, 20), "JACK chosen, the program's JACK client shows")
         time.sleep(0.5)
-        click_in(dialog, FIRST_MIDI_ROW, first, PANEL_ORIGIN)
+        click_in(dialog, scaled(FIRST_MIDI_ROW, scale), first, origin)
         check(wait_until(lambda: any(port.endswith(":midi_in") for port in jack_ports(first)),
                          program, 20), "the JACK MIDI input chosen, its port shows")
-        click_in(dialog, OK_BUTTON, first, PANEL_ORIGIN)
+        click_in(dialog, scaled(OK_BUTTON, scale), first, origin)
         check(wait_until(lambda: not settings_dialogs(first), program, 20),
               "after OK no settings dialog shows (%s)" % settings_dialogs(first))
         probe = subprocess.run([args.probe, "jack", "20"], env=first, capture_output=True,
@@ -441,6 +457,52 @@ def client_area_at_2x(args, env):
           % (sizes.get("window"), editor))
 
 
+def settings_dialog_at_both_sizes(args, env):
+    """The settings dialog over the editor at 1x and at 2x (the "Size" preference): at 2x it is
+    drawn twice as large, as the editor is. Its pictures go to the screenshots folder."""
+    prefs = os.path.join(product_folder(env), "tmp", "plugin.pref.xml")
+    kept = read(prefs)
+    sizes = {}
+    try:
+        for size in (0, 1):
+            write(prefs, '<?xml version="1.0" encoding="utf-8"?>\n<rootnode>\n'
+                  '\t<param name="Size" value="%d.000000"/>\n</rootnode>\n' % size)
+
+            def open_dialog(program, size=size):
+                window = wait_for_window("Tarnix3", env, program)
+                if not window:
+                    return
+                settled_editor(window[0], env)
+                xdotool("mousemove", "--window", window[0], "20", "20", env=env)
+                xdotool("windowfocus", window[0], env=env)
+                xdotool("key", "--clearmodifiers", "ctrl+comma", env=env)
+                found = wait_for_window("Audio MIDI Settings", env, program, timeout=10)
+                if not found:
+                    return
+                time.sleep(1.0)
+                area = geometry(found[0], env)
+                sizes[size] = area
+                picture = capture(env, area)
+                if picture is not None and args.screenshots:
+                    os.makedirs(args.screenshots, exist_ok=True)
+                    write_png(picture, os.path.join(args.screenshots,
+                                                    "tarnix3-settings-dialog-%dx.png" % (size + 1)))
+
+            run_tarnix3(args, env, 12, while_running=open_dialog)
+    finally:
+        if kept:
+            write(prefs, kept)
+        else:
+            os.remove(prefs)
+    small, large = sizes.get(0), sizes.get(1)
+    print("settings dialog: at 1x %s, at 2x %s" % (small, large), flush=True)
+    if check(small is not None and large is not None,
+             "the settings dialog shows over the editor at 1x and 2x (%s, %s)" % (small, large)):
+        check(abs(large[2] - 2 * small[2]) <= 4 and abs(large[3] - 2 * small[3]) <= 4,
+              "over the 2x editor the settings dialog is drawn twice as large (1x %s, 2x %s)"
+              % (small, large))
+
+
 def window_and_signals(args, env):
     """The main window, the JACK client's name, two instances, SIGTERM and SIGINT."""
     results = {}
@@ -586,6 +648,7 @@ def main():
 
         window_and_signals(args, env)
         client_area_at_2x(args, env)
+        settings_dialog_at_both_sizes(args, env)
 
         if os.path.exists(ALSA_JACK_PLUGIN):
             home = os.path.join(work, "home")

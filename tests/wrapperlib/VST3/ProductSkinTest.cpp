@@ -10,6 +10,7 @@
 #include "jucemeridanelib/declarativeui/support/PixelTestSupport.h"
 #include "jucemeridanelib/widgets/controls/TextBox.h"
 #include "jucemeridanelib/widgets/support/ProductSkinPixels.h"
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
 #include "wrapperlib/Editor/ParamSelector.h"
 #include "wrapperlib/LogCapture.h"
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
@@ -20,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -222,6 +225,40 @@ TEST_F(ProductSkinTest, EveryTargetAMacroOffersReadsInFullInItsSelector)
     juce::Image image = PaintComponent(*mRoot);
     EXPECT_TRUE(
         WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/macro-targets-1x.png", image));
+}
+
+// The help line's text of every parameter widget of the skin over the real controller, as the
+// parameter tooltip manager shows it while the widget is hovered: the widget's name in words
+// (the skin's "param-tooltip-name"), ": " and its value as the widget shows it, never a
+// parameter's own name ("CutOff", "Amount Mod0", "Macro1Name") or an unlabelled raw number
+// beside the value.
+TEST_F(ProductSkinTest, EveryWidgetsHelpLineTextNamesItInWordsWithItsValue)
+{
+    ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
+    mRoot->setSize(1280, 936);
+    // Letters run into digits, a capital inside a word, an underscore.
+    const std::regex internal("[A-Za-z]{2,}[0-9]|[a-z][A-Z]|[A-Za-z]_[A-Za-z]");
+    std::string problems;
+    std::string texts;
+    int widgets = 0;
+    for (const auto& [name, component] : mBuilder->GetComponents())
+    {
+        auto* binding = dynamic_cast<IViewControlled*>(component);
+        if (binding == nullptr ||
+            !mBuilder->GetContext().mParamTooltipManager->IsRecorded(component))
+            continue;
+        ++widgets;
+        const std::string text = Meridane::JuceMeridaneLib::ParamHelpText(*binding);
+        const std::string shown =
+            text.substr(0, text.find(Meridane::JuceMeridaneLib::kHelpTextSeparator));
+        texts += name + ": \"" + text + "\"\n";
+        if (binding->GetTooltipName().empty() || shown.rfind(binding->GetTooltipName(), 0) != 0 ||
+            std::regex_search(shown, internal) || shown.find(" : ") != std::string::npos)
+            problems += name + ": \"" + shown + "\"\n";
+    }
+    std::ofstream(std::string(TARNIX_BINARY_DIR) + "/screenshots/help-line-texts.txt") << texts;
+    EXPECT_GT(widgets, 120);
+    EXPECT_EQ("", problems);
 }
 
 }  // namespace

@@ -295,6 +295,27 @@ TEST_F(XYPadChildrenTest, VocalPadKeepsItsDotOnTheCircleAndFollowsOnlyWhileShown
     EXPECT_NEAR(mPad->GetDot().x, 0.1f, 1e-5f);
 }
 
+// The pad's own field (its background) covers the whole pad at any size: the editor at 2x lays
+// it out twice as large, and the dark field, the pins and the dot all follow.
+TEST_F(XYPadChildrenTest, VocalPadFillsItsWholeFieldAfterTheEditorGrows)
+{
+    mModel.AddContinuous(3, "PinX", 0.5f);
+    mModel.AddContinuous(4, "PinY", 0.5f);
+    BuildOrFail(R"(<vocalfilter title="V" x="0" y="0" w="110" h="60" fg-color="FF40C0FF"
+          bg-color="FF102030">
+          <multiple_params param="1"/><multiple_params param="2"/>
+        </vocalfilter>)");
+    mPad = Get<VocalFilterComponentXY>("V");
+    ASSERT_NE(mPad, nullptr);
+    mRoot->setVisible(true);
+    mPad->setSize(220, 120);
+    const juce::Image image = PaintComponent(*mPad, 1.0f);
+    const juce::Colour field(0xFF102030u);
+    // The corners far from the dot's circle, at the new size.
+    for (const juce::Point<int> at : {juce::Point<int>(2, 2), {217, 2}, {2, 117}, {217, 117}})
+        EXPECT_EQ(image.getPixelAt(at.x, at.y).getARGB(), field.getARGB()) << at.toString();
+}
+
 TEST(XYControllerTest, DotsAreCentredAndStayInsideWhileDraggedWithTheLeftButton)
 {
     MeridaneXYController pad;

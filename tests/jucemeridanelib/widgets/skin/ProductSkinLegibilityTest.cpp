@@ -17,7 +17,10 @@
 #include "jucemeridanelib/widgets/displays/GraduationComponent.h"
 
 #include <cmath>
+#include <iostream>
+#include <map>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -41,8 +44,9 @@ constexpr double kDimmedContrast = 3.0;
 constexpr double kLabelContrast = 4.5;
 // The font height of the browser's lists (the skin's label type).
 constexpr float kListFont = 10.0f;
-// The least gap between the numbers of two scales, in pixels.
-constexpr float kScaleGap = 2.0f;
+// The least gap between the drawn numbers of two neighbouring scales, in pixels: well above the
+// gaps between the numbers of one scale, so that "0 5 10" under each knob reads as its own.
+constexpr int kScaleGap = 14;
 
 // The relative luminance of a colour and the contrast ratio of two, as legibility checks use
 // them.
@@ -60,6 +64,40 @@ double Contrast(juce::Colour a, juce::Colour b)
     const double la = Luminance(a);
     const double lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The columns of a picture's area that hold ink: pixels far from the area's most common colour
+// (its ground). {-1, -1} without ink.
+std::pair<int, int> InkColumns(const juce::Image& picture, juce::Rectangle<int> area)
+{
+    area = area.getIntersection(picture.getBounds());
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[picture.getPixelAt(x, y).getARGB()];
+    if (counts.empty())
+        return {-1, -1};
+    const juce::Colour ground(
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first);
+    int first = -1;
+    int last = -1;
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            const juce::Colour c = picture.getPixelAt(x, y);
+            if (std::abs(c.getRed() - ground.getRed()) +
+                    std::abs(c.getGreen() - ground.getGreen()) +
+                    std::abs(c.getBlue() - ground.getBlue()) >
+                90)
+            {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
 }
 
 std::string Describe(const DrawnText& text)
@@ -223,30 +261,70 @@ TEST_F(ProductSkinLegibilityTest, EveryItemOfEveryListBoxFitsItsBox)
     EXPECT_EQ("", problems);
 }
 
+// Measured on the painted page: the drawn numbers of two scales side by side keep a clear gap,
+// wider than the gaps inside one scale.
 TEST_F(ProductSkinLegibilityTest, TheNumbersOfNeighbouringKnobScalesKeepApart)
 {
     for (int page = 1; page <= 5; ++page)
     {
         ShowPage(page);
         SCOPED_TRACE("page " + std::to_string(page));
-        std::vector<DrawnText> numbers;
+        const juce::Image picture = PaintComponent(*mRoot);
+        struct Number
+        {
+            std::string mScale;
+            std::string mText;
+            juce::Rectangle<int> mBox;
+            int mLeft;
+            int mRight;
+        };
+        std::vector<Number> numbers;
         for (const DrawnText& text : UIBuilder::ReportDrawnTexts(*mRoot))
             if (dynamic_cast<GraduationComponent*>(mBuilder->GetComponent(text.mComponent)))
-                numbers.push_back(text);
+            {
+                // The number's own box, a pixel wider on each side for its antialiased edges.
+                const juce::Rectangle<int> box =
+                    text.mBox.getSmallestIntegerContainer().expanded(1, 0);
+                const auto [left, right] = InkColumns(picture, box);
+                if (left >= 0)
+                    numbers.push_back({text.mComponent, text.mText, box, left, right});
+            }
         ASSERT_GT(numbers.size(), 30u);
         std::string touching;
+        int widestInside = 0;
+        int narrowestBetween = picture.getWidth();
         for (std::size_t i = 0; i < numbers.size(); ++i)
-            for (std::size_t j = i + 1; j < numbers.size(); ++j)
+            for (std::size_t j = 0; j < numbers.size(); ++j)
             {
-                const juce::Rectangle<float>& a = numbers[i].mBox;
-                const juce::Rectangle<float>& b = numbers[j].mBox;
-                const bool sameRow = a.getY() < b.getBottom() && b.getY() < a.getBottom();
-                const float gap = std::max(b.getX() - a.getRight(), a.getX() - b.getRight());
-                if (sameRow && gap < kScaleGap)
-                    touching += numbers[i].mComponent + " \"" + numbers[i].mText + "\" and " +
-                                numbers[j].mComponent + " \"" + numbers[j].mText + "\"\n";
+                const Number& a = numbers[i];
+                const Number& b = numbers[j];
+                const bool sameRow =
+                    a.mBox.getY() < b.mBox.getBottom() && b.mBox.getY() < a.mBox.getBottom();
+                // b the next number right of a.
+                if (i == j || !sameRow || b.mLeft <= a.mRight)
+                    continue;
+                bool next = true;
+                for (const Number& c : numbers)
+                    next = next && !(c.mLeft > a.mRight && c.mLeft < b.mLeft &&
+                                     c.mBox.getY() < a.mBox.getBottom() &&
+                                     a.mBox.getY() < c.mBox.getBottom());
+                if (!next)
+                    continue;
+                const int gap = b.mLeft - a.mRight - 1;
+                if (a.mScale == b.mScale)
+                    widestInside = std::max(widestInside, gap);
+                else
+                {
+                    narrowestBetween = std::min(narrowestBetween, gap);
+                    if (gap < kScaleGap)
+                        touching += a.mScale + " \"" + a.mText + "\" and " + b.mScale + " \"" +
+                                    b.mText + "\": " + std::to_string(gap) + " pixels\n";
+                }
             }
         EXPECT_EQ("", touching);
+        EXPECT_GT(narrowestBetween, widestInside);
+        std::cout << "[ scales   ] page " << page << ": widest gap inside a scale " << widestInside
+                  << ", narrowest between two " << narrowestBetween << std::endl;
     }
 }
 

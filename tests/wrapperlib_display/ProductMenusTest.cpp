@@ -1,0 +1,211 @@
+// The product's pop-up menus as a person sees them, in the bundle's editor in the headless host
+// under a window manager: the "MIDI Controller Configs" menu (the arrow beside MIDI learn) opens
+// inside the editor's area on the screen although its button sits near the editor's right
+// edge, its title in the skin's face at the size of its items, its items as high as the top
+// bar's buttons and its texts as large as a label of the skin; at 2x it is the 1x menu drawn
+// twice as large. The pictures go to build/screenshots/.
+#include "ProductEditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace TarnixTest;
+
+namespace {
+
+// The MIDI configurations' menu button in the top bar, at 1x (the MIDI learn block starts 34
+// grid steps before the editor's right edge; its arrow follows the 12-step switch).
+constexpr juce::Point<int> kMidiMenuButton{1280 - 34 * 8 + 12 * 8 + 11, 24};
+
+// A menu as a person saw it: where it showed on the screen, and its pixels.
+struct ShownMenu
+{
+    juce::Rectangle<int> mArea;
+    juce::Image mPicture;
+};
+
+// One run of rows holding ink (anything far from the menu's ground), top to bottom.
+struct InkRun
+{
+    int mTop;
+    int mHeight;
+};
+
+std::vector<InkRun> InkRuns(const juce::Image& menu)
+{
+    const juce::Colour ground = menu.getPixelAt(1, menu.getHeight() / 2);
+    std::vector<InkRun> runs;
+    bool inked = false;
+    for (int row = 0; row < menu.getHeight(); ++row)
+    {
+        bool ink = false;
+        for (int column = 4; column < menu.getWidth() - 4 && !ink; ++column)
+        {
+            const juce::Colour c = menu.getPixelAt(column, row);
+            ink = std::abs(c.getRed() - ground.getRed()) +
+                      std::abs(c.getGreen() - ground.getGreen()) +
+                      std::abs(c.getBlue() - ground.getBlue()) >
+                  120;
+        }
+        if (ink && !inked)
+            runs.push_back({row, 0});
+        if (ink)
+            runs.back().mHeight = row - runs.back().mTop + 1;
+        inked = ink;
+    }
+    // A separator's line is no text.
+    runs.erase(std::remove_if(runs.begin(), runs.end(),
+                              [](const InkRun& run) { return run.mHeight < 3; }),
+               runs.end());
+    return runs;
+}
+
+class ProductMenusTest : public ProductEditorTest
+{
+protected:
+    // Opens the MIDI configurations' menu with a click as a person does, reads its window off
+    // the screen while it shows (the menu runs its own loop on the editor's thread, so another
+    // thread reads the screen while the tool holds it open), then closes it with Escape.
+    ShownMenu OpenMidiConfigMenu(EditorWindow& window, int scale)
+    {
+        ShownMenu shown;
+        int x = 0;
+        int y = 0;
+        if (!window.WindowToScreen(kMidiMenuButton.x * scale, kMidiMenuButton.y * scale, x, y))
+            return shown;
+        const std::string where = std::filesystem::temp_directory_path() /
+                                  ("tarnix-midi-menu-" + std::to_string(::getpid()));
+        const std::string read = where + ".read";
+        std::atomic<bool> toolEnded{false};
+        std::thread reader([&] {
+            while (!toolEnded && !std::filesystem::exists(where))
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::ifstream in(where);
+            int menuX = 0;
+            int menuY = 0;
+            int menuWidth = 0;
+            int menuHeight = 0;
+            if (in >> menuX >> menuY >> menuWidth >> menuHeight)
+            {
+                shown.mArea = {menuX, menuY, menuWidth, menuHeight};
+                shown.mPicture = CaptureScreen(menuX, menuY, menuWidth, menuHeight);
+            }
+            std::ofstream(read) << "read\n";
+        });
+        std::ostringstream open;
+        open << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+             << "id=$(for id in $(shown); do case \" $seen \" in *\" $id \"*) ;; *) echo $id;; "
+             << "esac; done | head -1); xdotool mousemove 0 0; sleep 0.3; "
+             << "eval $(xdotool getwindowgeometry --shell $id); "
+             << "echo $X $Y $WIDTH $HEIGHT > '" << where << ".new'; mv '" << where << ".new' '"
+             << where << "'; for i in $(seq 100); do test -e '" << read
+             << "' && break; sleep 0.1; done";
+        const bool opened = window.RunTool(open.str(), std::chrono::milliseconds(30000));
+        toolEnded = true;
+        reader.join();
+        std::error_code error;
+        std::filesystem::remove(where, error);
+        std::filesystem::remove(read, error);
+        EXPECT_TRUE(opened) << "the MIDI configurations' menu did not show";
+        return shown;
+    }
+
+    // The editor's area on the screen.
+    static juce::Rectangle<int> EditorArea(EditorWindow& window)
+    {
+        int width = 0;
+        int height = 0;
+        int x = 0;
+        int y = 0;
+        EXPECT_TRUE(window.GetWindowSize(width, height));
+        EXPECT_TRUE(window.WindowToScreen(0, 0, x, y));
+        return {x, y, width, height};
+    }
+
+    static void Write(const juce::Image& picture, const std::string& name)
+    {
+        const juce::File file(ScreenshotPath(name));
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        EXPECT_TRUE(stream.openedOk() &&
+                    juce::PNGImageFormat().writeImageToStream(picture, stream));
+    }
+
+    // The menu at one scale: inside the editor, its title and items in one type of the skin's
+    // size, its items as high as the top bar's buttons.
+    ShownMenu CheckMidiConfigMenu(int scale)
+    {
+        EditorWindow window;
+        IPtr<IPlugView> view;
+        EXPECT_TRUE(OpenEditor(window, view));
+        if (!window.IsOpen())
+            return {};
+        const juce::Rectangle<int> editor = EditorArea(window);
+        EXPECT_EQ(editor.getWidth(), 1280 * scale);
+        const ShownMenu menu = OpenMidiConfigMenu(window, scale);
+        CloseEditor(window, view);
+        if (!menu.mPicture.isValid())
+        {
+            ADD_FAILURE() << "no picture of the menu";
+            return menu;
+        }
+        Write(menu.mPicture, "menu-midi-configs-" + std::to_string(scale) + "x.png");
+        EXPECT_TRUE(editor.contains(menu.mArea)) << "the menu at " << menu.mArea.toString()
+                                                 << " leaves the editor at " << editor.toString();
+
+        // Title, "Save...", "Delete...", "Import...", "Export..." and the configurations: texts
+        // each in a row as high as a button of the top bar.
+        const std::vector<InkRun> runs = InkRuns(menu.mPicture);
+        EXPECT_GE(runs.size(), 5u);
+        if (runs.size() < 5)
+            return menu;
+        int tallest = 0;
+        for (std::size_t i = 1; i < runs.size(); ++i)
+            tallest = std::max(tallest, runs[i].mHeight);
+        // A label of the skin at 12 pixels draws its capitals about 9 pixels high.
+        EXPECT_GE(tallest, 8 * scale);
+        EXPECT_LE(tallest, 14 * scale);
+        // The title in the items' type: as high as the tallest item text, give or take hinting.
+        EXPECT_NEAR(runs[0].mHeight, tallest, 2 * scale);
+        // Items one button's height (3 grid steps) apart, the nearest two.
+        int nearest = menu.mPicture.getHeight();
+        for (std::size_t i = 2; i < runs.size(); ++i)
+            nearest = std::min(nearest, runs[i].mTop - runs[i - 1].mTop);
+        EXPECT_NEAR(nearest, 24 * scale, 2 * scale);
+        return menu;
+    }
+};
+
+TEST_F(ProductMenusTest, TheMidiConfigsMenuOpensInsideTheEditorInTheSkinsTypeAt1xAnd2x)
+{
+    const ShownMenu at1x = CheckMidiConfigMenu(1);
+    if (HasFatalFailure())
+        return;
+    mPlugin.Destroy();
+    std::ofstream(std::filesystem::path(mData.Path()) / "Meridane" / "Tarnix3" / "tmp" /
+                  "plugin.pref.xml")
+        << "<rootnode><param name=\"Size\" value=\"1\"/></rootnode>\n";
+    std::string error;
+    ASSERT_TRUE(mPlugin.Create(mBundle.GetFactory(), mProcessorClass.cid, error)) << error;
+    const ShownMenu at2x = CheckMidiConfigMenu(2);
+    // At 2x the same menu drawn twice as large (JUCE keeps its border a few pixels wide).
+    EXPECT_NEAR(at2x.mArea.getWidth(), 2 * at1x.mArea.getWidth(), 8);
+    EXPECT_NEAR(at2x.mArea.getHeight(), 2 * at1x.mArea.getHeight(), 8);
+}
+
+}  // namespace
