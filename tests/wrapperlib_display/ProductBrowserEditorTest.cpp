@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -44,6 +46,58 @@ constexpr int kSortButtonY = kHeaderY + 3 * kGrid;
 // The information panel's name field.
 constexpr int kInfoX = kBrowserX + 123 * kGrid;
 constexpr int kInfoNameY = kBrowserY + kGrid + 3 * kGrid + 12;
+// The search bar, "Clear filters" and the bar's next button (›).
+constexpr int kSearchY = kBrowserY + 5 * kGrid + 12;
+constexpr int kClearX = kResultsX + 648;
+constexpr int kNextX = kResultsX + 72 * kGrid + 12;
+// The results' scroll view: rows 20 pixels high from y 168 in a view 592 high, 696 wide, its
+// bar in the 8 pixels right of them; the footer below.
+constexpr int kRowsY = kBrowserY + 14 * kGrid;
+constexpr int kRowsHeight = 736 - 18 * kGrid;
+constexpr int kRowsWidth = 704 - 8;
+constexpr int kBarWidth = 8;
+constexpr int kFooterY = kBrowserY + 736 - 4 * kGrid;
+// The colours of the skin the pictures are read by: the bar's thumb (the look and feel's), the
+// chosen row's stripe (BROWSER_SPEC_COLOR_3), the list's ground and lines (BROWSER_GLOB_COLOR_3
+// and _2) and the footer's text (BROWSER_SPEC_COLOR_2).
+constexpr juce::uint32 kThumb = 0xFF5A5A5Au;
+constexpr juce::uint32 kChosenStripe = 0xFF4FC3F7u;
+constexpr juce::uint32 kListGround = 0xFF181B20u;
+constexpr juce::uint32 kListLines = 0xFF2A2F37u;
+constexpr juce::uint32 kFooterText = 0xFFFFFFFFu;
+
+// The pixels of `area` of the picture that have exactly the colour.
+int CountColour(const juce::Image& picture, juce::Rectangle<int> area, juce::uint32 argb)
+{
+    int count = 0;
+    const juce::Colour wanted(argb);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += picture.getPixelAt(x, y).getARGB() == wanted.getARGB() ? 1 : 0;
+    return count;
+}
+
+// How far the rows of `after` lie above those of `before` (both pictures of the same rows
+// area): the smallest shift that lines up the names' column but for one pixel in a thousand
+// (a glyph cut by the view's edge may be smoothed apart), -1 for none.
+int ShiftUp(const juce::Image& before, const juce::Image& after)
+{
+    const int width = std::min(before.getWidth(), 320);
+    const int height = before.getHeight();
+    const juce::Image::BitmapData a(before, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b(after, juce::Image::BitmapData::readOnly);
+    for (int shift = 1; shift < height / 2; ++shift)
+    {
+        const int allowed = width * (height - shift) / 1000;
+        int differing = 0;
+        for (int y = 0; y + shift < height && differing <= allowed; ++y)
+            for (int x = 0; x < width && differing <= allowed; ++x)
+                differing += a.getPixelColour(x, y + shift) == b.getPixelColour(x, y) ? 0 : 1;
+        if (differing <= allowed)
+            return shift;
+    }
+    return -1;
+}
 
 class ProductBrowserEditorTest : public ProductEditorTest
 {
@@ -100,15 +154,66 @@ protected:
     }
 
     // The pointer away from every button (over the footer), so that no hover colour shows.
-    void MoveAway(EditorWindow& window)
+    void MoveAway(EditorWindow& window, int scale = 1)
     {
         int x = 0;
         int y = 0;
-        ASSERT_TRUE(window.WindowToScreen(kResultsX + 300, kBrowserY + 736 - 12, x, y));
+        ASSERT_TRUE(
+            window.WindowToScreen((kResultsX + 300) * scale, (kBrowserY + 736 - 12) * scale, x, y));
         std::ostringstream move;
         move << "xdotool mousemove " << x << ' ' << y << " sleep 0.2";
         ASSERT_TRUE(window.RunTool(move.str()));
         window.RunLoop().RunFor(std::chrono::milliseconds(200));
+    }
+
+    // The footer's text (1x) compared with `text` drawn where the footer draws it, in the
+    // skin's font (texgyreadventor at 12 pixels), white on the list's ground: the number of
+    // pixels that differ.
+    int FooterMismatch(const juce::Image& editor, const std::string& text) const
+    {
+        const juce::Rectangle<int> area(kResultsX, kFooterY, 704, 3 * kGrid);
+        const juce::Image shown = editor.getClippedImage(area).createCopy();
+        juce::Image drawn(shown.getFormat(), area.getWidth(), area.getHeight(), true);
+        {
+            juce::MemoryBlock data;
+            juce::File(std::string(TARNIX_PRODUCT_BUNDLE) +
+                       "/Contents/Resources/fonts/texgyreadventor-regular.otf")
+                .loadFileAsData(data);
+            juce::Graphics g(drawn);
+            g.fillAll(juce::Colour(kListGround));
+            const int margin = static_cast<int>(kRowsWidth * 0.05f);
+            g.setColour(juce::Colour(kListLines));
+            g.drawHorizontalLine(area.getHeight() / 7, static_cast<float>(margin),
+                                 static_cast<float>(kRowsWidth - margin));
+            g.setColour(juce::Colour(kFooterText));
+            g.setFont(
+                juce::Font(juce::Typeface::createSystemTypefaceFor(data.getData(), data.getSize()))
+                    .withHeight(12.0f));
+            g.drawText(text, 0, 0, kRowsWidth, area.getHeight(), juce::Justification::centred,
+                       false);
+        }
+        int count = 0;
+        Changed(shown, drawn, 48, &count);
+        return count;
+    }
+
+    // The footer reads `text`: it matches that text closely, and better than each of `others`.
+    void ExpectFooter(const juce::Image& editor, const std::string& text,
+                      const std::vector<std::string>& others) const
+    {
+        const int mismatch = FooterMismatch(editor, text);
+        EXPECT_LT(mismatch, 20) << "the footer does not read \"" << text << "\"";
+        for (const std::string& other : others)
+            EXPECT_LT(mismatch, FooterMismatch(editor, other))
+                << "the footer reads \"" << other << "\" rather than \"" << text << "\"";
+    }
+
+    // Types `text` into the search bar (its previous text replaced) and waits for the search.
+    void Search(EditorWindow& window, const std::string& text)
+    {
+        Click(window, kResultsX + 100, kSearchY);
+        ASSERT_TRUE(window.RunTool("xdotool key ctrl+a type --delay 60 '" + text + "'"));
+        window.RunLoop().RunFor(std::chrono::milliseconds(800));
     }
 
     // Opens the bar's settings menu and picks its `item`th entry (1 the first) by the keys, as
@@ -175,10 +280,25 @@ protected:
             ADD_FAILURE() << "the library was not indexed; " << LibraryReport();
             return false;
         }
-        Click(ioWindow, kBrowseX, kBrowseY);
+        Click(ioWindow, kBrowseX * mScale, kBrowseY * mScale);
         ioWindow.RunLoop().RunFor(std::chrono::milliseconds(500));
         return true;
     }
+    // The user's preferences choose 2x for a new instance of the plug-in, which replaces the
+    // fixture's.
+    void UseSize2x()
+    {
+        mPlugin.Destroy();
+        std::ofstream(std::filesystem::path(mData.Path()) / "Meridane" / "Tarnix3" / "tmp" /
+                      "plugin.pref.xml")
+            << "<rootnode><param name=\"Size\" value=\"1\"/></rootnode>\n";
+        std::string error;
+        ASSERT_TRUE(mPlugin.Create(mBundle.GetFactory(), mProcessorClass.cid, error)) << error;
+        mScale = 2;
+    }
+    void ScrollThroughTheLibrary();
+
+    int mScale = 1;
 };
 
 // While the plug-in indexes the 10 000 presets in the background, the editor is opened with the
@@ -334,6 +454,97 @@ TEST_F(ProductBrowserLargeLibraryTest, APlaylistClickShowsItsSlotsAndAFilterClic
         << "the title is not the results'";
 
     CloseEditor(window, view);
+}
+
+// Over the whole library (10 057 presets) the results scroll: the bar shows at the right of
+// the rows with its thumb at the top; each step of the wheel moves the rows up by the same
+// number of pixels, and enough steps reach the last preset (the thumb at the bottom, a further
+// step moving nothing); the thumb dragged to the top shows the first rows again and dragged to
+// the bottom the last ones.
+void ProductBrowserLargeLibraryTest::ScrollThroughTheLibrary()
+{
+    const int s = mScale;
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenBrowser(window, view));
+    const juce::Rectangle<int> rows(kResultsX * s, kRowsY * s, kRowsWidth * s, kRowsHeight * s);
+    const juce::Rectangle<int> bar(rows.getRight(), rows.getY(), kBarWidth * s, rows.getHeight());
+    const juce::Rectangle<int> barTop = bar.withHeight(bar.getHeight() / 4);
+    const juce::Rectangle<int> barBottom = barTop.withBottomY(bar.getBottom());
+    const auto settled = [&] {
+        MoveAway(window, s);
+        return SettleAndCapture(window);
+    };
+    const auto wheel = [&](int steps, int button) {
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(window.WindowToScreen(rows.getCentreX(), rows.getCentreY(), x, y));
+        std::ostringstream command;
+        command << "xdotool mousemove " << x << ' ' << y << " sleep 0.2 click --repeat " << steps
+                << " --delay " << (steps > 10 ? 1 : 100) << ' ' << button;
+        ASSERT_TRUE(window.RunTool(command.str(), std::chrono::milliseconds(120000)));
+    };
+
+    // "Clear filters": the whole library, the first rows shown, the thumb at the top.
+    const juce::Image playlist = SettleAndCapture(window);
+    ClickAndWait(window, kClearX * s, kSearchY * s, playlist, rows);
+    const juce::Image top = settled();
+    EXPECT_GT(CountColour(top, barTop, kThumb), 0) << "no scroll bar at the right of the rows";
+    EXPECT_EQ(0, CountColour(top, barBottom, kThumb));
+
+    // Three steps of the wheel move the rows up by three equal steps.
+    wheel(3, 5);
+    const juce::Image down = settled();
+    EXPECT_TRUE(window.Screenshot(
+        ScreenshotPath("editor-product-browser-10000-wheel-" + std::to_string(s) + "x.png")));
+    const int shift = ShiftUp(top.getClippedImage(rows), down.getClippedImage(rows));
+    ASSERT_GT(shift, 0) << "the wheel did not move the rows";
+    EXPECT_EQ(0, shift % 3) << shift;
+    const int step = shift / 3;
+
+    // Enough steps to pass the last row: the list ends with it, the thumb at the bottom.
+    const int rowHeight = 20 * s;
+    const int steps = (kGenerated + 57) * rowHeight / step + 10;
+    wheel(steps, 5);
+    const juce::Image end = settled();
+    EXPECT_GT(CountColour(end, barBottom, kThumb), 0) << "the thumb is not at the bottom";
+    EXPECT_EQ(0, CountColour(end, barTop, kThumb));
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-scrolled-to-end-" +
+                                                 std::to_string(s) + "x.png")));
+    wheel(1, 5);
+    EXPECT_TRUE(Changed(end.getClippedImage(rows), settled().getClippedImage(rows)).isEmpty())
+        << "the wheel moved the rows past the last one";
+    // One step back up moves them down by one step.
+    wheel(1, 4);
+    const int back = ShiftUp(settled().getClippedImage(rows), end.getClippedImage(rows));
+    EXPECT_EQ(step, back);
+
+    // The thumb dragged to the top of the bar, then back to its bottom.
+    const int barX = bar.getCentreX();
+    ASSERT_TRUE(Gesture(window, {{barX, bar.getBottom() - 4 * s},
+                                 {barX, bar.getCentreY()},
+                                 {barX, bar.getY() - 40 * s}}));
+    const juce::Image dragged = settled();
+    EXPECT_TRUE(Changed(top.getClippedImage(rows), dragged.getClippedImage(rows), 8).isEmpty())
+        << "the thumb at the top does not show the first rows";
+    ASSERT_TRUE(Gesture(window, {{barX, bar.getY() + 4 * s},
+                                 {barX, bar.getCentreY()},
+                                 {barX, bar.getBottom() + 40 * s}}));
+    EXPECT_TRUE(Changed(end.getClippedImage(rows), settled().getClippedImage(rows), 8).isEmpty())
+        << "the thumb at the bottom does not show the last rows";
+
+    CloseEditor(window, view);
+}
+
+TEST_F(ProductBrowserLargeLibraryTest, EveryPresetIsReachedByTheWheelAndTheScrollBarAt1x)
+{
+    ScrollThroughTheLibrary();
+}
+
+TEST_F(ProductBrowserLargeLibraryTest, EveryPresetIsReachedByTheWheelAndTheScrollBarAt2x)
+{
+    UseSize2x();
+    ScrollThroughTheLibrary();
 }
 
 // The name's sort button shows the direction it sorts by after each click; the column menu
@@ -502,6 +713,117 @@ TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheL
     const std::string log = PluginLog();
     EXPECT_NE(std::string::npos, log.find("could not be opened; the preset browser stays empty"))
         << log;
+
+    CloseEditor(window, view);
+}
+
+// A fresh browser shows the factory playlist: its footer counts what the list shows, the
+// playlist's 128 slots (the 57 presets fill the first ones). After "a" is typed in the search
+// bar, one click on "1 - Factory" shows the playlist's slots under its title again, the search
+// bar emptied; so does the hardware's bank select (controller 0) after a search. "Clear
+// filters" then counts the library's 57 presets.
+TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    const auto settled = [&] {
+        MoveAway(window);
+        return SettleAndCapture(window);
+    };
+    const juce::Rectangle<int> title(kResultsX, kHeaderY, 300, 20);
+    // The search bar right of where its caret stands when it is empty and keeps the focus.
+    const juce::Rectangle<int> searchBar(kResultsX + 6, kBrowserY + 5 * kGrid, 300, 24);
+    const auto expectPlaylist = [&](const juce::Image& start, const juce::Image& shown,
+                                    const char* how) {
+        EXPECT_TRUE(
+            Changed(start.getClippedImage(title), shown.getClippedImage(title), 8).isEmpty())
+            << how << ": the title is not the playlist's";
+        EXPECT_TRUE(Changed(RowsBelowTheFirst(start), RowsBelowTheFirst(shown), 8).isEmpty())
+            << how << ": the rows are not the playlist's slots";
+        EXPECT_TRUE(Changed(start.getClippedImage(searchBar), shown.getClippedImage(searchBar), 8)
+                        .isEmpty())
+            << how << ": the search bar kept its text";
+    };
+    const auto search = [&](const juce::Image& start) {
+        Search(window, "a");
+        const juce::Image searched = settled();
+        EXPECT_FALSE(
+            Changed(start.getClippedImage(title), searched.getClippedImage(title)).isEmpty())
+            << "the search left the playlist's title";
+    };
+
+    const juce::Image start = settled();
+    ExpectFooter(start, "1 of 128 Selected", {"1 of 57 Selected"});
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-fresh-playlist.png")));
+
+    search(start);
+    Click(window, kPlaylistX, kPlaylistY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(1000));
+    const juce::Image clicked = settled();
+    expectPlaylist(start, clicked, "one click");
+    ExpectFooter(clicked, "0 of 128 Selected", {"0 of 57 Selected", "1 of 128 Selected"});
+    EXPECT_TRUE(
+        window.Screenshot(ScreenshotPath("editor-product-browser-playlist-after-search.png")));
+
+    search(start);
+    ParamID bankSelect = 0;
+    FUnknownPtr<IMidiMapping> mapping(mPlugin.GetController());
+    ASSERT_TRUE(mapping);
+    ASSERT_EQ(kResultOk, mapping->getMidiControllerAssignment(0, 0, 0, bankSelect));
+    mPlugin.GetController()->setParamNormalized(bankSelect, 0.0);
+    const juce::Image banked = settled();
+    expectPlaylist(start, banked, "bank select");
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-bank-after-search.png")));
+
+    ClickAndWait(window, kClearX, kSearchY, banked, {kResultsX, kRowsY, kRowsWidth, kRowsHeight});
+    ExpectFooter(settled(), "0 of 57 Selected", {"0 of 128 Selected"});
+
+    CloseEditor(window, view);
+}
+
+// Stepping through the factory playlist past the rows in view scrolls the list along: the
+// chosen row's stripe stays in view after the down arrow and after the bar's next button (›).
+TEST_F(ProductBrowserEditorTest, TheChosenRowIsScrolledIntoViewByTheArrowsAndByNext)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    const juce::Rectangle<int> rows(kResultsX, kRowsY, kRowsWidth, kRowsHeight);
+    const auto chosenInView = [&] {
+        MoveAway(window);
+        return CountColour(SettleAndCapture(window), rows, kChosenStripe) > 2000;
+    };
+    const juce::Image start = SettleAndCapture(window);
+
+    // The last whole row in view (the 29th), then six steps of the down arrow.
+    Click(window, kResultsX + 120, kRowsY + 28 * 20 + 10);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    EXPECT_TRUE(chosenInView());
+    ASSERT_TRUE(window.RunTool("xdotool key --delay 150 Down Down Down Down Down Down"));
+    EXPECT_TRUE(chosenInView()) << "the down arrow chose a row out of view";
+    const juce::Image arrows = SettleAndCapture(window);
+    EXPECT_FALSE(Changed(RowsBelowTheFirst(start), RowsBelowTheFirst(arrows)).isEmpty())
+        << "the rows did not scroll";
+
+    // Six more steps with ›, half a second apart.
+    for (int step = 0; step < 6; ++step)
+    {
+        Click(window, kNextX, kBarY);
+        window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    }
+    EXPECT_TRUE(chosenInView()) << "› chose a row out of view";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-stepped-to-row.png")));
 
     CloseEditor(window, view);
 }

@@ -830,47 +830,40 @@ bool PresetBrowserController::FilterByCurrentInstrument(bool on)
 
 void PresetBrowserController::SelectBank(int bank)
 {
-    if (!mPlaylistMode)
+    const bool entering = !mPlaylistMode;
+    mPlaylistMode = true;
+    // The panel shows the bank before the browser refreshes: a refresh that finds no playlist
+    // chosen in the panel leaves playlist mode again.
+    bool moved = false;
+    if (Reach(mPlaylists) != nullptr && Reach(mPlaylists)->GetSelectedPlaylist() != bank)
     {
-        mPlaylistMode = true;
-        if (Reach(mBrowser) != nullptr)
-            Reach(mBrowser)->UpdateResultList(true);
+        Reach(mPlaylists)->SetSelectedPlaylist(bank);
+        Reach(mPlaylists)->Repaint();
+        moved = true;
     }
-    if (bank == mFilterState.browsedColumn)
-        ShowPlaylistContent(bank);
-    if (Reach(mPlaylists) != nullptr)
-    {
-        if (Reach(mPlaylists)->GetSelectedPlaylist() != bank)
-        {
-            Reach(mPlaylists)->SetSelectedPlaylist(bank);
-            Reach(mPlaylists)->Repaint();
-            if (Reach(mBrowser) != nullptr)
-                Reach(mBrowser)->UpdateResultList(true);
-        }
-    }
-    else if (bank != mFilterState.browsedColumn)
-        ShowPlaylistContent(bank);  // no playlists panel to follow: switch the results here
+    if (Reach(mBrowser) != nullptr && (entering || moved))
+        Reach(mBrowser)->UpdateResultList(true);
+    else if (bank == mFilterState.browsedColumn || Reach(mPlaylists) == nullptr)
+        ShowPlaylistContent(bank);  // the bank shown is read again; without the panel, switched
 }
 
 void PresetBrowserController::SelectProgram(int program)
 {
     mPlaylistMode = true;
+    if (Reach(mPlaylists) != nullptr &&
+        Reach(mPlaylists)->GetSelectedPlaylist() != mFilterState.browsedColumn)
+    {
+        Reach(mPlaylists)->SetSelectedPlaylist(mFilterState.browsedColumn);
+        Reach(mPlaylists)->Repaint();
+    }
     if (Reach(mBrowser) != nullptr)
         Reach(mBrowser)->UpdateResultList(true);
     ShowPlaylistContent(mFilterState.browsedColumn);
     SelectResult(program);
-    if (Reach(mPlaylists) != nullptr)
+    if (Reach(mPlaylists) != nullptr && Reach(mPlaylists)->GetSelectedSlot() != program)
     {
-        if (Reach(mPlaylists)->GetSelectedPlaylist() != mFilterState.browsedColumn)
-        {
-            Reach(mPlaylists)->SetSelectedPlaylist(mFilterState.browsedColumn);
-            Reach(mPlaylists)->Repaint();
-        }
-        if (Reach(mPlaylists)->GetSelectedSlot() != program)
-        {
-            Reach(mPlaylists)->SetSelectedSlot(program);
-            Reach(mPlaylists)->Repaint();
-        }
+        Reach(mPlaylists)->SetSelectedSlot(program);
+        Reach(mPlaylists)->Repaint();
     }
     if (Reach(mBrowser) != nullptr)
         Reach(mBrowser)->SelectRow(program);

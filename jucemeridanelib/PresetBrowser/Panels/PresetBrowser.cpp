@@ -73,6 +73,10 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* manager,
     RegisterSignal("NewPresetSelected", DeclarativeUI::e_void_string_int, &mNewPresetSelected);
     RegisterSignal("NewPresetToDisplay", DeclarativeUI::e_void_string_int, &mNewPresetToDisplay);
     RegisterSlot<void()>("UpdateResult", DeclarativeUI::e_void_void, [this] {
+        // A search announced while the panel refreshes comes from the refresh itself (the
+        // search bar emptied to show a playlist): it must not leave the playlist being shown.
+        if (mRefreshing)
+            return;
         mController.SetPlaylistMode(false);
         UpdateResultList(true);
     });

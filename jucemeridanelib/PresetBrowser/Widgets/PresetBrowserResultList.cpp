@@ -117,6 +117,8 @@ void PresetBrowserResultList::UpdateHeight()
     const int height = GetRowHeight() * GetRowCount();
     if (getHeight() != height)
         setSize(getWidth(), height);
+    if (mScrollView != nullptr)
+        mScrollView->setSingleStepSizes(GetRowHeight(), GetRowHeight());
 }
 
 void PresetBrowserResultList::UpdateAfterChildrenLoading()
@@ -149,6 +151,8 @@ void PresetBrowserResultList::FindScrollView()
 {
     auto* view = findParentComponentOfClass<juce::Viewport>();
     mScrollView = view != nullptr && view->getViewedComponent() == this ? view : nullptr;
+    if (mScrollView != nullptr)
+        mScrollView->setSingleStepSizes(GetRowHeight(), GetRowHeight());
 }
 
 void PresetBrowserResultList::ResizeChildren()

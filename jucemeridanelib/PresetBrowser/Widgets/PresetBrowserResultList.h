@@ -1,15 +1,19 @@
 #pragma once
 // PresetBrowserResultList (element "presetbrowserresultlist"): the browser's results as rows it
 // paints itself, two columns (the preset name and a second text chosen by the header's column
-// type), in a juce::Viewport. The browser panel fills the rows from the controller's results
-// and listens (IListener); the list knows no database.
+// type). It lives in a scroll view (a "zoomablecomponent" showing it, in the product's skin
+// "PRL Viewport"): its parent juce::Viewport, found again whenever its parents change. The wheel
+// and the bar scroll it, a wheel or key step is one row, and ScrollToRow brings a row into
+// view (arrows, the browser's steps, hardware browsing). The browser panel fills the rows from
+// the controller's results and listens (IListener); the list knows no database.
 //
 // Look: the BROWSER_* constants of the skin (BrowserStyle.h). Sizes are read in pixels at the
 // width the list has when its children are loaded and kept as fractions of the width from then
 // on, so rows and text scale with the editor: row height h = int(width x line height),
 // margin m = int(width x 0.05); the first column starts at m + an indent of 10 pixels at the
 // loaded width, the second at width/2 + m.
-// The list is h x rows high. Only the rows that meet the painted area are painted.
+// The list is h x rows high. Only the rows that meet the painted area and the scroll view's
+// visible area are painted.
 //
 // Mouse: the hovered row follows the pointer. A release selects (Ctrl toggles a row, Shift
 // takes the range from the last selected row), flips the favourite in the zone from 2.5 to 1.5

@@ -71,6 +71,7 @@ ZoomableComponent* ZoomableComponent::Create(XmlNode* node, const std::string& n
     const int thickness = Expression(node, "scrollbar-width", 0, builder);
     if (thickness > 0)
         zoomable->SetScrollBarThickness(thickness);
+    zoomable->SetFitWidth(Flag(node, "fit-width", false));
     return zoomable.release();
 }
 
@@ -131,6 +132,7 @@ void ZoomableComponent::UpdateAfterChildrenLoading()
     mMouseSource->addMouseListener(this, true);
     mViewport->setViewedComponent(mAttached.get(), false);
     addAndMakeVisible(*mViewport, index);
+    mLoadedWidth = getWidth();
     mZoomInButton = dynamic_cast<Button*>(FindChildComponent("h_zoom_in", true, -1));
     mZoomOutButton = dynamic_cast<Button*>(FindChildComponent("h_zoom_out", true, -1));
     for (Button* button : {mZoomInButton, mZoomOutButton})
@@ -146,7 +148,17 @@ void ZoomableComponent::ResizeChildren()
 {
     SmartComponent::ResizeChildren();
     UpdateDrawablesSize();
+    if (mScrollBarThickness > 0 && mLoadedWidth > 0)
+        mViewport->setScrollBarThickness(
+            std::max(1, static_cast<int>(std::lround(static_cast<double>(mScrollBarThickness) *
+                                                     getWidth() / mLoadedWidth))));
     mViewport->setBounds(0, 0, getWidth(), getHeight());
+    if (mFitWidth && mAttached != nullptr)
+    {
+        const int bar = mViewport->getScrollBarThickness();
+        mAttached->setSize(std::max(0, getWidth() - bar), mAttached->getHeight());
+        return;
+    }
     if (!mStretchWidth || mAttached == nullptr || mAttached->getHeight() <= 0)
         return;
     const double ratio =
@@ -212,8 +224,14 @@ juce::Rectangle<int> ZoomableComponent::GetViewArea() const
 
 void ZoomableComponent::SetScrollBarThickness(int thickness)
 {
+    mScrollBarThickness = std::max(0, thickness);
     mViewport->setScrollBarThickness(thickness > 0 ? thickness
                                                    : getLookAndFeel().getDefaultScrollbarWidth());
+}
+
+void ZoomableComponent::SetFitWidth(bool fit)
+{
+    mFitWidth = fit;
 }
 
 void ZoomableComponent::SetScrollBarsShown(bool vertical, bool horizontal, bool scrollWithoutBar)

@@ -6,10 +6,15 @@
 // fits the attached component again. Zooming out never makes it smaller than the view. The
 // slot "ChildDraggedY" (int) scrolls while a dragged child nears the top or bottom edge.
 // "stretch-width" fits the attached component's width to the view, keeping its aspect ratio.
+// "fit-width" gives the attached component the view's width less the scroll bar's thickness
+// and leaves its height to it (a list as tall as its rows). "scrollbar-width" is the bar's
+// thickness at the width the component has when its children are loaded; it scales with the
+// width from then on (without it, the look and feel's width, fixed).
 //
 //   <zoomablecomponent title="Zoom" attached_comp="Wave" controller_comp="" zooming="1"
-//                      stretch-width="0" show-scrollbar="horizontal" scroll-without-bar="1"
-//                      scrollbar-width="8" button-combos="1" scroll-x-on-drag="1"> ... </zoomablecomponent>
+//                      stretch-width="0" fit-width="0" show-scrollbar="horizontal"
+//                      scroll-without-bar="1" scrollbar-width="8" button-combos="1"
+//                      scroll-x-on-drag="1"> ... </zoomablecomponent>
 //
 // "resizablecornercomponent" (ResizableCornerComponent below): a corner handle that resizes its
 // parent by dragging, within limits that scale with the parent's width since load ("min-width",
@@ -65,7 +70,9 @@ public:
     void ResetZoom();
     void ScrollBy(int direction, int delta);
     juce::Rectangle<int> GetViewArea() const;
+    // Thickness at the loaded width (0: the look and feel's, not scaled).
     void SetScrollBarThickness(int thickness);
+    void SetFitWidth(bool fit);
     void SetScrollBarsShown(bool vertical, bool horizontal, bool scrollWithoutBar);
     juce::Component* GetAttachedComponent() const;
     const std::string& GetAttachedComponentName() const { return mAttachedComponentName; }
@@ -86,6 +93,9 @@ private:
     Button* mZoomOutButton = nullptr;
     bool mButtonCombos;
     bool mScrollXOnDrag;
+    bool mFitWidth = false;
+    int mScrollBarThickness = 0;
+    int mLoadedWidth = 0;
     double mAspectRatio = -1.0;
     double mLastAspectRatio = -1.0;
     // The attached component, kept while it lives in the viewport.

@@ -213,6 +213,57 @@ TEST_F(PresetBrowserPanelTest, APlaylistShowsItsSlotsWhoseEditsReachThePlaylist)
     EXPECT_EQ(static_cast<int>(results.size()), mList->GetRowCount());
 }
 
+// After a search, one click on a playlist shows its slots under its title, the search bar
+// emptied (the search that emptying announces does not take the panel back to the results);
+// so do the hardware's bank select and program change.
+TEST_F(PresetBrowserPanelTest, OneClickOrABankSelectShowsAPlaylistWhateverTheSearchBarHeld)
+{
+    auto& browser = BuildBrowser(30);
+    auto* playlists = browser.GetPlaylists();
+    auto* header = Get<Lib::PresetBrowserResultListHeader>("PRL Header");
+    auto* bar = Get<Lib::SmartSearchBar>("searchbar");
+    // The product skin's wiring of the search bar and of the playlists' clicks.
+    Listen<Lib::DeclarativeUI::e_void_void>(*bar, "SearchChanged",
+                                            [&] { browser.CallSlot<void()>("UpdateResult"); });
+    Listen<Lib::DeclarativeUI::e_void_void>(*playlists, "MouseDownVoid", [&] {
+        browser.CallSlot<void()>("UpdateResultPlaylist");
+    });
+    browser.ClearFilters(true);
+    ASSERT_TRUE(mController->GetPlaylists().empty());
+    mController->AddPlaylist("Live", 0, false);
+    const Lib::PresetDataId first = mController->GetResults()[4].id;
+    mController->AddPresetToPlaylist(mController->GetPresetFilePath(first), 0, 0);
+    playlists->RebuildRows();
+
+    const auto search = [&] {
+        bar->ApplyText("Preset 1");
+        EXPECT_EQ("Results", header->GetTitle());
+        EXPECT_FALSE(mList->IsPlaylistDisplay());
+        EXPECT_EQ(-1, playlists->GetSelectedPlaylist());
+    };
+    const auto expectPlaylist = [&](const std::string& how) {
+        EXPECT_TRUE(mController->IsPlaylistMode()) << how;
+        EXPECT_TRUE(mList->IsPlaylistDisplay()) << how;
+        EXPECT_EQ("Playlist : Live", header->GetTitle()) << how;
+        EXPECT_EQ(Lib::PlaylistComponent::kSlotCount, mList->GetRowCount()) << how;
+        EXPECT_EQ(first.name, RowName(0)) << how;
+        EXPECT_EQ("", bar->GetText()) << how;
+        EXPECT_EQ(0, playlists->GetSelectedPlaylist()) << how;
+    };
+    search();
+    Lib::EditableButton* row = playlists->GetItemButton(0);
+    playlists->onSmartComponentClicked(row, MouseEventAt(*row, {4.0f, 4.0f}, kLeftButton));
+    expectPlaylist("one click");
+    search();
+    mController->SelectBank(0);
+    expectPlaylist("bank select");
+    search();
+    mController->SelectProgram(0);
+    expectPlaylist("program change");
+    EXPECT_EQ(std::vector<int>{0}, mList->GetSelection());
+    EXPECT_EQ(first.name, mController->GetModel().GetCurrentPreset().name);
+}
+
 // The header's sort buttons show their direction's glyph after each click, and its column
 // menu offers the columns by their ids and texts ("Instrument" only in the preset player).
 TEST_F(PresetBrowserPanelTest, TheHeaderShowsTheSortDirectionAndOffersTheColumnsByTheirIds)

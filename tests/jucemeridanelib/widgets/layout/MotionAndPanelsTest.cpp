@@ -372,6 +372,31 @@ TEST_F(MotionTest, ZoomKeepsItsLimitsAndTheButtonsScale)
     EXPECT_EQ(wave->getBounds().toString(), "0 0 200 100");
 }
 
+// A list in a zoomable view with "fit-width": as wide as the view less the bar, as tall as it
+// makes itself; at twice the view's width the bar is twice as thick, the list's height its own.
+TEST_F(MotionTest, AFittedListTakesTheViewsWidthLessTheBarThatScalesWithIt)
+{
+    BuildOrFail(R"(<smartcomponent title="Box" x="0" y="0" w="200" h="100">
+        <zoomablecomponent title="Zoom" x="0" y="0" w="200" h="100" attached_comp="List"
+                           zooming="0" fit-width="1" show-scrollbar="vertical" scrollbar-width="8">
+          <smartcomponent title="List" x="0" y="0" w="192" h="100"/>
+        </zoomablecomponent></smartcomponent>)");
+    auto* zoom = Get<Lib::ZoomableComponent>("Zoom");
+    ASSERT_NE(zoom, nullptr);
+    juce::Component* list = zoom->GetAttachedComponent();
+    ASSERT_NE(list, nullptr);
+    list->setSize(list->getWidth(), 1000);
+    EXPECT_EQ(list->getBounds().toString(), "0 0 192 1000");
+    EXPECT_EQ(zoom->GetViewport().getScrollBarThickness(), 8);
+    EXPECT_TRUE(zoom->GetViewport().isVerticalScrollBarShown());
+    Component("Box")->setSize(400, 200);
+    EXPECT_EQ(zoom->GetViewport().getScrollBarThickness(), 16);
+    EXPECT_EQ(list->getWidth(), 384);
+    EXPECT_EQ(list->getHeight(), 1000);
+    zoom->GetViewport().setViewPosition(0, 5000);
+    EXPECT_EQ(zoom->GetViewArea().getBottom(), 1000);
+}
+
 TEST(ResizeLimitsTest, KeepsSizesAndAspect)
 {
     Lib::ResizeLimits limits;
