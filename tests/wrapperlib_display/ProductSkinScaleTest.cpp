@@ -2,8 +2,9 @@
 // draws the same skin smaller: the editor of the product's bundle in the headless host, painted
 // at each size on the main page, each lower page (picked on its tab) and in the browser. The
 // larger picture, averaged down to the smaller one's size (a box filter), must match it: a small
-// mean difference, and no 16 x 16 block far off. Each picture, and an image of where the two
-// differ, goes to build/screenshots/.
+// mean difference, and no 16 x 16 block far off; at 2x the gutters between the main page's
+// sections match pixel for pixel. Each picture, and an image of where the two differ, goes to
+// build/screenshots/.
 #include "ProductEditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,12 @@ const std::vector<SkinView> kViews = {
     {"about", kProductName, {640, 760}},
     {"midi-learn", kMidiLearn, kMidiLearn},
 };
+// The gutters between the sections of the upper two rows, at 1x.
+const std::vector<juce::Rectangle<int>> kGutters = {{440, 56, 8, 336},
+                                                    {664, 56, 8, 336},
+                                                    {976, 56, 8, 336},
+                                                    {256, 400, 8, 192},
+                                                    {736, 400, 8, 192}};
 // Back to the first page, as the editor opened.
 const std::vector<juce::Point<int>> kBackToStart = {{16 + 68, 610}};
 
@@ -410,6 +417,27 @@ TEST_F(ProductSkinScaleTest, TheSkinAt2xIsThe1xSkinDrawnTwiceAsFine)
     ASSERT_EQ(kViews.size(), at2x.size());
     for (std::size_t i = 0; i < kViews.size(); ++i)
         ExpectSame(at1x[i], at2x[i], std::string(kViews[i].mName) + "-2x-vs-1x", kLimits2x);
+
+    // A patch of 8 x 8 points too few for a block to see: the gutters between the sections
+    // (a point's margin off each edge) hold at 2x just what they hold at 1x, pixel for pixel.
+    const juce::Image& small = at1x.front();
+    const juce::Image& large = at2x.front();
+    std::string stray;
+    for (const juce::Rectangle<int> gutter : kGutters)
+        for (int y = 2 * gutter.getY() + 2; y < 2 * gutter.getBottom() - 2; ++y)
+            for (int x = 2 * gutter.getX() + 2; x < 2 * gutter.getRight() - 2; ++x)
+            {
+                const juce::Colour p = small.getPixelAt(x / 2, y / 2);
+                const juce::Colour q = large.getPixelAt(x, y);
+                const int difference = std::abs(p.getRed() - q.getRed()) +
+                                       std::abs(p.getGreen() - q.getGreen()) +
+                                       std::abs(p.getBlue() - q.getBlue());
+                if (difference > 6 && stray.size() < 400)
+                    stray += juce::Point<int>(x, y).toString().toStdString() + " " +
+                             q.toDisplayString(false).toStdString() + " for " +
+                             p.toDisplayString(false).toStdString() + "; ";
+            }
+    EXPECT_EQ("", stray) << "the 2x main page's gutters differ from its 1x gutters";
 }
 
 // A corner drag to 0.8 times the 1x size draws the same skin smaller: the 1x picture averaged

@@ -87,6 +87,10 @@ public:
                                  const juce::MouseEvent& event) override;
     // Stops the timer and hides the notification.
     void timerCallback() override;
+    // The template itself draws nothing: it keeps its bounds at the skin's first size while the
+    // editor scales, so its own background would show between the sections of a larger editor.
+    void paint(juce::Graphics&) override {}
+    void paintOverChildren(juce::Graphics&) override {}
 
 protected:
     // The notification's steps: text, font and bounds scaled to the root, shown.
