@@ -4,6 +4,8 @@
 // - A value the engine reports never replaces one set after it: a state restored while no block
 //   runs keeps its values through every tick, and the engine's reading of them (an item of a
 //   discrete parameter) is no change; what the engine changes itself is still reported.
+// - Values the host passes on in two blocks, an oscillator's wave in one and its width in the
+//   other, leave the width they carry: the engine's default width for the wave does not win.
 // - The last program change received wins, whether it came as a MIDI event in a block or as the
 //   program-change parameter from the host.
 // - A flood of states without blocks and of every parameter in every block (the macros aside,
@@ -186,6 +188,75 @@ TEST_F(ProductExchangeTest, AStateKeepsItsValuesThroughTheTicksAndTheEngineStill
     EXPECT_NE(width, 0.9f) << "the engine's own width";
     EXPECT_NEAR(mPlugin.GetController()->getParamNormalized(Id("Width Osc1")), width, 1e-6);
 
+    CloseEditor(window, view);
+}
+
+TEST_F(ProductExchangeTest, ValuesTheHostPassesOnInTwoBlocksKeepTheWidthsTheyCarry)
+{
+    EditorWindow window;
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
+    Blocks(4);
+    window.RunLoop().RunFor(200ms);
+    std::vector<char> controllerState;
+    ASSERT_TRUE(mPlugin.GetControllerState(controllerState));
+    const std::map<std::string, float> saved = StateValues();
+
+    // The processor holds other waves (each in another zone) and other widths.
+    std::map<std::string, float> other;
+    for (const char* wave : {"WAVE_OSC1", "WAVE_OSC2", "WAVE_OSC3"})
+        other[wave] = saved.at(wave) > 0.5f ? 0.0f : 1.0f;
+    for (const char* width : {"WIDTH_OSC1", "WIDTH_OSC2", "WIDTH_OSC3"})
+        other[width] = saved.at(width) > 0.5f ? 0.1f : 0.9f;
+    ASSERT_TRUE(mPlugin.SetComponentState(StateWith(other)));
+    window.RunLoop().RunFor(200ms);
+    Blocks(2);
+    window.RunLoop().RunFor(200ms);
+    for (const auto& [name, value] : other)
+        ASSERT_EQ(StateValues().at(name), value) << name;
+
+    // The controller's saved half brings the saved values back and tells the host of each; the
+    // host passes them on in two blocks, cut between an oscillator's wave and its width.
+    const std::size_t from = Edits();
+    ASSERT_TRUE(mPlugin.SetControllerState(controllerState));
+    window.RunLoop().RunFor(300ms);
+    const std::set<ParamID> waves = {Id("Wave Osc1"), Id("Wave Osc2"), Id("Wave Osc3")};
+    const std::set<ParamID> widths = {Id("Width Osc1"), Id("Width Osc2"), Id("Width Osc3")};
+    std::vector<HostedPlugin::ParameterChange> changes;
+    std::size_t lastWave = 0;
+    std::size_t lastWidth = 0;
+    const std::vector<RecordingComponentHandler::Edit> edits =
+        mPlugin.GetComponentHandler().Edits();
+    for (std::size_t i = from; i < edits.size(); ++i)
+    {
+        if (edits[i].mKind != 'p')
+            continue;
+        if (waves.count(edits[i].mId) != 0)
+            lastWave = changes.size() + 1;
+        if (widths.count(edits[i].mId) != 0)
+            lastWidth = changes.size() + 1;
+        changes.push_back({edits[i].mId, 0, edits[i].mValue});
+    }
+    ASSERT_NE(lastWave, 0u);
+    ASSERT_NE(lastWidth, 0u);
+    const auto cut = changes.begin() + static_cast<std::ptrdiff_t>(std::min(lastWave, lastWidth));
+    Block({}, std::vector<HostedPlugin::ParameterChange>(changes.begin(), cut));
+    Block({}, std::vector<HostedPlugin::ParameterChange>(cut, changes.end()));
+    window.RunLoop().RunFor(200ms);
+    Blocks(2);
+    window.RunLoop().RunFor(200ms);
+
+    // What plays is what was saved, and the controller agrees.
+    const std::map<std::string, float> held = StateValues();
+    for (const auto& [name, title] :
+         std::map<std::string, std::string>{{"WIDTH_OSC1", "Width Osc1"},
+                                            {"WIDTH_OSC2", "Width Osc2"},
+                                            {"WIDTH_OSC3", "Width Osc3"}})
+    {
+        EXPECT_EQ(held.at(name), saved.at(name)) << name;
+        EXPECT_NEAR(mPlugin.GetController()->getParamNormalized(Id(title)), saved.at(name), 1e-6)
+            << title;
+    }
     CloseEditor(window, view);
 }
 

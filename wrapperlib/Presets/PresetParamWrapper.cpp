@@ -79,6 +79,10 @@ std::vector<int> PresetParamWrapper::GetParamIds(int inSlot)
     {
         if (!proxy.IsSlotUsed(slot))
             continue;
+        // The values the engine reports back come after the slot's others: the engine may set
+        // one of them itself from another (an oscillator's width from its wave), and a block may
+        // take the values of a load in two parts, so the preset's own value has the last word.
+        std::vector<int> reported;
         for (const bool internal : {true, false})
         {
             const uint32_t count =
@@ -86,10 +90,12 @@ std::vector<int> PresetParamWrapper::GetParamIds(int inSlot)
             for (uint32_t i = 0; i < count; ++i)
             {
                 const uint32_t id = ComposeSlotParamId(slot, i, internal);
-                if (Selects(proxy.GetParameterDescriptor(id)))
-                    ids.push_back(static_cast<int>(id));
+                const ParameterDescriptor& descriptor = proxy.GetParameterDescriptor(id);
+                if (Selects(descriptor))
+                    (descriptor.mEngineListener ? reported : ids).push_back(static_cast<int>(id));
             }
         }
+        ids.insert(ids.end(), reported.begin(), reported.end());
     }
     return ids;
 }

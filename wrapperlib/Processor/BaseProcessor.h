@@ -306,6 +306,9 @@ private:
     bool UsesStateHandshake();
     // Sets mIsLoadingState and counts the change. Message thread.
     void SetStateLoadingFlag(bool inLoading);
+    // Queues the engine's preset-loading value (1 before a state's values, 0 after them), in
+    // order with them. Message thread.
+    void SendEngineLoading(float inValue);
     void StartStateSyncWait();
     void CheckStateSyncTimeout();
 

@@ -6,8 +6,10 @@
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "wrapperlib/Log/LocatedLog.h"
 #include "wrapperlib/MeridaneProcessor/PlugInsManager.h"
+#include "wrapperlib/Params/ParamIds.h"
 #include "wrapperlib/Presets/PresetManager.h"
 #include "wrapperlib/Presets/PresetParamWrapper.h"
+#include "wrapperlib/Processor/ProcessDataManager.h"
 
 #include "pluginterfaces/base/ibstream.h"
 
@@ -183,7 +185,13 @@ tresult BaseProcessor::setStateFromPresetData(const PresetData& inPreset, bool i
     PresetParamWrapper& wrapper = presets.GetWrapper();
     wrapper.SetFilter(PresetParamWrapper::kProcessorStateFilter);
     wrapper.SetSender(kParamOriginState);
+    // The engine hears the values as one load, as it does a preset's: a block may take the
+    // first of them and the next block the rest, and an engine that took a wave as a change of
+    // its own would answer it (an oscillator's width set to its wave's default) over the
+    // state's value taken a block before.
+    SendEngineLoading(1.0f);
     const bool applied = wrapper.CollectParams(inPreset, 0);
+    SendEngineLoading(0.0f);
     if (inClearLoadingFlag)
         SetStateLoadingFlag(false);
     Log().Log(kLogState, CLog::kDebug, "Out : ", MERIDANE_LOG_LOCATION);
@@ -197,6 +205,16 @@ bool BaseProcessor::UsesStateHandshake()
     // Only a connected controller can answer; without one the state is applied at once.
     int32_t syncId = -1;
     return GetKnownInternalParamId(kKeyStateSynchronisation, syncId, 0) && getPeer() != nullptr;
+}
+
+void BaseProcessor::SendEngineLoading(float inValue)
+{
+    int32_t id = -1;
+    if (!IsInitialized() || mPlugInsManager == nullptr || mProcessDataManager == nullptr ||
+        !GetKnownInternalParamId(kKeyPresetLoading, id, 0))
+        return;
+    mProcessDataManager->PushParamDataFromProcessorNotify(static_cast<uint32_t>(id), &inValue,
+                                                          sizeof(inValue), mPlugInsManager.get());
 }
 
 void BaseProcessor::SetStateLoadingFlag(bool inLoading)

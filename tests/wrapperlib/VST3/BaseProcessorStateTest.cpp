@@ -99,6 +99,57 @@ TEST_F(BaseProcessorStateTest, StateRoundTripRestoresTheSavedValues)
     ExpectSound(0.75f, 0.5f, 7, 0.875f);
 }
 
+TEST_F(BaseProcessorStateTest, TheEngineTakesAStateAsOneLoadHoweverTheBlocksCutIt)
+{
+    // The engine hears the preset-loading parameter, as the product's engine does: it does not
+    // answer a value of a load as a change of its own (a wave's default width over the state's
+    // width). A state's values come between its 1 and its 0, so a block that takes only the
+    // first of them still takes them as a load.
+    constexpr int32_t kEngineLoading = 90;
+    mControl.mScript.mParams.push_back({"Loading", kEngineLoading});
+    Describe(false);
+    std::string contents = TarnixTest::ProcessorContents(false);
+    const std::string local =
+        "name=\"PresetLoading\" paramid=\"8\" processor_instance=\"Main\" "
+        "processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"";
+    const std::size_t at = contents.find(local);
+    ASSERT_NE(at, std::string::npos);
+    contents.replace(at, local.size(),
+                     "name=\"PresetLoading\" paramid=\"8\" processor_instance=\"Main\" "
+                     "processor_paramname=\"Loading\"");
+    TarnixTest::WriteFile(mResources / (std::string(TarnixTest::kTestProduct) + ".xml"), contents);
+    Make();
+    ASSERT_EQ(mProcessor->initialize(&mHostContext), kResultOk);
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, 512,
+                                       44100.0};
+    mProcessor->setupProcessing(setup);
+
+    SetSound(0.75f, 0.5f, 7, 0.25f);
+    const std::string state = SaveState();
+    SetSound(0.125f, 1.0f, 9, 0.875f);
+    Play();
+    TarnixTest::FakeProcessorRecord& engine = *mControl.LastProcessor();
+    engine.mParamChangesIn.clear();
+
+    ASSERT_EQ(LoadState(state), kResultOk);
+    Play();
+    const auto& taken = engine.mParamChangesIn;
+    ASSERT_GE(taken.size(), 3u);
+    EXPECT_EQ(taken.front().mId, kEngineLoading);
+    EXPECT_EQ(taken.front().mValue, 1.0f);
+    EXPECT_EQ(taken.back().mId, kEngineLoading);
+    EXPECT_EQ(taken.back().mValue, 0.0f);
+    bool cutoffInside = false;
+    for (std::size_t i = 1; i + 1 < taken.size(); ++i)
+    {
+        EXPECT_NE(taken[i].mId, kEngineLoading) << i;
+        cutoffInside =
+            cutoffInside || (taken[i].mId == TarnixTest::kEngineCutoff && taken[i].mValue == 0.75f);
+    }
+    EXPECT_TRUE(cutoffInside);
+    EXPECT_EQ(engine.mValues.at(kEngineLoading), 0.0f) << "the engine ends out of the load";
+}
+
 TEST_F(BaseProcessorStateTest, CorruptStatesAreRefusedAndTheSoundIsKept)
 {
     Start();
