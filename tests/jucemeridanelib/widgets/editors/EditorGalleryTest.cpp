@@ -338,8 +338,8 @@ TEST_F(EditorGalleryTest, HoveringAParameterWidgetFillsTheHelpLine)
         {"rangeselector", false},
         {"joystick", true},
         {"vocalfilter", true},
-        // A pin takes no part in entering and leaving: it is moved over its pad's help.
-        {"xyparameterpin", false},
+        // A pin names its own parameter while the pointer is over it, as its pad does.
+        {"xyparameterpin", true},
         {"velocitycurveeditor", false},
         {"matrixline", true},
         {"distortion-screen", true},

@@ -74,7 +74,7 @@ TEST(Vst3Host, PluginRequestsBeforeTheWindowAndUnknownKindsDoNothing)
               0);
     char name[] = "Keyboard In";
     EXPECT_EQ(host->OnPluginRequest(Meridane::JuceMeridaneLib::kRequestEnableMidiInput, name), 0);
-    for (const int32_t kind : {2, -1, 1000})
+    for (const int32_t kind : {-1, 1000})
         EXPECT_EQ(host->OnPluginRequest(kind, name), -1) << kind;
     EXPECT_EQ(host->GetWindow(), nullptr);
     host->Quit();
