@@ -391,7 +391,8 @@ TEST_F(EditorTest, TheRootOffersItsSignalsAndSlotsToTheDescription)
     view->SetStandaloneHost(&host);
     EXPECT_EQ(std::vector<int>{1}, recorder.mValues);
     root->CallSlot<void()>("OpenAudioSettings");
-    EXPECT_EQ(std::vector<std::string>{"0 "}, host.mRequests);
+    // The view told the application its scale when it was registered, then asked for the dialog.
+    EXPECT_EQ((std::vector<std::string>{"2 ", "0 "}), host.mRequests);
 
     // Without an about panel the about box only logs.
     ScopedLogConfig config("gui debug\n");
@@ -402,6 +403,6 @@ TEST_F(EditorTest, TheRootOffersItsSignalsAndSlotsToTheDescription)
     view = nullptr;
     // Without a view nothing reaches the application.
     root->CallSlot<void()>("OpenAudioSettings");
-    EXPECT_EQ(1u, host.mRequests.size());
+    EXPECT_EQ(2u, host.mRequests.size());
     Terminate(controller);
 }
