@@ -75,15 +75,29 @@ void HostEventLoop::Round(std::chrono::milliseconds wait)
         if ((fd.revents & POLLIN) != 0)
             toCall.push_back(mCallbacks[fd.fd]);
     const auto now = std::chrono::steady_clock::now();
+    std::vector<const void*> due;
     for (Timer& timer : mTimers)
         if (timer.mDue <= now)
         {
-            toCall.push_back(timer.mCallback);
+            due.push_back(timer.mKey);
             timer.mDue = now + timer.mInterval;
         }
     for (const Shared& callback : toCall)
         if (callback != nullptr)
             (*callback)();
+    // A timer removed by an earlier callback of the round is not called: JUCE's timers are
+    // objects that a host deletes when the plug-in unregisters them.
+    for (const void* key : due)
+    {
+        const auto timer =
+            std::find_if(mTimers.begin(), mTimers.end(),
+                         [key](const Timer& inTimer) { return inTimer.mKey == key; });
+        if (timer != mTimers.end())
+        {
+            const Shared callback = timer->mCallback;
+            (*callback)();
+        }
+    }
 }
 
 // --- HandlerTable -------------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 //   them one after the other: a callback taken in a round is called in that round even when an
 //   earlier callback of the round unregistered its descriptor. Callbacks come in the order of
 //   their descriptors' numbers, the timers' last: a host's own descriptor, made before it loads
-//   a plug-in, comes first.
+//   a plug-in, comes first. A timer unregistered before its turn is not called (JUCE's hosting
+//   makes each timer an object of its own, deleted when it is unregistered).
 // - HandlerTable: the run loops' table of the plug-ins' handlers, one for all of them, which
 //   lives as long as one run loop does (as JUCE's hosting keeps it). The callback of a descriptor
 //   registered through a run loop reads the table to find its handlers, also when it was taken

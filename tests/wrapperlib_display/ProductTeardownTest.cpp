@@ -117,6 +117,9 @@ TEST(ProductTeardown, AHostDeletingTheInstanceInARoundWithReadyDescriptorsFindsN
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1000, 800, 0, 0, 0);
     XMapWindow(display, window);
     XSync(display, False);
+    // The controller's own timer (the calls to the host that wait for its UI thread) lives from
+    // initialize to terminate; the editor adds nothing that outlives it.
+    const std::size_t timersWithoutEditor = loop.TimerCount();
     {
         RoundEditorFrame frame(loop);
         IPtr<IPlugView> view = owned(instance->GetController()->createView(Vst::ViewType::kEditor));
@@ -129,7 +132,7 @@ TEST(ProductTeardown, AHostDeletingTheInstanceInARoundWithReadyDescriptorsFindsN
         view->setFrame(nullptr);
         view = nullptr;
         EXPECT_EQ(PluginDescriptors(loop, queue), 0u) << "descriptors left after removed()";
-        EXPECT_EQ(frame.Table().TimerCount(), 0u) << "timers left after removed()";
+        EXPECT_EQ(loop.TimerCount(), timersWithoutEditor) << "timers left after removed()";
         EXPECT_EQ(frame.References(), 0u) << "references to the frame left after removed()";
     }
     XDestroyWindow(display, window);

@@ -87,8 +87,7 @@ inline std::set<std::string> TryWidgetsWhileLearning(
             {
                 target->mouseDown(MouseEventAt(*target, centre, button));
                 target->mouseDrag(MouseEventAt(*target, moved, button, centre));
-                target->mouseUp(
-                    MouseEventAt(*target, moved, button.withoutMouseButtons(), centre));
+                target->mouseUp(MouseEventAt(*target, moved, button.withoutMouseButtons(), centre));
             }
             target->mouseDoubleClick(MouseEventAt(*target, centre, kLeftButton, centre, 2));
             EXPECT_TRUE(values() == before)
