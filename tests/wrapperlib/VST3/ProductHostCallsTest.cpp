@@ -34,6 +34,24 @@ constexpr ParamID kCutoff = 26;
 constexpr int16 kCutoffController = 74;
 constexpr std::chrono::milliseconds kPatience{10000};
 
+// The test's handler given to a controller, taken back before the handler goes (the handlers
+// live on the test's stack; the harness lets go of the controller's at its tear-down).
+class HandlerGiven
+{
+public:
+    HandlerGiven(IEditController* inController, IComponentHandler* inHandler)
+        : mController(inController)
+    {
+        EXPECT_EQ(mController->setComponentHandler(inHandler), kResultOk);
+    }
+    ~HandlerGiven() { mController->setComponentHandler(nullptr); }
+    HandlerGiven(const HandlerGiven&) = delete;
+    HandlerGiven& operator=(const HandlerGiven&) = delete;
+
+private:
+    IEditController* mController;
+};
+
 // A host's component handler that records every call with its thread and whether the host was
 // inside one of its state calls then; it may refuse every edit.
 class UiThreadHost : public IComponentHandler
@@ -240,7 +258,7 @@ TEST_F(ProductHostCallsTest, TheHostIsCalledOnItsUiThreadFramedAndNeverFromInsid
 {
     Start(kRate, kBlock);
     UiThreadHost host;
-    ASSERT_EQ(mPlugin.GetController()->setComponentHandler(&host), kResultOk);
+    const HandlerGiven given(mPlugin.GetController(), &host);
 
     // Changes born on the plug-in's threads: a program change, a learned controller, the
     // processor's values; the host hands every edit to the processor in its next block.
@@ -285,7 +303,7 @@ TEST_F(ProductHostCallsTest, ALearnedControllerReachesTheHostAndTheProcessorInTh
 {
     Start(kRate, kBlock);
     UiThreadHost host;
-    ASSERT_EQ(mPlugin.GetController()->setComponentHandler(&host), kResultOk);
+    const HandlerGiven given(mPlugin.GetController(), &host);
     const ParamID helper = Assigned(mPlugin, kCutoffController);
 
     for (const double position : {1.0, 0.25, 0.6})
@@ -308,7 +326,7 @@ TEST_F(ProductHostCallsTest, AStateGivenWhileTheHostRefusesEditsLeavesTheProcess
 {
     Start(kRate, kBlock);
     UiThreadHost host;
-    ASSERT_EQ(mPlugin.GetController()->setComponentHandler(&host), kResultOk);
+    const HandlerGiven given(mPlugin.GetController(), &host);
     const std::map<std::string, float> init = StateValues(mPlugin);
     ChangeProgram(mPlugin, 1);
     ASSERT_TRUE(HandOnUntilChanged(mPlugin, host, init)) << "the program change is heard";
@@ -323,7 +341,7 @@ TEST_F(ProductHostCallsTest, AStateGivenWhileTheHostRefusesEditsLeavesTheProcess
     ASSERT_EQ(reopened.SetActive(true), kResultOk);
     ASSERT_EQ(reopened.SetProcessing(true), kResultOk);
     UiThreadHost refusing(true);
-    ASSERT_EQ(reopened.GetController()->setComponentHandler(&refusing), kResultOk);
+    const HandlerGiven givenToReopened(reopened.GetController(), &refusing);
     Restore(reopened, refusing, project);
     for (int block = 0; block < 4; ++block)
     {
