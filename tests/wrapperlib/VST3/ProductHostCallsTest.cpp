@@ -341,7 +341,8 @@ TEST_F(ProductHostCallsTest, AStateGivenWhileTheHostRefusesEditsLeavesTheProcess
     ASSERT_EQ(reopened.SetActive(true), kResultOk);
     ASSERT_EQ(reopened.SetProcessing(true), kResultOk);
     UiThreadHost refusing(true);
-    const HandlerGiven givenToReopened(reopened.GetController(), &refusing);
+    // Destroy, at the end, takes the handler back while it lives.
+    ASSERT_EQ(reopened.GetController()->setComponentHandler(&refusing), kResultOk);
     Restore(reopened, refusing, project);
     for (int block = 0; block < 4; ++block)
     {
