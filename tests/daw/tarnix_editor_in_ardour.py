@@ -65,6 +65,8 @@ CLOSES = 10
 # Where the editor's window is put while the mixer is shown: beside the mixer strip, whose
 # plug-in entry opens and closes it.
 EDITOR_BESIDE_MIXER = (600, 40)
+# Double-clicks on the plug-in's entry before Ardour is taken not to open or close the editor.
+ARDOUR_ATTEMPTS = 3
 
 EDITOR_TITLE = re.escape("Synth: Tarnix3 (by Meridane) [VST3]")
 MAIN_TITLE = r"\*?check - Ardour"
@@ -350,6 +352,23 @@ def close_and_open(ardour, main, env, screenshots):
         time.sleep(0.2)
         xdotool("click", "--repeat", "2", "--delay", "80", "1", env=env)
 
+    def by_ardour(condition, timeout, what):
+        """Double-clicks the plug-in's entry until condition holds (Ardour toggles the editor's
+        window: it raises a window it finds partly covered, a tooltip over it say, rather than
+        hiding it, and a loaded machine can part the two clicks); True once it holds, False
+        after ATTEMPTS double-clicks or once Ardour has ended."""
+        for attempt in range(ARDOUR_ATTEMPTS):
+            double_click()
+            if wait_until(condition, ardour, timeout / ARDOUR_ATTEMPTS):
+                return True
+            if ardour.poll() is not None:
+                return False
+            print("%s: the editor's window unchanged after double-click %d" % (what, attempt + 1),
+                  flush=True)
+            write_png(capture(env, geometry(main, env)),
+                      os.path.join(screenshots, "ardour-double-click-%d.png" % (attempt + 1)))
+        return False
+
     for index in range(CLOSES):
         rolling = index >= CLOSES // 2
         by = "Ardour" if index % 2 else "the window manager"
@@ -358,10 +377,10 @@ def close_and_open(ardour, main, env, screenshots):
         if rolling and index == CLOSES // 2:
             press(main, "space", env)
         if by == "Ardour":
-            double_click()
+            closed = by_ardour(lambda: editor_gone(env), 15, what)
         else:
             subprocess.run(["wmctrl", "-c", "Synth: Tarnix3"], env=env)
-        closed = wait_until(lambda: editor_gone(env), ardour, 15)
+            closed = wait_until(lambda: editor_gone(env), ardour, 15)
         # Ardour reads the X error at its next round trip: it must still be there a moment on.
         alive = not wait_until(lambda: ardour.poll() is not None, ardour, 1.0)
         if not check(closed and alive and ardour.poll() is None,
@@ -372,8 +391,7 @@ def close_and_open(ardour, main, env, screenshots):
             press(main, "space", env)
             write_png(capture(env, geometry(main, env)),
                       os.path.join(screenshots, "ardour-after-closes.png"))
-        double_click()
-        if not check(wait_until(lambda: not editor_gone(env), ardour, 20),
+        if not check(by_ardour(lambda: not editor_gone(env), 20, what),
                      "%s: the plug-in's entry opens the editor again" % what):
             return None
         editor = beside_mixer()
