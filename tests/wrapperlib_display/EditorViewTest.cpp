@@ -138,9 +138,10 @@ TEST_F(EditorTest, TheHostsRunLoopServesTheEditorWhileItIsAttached)
     EditorWindow window;
     std::string error;
     ASSERT_TRUE(window.Open(view, error)) << error;
-    // JUCE's descriptors and its sweep timer, and the controller's message thread.
-    EXPECT_GE(window.RunLoop().HandlerCount(), 2u);
-    EXPECT_GE(window.RunLoop().TimerCount(), 1u);
+    // Timers only: JUCE's sweep and the controller's message thread's posting timer; no
+    // descriptor of the plug-in's.
+    EXPECT_EQ(window.RunLoop().HandlerCount(), 0u);
+    EXPECT_GE(window.RunLoop().TimerCount(), 2u);
     EXPECT_TRUE(thread->UsesHostRunLoop());
 
     // JUCE's messages and the framework's callbacks arrive through the host's loop only.

@@ -1,13 +1,14 @@
 // The product's bundle in a host built on JUCE's event loop (RoundRunLoop.h), taken down the way
-// pluginval's editor tests take it down: the editor opened and closed again before the host's
-// loop has served it, then the instance deleted and the module unloaded in one callback of the
-// host's loop, in a round that also found descriptors ready. A round calls every callback it
-// found, and the host's run loops read their handler table, which the last of them takes along:
-// a descriptor the plug-in left registered and ready is read from a freed table once the
-// instance's host context has gone (a use after free that AddressSanitizer reports, counted in
-// other builds). Once its view is removed, and once it is terminated, the plug-in leaves
-// nothing in the host's run loops (no descriptor, no timer) and holds no reference to the
-// frame or the host context; the host's callbacks then find nothing of it.
+// pluginval's editor tests take it down: the editor open and served by the host's loop, then, in
+// one callback of a round taken while it was open, the editor closed, the instance deleted and
+// the module unloaded. A round calls every callback it found, and the host's run loops read their
+// handler table, which the last of them takes along: a descriptor of the plug-in's registered
+// and ready when the round began is read from a freed table once the instance's host context
+// has gone (a use after free that AddressSanitizer reports, counted in other builds). The
+// plug-in registers no descriptor with a host's run loop at all (its editor is served by timers,
+// which a host calls no more once they are unregistered); once its view is removed, and once it
+// is terminated, it leaves no timer either and holds no reference to the frame or the host
+// context.
 #include "RoundRunLoop.h"
 #include "Vst3Bundle.h"
 
@@ -25,6 +26,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -89,7 +91,7 @@ std::size_t PluginDescriptors(const HostEventLoop& loop, const HostQueue& queue,
     return count;
 }
 
-TEST(ProductTeardown, AHostDeletingTheInstanceInARoundWithReadyDescriptorsFindsNothingOfItsOwn)
+TEST(ProductTeardown, AHostClosingTheEditorAndDeletingTheInstanceInOneRoundFindsNothingOfItsOwn)
 {
     const TarnixTest::TempFolder data;
     const TarnixTest::ScopedEnv dataEnv{"TARNIX_DATA_DIR", data.Path()};
@@ -110,7 +112,7 @@ TEST(ProductTeardown, AHostDeletingTheInstanceInARoundWithReadyDescriptorsFindsN
     for (int round = 0; round < 20; ++round)
         loop.Round(std::chrono::milliseconds(5));
 
-    // The editor, opened in the host's window and closed again before the loop has served it.
+    // The editor in the host's window, served by the host's loop for a while.
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
     const Window window =
@@ -120,30 +122,33 @@ TEST(ProductTeardown, AHostDeletingTheInstanceInARoundWithReadyDescriptorsFindsN
     // The controller's own timer (the calls to the host that wait for its UI thread) lives from
     // initialize to terminate; the editor adds nothing that outlives it.
     const std::size_t timersWithoutEditor = loop.TimerCount();
+    auto frame = std::make_unique<RoundEditorFrame>(loop);
+    IPtr<IPlugView> view = owned(instance->GetController()->createView(Vst::ViewType::kEditor));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->setFrame(frame.get()), kResultOk);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    EXPECT_GT(loop.TimerCount(), timersWithoutEditor) << "the editor is served by the host's loop";
+    std::size_t mostDescriptors = 0;
+    for (int round = 0; round < 40; ++round)
     {
-        RoundEditorFrame frame(loop);
-        IPtr<IPlugView> view = owned(instance->GetController()->createView(Vst::ViewType::kEditor));
-        ASSERT_NE(view, nullptr);
-        ASSERT_EQ(view->setFrame(&frame), kResultOk);
-        ASSERT_EQ(view->attached(reinterpret_cast<void*>(window), kPlatformTypeX11EmbedWindowID),
-                  kResultOk);
-        EXPECT_GT(PluginDescriptors(loop, queue), 0u) << "the editor is served by the host's loop";
+        mostDescriptors = std::max(mostDescriptors, PluginDescriptors(loop, queue));
+        loop.Round(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(mostDescriptors, 0u) << "descriptors of the plug-in's registered with the host";
+
+    // In one callback of the next round: the editor closed, the instance deleted, the host's
+    // context released, the module unloaded.
+    std::size_t timersAfterRemoved = 0;
+    Steinberg::uint32 frameHeld = 0;
+    Steinberg::uint32 heldAfterTerminate = 0;
+    queue.Post([&] {
         EXPECT_EQ(view->removed(), kResultOk);
         view->setFrame(nullptr);
         view = nullptr;
-        EXPECT_EQ(PluginDescriptors(loop, queue), 0u) << "descriptors left after removed()";
-        EXPECT_EQ(loop.TimerCount(), timersWithoutEditor) << "timers left after removed()";
-        EXPECT_EQ(frame.References(), 0u) << "references to the frame left after removed()";
-    }
-    XDestroyWindow(display, window);
-    XCloseDisplay(display);
-
-    // The deletion, in one callback of a round that found the plug-in's descriptors as they are
-    // now: the instance goes, then the host's context, then the module.
-    std::size_t ready = 0;
-    const std::size_t left = PluginDescriptors(loop, queue, &ready);
-    Steinberg::uint32 heldAfterTerminate = 0;
-    queue.Post([&] {
+        timersAfterRemoved = loop.TimerCount();
+        frameHeld = frame->References();
+        frame.reset();
         instance->Terminate();
         heldAfterTerminate = context->References() - 1;
         instance.reset();
@@ -152,11 +157,14 @@ TEST(ProductTeardown, AHostDeletingTheInstanceInARoundWithReadyDescriptorsFindsN
         EXPECT_TRUE(bundle.Unload(unloadError)) << unloadError;
     });
     loop.Round(std::chrono::milliseconds(100));
-    EXPECT_EQ(left, 0u) << ready << " of them ready in the round of the deletion";
+    EXPECT_EQ(timersAfterRemoved, timersWithoutEditor) << "timers left after removed()";
+    EXPECT_EQ(frameHeld, 0u) << "references to the frame left after removed()";
     EXPECT_EQ(heldAfterTerminate, 0u) << "references to the host context left after terminate";
     EXPECT_EQ(HandlerTable::CallsAfterTheTableWent(), 0);
     EXPECT_EQ(PluginDescriptors(loop, queue), 0u);
     EXPECT_EQ(loop.TimerCount(), 0u);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
 }
 
 }  // namespace

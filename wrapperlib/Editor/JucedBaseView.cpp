@@ -333,8 +333,8 @@ void JucedBaseView::AttachRunLoop()
 
 void JucedBaseView::DetachRunLoop()
 {
-    // The view lets go of JUCE's loop first (with the last view JUCE leaves the host's run loops
-    // altogether), then the controller's calls leave the run loop: nothing of the plug-in's stays
+    // The view lets go of JUCE's loop first (with the last view nothing serves JUCE until the
+    // next one), then the controller's calls leave the run loop: nothing of the plug-in's stays
     // registered with it.
     if (mSweepTimer != nullptr)
         mSweepLoop->unregisterTimer(mSweepTimer);

@@ -2,8 +2,6 @@
 
 #include "wrapperlib/MessageThread/RunLoopHandler.h"
 
-#include <sys/eventfd.h>
-#include <unistd.h>
 #include <atomic>
 #include <cstdint>
 
@@ -12,11 +10,11 @@ using namespace Steinberg;
 namespace Meridane {
 namespace WrapperLib {
 
-class HostRunLoopMessageThread::FdHandler : public RunLoopHandler<Linux::IEventHandler>
+class HostRunLoopMessageThread::PostTimer : public RunLoopHandler<Linux::ITimerHandler>
 {
 public:
-    explicit FdHandler(HostRunLoopMessageThread* owner) : mOwner(owner) {}
-    void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override
+    explicit PostTimer(HostRunLoopMessageThread* owner) : mOwner(owner) {}
+    void PLUGIN_API onTimer() override
     {
         if (mOwner != nullptr)
             mOwner->RunPosted();
@@ -49,10 +47,9 @@ private:
 HostRunLoopMessageThread::HostRunLoopMessageThread(Linux::IRunLoop* runLoop)
     : mRunLoop(runLoop), mThreadId(std::this_thread::get_id())
 {
-    mFdHandler = owned(new FdHandler(this));
-    mEventFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (mRunLoop && mEventFd >= 0)
-        mRegistered = mRunLoop->registerEventHandler(mFdHandler, mEventFd) == kResultTrue;
+    mPostTimer = owned(new PostTimer(this));
+    if (mRunLoop)
+        mRegistered = mRunLoop->registerTimer(mPostTimer, kPostTickMs) == kResultTrue;
 }
 
 HostRunLoopMessageThread::~HostRunLoopMessageThread()
@@ -74,11 +71,9 @@ HostRunLoopMessageThread::~HostRunLoopMessageThread()
         if (entry.second->mRegistered)
             mRunLoop->unregisterTimer(entry.second);
     }
-    mFdHandler->mOwner = nullptr;
+    mPostTimer->mOwner = nullptr;
     if (mRegistered)
-        mRunLoop->unregisterEventHandler(mFdHandler);
-    if (mEventFd >= 0)
-        close(mEventFd);
+        mRunLoop->unregisterTimer(mPostTimer);
 }
 
 bool HostRunLoopMessageThread::Post(Callback callback)
@@ -90,23 +85,16 @@ bool HostRunLoopMessageThread::Enqueue(Callback callback, bool internal)
 {
     if (!callback || !IsValid())
         return false;
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        (internal ? mInternal : mPosts).push_back(std::move(callback));
-    }
-    const uint64_t one = 1;
-    return write(mEventFd, &one, sizeof(one)) == static_cast<ssize_t>(sizeof(one));
+    std::lock_guard<std::mutex> lock(mMutex);
+    (internal ? mInternal : mPosts).push_back(std::move(callback));
+    return true;
 }
 
 void HostRunLoopMessageThread::RunPosted()
 {
-    uint64_t count = 0;
-    while (read(mEventFd, &count, sizeof(count)) > 0)
-    {
-    }
-    // Only what was queued before this turn: callbacks posted meanwhile wrote the descriptor
-    // again and run at the loop's next turn, so a flood of posts never keeps the host's run loop
-    // from its other work (its windows' events, its timers).
+    // Only what was queued before this tick: callbacks posted meanwhile run at the next one, so
+    // a flood of posts never keeps the host's run loop from its other work (its windows'
+    // events, its timers).
     std::size_t queued = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);

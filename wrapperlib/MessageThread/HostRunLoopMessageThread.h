@@ -3,9 +3,10 @@
 // a host hands to a plug-in view through its frame): callbacks run on the host's UI thread from
 // the host's own loop, so the plug-in needs no thread of its own while an editor is open.
 //
-// Posting writes to an event file descriptor registered with the run loop; the host calls back
-// when it is readable and the queued callbacks run in order. Each timer is one timer handler
-// registered with the run loop.
+// Posted callbacks run in order at the next tick of a timer registered with the run loop (every
+// kPostTickMs); each timer is one more timer handler registered with the run loop. No
+// descriptor is registered: a host may call a descriptor's callback from a round it took before
+// its run loop went (see JuceRunLoopBridge.h), while it calls no timer once it is unregistered.
 //
 // The object is made on the host's UI thread, which it takes as the message thread. Calls of
 // the run loop itself are made only there: a timer started or stopped from another thread is
@@ -33,14 +34,17 @@ namespace WrapperLib {
 class HostRunLoopMessageThread : public IMessageThread
 {
 public:
-    // Registers the posting descriptor with the run loop (which is held until destruction).
-    // IsValid is false when the descriptor cannot be made or the run loop refuses it.
+    // The period of the timer that runs what was posted.
+    static constexpr Steinberg::Linux::TimerInterval kPostTickMs = 10;
+
+    // Registers the posting timer with the run loop (which is held until destruction). IsValid
+    // is false when the run loop refuses it.
     explicit HostRunLoopMessageThread(Steinberg::Linux::IRunLoop* runLoop);
     virtual ~HostRunLoopMessageThread();
     HostRunLoopMessageThread(const HostRunLoopMessageThread&) = delete;
     HostRunLoopMessageThread& operator=(const HostRunLoopMessageThread&) = delete;
 
-    bool IsValid() const { return mEventFd >= 0 && mRegistered; }
+    bool IsValid() const { return mRegistered; }
 
     bool Post(Callback callback) override;
     TimerId StartTimer(uint32_t intervalMs, Callback callback) override;
@@ -51,7 +55,7 @@ public:
     std::deque<Callback> TakePendingCallbacks();
 
 private:
-    class FdHandler;
+    class PostTimer;
     class TimerHandler;
 
     // Queues a callback for the UI thread: a user's post, or run-loop work of our own that is
@@ -62,8 +66,7 @@ private:
     void UnregisterTimer(TimerId id);
 
     Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
-    Steinberg::IPtr<FdHandler> mFdHandler;
-    int mEventFd = -1;
+    Steinberg::IPtr<PostTimer> mPostTimer;
     bool mRegistered = false;
     std::thread::id mThreadId;
 

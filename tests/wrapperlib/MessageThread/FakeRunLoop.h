@@ -34,7 +34,7 @@ public:
                                                        Steinberg::Linux::FileDescriptor fd) override
     {
         CountThread();
-        if (mRefuseHandlers || handler == nullptr)
+        if (handler == nullptr)
             return Steinberg::kResultFalse;
         handler->addRef();
         mHandlers.emplace_back(handler, fd);
@@ -49,6 +49,8 @@ public:
                                                 Steinberg::Linux::TimerInterval ms) override
     {
         CountThread();
+        if (mRefuseTimers || handler == nullptr)
+            return Steinberg::kResultFalse;
         handler->addRef();
         mTimers.emplace_back(handler, ms);
         return Steinberg::kResultTrue;
@@ -104,7 +106,7 @@ public:
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
-    bool mRefuseHandlers = false;
+    bool mRefuseTimers = false;
 
 private:
     void CountThread()

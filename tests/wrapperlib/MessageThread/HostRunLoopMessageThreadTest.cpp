@@ -1,6 +1,6 @@
-// The message thread over a host's run loop: the posting descriptor and the timers are
-// registered with the loop and given back, callbacks run when the loop turns, and requests
-// from other threads reach the loop only from its own thread.
+// The message thread over a host's run loop: the posting timer and the timers are registered
+// with the loop and given back (never a descriptor), callbacks run when the loop turns, and
+// requests from other threads reach the loop only from its own thread.
 #include "wrapperlib/MessageThread/HostRunLoopMessageThread.h"
 
 #include "FakeRunLoop.h"
@@ -20,7 +20,8 @@ TEST(HostRunLoopMessageThread, PostsRunWhenTheLoopTurns)
     {
         HostRunLoopMessageThread thread(&loop);
         ASSERT_TRUE(thread.IsValid());
-        EXPECT_EQ(loop.HandlerCount(), 1u);
+        EXPECT_EQ(loop.TimerCount(), 1u);
+        EXPECT_EQ(loop.HandlerCount(), 0u);
         EXPECT_TRUE(thread.IsMessageThread());
 
         std::vector<int> order;
@@ -42,12 +43,12 @@ TEST(HostRunLoopMessageThread, PostsRunWhenTheLoopTurns)
         loop.RunOnce();
         EXPECT_EQ(order.size(), 3u) << "taken callbacks do not run here";
     }
-    EXPECT_EQ(loop.HandlerCount(), 0u) << "the descriptor is given back";
+    EXPECT_EQ(loop.TimerCount(), 0u) << "the posting timer is given back";
 
     HostRunLoopMessageThread without(nullptr);
     EXPECT_FALSE(without.IsValid());
     EXPECT_FALSE(without.Post([] {}));
-    loop.mRefuseHandlers = true;
+    loop.mRefuseTimers = true;
     HostRunLoopMessageThread refused(&loop);
     EXPECT_FALSE(refused.IsValid());
 }
@@ -58,34 +59,35 @@ TEST(HostRunLoopMessageThread, TimersAreTheLoopsTimers)
     int ticks = 0;
     {
         HostRunLoopMessageThread thread(&loop);
+        const std::size_t posting = loop.TimerCount();
         const auto timer = thread.StartTimer(20, [&] { ++ticks; });
-        EXPECT_EQ(loop.TimerCount(), 1u);
+        EXPECT_EQ(loop.TimerCount(), posting + 1);
         loop.RunOnce();
         loop.RunOnce();
         EXPECT_EQ(ticks, 2);
         thread.StopTimer(timer);
-        EXPECT_EQ(loop.TimerCount(), 0u);
+        EXPECT_EQ(loop.TimerCount(), posting);
         loop.RunOnce();
         EXPECT_EQ(ticks, 2);
 
         // From another thread: registered, and later unregistered, on the loop's own turn.
         IMessageThread::TimerId late = IMessageThread::kNoTimer;
         std::thread([&] { late = thread.StartTimer(20, [&] { ++ticks; }); }).join();
-        EXPECT_EQ(loop.TimerCount(), 0u);
-        loop.RunOnce();  // registers it, and the loop then runs its timers
-        EXPECT_EQ(loop.TimerCount(), 1u);
+        EXPECT_EQ(loop.TimerCount(), posting);
+        loop.RunOnce();  // registers it
+        EXPECT_EQ(loop.TimerCount(), posting + 1);
+        loop.RunOnce();
         EXPECT_EQ(ticks, 3);
         std::thread([&] { thread.StopTimer(late); }).join();
-        EXPECT_EQ(loop.TimerCount(), 1u) << "unregistered on the loop's turn";
-        loop.TickTimers();
-        EXPECT_EQ(ticks, 3) << "a stopped timer does not run, even before it is unregistered";
+        EXPECT_EQ(loop.TimerCount(), posting + 1) << "unregistered on the loop's turn";
         loop.RunOnce();
-        EXPECT_EQ(loop.TimerCount(), 0u);
+        EXPECT_EQ(ticks, 3) << "a stopped timer does not run, even before it is unregistered";
+        EXPECT_EQ(loop.TimerCount(), posting);
 
         // Started and stopped elsewhere before the loop turned: never registered.
         std::thread([&] { thread.StopTimer(thread.StartTimer(5, [&] { ++ticks; })); }).join();
         loop.RunOnce();
-        EXPECT_EQ(loop.TimerCount(), 0u);
+        EXPECT_EQ(loop.TimerCount(), posting);
 
         thread.StartTimer(10, [&] { ++ticks; });
         std::thread([&] { thread.StopTimer(thread.StartTimer(5, [&] { ++ticks; })); }).join();

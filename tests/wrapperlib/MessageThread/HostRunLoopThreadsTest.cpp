@@ -29,7 +29,6 @@ TEST(HostRunLoopThreads, OnlyTheUiThreadCallsTheRunLoopWhileOtherThreadsPostTime
     FakeRunLoop loop;
     std::shared_ptr<JuceRunLoopBridge> editorAttachment = JuceRunLoopBridge::AttachEditor(&loop);
     ASSERT_NE(editorAttachment, nullptr);
-    const std::size_t juceDescriptors = loop.HandlerCount();
     PluginMessageThread messageThread;
     int fds[2] = {-1, -1};
     ASSERT_EQ(::pipe(fds), 0);
@@ -69,8 +68,7 @@ TEST(HostRunLoopThreads, OnlyTheUiThreadCallsTheRunLoopWhileOtherThreadsPostTime
     juceUser.join();
     messageThread.DetachHostRunLoop();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((ran < kRounds || loop.HandlerCount() != juceDescriptors) &&
-           std::chrono::steady_clock::now() < deadline)
+    while (ran < kRounds && std::chrono::steady_clock::now() < deadline)
     {
         loop.RunOnce();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -78,11 +76,9 @@ TEST(HostRunLoopThreads, OnlyTheUiThreadCallsTheRunLoopWhileOtherThreadsPostTime
 
     EXPECT_EQ(ran, kRounds) << "every post ran, on whichever side it was queued";
     EXPECT_EQ(loop.CallsOffThread(), 0) << "the host's run loop was called off its thread";
-    EXPECT_EQ(loop.HandlerCount(), juceDescriptors);
-    EXPECT_EQ(JuceRunLoopBridge::GetRegisteredCount(), juceDescriptors);
+    EXPECT_EQ(loop.HandlerCount(), 0u) << "a descriptor was registered with the run loop";
     EXPECT_EQ(loop.TimerCount(), 0u);
     editorAttachment.reset();
-    EXPECT_EQ(loop.HandlerCount(), 0u);
     ::close(fds[0]);
     ::close(fds[1]);
 }

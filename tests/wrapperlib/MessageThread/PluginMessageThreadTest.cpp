@@ -77,7 +77,7 @@ TEST(PluginMessageThread, TimersMoveToTheHostLoopAndBack)
     const int before = log.Elsewhere();
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(log.Elsewhere(), before) << "the own thread no longer runs the timer";
-    EXPECT_EQ(loop.TimerCount(), 1u);
+    EXPECT_EQ(loop.TimerCount(), 2u) << "the posting timer and the moved one";
     loop.RunOnce();
     EXPECT_EQ(log.mHere, 1);
 
@@ -119,7 +119,7 @@ TEST(PluginMessageThread, ARunLoopThatRefusesLeavesTheOwnThread)
 {
     PluginMessageThread thread;
     FakeRunLoop loop;
-    loop.mRefuseHandlers = true;
+    loop.mRefuseTimers = true;
     EXPECT_FALSE(thread.AttachHostRunLoop(&loop));
     EXPECT_FALSE(thread.AttachHostRunLoop(nullptr));
     EXPECT_FALSE(thread.UsesHostRunLoop());
