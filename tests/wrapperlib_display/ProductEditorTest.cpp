@@ -402,10 +402,11 @@ TEST_F(ProductEditorTest, ATargetPickedForBrightnessMovesInTheProcessorWhenBrigh
     EditorWindow window;
     IPtr<IPlugView> view;
     ASSERT_TRUE(OpenEditor(window, view));
-    // The macros' section at (744, 400): Brightness's knob 2 grid units in and 5 down (48
-    // pixels), its target rows 14 units down, 60 x 16 every 18 pixels.
-    const juce::Point<int> knob(744 + 16 + 24, 400 + 40 + 24);
-    const juce::Rectangle<int> secondRow(744 + 10, 400 + 112 + 18, 60, 16);
+    // The macros' section at (744, 400): Brightness's knob 2 grid units in and 4 down (48
+    // pixels), its name box 86 pixels down (14 high), its target rows under it, 62 x 20 every 22
+    // pixels.
+    const juce::Point<int> knob(744 + 16 + 24, 400 + 32 + 24);
+    const juce::Rectangle<int> secondRow(744 + 9, 400 + 100 + 22, 62, 20);
     const juce::Image before = SettleAndCapture(window);
     const std::map<std::string, float> start = StateValues();
 
@@ -426,7 +427,7 @@ TEST_F(ProductEditorTest, ATargetPickedForBrightnessMovesInTheProcessorWhenBrigh
         Changed(before.getClippedImage(secondRow), picked.getClippedImage(secondRow)).isEmpty())
         << "the row shows its new target";
     // The click left the keyboard where it was: the macro's name box above shows its name.
-    const juce::Rectangle<int> name(744 + 8, 400 + 96, 64, 14);
+    const juce::Rectangle<int> name(744 + 8, 400 + 86, 64, 14);
     EXPECT_TRUE(Changed(before.getClippedImage(name), picked.getClippedImage(name), 8).isEmpty())
         << "the macro's name box changed";
 

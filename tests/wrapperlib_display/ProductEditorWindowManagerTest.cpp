@@ -26,10 +26,10 @@ constexpr int kBrowserY = 56;
 constexpr int kResultsX = 8 + 33 * kGrid;
 constexpr int kBrowseX = 40 * kGrid + 36;
 constexpr int kBrowseY = 12 + 12;
-// The first macro's name box (the Macros section at (744, 400), the box a grid unit in and twelve
-// down, one column wide).
+// The first macro's name box (the Macros section at (744, 400), the box a grid unit in and 86
+// pixels down, under the knob's scale, one column wide and 14 pixels high).
 constexpr int kMacroNameX = 744 + kGrid;
-constexpr int kMacroNameY = 400 + 12 * kGrid;
+constexpr int kMacroNameY = 400 + 86;
 
 class ProductEditorWindowManagerTest : public ProductEditorTest
 {
@@ -73,9 +73,9 @@ TEST_F(ProductEditorWindowManagerTest, TypingReachesTheSearchBarAndAMacroName)
         return;
 
     // A macro name: click, select all, type.
-    const juce::Rectangle<int> macroName(kMacroNameX, kMacroNameY, 64, 16);
+    const juce::Rectangle<int> macroName(kMacroNameX, kMacroNameY, 64, 14);
     const juce::Image macroBefore = SettleAndCapture(window).getClippedImage(macroName);
-    Click(window, kMacroNameX + 32, kMacroNameY + 8);
+    Click(window, kMacroNameX + 32, kMacroNameY + 7);
     window.RunLoop().RunFor(std::chrono::milliseconds(300));
     ASSERT_TRUE(window.RunTool("xdotool key ctrl+a sleep 0.1 type --delay 60 'WWWW'"));
     ASSERT_TRUE(window.RunTool("xdotool key Return"));

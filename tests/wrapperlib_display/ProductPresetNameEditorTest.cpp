@@ -35,9 +35,10 @@ const juce::Point<int> kPresetPrevious(50 * kGrid + 12, kGrid + 16);
 const juce::Point<int> kPresetNext(95 * kGrid + 12, kGrid + 16);
 constexpr int kBrowseX = 40 * kGrid + 36;
 constexpr int kBrowseY = 12 + 12;
-// The macros' section at (744, 400): the first macro's knob and its name box.
-const juce::Point<int> kMacroKnob(744 + 16 + 24, 400 + 40 + 24);
-const juce::Point<int> kMacroName(744 + kGrid + 32, 400 + 12 * kGrid + 8);
+// The macros' section at (744, 400): the first macro's knob (4 grid units down, 48 pixels) and the
+// middle of its name box (86 pixels down, 14 high).
+const juce::Point<int> kMacroKnob(744 + 16 + 24, 400 + 4 * kGrid + 24);
+const juce::Point<int> kMacroName(744 + kGrid + 32, 400 + 86 + 7);
 // The browser: its corner (8, 56), the results' column 33 grid units right of it, the bar one
 // unit down with the type button (16 grid units wide) first, the search bar five units down,
 // the information panel's name field.

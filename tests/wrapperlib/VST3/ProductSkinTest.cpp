@@ -2,7 +2,8 @@
 // builds with strict names and no error line, every sound-shaping parameter of the product is
 // bound to a widget (the named exceptions wait for the widgets of later work), and painted at
 // 1x and 2x the panel, a section and the cutoff knob's first and last frames show the palette;
-// every target a macro may drive is named in full in its selector.
+// every target a macro may drive is named in full in its selector, and the longest are drawn
+// whole there, their letters as high as the skin's smallest type in the painted picture.
 
 #include "jucemeridanelib/PresetBrowserPanels/support/NoLibraryLog.h"
 #include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <set>
@@ -225,6 +227,189 @@ TEST_F(ProductSkinTest, EveryTargetAMacroOffersReadsInFullInItsSelector)
     juce::Image image = PaintComponent(*mRoot);
     EXPECT_TRUE(
         WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/macro-targets-1x.png", image));
+}
+
+// The ink of a painted area: the box of its pixels far from the area's most common colour (its
+// ground), and the box of its first letter: the first line's leftmost run of inked columns, its
+// height taken down to the first row without ink in those columns. Empty without ink.
+struct Ink
+{
+    juce::Rectangle<int> mAll;
+    juce::Rectangle<int> mFirstLetter;
+};
+Ink InkIn(const juce::Image& picture, juce::Rectangle<int> area)
+{
+    area = area.getIntersection(picture.getBounds());
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[picture.getPixelAt(x, y).getARGB()];
+    Ink ink;
+    if (counts.empty())
+        return ink;
+    const juce::Colour ground(
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first);
+    const auto inked = [&](int x, int y) {
+        const juce::Colour c = picture.getPixelAt(x, y);
+        return std::abs(c.getRed() - ground.getRed()) + std::abs(c.getGreen() - ground.getGreen()) +
+                   std::abs(c.getBlue() - ground.getBlue()) >
+               90;
+    };
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (inked(x, y))
+                ink.mAll = ink.mAll.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1)
+                                              : ink.mAll.getUnion({x, y, 1, 1});
+    if (ink.mAll.isEmpty())
+        return ink;
+    // The first line: the first run of inked rows more than two rows high (a dot or a rule is no
+    // line).
+    const auto rowInked = [&](int y) {
+        for (int x = ink.mAll.getX(); x < ink.mAll.getRight(); ++x)
+            if (inked(x, y))
+                return true;
+        return false;
+    };
+    int lineTop = ink.mAll.getY();
+    int lineEnd = lineTop;
+    while (lineTop < ink.mAll.getBottom())
+    {
+        lineEnd = lineTop;
+        while (lineEnd < ink.mAll.getBottom() && rowInked(lineEnd))
+            ++lineEnd;
+        if (lineEnd - lineTop > 2)
+            break;
+        lineTop = lineEnd + 1;
+    }
+    if (lineEnd - lineTop <= 2)
+        return ink;
+    const auto columnInked = [&](int x, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            if (inked(x, y))
+                return true;
+        return false;
+    };
+    int left = ink.mAll.getX();
+    while (!columnInked(left, lineTop, lineEnd))
+        ++left;
+    int right = left;
+    while (right < ink.mAll.getRight() && columnInked(right, lineTop, lineEnd))
+        ++right;
+    int top = ink.mAll.getBottom();
+    int bottom = ink.mAll.getY();
+    for (int x = left; x < right; ++x)
+        for (int y = lineTop; y < lineEnd; ++y)
+            if (inked(x, y))
+            {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
+            }
+    ink.mFirstLetter = {left, top, right - left, bottom - top};
+    return ink;
+}
+
+// The macros' selectors showing the longest targets each macro offers, painted at 1x and 2x: every
+// name is drawn whole and clear of its selector's sides, its capitals inked as high as the
+// figures of the knob scales (the skin's smallest type) at 1x, and twice as high at 2x.
+TEST_F(ProductSkinTest, TheLongestTargetsAreDrawnWholeAndAsHighAsTheSmallestType)
+{
+    ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
+    for (int macro = 1; macro <= 8; ++macro)
+    {
+        const std::string name = "Macro" + std::to_string(macro);
+        auto targets = mMappings->GetSelectableParams(name, false);
+        ASSERT_GE(targets.size(), 4u) << name;
+        std::stable_sort(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
+            return a.second.size() > b.second.size();
+        });
+        for (int position = 1; position <= 4; ++position)
+        {
+            auto* selector = Find<Meridane::WrapperLib::ParamSelector>(name + "Target" +
+                                                                       std::to_string(position));
+            ASSERT_NE(selector, nullptr);
+            selector->SetText(targets[static_cast<std::size_t>(position - 1)].second);
+        }
+    }
+    int smallest = 936;
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE(std::to_string(scale) + "x");
+        Images().SetImageSizeName(std::to_string(scale) + "x");
+        mRoot->setSize(1280 * scale, 936 * scale);
+        const juce::Image picture = PaintComponent(*mRoot);
+        ASSERT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) +
+                                 "/screenshots/macro-targets-longest-" + std::to_string(scale) +
+                                 "x.png",
+                             picture));
+        // The smallest type: the figure "1" of each macro knob's "10" at 1x, measured with the
+        // knobs, whose rims reach into the scales' boxes, hidden.
+        if (scale == 1)
+        {
+            for (int macro = 1; macro <= 8; ++macro)
+                Find<SmartComponent>("Macro" + std::to_string(macro) + "Knob")->setVisible(false);
+            const juce::Image scales = PaintComponent(*mRoot);
+            for (int macro = 1; macro <= 8; ++macro)
+                Find<SmartComponent>("Macro" + std::to_string(macro) + "Knob")->setVisible(true);
+            for (const auto& text :
+                 Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::ReportDrawnTexts(*mRoot))
+                if (text.mText == "10" && text.mComponent.rfind("Macro", 0) == 0 &&
+                    text.mComponent.find("KnobScale") != std::string::npos)
+                    smallest =
+                        std::min(smallest,
+                                 InkIn(scales,
+                                       text.mBox.getSmallestIntegerContainer().expanded(1, 0))
+                                     .mFirstLetter.getHeight());
+            ASSERT_GE(smallest, 6);
+            ASSERT_LT(smallest, 12);
+            std::cout << "[ targets  ] the scales' figures are " << smallest << " pixels high"
+                      << std::endl;
+        }
+        std::string problems;
+        for (int macro = 1; macro <= 8; ++macro)
+            for (int position = 1; position <= 4; ++position)
+            {
+                auto* selector = Find<Meridane::WrapperLib::ParamSelector>(
+                    "Macro" + std::to_string(macro) + "Target" + std::to_string(position));
+                const juce::Rectangle<int> box =
+                    mRoot->getLocalArea(selector, selector->getLocalBounds());
+                const juce::String text = juce::String::fromUTF8(selector->GetText().c_str());
+                // The glyphs as drawn: the whole name, no ellipsis; the height of its capitals
+                // as inked in the picture.
+                juce::GlyphArrangement glyphs =
+                    selector->ArrangeFittedText(selector->GetFont(), text);
+                juce::String drawn;
+                int capitals = picture.getHeight();
+                for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+                {
+                    const juce::PositionedGlyph& glyph = glyphs.getGlyph(i);
+                    const juce::juce_wchar c = glyph.getCharacter();
+                    if (!glyph.isWhitespace())
+                        drawn << juce::String::charToString(c);
+                    if (juce::CharacterFunctions::isUpperCase(c) && c != 'J' && c != 'Q')
+                        capitals =
+                            std::min(capitals,
+                                     InkIn(picture,
+                                           mRoot->getLocalArea(
+                                               selector,
+                                               glyph.getBounds().getSmallestIntegerContainer()))
+                                         .mAll.getHeight());
+                }
+                const Ink ink = InkIn(picture, box);
+                const bool whole = drawn == text.removeCharacters(" ");
+                // Clear of the box's sides: nothing cut at them.
+                const bool inside = box.reduced(scale, 0).contains(ink.mAll);
+                if (!whole || !inside || capitals < scale * smallest ||
+                    capitals == picture.getHeight())
+                    problems += selector->GetComponentName() + " \"" + selector->GetText() +
+                                "\" drawn as \"" + drawn.toStdString() + "\": capitals " +
+                                std::to_string(capitals) + " pixels high, ink " +
+                                ink.mAll.toString().toStdString() + " in " +
+                                box.toString().toStdString() + "\n";
+            }
+        EXPECT_EQ("", problems);
+    }
 }
 
 // The help line's text of every parameter widget of the skin over the real controller, as the
