@@ -574,8 +574,18 @@ void IPresetManager::ForEachEditorListener(std::function<void(IListener&)> inCal
         tell(mEditorListeners, inCall);
         return;
     }
-    juce::MessageManager::callAsync(
-        [tell, registry = mEditorListeners, call = std::move(inCall)] { tell(registry, call); });
+    juce::MessageManager::callAsync([tell, registry = mEditorListeners, call = std::move(inCall),
+                                     run = mEditorRunAsMessageThread] {
+        if (run)
+            run([&] { tell(registry, call); });
+        else
+            tell(registry, call);
+    });
+}
+
+void IPresetManager::SetEditorRunAsMessageThread(RunAsMessageThread inRun)
+{
+    mEditorRunAsMessageThread = std::move(inRun);
 }
 
 std::unique_ptr<IPresetManagerMessageListener> IPresetManager::CreateMessageListener()

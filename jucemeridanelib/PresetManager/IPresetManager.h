@@ -28,7 +28,9 @@
 // it: they are told there, at once when the notification is handled there, otherwise handed
 // over (with the notification's data) and told when they still listen by then. The manager's
 // message thread may be another thread (the plug-in's own, while no editor lends the host's
-// run loop), and never calls a widget.
+// run loop), and never calls a widget; a listener told after a hand-over reads the manager's
+// state, so the hand-over runs as the message thread where the owner says how
+// (SetEditorRunAsMessageThread).
 //
 // Threads: the message thread, except PostNotification (any thread), and AddListener and
 // RemoveListener, which the editor's widgets call on the editor's thread. The editor's
@@ -197,6 +199,12 @@ public:
     bool HasListeners() const;
     // Any thread (see above).
     void PostNotification(int inKind);
+    // Runs `work` as the message thread: no other message-thread work meanwhile.
+    using RunAsMessageThread = std::function<void(const std::function<void()>& work)>;
+    // The editor's listeners told on the editor's thread while the message thread is another
+    // are told through `inRun`, so that what they read of the manager (the current preset, its
+    // mark) is not changed meanwhile. Message thread, before the first notification.
+    void SetEditorRunAsMessageThread(RunAsMessageThread inRun);
     // Message thread.
     void NotifyPresetNameChanged(const std::string& inName, bool inUseCurrent);
 
@@ -230,6 +238,7 @@ private:
 
     std::set<IListener*> mListeners;
     std::shared_ptr<EditorListeners> mEditorListeners = std::make_shared<EditorListeners>();
+    RunAsMessageThread mEditorRunAsMessageThread;  // none: the editor's listeners told directly
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
     std::once_flag mMessageListenerMade;  // the first notification may come from any thread
     std::string mPresetFolder = kDefaultPresetFolder;

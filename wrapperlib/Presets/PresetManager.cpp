@@ -133,7 +133,20 @@ PresetManager::PresetManager(IParametersModifier* inModifier, BaseController* in
     preset.id.instrument = static_cast<int32_t>(JuceMeridaneLib::GetCurrentInstrumentIndex());
     SetCurrentPreset(preset);
     if (mController != nullptr)
+    {
         mInitialPresetSource = std::make_shared<PlaylistInitialPresetSource>();
+        // The preset widgets told after a hand-over read the current preset and its mark,
+        // which the plug-in's own thread may be changing while no editor lends the host's run
+        // loop: they are told as the message thread.
+        const std::weak_ptr<PluginMessageThread> thread =
+            std::dynamic_pointer_cast<PluginMessageThread>(mController->GetMessageThread());
+        SetEditorRunAsMessageThread([thread](const std::function<void()>& inWork) {
+            if (const std::shared_ptr<PluginMessageThread> held = thread.lock())
+                held->RunExclusive(inWork);
+            else
+                inWork();
+        });
+    }
 }
 
 PresetManager::~PresetManager()

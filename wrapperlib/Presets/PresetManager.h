@@ -28,7 +28,8 @@
 // are called only on the editor's thread (JUCE's message thread); work done on the message
 // thread while that is another thread leaves them stale, and their refresh is posted to the
 // editor's thread, where it runs as the message thread (PluginMessageThread::RunExclusive), as
-// the browser panel's build and teardown do. A hardware
+// the browser panel's build and teardown do; so are the notifications the preset widgets are
+// handed over (IPresetManager::SetEditorRunAsMessageThread). A hardware
 // browse selection applied with the editor closed is loaded on slot 0 like a program change.
 // TARNIX_BROWSER_COUNTER_POLL_MS shortens the browser's polling of other instances' changes
 // (5000 ms), and only while TARNIX_TEST_MODE is set: tests need not wait five seconds.

@@ -1,12 +1,14 @@
 // The preset manager over an in-memory parameter model: loading into slots, the preset-name
 // refusals, single-to-multi conversion with the part copy, saving files (unsafe names
-// refused), and the listener notifications delivered on the message thread.
+// refused), and the listener notifications delivered on the message thread, those handed over
+// to the editor's thread told as the message thread.
 
 #include "basictools/CException.h"
 #include "basictools/LogTestSupport.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
+#include "jucemeridanelib/PresetManager/IPresetManagerMessageListener.h"
 #include "wrapperlib/LogCapture.h"
 
 #include <juce_events/juce_events.h>
@@ -15,8 +17,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -328,6 +332,71 @@ TEST_F(IPresetManagerTest, NotificationsOfEveryKindReachListenersOnTheMessageThr
     mManager.RemoveListener(&mListener);
     mManager.PostNotification(IPresetManager::kNotifyPresetLoaded);
     EXPECT_EQ(mListener.mCalls.size(), 4u);
+}
+
+// The manager's message thread is another thread than the editor's (the plug-in's own, while no
+// editor lends the host's run loop): a listener told on the editor's thread after a hand-over
+// reads the manager's mark and preset, so it is told inside the owner's run as the message
+// thread, never beside the message thread's work.
+TEST_F(IPresetManagerTest, AListenerToldAfterAHandOverIsToldAsTheMessageThread)
+{
+    // Its message thread is every thread but the test's, the editor's.
+    class OwnThreadManager : public TestPresetManager
+    {
+    protected:
+        std::unique_ptr<JML::IPresetManagerMessageListener> CreateMessageListener() override
+        {
+            struct OwnThread : JML::IPresetManagerMessageListener
+            {
+                bool IsMessageThread() const override
+                {
+                    return mEditor != std::this_thread::get_id();
+                }
+                bool Post(std::function<void()> /*inCallback*/) override { return false; }
+                std::thread::id mEditor = std::this_thread::get_id();
+            };
+            return std::make_unique<OwnThread>();
+        }
+    } manager;
+    int runs = 0;
+    bool inRun = false;
+    manager.SetEditorRunAsMessageThread([&](const std::function<void()>& inWork) {
+        ++runs;
+        inRun = true;
+        inWork();
+        inRun = false;
+    });
+    struct MarkReader : RecordingListener
+    {
+        MarkReader(IPresetManager& inManager, const bool& inInRun)
+            : mManager(inManager), mInRun(inInRun)
+        {
+        }
+        void OnPresetSelected(const PresetDataId& inId, bool inIsSlotChild) override
+        {
+            RecordingListener::OnPresetSelected(inId, inIsSlotChild);
+            mMarks.push_back(mManager.GetModifiedMark() + (mInRun ? " in run" : " outside"));
+        }
+        IPresetManager& mManager;
+        const bool& mInRun;
+        std::vector<std::string> mMarks;
+    } reader(manager, inRun);
+    manager.PostNotification(IPresetManager::kNotifyPresetListChanged);  // made on this thread
+    manager.AddListener(&reader);  // on the editor's thread (the test's)
+    manager.SetCurrentPresetId(Preset("Lead", "Pack", kTarnix, 0).id);
+
+    // The message thread's edits: the editor's listener is handed them over.
+    std::thread message([&manager] {
+        manager.SetPresetModified(7, -1);
+        manager.PostNotification(IPresetManager::kNotifyPresetLoaded);
+    });
+    message.join();
+    EXPECT_TRUE(reader.mCalls.empty());
+    RunMessageLoopUntilIdle();
+    EXPECT_EQ(reader.mCalls, (std::vector<std::string>{"selected Lead", "loaded"}));
+    EXPECT_EQ(reader.mMarks, (std::vector<std::string>{"* in run"}));
+    EXPECT_EQ(runs, 2);
+    manager.RemoveListener(&reader);
 }
 
 TEST_F(IPresetManagerTest, MissingBrowserAndRowsOutsideTheTable)
