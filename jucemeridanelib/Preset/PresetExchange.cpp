@@ -50,8 +50,14 @@ void LogWriteFailure(const std::string& inTarget, const SafeWriteResult& inResul
 
 }  // namespace
 
-bool ExportImpl(const std::string& inTarget, const std::vector<PresetData>& inPresets)
+bool ExportImpl(const std::string& inTarget, const std::vector<PresetData>& inPresets,
+                std::string* outReason)
 {
+    const auto fail = [outReason](const std::string& inReason) {
+        if (outReason != nullptr)
+            *outReason = inReason;
+        return false;
+    };
     std::error_code error;
     if (std::filesystem::exists(inTarget, error))
         PRESET_LOG_LOCATED(CLog::kError, kExportImpl,
@@ -60,7 +66,7 @@ bool ExportImpl(const std::string& inTarget, const std::vector<PresetData>& inPr
     {
         zip::ZipFile archive;
         if (!BuildArchive(inPresets, archive))
-            return false;
+            return fail("a preset could not be added to the archive");
         const SafeWriteResult result = ReplaceFileSafely(
             inTarget, [&](std::ostream& outStream) { archive.WriteToStream(outStream); },
             [&](std::istream& inStream) {
@@ -70,7 +76,7 @@ bool ExportImpl(const std::string& inTarget, const std::vector<PresetData>& inPr
         if (!result.Succeeded())
         {
             LogWriteFailure(inTarget, result);
-            return false;
+            return fail(result.mError.empty() ? "the file could not be written" : result.mError);
         }
         return true;
     }
@@ -78,7 +84,7 @@ bool ExportImpl(const std::string& inTarget, const std::vector<PresetData>& inPr
     {
         PRESET_LOG_LOCATED(CLog::kError, kExportImpl, "Could not export to ", inTarget, " : ",
                            exception.what());
-        return false;
+        return fail(exception.what());
     }
 }
 

@@ -30,8 +30,11 @@ struct ArchivedPreset
 // replaces inTarget only once it is complete and reads back (SafeFileWriter.h): a failed
 // export leaves an existing target as it was. An existing target is logged "This file is
 // already existing, delete it before exporting: " + path. An empty list writes an archive
-// without entries. False, logged, when the archive cannot be built or written.
-bool ExportImpl(const std::string& inTarget, const std::vector<PresetData>& inPresets);
+// without entries. False, logged, when the archive cannot be built or written; then
+// outReason (when given) holds why, in words a user can act on (the system's own text for a
+// file that cannot be written: "No such file or directory", "Permission denied").
+bool ExportImpl(const std::string& inTarget, const std::vector<PresetData>& inPresets,
+                std::string* outReason = nullptr);
 
 // True when an entry name has the form of ours: elements separated by single '/', each a
 // valid preset name (IsSafePresetName), so neither an absolute path, a drive, "..", a

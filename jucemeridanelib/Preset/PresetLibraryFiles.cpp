@@ -260,9 +260,9 @@ PresetImportResult PresetLibraryFiles::Import(const std::string& inArchivePath)
 }
 
 bool PresetLibraryFiles::Export(const std::string& inTarget,
-                                const std::vector<PresetData>& inPresets)
+                                const std::vector<PresetData>& inPresets, std::string* outReason)
 {
-    return ExportImpl(inTarget, inPresets);
+    return ExportImpl(inTarget, inPresets, outReason);
 }
 
 }  // namespace JuceMeridaneLib

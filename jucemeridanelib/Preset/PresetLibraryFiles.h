@@ -71,8 +71,9 @@ public:
     // playlists. Never throws.
     PresetImportResult Import(const std::string& inArchivePath);
 
-    // Writes the presets to an export archive (ExportImpl).
-    bool Export(const std::string& inTarget, const std::vector<PresetData>& inPresets);
+    // Writes the presets to an export archive (ExportImpl, with its reason for a failure).
+    bool Export(const std::string& inTarget, const std::vector<PresetData>& inPresets,
+                std::string* outReason = nullptr);
 
 private:
     using NameTaken = std::function<bool(const std::string& inCandidate)>;

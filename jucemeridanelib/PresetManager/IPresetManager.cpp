@@ -9,6 +9,7 @@
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetManager/JucePresetManagerMessageListener.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -255,9 +256,24 @@ PresetImportResult IPresetManager::Import(const std::string& inPath)
     return result;
 }
 
-bool IPresetManager::Export(const std::string& inPath, const std::vector<PresetData>& inPresets)
+bool IPresetManager::Export(const std::string& inPath, const std::vector<PresetData>& inPresets,
+                            std::string* outReason)
 {
-    return mFiles.Export(inPath, inPresets);
+    std::vector<PresetData> presets = inPresets;
+    if (mPresetParamWrapper != nullptr)
+    {
+        const PresetDataId& current = GetCurrentPreset().id;
+        const auto found =
+            std::find_if(presets.begin(), presets.end(), [&current](const PresetData& inPreset) {
+                return inPreset.id.name == current.name && inPreset.id.pack == current.pack;
+            });
+        if (found != presets.end())
+        {
+            mPresetParamWrapper->FilterPresetParamsForState();
+            *found = mPresetParamWrapper->BuildPresetData(0);
+        }
+    }
+    return mFiles.Export(inPath, presets, outReason);
 }
 
 void IPresetManager::SetPresetFolder(const std::string& inFolder)

@@ -143,7 +143,12 @@ public:
     std::string MakeUniquePresetName(const std::string& inName);
     std::string MakeUniquePackName(const std::string& inName);
     PresetImportResult Import(const std::string& inPath);
-    bool Export(const std::string& inPath, const std::vector<PresetData>& inPresets);
+    // Writes the presets to an export archive at inPath. The first of them that is the current
+    // preset (same name and pack) goes out as the parameters hold it now, unsaved edits
+    // included, when there is a parameter wrapper. False when not written, with the reason in
+    // outReason when given (ExportImpl).
+    bool Export(const std::string& inPath, const std::vector<PresetData>& inPresets,
+                std::string* outReason = nullptr);
 
     void SetPresetFolder(const std::string& inFolder);
     const std::string& GetPresetFolder() const { return mPresetFolder; }

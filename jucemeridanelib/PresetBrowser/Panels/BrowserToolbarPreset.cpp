@@ -36,6 +36,19 @@ CLog& Logger()
     return *CSingleton<CLog>::GetInstance();
 }
 
+// The folder of the last export of this process (message thread only).
+std::string& LastExportFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+bool IsFolder(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
 }  // namespace
 
 std::optional<std::string> ResolvePresetPath(const std::string& path, const std::string& root)
@@ -718,9 +731,6 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
     const PresetData current = mManager.GetCurrentPreset();
     const std::string origin = current.id.factory ? "Factory" : "User";
     const std::string date = juce::Time::getCurrentTime().formatted("%Y%m%d_%Hh%M").toStdString();
-    const std::string documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
-                                      .getFullPathName()
-                                      .toStdString();
     const std::string instrument =
         GetInstrumentName(static_cast<uint32_t>(std::max(0, current.GetSingleInstrumentId())));
     const auto choose = [this](const std::string& title, const std::string& file, bool save) {
@@ -755,11 +765,9 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
     }
     else if (chosen == kMenuExport)
     {
-        const std::string path =
-            choose("Export Preset " + origin + "/" + current.id.pack + "/" + current.id.name,
-                   documents + "/" + instrument + "_Preset_" + current.id.name + "_" + date, true);
-        if (!path.empty() && !mManager.Export(path, {current}))
-            ShowError("Error", "The preset could not be exported to " + path + ".");
+        ExportPresets("Export Preset \"" + current.id.name + "\" (" + origin + " pack \"" +
+                          current.id.pack + "\")",
+                      instrument + "_Preset_" + current.id.name + "_" + date, {current}, "preset");
     }
     else if (chosen == kMenuAudioSettings)
     {
@@ -778,10 +786,7 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
     else if (chosen >= kMenuFirstBank && chosen < kMenuFirstBank + static_cast<int>(packs.size()))
     {
         const std::string& pack = packs[static_cast<size_t>(chosen - kMenuFirstBank)];
-        const std::string path =
-            choose("Export Bank " + origin + "/" + pack,
-                   documents + "/" + instrument + "_Bank_" + pack + "_" + date, true);
-        if (!path.empty() && mBrowser != nullptr)
+        if (mBrowser != nullptr)
         {
             PresetBrowserController& controller = mBrowser->GetController();
             const int row = current.id.instrument == 1 || current.id.instrument <= 0
@@ -795,11 +800,67 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
                 if (mManager.ReadPresetFromDatabase(id, preset))
                     presets.push_back(std::move(preset));
             }
-            if (!mManager.Export(path, presets))
-                ShowError("Error", "The bank could not be exported to " + path + ".");
+            ExportPresets("Export Bank \"" + pack + "\" (" + origin + ")",
+                          instrument + "_Bank_" + pack + "_" + date, presets, "bank");
         }
     }
     return menu;
+}
+
+std::string BrowserToolbarPreset::GetExportFolder()
+{
+    if (IsFolder(LastExportFolder()))
+        return LastExportFolder();
+    const std::string documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+                                      .getFullPathName()
+                                      .toStdString();
+    if (IsFolder(documents))
+        return documents;
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+        .getFullPathName()
+        .toStdString();
+}
+
+std::string BrowserToolbarPreset::WithArchiveExtension(const std::string& path) const
+{
+    if (mExtension.empty() || path.empty())
+        return path;
+    const std::string ending = "." + mExtension;
+    const bool ends =
+        path.size() > ending.size() && juce::String(path.substr(path.size() - ending.size()))
+                                           .equalsIgnoreCase(juce::String(ending));
+    return ends ? path : path + ending;
+}
+
+void BrowserToolbarPreset::ExportPresets(const std::string& title, const std::string& name,
+                                         const std::vector<PresetData>& presets,
+                                         const std::string& what)
+{
+    const std::string file = WithArchiveExtension(GetExportFolder() + "/" + name);
+    std::string path;
+    if (mChooseFile)
+    {
+        path = mChooseFile(title, file, GetFilePattern(), true);
+    }
+    else
+    {
+        juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
+                                  juce::File(juce::String::fromUTF8(file.c_str())),
+                                  GetFilePattern());
+        if (chooser.browseForFileToSave(true))
+            path = chooser.getResult().getFullPathName().toStdString();
+    }
+    if (path.empty())
+        return;
+    path = WithArchiveExtension(path);
+    std::string reason;
+    if (!mManager.Export(path, presets, &reason))
+    {
+        ShowError("Error", "The " + what + " could not be exported to " + path + ": " +
+                               (reason.empty() ? "unknown error" : reason) + ".");
+        return;
+    }
+    LastExportFolder() = std::filesystem::path(path).parent_path().string();
 }
 
 // --- Type and results menus ------------------------------------------------------------------

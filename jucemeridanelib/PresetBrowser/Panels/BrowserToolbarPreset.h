@@ -173,6 +173,12 @@ public:
     std::vector<std::string> GetExportPacks() const;
     // The file pattern of the choosers: "*." + the extension, "*" without one.
     std::string GetFilePattern() const;
+    // The folder an export chooser opens in: the folder of the last export while it still
+    // exists, else the user's documents folder when it exists, else the home folder.
+    static std::string GetExportFolder();
+    // The path with the archive's extension ("." + the skin's extension) unless it ends with it
+    // already; unchanged without an extension.
+    std::string WithArchiveExtension(const std::string& path) const;
     void SetFileChooser(FileChooser chooser) { mChooseFile = std::move(chooser); }
     // Error dialogs go here (tests); a modal dialog through the UI's runner by default.
     void SetErrorPresenter(ErrorPresenter presenter) { mShowError = std::move(presenter); }
@@ -202,6 +208,10 @@ private:
     void ConnectParameterButton(SmartComponent* button, const char* label, const char* slot);
     void SelectAndSchedule(const PresetDataId& id);
     void FindMenuIcons();
+    // Asks for the export archive's file (titled `title`, named `name` plus the extension in
+    // the export folder) and writes the presets there; a failure is shown with its reason.
+    void ExportPresets(const std::string& title, const std::string& name,
+                       const std::vector<PresetData>& presets, const std::string& what);
 
     IPresetManager& mManager;
     std::string mExtension;

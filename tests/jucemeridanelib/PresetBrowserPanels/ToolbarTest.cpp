@@ -6,6 +6,8 @@
 
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
+#include "basictools/LogTestSupport.h"
+
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 #include "jucemeridanelib/widgets/controls/ButtonControlled.h"
@@ -240,6 +242,107 @@ TEST_F(ToolbarTest, TheSettingsMenuOffersWhatTheHostAndModeAllowAndExportsRoundT
     toolbar.ShowSettingsMenu();
     EXPECT_EQ(before + 1, controller.GetResults().size());
     EXPECT_TRUE(mErrors.empty());
+}
+
+// "Export Preset..." and "Export Bank" as a user meets them on a fresh home: the chooser opens
+// in a folder that exists (the documents folder when there is one, else the home folder, and
+// then the folder of the last export), it names the action and the preset or bank, and the
+// archive carries the skin's extension whether or not the user typed it. A file that cannot be
+// written is refused with the system's reason in the message.
+TEST_F(ToolbarTest, ExportsOpenInAnExistingFolderNameTheArchiveAndSayWhyAWriteFailed)
+{
+    std::string toolbarSkin = kToolbarSkin;
+    const std::string element = R"(<browser_toolbar_preset title="Toolbar")";
+    toolbarSkin.replace(toolbarSkin.find(element), element.size(), element + R"( extension="zip")");
+    auto& toolbar = BuildToolbar(9, toolbarSkin);
+    ScriptedMenuRunner menus;
+    Lib::PresetData preset;
+    ASSERT_TRUE(Lib::PresetData::ReadPresetFile(mPaths[0], preset, true));
+    mPresets.SetCurrentPreset(preset);
+    const std::vector<std::string> banks = toolbar.GetExportPacks();
+    ASSERT_FALSE(banks.empty());
+
+    TempFolder home;
+    const ScopedEnv homeVariable("HOME", home.Path());
+    struct Asked
+    {
+        std::string title;
+        std::string file;
+        std::string pattern;
+    };
+    std::vector<Asked> asked;
+    std::string answer;
+    toolbar.SetFileChooser(
+        [&](const std::string& title, const std::string& file, const std::string& pattern, bool) {
+            asked.push_back({title, file, pattern});
+            return answer;
+        });
+    const auto exportPreset = [&](const std::string& chosen) {
+        answer = chosen;
+        menus.ChooseText("Export Preset...");
+        toolbar.ShowSettingsMenu();
+        return asked.back();
+    };
+    const auto folderOf = [](const std::string& path) {
+        return std::filesystem::path(path).parent_path().string();
+    };
+
+    // No documents folder: the home folder; the file named with the extension.
+    Asked first = exportPreset("");
+    EXPECT_EQ(home.Path(), folderOf(first.file));
+    EXPECT_EQ(".zip", std::filesystem::path(first.file).extension().string()) << first.file;
+    EXPECT_EQ("*.zip", first.pattern);
+    EXPECT_NE(std::string::npos, first.title.find("Export Preset")) << first.title;
+    EXPECT_NE(std::string::npos, first.title.find("\"" + preset.id.name + "\"")) << first.title;
+    EXPECT_NE(std::string::npos, first.title.find(preset.id.pack)) << first.title;
+
+    // With one, the documents folder.
+    std::filesystem::create_directory(home / "Documents");
+    EXPECT_EQ(home / "Documents", folderOf(exportPreset("").file));
+
+    // A name typed without the extension is given it; the next chooser opens where it went.
+    std::filesystem::create_directory(home / "Shared");
+    exportPreset(home / "Shared/Mine");
+    EXPECT_TRUE(std::filesystem::is_regular_file(home / "Shared/Mine.zip"));
+    EXPECT_FALSE(std::filesystem::exists(home / "Shared/Mine"));
+    EXPECT_EQ(home / "Shared", folderOf(exportPreset("").file));
+    EXPECT_TRUE(mErrors.empty());
+
+    // A bank: its own title, the same extension; import offers that extension.
+    answer = home / "Shared/Bank";
+    menus.ChooseText(banks.front());
+    toolbar.ShowSettingsMenu();
+    EXPECT_NE(std::string::npos, asked.back().title.find("Export Bank \"" + banks.front() + "\""))
+        << asked.back().title;
+    EXPECT_EQ(".zip", std::filesystem::path(asked.back().file).extension().string());
+    EXPECT_TRUE(std::filesystem::is_regular_file(home / "Shared/Bank.zip"));
+    answer.clear();
+    menus.ChooseText("Import...");
+    toolbar.ShowSettingsMenu();
+    EXPECT_EQ("*.zip", asked.back().pattern);
+
+    // The last folder gone: back to the documents folder.
+    std::filesystem::remove_all(home / "Shared");
+    EXPECT_EQ(home / "Documents", folderOf(exportPreset("").file));
+
+    // Files that cannot be written: the message says why.
+    std::ofstream(home / "plain") << "a file\n";
+    const struct
+    {
+        std::string path;
+        std::string reason;
+    } refused[] = {
+        {home / "Missing/Mine.zip", "No such file or directory"},
+        {home / "plain/Mine.zip", "Not a directory"},
+    };
+    for (const auto& c : refused)
+    {
+        mErrors.clear();
+        exportPreset(c.path);
+        ASSERT_EQ(1u, mErrors.size()) << c.path;
+        EXPECT_NE(std::string::npos, mErrors.front().find(c.path)) << mErrors.front();
+        EXPECT_NE(std::string::npos, mErrors.front().find(c.reason)) << mErrors.front();
+    }
 }
 
 // Every entry of the settings menu shows its icon (the predefined pictures of the build), and

@@ -6,6 +6,7 @@
 #include "basictools/CException.h"
 #include "basictools/LogTestSupport.h"
 #include "jucemeridanelib/Preset/InstrumentTable.h"
+#include "jucemeridanelib/Preset/PresetExchange.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/PresetManager/IPresetManagerMessageListener.h"
@@ -300,6 +301,29 @@ TEST_F(IPresetManagerTest, SavingWritesAUserPresetAndRefusesNamesThatLeaveTheFol
             files.push_back(entry.path().string());
     EXPECT_EQ(files, (std::vector<std::string>{file}));
     EXPECT_FALSE(std::filesystem::exists(folder / (instrument + "/User/Escape")));
+}
+
+// The current preset exported while it has unsaved edits goes out as the parameters hold it;
+// another preset of the list goes out as it was given.
+TEST_F(IPresetManagerTest, AnExportedCurrentPresetCarriesItsUnsavedEdits)
+{
+    TarnixTest::TempFolder folder;
+    mManager.SetPresetFolder(folder.Path());
+    PresetData stored = Preset("Bright", "Mine", kTarnix, 0, {{"Cut", 0.25f}});
+    mManager.mWrapper->mParams = {{1, {"Cut", -1, 0.25f, 0.0f}}};
+    mManager.SetCurrentPreset(stored);
+    mManager.mWrapper->mParams.at(1).mValue = 0.75f;  // turned, not saved
+    const PresetData other = Preset("Dark", "Mine", kTarnix, 0, {{"Cut", 0.5f}});
+
+    const std::string archive = folder / "out.zip";
+    ASSERT_TRUE(mManager.Export(archive, {other, stored}));
+    const std::vector<PresetData> read = JML::ImportImpl(archive);
+    ASSERT_EQ(2u, read.size());
+    for (const PresetData& preset : read)
+        EXPECT_FLOAT_EQ(preset.id.name == "Bright" ? 0.75f : 0.5f, preset.values.at("Cut"))
+            << preset.id.name;
+    EXPECT_FLOAT_EQ(0.25f, mManager.GetCurrentPreset().values.at("Cut"))
+        << "the export changed the stored preset";
 }
 
 TEST_F(IPresetManagerTest, NotificationsOfEveryKindReachListenersOnTheMessageThread)

@@ -128,9 +128,14 @@ protected:
              false});
         mBuilder->AddComponentElement(
             Lib::BrowserToolbarPreset::kElement,
-            {[this](Meridane::XmlNode*, const std::string& title,
+            {[this](Meridane::XmlNode* node, const std::string& title,
                     Lib::DeclarativeUI::UIBuilder&) -> Lib::DeclarativeUI::SmartComponent* {
-                 return new Lib::BrowserToolbarPreset(title, *mManager, "", 0);
+                 const Meridane::XmlAttribute* extension = node->first_attribute("extension");
+                 return new Lib::BrowserToolbarPreset(title, *mManager,
+                                                      extension != nullptr
+                                                          ? Meridane::AttributeValue(*extension)
+                                                          : "",
+                                                      0);
              },
              false});
         mBuilder->AddComponentElement(
