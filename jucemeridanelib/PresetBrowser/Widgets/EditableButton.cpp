@@ -289,9 +289,12 @@ void EditableButton::mouseUp(const juce::MouseEvent& event)
         mDragging = false;
         return;
     }
+    // Where the release fell is judged on the button as it was pressed: its toggle may resize
+    // it (a list's add entry narrows to its edit width) before editing starts.
+    const bool inside = getLocalBounds().contains(event.getPosition());
     const juce::Component::SafePointer<EditableButton> self(this);
     Button::mouseUp(event);
-    if (self != nullptr && mEditOnClick && getLocalBounds().contains(event.getPosition()))
+    if (self != nullptr && mEditOnClick && inside)
         StartEditing();
 }
 

@@ -1,11 +1,13 @@
 // The search bar and the result list in a real window under a virtual display, driven by
 // xdotool as a person would: typing "pad" gives one search after the typing pauses, the arrow
 // keys move the list's selection and wrap, and dragging a row starts a drag of that row; a
-// filter list's item shows its hover buttons while the pointer is over it or them.
+// filter list's item shows its hover buttons while the pointer is over it or them; one click on
+// an editable list's " + " opens its name field.
 
 #include "jucemeridanelib/PresetBrowserWidgets/support/BrowserWidgetTestSupport.h"
 
 #include "jucemeridanelib/PresetBrowser/Widgets/EditableButton.h"
+#include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
 
 #include <chrono>
@@ -14,7 +16,9 @@ namespace {
 
 using namespace TarnixTest;
 using Meridane::JuceMeridaneLib::EditableButton;
+using Meridane::JuceMeridaneLib::EditableSmartFilledComponent;
 using Meridane::JuceMeridaneLib::PresetBrowserResultList;
+using Meridane::JuceMeridaneLib::SmartFilledAttributes;
 using Meridane::JuceMeridaneLib::SmartSearchBar;
 using Meridane::JuceMeridaneLib::DeclarativeUI::e_void_int;
 using Meridane::JuceMeridaneLib::DeclarativeUI::e_void_void;
@@ -209,6 +213,63 @@ TEST_F(ItemWindowTest, AnItemsHoverButtonsStayOverThemAndGoWhenThePointerLeavesT
     Pump(150);
     EXPECT_TRUE(item.IsHovered());
     EXPECT_TRUE(item.GetDeleteButton()->isVisible());
+}
+
+// A window holding an editable list (a playlist list: one item a row, 240 wide, its name field
+// 100 wide) with one item and its " + ".
+struct EditableListWindow : juce::Component
+{
+    static SmartFilledAttributes Attributes()
+    {
+        SmartFilledAttributes attributes;
+        attributes.definition.table = "Playlists";
+        attributes.definition.displayName = "Playlists";
+        attributes.itemHeight = 24;
+        attributes.padding = 2;
+        attributes.elemByRow = 1;
+        // Coloured as the skin colours them (a transparent button takes no pointer).
+        attributes.itemBackground = juce::Colour(0xFF202020u);
+        attributes.itemActive = juce::Colour(0xFF306090u);
+        attributes.itemHover = juce::Colour(0xFF404040u);
+        attributes.textActive = juce::Colour(0xFFFFFFFFu);
+        attributes.textHover = juce::Colour(0xFFFFFFFFu);
+        return attributes;
+    }
+    EditableListWindow() : list("Playlists Filter", Attributes(), 100)
+    {
+        list.setBounds(10, 10, 240, 80);
+        list.InitAfterAllGUILoaded(nullptr);
+        list.SetItems({"Live"}, true, false);
+        addAndMakeVisible(list);
+        setSize(260, 100);
+    }
+    EditableSmartFilledComponent list;
+};
+
+// One click on " + ", right of where its name field ends, then typing: the name is the list's
+// new item (the name field opened on the click and took the keys).
+TEST_F(ItemWindowTest, OneClickOnThePlusOpensItsNameField)
+{
+    EditableListWindow window;
+    window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    window.setVisible(true);
+    Pump(100);
+    ASSERT_NE(window.getPeer(), nullptr);
+    const juce::String id(static_cast<juce::int64>(
+        reinterpret_cast<juce::pointer_sized_int>(window.getPeer()->getNativeHandle())));
+    ASSERT_EQ(2, window.list.GetButtonCount());
+    EditableButton& add = *window.list.GetItemButton(1);
+    ASSERT_EQ(EditableButton::kAddItemText, add.GetText());
+    const juce::Rectangle<int> bounds = window.getLocalArea(&add, add.getLocalBounds());
+    ASSERT_GT(bounds.getWidth(), 150) << bounds.toString();
+    ASSERT_TRUE(XdoTool({"mousemove", "--window", id, juce::String(bounds.getRight() - 30),
+                         juce::String(bounds.getCentreY()), "click", "1"}));
+    Pump(150);
+    EXPECT_TRUE(add.IsEditing()) << "one click did not open the name field";
+    ASSERT_TRUE(XdoTool({"type", "--delay", "40", "Studio"}));
+    ASSERT_TRUE(XdoTool({"key", "Return"}));
+    Pump(150);
+    EXPECT_EQ((std::vector<std::string>{"Live", "Studio"}), window.list.GetItems());
 }
 
 }  // namespace
