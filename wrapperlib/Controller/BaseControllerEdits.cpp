@@ -400,18 +400,15 @@ bool BaseController::SelectProgramFromList(int32_t inIndex)
 {
     if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowser())
         return false;
-    const std::size_t count = mPresetManager->GetBrowserResultCount();
-    if (count == 0)
-        return false;
-    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= count)
-    {
-        Logger().Log(kLogMidi, CLog::kWarning, "program change ", inIndex,
-                     " is past the preset list (", count, " entries): ignored");
-        return true;
-    }
+    using ProgramSelection = IControllerPresetManager::ProgramSelection;
     try
     {
-        mPresetManager->ValidateBrowserFilter(static_cast<std::size_t>(inIndex));
+        const ProgramSelection selection = mPresetManager->SelectBrowserProgram(inIndex);
+        if (selection == ProgramSelection::kNoList)
+            return false;
+        if (selection == ProgramSelection::kPastList)
+            Logger().Log(kLogMidi, CLog::kWarning, "program change ", inIndex,
+                         " is past the playlist: ignored");
     }
     catch (const std::exception& exception)
     {

@@ -23,8 +23,7 @@ public:
     }
     bool HasPresetBrowser() override { return false; }
     void SetBrowserRefreshNeeded(bool) override {}
-    std::size_t GetBrowserResultCount() override { return 0; }
-    void ValidateBrowserFilter(std::size_t) override {}
+    ProgramSelection SelectBrowserProgram(int32_t) override { return ProgramSelection::kNoList; }
     bool IsPresetLoading() override { return false; }
     void SetPresetModified(ParamID, int32_t) override {}
     bool IsPreloadPending() override { return false; }

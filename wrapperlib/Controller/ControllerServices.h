@@ -62,11 +62,17 @@ public:
     // Playlist mode of the browser: the results show the selected playlist (after the
     // start-up preset) or the filter results (a restored state).
     virtual void SetBrowserPlaylistMode(bool /*inOn*/) {}
-    // The number of entries of the browser's current result list; 0 without a browser.
-    virtual std::size_t GetBrowserResultCount() = 0;
-    // Selects entry inIndex of the browser's current result list (a program change). The
-    // controller checks the index against GetBrowserResultCount first; may throw.
-    virtual void ValidateBrowserFilter(std::size_t inIndex) = 0;
+    // What a program change found in the browser.
+    enum class ProgramSelection
+    {
+        kNoList,    // the playlist has no entries yet (the library is still being read)
+        kPastList,  // the index is past the playlist's entries: nothing changed
+        kSelected,  // entry inIndex was selected (its preset loaded; an empty slot loads none)
+    };
+    // A program change, through the browser's program selection: playlist display on, the
+    // current playlist shown, its entry inIndex selected and the playlists panel aligned, and
+    // the entry's preset loaded on slot 0. May throw.
+    virtual ProgramSelection SelectBrowserProgram(int32_t inIndex) = 0;
     // Reads the playlist's start-up preset (the first entry of the user's first playlist, a
     // file under the presets root); false when there is none or it cannot be read. The
     // controller applies it as a state.

@@ -502,11 +502,6 @@ void PresetManager::CreatePresetBrowserController(const std::string& inDatabaseP
     }
 }
 
-std::size_t PresetManager::GetBrowserResultCount()
-{
-    return HasPresetBrowserController() ? GetPresetBrowserController().GetResults().size() : 0;
-}
-
 void PresetManager::SetBrowserRefreshNeeded(bool inNeeded)
 {
     if (HasPresetBrowserController())
@@ -519,11 +514,18 @@ void PresetManager::SetBrowserPlaylistMode(bool inOn)
         GetPresetBrowserController().SetPlaylistMode(inOn);
 }
 
-void PresetManager::ValidateBrowserFilter(std::size_t inIndex)
+IControllerPresetManager::ProgramSelection PresetManager::SelectBrowserProgram(int32_t inIndex)
 {
     JuceMeridaneLib::PresetBrowserController& browser = GetPresetBrowserController();
-    if (browser.SelectResult(static_cast<int>(inIndex)))
+    const bool selected = browser.SelectProgram(inIndex);
+    const std::size_t count = browser.GetResults().size();
+    if (count == 0)
+        return ProgramSelection::kNoList;
+    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= count)
+        return ProgramSelection::kPastList;
+    if (selected)
         LoadPresetFile(browser.GetModel().GetCurrentPresetPath());
+    return ProgramSelection::kSelected;
 }
 
 bool PresetManager::LoadPresetFile(const std::string& inPath)

@@ -131,9 +131,8 @@ public:
     bool HasPresetBrowser() override { return HasPresetBrowserController(); }
     void SetBrowserRefreshNeeded(bool inNeeded) override;
     void SetBrowserPlaylistMode(bool inOn) override;
-    std::size_t GetBrowserResultCount() override;
-    // Makes result inIndex current and loads its preset file on slot 0.
-    void ValidateBrowserFilter(std::size_t inIndex) override;
+    // The browser's program selection, then the selected entry's preset file loaded on slot 0.
+    ProgramSelection SelectBrowserProgram(int32_t inIndex) override;
     bool ReadStartupPreset(JuceMeridaneLib::PresetData& outPreset) override;
     void SetPresetModified(ParamID inId, int32_t inSingleId) override;
     int32_t GetCurrentPresetMode() override;

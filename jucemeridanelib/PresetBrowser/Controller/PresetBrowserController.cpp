@@ -847,7 +847,7 @@ void PresetBrowserController::SelectBank(int bank)
         ShowPlaylistContent(bank);  // the bank shown is read again; without the panel, switched
 }
 
-void PresetBrowserController::SelectProgram(int program)
+bool PresetBrowserController::SelectProgram(int program)
 {
     mPlaylistMode = true;
     if (Reach(mPlaylists) != nullptr &&
@@ -859,7 +859,9 @@ void PresetBrowserController::SelectProgram(int program)
     if (Reach(mBrowser) != nullptr)
         Reach(mBrowser)->UpdateResultList(true);
     ShowPlaylistContent(mFilterState.browsedColumn);
-    SelectResult(program);
+    const bool selected = SelectResult(program);
+    if (program < 0 || program >= static_cast<int>(mModel.GetResults().size()))
+        return false;
     if (Reach(mPlaylists) != nullptr && Reach(mPlaylists)->GetSelectedSlot() != program)
     {
         Reach(mPlaylists)->SetSelectedSlot(program);
@@ -867,6 +869,7 @@ void PresetBrowserController::SelectProgram(int program)
     }
     if (Reach(mBrowser) != nullptr)
         Reach(mBrowser)->SelectRow(program);
+    return selected;
 }
 
 // --- Playlists ---------------------------------------------------------------------------------

@@ -262,8 +262,12 @@ public:
     bool FilterByCurrentInstrument(bool on);
     // Banks are playlists: bank n shows playlist n of this instrument.
     void SelectBank(int bank);
-    // Program n of the shown playlist becomes the current preset.
-    void SelectProgram(int program);
+    // A program change: playlist display on, the current playlist (the one shown last) shown,
+    // its slot `program` becomes the current preset and the selected row, and the playlists
+    // panel shows that playlist and slot. True when the slot held a preset that became
+    // current; a slot past the playlist, or an empty one, leaves the current preset (and a
+    // slot past it the panel's slot and the rows' selection) as they were.
+    bool SelectProgram(int program);
 
     // ---- Playlists (PresetPlaylists), then the playlist file (see above).
     // Creates the playlist at idx with its 128 empty slots, or renames the one there.

@@ -176,33 +176,40 @@ TEST_F(BaseControllerEditsTest, PreferenceBackedValuesAreSavedExceptDuringPreset
     EXPECT_EQ(mPreferences->mSaved, (std::vector<ParamID>{brightness, brightness}));
 }
 
-TEST_F(BaseControllerEditsTest, ProgramChangeSelectsAPresetWithinTheBrowserList)
+// A program change goes to the browser's program selection (which shows the current playlist
+// and selects that entry) with value x 127 rounded half away from zero; without a browser, or
+// while its playlist is still empty, it waits; a refusal of the browser is logged, not thrown.
+TEST_F(BaseControllerEditsTest, ProgramChangeSelectsThatEntryOfTheBrowsersPlaylist)
 {
     const ParamID programChange =
         static_cast<ParamID>(mController->GetInstrumentParamDesc(0).GetMIDICCHelperVstIndex(0));
     struct Case
     {
         float mValue;
-        std::size_t mResults;
+        std::size_t mEntries;
         bool mBrowser;
         bool mThrows;
-        std::vector<std::size_t> mValidated;
+        std::vector<int32_t> mAsked;
+        std::vector<int32_t> mSelected;
     };
     const Case cases[] = {
-        {0.5f, 100, true, false, {64}},                                // 63.5 rounds away from zero
-        {0.0f, 100, true, false, {0}},  {1.0f, 100, true, false, {}},  // 127 is past the list
-        {0.5f, 0, true, false, {}},                                    // an empty list
-        {0.5f, 100, false, false, {}},                                 // no browser yet
-        {0.5f, 100, true, true, {}},  // the browser refuses: logged, not thrown
+        {0.5f, 128, true, false, {64}, {64}},  // 63.5 rounds away from zero
+        {0.0f, 128, true, false, {0}, {0}},
+        {1.0f, 100, true, false, {127}, {}},  // past the playlist's entries
+        {0.5f, 0, true, false, {64}, {}},     // an empty playlist: the change waits
+        {0.5f, 100, false, false, {}, {}},    // no browser yet
+        {0.5f, 100, true, true, {64}, {}},    // the browser refuses: logged, not thrown
     };
     for (const Case& c : cases)
     {
-        mPresets->mValidated.clear();
-        mPresets->mResultCount = c.mResults;
+        mPresets->mAskedPrograms.clear();
+        mPresets->mSelectedPrograms.clear();
+        mPresets->mResultCount = c.mEntries;
         mPresets->mHasBrowser = c.mBrowser;
-        mPresets->mThrowOnValidate = c.mThrows;
+        mPresets->mThrowOnProgram = c.mThrows;
         EXPECT_NO_THROW(mController->SetParamFromX(2, programChange, Float(c.mValue)));
-        EXPECT_EQ(mPresets->mValidated, c.mValidated) << c.mValue << " " << c.mResults;
+        EXPECT_EQ(mPresets->mAskedPrograms, c.mAsked) << c.mValue << " " << c.mEntries;
+        EXPECT_EQ(mPresets->mSelectedPrograms, c.mSelected) << c.mValue << " " << c.mEntries;
     }
 }
 

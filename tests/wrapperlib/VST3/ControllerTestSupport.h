@@ -195,12 +195,18 @@ public:
     }
     bool HasPresetBrowser() override { return mHasBrowser; }
     void SetBrowserRefreshNeeded(bool inNeeded) override { mRefreshNeeded = inNeeded; }
-    std::size_t GetBrowserResultCount() override { return mResultCount; }
-    void ValidateBrowserFilter(std::size_t inIndex) override
+    // The browser's playlist has mResultCount entries; each program change is recorded.
+    ProgramSelection SelectBrowserProgram(int32_t inIndex) override
     {
-        if (mThrowOnValidate)
+        mAskedPrograms.push_back(inIndex);
+        if (mThrowOnProgram)
             throw std::out_of_range("invalid vector<T> subscript");
-        mValidated.push_back(inIndex);
+        if (mResultCount == 0)
+            return ProgramSelection::kNoList;
+        if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mResultCount)
+            return ProgramSelection::kPastList;
+        mSelectedPrograms.push_back(inIndex);
+        return ProgramSelection::kSelected;
     }
     bool IsPresetLoading() override { return mLoading; }
     void SetPresetModified(ParamID inId, int32_t) override { mModified.push_back(inId); }
@@ -248,8 +254,9 @@ public:
     bool mHasBrowser = false;
     bool mRefreshNeeded = false;
     std::size_t mResultCount = 0;
-    bool mThrowOnValidate = false;
-    std::vector<std::size_t> mValidated;
+    bool mThrowOnProgram = false;
+    std::vector<int32_t> mAskedPrograms;
+    std::vector<int32_t> mSelectedPrograms;
     bool mLoading = false;
     std::vector<ParamID> mModified;
     bool mPreloadPending = false;
