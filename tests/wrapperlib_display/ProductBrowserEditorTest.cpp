@@ -509,6 +509,17 @@ void ProductBrowserLargeLibraryTest::ScrollThroughTheLibrary()
     const juce::Image end = settled();
     EXPECT_GT(CountColour(end, barBottom, kThumb), 0) << "the thumb is not at the bottom";
     EXPECT_EQ(0, CountColour(end, barTop, kThumb));
+    // Whole rows from the top of the view, none cut under the header: down a column of the
+    // stripes left of the names, the colour changes only where a row ends.
+    const auto cutRow = [&](const juce::Image& picture) {
+        const int x = rows.getX() + 40 * s;
+        for (int y = rows.getY() + 1; y < rows.getBottom(); ++y)
+            if (picture.getPixelAt(x, y) != picture.getPixelAt(x, y - 1) &&
+                (y - rows.getY()) % rowHeight != 0)
+                return y - rows.getY();
+        return -1;
+    };
+    EXPECT_EQ(-1, cutRow(end)) << "a row is cut at the top of the view";
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-scrolled-to-end-" +
                                                  std::to_string(s) + "x.png")));
     wheel(1, 5);
@@ -530,8 +541,10 @@ void ProductBrowserLargeLibraryTest::ScrollThroughTheLibrary()
     ASSERT_TRUE(Gesture(window, {{barX, bar.getY() + 4 * s},
                                  {barX, bar.getCentreY()},
                                  {barX, bar.getBottom() + 40 * s}}));
-    EXPECT_TRUE(Changed(end.getClippedImage(rows), settled().getClippedImage(rows), 8).isEmpty())
+    const juce::Image draggedDown = settled();
+    EXPECT_TRUE(Changed(end.getClippedImage(rows), draggedDown.getClippedImage(rows), 8).isEmpty())
         << "the thumb at the bottom does not show the last rows";
+    EXPECT_EQ(-1, cutRow(draggedDown)) << "a row is cut at the top of the view";
 
     CloseEditor(window, view);
 }
@@ -720,8 +733,8 @@ TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheL
 // A fresh browser shows the factory playlist: its footer counts what the list shows, the
 // playlist's 128 slots (the 57 presets fill the first ones). After "a" is typed in the search
 // bar, one click on "1 - Factory" shows the playlist's slots under its title again, the search
-// bar emptied; so does the hardware's bank select (controller 0) after a search. "Clear
-// filters" then counts the library's 57 presets.
+// bar emptied; so do the hardware's bank select (controller 0) and a MIDI program change
+// after a search. "Clear filters" then counts the library's 57 presets.
 TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
 {
     IPtr<IPlugView> view;
@@ -780,6 +793,25 @@ TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
     const juce::Image banked = settled();
     expectPlaylist(start, banked, "bank select");
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-bank-after-search.png")));
+
+    // A MIDI program change as the host hands it over: the current playlist, its first slot
+    // chosen.
+    search(start);
+    ParamID programChange = 0;
+    for (int32 i = 0; i < mPlugin.GetController()->getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        if (mPlugin.GetController()->getParameterInfo(i, info) == kResultOk &&
+            (info.flags & ParameterInfo::kIsProgramChange) != 0)
+            programChange = info.id;
+    }
+    ASSERT_NE(0u, programChange);
+    mPlugin.GetController()->setParamNormalized(programChange, 0.0);
+    const juce::Image programmed = settled();
+    expectPlaylist(start, programmed, "program change");
+    ExpectFooter(programmed, "1 of 128 Selected", {"1 of 57 Selected", "0 of 128 Selected"});
+    EXPECT_TRUE(
+        window.Screenshot(ScreenshotPath("editor-product-browser-program-after-search.png")));
 
     ClickAndWait(window, kClearX, kSearchY, banked, {kResultsX, kRowsY, kRowsWidth, kRowsHeight});
     ExpectFooter(settled(), "0 of 57 Selected", {"0 of 128 Selected"});

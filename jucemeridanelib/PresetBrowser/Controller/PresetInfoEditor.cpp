@@ -101,7 +101,8 @@ void PresetInfoEditor::LoadSelectionInfo(const std::vector<std::int64_t>& keys)
 
 bool PresetInfoEditor::CanEdit() const
 {
-    return mController.IsSoundDesignMode() || !mSelection.holdsFactory;
+    return !mSelection.keys.empty() &&
+           (mController.IsSoundDesignMode() || !mSelection.holdsFactory);
 }
 
 void PresetInfoEditor::SetEditMode(bool on, std::optional<PresetInfoField> focus)

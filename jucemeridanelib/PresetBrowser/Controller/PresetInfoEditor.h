@@ -156,7 +156,8 @@ public:
     void LoadSelectionInfo(const std::vector<std::int64_t>& keys);
     const PresetSelectionInfo& GetSelection() const { return mSelection; }
 
-    // Edit mode may be switched on: no factory preset selected, or sound-design mode.
+    // Edit mode may be switched on: a preset selected, and no factory preset among them unless
+    // in sound-design mode.
     bool CanEdit() const;
     bool IsEditMode() const { return mEditMode; }
     void OnEditButton();

@@ -251,9 +251,17 @@ void PresetBrowser::ShowPlaylist(bool requery)
     const int playlist = mPlaylists->GetSelectedPlaylist();
     if (requery)
     {
+        // A playlist shows under no search and no filter: the filter lists then show every
+        // item that a search from here would find, not those of the search that was left.
+        bool narrowed =
+            !mController.GetFilterState().searchText.empty() || !GetSearchText().empty();
+        for (const SmartFilledComponent* list : mFilterLists)
+            narrowed = narrowed || !list->GetSelectedNames().empty();
         if (mSearchBar != nullptr)
             mSearchBar->ClearSearch();
         ClearFilterLists();
+        if (narrowed)
+            RunSearch();
         mController.ShowPlaylistContent(playlist);
     }
     std::vector<ResultRow> rows;
@@ -498,6 +506,10 @@ void PresetBrowser::ShowCurrentPreset(const PresetDataId& id, const std::string&
         mResultList->SetSelection({row}, false);
         if (changed)
             mResultList->ScrollToRow(row, kScrollBorderRows * mResultList->GetRowHeight(), INT_MAX);
+        // The footer counts the row now selected.
+        UpdateFooter(1);
+        if (mFooter != nullptr)
+            mFooter->repaint();
     }
     if (!id.name.empty() && !path.empty())
     {

@@ -385,7 +385,8 @@ void PresetInfoViewer::ShowEditMode(bool editing, std::optional<PresetInfoField>
                                                     std::string(editing || mNewMulti ? "Save"
                                                                                      : "Edit"));
     mFavorite->setEnabled(editing || !mNewMulti);
-    const bool allowed = IsAllowed();
+    // With no preset selected there is nothing to edit or delete: both buttons go.
+    const bool allowed = IsAllowed() && !mEditor->GetSelection().keys.empty();
     mEditButton->setVisible(editing || allowed || mNewMulti);
     mDeleteButton->setVisible(editing || (allowed && !mNewMulti));
     mDeleteButton->setEnabled(editing || allowed);

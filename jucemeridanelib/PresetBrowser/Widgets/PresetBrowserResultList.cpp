@@ -114,11 +114,43 @@ int PresetBrowserResultList::GetRowY(int row) const
 
 void PresetBrowserResultList::UpdateHeight()
 {
-    const int height = GetRowHeight() * GetRowCount();
+    const int h = GetRowHeight();
+    int height = h * GetRowCount();
+    if (mScrollView != nullptr && h > 0)
+    {
+        const int view = mScrollView->getMaximumVisibleHeight();
+        if (height > view)
+            height += view % h;
+    }
     if (getHeight() != height)
         setSize(getWidth(), height);
     if (mScrollView != nullptr)
-        mScrollView->setSingleStepSizes(GetRowHeight(), GetRowHeight());
+        mScrollView->setSingleStepSizes(h, h);
+    SnapToWholeRows();
+}
+
+void PresetBrowserResultList::moved()
+{
+    SmartComponent::moved();
+    SnapToWholeRows();
+}
+
+void PresetBrowserResultList::SnapToWholeRows()
+{
+    const int h = GetRowHeight();
+    if (mScrollView == nullptr || mSnapping || h <= 0)
+        return;
+    // The list's own place in the view, which the view itself may not have taken in yet.
+    const int y = -getY();
+    const int last = std::max(0, getHeight() - mScrollView->getViewHeight()) / h * h;
+    // Onwards in the direction the view moved, so that small steps (an auto-scroll) still go.
+    const int snapped = std::min(last, y > mRowAlignedY ? (y + h - 1) / h * h : y / h * h);
+    mRowAlignedY = snapped;
+    if (snapped == y)
+        return;
+    mSnapping = true;
+    mScrollView->setViewPosition(-getX(), snapped);
+    mSnapping = false;
 }
 
 void PresetBrowserResultList::UpdateAfterChildrenLoading()
@@ -151,7 +183,9 @@ void PresetBrowserResultList::FindScrollView()
 {
     auto* view = findParentComponentOfClass<juce::Viewport>();
     mScrollView = view != nullptr && view->getViewedComponent() == this ? view : nullptr;
-    if (mScrollView != nullptr)
+    if (mLoaded)
+        UpdateHeight();
+    else if (mScrollView != nullptr)
         mScrollView->setSingleStepSizes(GetRowHeight(), GetRowHeight());
 }
 
@@ -283,9 +317,10 @@ void PresetBrowserResultList::PaintComponent(juce::Graphics& g)
 
     g.fillAll(mStyle.background);
     const juce::Colour evenStripe = mStyle.background.darker(kStripeDarker);
+    const int stripeRight = GetStripeRight();
     for (int i = first; i < end; ++i)
     {
-        const juce::Rectangle<int> stripe(m, i * h, width - 2 * m, h);
+        const juce::Rectangle<int> stripe(m, i * h, stripeRight - m, h);
         if (IsRowSelected(i))
             g.setColour(mStyle.selectedStripe);
         else if (i == mHoverRow || i == mHighlightedRow)
@@ -311,6 +346,17 @@ void PresetBrowserResultList::PaintComponent(juce::Graphics& g)
             g.drawText(juce::String(i + 1), h / 4, i * h, h / 2, h,
                        juce::Justification::centredRight, false);
     }
+}
+
+int PresetBrowserResultList::GetStripeRight() const
+{
+    const int width = getWidth();
+    const int h = GetRowHeight();
+    // The star is drawn from the favourite zone's left edge (see PaintRow).
+    const float star = BrowserFont(kBrowserIconFont, GetFontHeight() * 2.0f)
+                           .getStringWidthFloat(Glyph(kFavoriteGlyph));
+    const int starRight = width - (5 * h) / 2 + static_cast<int>(std::ceil(star)) + h / 10;
+    return std::min(width, std::max(width - GetMargin(), starRight));
 }
 
 void PresetBrowserResultList::PaintRow(juce::Graphics& g, int i, int h, int m, float fontHeight)

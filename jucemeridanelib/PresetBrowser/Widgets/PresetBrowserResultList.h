@@ -12,8 +12,12 @@
 // on, so rows and text scale with the editor: row height h = int(width x line height),
 // margin m = int(width x 0.05); the first column starts at m + an indent of 10 pixels at the
 // loaded width, the second at width/2 + m.
-// The list is h x rows high. Only the rows that meet the painted area and the scroll view's
-// visible area are painted.
+// The list is h x rows high, and in a scroll view that cannot show it whole, higher by the part
+// of a row that the view's height leaves over: every position of the view, the last included,
+// is a whole number of rows, so no part of a row shows at the view's top (under the header);
+// the view is moved to the nearest whole row whenever it stops elsewhere (the bar dragged, a
+// fine wheel). Only the rows that meet the painted area and the scroll view's visible area are
+// painted.
 //
 // Mouse: the hovered row follows the pointer. A release selects (Ctrl toggles a row, Shift
 // takes the range from the last selected row), flips the favourite in the zone from 2.5 to 1.5
@@ -120,6 +124,9 @@ public:
     int GetRowY(int row) const;
     int GetRowHeight() const;
     int GetMargin() const;
+    // Where the rows' stripes end: the width less the margin, or further right where the
+    // favourite star reaches further, so that the star is drawn whole on its row's stripe.
+    int GetStripeRight() const;
     int GetTextIndent() const;
     float GetFontHeight() const;
     bool IsRowSelected(int row) const;
@@ -152,6 +159,8 @@ public:
     void ResizeChildren() override;
     void PaintComponent(juce::Graphics& g) override;
     void parentHierarchyChanged() override;
+    // Scrolled, the list shows whole rows from the top of its view (see SnapToWholeRows).
+    void moved() override;
     void mouseMove(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
@@ -172,6 +181,8 @@ private:
     bool IsValidRow(int row) const { return row >= 0 && row < GetRowCount(); }
     void FindScrollView();
     void UpdateHeight();
+    // Moves the view to the nearest row boundary, so that no part of a row shows at its top.
+    void SnapToWholeRows();
     void PaintRow(juce::Graphics& g, int row, int h, int m, float fontHeight);
     void HandleClick(int row, const juce::MouseEvent& event);
     bool HandleKey(const juce::KeyPress& key);
@@ -195,6 +206,9 @@ private:
     bool mDragging = false;
     int mHoverRow = -1;
     int mHighlightedRow = -1;
+    bool mSnapping = false;
+    // The view's last position on a row boundary.
+    int mRowAlignedY = 0;
     int mDropRow = -1;
     bool mPlaylistDisplay = false;
     bool mFactoryPlaylist = false;

@@ -48,6 +48,12 @@ SmartSearchBar* SmartSearchBar::Create(XmlNode* node, const std::string& name,
     return bar.release();
 }
 
+void SmartSearchBar::ClearSearch()
+{
+    stopTimer();
+    ApplyText({});
+}
+
 void SmartSearchBar::OnTextChanged()
 {
     mSearchChanged();

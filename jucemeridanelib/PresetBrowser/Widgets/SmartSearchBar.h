@@ -28,8 +28,9 @@ public:
     static SmartSearchBar* Create(XmlNode* node, const std::string& name,
                                   DeclarativeUI::UIBuilder& builder);
 
-    // Empties the text; announces only when it was not empty.
-    void ClearSearch() { ApplyText({}); }
+    // Empties the text; announces only when it was not empty. A search still waiting for the
+    // typing to pause is dropped: what was typed is gone, so its announcement never comes.
+    void ClearSearch();
     void SetRefreshDelay(int milliseconds) { mRefreshDelayMs = milliseconds; }
     int GetRefreshDelay() const { return mRefreshDelayMs; }
     bool IsWaiting() const { return isTimerRunning(); }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -262,6 +263,104 @@ TEST_F(PresetBrowserPanelTest, OneClickOrABankSelectShowsAPlaylistWhateverTheSea
     expectPlaylist("program change");
     EXPECT_EQ(std::vector<int>{0}, mList->GetSelection());
     EXPECT_EQ(first.name, mController->GetModel().GetCurrentPreset().name);
+}
+
+// The footer counts the rows shown selected: the loaded preset, selected again when the panel
+// refreshes for it (a save, an import, "UpdateResultStr"), is counted.
+TEST_F(PresetBrowserPanelTest, TheFooterCountsTheLoadedPresetSelectedAgainAfterARefresh)
+{
+    auto& browser = BuildBrowser(30);
+    browser.ClearFilters(true);
+    const int total = mList->GetRowCount();
+    ASSERT_TRUE(mController->SelectResult(3));
+    mList->SetSelection({}, false);
+    browser.CallSlot<void(const std::string&)>("UpdateResultStr", "");
+    EXPECT_EQ(std::vector<int>{3}, mList->GetSelection());
+    EXPECT_EQ("1 of " + std::to_string(total) + " Selected", mFooter->GetText());
+}
+
+// The filter lists grey what the list's search cannot find: after a search that finds one
+// preset most types and characteristics are greyed; a playlist clicked then empties the search
+// bar and shows under no search, and so do the lists: greyed as with no search.
+TEST_F(PresetBrowserPanelTest, AfterASearchAPlaylistClickGreysNoFilterItem)
+{
+    auto& browser = BuildBrowser(30);
+    auto* playlists = browser.GetPlaylists();
+    Listen<Lib::DeclarativeUI::e_void_void>(*playlists, "MouseDownVoid", [&] {
+        browser.CallSlot<void()>("UpdateResultPlaylist");
+    });
+    browser.ClearFilters(true);
+    mController->AddPlaylist("Live", 0, false);
+    playlists->RebuildRows();
+    const auto greyed = [&](const char* name) {
+        std::vector<std::string> names;
+        const auto* list = Get<Lib::SmartFilledComponent>(name);
+        for (const std::string& item : list->GetItems())
+            if (!list->IsMatchingName(item))
+                names.push_back(item);
+        return names;
+    };
+
+    const std::vector<std::string> types = greyed("Types Filter");
+    const std::vector<std::string> characteristics = greyed("Characteristics Filter");
+    Get<Lib::SmartSearchBar>("searchbar")->ApplyText("Preset 12");
+    browser.CallSlot<void()>("UpdateResult");
+    ASSERT_EQ(1, mList->GetRowCount());
+    ASSERT_NE(types, greyed("Types Filter"));
+    ASSERT_NE(characteristics, greyed("Characteristics Filter"));
+
+    Lib::EditableButton* row = playlists->GetItemButton(0);
+    playlists->onSmartComponentClicked(row, MouseEventAt(*row, {4.0f, 4.0f}, kLeftButton));
+    ASSERT_TRUE(mList->IsPlaylistDisplay());
+    EXPECT_EQ("", Get<Lib::SmartSearchBar>("searchbar")->GetText());
+    EXPECT_EQ(types, greyed("Types Filter"));
+    EXPECT_EQ(characteristics, greyed("Characteristics Filter"));
+}
+
+// A playlist clicked 100 ms after the last key typed into the search bar (whose search waits
+// for a 250 ms pause) stays shown: the search that was waiting never comes, so the panel does
+// not go back to the library's results once the pause is over.
+TEST_F(PresetBrowserPanelTest, APlaylistClickedWhileTheSearchWaitsStaysShown)
+{
+    auto& browser = BuildBrowser(30);
+    auto* playlists = browser.GetPlaylists();
+    auto* bar = Get<Lib::SmartSearchBar>("searchbar");
+    ASSERT_EQ(250, bar->GetRefreshDelay());
+    int searches = 0;
+    Listen<Lib::DeclarativeUI::e_void_void>(*bar, "SearchChanged", [&] {
+        ++searches;
+        browser.CallSlot<void()>("UpdateResult");
+    });
+    Listen<Lib::DeclarativeUI::e_void_void>(*playlists, "MouseDownVoid", [&] {
+        browser.CallSlot<void()>("UpdateResultPlaylist");
+    });
+    browser.ClearFilters(true);
+    mController->AddPlaylist("Live", 0, false);
+    mController->AddPresetToPlaylist(mController->GetPresetFilePath(
+                                         mController->GetResults()[4].id),
+                                     0, 0);
+    playlists->RebuildRows();
+    const auto pump = [](int milliseconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    };
+
+    // "Preset 1" typed: the last key starts the wait.
+    bar->GetEditor().setText("Preset 1", false);
+    bar->keyPressed(juce::KeyPress('1'), &bar->GetEditor());
+    ASSERT_TRUE(bar->IsWaiting());
+    pump(100);
+    Lib::EditableButton* row = playlists->GetItemButton(0);
+    playlists->onSmartComponentClicked(row, MouseEventAt(*row, {4.0f, 4.0f}, kLeftButton));
+    ASSERT_TRUE(mList->IsPlaylistDisplay());
+    EXPECT_FALSE(bar->IsWaiting()) << "the emptied bar still waits to search";
+    pump(400);
+    EXPECT_EQ(0, searches);
+    EXPECT_TRUE(mController->IsPlaylistMode());
+    EXPECT_TRUE(mList->IsPlaylistDisplay()) << "the library's results came back";
+    EXPECT_EQ(0, playlists->GetSelectedPlaylist());
+    EXPECT_EQ("", bar->GetText());
 }
 
 // The header's sort buttons show their direction's glyph after each click, and its column

@@ -113,6 +113,30 @@ TEST_F(InfoPanelTest, DeletingAsksFirstAndRefusesFactoryPresetsOutsideSoundDesig
     EXPECT_EQ(before - 1, mController->GetResults().size());
 }
 
+// With no preset selected (the selection emptied, as a drag onto a playlist or a delete leaves
+// it) the panel offers neither Edit nor Delete, which would have nothing to work on; a selected
+// preset brings them back.
+TEST_F(InfoPanelTest, EditAndDeleteAreOfferedOnlyWithAPresetSelected)
+{
+    const auto* edit = Get<Lib::Button>("edit save preset view button");
+    const auto* remove = Get<Lib::Button>("delete cancel preset button");
+    const auto offered = [](const Lib::Button* button) {
+        return button->isVisible() && button->isEnabled();
+    };
+    const int user = RowWhere(false);
+    ASSERT_GE(user, 0);
+    Select({user});
+    EXPECT_TRUE(offered(edit));
+    EXPECT_TRUE(offered(remove));
+    Select({});
+    EXPECT_FALSE(offered(edit));
+    EXPECT_FALSE(offered(remove));
+
+    Select({user});
+    EXPECT_TRUE(offered(edit));
+    EXPECT_TRUE(offered(remove));
+}
+
 TEST_F(InfoPanelTest, TheFavouriteButtonMarksTheShownPresets)
 {
     const int row = RowWhere(false);

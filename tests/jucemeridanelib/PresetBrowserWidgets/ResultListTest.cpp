@@ -159,6 +159,70 @@ TEST_F(ResultListTest, PaintsALibrarysResultsWithHeaderAndFooterAndScalesWithIts
     controller.SetEditorOpen(false);
 }
 
+// A selected favourite's star, drawn in the selected text's dark colour, lies whole on its
+// row's stripe at the product's width (696 pixels) and twice that: every pixel the star
+// changes is a pixel of the stripe, none of the dark ground beside it.
+TEST_F(ResultListTest, ASelectedFavouritesStarLiesWholeOnItsStripe)
+{
+    for (const int width : {696, 2 * 696})
+    {
+        SCOPED_TRACE(width);
+        auto list = std::make_unique<PresetBrowserResultList>("PRL Body", TestListStyle());
+        list->setSize(696, 100);
+        list->UpdateAfterChildrenLoading();
+        list->setSize(width, 100);
+        std::vector<ResultRow> rows = MakeRows(3);
+        rows[0].favorite = true;
+        list->SetRows(rows);
+        list->SetSelection({0}, false);
+        const juce::Image starred = PaintComponent(*list);
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/preset_result_list_selected_star_" +
+                     std::to_string(width / 696) + "x.png",
+                 starred);
+        rows[0].favorite = false;
+        list->SetRows(rows);
+        const juce::Image plain = PaintComponent(*list);
+        const int h = list->GetRowHeight();
+        int star = 0;
+        int offStripe = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = width / 2; x < width; ++x)
+                if (!ColourNear(starred.getPixelAt(x, y), plain.getPixelAt(x, y), 8))
+                {
+                    ++star;
+                    offStripe +=
+                        ColourNear(plain.getPixelAt(x, y), juce::Colour(kSelectedStripe), 8) ? 0
+                                                                                             : 1;
+                }
+        EXPECT_GT(star, 20);
+        EXPECT_EQ(0, offStripe) << "of " << star << " pixels of the star";
+    }
+}
+
+// In a scroll view whose height is no whole number of rows (592 pixels, rows of 20) the list
+// shows whole rows from the view's top wherever it is scrolled (no part of a row under the
+// header): where a dragged bar or a fine wheel leaves it, and at its end, where the last row
+// shows whole.
+TEST_F(ResultListTest, TheViewShowsWholeRowsFromItsTopWhereverItIsScrolled)
+{
+    auto list = MakeList(100);
+    juce::Viewport view;
+    view.setScrollBarsShown(true, false);
+    view.setBounds(0, 0, 308, 592);
+    view.setViewedComponent(list.get(), false);
+    const int h = list->GetRowHeight();
+    ASSERT_EQ(20, h);
+    for (const int y : {137, 1001, 990, 3, 100000, 1419})
+    {
+        view.setViewPosition(0, y);
+        EXPECT_EQ(0, view.getViewPositionY() % h) << y << " gave " << view.getViewPositionY();
+    }
+    view.setViewPosition(0, 100000);
+    EXPECT_GE(view.getViewPositionY() + view.getViewHeight(), 100 * h) << "the last row is cut";
+    EXPECT_EQ(0, view.getViewPositionY() % h);
+    view.setViewedComponent(nullptr, false);
+}
+
 TEST_F(ResultListTest, SkinErrorsNameTheMissingConstantOrButton)
 {
     ExpectBuildErrors({
