@@ -69,10 +69,23 @@ void HostIOManager::LoadPreferences()
     Log()->Log(kLogInit, CLog::kDebug, "In : ", TARNIX3_LOCATED);
     if (mPrefs != nullptr)
         mPreferences = ReadDevicePreferences(*mPrefs);
+    // The program's own JACK port exists only to receive MIDI: until a choice of inputs is
+    // written, it is enabled, and that becomes the first choice written.
+    const bool chosen = mPrefs == nullptr || HasMidiInputChoice(*mPrefs);
+    juce::StringArray enabled;
     for (const juce::String& name : mMidiInputs->GetNames())
     {
-        const bool saved = mPrefs != nullptr && IsMidiInputSaved(*mPrefs, name);
-        SetMidiInputEnabled(name, saved, true);
+        const bool on = chosen ? mPrefs != nullptr && IsMidiInputSaved(*mPrefs, name)
+                               : name == SystemMidiInputs::kJackInputName;
+        SetMidiInputEnabled(name, on, true);
+        if (on)
+            enabled.add(name);
+    }
+    if (!chosen && !enabled.isEmpty())
+    {
+        Log()->Log(kLogInit, CLog::kInfo, "HOST no MIDI input chosen yet: ", enabled[0],
+                   " enabled");
+        WriteMidiInputs(*mPrefs, enabled);
     }
     Log()->Log(kLogInit, CLog::kDebug, "Out : ", TARNIX3_LOCATED);
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Meridane {
@@ -43,6 +44,12 @@ bool IsMidiDeviceKey(const juce::String& inKey)
 {
     return inKey.contains("_") && inKey.upToFirstOccurrenceOf("_", false, false) ==
                                       juce::String(PrefKeys::kMidiDevicePrefix);
+}
+
+bool HasMidiInputChoice(juce::PropertiesFile& inFile)
+{
+    const juce::StringArray keys = inFile.getAllProperties().getAllKeys();
+    return std::any_of(keys.begin(), keys.end(), IsMidiDeviceKey);
 }
 
 bool IsMidiInputSaved(juce::PropertiesFile& inFile, const juce::String& inName)

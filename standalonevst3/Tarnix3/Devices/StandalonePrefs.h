@@ -15,7 +15,10 @@
 //                                  earlier save keep an empty value
 //
 // A key is a MIDI key when its text before the first "_" is exactly "MidiDevice"; on reading, a
-// MIDI input is enabled when any MIDI key holds its name (whatever the number).
+// MIDI input is enabled when any MIDI key holds its name (whatever the number). A file without
+// any MIDI key holds no choice of MIDI inputs yet: the program's own JACK MIDI input is then
+// enabled, and written down as the first choice (HostIOManager), so that unticking it later
+// is kept.
 //
 // Message thread.
 
@@ -51,6 +54,8 @@ DevicePreferences ReadDevicePreferences(const juce::PropertiesFile& inFile);
 // "MidiDevice_<n>".
 juce::String MidiDeviceKey(int inNumber);
 bool IsMidiDeviceKey(const juce::String& inKey);
+// Whether the file has a MIDI key at all (a choice of MIDI inputs was written, even of none).
+bool HasMidiInputChoice(juce::PropertiesFile& inFile);
 // Whether some MIDI key holds that input's name.
 bool IsMidiInputSaved(juce::PropertiesFile& inFile, const juce::String& inName);
 // The enabled inputs under MidiDevice_1, MidiDevice_2, ... in the given order; MIDI keys whose

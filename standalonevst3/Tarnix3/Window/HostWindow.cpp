@@ -136,12 +136,63 @@ float HostWindow::GetDisplayScale()
 
 void HostWindow::CentreWithSize(int inWidth, int inHeight)
 {
-    centreWithSize(inWidth, inHeight);
+    SetOwnBounds([this, inWidth, inHeight] { centreWithSize(inWidth, inHeight); });
 }
 
 void HostWindow::SetWindowSize(int inWidth, int inHeight)
 {
-    setSize(inWidth, inHeight);
+    SetOwnBounds([this, inWidth, inHeight] { setSize(inWidth, inHeight); });
+}
+
+void HostWindow::SetOwnBounds(const std::function<void()>& inSet)
+{
+    mSizeRestores = 0;
+    mSettingBounds = true;
+    inSet();
+    mSettingBounds = false;
+    // The size set, where it was put (the title-bar clamp included).
+    mEditorBounds = getBounds();
+}
+
+bool HostWindow::KeepEditorSize()
+{
+    if (mSettingBounds || mEditorBounds.isEmpty())
+        return true;
+    if (getWidth() == mEditorBounds.getWidth() && getHeight() == mEditorBounds.getHeight())
+    {
+        mEditorBounds.setPosition(getPosition());
+        mSizeRestores = 0;
+        return true;
+    }
+    if (mSizeRestores < kMaxSizeRestores)
+    {
+        ++mSizeRestores;
+        Log()->Log(kLogGui, CLog::kInfo, "HOST the window was given ", getWidth(), " x ",
+                   getHeight(), ": back to the editor's ", mEditorBounds.getWidth(), " x ",
+                   mEditorBounds.getHeight());
+        if (!mRestorePosted)
+        {
+            mRestorePosted = true;
+            juce::MessageManager::callAsync(
+                [window = juce::Component::SafePointer<HostWindow>(this)] {
+                    if (window != nullptr)
+                        window->RestoreEditorSize();
+                });
+        }
+    }
+    return false;
+}
+
+void HostWindow::RestoreEditorSize()
+{
+    mRestorePosted = false;
+    const bool atEditorSize =
+        getWidth() == mEditorBounds.getWidth() && getHeight() == mEditorBounds.getHeight();
+    if (mEditorBounds.isEmpty() || atEditorSize)
+        return;
+    mSettingBounds = true;
+    setBounds(mEditorBounds);
+    mSettingBounds = false;
 }
 
 void HostWindow::ShowWithPlugin(Vst3Plugin* inPlugin)
@@ -155,7 +206,7 @@ void HostWindow::ShowWithPlugin(Vst3Plugin* inPlugin)
 void HostWindow::resized()
 {
     juce::DocumentWindow::resized();
-    if (mClamping || !isOnDesktop())
+    if (mClamping || !isOnDesktop() || !KeepEditorSize())
         return;
     const auto& displays = juce::Desktop::getInstance().getDisplays();
     std::vector<juce::Rectangle<int>> workAreas;
@@ -170,6 +221,8 @@ void HostWindow::resized()
         mClamping = true;
         setTopLeftPosition(position);
         mClamping = false;
+        if (!mEditorBounds.isEmpty())
+            mEditorBounds.setPosition(position);
     }
 }
 

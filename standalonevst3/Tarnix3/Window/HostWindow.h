@@ -8,7 +8,13 @@
 // the window (CommandKeyGrab), so that they work with the pointer over the editor too. The
 // window's title is also its "_NET_WM_NAME", for window managers and tools that look for it.
 //
-// The window has no content component: without an editor view it opens empty.
+// The window has no content component: without an editor view it opens empty. It holds the
+// editor's size: the size the plug-in gives it (CentreWithSize at the start, SetWindowSize when
+// the editor asks for another, however late) is the only size it keeps. A size the window system
+// reports otherwise (what it still held of an earlier request when the window was made at its
+// first, smallest size, or a window manager's own choice) is answered by asking for the editor's
+// size and place again, a few times at most for one size of the editor; a move that keeps the
+// size is taken as it comes.
 //
 // Message thread only.
 
@@ -17,6 +23,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 namespace juce {
@@ -44,6 +51,9 @@ public:
     static constexpr int kTimerIntervalMs = 10;
     // The title bar height assumed until a window knows its frame.
     static constexpr int kDefaultTitleBarHeight = 31;
+    // How many times the editor's size is asked for again after the window system reported
+    // another, for one size of the editor (the count starts again once the size held).
+    static constexpr int kMaxSizeRestores = 8;
 
     HostWindow(const juce::String& inTitle, juce::PropertiesFile* inPrefs);
     ~HostWindow() override;
@@ -102,6 +112,12 @@ private:
     };
 
     void OpenAboutBox();
+    // Runs inSet, which gives the window the editor's size, and keeps that size and place.
+    void SetOwnBounds(const std::function<void()>& inSet);
+    // True when the window is at the editor's size (or none is known yet); otherwise asks for it
+    // again (RestoreEditorSize, posted) unless that was done kMaxSizeRestores times already.
+    bool KeepEditorSize();
+    void RestoreEditorSize();
 
     Vst3Plugin* mPlugin = nullptr;
     HostIOManager* mManager = nullptr;
@@ -112,6 +128,11 @@ private:
     std::unique_ptr<CommandKeyGrab> mQuitKey;
     DispatchGUIMessageTimer mTimer;
     bool mClamping = false;
+    // The editor's size and the window's place with it; empty until the plug-in gives a size.
+    juce::Rectangle<int> mEditorBounds;
+    bool mSettingBounds = false;
+    bool mRestorePosted = false;
+    int mSizeRestores = 0;
     float mEditorScale = 1.0f;
 };
 

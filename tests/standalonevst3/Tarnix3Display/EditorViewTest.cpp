@@ -2,7 +2,9 @@
 // here a test view that paints an X11 window of its own inside the window it is given, is
 // attached to the main window's X11 window, gets a frame that offers the program's run loop,
 // sizes the window, shows in a capture of the window, and is removed when the window goes,
-// before the plug-in is released; the window, gone, is never asked to resize again. Then the
+// before the plug-in is released; the window, gone, is never asked to resize again. The window
+// keeps the editor's size, however late it came, when the window system reports another (as it
+// does when it still holds the window's first, smallest size). Then the
 // product's bundle, loaded as Tarnix3 loads it: its editor shows the product skin in the main
 // window, whose capture is build/screenshots/tarnix3-main-window-with-editor.png.
 #include "support/ScriptedHostIO.h"
@@ -192,6 +194,88 @@ TEST(EditorInTheMainWindow, TheViewIsEmbeddedShownAndRemovedBeforeThePluginGoes)
     EXPECT_EQ(view.mRemovedCount, 1) << "never removed twice";
     runLoop->UnregisterAll();
     runLoop->release();
+}
+
+// The X window's size on the server; {0, 0} when it cannot be read.
+juce::Point<int> ServerSize(unsigned long inWindow)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    ::Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    const bool read =
+        XGetGeometry(display, inWindow, &root, &x, &y, &width, &height, &border, &depth) != 0;
+    XCloseDisplay(display);
+    return read ? juce::Point<int>(static_cast<int>(width), static_cast<int>(height))
+                : juce::Point<int>();
+}
+
+// The window system moves and sizes the window as it held it before the editor's size came:
+// at the corner, at the smallest size a document window takes.
+void ReportFirstSize(unsigned long inWindow)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XMoveResizeWindow(display, inWindow, 0, 0, 128, 128);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+TEST(EditorInTheMainWindow, TheWindowKeepsTheEditorsSizeWhateverTheWindowSystemReports)
+{
+    PaintedView view;
+    ScriptedHostIO io;
+    io.mRig.Control().mScript.mMakeView = [&view]() -> IPlugView* { return &view; };
+    io.Make().StartDefault();
+    auto window = std::make_unique<HostWindow>("Tarnix3", &io.mPrefs);
+    io.mRig.Plugin().SetPluginWindow(window.get());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+    const juce::Point<int> centred = window->getPosition();
+
+    struct Case
+    {
+        const char* mWhen;
+        int mWidth;
+        int mHeight;
+    };
+    // The size the view gave at the start, then one it asks for later through its frame.
+    for (const Case& step : {Case{"at the start", kViewWidth, kViewHeight},
+                             Case{"after the editor asked for another", 400, 260}})
+    {
+        SCOPED_TRACE(step.mWhen);
+        if (step.mWidth != kViewWidth)
+        {
+            ViewRect asked(0, 0, step.mWidth, step.mHeight);
+            ASSERT_EQ(io.mRig.Plugin().resizeView(&view, &asked), kResultOk);
+        }
+        const juce::Point<int> size(step.mWidth, step.mHeight);
+        ASSERT_EQ(ServerSize(window->GetNativeWindowId()), size);
+        ReportFirstSize(window->GetNativeWindowId());
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // Without a window manager the server takes the report's size at once: the window
+        // must ask for the editor's again.
+        ASSERT_EQ(ServerSize(window->GetNativeWindowId()), juce::Point<int>(128, 128));
+        while (std::chrono::steady_clock::now() < end)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+            if (ServerSize(window->GetNativeWindowId()) == size && window->getWidth() == size.x &&
+                window->getHeight() == size.y)
+                break;
+        }
+        EXPECT_EQ(ServerSize(window->GetNativeWindowId()), size) << "on the X server";
+        EXPECT_EQ(window->getWidth(), size.x);
+        EXPECT_EQ(window->getHeight(), size.y);
+        EXPECT_EQ(window->getX(), centred.x) << "and in its place";
+    }
+    window.reset();
+    io.mManager.reset();
+    io.mRig.Destroy();
 }
 
 #ifdef TARNIX_PRODUCT_BUNDLE

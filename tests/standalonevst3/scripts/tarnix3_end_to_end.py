@@ -9,10 +9,12 @@ installed. Starts `jackd -d dummy -r 48000 -p 128` under a server name of this r
 (JACK_DEFAULT_SERVER), in a fresh user data folder, then:
 
 0. A first start in an empty data folder (no ALSA device opens here, the JACK server runs): the
-   settings dialog opens once, tells which device did not open; JACK chosen in it with the mouse,
-   the JACK MIDI input ticked and "OK": no second dialog, and the probe's note plays at 440 Hz
-   without a restart. Ctrl+Q then quits with status 0, the state saved. The console got one line
-   (where the log is) and no log line; the log went to the program's own file.
+   settings dialog opens once, tells which device did not open; JACK chosen in it with the mouse
+   and "OK" (the program's own JACK MIDI input is on from the first start: nothing ticked): no
+   second dialog, and the probe's note, sent to "Tarnix3 MIDI:midi_in", plays at 440 Hz without
+   a restart. Ctrl+Q then quits with status 0, the state saved. The console got one line (where
+   the log is) and no log line; the log went to the program's own file. The JACK MIDI input
+   unticked in the next start's dialog stays off: the start after that hears nothing from it.
 
 1. Tarnix3 --dead-line 5 on the saved JACK device with its JACK MIDI input enabled: the probe
    sends CC 74 (mapped to the filter cutoff) and note 69 to the program's MIDI port and measures
@@ -284,9 +286,9 @@ def first_start(args, env):
         check(wait_until(lambda: any(port.startswith("Tarnix3:") for port in jack_ports(first)),
                          program, 20), "JACK chosen, the program's JACK client shows")
         time.sleep(0.5)
-        click_in(dialog, scaled(FIRST_MIDI_ROW, scale), first, origin)
+        # The program's own JACK MIDI input is on from the first start: nothing to tick.
         check(wait_until(lambda: any(port.endswith(":midi_in") for port in jack_ports(first)),
-                         program, 20), "the JACK MIDI input chosen, its port shows")
+                         program, 20), "the program's JACK MIDI port shows")
         click_in(dialog, scaled(OK_BUTTON, scale), first, origin)
         check(wait_until(lambda: not settings_dialogs(first), program, 20),
               "after OK no settings dialog shows (%s)" % settings_dialogs(first))
@@ -327,6 +329,59 @@ def first_start(args, env):
     check('"AudioDeviceOutputType" val="JACK"' in prefs and "Tarnix3 JACK MIDI In" in prefs,
           "the choices are kept: %s" % prefs.strip()[-300:])
     check_console("first start")
+    unticked_jack_input_is_kept(args, first)
+
+
+def unticked_jack_input_is_kept(args, first):
+    """The first start's data folder: its JACK MIDI input unticked in the settings dialog stays
+    unticked at the next start, which hears nothing from that port."""
+    seen = {}
+    write(os.path.join(product_folder(first), "log.conf"), "init debug\n")
+
+    def untick(program):
+        window = wait_for_window("Tarnix3", first, program)
+        if not check(window, "the main window appears"):
+            return
+        wait_until(lambda: window[0] in windows_named("Tarnix3", first, visible=True), program, 10)
+        xdotool("mousemove", "--window", window[0], "20", "20", env=first)
+        found = []
+        for _ in range(3):
+            xdotool("windowactivate", "--sync", window[0], env=first)
+            xdotool("key", "--clearmodifiers", "ctrl+comma", env=first)
+            found = wait_for_window("Audio MIDI Settings", first, program, timeout=8)
+            if found or program.poll() is not None:
+                break
+        if not check(len(found) == 1, "Ctrl+',' opens the settings dialog (%s)" % found):
+            return
+        dialog = found[0]
+        time.sleep(0.5)
+        scale = dialog_scale(dialog, first)
+        origin = scaled(PANEL_ORIGIN, scale)
+        prefs_path = os.path.join(product_folder(first), "tmp", "standalone.pref")
+        for _ in range(3):
+            click_in(dialog, scaled(FIRST_MIDI_ROW, scale), first, origin)
+            if wait_until(lambda: "Tarnix3 JACK MIDI In" not in read(prefs_path), program, 5):
+                break
+        seen["prefs"] = read(prefs_path)
+        click_in(dialog, scaled(OK_BUTTON, scale), first, origin)
+        wait_until(lambda: not settings_dialogs(first), program, 20)
+        xdotool("mousemove", "--window", window[0], "40", "40", env=first)
+        xdotool("windowactivate", "--sync", window[0], env=first)
+        xdotool("key", "--clearmodifiers", "ctrl+q", env=first)
+
+    status, _, _ = run_tarnix3(args, first, 60, while_running=untick)
+    check(status == 0, "the start that unticks the JACK MIDI input ends with status 0 (%s)"
+          % status)
+    check('name="MidiDevice_1" val=""' in seen.get("prefs", ""),
+          "unticked, the JACK MIDI input is written as not chosen: %s"
+          % seen.get("prefs", "").strip()[-300:])
+    status, log, probe = run_tarnix3(args, first, 12, probe_args=[])
+    print("unticked JACK MIDI input: status %s, probe: %s" % (status, probe.strip()), flush=True)
+    check("never heard" in probe,
+          "the next start keeps the JACK MIDI input unticked: its note is not heard (%s)"
+          % probe.strip())
+    check("HOST MIDI device DISABLE:  Tarnix3 JACK MIDI In" in log,
+          "the next start leaves the JACK MIDI input disabled")
 
 
 def red_pixels(picture, rows):

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace Meridane::Standalone;
 using namespace TarnixTest;
@@ -219,4 +221,38 @@ TEST_F(HostIOManagerTest, TheSavedMidiInputsAreEnabledAndAnnounced)
     manager.SetMidiInputEnabled("Keys B", true, true);
     manager.SetMidiInputEnabled("Pads", false, true);
     EXPECT_EQ(mNotifier.mNames, (std::vector<std::string>{"Pads", "Ctl", "Keys B"}));
+}
+
+TEST_F(HostIOManagerTest, TheProgramsOwnJackInputIsOnUntilAChoiceOfInputsIsWritten)
+{
+    const juce::String jack = SystemMidiInputs::kJackInputName;
+    struct Case
+    {
+        const char* mWhen;
+        std::map<juce::String, juce::String> mKeys;
+        bool mJackOn;
+        juce::String mFirstKeyAfter;
+    };
+    const Case cases[] = {
+        {"a first start: on, and written as the first choice", {}, true, jack},
+        {"its choice written", {{"MidiDevice_1", jack}}, true, jack},
+        {"unticked later: every key left empty", {{"MidiDevice_1", ""}}, false, ""},
+        {"another input chosen", {{"MidiDevice_1", "Keys A"}}, false, "Keys A"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhen);
+        mManager.reset();
+        mPrefs.clear();
+        mNotifier.mNames.clear();
+        for (const auto& key : test.mKeys)
+            mPrefs.setValue(key.first, key.second);
+        HostIOManager& manager = Make({"Keys A", jack});
+        EXPECT_EQ(manager.GetMidiInputs().IsEnabled(jack), test.mJackOn);
+        EXPECT_EQ(mPrefs.getValue("MidiDevice_1"), test.mFirstKeyAfter);
+        EXPECT_EQ(mPrefs.getValue("MidiDevice_2"), "");
+        EXPECT_EQ(std::count(mNotifier.mNames.begin(), mNotifier.mNames.end(), jack.toStdString()),
+                  test.mJackOn ? 1 : 0)
+            << "the plug-in hears of the input enabled";
+    }
 }
