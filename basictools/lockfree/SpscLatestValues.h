@@ -5,7 +5,7 @@
 //
 // - Store writes the key's value, and queues the key when it was not waiting yet: a key waits
 //   at most once, so the key ring (N places) never overflows.
-// - TakeAll hands each waiting key with its value to the consumer, in the order the keys began
+// - TakeAll (or TakeUpTo, a bounded share) hands each waiting key with its value to the consumer, in the order the keys began
 //   to wait. The consumer unmarks a key before it reads its value: a value stored meanwhile
 //   queues the key again (it is then taken once more, never lost).
 // - HasPending tells the producer that taken values are still outstanding: a producer that
@@ -17,6 +17,7 @@
 
 #include "basictools/lockfree/SpscRing.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +57,14 @@ public:
     template <typename Take>
     std::size_t TakeAll(Take&& inTake)
     {
-        std::size_t count = mKeys.GetSize();
+        return TakeUpTo(N, inTake);
+    }
+
+    // Consumer: as TakeAll, for at most inMax keys; the others keep waiting, in their order.
+    template <typename Take>
+    std::size_t TakeUpTo(std::size_t inMax, Take&& inTake)
+    {
+        std::size_t count = std::min(mKeys.GetSize(), inMax);
         std::size_t taken = 0;
         uint32_t key = 0;
         for (; count > 0 && mKeys.Pop(key); --count, ++taken)

@@ -93,6 +93,11 @@ public:
     HostedPlugin(const HostedPlugin&) = delete;
     HostedPlugin& operator=(const HostedPlugin&) = delete;
 
+    // Whether the host context offers the host's run loop (the default) to the plug-ins made
+    // after this call; without it, as many Linux hosts, the plug-in hears of the host's UI
+    // thread only through the host's calls.
+    void OfferRunLoop(bool offered) { mOfferRunLoop = offered; }
+
     // Creates, initialises and connects component and controller (buses declared active by
     // default are activated). False with a reason.
     bool Create(Steinberg::IPluginFactory* factory, const Steinberg::TUID processorClass,
@@ -147,6 +152,7 @@ private:
     Steinberg::IPtr<Steinberg::FUnknown> mHostContext;
     Meridane::Vst3Hosting::Vst3PluginInstance mInstance;
     RecordingComponentHandler mHandler;
+    bool mOfferRunLoop = true;
     double mSampleRate = 44100.0;
     Steinberg::int32 mProcessMode = Steinberg::Vst::kRealtime;
     Steinberg::uint64 mLastSilenceFlags = 0;

@@ -441,6 +441,11 @@ public:
     // Processor exchange. Apply: a value the processor sent (message thread via dispatch);
     // Send: a value to the processor over the connection.
     bool ApplyParameterFromProcessor(const void* inData, uint32_t inSize, ParamID inId);
+    // The value a learned MIDI controller gave a parameter in the processor (a host may pass
+    // the MIDI CC helper to the processor alone): applied as the controller's own learned
+    // controller's value (SetParamFromX, sender kSenderMidiController: the host hears of it),
+    // unless the controller already holds it or a state is being applied. Message thread.
+    void ApplyLearnedValueFromProcessor(ParamID inId, const ParamValue& inValue);
     bool SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId);
 
     // The preferences (ControllerPreferences.h): named settings of the user interface, and the

@@ -317,7 +317,12 @@ bool BaseController::SendValueToHost(int32_t inSender, ParamID inId,
     const float value = inValue.GetFloat();
     Logger().Log(kLogParameters, CLog::kInfo, "send vst ", inId, " (", inDescriptor.mName,
                  ") to host ", value);
-    if (performEdit(inId, value) != Steinberg::kResultOk)
+    const Steinberg::tresult sent = performEdit(inId, value);
+    // The host has let go of the controller (its handler is gone, on its way out): there is
+    // nobody to tell, and nothing is lost.
+    if (sent == Steinberg::kNotInitialized)
+        return true;
+    if (sent != Steinberg::kResultOk)
     {
         Logger().Log(kLogMessage, CLog::kWarning, "could not send vst param perform edit : id ",
                      inId, " name ", inDescriptor.mName);
@@ -466,6 +471,9 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
         return;
     case kParamMessageHostAutomation:
         ApplyHostAutomation(inId, inValue, inRestoreCount);
+        return;
+    case kParamMessageLearnedValue:
+        ApplyLearnedValueFromProcessor(inId, inValue);
         return;
     case kParamMessageNotify:
         if (BaseParameter* param = GetParamById(inId))

@@ -44,6 +44,17 @@ Steinberg::tresult PLUGIN_API BaseController::notify(Steinberg::Vst::IMessage* i
                          "program change of the processor overtaken by the "
                          "host's: not applied");
         }
+        else if (parameterMessage && IsLearnedController(inMessage))
+        {
+            float number = 0.0f;
+            if (size == sizeof(number))
+            {
+                std::memcpy(&number, data, sizeof(number));
+                ParamValue value;
+                value.SetFloat(number);
+                DispatchParamMessage(kParamMessageLearnedValue, kSenderMidiController, id, value);
+            }
+        }
         else if (parameterMessage)
         {
             // A program change waits behind what was posted to the message thread before it
@@ -169,6 +180,21 @@ bool BaseController::ApplyParameterFromProcessor(const void* inData, uint32_t in
     if (IsProgramChangeParam(inId) && value.IsFloat())
         DispatchParamMessage(kParamMessageSetFromX, kSenderController, inId, value);
     return true;
+}
+
+void BaseController::ApplyLearnedValueFromProcessor(ParamID inId, const ParamValue& inValue)
+{
+    // A state being applied holds; a value the controller already has (the host sent it the
+    // controller too) is not applied twice.
+    if (!IsInitialized() || mStateLoading || !inValue.IsFloat())
+        return;
+    BaseParameter* param = FindParam(inId);
+    const ParamValue* current = param != nullptr ? param->GetValue() : nullptr;
+    if (current == nullptr || !current->IsFloat() || current->GetFloat() == inValue.GetFloat())
+        return;
+    Logger().Log(kLogMidi, CLog::kInfo, "learned controller value of ", inId,
+                 " from the processor: ", inValue.GetFloat());
+    SetParamFromX(kSenderMidiController, inId, inValue);
 }
 
 bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId)

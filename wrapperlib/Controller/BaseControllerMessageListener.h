@@ -21,7 +21,9 @@
 // the slot) tells every parameter's listeners its value (a new editor's widgets);
 // kParamMessageHostAutomation carries a value of setParamNormalized with the count of states
 // applied when the host set it (mRestoreCount): a state applied since then holds, and the value
-// is dropped (BaseController::ApplyHostAutomation).
+// is dropped (BaseController::ApplyHostAutomation); kParamMessageLearnedValue carries the value
+// a learned MIDI controller gave a parameter in the processor (id: the parameter, value: the
+// float) to BaseController::ApplyLearnedValueFromProcessor.
 //
 // Lifetime: the controller owns its listener; each posted message holds it too. A listener
 // whose controller was detached (terminate, destruction) ignores its messages. No exception
@@ -49,6 +51,7 @@ enum ParamMessageKind : int32_t
     kParamMessageEndEdit = 6,
     kParamMessageNotifyAll = 7,
     kParamMessageHostAutomation = 8,
+    kParamMessageLearnedValue = 9,
 };
 
 class PostParamMessage

@@ -133,12 +133,12 @@ Steinberg::tresult HostCallOutbox::Submit(const Call& inCall)
             std::lock_guard<std::mutex> lock(mMutex);
             handler = mHandler;
         }
-        return handler == nullptr ? Steinberg::kResultFalse : Make(handler, inCall);
+        return handler == nullptr ? Steinberg::kNotInitialized : Make(handler, inCall);
     }
     {
         std::lock_guard<std::mutex> lock(mMutex);
         if (mHandler == nullptr)
-            return Steinberg::kResultFalse;
+            return Steinberg::kNotInitialized;
         const auto framed = mLastFramed.find(inCall.mId);
         if (inCall.mKind == Kind::kFramedEdit && framed != mLastFramed.end() &&
             framed->second >= mFirstIndex)

@@ -52,7 +52,8 @@ public:
     // True on the UI thread, or inside a HostCallScope of this outbox.
     bool IsHostThread() const;
 
-    // The host's handler; null drops what waits and what comes.
+    // The host's handler; null drops what waits and what comes: without a handler the edit
+    // calls send nothing and answer kNotInitialized (no host to tell, nothing lost).
     void SetHandler(Steinberg::Vst::IComponentHandler* inHandler);
 
     Steinberg::tresult BeginEdit(Steinberg::Vst::ParamID inId);

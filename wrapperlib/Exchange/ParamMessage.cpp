@@ -153,5 +153,23 @@ bool GetArrivalTime(Steinberg::Vst::IMessage* inMessage, int64_t& outNanoseconds
     return true;
 }
 
+bool SetLearnedController(Steinberg::Vst::IMessage* ioMessage)
+{
+    Steinberg::Vst::IAttributeList* attributes =
+        ioMessage != nullptr ? ioMessage->getAttributes() : nullptr;
+    return attributes != nullptr &&
+           attributes->setInt(kLearnedControllerAttribute, 1) == Steinberg::kResultOk;
+}
+
+bool IsLearnedController(Steinberg::Vst::IMessage* inMessage)
+{
+    Steinberg::Vst::IAttributeList* attributes =
+        inMessage != nullptr ? inMessage->getAttributes() : nullptr;
+    Steinberg::int64 value = 0;
+    return attributes != nullptr &&
+           attributes->getInt(kLearnedControllerAttribute, value) == Steinberg::kResultOk &&
+           value == 1;
+}
+
 }  // namespace WrapperLib
 }  // namespace Meridane

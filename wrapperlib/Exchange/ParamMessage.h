@@ -13,7 +13,10 @@
 // The format is the same in both directions. A program change the processor received as a
 // MIDI event also carries the time it arrived (kArrivalTimeAttribute, an integer of
 // nanoseconds of the steady clock): the controller applies it only when no program change
-// reached it by the host's route since then, so the last one received wins.
+// reached it by the host's route since then, so the last one received wins. A value that a
+// learned MIDI controller gave a parameter in the processor carries kLearnedControllerAttribute
+// (an integer, 1): the controller applies it as its own learned controller's value and tells
+// the host, which may have passed the controller to the processor alone.
 //
 // Threads: any thread; the two operations share no state. The scratch attribute list belongs
 // to the caller, who must not fill two messages with it at the same time.
@@ -31,6 +34,7 @@ constexpr const char* kParamMessageAttribute = "setInternalParam";
 // Bytes before the value: the parameter id and the value's byte count.
 constexpr uint32_t kParamMessageHeaderSize = 8;
 constexpr const char* kArrivalTimeAttribute = "arrivalTime";
+constexpr const char* kLearnedControllerAttribute = "learnedController";
 
 // Fills ioMessage with one value: its id becomes kParamMessageId and its attribute list gets
 // the "setInternalParam" block, copied through the caller's scratch list when one is given.
@@ -52,6 +56,10 @@ bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
 // read back; false when the message has no such time.
 bool SetArrivalTime(Steinberg::Vst::IMessage* ioMessage, int64_t inNanoseconds);
 bool GetArrivalTime(Steinberg::Vst::IMessage* inMessage, int64_t& outNanoseconds);
+
+// Marks a message as a learned MIDI controller's value, and tells whether one is.
+bool SetLearnedController(Steinberg::Vst::IMessage* ioMessage);
+bool IsLearnedController(Steinberg::Vst::IMessage* inMessage);
 
 }  // namespace WrapperLib
 }  // namespace Meridane

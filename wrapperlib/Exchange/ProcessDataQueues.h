@@ -15,8 +15,16 @@
 //   mMidiInputQueue: MidiPacket ring of 1024, message -> audio, notes of the UI keyboard
 //   mMessageOutputQueue: ParamData ring of 256, audio -> timer, engine data blocks
 //   mParamOutputQueue: ParameterPacket ring of 256, audio -> timer, values for the controller
+//   mParamOutputLatest: the latest value of each parameter the slot reports (the slot's own
+//       host and internal parameters, and slot 0's internal ones: the keyboard display and the
+//       load report), audio -> timer: the values that found mParamOutputQueue full, or came
+//       while earlier ones waited here (a full ring coalesces, so no value is lost however long
+//       the timer waits, a state being applied, say)
 //   mMessageThreadOutputQueue: ParameterPacket ring of 256, message -> timer, values that the
 //       message thread queues for the controller
+//   mLearnedValues, mLearnedTargets (one for every slot): per MIDI CC helper (channel x 130 +
+//       controller), the latest value its learned controller gave its target parameter in a
+//       block, and that target, audio -> timer, for the controller to follow
 //   mProgramChangeQueue (slot 0 only): ProgramChange ring of 256, audio -> timer, the MIDI
 //       program changes of the host's events with the time each arrived
 //   mMessageInputData: byte pool, message -> audio, bytes of mMessageInputQueue records
@@ -36,6 +44,7 @@
 #include "basictools/lockfree/SpscRing.h"
 #include "engine/interface/ProcessorInterface.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -64,6 +73,13 @@ struct ProcessDataQueues
     static constexpr int32_t kMessageInputListSize = 4096;
     static constexpr int32_t kMidiInputListSize = 1024;
     static constexpr std::size_t kOutputQueueSize = 256;
+    // Places of mParamOutputLatest: the slot's host parameters (positions below 4096, the MIDI
+    // CC helpers included), its internal ones (below 1024), then slot 0's internal ones.
+    static constexpr std::size_t kOutputVstKeys = 4096;
+    static constexpr std::size_t kOutputInternalKeys = 1024;
+    static constexpr std::size_t kOutputKeys = kOutputVstKeys + 2 * kOutputInternalKeys;
+    // MIDI CC helpers: 16 channels of 130 controllers.
+    static constexpr std::size_t kNbMidiHelpers = 16 * 130;
     // Engine data blocks are at most a few kilobytes: each pool holds well over a hundred of
     // the biggest ones.
     static constexpr std::size_t kDataPoolBytes = 256 * 1024;
@@ -77,7 +93,10 @@ struct ProcessDataQueues
     SpscRing<Processor::MidiPacket, kMidiInputListSize> mMidiInputQueue[kNbSlots];
     SpscRing<Processor::ParamData, kOutputQueueSize> mMessageOutputQueue[kNbSlots];
     SpscRing<Processor::ParameterPacket, kOutputQueueSize> mParamOutputQueue[kNbSlots];
+    SpscLatestValues<kOutputKeys> mParamOutputLatest[kNbSlots];
     SpscRing<Processor::ParameterPacket, kOutputQueueSize> mMessageThreadOutputQueue[kNbSlots];
+    SpscLatestValues<kNbMidiHelpers> mLearnedValues;
+    std::atomic<int32_t> mLearnedTargets[kNbMidiHelpers] = {};
     SpscRing<ProgramChange, kOutputQueueSize> mProgramChangeQueue;
     SpscBytePool<kDataPoolBytes> mMessageInputData[kNbSlots];
     SpscBytePool<kDataPoolBytes> mMessageOutputData[kNbSlots];

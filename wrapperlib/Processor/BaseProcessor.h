@@ -204,6 +204,8 @@ public:
     // A MIDI program change with the time it arrived (ParamMessage.h).
     bool SendProgramChangeToController(float inValue, int32_t inParamId,
                                        int64_t inArrivalNs) override;
+    // A learned MIDI controller's value, marked as such (ParamMessage.h).
+    bool SendLearnedValueToController(float inValue, int32_t inParamId) override;
 
     // The 20 ms tick: the exchange's drain toward the controller and the end of the state
     // handshake's reports when the controller never answers. Message thread; skipped while a
@@ -298,7 +300,7 @@ private:
     void HandleStateSynchronisation(float inValue);
     bool ForwardToEngine(int32_t inId, const void* inData, uint32_t inSize);
     bool SendToController(const void* inData, uint32_t inSize, int32_t inParamId,
-                          const int64_t* inArrivalNs);
+                          const int64_t* inArrivalNs, bool inLearned = false);
 
     // State (BaseProcessorState.cpp).
     Steinberg::tresult GetStateUnlocked(Steinberg::IBStream* ioState);

@@ -540,8 +540,13 @@ bool BaseProcessor::SendProgramChangeToController(float inValue, int32_t inParam
     return SendToController(&inValue, sizeof(inValue), inParamId, &inArrivalNs);
 }
 
+bool BaseProcessor::SendLearnedValueToController(float inValue, int32_t inParamId)
+{
+    return SendToController(&inValue, sizeof(inValue), inParamId, nullptr, true);
+}
+
 bool BaseProcessor::SendToController(const void* inData, uint32_t inSize, int32_t inParamId,
-                                     const int64_t* inArrivalNs)
+                                     const int64_t* inArrivalNs, bool inLearned)
 {
     const uint32_t id = static_cast<uint32_t>(inParamId);
     const auto describe = [&] {
@@ -551,7 +556,8 @@ bool BaseProcessor::SendToController(const void* inData, uint32_t inSize, int32_
     };
     IPtr<HostMessage> message(new HostMessage, false);
     if (!SetBinaryMessage(inParamId, inData, inSize, message, &mMessageAttributes) ||
-        (inArrivalNs != nullptr && !SetArrivalTime(message, *inArrivalNs)))
+        (inArrivalNs != nullptr && !SetArrivalTime(message, *inArrivalNs)) ||
+        (inLearned && !SetLearnedController(message)))
     {
         Log().Log(kLogMessage, CLog::kError,
                   "BP::could not process message to steinberg message - idx = ", describe());

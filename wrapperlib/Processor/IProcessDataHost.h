@@ -51,6 +51,12 @@ public:
     {
         return SendMessageToController(&inValue, sizeof(inValue), inParamId);
     }
+    // Sends the value a learned MIDI controller gave a parameter in the processor, marked as
+    // such: the controller applies it as its learned controller's value and tells the host.
+    virtual bool SendLearnedValueToController(float inValue, int32_t inParamId)
+    {
+        return SendMessageToController(&inValue, sizeof(inValue), inParamId);
+    }
     // Reads the engine's current value of a parameter of the slot (its index in the slot, bit
     // 31 set for an internal one) and sends it to the controller when it changed.
     virtual void SendEngineValueToController(uint32_t inSlot, int32_t inParam) = 0;

@@ -56,6 +56,34 @@ int32_t FindOwnerSlot(uint32_t inParamSlot, const ParameterDescriptor& inDescrip
     return -1;
 }
 
+// The place of a value among a slot's latest output values (ProcessDataQueues): the slot's own
+// host parameters, its internal ones, then slot 0's internal ones; -1 for any other id.
+int32_t OutputKey(int32_t inId, uint32_t inSlot)
+{
+    const SlotParamId parts = SplitSlotParamId(static_cast<uint32_t>(inId));
+    const std::size_t limit = parts.isInternal ? ProcessDataQueues::kOutputInternalKeys
+                                               : ProcessDataQueues::kOutputVstKeys;
+    if (parts.position >= limit || (parts.slot != inSlot && (parts.slot != 0 || !parts.isInternal)))
+        return -1;
+    std::size_t key = parts.position;
+    if (parts.isInternal)
+        key += ProcessDataQueues::kOutputVstKeys +
+               (parts.slot != inSlot ? ProcessDataQueues::kOutputInternalKeys : 0);
+    return static_cast<int32_t>(key);
+}
+
+// The parameter id of a place among a slot's latest output values.
+int32_t IdOfOutputKey(uint32_t inKey, uint32_t inSlot)
+{
+    constexpr auto kVst = static_cast<uint32_t>(ProcessDataQueues::kOutputVstKeys);
+    constexpr auto kInternal = static_cast<uint32_t>(ProcessDataQueues::kOutputInternalKeys);
+    if (inKey < kVst)
+        return static_cast<int32_t>(ComposeSlotParamId(inSlot, inKey, false));
+    if (inKey < kVst + kInternal)
+        return static_cast<int32_t>(ComposeSlotParamId(inSlot, inKey - kVst, true));
+    return static_cast<int32_t>(ComposeSlotParamId(0, inKey - kVst - kInternal, true));
+}
+
 }  // namespace
 
 // Default-initialised in fresh pages: the byte pools (2 MB at the block's end) are left untouched,
@@ -311,11 +339,12 @@ bool ProcessDataManager::TakeParameterChanges(Steinberg::Vst::IParameterChanges&
         float rangeMax = 1.0f;
         bool relative = false;
         int32_t takeover = kTakeoverNone;
+        uint32_t helperIndex = 0;
         if (isHelper)
         {
             if (lookup == nullptr)
                 continue;
-            const uint32_t helperIndex = id - static_cast<uint32_t>(firstHelper);
+            helperIndex = id - static_cast<uint32_t>(firstHelper);
             channel = static_cast<int32_t>(helperIndex / kNbControllersPerChannel);
             controller = static_cast<int32_t>(helperIndex % kNbControllersPerChannel);
             // A controller of a channel the MIDI channel setting does not select, from a host
@@ -386,6 +415,10 @@ bool ProcessDataManager::TakeParameterChanges(Steinberg::Vst::IParameterChanges&
                                           kParamOriginEngine);
             else
                 modifier.SetVstValue(static_cast<int32_t>(target), value, kParamOriginEngine);
+            // The controller follows what a learned controller did here: the host may have
+            // sent the helper to the processor alone.
+            if (isHelper)
+                NoteLearnedValue(helperIndex, static_cast<int32_t>(target), value);
 
             if (!toEngine)
             {
@@ -491,8 +524,7 @@ void ProcessDataManager::QueueOutputValues(Processor::ProcessData& ioRecord, uin
                                            InstrumentParamDescProxy& inProxy,
                                            IParametersModifier& inModifier)
 {
-    if (mOutputOverflow[inSlot].load(std::memory_order_relaxed) ||
-        ioRecord.mParamChangesOut.mData == nullptr)
+    if (ioRecord.mParamChangesOut.mData == nullptr)
         return;
     PlugInsManager* plugIns = mSlotPlugInsManagers[inSlot];
     const PlugInHandler* handler = plugIns != nullptr && inSlot < plugIns->GetNbSlots()
@@ -530,13 +562,8 @@ void ProcessDataManager::QueueOutputValues(Processor::ProcessData& ioRecord, uin
                 continue;
             inModifier.SetVstValue(paramId, value, kParamOriginEngine);
         }
-        if (!AddParameterPacketOnOutputQueue(ParameterPacket{paramId, packet.mSampleOffset, value},
-                                             inSlot))
-        {
-            // Until the next tick empties the ring, the slot's engine values are dropped.
-            mOutputOverflow[inSlot].store(true, std::memory_order_relaxed);
-            break;
-        }
+        AddParameterPacketOnOutputQueue(ParameterPacket{paramId, packet.mSampleOffset, value},
+                                        inSlot);
     }
 }
 
@@ -545,10 +572,29 @@ bool ProcessDataManager::AddParameterPacketOnOutputQueue(const ParameterPacket& 
 {
     if (inSlot >= kNbQueueSlots)
         return false;
-    if (mQueues->mParamOutputQueue[inSlot].Push(inPacket))
+    ProcessDataQueues& queues = *mQueues;
+    auto& ring = queues.mParamOutputQueue[inSlot];
+    SpscLatestValues<ProcessDataQueues::kOutputKeys>& latest = queues.mParamOutputLatest[inSlot];
+    // While values wait among the latest, later ones join them, so that none overtakes them.
+    if (!latest.HasPending() && ring.Push(inPacket))
+        return true;
+    const int32_t key = OutputKey(inPacket.mId, inSlot);
+    if (key >= 0 && latest.Store(static_cast<uint32_t>(key), inPacket.mValue))
+        return true;
+    // A parameter with no place among them keeps its own order in the ring.
+    if (ring.Push(inPacket))
         return true;
     mAudioReports.Note(AudioReport::kOutputQueueFull, inSlot);
     return false;
+}
+
+void ProcessDataManager::NoteLearnedValue(uint32_t inHelperIndex, int32_t inTarget, float inValue)
+{
+    if (inHelperIndex >= ProcessDataQueues::kNbMidiHelpers)
+        return;
+    ProcessDataQueues& queues = *mQueues;
+    queues.mLearnedTargets[inHelperIndex].store(inTarget, std::memory_order_relaxed);
+    queues.mLearnedValues.Store(inHelperIndex, inValue);
 }
 
 // --- Message thread ---------------------------------------------------------------------------
@@ -763,7 +809,10 @@ void ProcessDataManager::DrainControllerQueues(uint32_t inSlot)
             lastWithData = record;
     queues.mMessageOutputData[inSlot].ReleaseThrough(lastWithData.mData, lastWithData.mSize);
     queues.mParamOutputQueue[inSlot].Clear();
+    queues.mParamOutputLatest[inSlot].Clear();
     queues.mMessageThreadOutputQueue[inSlot].Clear();
+    if (inSlot == 0)
+        queues.mLearnedValues.Clear();
 }
 
 void ProcessDataManager::timerCallback()
@@ -815,7 +864,6 @@ void ProcessDataManager::timerCallback()
                 return;
             }
             SendQueuedToController(slot, *host);
-            mOutputOverflow[slot].store(false, std::memory_order_relaxed);
             if (host->IsControllerConnected() && proxy->IsSlotUsed(slot))
             {
                 try
@@ -836,6 +884,7 @@ void ProcessDataManager::timerCallback()
                                  "ProcessDataManager::timerCallback working quit unexpectedly");
         }
     }
+    SendLearnedToController(*host);
 }
 
 void ProcessDataManager::SendQueuedToController(uint32_t inSlot, IProcessDataHost& inHost)
@@ -861,12 +910,29 @@ void ProcessDataManager::SendQueuedToController(uint32_t inSlot, IProcessDataHos
          {&queues.mParamOutputQueue[inSlot], &queues.mMessageThreadOutputQueue[inSlot]})
         for (sent = 0; sent < kMaxSentPerTick && ring->Pop(packet); ++sent)
             SendToController(inHost, packet.mId, &packet.mValue, sizeof(packet.mValue));
+    // The latest values come after everything the ring held before them.
+    if (queues.mParamOutputQueue[inSlot].IsEmpty())
+        queues.mParamOutputLatest[inSlot].TakeUpTo(kMaxSentPerTick, [&](uint32_t inKey,
+                                                                        float inValue) {
+            SendToController(inHost, IdOfOutputKey(inKey, inSlot), &inValue, sizeof(inValue));
+        });
 
     // The MIDI program changes, in the order they came, each with the time it arrived.
     ProgramChange change;
     for (sent = 0; inSlot == 0 && sent < kMaxSentPerTick && queues.mProgramChangeQueue.Pop(change);
          ++sent)
         inHost.SendProgramChangeToController(change.mValue, change.mParamId, change.mArrivalNs);
+}
+
+void ProcessDataManager::SendLearnedToController(IProcessDataHost& inHost)
+{
+    ProcessDataQueues& queues = *mQueues;
+    queues.mLearnedValues.TakeAll([&](uint32_t inHelper, float inValue) {
+        const int32_t target = queues.mLearnedTargets[inHelper].load(std::memory_order_relaxed);
+        if (!inHost.SendLearnedValueToController(inValue, target) && inHost.IsControllerConnected())
+            mUnsent[target].assign(reinterpret_cast<const uint8_t*>(&inValue),
+                                   reinterpret_cast<const uint8_t*>(&inValue) + sizeof(inValue));
+    });
 }
 
 void ProcessDataManager::SendToController(IProcessDataHost& inHost, int32_t inId,

@@ -11,12 +11,16 @@
 //   helper of another channel is passed over, even from a host that mapped its controllers
 //   before the setting changed.
 // - After the engine call (TearDownMeridaneProcessData) it queues the engine's output values,
-//   data blocks and notes for the controller, and keeps the 128 KeyboardNote parameters of the
+//   data blocks and notes for the controller (a full ring of values coalesces, the latest
+//   value of each parameter waiting beside it, so none is lost however long the timer waits), and keeps the 128 KeyboardNote parameters of the
 //   slot (the keyboard display) in step with the notes that were played.
 // - Each host parameter change is applied once per block: in the pass of the slot whose engine
 //   it drives (for a MIDI CC helper, the slot of the parameter its controller is assigned to),
 //   into that slot's own list, with its MIDI learn shaping decided once. A parameter that no
 //   engine takes is still stored in the processor (the last point of the block).
+// - A learned MIDI controller's value is reported to the controller as such (the host may
+//   pass the MIDI CC helper to the processor alone): the controller follows it and tells the
+//   host.
 // - A 20 ms timer on the message thread (timerCallback) sends the queued values to the
 //   controller and writes the log of the block road (AudioThreadReports).
 // - The controller's values, arriving on the message thread (PushParamDataFromProcessorNotify),
@@ -43,7 +47,7 @@
 // Threads:
 // - audio thread: SetUpMeridaneProcessData, TearDownMeridaneProcessData,
 //   ProcessMidiEventInSlots, ReadSlotMidiSetting, ForwardOutputNotes,
-//   AddParameterPacketOnOutputQueue and NoteAudioReport. They take no lock, allocate nothing,
+//   AddParameterPacketOnOutputQueue, NoteLearnedValue and NoteAudioReport. They take no lock, allocate nothing,
 //   never throw and do not log: problems are counted and logged by the next timer tick
 //   (the MIDI traces excepted, which a "midi" category at info level or below turns on).
 // - message thread: construction, destruction, SetUp, PushParamDataFromProcessorNotify,
@@ -151,9 +155,18 @@ public:
     void ForwardOutputNotes(const Processor::PacketList<Processor::MidiPacket>& inList,
                             int32_t inBaseId);
 
-    // Queues a value for the controller on the slot's audio-thread ring; false when full.
+    // Queues a value for the controller on the slot's audio-thread ring. A full ring coalesces:
+    // the value waits among the slot's latest values (ProcessDataQueues), replacing an earlier
+    // one of its parameter, and values that come while some wait there join them. False (and
+    // reported) only for a parameter that has no place there and finds the ring full.
     bool AddParameterPacketOnOutputQueue(const Processor::ParameterPacket& inPacket,
                                          uint32_t inSlot);
+
+    // Keeps, for the controller, the value the learned controller of a MIDI CC helper (its
+    // offset from the first helper, channel x 130 + controller) gave its target in this block:
+    // the controller applies it as its own learned controller's value and tells the host, which
+    // may have sent the helper to the processor alone. The latest of each helper is kept.
+    void NoteLearnedValue(uint32_t inHelperIndex, int32_t inTarget, float inValue);
 
     // Counts a problem for the next timer tick (the mixer reports through this too).
     void NoteAudioReport(AudioReport inReport, int64_t inDetail = 0)
@@ -239,6 +252,7 @@ private:
 
     // Steps of timerCallback.
     void SendQueuedToController(uint32_t inSlot, IProcessDataHost& inHost);
+    void SendLearnedToController(IProcessDataHost& inHost);
     void DrainControllerQueues(uint32_t inSlot);
 
     // Steps of PushParamDataFromProcessorNotify.
@@ -255,9 +269,6 @@ private:
     std::atomic<bool> mIsSetUp{false};
     std::atomic<IProcessDataHost*> mHost{nullptr};
     LargeObject<ProcessDataQueues> mQueues;
-    // Per slot: its mParamOutputQueue was found full; set by the audio thread, cleared by the
-    // timer. While set, the slot's engine values are dropped.
-    std::array<std::atomic<bool>, kNbQueueSlots> mOutputOverflow{};
     // Audio thread: per MIDI note, the KeyboardNote value to report after a block.
     std::array<Processor::ParameterPacket, kNbKeyboardNotes> mKeyboardNotePackets{};
     // Audio thread: per slot and incoming note number, the note the last note-on sent to that

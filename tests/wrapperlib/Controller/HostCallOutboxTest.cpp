@@ -147,10 +147,11 @@ TEST_F(HostCallOutboxTest, HeldEditsAreDroppedWithThoseWaitingFromBefore)
     mOutbox.EndEdit(2);
     mOutbox.PerformEdit(4, 0.5);
     EXPECT_EQ(mHost.mCalls, (Calls{"b 2", "r 4", "e 2", "b 4", "p 4 0.5", "e 4"}));
-    // An end with no beginning goes nowhere; without a handler nothing is kept.
+    // An end with no beginning goes nowhere; without a handler nothing is kept, and the edit
+    // says there is no host to tell.
     EXPECT_EQ(mOutbox.EndEdit(9), kResultFalse);
     mOutbox.SetHandler(nullptr);
-    EXPECT_EQ(mOutbox.PerformEdit(4, 0.5), kResultFalse);
+    EXPECT_EQ(mOutbox.PerformEdit(4, 0.5), kNotInitialized);
     EXPECT_EQ(mOutbox.Waiting(), 0u);
 }
 

@@ -1,7 +1,8 @@
 // Nothing on the block road allocates: host blocks with notes, parameter changes, MIDI CC
 // helper changes, a program change and system exclusive data, controller values and keyboard
-// notes waiting in the rings, and engine outputs of every kind, through the mixer with three
-// slots, counted by the test program's allocation counter.
+// notes waiting in the rings, and engine outputs of every kind (more than the output rings hold
+// between two ticks too), through the mixer with three slots, counted by the test program's
+// allocation counter.
 
 #include "tests/support/AllocationWatch.h"
 #include "wrapperlib/VST3/ExchangeRig.h"
@@ -70,8 +71,11 @@ TEST_F(AudioThreadAllocationTest, MixerAndExchangeAllocateNothingPerBlock)
     {
         queueControllerValues();  // message thread, outside the count
         const long before = TarnixTest::AllocationCount();
-        for (int block = 0; block < 5; ++block)
-            ASSERT_TRUE(Play(host, 64 + 100 * block));
+        // The last round waits long for the tick: the output rings overflow into the latest
+        // values.
+        const int blocks = round == 9 ? 60 : 5;
+        for (int block = 0; block < blocks; ++block)
+            ASSERT_TRUE(Play(host, 64 + 100 * (block % 5)));
         allocations += TarnixTest::AllocationCount() - before;
         mData->timerCallback();
     }

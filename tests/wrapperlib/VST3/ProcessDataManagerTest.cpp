@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <numeric>
 
 using Meridane::Processor::ParamData;
@@ -293,23 +295,65 @@ TEST_F(ProcessDataManagerTest, TooManyEngineDataBlocksAreCutAt256)
     EXPECT_TRUE(log.Contains("overflow too many output messages (300 reported)"));
 }
 
-TEST_F(ProcessDataManagerTest, FullOutputRingDropsEngineValuesUntilTheNextTick)
+TEST_F(ProcessDataManagerTest, AFullOutputRingCoalescesAndTheControllerEndsOnEveryLatestValue)
 {
-    Build(1);
-    for (int32_t i = 0; i < static_cast<int32_t>(ProcessDataQueues::kOutputQueueSize); ++i)
-        ASSERT_TRUE(mData->AddParameterPacketOnOutputQueue({1000 + i, 0, 0.25f}, 0));
-    TearDownWith({{TarnixTest::kEngineCutoff, 0, 0.1f}}, {});
-    // Even with room again, the slot's engine values wait for the tick.
-    mData->ClearSlotQueues(0);
-    TearDownWith({{TarnixTest::kEngineCutoff, 0, 0.2f}}, {});
+    Build(3);
     LogCapture log;
+    // The timer does not come by (a state being applied, a busy message thread) while the
+    // engines report far more values than a ring holds: Cutoff and Level in every block, and
+    // every key of the keyboard display, from slot 0 and from slot 1 (whose notes light slot
+    // 0's keyboard too).
+    constexpr int kBlocks = 40;
+    auto cutoffOf = [](int inBlock) { return 0.01f * static_cast<float>(inBlock + 1); };
+    auto noteOf = [](int inBlock, int32_t inNote) {
+        return static_cast<float>((inBlock + inNote) % 3) / 2.0f;
+    };
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        TearDownWith({{TarnixTest::kEngineCutoff, 0, cutoffOf(block)}}, {});
+        ASSERT_TRUE(mData->AddParameterPacketOnOutputQueue({static_cast<int32_t>(Id("Level", 1)), 0,
+                                                            cutoffOf(block)},
+                                                           1));
+        for (int32_t note = 0; note < 128; ++note)
+        {
+            ASSERT_TRUE(mData->AddParameterPacketOnOutputQueue(
+                {static_cast<int32_t>(KeyboardNote(note)), 0, noteOf(block, note)}, 0));
+            ASSERT_TRUE(mData->AddParameterPacketOnOutputQueue(
+                {static_cast<int32_t>(KeyboardNote(note, 1)), 0, noteOf(block, note)}, 1));
+            ASSERT_TRUE(mData->AddParameterPacketOnOutputQueue(
+                {static_cast<int32_t>(KeyboardNote(note)), 0, noteOf(block, note)}, 1));
+        }
+    }
+    for (int tick = 0; tick < 20; ++tick)
+        mData->timerCallback();
+
+    // The controller ends on every parameter's latest value, and never receives a value of a
+    // parameter after a later one.
+    std::map<uint32_t, float> last;
+    std::vector<float> cutoffs;
+    for (const auto& received : mPeer.mReceived)
+    {
+        last[received.mParamId] = received.Float();
+        if (received.mParamId == Id("Cutoff"))
+            cutoffs.push_back(received.Float());
+    }
+    EXPECT_FLOAT_EQ(last.at(Id("Cutoff")), cutoffOf(kBlocks - 1));
+    EXPECT_FLOAT_EQ(last.at(Id("Level", 1)), cutoffOf(kBlocks - 1));
+    for (int32_t note = 0; note < 128; ++note)
+    {
+        ASSERT_FLOAT_EQ(last.at(KeyboardNote(note)), noteOf(kBlocks - 1, note)) << note;
+        ASSERT_FLOAT_EQ(last.at(KeyboardNote(note, 1)), noteOf(kBlocks - 1, note)) << note;
+    }
+    EXPECT_TRUE(std::is_sorted(cutoffs.begin(), cutoffs.end()));
+    EXPECT_FALSE(log.Contains("No more space")) << log.Text();
+
+    // Afterwards the ring carries the values again, in their order.
+    mPeer.mReceived.clear();
+    TearDownWith({{TarnixTest::kEngineCutoff, 0, 0.9f}}, {});
+    TearDownWith({{TarnixTest::kEngineCutoff, 0, 0.8f}}, {});
     mData->timerCallback();
-    EXPECT_TRUE(mPeer.mReceived.empty());
-    EXPECT_TRUE(log.Contains("No more space available in the parameter output queue (slot 0)"));
-    TearDownWith({{TarnixTest::kEngineCutoff, 0, 0.3f}}, {});
-    mData->timerCallback();
-    ASSERT_EQ(mPeer.For(Id("Cutoff")).size(), 1u);
-    EXPECT_FLOAT_EQ(mPeer.For(Id("Cutoff"))[0].Float(), 0.3f);
+    ASSERT_EQ(mPeer.For(Id("Cutoff")).size(), 2u);
+    EXPECT_FLOAT_EQ(mPeer.For(Id("Cutoff"))[1].Float(), 0.8f);
 }
 
 TEST_F(ProcessDataManagerTest, ClearingASlotDropsOnlyWhatWasQueuedBefore)
