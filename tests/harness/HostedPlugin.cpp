@@ -111,7 +111,10 @@ bool HostedPlugin::CreateFromBundle(Vst3Bundle& bundle, const std::string& path,
 bool HostedPlugin::Create(IPluginFactory* factory, const TUID processorClass, std::string& error)
 {
     Destroy();
-    mHostApplication = std::make_unique<RunLoopHostApplication>(mRunLoop);
+    if (mOffersRunLoop)
+        mHostApplication = std::make_unique<RunLoopHostApplication>(mRunLoop);
+    else
+        mHostApplication = std::make_unique<HostApplication>();
     mHostContext = static_cast<IHostApplication*>(mHostApplication.get());
     if (!mInstance.Create(factory, processorClass, mHostContext, error))
         return false;

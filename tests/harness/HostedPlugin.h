@@ -93,6 +93,10 @@ public:
     HostedPlugin(const HostedPlugin&) = delete;
     HostedPlugin& operator=(const HostedPlugin&) = delete;
 
+    // Whether the host context of the next Create offers the host's run loop (it does unless
+    // told): a host without one, as many Linux hosts are while no editor is open.
+    void OfferRunLoop(bool inOffer) { mOffersRunLoop = inOffer; }
+
     // Creates, initialises and connects component and controller (buses declared active by
     // default are activated). False with a reason.
     bool Create(Steinberg::IPluginFactory* factory, const Steinberg::TUID processorClass,
@@ -147,6 +151,7 @@ private:
     Steinberg::IPtr<Steinberg::FUnknown> mHostContext;
     Meridane::Vst3Hosting::Vst3PluginInstance mInstance;
     RecordingComponentHandler mHandler;
+    bool mOffersRunLoop = true;
     double mSampleRate = 44100.0;
     Steinberg::int32 mProcessMode = Steinberg::Vst::kRealtime;
     Steinberg::uint64 mLastSilenceFlags = 0;

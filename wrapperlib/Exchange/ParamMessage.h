@@ -13,7 +13,10 @@
 // The format is the same in both directions. A program change the processor received as a
 // MIDI event also carries the time it arrived (kArrivalTimeAttribute, an integer of
 // nanoseconds of the steady clock): the controller applies it only when no program change
-// reached it by the host's route since then, so the last one received wins.
+// reached it by the host's route since then, so the last one received wins. A value of a host
+// parameter that the controller sends with such a time is one the host set on the controller
+// then (the processor's state holds it unless a block took a later host value of it); one
+// without is a value the controller decided, which the host will hand back too.
 //
 // Threads: any thread; the two operations share no state. The scratch attribute list belongs
 // to the caller, who must not fill two messages with it at the same time.
