@@ -19,6 +19,11 @@
 //   does not hold the preset of the last one (each is written to standard error with the
 //   burst's changes and the program the processor holds), "refused_host_changes" the host's
 //   program changes that the controller refused.
+// - BM_ProgramChangeToProcessor/0 and /1: the time from a MIDI program change in a block until
+//   the processor holds every value of the preset, in a host that offers no run loop on its
+//   host context (/0: no call into the controller meanwhile) and in one that does and turns it
+//   (/1); 16 changes among four presets, the host passing the controller's edits on in its
+//   blocks. "mean_ms", "max_ms", and "unheard" for the changes not held after 10 s.
 // The user data folder is a temporary one (the plug-in installs its factory presets there).
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
@@ -30,6 +35,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -405,5 +411,114 @@ void BM_ProgramChangeBursts(benchmark::State& state)
     bundle.Unload(error);
 }
 BENCHMARK(BM_ProgramChangeBursts)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ProgramChangeToProcessor(benchmark::State& state)
+{
+    const bool runLoop = state.range(0) != 0;
+    ScratchDataFolder folder;
+    Vst3Bundle bundle;
+    HostedPlugin plugin;
+    plugin.OfferRunLoop(runLoop);
+    if (!Start(bundle, plugin, state))
+        return;
+    ParamID programChange = 0;
+    for (int32 i = 0; i < plugin.GetController()->getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        if (plugin.GetController()->getParameterInfo(i, info) == kResultOk &&
+            (info.flags & ParameterInfo::kIsProgramChange) != 0)
+            programChange = info.id;
+    }
+    const auto controllerPreset = [&plugin] {
+        std::vector<char> bytes;
+        plugin.GetControllerState(bytes);
+        std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+        PresetData preset;
+        PresetData::LoadFromStream(preset, stream);
+        return preset;
+    };
+    // Waits for the host: turning its run loop when it offers one.
+    const auto pause = [&](std::chrono::milliseconds inFor) {
+        if (runLoop)
+            plugin.GetRunLoop().RunFor(inFor);
+        else
+            std::this_thread::sleep_for(inFor);
+    };
+
+    double totalMs = 0.0;
+    double maxMs = 0.0;
+    int unheard = 0;
+    int measured = 0;
+    {
+        AudioThread audio(plugin);
+        // The presets of four programs, by the host's route (the list is built in the
+        // background: each waits until the controller holds another preset).
+        const std::vector<int> programs = {3, 8, 13, 21};
+        std::map<int, std::map<std::string, float>> presets;
+        std::string name = controllerPreset().id.name;
+        for (const int program : programs)
+        {
+            plugin.GetController()->setParamNormalized(programChange, program / 127.0);
+            audio.Queue(Event{}, {{programChange, 0, program / 127.0}});
+            const auto deadline = std::chrono::steady_clock::now() + 60s;
+            PresetData held = controllerPreset();
+            while (held.id.name == name && std::chrono::steady_clock::now() < deadline)
+            {
+                pause(50ms);
+                held = controllerPreset();
+            }
+            name = held.id.name;
+            presets[program] = held.values;
+            audio.WaitForEditsPassed();
+        }
+        std::vector<uint8_t> bytes(2 * 16);
+        for (auto _ : state)
+        {
+            for (int change = 0; change < 16; ++change)
+            {
+                const int program = programs[static_cast<std::size_t>(change) % programs.size()];
+                uint8_t* data = &bytes[static_cast<std::size_t>(change) * 2];
+                data[0] = 0xC0;
+                data[1] = static_cast<uint8_t>(program);
+                Event event{};
+                event.type = Event::kDataEvent;
+                event.data.type = DataEvent::kMidiSysEx;
+                event.data.size = 2;
+                event.data.bytes = data;
+                const auto start = std::chrono::steady_clock::now();
+                audio.Queue(event, {});
+                bool held = false;
+                while (!held && std::chrono::steady_clock::now() - start < 10s)
+                {
+                    pause(2ms);
+                    const std::map<std::string, float> values = ProcessorValues(plugin);
+                    held = true;
+                    for (const auto& [parameter, value] : presets[program])
+                        held = held && values.count(parameter) != 0 &&
+                               std::fabs(values.at(parameter) - value) <= 1e-5f;
+                }
+                const double ms = std::chrono::duration<double, std::milli>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count();
+                unheard += held ? 0 : 1;
+                totalMs += ms;
+                maxMs = std::max(maxMs, ms);
+                ++measured;
+                // The host catches up before the next change.
+                controllerPreset();
+                pause(300ms);
+                audio.WaitForEditsPassed();
+            }
+        }
+    }
+    state.counters["changes"] = measured;
+    state.counters["mean_ms"] = measured > 0 ? totalMs / measured : 0.0;
+    state.counters["max_ms"] = maxMs;
+    state.counters["unheard"] = unheard;
+    plugin.Destroy();
+    std::string error;
+    bundle.Unload(error);
+}
+BENCHMARK(BM_ProgramChangeToProcessor)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

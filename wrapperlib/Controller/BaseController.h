@@ -446,7 +446,9 @@ public:
     // controller's value (SetParamFromX, sender kSenderMidiController: the host hears of it),
     // unless the controller already holds it or a state is being applied. Message thread.
     void ApplyLearnedValueFromProcessor(ParamID inId, const ParamValue& inValue);
-    bool SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId);
+    // With inHostSetNs: a value the host set on the controller at that time (steady clock).
+    bool SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId,
+                              const int64_t* inHostSetNs = nullptr);
 
     // The preferences (ControllerPreferences.h): named settings of the user interface, and the
     // values of the parameters marked "savedinpreffile", applied at initialize (and when an
@@ -637,6 +639,12 @@ private:
                          const ParamValue& inValue);
     bool SendValueToProcessor(ParamID inId, const ParameterDescriptor& inDescriptor,
                               const ParamValue& inValue);
+    // A value of a host parameter of slot 0 to the processor too, through the exchange: one the
+    // controller decided (it plays at once, whatever the host relays later), or, with
+    // inHostSetNs, one the host set on the controller (the processor's state holds it before
+    // the host's next block brings it). Not while the host's own state is applied.
+    void SendHostParameterToProcessor(ParamID inId, const ParameterDescriptor& inDescriptor,
+                                      float inValue, const int64_t* inHostSetNs);
     bool IsProgramChangeParam(ParamID inId) const;
     bool IsPresetLoading();
     // Sets "MIDI Controller" (kind 0) to the item with that text; the empty text selects the

@@ -301,8 +301,23 @@ bool BaseController::SetParamFromX(int32_t inSender, ParamID inId, const ParamVa
         return parts.isInternal || parts.slot != 0 ||
                SendValueToHost(inSender, inId, descriptor, inValue);
     if (!parts.isInternal && parts.slot == 0)
+    {
+        // What plays does not wait for the host to hand the value back.
+        if (inValue.IsFloat())
+            SendHostParameterToProcessor(inId, descriptor, inValue.GetFloat(), nullptr);
         return SendValueToHost(inSender, inId, descriptor, inValue);
+    }
     return SendValueToProcessor(inId, descriptor, inValue);
+}
+
+void BaseController::SendHostParameterToProcessor(ParamID inId,
+                                                  const ParameterDescriptor& inDescriptor,
+                                                  float inValue, const int64_t* inHostSetNs)
+{
+    if ((inDescriptor.mFlags & ParameterDescriptor::kFlagTransmittedToProcessor) == 0 ||
+        mHostCalls.EditsHeld() || !IsInitialized())
+        return;
+    SendParamToProcessor(&inValue, sizeof(inValue), inId, inHostSetNs);
 }
 
 bool BaseController::SendValueToHost(int32_t inSender, ParamID inId,
@@ -328,7 +343,8 @@ bool BaseController::SendValueToHost(int32_t inSender, ParamID inId,
                      inId, " name ", inDescriptor.mName);
         return false;
     }
-    if (inSender == kSenderPresetLoading && sPresetEditCount.fetch_add(1) > kThrottleEdits)
+    if (inSender == kSenderPresetLoading && mHostCalls.IsHostThread() &&
+        sPresetEditCount.fetch_add(1) > kThrottleEdits)
     {
         // Hosts record every preset-driven edit; a short pause now and then keeps a preset
         // load from flooding them.
@@ -523,7 +539,15 @@ void BaseController::ApplyHostAutomation(ParamID inId, const ParamValue& inValue
     Logger().Log(kLogParameters, CLog::kNotice, "host value of ", inId,
                  " set before the state applied since: dropped");
     if (VstParam* param = GetVstParamById(inId))
+    {
         param->PublishNormalized(param->getNormalized());
+        // The processor's state took the host's value when it was set: it gets the kept one.
+        const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        SendHostParameterToProcessor(inId, GetParameterDescriptor(static_cast<int32_t>(inId)),
+                                     static_cast<float>(param->getNormalized()), &now);
+    }
 }
 
 // --- IParametersModifier ----------------------------------------------------------------------
@@ -666,7 +690,13 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
             return Steinberg::kResultFalse;
         // Counted before the value is published: a state applied from here on holds.
         const uint64_t restores = mRestoreCount.load();
+        const int64_t setNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
         param->PublishNormalized(inValue);
+        // The processor's state holds it from now on, as the controller's does.
+        SendHostParameterToProcessor(inTag, GetParameterDescriptor(static_cast<int32_t>(inTag)),
+                                     static_cast<float>(inValue), &setNs);
         ParamValue value;
         value.SetFloat(static_cast<float>(inValue));
         DispatchParamMessage(kParamMessageHostAutomation, kSenderHostAutomation, inTag, value,

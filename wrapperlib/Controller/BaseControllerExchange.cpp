@@ -197,7 +197,8 @@ void BaseController::ApplyLearnedValueFromProcessor(ParamID inId, const ParamVal
     SetParamFromX(kSenderMidiController, inId, inValue);
 }
 
-bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId)
+bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId,
+                                          const int64_t* inHostSetNs)
 {
     const ParameterDescriptor& descriptor = GetParameterDescriptor(static_cast<int32_t>(inId));
     const uint32_t index = inId & ~kInternalParamIdFlag;
@@ -227,7 +228,8 @@ bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, P
     // Each message has its own attributes: nothing is shared with another message that may be
     // filled at the same time.
     Steinberg::Vst::HostMessage message;
-    if (!SetBinaryMessage(static_cast<int32_t>(inId), inData, inSize, &message, nullptr))
+    if (!SetBinaryMessage(static_cast<int32_t>(inId), inData, inSize, &message, nullptr) ||
+        (inHostSetNs != nullptr && !SetArrivalTime(&message, *inHostSetNs)))
     {
         Logger().Log(kLogMessage, CLog::kError,
                      "BC::could not convert data to steinberg msg - idx = ", index,

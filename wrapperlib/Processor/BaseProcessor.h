@@ -49,6 +49,7 @@
 #include "sdkhelpers/AudioEffect.h"
 #include "sdkhelpers/EventList.h"
 #include "sdkhelpers/ParameterChanges.h"
+#include "wrapperlib/Processor/HostEchoes.h"
 #include "wrapperlib/Processor/IMidiControllerLookup.h"
 #include "wrapperlib/Processor/IProcessDataHost.h"
 #include "wrapperlib/Processor/VstValueCell.h"
@@ -228,6 +229,8 @@ public:
     int32_t GetStateSyncStep() override;
     bool IsLoadingState() override;
     uint32_t GetNbEngineSlots() override;
+    // Audio thread: the host's echo of a value of slot 0 the controller sent is left out.
+    bool IsNewHostValue(uint32_t inParamId, float inValue) override;
 
     // --- Observers (any thread) ---------------------------------------------------------------
     const std::string& GetProductName() const { return mProductName; }
@@ -299,6 +302,11 @@ private:
     void HandleInstrumentChoice(int32_t inId, int32_t inFirstChoiceId, float inValue);
     void HandleStateSynchronisation(float inValue);
     bool ForwardToEngine(int32_t inId, const void* inData, uint32_t inSize);
+    // A value of a host parameter from the controller (notify): one it decided itself, which
+    // the host will hand back too (stored, sent to the engine, its echo expected), or, with the
+    // time the host set it on the controller, the host's own, stored for the state unless a
+    // block took a later host value of the parameter (the engine hears it from the host).
+    void SetHostParameterFromController(int32_t inId, float inValue, const int64_t* inHostSetNs);
     bool SendToController(const void* inData, uint32_t inSize, int32_t inParamId,
                           const int64_t* inArrivalNs, bool inLearned = false);
 
@@ -330,6 +338,8 @@ private:
     // Per slot: the VST values and the internal values.
     std::vector<VstValues> mVstParamValues;
     std::vector<std::unique_ptr<InternalParamValues>> mInternalParamValues;
+    // The host values of slot 0 that the controller sent and the host will hand back.
+    HostEchoes mHostEchoes;
     std::atomic<bool> mIsProcessing{false};
     // Odd while a block runs: counts the starts and ends of blocks (the engine's values are
     // read only between two blocks).

@@ -11,6 +11,7 @@
 #include "wrapperlib/Processor/ProcessDataManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -136,6 +137,47 @@ void BaseProcessor::SetVstValue(int32_t inId, float inValue, int32_t inOrigin)
                                                                mPlugInsManager.get()))
         Log().Log(kLogParameters, CLog::kError,
                   "Processor: could not process vst paramdata (id:", inId, ")");
+}
+
+void BaseProcessor::SetHostParameterFromController(int32_t inId, float inValue,
+                                                   const int64_t* inHostSetNs)
+{
+    uint32_t index = 0;
+    uint32_t slot = 0;
+    const bool hostParameter = inId >= 0 && SplitId(inId, index, slot) && slot == 0 &&
+                               slot < mVstParamValues.size() &&
+                               index < mVstParamValues[slot].mCount;
+    if (inHostSetNs == nullptr)
+    {
+        // Ours: it plays now; the host hands it back later.
+        SetVstValue(inId, inValue, kParamOriginController);
+        if (hostParameter && std::isfinite(inValue) && IsInitialized())
+            mHostEchoes.Expect(index, inValue);
+        return;
+    }
+    if (!hostParameter || !std::isfinite(inValue))
+        return;
+    // The host's: it reaches the engine through the host's blocks; the state holds it now,
+    // unless a block took a host value of the parameter after the host set this one (a write
+    // of a block between the two reads below makes the store fail).
+    VstValueCell& cell = mVstParamValues[slot].mValues[index];
+    const VstValueCell::Word seen = cell.Load();
+    if (mHostEchoes.LastHostValueNs(index) > *inHostSetNs)
+        return;
+    cell.WriteIfUnchanged(seen, inValue, true);
+}
+
+bool BaseProcessor::IsNewHostValue(uint32_t inParamId, float inValue)
+{
+    uint32_t index = 0;
+    uint32_t slot = 0;
+    if (InternalParamIds::IsInternalParam(inParamId) ||
+        !SplitId(static_cast<int32_t>(inParamId), index, slot) || slot != 0)
+        return true;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    return mHostEchoes.IsNewHostValue(index, inValue, now);
 }
 
 // --- Internal values ----------------------------------------------------------------------------
@@ -382,7 +424,9 @@ tresult PLUGIN_API BaseProcessor::notify(IMessage* inMessage)
             }
             else if (!InternalParamIds::IsInternalParam(paramId) && size == sizeof(float))
             {
-                SetVstValue(id, FloatOf(data), kParamOriginController);
+                int64_t hostSetNs = 0;
+                const bool hostSet = GetArrivalTime(inMessage, hostSetNs);
+                SetHostParameterFromController(id, FloatOf(data), hostSet ? &hostSetNs : nullptr);
                 result = kResultOk;
             }
             else

@@ -99,6 +99,7 @@ void BaseProcessor::ProcessAudio(ProcessData& ioData)
         SilenceOutputs(ioData);
         return;
     }
+    mHostEchoes.TakeExpected();
     FlushHeldInput(ioData);
     // The engines always take the block's events and values, so no note and no note-off is
     // lost; whether the block is heard is decided afterwards. A state or a preset load is heard
@@ -130,6 +131,7 @@ void BaseProcessor::ProcessWithoutSamples(ProcessData& ioData)
     }
     if (!IsInitialized() || mPlugInsMixer == nullptr)
         return;
+    mHostEchoes.TakeExpected();
     FlushHeldInput(ioData);
     if (ioData.inputParameterChanges == nullptr && ioData.inputEvents == nullptr)
         return;

@@ -54,6 +54,8 @@ bool BaseProcessor::InitSlotInternalValues(uint32_t inSlot)
             }
             vstValues.mValues = std::move(values);
             vstValues.mCount = count;
+            if (inSlot == 0)
+                mHostEchoes.Resize(count);
         }
         if (vstValues.mValues != nullptr)
         {

@@ -39,6 +39,11 @@ public:
     // The processor's MIDI learn table; null when it has none (every controller unassigned).
     virtual IMidiControllerLookup* GetMidiControllerLookup() = 0;
 
+    // Audio thread: a value of a host parameter in the host's block; false when the block is to
+    // leave it out, being the host's echo of a value the controller already sent the processor
+    // (HostEchoes.h).
+    virtual bool IsNewHostValue(uint32_t /*inParamId*/, float /*inValue*/) { return true; }
+
     // --- Message thread (the timer) -----------------------------------------------------------
     // Sends one value to the connected controller as a parameter message; false when it could
     // not be built or sent.

@@ -384,7 +384,8 @@ bool ProcessDataManager::TakeParameterChanges(Steinberg::Vst::IParameterChanges&
             int32_t offset = 0;
             Steinberg::Vst::ParamValue last = 0.0;
             if (!InternalParamIds::IsInternalParam(target) &&
-                queue->getPoint(nbPoints - 1, offset, last) == Steinberg::kResultOk)
+                queue->getPoint(nbPoints - 1, offset, last) == Steinberg::kResultOk &&
+                (isHelper || inHost.IsNewHostValue(target, static_cast<float>(last))))
                 modifier.SetVstValue(static_cast<int32_t>(target), static_cast<float>(last),
                                      kParamOriginEngine);
             continue;
@@ -405,6 +406,9 @@ bool ProcessDataManager::TakeParameterChanges(Steinberg::Vst::IParameterChanges&
                 continue;
             }
             auto value = static_cast<float>(pointValue);
+            // The host handing back a value the controller already sent the processor.
+            if (!isHelper && !inHost.IsNewHostValue(target, value))
+                continue;
             if (isHelper && !ShapeControllerValue(*lookup, modifier, controller, channel,
                                                   static_cast<int32_t>(target), rangeMin, rangeMax,
                                                   relative, takeover, value))

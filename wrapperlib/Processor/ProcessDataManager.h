@@ -17,7 +17,9 @@
 // - Each host parameter change is applied once per block: in the pass of the slot whose engine
 //   it drives (for a MIDI CC helper, the slot of the parameter its controller is assigned to),
 //   into that slot's own list, with its MIDI learn shaping decided once. A parameter that no
-//   engine takes is still stored in the processor (the last point of the block).
+//   engine takes is still stored in the processor (the last point of the block). A point that
+//   the host hands back of a value the controller already sent the processor is left out
+//   (IProcessDataHost::IsNewHostValue).
 // - A learned MIDI controller's value is reported to the controller as such (the host may
 //   pass the MIDI CC helper to the processor alone): the controller follows it and tells the
 //   host.

@@ -49,6 +49,17 @@ public:
         mWord.store(Make(inValue, serial | (inStoredOnly ? kStoredOnlyFlag : 0u)),
                     std::memory_order_release);
     }
+    // A value set, stored only while the cell still holds inSeen (counted as a write). False
+    // when something was written since inSeen was read.
+    bool WriteIfUnchanged(Word inSeen, float inValue, bool inStoredOnly)
+    {
+        const uint32_t serial = (SerialOf(inSeen) + 1) & ~kStoredOnlyFlag;
+        Word expected = inSeen;
+        return mWord.compare_exchange_strong(expected,
+                                             Make(inValue,
+                                                  serial | (inStoredOnly ? kStoredOnlyFlag : 0u)),
+                                             std::memory_order_acq_rel);
+    }
     // A first value (no write counted).
     void Reset(float inValue) { mWord.store(Make(inValue, 0), std::memory_order_release); }
 

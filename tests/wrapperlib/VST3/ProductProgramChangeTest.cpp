@@ -1,0 +1,482 @@
+// The product's bundle in a host of our own that offers no run loop on its host context and
+// opens no editor, with an audio thread of its own that plays 256-frame blocks at 48 kHz in real
+// time; the host passes the controller's edits to the processor only when the test says so,
+// as a host does whenever it gets to them.
+// - A program change, by a MIDI event or by the program-change parameter, is played whole
+//   without any help from the host: after three seconds without a call into the controller the
+//   processor holds every value of the preset. The edits the host hears of afterwards and
+//   hands back to the processor late (those of the change before) undo nothing, and at the end
+//   the processor's state and the controller's agree.
+// - A preset's oscillator widths are what plays and what the controller holds, whatever the
+//   order in which the host hands back waves and widths: 300 program changes, single and in
+//   bursts of three 30 ms apart, by both routes.
+// - A state read right after the host set values on the controller, with no block between,
+//   holds them: the processor's and the controller's.
+#include "HostedPlugin.h"
+#include "ProductBundleFixture.h"
+
+#include "jucemeridanelib/Preset/PresetData.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using namespace TarnixTest;
+using Meridane::JuceMeridaneLib::PresetData;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int32 kBlock = 256;
+constexpr float kSame = 1e-5f;
+const char* const kWidths[] = {"WIDTH_OSC1", "WIDTH_OSC2", "WIDTH_OSC3"};
+// The vocal filter's position: the engine's output, which moves by itself.
+bool MovedByTheEngine(const std::string& inName)
+{
+    return inName == "FORMANT_LISTENER_X" || inName == "FORMANT_LISTENER_Y";
+}
+
+PresetData ReadArchive(const std::vector<char>& inBytes)
+{
+    std::istringstream stream(std::string(inBytes.begin(), inBytes.end()));
+    PresetData preset;
+    PresetData::LoadFromStream(preset, stream);
+    return preset;
+}
+
+// The host's audio thread: a block every block period with the events and changes queued for
+// it. Its blocks count, so that the test can wait for a number of them.
+class AudioThread
+{
+public:
+    explicit AudioThread(HostedPlugin& ioPlugin) : mPlugin(ioPlugin)
+    {
+        mThread = std::thread([this] { Run(); });
+    }
+    ~AudioThread()
+    {
+        mRunning = false;
+        mThread.join();
+    }
+    AudioThread(const AudioThread&) = delete;
+    AudioThread& operator=(const AudioThread&) = delete;
+
+    // A MIDI program change in the next block.
+    void QueueProgramChange(int inProgram)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mPrograms.push_back(static_cast<uint8_t>(inProgram));
+    }
+    void QueueChanges(const std::vector<HostedPlugin::ParameterChange>& inChanges)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mChanges.insert(mChanges.end(), inChanges.begin(), inChanges.end());
+    }
+    // Waits until inCount blocks have ended after everything queued so far went into one.
+    void WaitBlocks(uint64_t inCount)
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const uint64_t until = mBlocks + inCount + 1;
+        mEnded.wait(lock, [&] { return mBlocks >= until; });
+    }
+
+private:
+    void Run()
+    {
+        std::vector<float> left(kBlock), right(kBlock);
+        float* outputs[2] = {left.data(), right.data()};
+        const auto period = std::chrono::microseconds(1000000LL * kBlock / 48000);
+        auto due = std::chrono::steady_clock::now();
+        std::vector<uint8_t> bytes;
+        while (mRunning)
+        {
+            due += period;
+            std::this_thread::sleep_until(due);
+            std::vector<uint8_t> programs;
+            std::vector<HostedPlugin::ParameterChange> changes;
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                programs.swap(mPrograms);
+                changes.swap(mChanges);
+            }
+            bytes.assign(programs.size() * 2, 0);
+            std::vector<Event> events;
+            for (std::size_t i = 0; i < programs.size(); ++i)
+            {
+                bytes[2 * i] = 0xC0;
+                bytes[2 * i + 1] = programs[i];
+                Event event{};
+                event.type = Event::kDataEvent;
+                event.data.type = DataEvent::kMidiSysEx;
+                event.data.size = 2;
+                event.data.bytes = &bytes[2 * i];
+                events.push_back(event);
+            }
+            mPlugin.Process(kBlock, outputs, events, changes);
+            {
+                std::lock_guard<std::mutex> lock(mMutex);
+                ++mBlocks;
+            }
+            mEnded.notify_all();
+        }
+    }
+
+    HostedPlugin& mPlugin;
+    std::mutex mMutex;
+    std::vector<uint8_t> mPrograms;
+    std::vector<HostedPlugin::ParameterChange> mChanges;
+    uint64_t mBlocks = 0;
+    std::condition_variable mEnded;
+    std::atomic<bool> mRunning{true};
+    std::thread mThread;
+};
+
+class ProductProgramChangeTest : public ProductBundleTest
+{
+protected:
+    void SetUp() override
+    {
+        mPlugin.OfferRunLoop(false);
+        ProductBundleTest::SetUp();
+        const std::filesystem::path factory = mData.Path() / "Meridane/Presets/Tarnix V3/Factory";
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(factory))
+        {
+            PresetData preset;
+            if (entry.is_regular_file() &&
+                PresetData::ReadPresetFile(entry.path().string(), preset, false) &&
+                !preset.values.empty())
+                mFactory.emplace(preset.id.name, preset);
+        }
+        ASSERT_GT(mFactory.size(), 20u);
+        IEditController& controller = *mPlugin.GetController();
+        for (int32 i = 0; i < controller.getParameterCount(); ++i)
+        {
+            ParameterInfo info{};
+            if (controller.getParameterInfo(i, info) == kResultOk &&
+                (info.flags & ParameterInfo::kIsProgramChange) != 0)
+                mProgramChange = info.id;
+        }
+        ASSERT_NE(mProgramChange, 0u);
+    }
+
+    // What the controller holds (a call into the controller: the host hears of the edits that
+    // waited for it).
+    PresetData ControllerState()
+    {
+        std::vector<char> bytes;
+        EXPECT_TRUE(mPlugin.GetControllerState(bytes));
+        return ReadArchive(bytes);
+    }
+    // The names of the values of inHeld unlike the factory preset inName ("name held/file").
+    std::vector<std::string> Unlike(const std::map<std::string, float>& inHeld,
+                                    const std::string& inName, bool inWithWidths = true)
+    {
+        std::vector<std::string> unlike;
+        const auto preset = mFactory.find(inName);
+        if (preset == mFactory.end())
+            return {"no factory preset \"" + inName + "\""};
+        for (const auto& [name, value] : preset->second.values)
+        {
+            bool width = false;
+            for (const char* widthName : kWidths)
+                width = width || name == widthName;
+            const auto held = inHeld.find(name);
+            if ((width && !inWithWidths) || MovedByTheEngine(name) || held == inHeld.end() ||
+                std::fabs(held->second - value) <= kSame)
+                continue;
+            unlike.push_back(name + " " + std::to_string(held->second) + "/" +
+                             std::to_string(value));
+        }
+        return unlike;
+    }
+    // The edits the host heard of since the last call, as it hands them to the processor.
+    std::vector<HostedPlugin::ParameterChange> TakeEdits()
+    {
+        std::vector<HostedPlugin::ParameterChange> changes;
+        const auto edits = mPlugin.GetComponentHandler().Edits();
+        for (; mTaken < edits.size(); ++mTaken)
+            if (edits[mTaken].mKind == 'p')
+                changes.push_back({edits[mTaken].mId, 0, edits[mTaken].mValue});
+        return changes;
+    }
+    // A program change by the route given: a MIDI event in the next block, or the host's
+    // program-change parameter, set on the controller and passed in the next block.
+    void ChangeProgram(AudioThread& ioAudio, bool inMidi, int inProgram)
+    {
+        if (inMidi)
+        {
+            ioAudio.QueueProgramChange(inProgram);
+            return;
+        }
+        ASSERT_EQ(mPlugin.GetController()->setParamNormalized(mProgramChange, inProgram / 127.0),
+                  kResultOk);
+        ioAudio.QueueChanges({{mProgramChange, 0, inProgram / 127.0}});
+    }
+    // The preset list is built in the background: a first change by the host's parameter, the
+    // host calling the controller until it holds another preset than Init; its name.
+    void WaitForThePresetList(AudioThread& ioAudio, std::string& outName)
+    {
+        ChangeProgram(ioAudio, false, 2);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        outName = ControllerState().id.name;
+        while (outName == "Init" && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(50ms);
+            outName = ControllerState().id.name;
+        }
+        ASSERT_NE(outName, "Init") << "no preset list";
+        ioAudio.QueueChanges(TakeEdits());
+        ioAudio.WaitBlocks(4);
+    }
+    static std::string Join(const std::vector<std::string>& inTexts)
+    {
+        std::string joined;
+        for (const std::string& text : inTexts)
+            joined += text + "; ";
+        return joined;
+    }
+
+    std::map<std::string, PresetData> mFactory;
+    ParamID mProgramChange = 0;
+    std::size_t mTaken = 0;
+};
+
+TEST_F(ProductProgramChangeTest, AProgramChangePlaysWholeWithoutTheHostsHelpAndLateEditsUndoNothing)
+{
+    Start(kRate, kBlock);
+    AudioThread audio(mPlugin);
+    // The preset list is built in the background: a first change, the host calling the
+    // controller until it is on another preset than Init.
+    std::string current;
+    ASSERT_NO_FATAL_FAILURE(WaitForThePresetList(audio, current));
+
+    struct Change
+    {
+        bool mMidi;
+        int mProgram;
+    };
+    int unlikeTotal = 0;
+    std::vector<HostedPlugin::ParameterChange> late;
+    for (const Change& change :
+         {Change{true, 5}, Change{false, 9}, Change{true, 14}, Change{false, 20}})
+    {
+        SCOPED_TRACE(std::string(change.mMidi ? "MIDI " : "parameter ") +
+                     std::to_string(change.mProgram));
+        ChangeProgram(audio, change.mMidi, change.mProgram);
+        // Three seconds of blocks, no call into the controller.
+        std::this_thread::sleep_for(3s);
+        const std::map<std::string, float> played = StateValues(mPlugin);
+        const std::string loaded = ControllerState().id.name;
+        ASSERT_NE(loaded, current) << "the controller loaded no other preset";
+        current = loaded;
+        const std::vector<std::string> unlike = Unlike(played, current);
+        unlikeTotal += static_cast<int>(unlike.size());
+        EXPECT_TRUE(unlike.empty())
+            << unlike.size() << " processor values unlike \"" << current << "\": " << Join(unlike);
+
+        // The host hands back the edits of the change before only now: nothing goes back.
+        audio.QueueChanges(late);
+        audio.WaitBlocks(4);
+        const std::vector<std::string> undone = Unlike(StateValues(mPlugin), current);
+        EXPECT_TRUE(undone.empty()) << "the host's late edits undid " << Join(undone);
+        late = TakeEdits();
+    }
+    RecordProperty("processor_values_unlike_the_preset", unlikeTotal);
+
+    audio.QueueChanges(late);
+    audio.WaitBlocks(4);
+    const std::map<std::string, float> processor = StateValues(mPlugin);
+    EXPECT_TRUE(Unlike(processor, current).empty()) << Join(Unlike(processor, current));
+    std::vector<std::string> disagreeing;
+    for (const auto& [name, value] : ControllerState().values)
+        if (processor.count(name) != 0 && !MovedByTheEngine(name) &&
+            std::fabs(processor.at(name) - value) > kSame)
+            disagreeing.push_back(name + " " + std::to_string(processor.at(name)) + "/" +
+                                  std::to_string(value));
+    EXPECT_TRUE(disagreeing.empty())
+        << "the processor's state and the controller's disagree: " << Join(disagreeing);
+}
+
+TEST_F(ProductProgramChangeTest, APresetsWidthsAreWhatPlaysAndWhatTheControllerHolds)
+{
+    Start(kRate, kBlock);
+    AudioThread audio(mPlugin);
+    std::string first;
+    ASSERT_NO_FATAL_FAILURE(WaitForThePresetList(audio, first));
+    std::mt19937 random(1002);
+    // Programs whose presets hold many waves and widths.
+    constexpr int kPrograms = 24;
+    std::map<int, std::string> names;
+    int changes = 0;
+    int groups = 0;
+    std::vector<std::string> off;
+    int previous = 2;
+    while (changes < 300)
+    {
+        // A third of the changes come alone, the others in bursts of three, 30 ms apart.
+        const int count = groups % 3 == 0 || changes > 297 ? 1 : 3;
+        int program = previous;
+        std::string routes;
+        for (int i = 0; i < count; ++i)
+        {
+            while (program == previous)
+                program = static_cast<int>(random() % kPrograms);
+            const bool midi = random() % 2 == 0;
+            ChangeProgram(audio, midi, program);
+            routes += (midi ? " MIDI " : " parameter ") + std::to_string(program);
+            previous = program;
+            // The host hands back what it heard of so far whenever it gets to it.
+            if (random() % 2 == 0)
+                audio.QueueChanges(TakeEdits());
+            if (i + 1 < count)
+                std::this_thread::sleep_for(30ms);
+        }
+        changes += count;
+        ++groups;
+
+        // Until the processor holds the preset of the last change, widths aside (the host
+        // hands back every edit on the way).
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        std::string held;
+        bool settled = false;
+        while (!settled && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(30ms);
+            const PresetData controller = ControllerState();
+            audio.QueueChanges(TakeEdits());
+            audio.WaitBlocks(2);
+            held = controller.id.name;
+            settled = (names.count(program) == 0 || names.at(program) == held) &&
+                      Unlike(StateValues(mPlugin), held, false).empty();
+        }
+        ASSERT_TRUE(settled) << "changes" << routes << ": \"" << held
+                             << "\" in the controller, program " << program << " was \""
+                             << (names.count(program) != 0 ? names.at(program) : "?")
+                             << "\"; the processor's values unlike it: "
+                             << Join(Unlike(StateValues(mPlugin), held, false));
+        names.emplace(program, held);
+        // The engine's answers come with the plug-in's ticks.
+        std::this_thread::sleep_for(100ms);
+        audio.QueueChanges(TakeEdits());
+        audio.WaitBlocks(2);
+        const std::map<std::string, float> processor = StateValues(mPlugin);
+        const std::map<std::string, float> controller = ControllerState().values;
+        const PresetData& preset = mFactory.at(held);
+        for (const char* width : kWidths)
+        {
+            const auto file = preset.values.find(width);
+            if (file == preset.values.end())
+                continue;
+            for (const auto& [side, values] :
+                 {std::pair<const char*, const std::map<std::string, float>*>{"processor",
+                                                                              &processor},
+                  {"controller", &controller}})
+                if (values->count(width) == 0 ||
+                    std::fabs(values->at(width) - file->second) > kSame)
+                    off.push_back(std::string(side) + " " + width + " " +
+                                  std::to_string(values->count(width) ? values->at(width) : -1.0f) +
+                                  ", \"" + held + "\" " + std::to_string(file->second) +
+                                  " (changes" + routes + ")");
+        }
+    }
+    RecordProperty("widths_off_the_preset", static_cast<int>(off.size()));
+    EXPECT_TRUE(off.empty()) << off.size() << " widths off the preset in " << changes
+                             << " program changes: " << Join(off);
+}
+
+TEST_F(ProductProgramChangeTest, AStateReadRightAfterTheHostSetValuesHoldsThem)
+{
+    // The host parameters that hold a plain value of the sound and that a host automates (the
+    // macros, which move other parameters, the engine's buttons and the MIDI controllers'
+    // stand-ins aside), by id and name.
+    std::ifstream file(std::filesystem::path(TARNIX_PRODUCT_BUNDLE) /
+                       "Contents/Resources/Tarnix3.xml");
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t begin = text.find("<vst>");
+    ASSERT_NE(begin, std::string::npos);
+    std::istringstream lines(text.substr(begin, text.find("</vst>") - begin));
+    const auto attribute = [](const std::string& inLine, const std::string& inName) {
+        const std::size_t at = inLine.find(" " + inName + "=\"");
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t from = at + inName.size() + 3;
+        return inLine.substr(from, inLine.find('"', from) - from);
+    };
+    std::vector<std::pair<ParamID, std::string>> parameters;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("<param ") != std::string::npos &&
+            line.find("mappable=\"1\"") == std::string::npos &&
+            line.find("ignoreonload=\"1\"") == std::string::npos &&
+            line.find("datasize=") == std::string::npos &&
+            line.find("transmittedtoprocessor=\"0\"") == std::string::npos &&
+            line.find("savedinpreffile=\"1\"") == std::string::npos &&
+            line.find("name=\"VST3_") == std::string::npos &&
+            line.find("automatable=\"0\"") == std::string::npos)
+            parameters.emplace_back(static_cast<ParamID>(std::stoul(attribute(line, "paramid"))),
+                                    attribute(line, "name"));
+    ASSERT_GT(parameters.size(), 100u);
+
+    Start(kRate, kBlock);
+    std::vector<float> left(kBlock), right(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+    std::mt19937 random(4);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int failed = 0;
+    for (int round = 0; round < 100; ++round)
+    {
+        std::map<std::string, float> set;
+        std::vector<HostedPlugin::ParameterChange> changes;
+        for (int i = 0; i < 12; ++i)
+        {
+            const auto& [id, name] = parameters[random() % parameters.size()];
+            const double value = unit(random);
+            ASSERT_EQ(mPlugin.GetController()->setParamNormalized(id, value), kResultOk);
+            set[name] = static_cast<float>(value);
+            changes.push_back({id, 0, value});
+        }
+        // No block between: the host reads the project at once.
+        std::vector<char> component;
+        std::vector<char> controller;
+        ASSERT_TRUE(mPlugin.GetComponentState(component));
+        ASSERT_TRUE(mPlugin.GetControllerState(controller));
+        const PresetData processorHeld = ReadArchive(component);
+        const PresetData controllerHeld = ReadArchive(controller);
+        std::string missing;
+        for (const auto& [name, value] : set)
+            for (const auto& [side, held] :
+                 {std::pair<const char*, const PresetData*>{"processor", &processorHeld},
+                  {"controller", &controllerHeld}})
+                if (held->values.count(name) == 0 ||
+                    std::fabs(held->values.at(name) - value) > kSame)
+                    missing +=
+                        std::string(side) + " " + name + " " +
+                        std::to_string(held->values.count(name) ? held->values.at(name) : -1.0f) +
+                        " set " + std::to_string(value) + "; ";
+        if (!missing.empty() && failed++ < 3)
+            ADD_FAILURE() << "round " << round << ": " << missing;
+        // Then the host plays on, handing the processor its values.
+        ASSERT_EQ(mPlugin.Process(kBlock, outputs, {}, changes), kResultOk);
+    }
+    RecordProperty("state_reads_missing_values", failed);
+    EXPECT_EQ(failed, 0) << "of 100 state reads";
+}
+
+}  // namespace
