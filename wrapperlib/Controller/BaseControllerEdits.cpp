@@ -935,6 +935,10 @@ void BaseController::SelectParameterForLearn(
     const ParameterDescriptor& descriptor = GetParameterDescriptor(static_cast<int32_t>(id));
     if (descriptor.mName.empty())
         return;
+    // A click is a request for a MIDI assignment only while MIDI learn is on: otherwise (a key
+    // of the on-screen keyboard played, a knob turned) there is nothing to refuse.
+    if (!IsMidiLearnOn())
+        return;
     if (InternalParamIds::IsInternalParam(id))
     {
         Logger().Log(kLogMidi, CLog::kError,
@@ -943,8 +947,6 @@ void BaseController::SelectParameterForLearn(
                      descriptor.mName);
         return;
     }
-    if (!IsMidiLearnOn())
-        return;
     if (inUnassign)
     {
         AssignMidiController(static_cast<int32_t>(id), -1, -1);

@@ -668,7 +668,9 @@ def main():
         check(first is not None and abs(first - DEFAULT_CUTOFF) > 0.05,
               "the first run saved the cutoff the controller set (%s)" % first)
 
-        status, log, probe = measured_run("run 2", args, env, 5, [],
+        # A dead-line that leaves a loaded machine's start (the window shown after 3 to 4 s)
+        # time for both key presses.
+        status, log, probe = measured_run("run 2", args, env, 12, [],
                                          while_running=lambda program: press_preferences_twice(env, program))
         print("run 2: status %s, probe: %s" % (status, probe.strip()), flush=True)
         check(status == 0, "the second run ends with status 0 while its dialog runs (got %s)"

@@ -1,6 +1,7 @@
 // MIDI controllers through the MIDI CC helpers: learning a controller, the processor's copy of
 // the assignments following the published records, range, relative steps and takeover modes,
-// bank select, and helpers moved from the host's own thread.
+// bank select, helpers moved from the host's own thread, and internal parameters refused only
+// while learning.
 #include "ControllerTestSupport.h"
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
@@ -200,6 +201,23 @@ TEST_F(BaseControllerMidiTest, ASelectionThatNamesNoParameterLearnsNothing)
         EXPECT_EQ(mController->GetAssignedParamId(25, 0), -1);
     }
     EXPECT_TRUE(Records(before).empty());
+}
+
+// A click on an internal parameter's widget (a key of the on-screen keyboard) asks for no
+// assignment while MIDI learn is off; while it is on, the request is refused and said so.
+TEST_F(BaseControllerMidiTest, AnInternalParameterIsRefusedOnlyWhenLearningAsksForIt)
+{
+    const std::string refused =
+        "Framework does not allow to perform MIDI assignement on a "
+        "internal parameter CurrentParamIdSelectedForMidiCCAssignment";
+    const int32_t internal = IntId("CurrentParamIdSelectedForMidiCCAssignment");
+    LogCapture log;
+    mController->SetLastSelectedParameterId(internal, false, nullptr);
+    mController->SetLastSelectedParameterId(internal, true, nullptr);
+    EXPECT_EQ(log.Text().find("does not allow"), std::string::npos) << log.Text();
+    mController->SetParamFromX(2, Id("MIDI Assign"), Float(1.0f));
+    mController->SetLastSelectedParameterId(internal, false, nullptr);
+    EXPECT_NE(log.Text().find(refused), std::string::npos) << log.Text();
 }
 
 TEST_F(BaseControllerMidiTest, TheProcessorsCopyFollowsRelativeFlagsAndWholeConfigurations)

@@ -3,7 +3,8 @@
 // least 9 pixels high, the numbers of neighbouring knob scales keep apart, a dimmed filter item
 // keeps a contrast of 3:1 against its item, the MIDI-learn labels can be read over their
 // widgets, and the comment boxes show a long description whole, from its start, wrapped at the
-// same words at 1x and 2x. The pictures go to build/screenshots/ for review.
+// same words at 1x and 2x; the about panel names each fact it shows, at 1x and 2x. The pictures
+// go to build/screenshots/ for review.
 
 #include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
@@ -16,6 +17,7 @@
 #include "jucemeridanelib/widgets/controls/TextBox.h"
 #include "jucemeridanelib/widgets/displays/GraduationComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -437,6 +439,43 @@ TEST_F(ProductSkinLegibilityTest, TheCommentBoxWrapsAtTheSameWordsAt1xAnd2x)
     {
         EXPECT_NEAR(words[0][word].getY(), words[1][word].getY(), 1) << "word " << word;
         EXPECT_NEAR(words[0][word].getX(), words[1][word].getX(), 2) << "word " << word;
+    }
+}
+
+// The about panel open over the editor: its facts (version, processor word size, build) each
+// read with a caption on their row, left of them, and every text of the panel fits its box.
+TEST_F(ProductSkinLegibilityTest, TheAboutPanelNamesEachFactItShowsAt1xAnd2x)
+{
+    for (int scale : {1, 2})
+    {
+        SCOPED_TRACE(std::to_string(scale) + "x");
+        UseScale(scale);
+        Click(Component("ProductName"), {10.0f, 10.0f});
+        SmartComponent& panel = Component("AboutPanel");
+        ASSERT_TRUE(panel.isVisible());
+        EXPECT_TRUE(WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/about-panel-" +
+                                 std::to_string(scale) + "x.png",
+                             PaintComponent(*mRoot)));
+        const std::vector<DrawnText> texts = UIBuilder::ReportDrawnTexts(panel);
+        EXPECT_EQ("", Illegible(texts));
+        for (const char* fact :
+             {"AboutPanel_Version", "AboutPanel_BuildArch", "AboutPanel_BuildTime"})
+        {
+            SCOPED_TRACE(fact);
+            const auto value = std::find_if(texts.begin(), texts.end(), [&](const DrawnText& t) {
+                return t.mComponent == fact;
+            });
+            ASSERT_NE(value, texts.end());
+            EXPECT_FALSE(value->mText.empty());
+            const bool named = std::any_of(texts.begin(), texts.end(), [&](const DrawnText& t) {
+                return &t != &*value && !t.mText.empty() &&
+                       std::fabs(t.mBox.getCentreY() - value->mBox.getCentreY()) < 1.0f &&
+                       t.mBox.getRight() <= value->mBox.getX() + 0.5f;
+            });
+            EXPECT_TRUE(named) << "\"" << value->mText << "\" has no caption on its row";
+        }
+        Click(panel, {20.0f, 20.0f});
+        EXPECT_FALSE(panel.isVisible());
     }
 }
 
