@@ -18,8 +18,9 @@
 // (an integer, 1): the controller applies it as its own learned controller's value and tells
 // the host, which may have passed the controller to the processor alone.
 // A value of a host parameter that the controller sends with a time (the same attribute) is
-// one the host set on the controller then (the processor's state holds it unless a block took a later host value of it); one
-// without is a value the controller decided, which the host will hand back too.
+// one the host set on the controller then (the processor's state holds it unless a block took
+// a later host value of it); one without is a value the controller decided, which the host
+// will hand back too.
 //
 // Threads: any thread; the two operations share no state. The scratch attribute list belongs
 // to the caller, who must not fill two messages with it at the same time.
