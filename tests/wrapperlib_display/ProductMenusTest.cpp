@@ -153,6 +153,21 @@ protected:
                     juce::PNGImageFormat().writeImageToStream(picture, stream));
     }
 
+    // The nearest two rows of text of a menu's picture (its item pitch) and the tallest run of
+    // ink among them.
+    static void MeasureRows(const juce::Image& menu, int& pitch, int& tallest)
+    {
+        const std::vector<InkRun> runs = InkRuns(menu);
+        pitch = menu.getHeight();
+        tallest = 0;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+        {
+            tallest = std::max(tallest, runs[i].mHeight);
+            if (i > 0)
+                pitch = std::min(pitch, runs[i].mTop - runs[i - 1].mTop);
+        }
+    }
+
     // The menu at one scale: inside the editor, its title and items in one type of the skin's
     // size, its items as high as the top bar's buttons.
     ShownMenu CheckMidiConfigMenu(int scale)
