@@ -27,6 +27,8 @@
 //   the factory program's, that value is kept as the value a preset without the parameter stands
 //   for (absentvalnorm), so that presets stored before keep their meaning; the other factory
 //   presets name what differs from Init.
+// - The continuous host parameters saved with a sound are resetable: a double-click on their
+//   knob or fader brings back the start-up sound's value (their default).
 // - Performance controls, triggers and outputs are not saved with presets or states
 //   (notsetmodified); triggers and output blocks are not sent when the engine is bound
 //   (ignoreonload); values the engine changes by itself are engine listeners. The two triggers a
@@ -446,6 +448,10 @@ std::vector<Design> Designs()
         macro.name = "Macro" + number;
         macro.display = kMacros[m].display;
         macro.engineName = kDontTransmit;
+        // No engine formats it: the host shows it on its knob's scale, 0 to 10.
+        macro.curve = "linear";
+        macro.curveMin = 0.0f;
+        macro.curveMax = 10.0f;
         macro.attributes = "mappable=\"1\" mapping_param=\"Macro" + number +
                            "Target1\" amount_param=\"Macro" + number + "Amount1\" nb_mapping=\"" +
                            std::to_string(kMacroTargets) + "\"";
@@ -572,6 +578,15 @@ Design SizeDesign()
     d.attributes = "savedinpreffile=\"1\" transmittedtoprocessor=\"0\"";
     d.engineName = kDontTransmit;
     return d;
+}
+
+// A control the user sets on the panel: a continuous host parameter that is saved with the
+// sound (not a performance control, a trigger or an output). A double-click on its knob or
+// fader resets it to its default, the start-up sound's value.
+bool Resetable(const Design& inDesign, bool inDiscreteOrData)
+{
+    return inDesign.group == Group::kVst && !inDiscreteOrData &&
+           inDesign.attributes.find("notsetmodified") == std::string::npos;
 }
 
 class Writer
@@ -735,6 +750,8 @@ private:
             }
             WriteDefaultValue(name, value);
         }
+        if (Resetable(d, discrete || isData || d.dataSize >= 0))
+            mOut << " resetable=\"1\"";
         if (!d.unit.empty())
             mOut << " unit=\"" << Escape(d.unit) << "\"";
         if (!d.curve.empty())

@@ -91,6 +91,108 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
     EXPECT_EQ(xErrors, EditorWindow::GetXErrorCount());
 }
 
+// A person double-clicks the cutoff knob (xdotool): the host hears a gesture that brings back the
+// start-up sound's cutoff, and the processor follows; with Ctrl held the double click only
+// drops the hundredths a fine turn left, to the nearest whole hertz, and a second one changes
+// nothing more. The mouse wheel over the knob changes nothing.
+TEST_F(ProductEditorTest, ADoubleClickResetsTheCutoffKnobAndCtrlDropsItsFineRemainder)
+{
+    ParamID cutoff = 0;
+    ASSERT_TRUE(FindParameter("CutOff", cutoff));
+    EditorWindow window;
+    IPtr<IPlugView> view;
+    ASSERT_TRUE(OpenEditor(window, view));
+    ParameterInfo info{};
+    for (int32 i = 0; i < mPlugin.GetController()->getParameterCount(); ++i)
+        if (mPlugin.GetController()->getParameterInfo(i, info) == kResultOk && info.id == cutoff)
+            break;
+    const ParamValue startUp = info.defaultNormalizedValue;
+
+    // The knob: where the picture changes when the host moves the cutoff.
+    Automate(cutoff, 0.5);
+    const juce::Image before = SettleAndCapture(window);
+    Automate(cutoff, 0.3);
+    const juce::Rectangle<int> knob = Changed(before, SettleAndCapture(window));
+    ASSERT_FALSE(knob.isEmpty());
+    ASSERT_NE(0.3, startUp);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(knob.getCentreX(), knob.getCentreY(), x, y));
+
+    // The cutoff's edits since `from`, as the kinds in a row and the last value.
+    const auto editsOf = [&](std::size_t from, ParamValue& last) {
+        std::vector<char> kinds;
+        const std::vector<RecordingComponentHandler::Edit> edits =
+            mPlugin.GetComponentHandler().Edits();
+        for (std::size_t i = from; i < edits.size(); ++i)
+        {
+            if (edits[i].mId != cutoff)
+                continue;
+            kinds.push_back(edits[i].mKind);
+            if (edits[i].mKind == 'p')
+                last = edits[i].mValue;
+        }
+        return kinds;
+    };
+    const auto doubleClick = [&](bool ctrl) {
+        std::ostringstream command;
+        command << "xdotool mousemove " << x << ' ' << y << " sleep 0.1";
+        if (ctrl)
+            command << " keydown ctrl";
+        command << " click --repeat 2 --delay 80 1";
+        if (ctrl)
+            command << " keyup ctrl";
+        return window.RunTool(command.str());
+    };
+
+    // Ctrl and a double click: the whole hertz nearest to 0.3's, in a gesture.
+    std::size_t from = mPlugin.GetComponentHandler().Edits().size();
+    ASSERT_TRUE(doubleClick(true));
+    ASSERT_TRUE(WaitForEdit(window, from, [&](const RecordingComponentHandler::Edit& edit) {
+        return edit.mId == cutoff && edit.mKind == 'p';
+    }));
+    EXPECT_TRUE(WaitForGestureEnd(window, from, cutoff));
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    ParamValue snapped = -1.0;
+    std::vector<char> kinds = editsOf(from, snapped);
+    EXPECT_EQ('b', kinds.front());
+    EXPECT_EQ('e', kinds.back());
+    EXPECT_NE(0.3, snapped);
+    EXPECT_NEAR(0.3, snapped, 0.002);
+    // Once snapped, a second Ctrl double click writes the same value.
+    from = mPlugin.GetComponentHandler().Edits().size();
+    ASSERT_TRUE(doubleClick(true));
+    EXPECT_TRUE(WaitForEdit(window, from, [&](const RecordingComponentHandler::Edit& edit) {
+        return edit.mId == cutoff && edit.mKind == 'p';
+    }));
+    ParamValue again = -1.0;
+    editsOf(from, again);
+    EXPECT_NEAR(snapped, again, 1e-6);
+
+    // The wheel, then a plain double click: the only value the host hears is the start-up
+    // sound's, in a gesture of its own after the press's.
+    from = mPlugin.GetComponentHandler().Edits().size();
+    std::ostringstream wheel;
+    wheel << "xdotool mousemove " << x << ' ' << y << " sleep 0.1 click --repeat 3 4 click 5";
+    ASSERT_TRUE(window.RunTool(wheel.str()));
+    ASSERT_TRUE(doubleClick(false));
+    EXPECT_TRUE(WaitForEdit(window, from, [&](const RecordingComponentHandler::Edit& edit) {
+        return edit.mId == cutoff && edit.mKind == 'p';
+    })) << "a double click did not reset the cutoff";
+    EXPECT_TRUE(WaitForGestureEnd(window, from, cutoff));
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    ParamValue reset = -1.0;
+    kinds = editsOf(from, reset);
+    EXPECT_EQ(1, std::count(kinds.begin(), kinds.end(), 'p'));
+    EXPECT_NEAR(startUp, reset, 1e-6);
+    ForwardEdits(from);
+    EXPECT_NEAR(startUp, StateValues().at("CUT_OFF"), 1e-6);
+    EXPECT_NEAR(startUp, mPlugin.GetController()->getParamNormalized(cutoff), 1e-6);
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-cutoff-reset.png")));
+
+    CloseEditor(window, view);
+}
+
 // The corner handle scales the editor: a drag outwards grows the host's window in proportion
 // and the skin drawn in it by the same factor; a drag far inwards stops at half the size.
 TEST_F(ProductEditorTest, DraggingTheCornerHandleScalesTheWindowAndTheSkin)

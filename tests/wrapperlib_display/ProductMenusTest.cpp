@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -82,10 +83,16 @@ protected:
     // thread reads the screen while the tool holds it open), then closes it with Escape.
     ShownMenu OpenMidiConfigMenu(EditorWindow& window, int scale)
     {
+        return OpenMenuAt(window, kMidiMenuButton, scale);
+    }
+
+    // Opens the menu of the control at `at1x` (1x skin coordinates) with a click, as above.
+    ShownMenu OpenMenuAt(EditorWindow& window, juce::Point<int> at1x, int scale)
+    {
         ShownMenu shown;
         int x = 0;
         int y = 0;
-        if (!window.WindowToScreen(kMidiMenuButton.x * scale, kMidiMenuButton.y * scale, x, y))
+        if (!window.WindowToScreen(at1x.x * scale, at1x.y * scale, x, y))
             return shown;
         const std::string where = std::filesystem::temp_directory_path() /
                                   ("tarnix-midi-menu-" + std::to_string(::getpid()));
@@ -120,7 +127,7 @@ protected:
         std::error_code error;
         std::filesystem::remove(where, error);
         std::filesystem::remove(read, error);
-        EXPECT_TRUE(opened) << "the MIDI configurations' menu did not show";
+        EXPECT_TRUE(opened) << "the menu at " << at1x.toString() << " did not show";
         return shown;
     }
 
@@ -144,6 +151,21 @@ protected:
         juce::FileOutputStream stream(file);
         EXPECT_TRUE(stream.openedOk() &&
                     juce::PNGImageFormat().writeImageToStream(picture, stream));
+    }
+
+    // The nearest two rows of text of a menu's picture (its item pitch) and the tallest run of
+    // ink among them.
+    static void MeasureRows(const juce::Image& menu, int& pitch, int& tallest)
+    {
+        const std::vector<InkRun> runs = InkRuns(menu);
+        pitch = menu.getHeight();
+        tallest = 0;
+        for (std::size_t i = 0; i < runs.size(); ++i)
+        {
+            tallest = std::max(tallest, runs[i].mHeight);
+            if (i > 0)
+                pitch = std::min(pitch, runs[i].mTop - runs[i - 1].mTop);
+        }
     }
 
     // The menu at one scale: inside the editor, its title and items in one type of the skin's
@@ -206,6 +228,46 @@ TEST_F(ProductMenusTest, TheMidiConfigsMenuOpensInsideTheEditorInTheSkinsTypeAt1
     // At 2x the same menu drawn twice as large (JUCE keeps its border a few pixels wide).
     EXPECT_NEAR(at2x.mArea.getWidth(), 2 * at1x.mArea.getWidth(), 8);
     EXPECT_NEAR(at2x.mArea.getHeight(), 2 * at1x.mArea.getHeight(), 8);
+}
+
+// The oscillator 1 wave combo's list (six waves) at 1x and 2x: items one row of the skin apart
+// (24 pixels, as the browser's rows and the top bar's buttons), their text as large as a
+// label's, twice both at 2x. The pictures go to build/screenshots/menu-osc1-wave-<scale>x.png.
+TEST_F(ProductMenusTest, TheComboBoxesListsAreInTheSkinsTypeAndRowsAt1xAnd2x)
+{
+    // The combo: 19 grid units into the oscillators section (at 8, 56), 9 down, 72 x 18.
+    constexpr juce::Point<int> kOsc1Wave{8 + 19 * 8 + 36, 56 + 9 * 8 + 9};
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE(std::to_string(scale) + "x");
+        if (scale == 2)
+        {
+            mPlugin.Destroy();
+            std::ofstream(std::filesystem::path(mData.Path()) / "Meridane" / "Tarnix3" / "tmp" /
+                          "plugin.pref.xml")
+                << "<rootnode><param name=\"Size\" value=\"1\"/></rootnode>\n";
+            std::string error;
+            ASSERT_TRUE(mPlugin.Create(mBundle.GetFactory(), mProcessorClass.cid, error)) << error;
+        }
+        EditorWindow window;
+        IPtr<IPlugView> view;
+        ASSERT_TRUE(OpenEditor(window, view));
+        const ShownMenu menu = OpenMenuAt(window, kOsc1Wave, scale);
+        CloseEditor(window, view);
+        ASSERT_TRUE(menu.mPicture.isValid()) << "no picture of the menu";
+        Write(menu.mPicture, "menu-osc1-wave-" + std::to_string(scale) + "x.png");
+        EXPECT_EQ(6u, InkRuns(menu.mPicture).size());
+        int pitch = 0;
+        int tallest = 0;
+        MeasureRows(menu.mPicture, pitch, tallest);
+        std::cout << "[ menus    ] the wave list at " << scale << "x: rows " << pitch
+                  << " pixels apart, text " << tallest << " pixels high, menu "
+                  << menu.mArea.toString() << std::endl;
+        EXPECT_NEAR(pitch, 24 * scale, 2 * scale);
+        // A label of the skin at 12 pixels: capitals about 9 pixels high, a descender more.
+        EXPECT_GE(tallest, 8 * scale);
+        EXPECT_LE(tallest, 14 * scale);
+    }
 }
 
 }  // namespace

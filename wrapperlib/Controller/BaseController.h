@@ -298,6 +298,7 @@ public:
     void PostToMessageThread(std::function<void()> inCall) override;
     ParamInterface* GetParam(ParamID inId) override;
     ParamInterface* GetInternalParam(int32_t inKey) override;
+    bool GetHostValueText(ParamID inId, float inNormalized, std::string& outText) override;
 
     // --- IParametersModifier ----------------------------------------------------------------
     // Any thread for the setters: the change is dispatched to the message thread.

@@ -319,6 +319,30 @@ Steinberg::tresult PLUGIN_API BaseController::getParamStringByValue(
     return Steinberg::kResultFalse;
 }
 
+bool BaseController::GetHostValueText(ParamID inId, float inNormalized, std::string& outText)
+{
+    try
+    {
+        if (mValueTexts == nullptr || !IsOnMessageThread() ||
+            InternalParamIds::IsInternalParam(inId) || !std::isfinite(inNormalized) ||
+            dynamic_cast<VstParam*>(FindParam(inId)) == nullptr)
+            return false;
+        const ParameterDescriptor& descriptor = GetParameterDescriptor(static_cast<int32_t>(inId));
+        if (!descriptor.mDiscreteItems.empty())
+            return false;
+        const float normalized = std::min(std::max(inNormalized, 0.0f), 1.0f);
+        if (!mValueTexts->GetValueText(inId, descriptor, normalized, outText))
+            outText = FormatDescriptorValueText(descriptor, normalized);
+        return true;
+    }
+    catch (const std::exception& exception)
+    {
+        Logger().Log(kLogParameters, CLog::kError, "host text of ", inId,
+                     " failed: ", exception.what());
+    }
+    return false;
+}
+
 Steinberg::tresult PLUGIN_API
 BaseController::getParamValueByString(Steinberg::Vst::ParamID inTag, Steinberg::Vst::TChar* inText,
                                       Steinberg::Vst::ParamValue& outValue)

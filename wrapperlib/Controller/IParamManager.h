@@ -101,6 +101,16 @@ public:
     // dropped when the manager stops first. Any thread. The default suits a manager with one
     // thread: it runs the call at once.
     virtual void PostToMessageThread(std::function<void()> inCall) { inCall(); }
+    // The text a host is shown for a host parameter at a normalized value (getParamStringByValue):
+    // the engine's ("1.25 kHz", "-6.02 dB"), or the description's form where the engine has
+    // none. False without the engine's texts (the caller's own form is then shown), for an
+    // internal parameter or an item list, and off the message thread, whose values the
+    // engine's texts follow. The default has no engine.
+    virtual bool GetHostValueText(ParamID /*inId*/, float /*inNormalized*/,
+                                  std::string& /*outText*/)
+    {
+        return false;
+    }
     // The parameter of the id; throws std::out_of_range when there is none.
     virtual ParamInterface* GetParam(ParamID inId) = 0;
     // The well-known internal parameter of slot 0 with that key; null when absent.

@@ -170,6 +170,9 @@ std::string JucedGuiParamController::GetDisplayText()
         return GetDataValueAsString();
     if (GetNbItems() > 0)
         return mDescriptor->mDiscreteItems[static_cast<std::size_t>(GetDiscreteIndex())];
+    std::string hostText;
+    if (mParamManager->GetHostValueText(GuiParamController::mParamId, GetValue(), hostText))
+        return hostText;
     if (mView == nullptr)
         return std::string();
     const std::string text = mView->GetParamValue(GuiParamController::mParamId);

@@ -73,8 +73,10 @@ public:
     // A mappable parameter's name as its mapping gives it; else the display name.
     std::string GetValueText() override;
     // A data parameter's text up to its first zero byte; the item text of a discrete parameter;
-    // else the view's value text (GetParamValue) with the unit: "1.500 s" / "250 ms" for seconds, "3.5 dB" for the others. Without a view, or
-    // when a seconds text is no number, the view's text (or nothing).
+    // the text a host is shown for a host parameter (IParamManager::GetHostValueText: the
+    // engine's, with its unit); else the view's value text (GetParamValue) with the unit:
+    // "1.500 s" / "250 ms" for seconds, "3.5 dB" for the others. Without a view, or when a
+    // seconds text is no number, the view's text (or nothing).
     std::string GetDisplayText() override;
     std::string GetShortName() override { return mDescriptor->mUnitText; }
     std::vector<std::string> GetTextArray() override { return mDescriptor->mDiscreteItems; }

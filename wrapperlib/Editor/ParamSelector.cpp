@@ -90,7 +90,24 @@ void ParamSelector::SetText(const std::string& inText)
         return;
     }
     ADrawable::SetText(inText);
+    UpdateTooltip();
     repaint();
+}
+
+void ParamSelector::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    mTooltipName = GetTooltip();
+    UpdateTooltip();
+}
+
+void ParamSelector::UpdateTooltip()
+{
+    if (mTooltipName.empty())
+        return;
+    const std::string& target = GetText();
+    SetTooltip(mTooltipName + ": " +
+               (target.empty() || target == kNoTarget ? std::string("none") : target));
 }
 
 void ParamSelector::OnEditorThread(const std::shared_ptr<std::atomic<bool>>& inAlive,

@@ -86,6 +86,9 @@ public:
 
     // The click (the event itself is not read).
     void mouseDown(const juce::MouseEvent& inEvent) override;
+    // Keeps the element's "tooltip" text (the selector's name in words, "Macro 1, target 2"),
+    // to which the help line adds the target shown: "Macro 1, target 2: Cutoff".
+    void UpdateAfterChildrenLoading() override;
 
     const Settings& GetSettings() const { return mSettings; }
 
@@ -106,8 +109,13 @@ private:
     static void OnEditorThread(const std::shared_ptr<std::atomic<bool>>& inAlive,
                                std::function<void()> inCall);
 
+    // The tooltip: the element's text, ": " and the target shown ("none" for no target).
+    void UpdateTooltip();
+
     ParamMappingMgr* mMappingMgr;
     Settings mSettings;
+    // The element's "tooltip" text; empty: the tooltip stays as the element gave it.
+    std::string mTooltipName;
     // False from the destructor on: texts handed over after it are dropped (read and written
     // on the editor's thread only).
     std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);

@@ -135,6 +135,10 @@ void BrowserCombobox::ShowItems()
         menu.mEntries.push_back(
             DeclarativeUI::MenuEntry::Item(static_cast<int>(i) + 1, mItems[i], true,
                                            static_cast<int>(i) == mSelectedIndex));
+    // Under the box, as wide as it, in one column of items as tall as it.
+    menu.mStandardItemHeight = getHeight();
+    menu.mMinimumWidth = getWidth();
+    menu.mMaximumColumns = 1;
     const int chosen = DeclarativeUI::RunMenu(menu, this);
     if (chosen < 1 || chosen > static_cast<int>(mItems.size()))
         return;

@@ -3,6 +3,8 @@
 // with a drop-down button (the child whose name holds "button") listing the library's type names
 // ("item-type" "Types": every type in use) or pack names ("Packs": the user's packs, every pack
 // in sound-design mode). The items are read again before every drop-down and every SetText.
+// The drop-down opens under the box, as wide as it, in one column of items as tall as it, the
+// current item ticked.
 //
 // Message thread only.
 

@@ -178,7 +178,8 @@ void PresetBrowserResultListHeader::onSmartComponentClicked(SmartComponent* comp
                 menu.mEntries.push_back(
                     DeclarativeUI::MenuEntry::Item(id, text, true,
                                                    ColumnOfMenuId(id) == mColumnType));
-        menu.mStandardItemHeight = static_cast<int>(mSelButton->GetFont().getHeight() * 1.5f);
+        // The items take the skin's menu item height (the look and feel's), not the small
+        // button's.
         const int chosen = ColumnOfMenuId(DeclarativeUI::RunMenu(menu, mSelButton));
         if (chosen > 0 && chosen != mColumnType)
         {

@@ -12,8 +12,8 @@
 // with column 1, or the column type); "PRL Header Sel Button" offers the column types in a
 // menu (IListener::OnColumnTypeChanged): 1 "Type", 2 "Sound Designer", 3 "Favorite", 4 "Bank"
 // and, only where the instrument column is offered (the preset player's browser), 5
-// "Instrument"; the shown column is ticked, and its items are 1.5 times the button's font
-// height tall.
+// "Instrument"; the shown column is ticked, and its items are as tall as every menu of the skin
+// that asks for no height of its own (the look and feel's "popup-item-height").
 //
 // Footer: "<selected> of <total> Selected".
 //

@@ -324,7 +324,7 @@ void SmartComponent::ReadSmartComponentAttribute(XmlNode* node, SmartComponent* 
     if (const XmlAttribute* url = r.Find("url"))
         c.SetUrl(AttributeValue(*url));
     if (const XmlAttribute* tooltip = r.Find("tooltip"))
-        c.SetTooltip(AttributeValue(*tooltip));
+        c.SetTooltip(r.Path(tooltip));  // a repeated block's aliases ("Macro @M") filled
     if (const XmlAttribute* hide = r.Find("hide"))
         if (GetMappedAttributeValue(hide, r.mNodeName, r.mContext.mConstants))
             c.CloseComponent(std::string());

@@ -29,7 +29,7 @@ ALookAndFeel::ALookAndFeel()
     InitColours();
     mConstants = {
         {kComboRoundedCorner, 5.0f},     {kComboTwoTriangles, 0.0f},    {kComboTextPadding, 2.0f},
-        {kScrollbarRoundedCorner, 0.0f}, {kScrollbarThumbIndent, 2.0f},
+        {kScrollbarRoundedCorner, 0.0f}, {kScrollbarThumbIndent, 2.0f}, {kPopupItemHeight, 0.0f},
     };
     mDefaultFont = GetDefaultFont();
 }
@@ -510,6 +510,18 @@ int PlainItemHeight(const juce::Font& font)
 
 }  // namespace
 
+int ALookAndFeel::GetPopupItemHeight()
+{
+    const float skin = GetConstant(kPopupItemHeight);
+    if (skin <= 0.0f)
+        return PlainItemHeight(getPopupMenuFont());
+    // The resolution sets the default font's height from the face's own (at the first
+    // resolution the same).
+    const float own = GetDefaultFont().getHeight();
+    const float scale = own > 0.0f ? mDefaultFont.getHeight() / own : 1.0f;
+    return std::max(1, juce::roundToInt(skin * scale));
+}
+
 void ALookAndFeel::drawPopupMenuSectionHeaderWithOptions(juce::Graphics& g,
                                                          const juce::Rectangle<int>& area,
                                                          const juce::String& sectionName,
@@ -543,7 +555,7 @@ void ALookAndFeel::getIdealPopupMenuItemSizeWithOptions(const juce::String& text
     // as high and a quarter as wide again: the sizes given here come out as an item's.
     const bool header = standardMenuItemHeight < 0;
     const int height = options.getStandardItemHeight() > 0 ? options.getStandardItemHeight()
-                                                           : PlainItemHeight(getPopupMenuFont());
+                                                           : GetPopupItemHeight();
     juce::Font font = getPopupMenuFont();
     font.setHeight(static_cast<float>(height) / 2.0f);
     const int width = font.getStringWidth(text) + 2 * height;

@@ -21,7 +21,9 @@
 //
 // Drawing constants and their defaults: "combo-roundedcorner" 5, "combo-two-triangles" 0 (non-zero:
 // an upward arrow above the downward one), "combo-txt-padding" 2, "scrollbar-roundedcorner" 0,
-// "scrollbar-thumbindent" 2.
+// "scrollbar-thumbindent" 2, "popup-item-height" 0 (above 0: the height of the items of a menu
+// that asks for no height of its own, in pixels at the skin's first resolution, growing with the
+// resolution as the default font does; 0: the font's height and a margin).
 //
 // Fonts: the default text font is the product's default face at point height 22 (the file
 // kDefaultFontFile in the resources' "fonts/" folder), JUCE's default face when it is missing;
@@ -56,6 +58,7 @@ public:
     static constexpr const char* kComboTextPadding = "combo-txt-padding";
     static constexpr const char* kScrollbarRoundedCorner = "scrollbar-roundedcorner";
     static constexpr const char* kScrollbarThumbIndent = "scrollbar-thumbindent";
+    static constexpr const char* kPopupItemHeight = "popup-item-height";
 
     ~ALookAndFeel() override;
 
@@ -77,6 +80,9 @@ public:
 
     // The value of a drawing constant (0 for a name that is none).
     float GetConstant(const std::string& name) const;
+    // The height of an item of a menu without a standard item height: "popup-item-height" at
+    // the present resolution, else the menu font's height and a margin.
+    int GetPopupItemHeight();
     bool UsesDefaultToggleButton() const { return mDefaultToggleButton; }
 
     // Scroll bars.

@@ -269,6 +269,8 @@ protected:
     float mOrigin = 0.0f;
     int mFrameIndex = 1;
     float mDragStartPosition = 0.0f;
+    // Between a press's BeginEdit and its release's EndEdit.
+    bool mPressGestureOpen = false;
     DeclarativeUI::SignalVoidDoubleDouble mValueScaledChanged;
     std::unique_ptr<juce::TextEditor> mValueEditor;
     juce::Colour mFocusedBackgroundColour{kNoColour};

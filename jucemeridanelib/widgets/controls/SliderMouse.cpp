@@ -55,6 +55,7 @@ void Slider::mouseDown(const juce::MouseEvent& event)
         return;
     IParameterController* controller = GetParameterController(0);
     controller->BeginEdit();
+    mPressGestureOpen = true;
     mFineRemainder = mMapping.GetFineStep(mMapping.NormalizedToValue(controller->GetValue()));
     controller->SelectForMidiLearn(event.mods.isRightButtonDown());
     if (FindMidiAssignable(0)->IsMidiAssignable())
@@ -122,6 +123,7 @@ void Slider::mouseUp(const juce::MouseEvent& event)
     if (!isEnabled())
         return;
     GetParameterController(0)->EndEdit();
+    mPressGestureOpen = false;
     const bool learning = FindMidiAssignable(0)->IsMidiAssignable();
     const juce::Component::SafePointer<Slider> self(this);
     SmartComponent::mouseUp(event);
@@ -141,6 +143,11 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& event)
     }
     else if (controller->IsResetable())
     {
+        // JUCE sends the double click after the second release has ended the press's gesture:
+        // the host then hears the reset as a gesture of its own.
+        const bool ownGesture = !mPressGestureOpen;
+        if (ownGesture)
+            controller->BeginEdit();
         if (event.mods.isCtrlDown())
         {
             mFineModeActive = false;
@@ -151,6 +158,8 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& event)
         {
             SetNormalizedValue(ApplyReverse(controller->GetDefaultValue()));
         }
+        if (ownGesture)
+            controller->EndEdit();
     }
     SmartComponent::mouseDoubleClick(event);
 }

@@ -3,11 +3,13 @@
 // more host parameters, shown in seconds and in decibels) and resources/mapping.pref.xml in a
 // BaseController with the real macro mapping manager (and the fixture's "Ostral V2" for the
 // extra slots), the fixture's fake host, and a
-// JucedUIBuilder that knows the test fader ("test-fader") besides its own elements.
+// JucedUIBuilder that knows the test fader ("test-fader") besides its own elements; on request
+// the host texts of the built engine library.
 //
 // The test's thread is the message thread (ControllerTest); the UI singletons are made fresh for
 // each test and destroyed after it.
 
+#include "engine/interface/EngineLibraryName.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "wrapperlib/Editor/JucedUIBuilder.h"
 #include "wrapperlib/Editor/RootPresetLoading.h"
@@ -34,7 +36,9 @@ protected:
     using JucedUIBuilder = Meridane::WrapperLib::JucedUIBuilder;
     using ParamMappingMgr = Meridane::WrapperLib::ParamMappingMgr;
 
-    EditorBindingTest()
+    // With inEngineTexts the controller formats its host texts with the built engine library
+    // (the product's EngineValueTexts), as the plug-in does.
+    explicit EditorBindingTest(bool inEngineTexts = false)
     {
         DestroyUiSingletons();
         std::ifstream source(std::string(TARNIX_SOURCE_DIR) + "/resources/Tarnix3.xml");
@@ -55,6 +59,21 @@ protected:
                                    mResources + "/mapping.pref.xml",
                                    std::filesystem::copy_options::overwrite_existing);
         Meridane::WrapperLib::ControllerServices services = FakeServices();
+        if (inEngineTexts)
+        {
+            const std::filesystem::path library =
+                std::filesystem::path(mResources) /
+                Meridane::Processor::ComposeEngineLibraryFileText("x86_64-linux",
+                                                                  "tarnixProcessor");
+            std::filesystem::create_directories(library.parent_path());
+            std::filesystem::copy_file(TARNIX_PROCESSOR_LIBRARY, library,
+                                       std::filesystem::copy_options::overwrite_existing);
+            services.mCreateValueTexts =
+                Meridane::WrapperLib::ControllerServices::Default().mCreateValueTexts;
+            // Found there also once a skin's build has moved the resources folder to the skin's.
+            Meridane::CSingleton<Meridane::Resources>::GetInstance()->AddNewResourcesPath(
+                mResources);
+        }
         services.mCreateMacroMapping = [this](BaseController& ioController) {
             auto made =
                 std::make_unique<ParamMappingMgr>(ioController, ioController.GetParamDescProxy());

@@ -17,6 +17,7 @@
 #include "wrapperlib/VST3/EditorBindingTestSupport.h"
 
 #include "basictools/xml/XmlTools.h"
+#include "sdkhelpers/String128Text.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,8 @@ std::map<std::string, ParamId> ProductHostParameters()
 class ProductSkinTest : public EditorBindingTest
 {
 protected:
-    ProductSkinTest()
+    // The controller formats its values with the engine, as the plug-in's does.
+    ProductSkinTest() : EditorBindingTest(true)
     {
         auto& resources = *Meridane::CSingleton<Meridane::Resources>::GetInstance();
         // The build's pictures and fonts; the skin's own folder goes first when it is built.
@@ -423,6 +425,8 @@ TEST_F(ProductSkinTest, EveryWidgetsHelpLineTextNamesItInWordsWithItsValue)
     mRoot->setSize(1280, 936);
     // Letters run into digits, a capital inside a word, an underscore.
     const std::regex internal("[A-Za-z]{2,}[0-9]|[a-z][A-Z]|[A-Za-z]_[A-Za-z]");
+    // The engine's level texts end in the unit "dB".
+    const std::regex decibels(" dB\\b");
     std::string problems;
     std::string texts;
     int widgets = 0;
@@ -438,12 +442,78 @@ TEST_F(ProductSkinTest, EveryWidgetsHelpLineTextNamesItInWordsWithItsValue)
             text.substr(0, text.find(Meridane::JuceMeridaneLib::kHelpTextSeparator));
         texts += name + ": \"" + text + "\"\n";
         if (binding->GetTooltipName().empty() || shown.rfind(binding->GetTooltipName(), 0) != 0 ||
-            std::regex_search(shown, internal) || shown.find(" : ") != std::string::npos)
+            std::regex_search(std::regex_replace(shown, decibels, ""), internal) ||
+            shown.find(binding->GetTooltipName() + " : ") == 0)
             problems += name + ": \"" + shown + "\"\n";
     }
-    std::ofstream(std::string(TARNIX_BINARY_DIR) + "/screenshots/help-line-texts.txt") << texts;
     EXPECT_GT(widgets, 120);
     EXPECT_EQ("", problems);
+}
+
+// What the help line says of every control of the skin, as the managers show it while the
+// control is hovered (a parameter widget's name and value and its line of help, another
+// control's tooltip), written to build/screenshots/help-line-texts.txt: no text keeps a
+// placeholder of the skin's repeated blocks ("Macro @M") or shows a raw number with six
+// decimals, the value of every host parameter on a continuous widget is the text the host
+// shows for it (the engine's, with its unit), never a normalised value, and every control of
+// the top bar is named.
+TEST_F(ProductSkinTest, TheHelpLineShowsTheHostsValueTextsAndNamesEveryControl)
+{
+    ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
+    mRoot->setSize(1280, 936);
+    const std::regex sixDecimals("[0-9]\\.[0-9]{6}");
+    const auto helpText = [&](SmartComponent& component) {
+        auto* binding = dynamic_cast<IViewControlled*>(&component);
+        if (binding != nullptr &&
+            mBuilder->GetContext().mParamTooltipManager->IsRecorded(&component))
+            return Meridane::JuceMeridaneLib::ParamHelpText(*binding);
+        return component.GetTooltip();
+    };
+    std::string texts;
+    std::string problems;
+    int checkedValues = 0;
+    for (const auto& [name, component] : mBuilder->GetComponents())
+    {
+        const std::string text = helpText(*component);
+        if (text.empty())
+            continue;
+        texts += name + ": \"" + text + "\"\n";
+        if (text.find('@') != std::string::npos || std::regex_search(text, sixDecimals))
+            problems += name + ": \"" + text + "\"\n";
+        auto* binding = dynamic_cast<IViewControlled*>(component);
+        if (binding == nullptr ||
+            !mBuilder->GetContext().mParamTooltipManager->IsRecorded(component))
+            continue;
+        const ParamId index = binding->OnParamIdxChanged();
+        const ParamId id = binding->GetParamIdFromIdx(static_cast<int>(index));
+        auto* controller = binding->GetParameterController(index);
+        if (controller == nullptr || (id & 0x80000000u) != 0 || controller->IsDiscrete() ||
+            controller->IsDataParam())
+            continue;
+        Steinberg::Vst::String128 host = {};
+        ASSERT_EQ(Steinberg::kResultOk,
+                  mController->getParamStringByValue(id, controller->GetValue(), host))
+            << name;
+        const std::string expected =
+            binding->GetTooltipName() + ": " + Steinberg::Vst::String128ToUtf8(host);
+        ++checkedValues;
+        if (text.rfind(expected, 0) != 0)
+            problems += name + " shows \"" + text + "\", the host \"" + expected + "\"\n";
+    }
+    std::ofstream(std::string(TARNIX_BINARY_DIR) + "/screenshots/help-line-texts.txt") << texts;
+    EXPECT_GT(checkedValues, 80);
+    EXPECT_EQ("", problems);
+
+    // The top bar's controls, each named.
+    for (const char* control :
+         {"ProductName", "BrowseButton", "PresetPrevious", "TopPresetLoader", "PresetNext",
+          "MidiChannel", "CpuMeter", "Toolbar_MidiConfig_AssignOn", "Toolbar_MidiConfig_MidiMenu",
+          "PanicButton"})
+    {
+        SmartComponent* component = Find<SmartComponent>(control);
+        ASSERT_NE(nullptr, component) << control;
+        EXPECT_NE("", helpText(*component)) << control << " is not named in the help line";
+    }
 }
 
 }  // namespace
