@@ -62,6 +62,9 @@ public:
     // Playlist mode of the browser: the results show the selected playlist (after the
     // start-up preset) or the filter results (a restored state).
     virtual void SetBrowserPlaylistMode(bool /*inOn*/) {}
+    // The browser forgets the editor's widgets (0: the GUI is being rebuilt) or takes the
+    // editor as closed (any other value).
+    virtual void SetBrowserEditorClosed(int /*inClosed*/) {}
     // The number of entries of the browser's current result list; 0 without a browser.
     virtual std::size_t GetBrowserResultCount() = 0;
     // Selects entry inIndex of the browser's current result list (a program change). The

@@ -131,6 +131,7 @@ public:
     bool HasPresetBrowser() override { return HasPresetBrowserController(); }
     void SetBrowserRefreshNeeded(bool inNeeded) override;
     void SetBrowserPlaylistMode(bool inOn) override;
+    void SetBrowserEditorClosed(int inClosed) override;
     std::size_t GetBrowserResultCount() override;
     // Makes result inIndex current and loads its preset file on slot 0.
     void ValidateBrowserFilter(std::size_t inIndex) override;

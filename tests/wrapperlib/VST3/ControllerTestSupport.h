@@ -195,6 +195,7 @@ public:
     }
     bool HasPresetBrowser() override { return mHasBrowser; }
     void SetBrowserRefreshNeeded(bool inNeeded) override { mRefreshNeeded = inNeeded; }
+    void SetBrowserEditorClosed(int inClosed) override { mEditorClosed.push_back(inClosed); }
     std::size_t GetBrowserResultCount() override { return mResultCount; }
     void ValidateBrowserFilter(std::size_t inIndex) override
     {
@@ -247,6 +248,7 @@ public:
     std::string mMultiInstrument;
     bool mHasBrowser = false;
     bool mRefreshNeeded = false;
+    std::vector<int> mEditorClosed;
     std::size_t mResultCount = 0;
     bool mThrowOnValidate = false;
     std::vector<std::size_t> mValidated;
