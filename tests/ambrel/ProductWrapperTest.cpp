@@ -29,6 +29,15 @@
 using namespace Aax;
 using namespace TarnixTest;
 
+// The wrapper's core is linked here for its loader alone; the library's registration, which
+// names the hosted plug-in's type, is Ambrel.so's.
+namespace Ambrel {
+const char* WrapperPluginType()
+{
+    return "vst3";
+}
+}  // namespace Ambrel
+
 namespace {
 
 const std::string kBundle = TARNIX_PRODUCT_BUNDLE;

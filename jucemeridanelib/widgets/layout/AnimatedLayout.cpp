@@ -112,8 +112,7 @@ void AnimatedLayout::PlaceAlongAxis(int w, int h, const char* function, Place&& 
         if (component.mVisible)
         {
             position += Length(component);
-            log->Log(kLogGui, CLog::kError,
-                     DeclarativeUI::LogLocation{__FILE__, __LINE__, function},
+            log->Log(kLogGui, CLog::kInfo, DeclarativeUI::LogLocation{__FILE__, __LINE__, function},
                      mHorizontal ? "update width of layout " : "update height of layout ", position,
                      " by adding component ", component.GetComponentName());
         }
