@@ -124,6 +124,7 @@ Ambrel_Parameters::~Ambrel_Parameters()
         WrapperLog().Log(kLogParameters, CLog::kInfo, prefix, " QUIT OK");
         mFakeHost.reset();
         WrapperLog().Log(kLogParameters, CLog::kInfo, prefix, " DELETE  OK");
+        WrapperLog().Log(kLogParameters, CLog::kInfo, prefix, " NULL  OK");
     }
     ReleaseLogUser();
 }
@@ -190,9 +191,17 @@ Aax::AAX_Result Ambrel_Parameters::UpdateParameter(Aax::AAX_CParamID inID, doubl
         if (mFakeHost->GetCurrentValue(index, current) && !std::isnan(inValue) &&
             !std::isnan(current) && inValue != current)
         {
-            WrapperLog().Log(kLogParameters, CLog::kDebug,
-                             "Ambrel_Parameters::UpdateParameterNormalizedValue",
-                             " Update parameter ", index, " from ", current, " to ", inValue);
+            CLog& log = WrapperLog();
+            if (log.IsEnabled(kLogParameters, CLog::kDebug))
+            {
+                std::string name;
+                float reported = 0.0f;
+                if (!mFakeHost->GetParameterInfo(index, name, reported))
+                    name = std::to_string(index);
+                log.Log(kLogParameters, CLog::kDebug,
+                        "Ambrel_Parameters::UpdateParameterNormalizedValue", " Update parameter ",
+                        name, " from ", current, " to ", inValue);
+            }
             mFakeHost->SetParamNormalizedOnController(static_cast<uint32_t>(index), inValue);
             mFakeHost->AddInputChangeForProcessing(static_cast<uint32_t>(index), inValue);
         }

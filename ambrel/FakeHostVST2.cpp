@@ -5,6 +5,8 @@
 #include "WrapperConstants.h"
 #include "WrapperLog.h"
 
+#include "basictools/log/LogCategories.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,6 +28,8 @@ struct RenderCall
 };
 thread_local RenderCall tRenderCall;
 constexpr int32_t kScratchFrames = 4096;
+// The capability hosts ask an editor about before they open it.
+constexpr const char* kCanDoViewAsConfig = "hasCockosViewAsConfig";
 constexpr int32_t kMaxScratchChannels = 64;
 
 }  // namespace
@@ -104,6 +108,7 @@ void CFakeHostVST2::Quit()
 {
     WrapperLog().Log(kLogFakeHost, CLog::kInfo, AMBREL_TRACE("CFakeHostVST2::Quit"));
     CloseEditor();
+    mRenderReports.Flush();
     if (mEffect == nullptr || !mOpened)
         return;
     Dispatch(effMainsChanged, 0, 0);
@@ -348,8 +353,17 @@ intptr_t CFakeHostVST2::HostCallback(int32_t inOpcode, int32_t inIndex, intptr_t
         }
         return 1;
     case audioMasterGetSampleRate:
+        if (tRenderCall.mHost == this)
+            mRenderReports.Note(RenderReport::kVst2SampleRate);
+        else
+            WrapperLog().Log(kLogFakeHost, CLog::kWarning, "VST2 - audioMasterGetSampleRate ");
         return static_cast<intptr_t>(mTimeInfo.sampleRate);
     default:
+        if (tRenderCall.mHost == this)
+            mRenderReports.Note(RenderReport::kVst2Opcode, inOpcode);
+        else
+            WrapperLog().Log(kLogFakeHost, CLog::kDebug,
+                             "VST2 - staticHostCallback - .. opcode = ", inOpcode);
         return 0;
     }
 }
@@ -364,28 +378,59 @@ void CFakeHostVST2::CreateGUI(Aax::AAX_IViewContainer* inContainer)
         return;
     ERect* rect = nullptr;
     Dispatch(effEditGetRect, 0, 0, &rect);
+    // Asked as hosts ask it; the editor embeds the same way whatever the answer.
+    Dispatch(effCanDo, 0, 0, const_cast<char*>(kCanDoViewAsConfig));
     Dispatch(effEditOpen, 0, 0, inContainer->GetPtr());
 }
 
+namespace {
+
+// The check of an editor rectangle the effect answered; false (logged) for none.
+bool CheckEditorRect(const ERect* inRect, int inLine)
+{
+    if (inRect != nullptr)
+        return true;
+    WrapperLog().Log(Meridane::kLogGui, CLog::kError, "assert fail  => ", "eRect != 0", "\n",
+                     "at file : ", __FILE__, " +", inLine, "\n");
+    return false;
+}
+
+}  // namespace
+
 void CFakeHostVST2::GetViewSize(float& outWidth, float& outHeight)
 {
+    CLog& log = WrapperLog();
+    log.Log(Meridane::kLogGui, CLog::kInfo, AMBREL_TRACE("CFakeHostVST2::GetViewSize"),
+            "Ask Get View Size...");
+    if (mEffect == nullptr)
+        return;
     ERect* rect = nullptr;
-    if (mEffect == nullptr || Dispatch(effEditGetRect, 0, 0, &rect) == 0 || rect == nullptr)
+    Dispatch(effEditGetRect, 0, 0, &rect);
+    if (!CheckEditorRect(rect, __LINE__))
         return;
     outWidth = static_cast<float>(rect->right - rect->left);
     outHeight = static_cast<float>(rect->bottom - rect->top);
+    log.Log(Meridane::kLogGui, CLog::kInfo, AMBREL_TRACE("CFakeHostVST2::GetViewSize"),
+            "VST2 Get View Size Width = ", outWidth, " - Height = ", outHeight);
+    log.Log(Meridane::kLogGui, CLog::kDebug, AMBREL_TRACE("CFakeHostVST2::GetViewSize"),
+            "\n[LOG] ## eRect->bottom = ", rect->bottom, "\n[LOG] ## eRect->top = ", rect->top,
+            "\n[LOG] ## eRect->right = ", rect->right, "\n[LOG] ## eRect->left = ", rect->left);
 }
 
 int32_t CFakeHostVST2::TimerWakeup()
 {
+    mRenderReports.Flush();
     if (mEffect == nullptr)
         return 0;
     Dispatch(effEditIdle);
     if (mViewSizePending && mViewContainer != nullptr)
     {
         ERect* rect = nullptr;
-        if (Dispatch(effEditGetRect, 0, 0, &rect) != 0 && rect != nullptr)
+        Dispatch(effEditGetRect, 0, 0, &rect);
+        if (CheckEditorRect(rect, __LINE__))
         {
+            WrapperLog().Log(Meridane::kLogGui, CLog::kInfo, "VST2 - TimerWakeup set view size to ",
+                             rect->bottom - rect->top, "x", rect->right - rect->left);
             Aax::AAX_Point size;
             size.vert = static_cast<float>(rect->bottom - rect->top);
             size.horz = static_cast<float>(rect->right - rect->left);
@@ -398,8 +443,13 @@ int32_t CFakeHostVST2::TimerWakeup()
 
 void CFakeHostVST2::CloseEditor()
 {
-    if (mEffect != nullptr && mViewContainer != nullptr)
-        Dispatch(effEditClose);
+    if (mEffect != nullptr)
+    {
+        WrapperLog().Log(Meridane::kLogGui, CLog::kInfo, AMBREL_TRACE("CFakeHostVST2::CloseEditor"),
+                         "HOST> Close editor...");
+        if (mViewContainer != nullptr)
+            Dispatch(effEditClose);
+    }
     mViewContainer = nullptr;
     mViewSizePending = false;
 }

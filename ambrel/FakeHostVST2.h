@@ -13,6 +13,7 @@
 // caller's thread. SetState never overlaps Process (Ambrel_Parameters holds the render off).
 
 #include "IFakeHost.h"
+#include "RenderThreadReports.h"
 
 #include "basictools/platform/SharedLibrary.h"
 #include "sdkhelpers/Vst2Types.h"
@@ -74,6 +75,8 @@ private:
     Aax::AAX_IViewContainer* mViewContainer = nullptr;
     bool mViewSizePending = true;
     std::vector<float> mScratch;  // spare channels of one piece, silent
+    // The host callback's lines of a render call, written by TimerWakeup and at the end.
+    RenderThreadReports mRenderReports;
 };
 
 }  // namespace Ambrel

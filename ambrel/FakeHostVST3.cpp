@@ -97,6 +97,8 @@ CFakeHostVST3::CFakeHostVST3(Ambrel_Parameters* inParameters, const std::string&
         return;
     }
     log.Log(Meridane::kLogProcess, CLog::kNotice, "Loaded.");
+    if (!Steinberg::FUnknownPtr<Steinberg::IPluginFactory2>(mModule.GetFactory()))
+        log.Log(kLogFakeHost, CLog::kInfo, "VST3 cast to IPluginFactory2 failed...");
     mHasClass =
         mModule.FindClass(Meridane::Vst3Hosting::Vst3Module::kAudioModuleClass, mClassInfo2);
     if (!mHasClass)
@@ -255,6 +257,7 @@ void CFakeHostVST3::PushInputMidiEvents(Aax::AAX_IMIDINode* inNode, uint32_t inS
         return;
     constexpr float kByteToUnit = 1.0f / 127.0f;
     Meridane::SdkHelpers::EventList& events = mVst3Loader->GetInputEvents();
+    RenderThreadReports& reports = mVst3Loader->GetRenderReports();
     for (uint32_t i = 0; i < stream->mBufferSize; ++i)
     {
         const Aax::AAX_CMidiPacket& packet = stream->mBuffer[i];
@@ -280,6 +283,7 @@ void CFakeHostVST3::PushInputMidiEvents(Aax::AAX_IMIDINode* inNode, uint32_t inS
         case 0x90:
             if (d2 != 0)
             {
+                reports.Note(RenderReport::kMidiNoteOn, d1);
                 event.type = Event::kNoteOnEvent;
                 event.noteOn = {static_cast<int16>(channel),
                                 static_cast<int16>(d1),
@@ -292,26 +296,38 @@ void CFakeHostVST3::PushInputMidiEvents(Aax::AAX_IMIDINode* inNode, uint32_t inS
             }
             [[fallthrough]];  // velocity 0: a note-off
         case 0x80:
+            reports.Note(RenderReport::kMidiNoteOff, d1);
             event.type = Event::kNoteOffEvent;
             event.noteOff = {static_cast<int16>(channel), static_cast<int16>(d1), d2 * kByteToUnit,
                              -1, 0.0f};
             events.addEvent(event);
             break;
         case 0xA0:
+            reports.Note(RenderReport::kMidiPolyPressure);
             event.type = Event::kPolyPressureEvent;
             event.polyPressure = {static_cast<int16>(channel), static_cast<int16>(d1),
                                   d2 * kByteToUnit, -1};
             events.addEvent(event);
             break;
         case 0xB0:
-            ApplyMidiChange(mVst3Loader->GetMidiMapping(channel, d1),
-                            d2 * static_cast<double>(kByteToUnit), offset);
+        {
+            const int32_t id = mVst3Loader->GetMidiMapping(channel, d1);
+            if (!mVst3Loader->HasMidiMapping())
+                reports.Note(RenderReport::kMidiNoMapping);
+            else if (id < 0)
+                reports.Note(RenderReport::kMidiControllerUnmapped, d1);
+            else
+                reports.Note(RenderReport::kMidiControllerPoint, id);
+            ApplyMidiChange(id, d2 * static_cast<double>(kByteToUnit), offset);
             break;
+        }
         case 0xD0:
+            reports.Note(RenderReport::kMidiAfterTouch);
             ApplyMidiChange(mVst3Loader->GetMidiMapping(channel, kAfterTouch),
                             d1 * static_cast<double>(kByteToUnit), offset);
             break;
         case 0xE0:
+            reports.Note(RenderReport::kMidiPitchBend);
             ApplyMidiChange(mVst3Loader->GetMidiMapping(channel, kPitchBend),
                             (d2 * 128.0 + d1) / 16383.0, offset);
             break;
@@ -453,7 +469,11 @@ void CFakeHostVST3::CloseEditor()
         if (mPlugFrame != nullptr)
             mView->removed();
         mView->setFrame(nullptr);
-        mView->release();
+        // The view was ours alone: a plug-in that still holds it would leak the editor.
+        const Steinberg::uint32 ret = mView->release();
+        if (ret != 0)
+            WrapperLog().Log(kLogFakeHost, CLog::kError, "assert fail  => ", "ret == 0", "\n",
+                             "at file : ", __FILE__, " +", __LINE__, "\n", " mView not released");
     }
     if (mPlugFrame != nullptr)
         mPlugFrame->release();

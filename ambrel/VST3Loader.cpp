@@ -85,6 +85,7 @@ CVST3Loader::CVST3Loader(IPluginFactory* inFactory, const TUID inClassId,
 CVST3Loader::~CVST3Loader()
 {
     StopTimer();
+    mRenderReports.Flush();
     if (IEditController* controller = mInstance.GetController())
         controller->setComponentHandler(nullptr);
     if (mUnitInfo != nullptr)
@@ -115,25 +116,38 @@ void CVST3Loader::BuildProgramChanges()
     }
     for (int channel = 0; channel < kMidiChannels; ++channel)
     {
-        UnitID unit = -1;
-        if (mUnitInfo->getUnitByBus(kEvent, kInput, 0, channel, unit) != kResultOk)
+        const ChannelProgramList list = GetProgramListForChannel(channel);
+        if (!list.mFound)
             continue;
-        for (int32 u = 0; u < mUnitInfo->getUnitCount(); ++u)
-        {
-            UnitInfo info = {};
-            if (mUnitInfo->getUnitInfo(u, info) != kResultOk || info.id != unit)
-                continue;
-            if (info.programListId != kNoProgramListId)
-                for (const ParameterInfo& parameter : programParameters)
-                    if (parameter.unitId == unit)
-                    {
-                        mProgramChanges[channel] = {static_cast<int32_t>(parameter.id),
-                                                    parameter.stepCount};
-                        break;
-                    }
-            break;
-        }
+        for (const ParameterInfo& parameter : programParameters)
+            if (parameter.unitId == list.mUnitId)
+            {
+                mProgramChanges[channel] = {static_cast<int32_t>(parameter.id),
+                                            parameter.stepCount};
+                break;
+            }
     }
+}
+
+CVST3Loader::ChannelProgramList CVST3Loader::GetProgramListForChannel(int inChannel) const
+{
+    ChannelProgramList list;
+    if (mUnitInfo == nullptr || inChannel < 0 || inChannel >= kMidiChannels)
+        return list;
+    UnitID unit = -1;
+    if (mUnitInfo->getUnitByBus(kEvent, kInput, 0, inChannel, unit) != kResultOk)
+        return list;
+    for (int32 u = 0; u < mUnitInfo->getUnitCount(); ++u)
+    {
+        UnitInfo info = {};
+        if (mUnitInfo->getUnitInfo(u, info) != kResultOk || info.id != unit)
+            continue;
+        list.mUnitId = unit;
+        list.mProgramListId = info.programListId;
+        list.mFound = info.programListId != kNoProgramListId;
+        break;
+    }
+    return list;
 }
 
 void CVST3Loader::BuildMidiMapping()
@@ -346,6 +360,7 @@ void CVST3Loader::OnTimer()
         if (controller != nullptr)
             controller->setParamNormalized(inId, inValue);
     });
+    mRenderReports.Flush();
 }
 
 void CVST3Loader::StartTimer()

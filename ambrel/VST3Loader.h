@@ -36,6 +36,7 @@
 // No lock is taken on the render thread.
 
 #include "ChangeQueues.h"
+#include "RenderThreadReports.h"
 
 #include "sdkhelpers/ParameterChanges.h"
 #include "vst3hosting/HostProcessData.h"
@@ -74,6 +75,13 @@ public:
     {
         int32_t mParamId = -1;
         int32_t mStepCount = 0;
+    };
+    // The unit that serves a MIDI channel and its program list.
+    struct ChannelProgramList
+    {
+        Steinberg::Vst::UnitID mUnitId = -1;
+        Steinberg::Vst::ProgramListID mProgramListId = -1;
+        bool mFound = false;  // the unit has a program list
     };
 
     CVST3Loader(Steinberg::IPluginFactory* inFactory, const Steinberg::TUID inClassId,
@@ -124,6 +132,12 @@ public:
     {
         return mProgramChanges[inChannel];
     }
+    // The unit serving MIDI channel inChannel (0-15) on the first event input bus and its
+    // program list: both -1 when the plug-in names none (or has no unit information), found only
+    // when that unit has a program list. Any non-real-time thread.
+    ChannelProgramList GetProgramListForChannel(int inChannel) const;
+    // The render thread's log lines, written by the timer (OnTimer) and at the end.
+    RenderThreadReports& GetRenderReports() { return mRenderReports; }
     uint32_t GetParameterCapacity() const { return mParameterCount; }
 
     // IHostApplication
@@ -192,6 +206,7 @@ private:
     std::atomic<int> mSharedMap{1};
     int mRenderMap = 2;
     std::array<ProgramChange, kMidiChannels> mProgramChanges{};
+    RenderThreadReports mRenderReports;
     bool mProcessingStarted = false;
 
     std::thread mTimer;

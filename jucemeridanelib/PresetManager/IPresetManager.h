@@ -38,6 +38,7 @@
 
 #include "jucemeridanelib/Preset/PresetData.h"
 #include "jucemeridanelib/Preset/PresetLibraryFiles.h"
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 #include "jucemeridanelib/PresetManager/IPresetManagerMessageListener.h"
 #include "jucemeridanelib/PresetManager/IPresetParamWrapper.h"
 
@@ -179,7 +180,10 @@ public:
     void SetEditedSlotChildren(const std::vector<PresetDataId>& inChildren);
     void SetCurrentPresetId(const PresetDataId& inId) { mPresetState.mPreset.id = inId; }
     void SetSlotsFromPreset(const PresetData& inPreset);
-    std::string GetModifiedMark() const { return mPresetState.mModified ? "*" : ""; }
+    std::string GetModifiedMark() const
+    {
+        return mPresetState.mModified ? kModifiedMark : std::string();
+    }
     // The preset's identity text followed, for each slot child, by "\n Single - " and the
     // child's text (log lines).
     static std::string Describe(const PresetData& inPreset);

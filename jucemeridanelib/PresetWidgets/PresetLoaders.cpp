@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetWidgets/PresetLoaders.h"
 
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
+
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
@@ -61,12 +63,11 @@ PresetLoaderComponent::~PresetLoaderComponent()
 PresetLoaderComponent* PresetLoaderComponent::Create(XmlNode* node, const std::string& name,
                                                      DeclarativeUI::UIBuilder& builder)
 {
-    static const std::map<std::string, int> kModes{{"single", 0}, {"multi", 1}, {"all", 2}};
     int mode = 2;
     if (const XmlAttribute* attribute = node->first_attribute("mode"))
     {
-        const auto found = kModes.find(AttributeValue(*attribute));
-        if (found != kModes.end())
+        const auto found = kPresetLoaderModes.find(AttributeValue(*attribute));
+        if (found != kPresetLoaderModes.end())
             mode = found->second;
     }
     return new PresetLoaderComponent(name, builder.GetPresetManager(), mode);

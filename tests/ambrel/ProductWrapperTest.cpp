@@ -9,6 +9,9 @@
 #include "HostedPlugin.h"
 #include "Vst3Bundle.h"
 
+#include "ambrel/VST3Loader.h"
+#include "vst3hosting/Vst3Module.h"
+
 #include "pluginterfaces/base/ustring.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +28,15 @@
 
 using namespace Aax;
 using namespace TarnixTest;
+
+// The wrapper's core is linked here for its loader alone; the library's registration, which
+// names the hosted plug-in's type, is Ambrel.so's.
+namespace Ambrel {
+const char* WrapperPluginType()
+{
+    return "vst3";
+}
+}  // namespace Ambrel
 
 namespace {
 
@@ -408,4 +420,34 @@ TEST_F(ProductWrapperTest, AProgramChangeInTheVeryFirstBlockWaitsForThePresetLis
         },
         250))
         << "preset \"" << name << "\" not selected: " << states.mController.substr(0, 90);
+}
+
+// Every MIDI channel is served by the plug-in's root unit, whose program list is the one its
+// program changes select in; a channel outside 0-15 names none.
+TEST_F(ProductWrapperTest, EveryMidiChannelFindsTheRootUnitsProgramList)
+{
+    Meridane::Vst3Hosting::Vst3Module module;
+    std::string error;
+    ASSERT_TRUE(module.Load(kBundle, error)) << error;
+    Steinberg::PClassInfo2 info = {};
+    ASSERT_TRUE(module.FindClass(Meridane::Vst3Hosting::Vst3Module::kAudioModuleClass, info));
+    Ambrel::CVST3Loader loader(module.GetFactory(), info.cid, nullptr);
+    ASSERT_TRUE(loader.IsCreated());
+    for (int channel = 0; channel < 16; ++channel)
+    {
+        const Ambrel::CVST3Loader::ChannelProgramList list =
+            loader.GetProgramListForChannel(channel);
+        EXPECT_TRUE(list.mFound) << channel;
+        EXPECT_EQ(Steinberg::Vst::kRootUnitId, list.mUnitId) << channel;
+        EXPECT_EQ(0, list.mProgramListId) << channel;
+        EXPECT_GE(loader.GetProgramChange(channel).mParamId, 0) << "its program-change parameter";
+    }
+    for (const int channel : {-1, 16})
+    {
+        const Ambrel::CVST3Loader::ChannelProgramList list =
+            loader.GetProgramListForChannel(channel);
+        EXPECT_FALSE(list.mFound) << channel;
+        EXPECT_EQ(-1, list.mUnitId) << channel;
+        EXPECT_EQ(-1, list.mProgramListId) << channel;
+    }
 }

@@ -182,6 +182,27 @@ TEST_F(ScriptedVst2WrapperTest, TheTimeRecordCarriesTheTransport)
     }
 }
 
+TEST_F(ScriptedVst2WrapperTest, TheEditorOpensAfterItsRectAndTheViewAsConfigQuestion)
+{
+    AaxTestInstance instance(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);
+    FakeViewContainer container;
+    container.mType = AAX_eViewContainer_Type_X11;
+    container.mNative = reinterpret_cast<void*>(static_cast<uintptr_t>(0x2a00001));
+    mControl->mCalls.clear();
+    ASSERT_EQ(instance.Gui().SetViewContainer(&container), AAX_SUCCESS);
+    EXPECT_EQ(mControl->mCalls,
+              (std::vector<std::string>{"edit rect", "can do hasCockosViewAsConfig", "edit open"}));
+    // The effect gives no rectangle: the size asked for is left as it was.
+    AAX_Point size;
+    size.horz = -1.0f;
+    size.vert = -1.0f;
+    EXPECT_EQ(instance.Gui().GetViewSize(&size), AAX_SUCCESS);
+    EXPECT_EQ(size.horz, -1.0f);
+    EXPECT_EQ(size.vert, -1.0f);
+    instance.Gui().SetViewContainer(nullptr);
+    EXPECT_EQ(mControl->mCalls.back(), "edit close");
+}
+
 TEST_F(ScriptedVst2WrapperTest, ThePluginsSizeRequestsResizeTheContainerAtOnce)
 {
     AaxTestInstance instance(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);

@@ -39,6 +39,19 @@ intptr_t Dispatcher(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex, 
         return 0;
     case Vst2::effGetVendorVersion:
         return Control().mVendorVersion;
+    case Vst2::effEditGetRect:
+        Control().mCalls.push_back("edit rect");
+        return 0;
+    case Vst2::effCanDo:
+        Control().mCalls.push_back(std::string("can do ") +
+                                   (inPtr != nullptr ? static_cast<const char*>(inPtr) : ""));
+        return 0;
+    case Vst2::effEditOpen:
+        Control().mCalls.push_back("edit open");
+        return 1;
+    case Vst2::effEditClose:
+        Control().mCalls.push_back("edit close");
+        return 0;
     case Vst2::effClose:
         if (Control().mEffect == inEffect)
             Control().mEffect = nullptr;

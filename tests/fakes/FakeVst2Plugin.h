@@ -5,7 +5,8 @@
 // reports, the value it writes into every output sample, whether it sends a note to its host
 // from inside processReplacing, the block lengths it was given, and SendNote, which sends one
 // note to the host from the calling thread, as a plug-in's own thread would. It also answers a
-// scripted vendor version, journals the mains and sample-rate calls ("mains 1", "rate 48000"),
+// scripted vendor version, journals the mains and sample-rate calls ("mains 1", "rate 48000")
+// and the editor's ("edit rect", "can do <capability>", "edit open", "edit close"),
 // and keeps the host's time record as processReplacing finds it (audioMasterGetTime).
 //
 // Threads: the script is set by the test while no instance exists; processReplacing (the
@@ -26,7 +27,7 @@ struct FakeVst2Control
     bool mNoteInProcess = false;            // processReplacing sends note-on 60 at frame 3
     int32_t mVendorVersion = 0;             // effGetVendorVersion
     std::vector<int32_t> mBlocks;           // the frames of every processReplacing call
-    std::vector<std::string> mCalls;        // "mains <value>", "rate <hertz>"
+    std::vector<std::string> mCalls;        // "mains <value>", "rate <hertz>", the editor's
     std::vector<Vst2::VstTimeInfo> mTimes;  // per processReplacing call, when the host gave one
     Vst2::AEffect* mEffect = nullptr;       // the latest effect made
     Vst2::audioMasterCallback mHost = nullptr;

@@ -208,6 +208,30 @@ TEST_F(EditorGuiTest, ASlotWithoutToolbarsKeepsTheMainGuisHostsAsTheyAre)
     Terminate(controller);
 }
 
+TEST_F(EditorGuiTest, AnotherInstrumentLoadedOnASlotTakesThePreviousOnesGuiAway)
+{
+    WriteResource(std::string(kSlotInstrument) + "_gui.xml", SlotGui());
+    auto controller = MakeEditorController();
+    ASSERT_TRUE(controller->BuildMainGui());
+    const auto row = static_cast<int32_t>(
+        Meridane::JuceMeridaneLib::GetInstrumentIndexFromFullName(kSlotInstrument));
+    controller->LoadSlotInstrument(1, row);
+    PlaceInSlot1(*controller, kSlotInstrument);
+    controller->RebuildSlotGui(1);
+    ASSERT_EQ(kSlotInstrument, controller->GetSlotGuiName(1));
+    SmartComponent* topHost = controller->GetGuiBuilder(0)->GetComponent("Slot 1 Toolbar_Specific");
+    ASSERT_NE(nullptr, topHost->FindChildComponent("Toolbar_Specific", false, 1));
+
+    // The same instrument again keeps it; another one unloads it before its own is built.
+    controller->LoadSlotInstrument(1, row);
+    EXPECT_EQ(kSlotInstrument, controller->GetSlotGuiName(1));
+    controller->LoadSlotInstrument(1, row + 1);
+    EXPECT_EQ("", controller->GetSlotGuiName(1));
+    EXPECT_EQ(nullptr, controller->GetGuiBuilder(1));
+    EXPECT_EQ(nullptr, topHost->FindChildComponent("Toolbar_Specific", false, 1));
+    Terminate(controller);
+}
+
 TEST_F(EditorGuiTest, ASlotDescriptionThatDoesNotBuildIsReported)
 {
     WriteResource(std::string(kSlotInstrument) + "_gui.xml",
@@ -280,11 +304,14 @@ TEST_F(EditorGuiTest, TheDebugToolbarSitsAboveTheEditorAndWorksItsBoundsFiles)
     EXPECT_TRUE(window.RunLoop().RunUntil([&] { return Components(ReadFile(userFile)) == 1u; },
                                           std::chrono::milliseconds(2000)));
 
-    // Rebuild: a new GUI 100 ms after the click, shown in the same view.
+    // Rebuild: a new GUI 100 ms after the click, shown in the same view; the browser forgot
+    // the widgets of the old one first.
     ViewComp* before = controller->GetRootComponent();
+    EXPECT_TRUE(mPresets->mEditorClosed.empty());
     ASSERT_TRUE(click(45));
     EXPECT_TRUE(window.RunLoop().RunUntil([&] { return controller->GetRootComponent() != before; },
                                           std::chrono::milliseconds(2000)));
+    EXPECT_EQ(std::vector<int>{0}, mPresets->mEditorClosed);
     EXPECT_EQ(view.get(), controller->GetRootComponent()->GetBaseView());
     EXPECT_TRUE(WaitForPixel(window, 640, 36 + 400, kPicture1x));
 

@@ -211,10 +211,9 @@ void BaseController::DeriveDescriptionPaths()
     const bool guiFileStatus = resources.FindFile(filename_gui, folder, true);
     if (guiFileStatus)
         mGUIXML = folder + filename_gui;
-    // Without the skin the plug-in plays on, with no editor: a warning.
-    MERIDANE_LOG_ASSERT_AT(CLog::kWarning, guiFileStatus, kLogDescription,
-                           "[XML] File not found, unlock and exit.", MERIDANE_WATCH(filename_gui),
-                           MERIDANE_WATCH(mGUIXML));
+    // Without the skin the plug-in plays on, with no editor; the install is broken all the same.
+    MERIDANE_LOG_ASSERT(guiFileStatus, kLogDescription, "[XML] File not found, unlock and exit.",
+                        MERIDANE_WATCH(filename_gui), MERIDANE_WATCH(mGUIXML));
 }
 
 void BaseController::SetMessageThread(std::shared_ptr<IMessageThread> inThread)
@@ -308,6 +307,7 @@ Steinberg::tresult BaseController::InitializeSteps()
         std::filesystem::create_directories(userTmp, error);
     if (error)
         Logger().Log(kLogInit, CLog::kWarning, "could not create ", userTmp, ": ", error.message());
+    AddPresetPlayerResourcePaths();
 
     mPresetManager = Create<IControllerPresetManager>(mServices.mCreatePresetManager, *this,
                                                       MakeInactivePresetManager);
@@ -412,8 +412,8 @@ bool BaseController::InitPresetDatabase()
     }
     if (root == nullptr)
     {
-        Logger().Log(kLogInit, CLog::kWarning,
-                     "GUI XML file not found for database initialization ", mGUIXML);
+        Logger().Log(kLogInit, CLog::kError, "GUI XML file not found for database initialization ",
+                     mGUIXML);
         return false;
     }
 

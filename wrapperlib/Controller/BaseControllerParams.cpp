@@ -229,6 +229,8 @@ void BaseController::LoadSlotInstrument(uint32_t inSlot, int32_t inInstrumentRow
     if (known == mSlotInstruments.end() || known->second != name)
     {
         mPresetManager->RemoveSlot(inSlot);
+        // The previous instrument's widgets go with it; the next rebuild builds the new ones.
+        UnloadSlotGui(inSlot);
         mSlotInstruments[inSlot] = name;
         int32_t loadedRow = -1;
         std::string folder;

@@ -62,6 +62,9 @@ public:
     // Playlist mode of the browser: the results show the selected playlist (after the
     // start-up preset) or the filter results (a restored state).
     virtual void SetBrowserPlaylistMode(bool /*inOn*/) {}
+    // The browser forgets the editor's widgets (0: the GUI is being rebuilt) or takes the
+    // editor as closed (any other value).
+    virtual void SetBrowserEditorClosed(int /*inClosed*/) {}
     // What a program change found in the browser.
     enum class ProgramSelection
     {

@@ -236,6 +236,9 @@ void BaseController::ViewDestroyed(IControllerView* inView)
         Logger().Log(kLogGui, CLog::kError, "mPlugView already destroyed and null");
         return;
     }
+    if (inView == nullptr)
+        Logger().Log(kLogGui, CLog::kWarning,
+                     "mPlugView != null but inView == null -> we delete mPlugView anyway");
     if (inView != nullptr && inView != mPlugView)
         return;
     mPlugView = nullptr;

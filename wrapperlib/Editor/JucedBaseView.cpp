@@ -568,6 +568,9 @@ void JucedBaseView::RebuildHelper::timerCallback()
     mView = nullptr;
     if (view == nullptr)
         return;
+    // The browser forgets the widgets of the GUI about to go.
+    if (IControllerPresetManager* presets = view->mController.GetPresetManager())
+        presets->SetBrowserEditorClosed(0);
     view->mController.BuildMainGui();
     if (JucedViewComp* root = view->mController.GetRootComponent())
     {

@@ -25,5 +25,13 @@ std::map<int32_t, std::string> BuildParamValueTypeNames()
     return {{ParamValue::kType_Float, "float"}, {ParamValue::kType_Data, "data"}};
 }
 
+int32_t ParamValueTypeFromName(const std::string& inName)
+{
+    for (const auto& [type, name] : sParamValueTypeNames)
+        if (name == inName)
+            return type;
+    return kParamValueTypeUnknown;
+}
+
 }  // namespace WrapperLib
 }  // namespace Meridane

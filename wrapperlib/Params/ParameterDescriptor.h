@@ -101,6 +101,10 @@ inline const std::map<std::string, int32_t> sParamUnitTable = BuildParamUnitTabl
 // ParamValue kind -> its name.
 std::map<int32_t, std::string> BuildParamValueTypeNames();
 inline const std::map<int32_t, std::string> sParamValueTypeNames = BuildParamValueTypeNames();
+// A value type's name -> its ParamValue kind: "float" 1, "data" 0, any other text
+// kParamValueTypeUnknown.
+inline constexpr int32_t kParamValueTypeUnknown = 2;
+int32_t ParamValueTypeFromName(const std::string& inName);
 
 }  // namespace WrapperLib
 }  // namespace Meridane

@@ -514,6 +514,15 @@ void PresetManager::SetBrowserPlaylistMode(bool inOn)
         GetPresetBrowserController().SetPlaylistMode(inOn);
 }
 
+void PresetManager::SetBrowserEditorClosed(int inClosed)
+{
+    if (!HasPresetBrowserController())
+        return;
+    // The browser's widgets are the message thread's, whichever thread rebuilds the editor.
+    JuceMeridaneLib::PresetBrowserController& browser = GetPresetBrowserController();
+    browser.RunExclusive([&browser, inClosed] { browser.SetEditorClosed(inClosed); });
+}
+
 IControllerPresetManager::ProgramSelection PresetManager::SelectBrowserProgram(int32_t inIndex)
 {
     JuceMeridaneLib::PresetBrowserController& browser = GetPresetBrowserController();

@@ -131,6 +131,7 @@ public:
     bool HasPresetBrowser() override { return HasPresetBrowserController(); }
     void SetBrowserRefreshNeeded(bool inNeeded) override;
     void SetBrowserPlaylistMode(bool inOn) override;
+    void SetBrowserEditorClosed(int inClosed) override;
     // The browser's program selection, then the selected entry's preset file loaded on slot 0.
     ProgramSelection SelectBrowserProgram(int32_t inIndex) override;
     bool ReadStartupPreset(JuceMeridaneLib::PresetData& outPreset) override;

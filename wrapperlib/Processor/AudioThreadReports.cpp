@@ -50,6 +50,12 @@ constexpr ReportText kReportTexts[] = {
     {kLogParameters, CLog::kError, "[Audio Engine output] midi event sending note ", true, "", ""},
     {kLogProcess, CLog::kError, "PlugInsMixer : the requested buffer period is too high : ", true,
      "", ""},
+    {kLogParameters, CLog::kDebug, "No Parameter Descriptors, can't setup process data!", false, "",
+     ""},
+    {kLogParameters, CLog::kDebug, "No Parameter Descriptors, can't process midi events.", false,
+     "", ""},
+    {kLogParameters, CLog::kDebug, "No instrument on slot ", true, "",
+     ", can't process midi events."},
 };
 static_assert(sizeof(kReportTexts) / sizeof(kReportTexts[0]) ==
                   static_cast<std::size_t>(AudioReport::kCount),

@@ -41,6 +41,9 @@ enum class AudioReport : uint32_t
     kOutputQueueFull,             // detail: the slot
     kOutputNoteOutOfRange,        // detail: the note number
     kBlockTooLong,                // detail: the frame count
+    kNoParamDescriptors,          // a block before the processor had its parameter descriptors
+    kNoParamDescriptorsForMidi,   // the same, met by an extra slot's MIDI
+    kNoInstrumentForMidi,         // detail: the extra slot without instrument given MIDI
     kCount
 };
 

@@ -136,6 +136,11 @@ bool ProcessDataManager::SetUpMeridaneProcessData(const Steinberg::Vst::ProcessD
         mAudioReports.Note(AudioReport::kBadSlot, inSlot);
         return false;
     }
+    if (GetParamDescProxy() == nullptr)
+    {
+        mAudioReports.Note(AudioReport::kNoParamDescriptors);
+        return false;
+    }
     mSlotPlugInsManagers[inSlot] = inPlugInsManager;
     // Everything queued up to now is taken (or dropped by a clear request) below.
     mTakingValues[inSlot] = mQueuedValues[inSlot].load(std::memory_order_acquire);

@@ -387,8 +387,16 @@ void ProcessDataManager::ProcessMidiEventInSlots(uint32_t inSlot, Processor::Pro
         return;
     }
     const InstrumentParamDescProxy* proxy = GetParamDescProxy();
-    if (proxy == nullptr || !proxy->IsSlotUsed(inSlot))
+    if (proxy == nullptr)
+    {
+        mAudioReports.Note(AudioReport::kNoParamDescriptorsForMidi);
         return;
+    }
+    if (!proxy->IsSlotUsed(inSlot))
+    {
+        mAudioReports.Note(AudioReport::kNoInstrumentForMidi, inSlot);
+        return;
+    }
 
     // Only note messages are split; anything else (system exclusive) passes unchanged.
     const uint8_t kind = inPacket.mBytes[0] & 0xF0;

@@ -357,8 +357,22 @@ void PresetBrowserController::RefreshViews()
 void PresetBrowserController::SetEditorOpen(bool open)
 {
     mEditorOpen = open;
-    if (open)
+    if (!open)
+        ForgetWidgets();
+}
+
+void PresetBrowserController::SetEditorClosed(int closed)
+{
+    if (closed != 0)
+    {
+        SetEditorOpen(false);
         return;
+    }
+    ForgetWidgets();
+}
+
+void PresetBrowserController::ForgetWidgets()
+{
     mBrowser = nullptr;
     mFactoryPacks = mUserPacks = mTypes = mCharacteristics = mInstruments = nullptr;
     mPlaylists = nullptr;

@@ -175,6 +175,10 @@ public:
 
     // ---- Editor and playlist mode.
     void SetEditorOpen(bool open);
+    // The editor's state as its view tells it: 0 (not closed) while its GUI is rebuilt, where
+    // the widgets registered so far are forgotten and the new GUI registers its own; any other
+    // value closes the editor (SetEditorOpen(false)).
+    void SetEditorClosed(int closed);
     bool IsEditorOpen() const { return mEditorOpen; }
     void SetPlaylistMode(bool on);
     bool IsPlaylistMode() const { return mPlaylistMode; }
@@ -322,6 +326,8 @@ public:
     virtual std::int64_t GetPresetCounts();
 
 private:
+    // The browser panel, the filter lists and the playlists panel are no longer reached.
+    void ForgetWidgets();
     void DecideUpdate(bool asynchronous);
     PresetLibraryUpdateStats RunUpdate(bool synchronous, bool skipOtherFolders);
     // The checks the opening left, and a damaged library built again (the model's CheckLibrary

@@ -258,7 +258,7 @@ std::vector<std::string> PresetInfoEditor::SelectedCharacteristics() const
     std::vector<std::string> names;
     if (IPresetFilterList* list = mView.GetCharacteristicsList())
         for (const std::string& name : list->GetSelectedNames())
-            if (name != kAddCharacteristicItem && !name.empty())
+            if (name != kAddEntryLabel && !name.empty())
                 names.push_back(name);
     return names;
 }
@@ -293,7 +293,7 @@ void PresetInfoEditor::ReloadCharacteristicsList()
     {
         names.clear();
         database.ExecuteForList("SELECT name FROM Characteristics ORDER BY name ASC", names);
-        names.push_back(kAddCharacteristicItem);
+        names.push_back(kAddEntryLabel);
     }
     list->SetItems(names, true, mSelection.keys.size() > 1);
     mCharacteristicsOfOne = mSelection.keys.size() == 1;

@@ -37,6 +37,7 @@
 //
 // Threads: the message thread only (the panel's and the controller's).
 
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetRows.h"
 
@@ -50,9 +51,6 @@ namespace JuceMeridaneLib {
 
 class IPresetFilterList;
 class PresetBrowserController;
-
-// The last item of the panel's characteristics list, through which the user adds one.
-inline const std::string kAddCharacteristicItem = " + ";
 
 // The selected presets' fields as the panel shows them.
 struct PresetSelectionInfo

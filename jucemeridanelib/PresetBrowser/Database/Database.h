@@ -343,7 +343,7 @@ inline std::string EscapeSqlQuotes(const std::string& text)
 
 // The LIKE escape character: patterns built with EscapeLikePattern are used as
 //   "... LIKE ?1 ESCAPE '\'"    (kLikeEscapeClause)
-// so that "%" and "_" typed by the user match themselves.
+// so that "%" and "_" in a text match themselves (the browser's search lets them act as wildcards).
 constexpr char kLikeEscapeCharacter = '\\';
 constexpr const char* kLikeEscapeClause = " ESCAPE '\\'";
 // A copy of `text` with "\", "%" and "_" preceded by kLikeEscapeCharacter.

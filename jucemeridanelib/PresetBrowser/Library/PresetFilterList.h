@@ -43,6 +43,16 @@ public:
     // The list's condition (with `separator` between the terms of a name list), or an empty
     // clause when it filters nothing. Reads the keys of the selected names from `database`.
     virtual SqlClause GetFilterClause(Database& database, const std::string& separator) const = 0;
+    // The condition of a list any of whose names may match (packs, types, instruments)...
+    SqlClause GetFilterClauseOr(Database& database) const
+    {
+        return GetFilterClause(database, " OR ");
+    }
+    // ...and of a list all of whose names must match (the characteristics).
+    SqlClause GetFilterClauseAnd(Database& database) const
+    {
+        return GetFilterClause(database, " AND ");
+    }
     // The statement that lists this list's names (one column) among the presets that
     // `clause` (the browser's joins and conditions) leaves; `alias` is the list's table alias
     // in that statement ("p", "t", "i", "c").

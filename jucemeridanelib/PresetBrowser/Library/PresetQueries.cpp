@@ -186,14 +186,16 @@ PresetFilterConditions BuildFilterConditions(Database& database, const PresetFil
     PresetFilterConditions conditions;
     if (!ignoreLists)
     {
-        const auto clauseOf = [&](IPresetFilterList* list, const char* separator) {
-            return list != nullptr ? list->GetFilterClause(database, separator) : SqlClause();
+        const auto anyOf = [&](IPresetFilterList* list) {
+            return list != nullptr ? list->GetFilterClauseOr(database) : SqlClause();
         };
-        conditions.characteristics = clauseOf(lists.characteristics, " AND ");
-        const SqlClause factoryPacks = clauseOf(lists.factoryPacks, " OR ");
-        const SqlClause userPacks = clauseOf(lists.userPacks, " OR ");
-        conditions.types = clauseOf(lists.types, " OR ");
-        conditions.instruments = clauseOf(lists.instruments, " OR ");
+        conditions.characteristics = lists.characteristics != nullptr
+                                         ? lists.characteristics->GetFilterClauseAnd(database)
+                                         : SqlClause();
+        const SqlClause factoryPacks = anyOf(lists.factoryPacks);
+        const SqlClause userPacks = anyOf(lists.userPacks);
+        conditions.types = anyOf(lists.types);
+        conditions.instruments = anyOf(lists.instruments);
         if (!factoryPacks.IsEmpty() && !userPacks.IsEmpty())
             conditions.packs =
                 SqlClause("( ").Append(factoryPacks).Append(" OR ").Append(userPacks).Append(" )");
@@ -206,10 +208,10 @@ PresetFilterConditions BuildFilterConditions(Database& database, const PresetFil
                       KeyParams(instrumentKeys));
     if (favoritesOnly)
         conditions.favorites = SqlClause("(pi.favorite = 1)");
+    // The typed text is a LIKE pattern of its own ("%" any run, "_" any one character), always
+    // bound as a value, never part of the statement.
     if (!searchText.empty())
-        conditions.search =
-            SqlClause(std::string("LOWER(pi.name) LIKE LOWER(?)") + kLikeEscapeClause,
-                      {"%" + EscapeLikePattern(searchText) + "%"});
+        conditions.search = SqlClause("LOWER(pi.name) LIKE LOWER(?)", {"%" + searchText + "%"});
     return conditions;
 }
 

@@ -342,7 +342,9 @@ bool PresetRows::linkPresetToCharacteristics(const std::vector<std::string>& nam
                              SqlParams(unique.begin(), unique.end()), keys);
     if (keys.size() != unique.size())
     {
-        Log()->Log(kLogDatabase, CLog::kError, "linkPresetToCharacteristics: ",
+        // An assertion's form, without its exception: the caller is told by the result.
+        Log()->Log(kLogDatabase, CLog::kError, "assert fail  => ", "linkPresetToCharacteristics",
+                   "\n", "at file : ", __FILE__, " +", __LINE__, "\n",
                    "Some characteristics are missing in the database (preset key ", key, ")");
         return false;
     }

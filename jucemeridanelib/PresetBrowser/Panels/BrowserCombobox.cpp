@@ -5,6 +5,7 @@
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 #include "jucemeridanelib/widgets/controls/Button.h"
 #include "jucemeridanelib/widgets/controls/TextBox.h"
@@ -28,12 +29,18 @@ BrowserCombobox::~BrowserCombobox()
 {
     if (mDropButton != nullptr)
         mDropButton->RemoveListener(this);
+    if (mTextBox != nullptr)
+        static_cast<DeclarativeUI::SmartComponent*>(mTextBox)->RemoveListener(this);
 }
 
 BrowserCombobox* BrowserCombobox::Create(XmlNode* node, const std::string& name,
                                          DeclarativeUI::UIBuilder& builder)
 {
-    const XmlAttribute* type = node->first_attribute("item-type");
+    const XmlNode* style =
+        DeclarativeUI::UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                          builder.GetContext().mPredefinedStyles);
+    const XmlAttribute* type =
+        DeclarativeUI::UIBuilderUtils::GetAttribute("item-type", node, style);
     if (type == nullptr)
         throw std::runtime_error("Attribute (item-type) required not defined");
     const std::string value = AttributeValue(*type);
@@ -55,6 +62,9 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
             if (mTextBox == nullptr)
                 throw std::runtime_error("TextBox is nullptr");
             mTextBox->SetEditable(true);
+            mTextBox->GetEditor().setInputRestrictions(0, TextBox::kLimitedCharacters);
+            mTextBox->setEnabled(true);
+            static_cast<DeclarativeUI::SmartComponent*>(mTextBox)->AddListener(this);
         }
         else if (childName.find("button") != std::string::npos)
         {
@@ -77,11 +87,20 @@ void BrowserCombobox::enablementChanged()
 
 void BrowserCombobox::RefreshItems()
 {
+    RefreshItems(mController.IsSoundDesignMode() ? kOriginAll : kOriginUser);
+}
+
+void BrowserCombobox::RefreshItemsAllPacks()
+{
+    RefreshItems(kOriginAll);
+}
+
+void BrowserCombobox::RefreshItems(PresetOrigin packOrigin)
+{
     if (mSource == kTypes)
         mItems = mController.GetTypes(kAnyMode, kAllInstruments);
     else if (mSource == kPacks)
-        mItems = mController.GetQueries().GetPackNames(
-            mController.IsSoundDesignMode() ? kOriginAll : kOriginUser);
+        mItems = mController.GetQueries().GetPackNames(packOrigin);
 }
 
 void BrowserCombobox::SetText(const std::string& text)

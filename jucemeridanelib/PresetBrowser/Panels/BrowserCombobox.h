@@ -5,6 +5,9 @@
 // in sound-design mode). The items are read again before every drop-down and every SetText.
 // The drop-down opens under the box, as wide as it, in one column of items as tall as it, the
 // current item ticked.
+// The text box takes the 74 characters of TextBox::kLimitedCharacters, with no length limit
+// (the save popup limits it further); the combo box listens to it. The node's predefined style
+// may give "item-type".
 //
 // Message thread only.
 
@@ -50,6 +53,8 @@ public:
     void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) override;
 
     void RefreshItems();
+    // The same, with every pack (factory and user) for a pack list whatever the mode.
+    void RefreshItemsAllPacks();
     const std::vector<std::string>& GetItems() const { return mItems; }
     void SetText(const std::string& text);
     std::string GetText() const override;
@@ -60,8 +65,11 @@ public:
     void SetInputRestrictions(int maxLength, const std::string& allowed);
     // The drop-down: the items in a menu; the chosen one becomes the text.
     void ShowItems();
+    TextBox* GetTextBox() const { return mTextBox; }
 
 private:
+    void RefreshItems(PresetOrigin packOrigin);
+
     PresetBrowserController& mController;
     int mSource;
     TextBox* mTextBox = nullptr;

@@ -5,6 +5,7 @@
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/Preset/PresetFolders.h"
 #include "jucemeridanelib/Preset/PresetLibraryFiles.h"
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PlaylistComponent.h"
 #include "jucemeridanelib/PresetBrowser/Panels/PresetBrowser.h"
@@ -198,7 +199,7 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     mPopupItemScale = getHeight() > 0
                           ? static_cast<float>(mPopupItemHeight) / static_cast<float>(getHeight())
                           : 0.0f;
-    SetCaption(nullptr, mTypeCaption, "ALL TYPES");
+    SetCaption(nullptr, mTypeCaption, kAllTypes);
     if (mTypeButton != nullptr)
         mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
     FindMenuIcons();
@@ -416,6 +417,8 @@ void BrowserToolbarPreset::FinishLoad()
 {
     mPreloadPolls = 0;
     mLoadStarted = true;
+    if (mPendingSlot == 0)
+        mLastPathLoadedOnSlot0 = mPendingPath;
     const bool multi = mPendingPreset.id.mode == PresetDataId::kModeMulti;
     try
     {
@@ -548,7 +551,7 @@ void BrowserToolbarPreset::Save(bool saveAs, int slot)
     bool popup = saveAs || id.name == IPresetManager::kNewMultiName;
     if (id.factory && !mManager.IsSoundDesignMode())
     {
-        log->Log(kLogPreset, CLog::kInfo, "can t save factory preset, use save as instead");
+        log->Log(kLogPreset, CLog::kNotice, "can t save factory preset, use save as instead");
         popup = true;
     }
     if (id.name.empty() || id.pack.empty() || id.type.empty())
@@ -893,7 +896,7 @@ void BrowserToolbarPreset::ShowTypeMenu()
     if (chosen >= allTypesFirst && chosen <= allTypesLast)
     {
         mBrowser->UpdateResultList(true);
-        SetCaption(nullptr, mTypeCaption, "ALL TYPES");
+        SetCaption(nullptr, mTypeCaption, kAllTypes);
         mTypeButton->CallSlot<void(const std::string&)>("SetText", mTypeCaption);
     }
     else if (chosen > allTypesLast)
@@ -958,7 +961,7 @@ void BrowserToolbarPreset::UpdateTypeCaption()
     if (mBrowser == nullptr || mTypeButton == nullptr)
         return;
     PlaylistComponent* playlists = mBrowser->GetPlaylists();
-    std::string caption = "ALL TYPES";
+    std::string caption = kAllTypes;
     if (playlists != nullptr && playlists->GetSelectedPlaylist() >= 0)
     {
         caption = playlists->GetSelectedPlaylistName();
@@ -972,7 +975,7 @@ void BrowserToolbarPreset::UpdateTypeCaption()
         for (const SmartFilledComponent* list : mBrowser->GetFilterLists())
             otherFilters = otherFilters || (list != types && !list->GetSelectedNames().empty());
         if (otherFilters)
-            caption = "FILTER";
+            caption = kFilter;
         else if (selectedTypes.size() == 1)
             caption = selectedTypes.front();
     }

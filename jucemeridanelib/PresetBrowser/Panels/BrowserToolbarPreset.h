@@ -187,6 +187,8 @@ public:
     int GetTimerPeriod() const { return getTimerInterval(); }
     std::int64_t GetPreloadPolls() const { return mPreloadPolls; }
     const std::string& GetPendingPath() const { return mPendingPath; }
+    // The path (as asked for) of the last preset loaded on the main slot; empty before.
+    const std::string& GetLastPathLoadedOnSlot0() const { return mLastPathLoadedOnSlot0; }
     const std::string& GetPresetCaption() const { return mPresetCaption; }
     const std::string& GetTypeCaption() const { return mTypeCaption; }
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
@@ -236,6 +238,7 @@ private:
     PresetData mPendingPreset;
     int mPendingSlot = 0;
     std::string mPendingPath;
+    std::string mLastPathLoadedOnSlot0;
     std::string mPresetCaption;
     std::string mTypeCaption;
     ErrorPresenter mShowError;

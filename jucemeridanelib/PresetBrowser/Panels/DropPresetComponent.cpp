@@ -46,20 +46,27 @@ DropPresetComponent* DropPresetComponent::Create(XmlNode* node, const std::strin
     if (const XmlAttribute* attribute = node->first_attribute("slot"))
         slot = DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*attribute),
                                                           builder.GetContext());
+    const juce::Colour dragColour = ReadDragColour(node, builder.GetContext());
     auto* zone = new DropPresetComponent(name, RequireBrowserController(builder), slot);
-    if (const XmlAttribute* colour = node->first_attribute("fg_drag_color"))
-    {
-        const std::string value = AttributeValue(*colour);
-        const auto& constants = builder.GetContext().mStringConstants;
-        const auto found = constants.find(value);
-        if (found == constants.end())
-        {
-            delete zone;
-            throw std::runtime_error("Color constant is missing : " + value);
-        }
-        zone->SetDragColour(juce::Colour::fromString(juce::String(found->second)));
-    }
+    zone->SetDragColour(dragColour);
     return zone;
+}
+
+juce::Colour DropPresetComponent::ReadDragColour(const XmlNode* node,
+                                                 const DeclarativeUI::UIBuilderContext& context)
+{
+    const XmlNode* style =
+        DeclarativeUI::UIBuilderUtils::GetPredefinedStyle(node->first_attribute("predefined-style"),
+                                                          context.mPredefinedStyles);
+    const XmlAttribute* colour =
+        DeclarativeUI::UIBuilderUtils::GetAttribute("fg_drag_color", node, style);
+    if (colour == nullptr)
+        return juce::Colour(kNoDragColour);
+    const std::string value = AttributeValue(*colour);
+    const auto found = context.mStringConstants.find(value);
+    if (found == context.mStringConstants.end())
+        throw std::runtime_error("Color constant is missing : " + value);
+    return juce::Colour::fromString(juce::String(found->second));
 }
 
 void DropPresetComponent::UpdateAfterChildrenLoading()
@@ -93,7 +100,7 @@ int DropPresetComponent::AcceptedRow(const PresetBrowserResultList& list) const
 
 bool DropPresetComponent::isInterestedInDragSource(const SourceDetails& details)
 {
-    if (details.description.toString() != PresetBrowserResultList::kDragDescription)
+    if (details.description.toString() != juce::String(kRowPresetDrag))
         return false;
     const PresetBrowserResultList* list = SourceList(details);
     return list != nullptr && AcceptedRow(*list) >= 0;

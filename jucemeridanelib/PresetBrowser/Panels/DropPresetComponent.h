@@ -4,7 +4,7 @@
 // ("SlotToLoad": path, slot) so the preset loads into that slot. A zone of a slot other than 0
 // refuses the presets of the preset player's own row (instrument row 1). While a drag it can
 // accept is under way it flashes ("StartDraggingPreset"): its overlay takes the drag colour
-// ("fg_drag_color") and fades in ten steps of 100 ms, then the zone shows at rest again (a
+// ("fg_drag_color", the node's or its predefined style's) and fades in ten steps of 100 ms, then the zone shows at rest again (a
 // drag that never reaches the zone leaves no tint behind).
 //
 // Message thread only (the drag, the slot and the juce::Timer).
@@ -23,7 +23,8 @@ namespace JuceMeridaneLib {
 
 namespace DeclarativeUI {
 class UIBuilder;
-}
+struct UIBuilderContext;
+}  // namespace DeclarativeUI
 class PresetBrowserController;
 class PresetBrowserResultList;
 
@@ -34,6 +35,8 @@ class DropPresetComponent : public DeclarativeUI::SmartComponent,
 public:
     static constexpr const char* kElement = "droppresetcomponent";
     static constexpr int kFlashSteps = 10;
+    // The drag colour of a zone whose skin names none: transparent white.
+    static constexpr juce::uint32 kNoDragColour = 0x00FFFFFFu;
 
     DropPresetComponent(const std::string& name, PresetBrowserController& controller, int slot);
     ~DropPresetComponent() override;
@@ -41,6 +44,11 @@ public:
                                        DeclarativeUI::UIBuilder& builder);
 
     void SetDragColour(juce::Colour colour) { mDragColour = colour; }
+    juce::Colour GetDragColour() const { return mDragColour; }
+    // "fg_drag_color" of the node, else of its predefined style: the colour constant it names;
+    // kNoDragColour without one. Throws "Color constant is missing : " + the value.
+    static juce::Colour ReadDragColour(const XmlNode* node,
+                                       const DeclarativeUI::UIBuilderContext& context);
     int GetSlot() const { return mSlot; }
     juce::Colour GetOverlay() const { return mOverlay; }
     // Starts the flash unless this zone cannot take the preset being dragged.
@@ -66,7 +74,7 @@ private:
 
     PresetBrowserController& mController;
     int mSlot;
-    juce::Colour mDragColour{0x00FFFFFFu};
+    juce::Colour mDragColour{kNoDragColour};
     juce::Colour mRestColour{0x00FFFFFFu};
     juce::Colour mOverlay{0x00FFFFFFu};
     int mFlashCount = 0;

@@ -1,5 +1,7 @@
 #include "jucemeridanelib/PresetBrowser/Panels/PanelSupport.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/ErrorMessageDialog.h"
+
 #include "jucemeridanelib/Preset/InstrumentTable.h"
 #include "jucemeridanelib/PresetBrowser/Controller/PresetBrowserController.h"
 #include "jucemeridanelib/PresetManager/IPresetManager.h"
@@ -8,7 +10,6 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/LogCategories.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
-#include "jucemeridanelib/dialogs/MeridaneDialog.h"
 
 #include <stdexcept>
 
@@ -39,9 +40,7 @@ PresetBrowserController& RequireBrowserController(DeclarativeUI::UIBuilder& buil
 
 void ShowMessageDialog(const std::string& title, const std::string& text)
 {
-    MeridaneDialog dialog(title, 360, 150, nullptr);
-    dialog.SetDescription(text, 100);
-    dialog.AddButton("Ok", [](MeridaneDialog&) { return true; });
+    ErrorMessageDialog dialog(text, title);
     dialog.ShowModal();
 }
 

@@ -22,7 +22,7 @@ IPresetManager& RequirePresetManager(DeclarativeUI::UIBuilder& builder);
 // never set up) gets one over no library, logged: the editor opens, the browser stays empty.
 PresetBrowserController& RequireBrowserController(DeclarativeUI::UIBuilder& builder);
 
-// A modal message with one "Ok" button, through the UI's dialog runner.
+// A modal message with one "Ok" button (an ErrorMessageDialog), through the UI's dialog runner.
 void ShowMessageDialog(const std::string& title, const std::string& text);
 
 }  // namespace JuceMeridaneLib

@@ -568,8 +568,7 @@ bool PlaylistComponent::DropPlaylist(int row, int y)
 bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
 {
     const juce::String description = details.description.toString();
-    return description == PresetBrowserResultList::kDragDescription ||
-           description == kPlaylistDragDescription;
+    return description == juce::String(kRowPresetDrag) || description == kPlaylistDragDescription;
 }
 
 void PlaylistComponent::itemDragMove(const SourceDetails& details)

@@ -175,7 +175,7 @@ PresetDataId PresetSavePopup::BuildPresetDataId() const
     id.comment = mCommentEditor->GetText();
     id.characteristics.clear();
     for (const std::string& name : mCharacteristics->GetSelectedNames())
-        if (name != EditableButton::kAddItemText)
+        if (name != kAddEntryLabel)
             id.characteristics.push_back(name);
     id.saveTime = std::chrono::duration_cast<std::chrono::seconds>(
                       std::chrono::system_clock::now().time_since_epoch())

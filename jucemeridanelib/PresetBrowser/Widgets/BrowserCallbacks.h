@@ -35,9 +35,8 @@ void GuardCallback(const std::string& widget, const char* what, Body&& body)
 }
 
 // The drag descriptions of the browser, compared exactly by the drop targets.
-inline constexpr const char* kResultRowsDragDescription = "ROW_PRESET_DRAG";
+// (kRowPresetDrag and kPresetDragType, the presets' own, are in Preset/PresetVocabulary.h.)
 inline constexpr const char* kPlaylistDragDescription = "DRAG_PLAYLIST";
-inline constexpr const char* kPresetTileDragDescription = "PresetBrowser_drag_type";
 
 }  // namespace JuceMeridaneLib
 }  // namespace Meridane

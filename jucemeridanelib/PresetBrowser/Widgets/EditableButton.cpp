@@ -188,7 +188,7 @@ void EditableButton::RemoveHoverButtons()
 
 void EditableButton::StartEditing()
 {
-    const std::string text = GetText() == kAddItemText ? std::string() : GetText();
+    const std::string text = GetText() == kAddEntryLabel ? std::string() : GetText();
     TextBox& editor = GetTextEditor();
     editor.ApplyText(text);
     editor.setEnabled(true);

@@ -22,6 +22,7 @@
 //
 // Message thread only.
 
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 #include "jucemeridanelib/widgets/controls/Button.h"
 #include "jucemeridanelib/widgets/controls/TextBox.h"
 
@@ -34,8 +35,6 @@ namespace JuceMeridaneLib {
 class EditableButton : public Button, public juce::TextEditor::Listener
 {
 public:
-    // The text of an editable list's add entry.
-    static constexpr const char* kAddItemText = " + ";
     static constexpr juce::juce_wchar kDeleteGlyph = 0xE905;
     static constexpr juce::juce_wchar kEditGlyph = 0xE907;
 

@@ -503,7 +503,8 @@ void PresetBrowserResultList::mouseDrag(const juce::MouseEvent& event)
     mHasSavedRow = false;
     const juce::Image image = CreateDragImage();
     const juce::Point<int> offset(-event.getMouseDownX(), -image.getHeight() / 2);
-    container->startDragging(kDragDescription, this, juce::ScaledImage(image), false, &offset);
+    container->startDragging(juce::String(kRowPresetDrag), this, juce::ScaledImage(image), false,
+                             &offset);
     GuardCallback(GetComponentName(), "drag start", [this] {
         mStartDraggingPresetList(static_cast<int>(mDraggedRows.size()));
         if (mDraggedRows.size() == 1 && mDraggedRows.front() != 0)
@@ -613,7 +614,7 @@ bool PresetBrowserResultList::HandleKey(const juce::KeyPress& key)
 
 bool PresetBrowserResultList::isInterestedInDragSource(const SourceDetails& details)
 {
-    return details.description.toString() == kDragDescription &&
+    return details.description.toString() == juce::String(kRowPresetDrag) &&
            details.sourceComponent.get() == this && IsUserPlaylist() && mDraggedRows.size() == 1;
 }
 

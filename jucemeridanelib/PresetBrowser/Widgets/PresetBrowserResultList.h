@@ -41,6 +41,7 @@
 // Painting, timers and notifications never throw into JUCE's message loop: out-of-range rows
 // are ignored. Message thread only.
 
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/BrowserCallbacks.h"
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
@@ -89,7 +90,6 @@ struct ResultListStyle
 class PresetBrowserResultList : public DeclarativeUI::SmartComponent, public juce::DragAndDropTarget
 {
 public:
-    static constexpr const char* kDragDescription = kResultRowsDragDescription;
     static constexpr const char* kElement = "presetbrowserresultlist";
 
     class IListener

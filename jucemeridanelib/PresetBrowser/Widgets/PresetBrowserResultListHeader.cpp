@@ -1,5 +1,6 @@
 #include "jucemeridanelib/PresetBrowser/Widgets/PresetBrowserResultListHeader.h"
 
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 #include "jucemeridanelib/PresetBrowser/Library/PresetLibraryTypes.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/BrowserStyle.h"
 
@@ -86,7 +87,7 @@ void PresetBrowserResultListHeader::SetTitle(bool playlistDisplay, const std::st
     for (Button* button : {mSortButton1, mSortButton2})
         if (button != nullptr)
             button->setVisible(!playlistDisplay);
-    mTitle = playlistDisplay ? "Playlist : " + name : "Results";
+    mTitle = playlistDisplay ? "Playlist : " + name : kResultsTitle;
     repaint();
 }
 

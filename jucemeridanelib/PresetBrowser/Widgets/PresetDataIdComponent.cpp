@@ -15,8 +15,8 @@ void PresetDataIdComponent::mouseDrag(const juce::MouseEvent& event)
     CSingleton<CLog>::GetInstance()->Log(kLogGui, CLog::kNotice, "start dragging preset ",
                                          mId.ToString());
     mDragging = true;
-    container->startDragging(kDragDescription, this, juce::ScaledImage(), false, nullptr,
-                             &event.source);
+    container->startDragging(juce::String(kPresetDragType), this, juce::ScaledImage(), false,
+                             nullptr, &event.source);
 }
 
 void PresetDataIdComponent::mouseUp(const juce::MouseEvent& event)

@@ -12,6 +12,7 @@
 // Message thread only.
 
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 #include "jucemeridanelib/widgets/controls/Button.h"
 
 #include <cstdint>
@@ -23,8 +24,6 @@ namespace JuceMeridaneLib {
 class PresetDataIdComponent : public Button, public juce::DragAndDropContainer
 {
 public:
-    static constexpr const char* kDragDescription = "PresetBrowser_drag_type";
-
     explicit PresetDataIdComponent(const std::string& name);
 
     void SetPresetDataId(const PresetDataId& id) { mId = id; }

@@ -181,7 +181,7 @@ void SmartFilledComponent::SetItems(const std::vector<std::string>& names, bool 
     std::vector<std::string> items;
     items.reserve(names.size());
     for (const std::string& name : names)
-        if (name != EditableButton::kAddItemText)
+        if (name != kAddEntryLabel)
             items.push_back(name);
     mModel.SetItems(items, replaceMatching, multiple);
     const int count = static_cast<int>(items.size());
@@ -189,7 +189,7 @@ void SmartFilledComponent::SetItems(const std::vector<std::string>& names, bool 
     for (int i = 0; i < count; ++i)
         SetItemText(i, items[static_cast<size_t>(i)]);
     if (HasAddItem())
-        SetItemText(count, EditableButton::kAddItemText);
+        SetItemText(count, kAddEntryLabel);
     RefreshAll();
     UpdateHeight();
 }
@@ -209,7 +209,7 @@ bool SmartFilledComponent::IsMatchingName(const std::string& name) const
 std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
 {
     std::vector<std::string> names = mModel.GetSelectedNames();
-    names.erase(std::remove(names.begin(), names.end(), EditableButton::kAddItemText), names.end());
+    names.erase(std::remove(names.begin(), names.end(), kAddEntryLabel), names.end());
     return names;
 }
 
@@ -217,7 +217,7 @@ void SmartFilledComponent::SetSelection(const std::vector<std::string>& names)
 {
     std::vector<std::string> selected;
     for (const std::string& name : names)
-        if (name != EditableButton::kAddItemText)
+        if (name != kAddEntryLabel)
             selected.push_back(name);
     mModel.SetSelection(selected);
     RefreshAll();
@@ -325,7 +325,7 @@ void SmartFilledComponent::SetItemText(int index, const std::string& text)
     EditableButton* button = GetItemButton(index);
     if (button == nullptr)
         return;
-    const bool addEntry = text == EditableButton::kAddItemText;
+    const bool addEntry = text == kAddEntryLabel;
     if (!addEntry && button->IsEditing())
         button->EndEditing();
     button->SetText(text);
@@ -353,7 +353,7 @@ void SmartFilledComponent::RefreshItem(int index)
         button->SetText(text);
     }
     const std::string name = GetItemName(text);
-    if (name == EditableButton::kAddItemText)
+    if (name == kAddEntryLabel)
     {
         button->setVisible(true);
         button->setEnabled(true);
@@ -402,7 +402,7 @@ void SmartFilledComponent::RefreshItem(int index)
 
 void SmartFilledComponent::SelectName(const std::string& name, bool selected)
 {
-    if (name.empty() || name == EditableButton::kAddItemText)
+    if (name.empty() || name == kAddEntryLabel)
         return;
     std::vector<std::string> names = mModel.GetSelectedNames();
     const auto found = std::find(names.begin(), names.end(), name);
@@ -411,6 +411,42 @@ void SmartFilledComponent::SelectName(const std::string& name, bool selected)
     else if (!selected && found != names.end())
         names.erase(found);
     mModel.SetSelection(names);
+}
+
+void SmartFilledComponent::SelectItem(const std::string& name)
+{
+    const bool wasEmpty = GetSelectedNames().empty();
+    SelectName(name, true);
+    RefreshItemsNamed(name);
+    UpdateHeight();
+    if (wasEmpty)
+        NotifySelectionColour();
+}
+
+void SmartFilledComponent::AddToSelection(const std::vector<std::string>& names)
+{
+    const bool wasEmpty = GetSelectedNames().empty();
+    for (const std::string& name : names)
+        SelectName(name, true);
+    RefreshAll();
+    UpdateHeight();
+    if (wasEmpty)
+        NotifySelectionColour();
+}
+
+void SmartFilledComponent::DeselectItem(const std::string& name)
+{
+    SelectName(name, false);
+    RefreshItemsNamed(name);
+    if (GetSelectedNames().empty())
+        NotifySelectionColour();
+}
+
+void SmartFilledComponent::RefreshItemsNamed(const std::string& name)
+{
+    for (int i = 0; i < mCount; ++i)
+        if (GetItemName(mButtons[static_cast<size_t>(i)]->GetText()) == name)
+            RefreshItem(i);
 }
 
 void SmartFilledComponent::SetNotMatchingMode(NotMatchingMode mode)
@@ -525,7 +561,7 @@ int SmartFilledComponent::LayoutFlow()
         if (text.empty() || !button.isVisible())
             continue;
         int width = button.GetFont().getStringWidth(Utf8ToJuceString(text)) + kFlowTextMargin;
-        if (text == EditableButton::kAddItemText)
+        if (text == kAddEntryLabel)
             width = std::max(width, button.getWidth());
         if (rows == 0)
             rows = 1;
@@ -587,7 +623,7 @@ void SmartFilledComponent::onSmartComponentClicked(SmartComponent* component,
         return;
     EditableButton& button = *mButtons[static_cast<size_t>(index)];
     const std::string name = GetItemName(button.GetText());
-    if (name == EditableButton::kAddItemText)
+    if (name == kAddEntryLabel)
         return;
     if (mExclusive && !event.mods.isCtrlDown())
     {
@@ -655,8 +691,8 @@ void EditableSmartFilledComponent::onSmartComponentToggled(SmartComponent* compo
     }
     const std::string text = entry.GetText();
     if (text.empty())
-        entry.SetText(EditableButton::kAddItemText);
-    else if (text != EditableButton::kAddItemText)
+        entry.SetText(kAddEntryLabel);
+    else if (text != kAddEntryLabel)
         AddItem(text);
     UpdateHeight();
 }

@@ -128,6 +128,12 @@ public:
     const PresetFilterListModel& GetModel() const { return mModel; }
     bool IsMultiple() const { return mModel.IsMultiple(); }
     bool IsExclusive() const { return mExclusive; }
+    // One name (or several) joins the selection; the selection colour is told when the
+    // selection was empty before.
+    void SelectItem(const std::string& name);
+    void AddToSelection(const std::vector<std::string>& names);
+    // One name leaves the selection; the list's own colour is told once it is empty.
+    void DeselectItem(const std::string& name);
     void SetNotMatchingMode(NotMatchingMode mode);
     NotMatchingMode GetNotMatchingMode() const { return mAttributes.notMatching; }
     void SetItemAlias(const std::string& name, const std::string& text);
@@ -164,6 +170,8 @@ protected:
     void SetItemText(int index, const std::string& text);
     void RefreshItem(int index);
     void RefreshAll();
+    // Refreshes the items whose database name is `name`.
+    void RefreshItemsNamed(const std::string& name);
     // Selects or unselects one database name (never the add entry).
     void SelectName(const std::string& name, bool selected);
     int IndexOfButton(const SmartComponent* component) const;

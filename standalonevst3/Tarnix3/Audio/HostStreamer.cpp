@@ -94,12 +94,15 @@ void HostStreamer::Carry(int32_t inCommand)
     switch (inCommand)
     {
     case kConnect:
+        mReports.Note(AudioReport::kCommandConnect);
         Connect();
         break;
     case kDisconnect:
+        mReports.Note(AudioReport::kCommandDisconnect);
         Disconnect();
         break;
     case kReconnect:
+        mReports.Note(AudioReport::kCommandReconnect);
         mPending = mPrevious;
         Connect();
         break;
@@ -140,6 +143,8 @@ bool HostStreamer::Connect()
     mCurrent = mPending;
     if (!mCurrent->IsValid() || mSetup.sampleRate <= 0.0)
         return false;
+    mReports.NoteConnecting(mSetup.outputDeviceName.toRawUTF8(), mSetup.sampleRate,
+                            mSetup.bufferSize);
 
     mData.Events().Clear();
     mCollector.reset(mSetup.sampleRate);
@@ -150,7 +155,6 @@ bool HostStreamer::Connect()
     Vst3Hosting::Vst3PluginInstance& instance = mCurrent->GetInstance();
     instance.Setup(mProcessSetup);
     mConnected.store(true, std::memory_order_release);
-    mReports.Note(AudioReport::kConnected, static_cast<int64_t>(mSetup.sampleRate));
 
     bool result = true;
     if (old != nullptr)
@@ -164,6 +168,24 @@ bool HostStreamer::Connect()
     if (instance.SetActive(true) != kResultOk)
         return false;
     return instance.SetProcessing(true) == kResultOk || result;
+}
+
+void HostStreamer::CheckBusInfo()
+{
+    IComponent* component = mCurrent->GetInstance().GetComponent();
+    if (component == nullptr)
+        return;
+    BusInfo info = {};
+    if (component->getBusCount(kAudio, kInput) > 0 &&
+        component->getBusInfo(kAudio, kInput, 0, info) != kResultTrue)
+        mReports.Note(AudioReport::kBusInfo, 0);
+    const int32 outputs = component->getBusCount(kAudio, kOutput);
+    for (int32 bus = 0; bus < outputs; ++bus)
+    {
+        info = {};
+        if (component->getBusInfo(kAudio, kOutput, bus, info) != kResultTrue)
+            mReports.Note(AudioReport::kBusInfo, bus);
+    }
 }
 
 void HostStreamer::handleIncomingMidiMessage(juce::MidiInput* source,
@@ -210,6 +232,7 @@ bool HostStreamer::Process(float* const* outputs, int numOutputs, int numSamples
     IParameterChanges* changes = mCurrent->GetInputParameterChanges();
     ConvertMidiToEvents(numSamples);
 
+    CheckBusInfo();
     mData.ResetChannels();
     int device = 0;
     const int mapped = std::min(numOutputs, kMappedChannels);

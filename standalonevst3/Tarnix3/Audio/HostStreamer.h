@@ -101,6 +101,9 @@ private:
     void Disconnect();
     void ConvertMidiToEvents(int inFrames);
     void DiscardMidi(int inFrames);
+    // Audio thread: the component must describe its input bus 0 and every output bus (a
+    // refusal is reported, the block goes on).
+    void CheckBusInfo();
     bool Process(float* const* outputs, int numOutputs, int numSamples);
 
     AudioReports& mReports;

@@ -1,5 +1,7 @@
 #include "standalonevst3/Tarnix3/Host/CommandLine.h"
 
+#include "standalonevst3/Tarnix3/Host/Located.h"
+
 #include "basictools/log/CLog.h"
 
 #include <climits>
@@ -39,19 +41,20 @@ void ParseCommandLine(const juce::String& inCommandLine, CommandLineOptions& ioO
         {
             const int seconds = valueAfter(i).getIntValue();
             ioOptions.mDeadLineSeconds = juce::jlimit(0, kLargestDeadLineSeconds, seconds);
-            log->Log(kLogInit, CLog::kDebug, "HOST --dead-line option with: ", seconds);
+            log->Log(kLogInit, CLog::kDebug, TARNIX3_LOCATED,
+                     "HOST --dead-line option with: ", seconds);
             ++i;
         }
         else if (token == kOptionPluginPath)
         {
             ioOptions.mPluginPath = Unquoted(valueAfter(i)).toStdString();
-            log->Log(kLogInit, CLog::kDebug,
+            log->Log(kLogInit, CLog::kDebug, TARNIX3_LOCATED,
                      "HOST --plugin-path option with: ", ioOptions.mPluginPath);
             ++i;
         }
         else if (token == kOptionValgrindTest)
         {
-            log->Log(kLogInit, CLog::kDebug, "HOST --valgrind-test");
+            log->Log(kLogInit, CLog::kDebug, TARNIX3_LOCATED, "HOST --valgrind-test");
             ioOptions.mValgrindTest = true;
         }
     }

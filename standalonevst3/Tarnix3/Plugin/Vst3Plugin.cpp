@@ -96,7 +96,7 @@ bool Vst3Plugin::IsValid() const
 
 IEditController* Vst3Plugin::GetController() const
 {
-    return mLoader->GetInstance().GetController();
+    return mLoader->GetController();
 }
 
 std::string Vst3Plugin::GetComponentStatePath() const
@@ -277,6 +277,7 @@ void Vst3Plugin::SendMidiCC(uint8_t inChannel, uint8_t inController, float inVal
     ParamID id = 0;
     if (mMidiMapping->getMidiControllerAssignment(0, inChannel, inController, id) != kResultOk)
         return;  // not mapped
+    mReports.NoteMidiControllerSent(inController, inChannel, inValue, id);
     if (inValue < 0.0f || inValue > 1.0f)
         mReports.Note(AudioReport::kOutOfRangeValue, id);
     mHandler->AddAudioThreadEdit(id, static_cast<double>(inValue));

@@ -45,6 +45,14 @@ bool Vst3PluginLoader::Create()
     return false;
 }
 
+Steinberg::Vst::IEditController* Vst3PluginLoader::GetController() const
+{
+    Steinberg::Vst::IEditController* controller = mInstance.GetController();
+    if (controller == nullptr)
+        CSingleton<CLog>::GetInstance()->Log(kLogExit, CLog::kError, "HOST - no controller");
+    return controller;
+}
+
 void Vst3PluginLoader::Terminate()
 {
     mInstance.Terminate();

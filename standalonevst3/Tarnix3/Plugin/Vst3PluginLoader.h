@@ -2,7 +2,8 @@
 // Vst3PluginLoader: creates one instance of a factory class (component and controller,
 // initialised with the host's context, through the VST3 hosting library) and takes it down.
 // Failures are logged with the host's texts ("HOST Failed to create instance of PROCESSOR",
-// "... of CONTROLLER", "HOST error on widget creation").
+// "... of CONTROLLER", "HOST error on widget creation"; a controller asked for and missing,
+// "HOST - no controller").
 //
 // Message thread. The factory and the host context are not owned and outlive the loader.
 
@@ -29,6 +30,8 @@ public:
     void Terminate();
 
     Vst3Hosting::Vst3PluginInstance& GetInstance() { return mInstance; }
+    // The instance's controller; null (logged "HOST - no controller") when it has none.
+    Steinberg::Vst::IEditController* GetController() const;
     const Steinberg::PClassInfo& GetClassInfo() const { return mClass; }
 
 private:

@@ -267,6 +267,19 @@ TEST_F(PresetBrowserControllerTest, WidgetsAreRequiredWhenGivenAndForgottenWhenT
     c.BrowsePreset(1);
     EXPECT_EQ(view.mHighlighted, -2) << "the panel is no longer told";
     EXPECT_EQ(c.BrowseFilters(1).itemText, "") << "nor are the lists";
+
+    // A GUI rebuilt (not closed): the widgets go, the editor stays open for the new ones.
+    c.SetEditorOpen(true);
+    c.RegisterBrowser(&view);
+    c.SetTypesList(&types);
+    c.SetEditorClosed(0);
+    EXPECT_TRUE(c.IsEditorOpen());
+    EXPECT_EQ(nullptr, c.GetBrowser());
+    EXPECT_EQ(c.BrowseFilters(1).itemText, "");
+    c.RegisterBrowser(&view);
+    c.SetEditorClosed(1);
+    EXPECT_FALSE(c.IsEditorOpen());
+    EXPECT_EQ(nullptr, c.GetBrowser());
 }
 
 TEST_F(PresetBrowserControllerTest, NothingThrownInATickLeavesIt)

@@ -191,7 +191,7 @@ TEST_F(PresetInfoEditorTest, TheCharacteristicsListShowsThePresetsOwnUntilEditMo
     ASSERT_TRUE(mEditor->IsEditMode());
     const Names all = list.GetItems();
     ASSERT_FALSE(all.empty());
-    EXPECT_EQ(all.back(), kAddCharacteristicItem);
+    EXPECT_EQ(all.back(), kAddEntryLabel);
     for (const char* other : {"Acid", "Hard", "Dark", "Soft"})
         EXPECT_NE(std::find(all.begin(), all.end(), other), all.end()) << other;
     EXPECT_EQ(list.GetSelectedNames(), (Names{"Dark", "Soft"}));
@@ -212,7 +212,7 @@ TEST_F(PresetInfoEditorTest, AppliedEditsRenameMoveAndRetagOnePresetWithItsChara
     mView.mType.mText = "Drone";
     mView.mType.mChosen = false;
     mView.mComment = "edited";
-    mView.mCharacteristics.SetSelection({"Dark", "Glassy", kAddCharacteristicItem});
+    mView.mCharacteristics.SetSelection({"Dark", "Glassy", kAddEntryLabel});
     const int requeries = mBrowser.mRequeries;
 
     mEditor->OnEditButton();

@@ -195,6 +195,9 @@ TEST_F(PresetRowsTest, CharacteristicLinksAreExactlyTheGivenNames)
     LogCapture log;
     const std::int64_t key = Save(MakeId("Tagged", "Pack", false, "Bass", "Ada", {"Dark", "Soft"}));
     EXPECT_FALSE(mController->linkPresetToCharacteristics({"Dark", "Unheard of"}, key, true));
+    EXPECT_TRUE(
+        log.Contains("| database        | error  | assert fail  => "
+                     "linkPresetToCharacteristics\nat file : "));
     EXPECT_TRUE(log.Contains("Some characteristics are missing in the database"));
     EXPECT_EQ(Links(key), "Dark,Soft");
     EXPECT_TRUE(mController->linkPresetToCharacteristics({"Hard", "Dark", "Hard"}, key, true));

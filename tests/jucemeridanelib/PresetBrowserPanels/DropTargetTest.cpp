@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using namespace TarnixTest;
@@ -64,6 +66,32 @@ TEST_F(BrowserPanelTest, ADropZoneAnnouncesOneDraggedPresetWithItsSlot)
     slot2.StartDraggingPreset(1);
     slot2.Tick();
     EXPECT_TRUE(slot2.GetOverlay().isTransparent());
+}
+
+TEST_F(BrowserPanelTest, ADropZoneTakesItsDragColourFromItsNodeOrItsPredefinedStyle)
+{
+    OpenLibrary(2);
+    // The zones of the skin get the colour its element reads.
+    std::map<std::string, juce::Colour> colours;
+    mBuilder->AddComponentElement(
+        Lib::DropPresetComponent::kElement,
+        {[&](Meridane::XmlNode* node, const std::string& title,
+             Lib::DeclarativeUI::UIBuilder& builder) -> Lib::DeclarativeUI::SmartComponent* {
+             colours[title] = Lib::DropPresetComponent::ReadDragColour(node, builder.GetContext());
+             return new Lib::DropPresetComponent(title, *mController, 0);
+         },
+         false});
+    BuildOrFail(R"(
+        <droppresetcomponent title="Styled" predefined-style="drop" x="0" y="0" w="50" h="20"/>
+        <droppresetcomponent title="Own" predefined-style="drop" fg_drag_color="BROWSER_GLOB_COLOR_1"
+                             x="0" y="20" w="50" h="20"/>
+        <droppresetcomponent title="Plain" x="0" y="40" w="50" h="20"/>)",
+                BrowserConstants() + R"(<predefined-styles>
+                    <predefined-style title="drop" fg_drag_color="BROWSER_GLOB_COLOR_6"/>
+                  </predefined-styles>)");
+    EXPECT_EQ(juce::Colour(kSelectedText), colours["Styled"]);
+    EXPECT_EQ(juce::Colour(kText), colours["Own"]);
+    EXPECT_EQ(juce::Colour(Lib::DropPresetComponent::kNoDragColour), colours["Plain"]);
 }
 
 }  // namespace

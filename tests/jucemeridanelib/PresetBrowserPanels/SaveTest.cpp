@@ -4,6 +4,7 @@
 
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
+#include "jucemeridanelib/PresetBrowser/Panels/ErrorMessageDialog.h"
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 #include "jucemeridanelib/dialogs/OkCancelDialog.h"
 #include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
@@ -215,6 +216,44 @@ TEST_F(SaveTest, AWriteThatFailsAfterThePopupClosedShowsTheErrorAndLeavesTheBrow
     EXPECT_EQ(std::vector<std::string>{"Lush Copy@0"}, mPresets.mSaved);
     EXPECT_TRUE(selected.empty()) << selected.front();
     EXPECT_FALSE(displayed.empty());
+}
+
+TEST_F(BrowserPanelTest, AComboBoxTakesTheSafeCharactersAtAnyLengthAndListsEveryPackOnRequest)
+{
+    auto& controller = OpenLibrary(12);
+    BuildOrFail(R"(
+        <browsercombobox title="Packs" item-type="Packs" x="0" y="0" w="200" h="20">
+          <textbox title="pack text" x="0" y="0" w="180" h="20"/>
+          <button title="pack button" x="180" y="0" w="20" h="20"/>
+        </browsercombobox>)",
+                BrowserConstants());
+    auto& combo = *Get<Lib::BrowserCombobox>("Packs");
+    ASSERT_NE(nullptr, combo.GetTextBox());
+    juce::TextEditor& editor = combo.GetTextBox()->GetEditor();
+    const std::string safe(100, 'a');
+    editor.insertTextAtCaret(juce::String(safe) + "/\\:*?<>|\"" + " (B)");
+    EXPECT_EQ(safe + " (B)", editor.getText().toStdString());
+
+    // Out of sound-design mode the list holds the user's packs; on request every pack.
+    const auto user = controller.GetQueries().GetPackNames(Lib::kOriginUser);
+    const auto all = controller.GetQueries().GetPackNames(Lib::kOriginAll);
+    ASSERT_NE(user, all);
+    combo.RefreshItems();
+    EXPECT_EQ(user, combo.GetItems());
+    combo.RefreshItemsAllPacks();
+    EXPECT_EQ(all, combo.GetItems());
+}
+
+TEST_F(BrowserPanelTest, TheErrorDialogIsAFixedSizeMessageWithOneOkButton)
+{
+    Lib::ErrorMessageDialog dialog("Some critical files are corrupted.");
+    EXPECT_EQ("Error", dialog.GetName());
+    EXPECT_EQ(juce::Rectangle<int>(0, 0, 360, 150), dialog.getLocalBounds());
+    EXPECT_EQ("Some critical files are corrupted.",
+              dialog.GetDescriptionLabel().getText().toStdString());
+    EXPECT_EQ(100, dialog.GetDescriptionLabel().getHeight());
+    ASSERT_EQ(1, dialog.GetNbButtons());
+    EXPECT_EQ("Ok", dialog.GetButton(0)->getButtonText().toStdString());
 }
 
 }  // namespace

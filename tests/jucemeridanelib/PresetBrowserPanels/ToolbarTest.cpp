@@ -140,12 +140,16 @@ TEST_F(ToolbarTest, NewPresetToLoadJoinsThePresetsRootAndRefusesPathsLeavingIt)
     for (const Case& c : cases)
         EXPECT_EQ(c.resolved, Lib::ResolvePresetPath(c.path, root)) << c.path;
 
-    // Through the slot: the relative path loads, the escaping one loads nothing.
+    // Through the slot: the relative path loads and is kept as the main slot's last, the
+    // escaping one loads nothing and leaves it.
+    EXPECT_EQ("", toolbar.GetLastPathLoadedOnSlot0());
     toolbar.CallSlot<void(const std::string&, int)>("NewPresetToLoad", relative, 0);
     ASSERT_EQ(1u, mPresets.mLoaded.size());
+    EXPECT_EQ(relative, toolbar.GetLastPathLoadedOnSlot0());
     toolbar.CallSlot<void(const std::string&, int)>("NewPresetToLoad",
                                                     std::string("../outside.preset"), 0);
     EXPECT_EQ(1u, mPresets.mLoaded.size());
+    EXPECT_EQ(relative, toolbar.GetLastPathLoadedOnSlot0());
     EXPECT_FALSE(toolbar.IsLoadScheduled());
     EXPECT_TRUE(mErrors.empty());
 }

@@ -26,6 +26,7 @@ using Meridane::CSingleton;
 using Meridane::JuceMeridaneLib::AFont;
 using Meridane::JuceMeridaneLib::EditableButton;
 using Meridane::JuceMeridaneLib::EditableSmartFilledComponent;
+using Meridane::JuceMeridaneLib::kAddEntryLabel;
 using Meridane::JuceMeridaneLib::NotMatchingMode;
 using Meridane::JuceMeridaneLib::SmartFilledAttributes;
 using Meridane::JuceMeridaneLib::SmartFilledComponent;
@@ -119,14 +120,13 @@ TEST_F(FilterListTest, ListsFilledByTheControllerFilterItsSearch)
     EXPECT_EQ(2u, characteristics.GetSelectedNames().size());
     controller.RefreshSearch();
     EXPECT_LE(controller.GetResults().size(), withOne);
-    EXPECT_FALSE(
-        characteristics.GetFilterClause(controller.GetModel().GetDatabase(), " AND ").IsEmpty());
+    EXPECT_FALSE(characteristics.GetFilterClauseAnd(controller.GetModel().GetDatabase()).IsEmpty());
 
     // A table that is no library name filters nothing and never reaches SQL.
     auto& bad = *Get<SmartFilledComponent>("Bad Filter");
     EXPECT_FALSE(bad.GetModel().HasValidDefinition());
     bad.SetSelection({"x"});
-    EXPECT_TRUE(bad.GetFilterClause(controller.GetModel().GetDatabase(), " OR ").IsEmpty());
+    EXPECT_TRUE(bad.GetFilterClauseOr(controller.GetModel().GetDatabase()).IsEmpty());
     EXPECT_TRUE(Logged("filters nothing"));
     controller.SetEditorOpen(false);
 }
@@ -212,13 +212,52 @@ TEST_F(FilterListTest, ClicksChooseOneOrManyAndTheAliasShowsItsText)
     EXPECT_EQ("Ostral", list->GetBrowseEntry().itemText);
 }
 
+TEST_F(FilterListTest, SelectingByNameTurnsItemsOnAndTellsTheColourOnlyWhenTheSelectionEmpties)
+{
+    auto list = MakeList(Attributes(NotMatchingMode::kShow));
+    std::vector<std::string> colours;
+    Listen<Meridane::JuceMeridaneLib::DeclarativeUI::e_void_string>(*list, "UpdateListenersColor",
+                                                                    [&](const std::string& colour) {
+                                                                        colours.push_back(colour);
+                                                                    });
+    list->SetItems({"Bass", "Keys", "Lead"}, true, true);
+    list->SetItemAlias("Lead", "LEAD!");
+    const auto on = [&] {
+        std::vector<bool> states;
+        for (int i = 0; i < 3; ++i)
+            states.push_back(list->GetItemButton(i)->GetToggleState());
+        return states;
+    };
+    colours.clear();
+    list->SelectItem("Lead");  // the database name, shown by its alias
+    EXPECT_EQ((std::vector<bool>{false, false, true}), on());
+    EXPECT_EQ(1u, colours.size());
+    list->SelectItem("Bass");
+    list->AddToSelection({"Keys", kAddEntryLabel});
+    EXPECT_EQ((std::vector<std::string>{"Bass", "Keys", "Lead"}), list->GetSelectedNames());
+    EXPECT_EQ((std::vector<bool>{true, true, true}), on());
+    EXPECT_EQ(1u, colours.size()) << "the selection was not empty";
+    list->DeselectItem("Keys");
+    list->DeselectItem("Lead");
+    EXPECT_EQ((std::vector<bool>{true, false, false}), on());
+    EXPECT_EQ(1u, colours.size());
+    list->DeselectItem("Bass");
+    EXPECT_TRUE(list->GetSelectedNames().empty());
+    ASSERT_EQ(2u, colours.size());
+    EXPECT_EQ(list->GetTextColour().toDisplayString(true).toUpperCase().toStdString(),
+              colours.back());
+    list->AddToSelection({"Keys"});
+    EXPECT_EQ(3u, colours.size());
+    EXPECT_EQ((std::vector<bool>{false, true, false}), on());
+}
+
 TEST_F(FilterListTest, TheAddEntryBecomesANewItem)
 {
     auto list = MakeList<EditableSmartFilledComponent>(Attributes(NotMatchingMode::kShow), 100);
     list->SetItems({"Live"}, true, false);
     ASSERT_EQ(2, list->GetButtonCount());
     EditableButton& add = *list->GetItemButton(1);
-    EXPECT_EQ(EditableButton::kAddItemText, add.GetText());
+    EXPECT_EQ(kAddEntryLabel, add.GetText());
     EXPECT_TRUE(add.GetEditOnClick());
     // A click on " + " never selects it.
     ClickItem(*list, 1);
@@ -232,14 +271,14 @@ TEST_F(FilterListTest, TheAddEntryBecomesANewItem)
     ASSERT_EQ(3, list->GetButtonCount());
     EXPECT_EQ((std::vector<std::string>{"Live", "Studio"}), list->GetItems());
     EXPECT_EQ("Studio", list->GetItemButton(1)->GetText());
-    EXPECT_EQ(EditableButton::kAddItemText, list->GetItemButton(2)->GetText());
+    EXPECT_EQ(kAddEntryLabel, list->GetItemButton(2)->GetText());
     EXPECT_EQ(std::vector<std::string>{"Studio"}, list->GetSelectedNames());
     // An empty text puts " + " back.
     EditableButton& next = *list->GetItemButton(2);
     next.SetToggleState(true);
     next.StartEditing();
     PressKey(next.GetTextEditor().GetEditor(), juce::KeyPress::returnKey);
-    EXPECT_EQ(EditableButton::kAddItemText, next.GetText());
+    EXPECT_EQ(kAddEntryLabel, next.GetText());
     EXPECT_EQ(3, list->GetButtonCount());
 }
 

@@ -27,7 +27,7 @@ struct DragHolder : juce::Component, juce::DragAndDropContainer
 TEST_F(BrowserWidgetTest, APresetTileStartsItsDragUnderAContainerAndIgnoresItsRelease)
 {
     Lib::PresetDataIdComponent tile("Tile");
-    EXPECT_STREQ("PresetBrowser_drag_type", Lib::PresetDataIdComponent::kDragDescription);
+    EXPECT_EQ("PresetBrowser_drag_type", Lib::kPresetDragType);
     Lib::PresetDataId id = MakeId("Warm Pad", "Pack 1", false, "Pad", "Ada", {}, kTarnixRow);
     tile.SetPresetDataId(id);
     tile.SetValue(1LL << 40);

@@ -385,7 +385,8 @@ TEST_F(ResultListTest, DragsCarryTheSelectionAndReorderOnlyInsideAUserPlaylist)
 
     using Source = juce::DragAndDropTarget::SourceDetails;
     const auto at = [&](int row) {
-        return Source(PresetBrowserResultList::kDragDescription, list.get(), {50, row * h + 2});
+        return Source(juce::String(Meridane::JuceMeridaneLib::kRowPresetDrag), list.get(),
+                      {50, row * h + 2});
     };
     EXPECT_FALSE(list->isInterestedInDragSource(at(0))) << "not a playlist";
     list->SetPlaylistDisplay(true, true);

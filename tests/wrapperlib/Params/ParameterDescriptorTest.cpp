@@ -55,3 +55,11 @@ TEST(ParameterDescriptor, UnitAndValueTypeTables)
     const std::map<int32_t, std::string> types = {{1, "float"}, {0, "data"}};
     EXPECT_EQ(sParamValueTypeNames, types);
 }
+
+TEST(ParameterDescriptor, ValueTypeFromNameKnowsFloatAndDataOnly)
+{
+    const std::pair<const char*, int32_t> cases[] = {{"float", 1}, {"data", 0}, {"Float", 2},
+                                                     {"", 2},      {"int", 2},  {"float ", 2}};
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(type, ParamValueTypeFromName(name)) << name;
+}

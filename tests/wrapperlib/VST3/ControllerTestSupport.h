@@ -195,6 +195,7 @@ public:
     }
     bool HasPresetBrowser() override { return mHasBrowser; }
     void SetBrowserRefreshNeeded(bool inNeeded) override { mRefreshNeeded = inNeeded; }
+    void SetBrowserEditorClosed(int inClosed) override { mEditorClosed.push_back(inClosed); }
     // The browser's playlist has mResultCount entries; each program change is recorded.
     ProgramSelection SelectBrowserProgram(int32_t inIndex) override
     {
@@ -253,6 +254,7 @@ public:
     std::string mMultiInstrument;
     bool mHasBrowser = false;
     bool mRefreshNeeded = false;
+    std::vector<int> mEditorClosed;
     std::size_t mResultCount = 0;
     bool mThrowOnProgram = false;
     std::vector<int32_t> mAskedPrograms;

@@ -7,6 +7,7 @@
 
 #include "standalonevst3/Tarnix3/Audio/HostStreamer.h"
 #include "standalonevst3/Tarnix3/Plugin/Vst3PluginHandler.h"
+#include "wrapperlib/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,15 @@ TEST_F(HostStreamerTest, ExceptionsOfAnyTypeAreCaughtAndTheBlockIsSilent)
 
 TEST_F(HostStreamerTest, ConnectionsSetUpAndActivateAtTheDeviceRate)
 {
+    ScopedLogConfig levels("init debug\nfakehost debug\n");
+    LogCapture log;
     Start(48000.0);
+    // The device thread's lines come out on the message thread's next flush.
+    EXPECT_FALSE(log.Contains("Process Cmd:CONNECT"));
+    mRig.Reports().Flush();
+    EXPECT_TRUE(log.Contains("Process Cmd:CONNECT"));
+    EXPECT_TRUE(log.Contains("HOST Connecting to \n\tsample rate: 48000\n\tbuffer size: 0"));
+    EXPECT_EQ(0u, mRig.Reports().GetCount(AudioReport::kBusInfo)) << "the plug-in's buses";
     EXPECT_TRUE(mStreamer->IsConnected());
     EXPECT_EQ(mStreamer->GetMidiSampleRate(), 48000.0);
     EXPECT_EQ(mRig.Control().Lines("component setupProcessing"),
