@@ -241,7 +241,8 @@ public:
     // skipped with its subtree; an unreadable position is skipped, logged. False when the file
     // is missing or unreadable, or has no "rootnode"; CException for an entry without "title".
     bool LoadComponentsBounds(const std::string& path);
-    // Opens the component "AboutPanel"; logs "No component called AboutPanel" without one.
+    // Opens the component "AboutPanel" (an IAboutPanel); logs "No component called AboutPanel"
+    // (error, "gui") when there is none or when the component of that name is of another kind.
     void OpenAboutBox();
     // The display seam of this builder (null: the process's default).
     void SetDisplays(std::shared_ptr<const IDisplays> displays) { mDisplays = std::move(displays); }

@@ -1,6 +1,7 @@
 // UIBuilder: resolutions and screen fitting, the bounds file of saved component positions, and
 // the about box.
 
+#include "jucemeridanelib/declarativeui/builder/IAboutPanel.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
@@ -370,7 +371,7 @@ bool UIBuilder::LoadComponentsBounds(const std::string& path)
 void UIBuilder::OpenAboutBox()
 {
     SmartComponent* panel = GetComponent(kAboutPanel);
-    if (panel == nullptr)
+    if (panel == nullptr || dynamic_cast<IAboutPanel*>(panel) == nullptr)
     {
         DUI_LOG_LOCATED(kLogGui, CLog::kError, "No component called ", kAboutPanel);
         return;

@@ -202,13 +202,11 @@ TextBox::TextBox(const std::string& name, const TextBoxAttributes& attributes)
     SetBackgroundColour(juce::Colours::black);
     SetTextColour(juce::Colours::white);
     if (attributes.mHighlightColour.getARGB() != kUnset)
-        mEditor.setColour(juce::TextEditor::highlightColourId, attributes.mHighlightColour);
+        SetHighlightColour(attributes.mHighlightColour);
     if (attributes.mHighlightedTextColour.getARGB() != kUnset)
-        mEditor.setColour(juce::TextEditor::highlightedTextColourId,
-                          attributes.mHighlightedTextColour);
+        SetHighlightedTextColour(attributes.mHighlightedTextColour);
     mFocusedBorderColour = attributes.mFocusedBorderColour;
-    mEditor.setMultiLine(attributes.mMultiline, true);
-    mEditor.setReturnKeyStartsNewLine(attributes.mReturnStartsNewLine);
+    SetMultiLine(attributes.mMultiline, attributes.mReturnStartsNewLine);
     SetBorderColour(mBorderColour);
     SetEditable(attributes.mEditable);
     mImmediateTextUpdate = attributes.mImmediateTextUpdate;
@@ -382,6 +380,35 @@ void TextBox::ShowFocus(bool focused)
         SetBorderColour(mBorderColour);
     }
     repaint();
+}
+
+void TextBox::SetInputRestrictions(int maxLength, const std::string& allowedCharacters)
+{
+    mEditor.setInputRestrictions(std::max(0, maxLength),
+                                 juce::String::fromUTF8(allowedCharacters.c_str()));
+}
+
+void TextBox::SetMultiLine(bool multiLine, bool returnStartsNewLine)
+{
+    mEditor.setMultiLine(multiLine, true);
+    mEditor.setReturnKeyStartsNewLine(returnStartsNewLine);
+}
+
+void TextBox::SetFocusedBorderColour(juce::Colour colour)
+{
+    mFocusedBorderColour = colour;
+    if (mEditor.hasKeyboardFocus(true))
+        ShowFocus(true);
+}
+
+void TextBox::SetHighlightColour(juce::Colour colour)
+{
+    mEditor.setColour(juce::TextEditor::highlightColourId, colour);
+}
+
+void TextBox::SetHighlightedTextColour(juce::Colour colour)
+{
+    mEditor.setColour(juce::TextEditor::highlightedTextColourId, colour);
 }
 
 void TextBox::InstallEmptyText()

@@ -113,6 +113,18 @@ public:
     bool IsEditable() const { return mEditable; }
     void SetFocus(bool focused);
     void ShowFocus(bool focused);
+    // The editor's standard filter: at most `maxLength` characters (0: no limit), only those
+    // of `allowedCharacters` (empty: any). What is typed from then on; a text set from outside
+    // still follows the data type.
+    void SetInputRestrictions(int maxLength, const std::string& allowedCharacters);
+    // Multi-line with word wrap, or single-line; whether Return starts a new line.
+    void SetMultiLine(bool multiLine, bool returnStartsNewLine);
+    // The border colour while the editor has the keyboard focus (shown at once when it has it).
+    void SetFocusedBorderColour(juce::Colour colour);
+    juce::Colour GetFocusedBorderColour() const { return mFocusedBorderColour; }
+    // The editor's colours of selected text: its background and its text.
+    void SetHighlightColour(juce::Colour colour);
+    void SetHighlightedTextColour(juce::Colour colour);
     TextDataType GetDataType() const { return mDataType; }
     juce::TextEditor& GetEditor() { return mEditor; }
     void AddListener(juce::TextEditor::Listener* listener) { mEditor.addListener(listener); }

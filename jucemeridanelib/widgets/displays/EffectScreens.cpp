@@ -61,6 +61,7 @@ DistortionScreen::DistortionScreen(const std::string& name, juce::Colour backgro
       mCurveColour(curve),
       mParamId(id)
 {
+    mClickOnMouseDown = true;
     UpdateViewFromModel(id);
 }
 
@@ -146,6 +147,7 @@ ReverbScreen::ReverbScreen(const std::string& name, juce::Colour colour,
       mColour(colour),
       mReaders(generator, ids)
 {
+    mClickOnMouseDown = true;
     UpdateViewFromModel(0);
 }
 
@@ -226,6 +228,7 @@ GalaxyScreen::GalaxyScreen(const std::string& name, juce::Colour background, juc
       mAxisColour(axis),
       mReaders(generator, ids)
 {
+    mClickOnMouseDown = true;
 }
 
 GalaxyScreen::~GalaxyScreen()

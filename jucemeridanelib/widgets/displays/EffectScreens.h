@@ -15,7 +15,8 @@
 // ReverbScreen a box in perspective whose size follows the room size (half the component at 0,
 // all of it at 1) filled by the mix, GalaxyScreen a point in a square with a 50-point trail that
 // shrinks back into the point over 70 ms ticks, and two axes turned by its last two values.
-// A colour the element does not give is transparent black: that part is not drawn.
+// A colour the element does not give is transparent black: that part is not drawn. A click
+// on a screen is reported to its listeners on the press.
 //
 // Message thread only.
 

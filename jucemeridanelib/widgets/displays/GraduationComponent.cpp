@@ -140,6 +140,34 @@ void GraduationComponent::ComputeGraduations()
     mMarks.push_back({end, vEnd * mFactor});
 }
 
+void GraduationComponent::SetStep(float step)
+{
+    mStep = step;
+    ComputeGraduations();
+    repaint();
+}
+
+void GraduationComponent::SetMapping(const MappingTools::Mapping& mapping)
+{
+    mMapping = mapping;
+    ComputeGraduations();
+    repaint();
+}
+
+void GraduationComponent::SetMargin(int pixels)
+{
+    mInset = pixels;
+    ComputeGraduations();
+    repaint();
+}
+
+void GraduationComponent::SetDirection(int direction)
+{
+    mStyle = direction;
+    ComputeGraduations();
+    repaint();
+}
+
 void GraduationComponent::UpdateAfterChildrenLoading()
 {
     ComputeGraduations();

@@ -63,6 +63,13 @@ public:
 
     // Rebuilds the marks for the current size.
     void ComputeGraduations();
+    // Each stores its value and rebuilds the marks: the value step between ticks (0 or less
+    // gives no marks), the mapping whose scale is drawn, the padding at both ends (reference
+    // pixels) and the layout (a Style).
+    void SetStep(float step);
+    void SetMapping(const MappingTools::Mapping& mapping);
+    void SetMargin(int pixels);
+    void SetDirection(int direction);
     const std::vector<Mark>& GetMarks() const { return mMarks; }
     const MappingTools::Mapping& GetMapping() const { return mMapping; }
     // A label's text: the mapping's text of the value at normal precision.

@@ -134,6 +134,14 @@ void MatrixLine::ToggleBit(int bit)
     SetActiveParamsValue(static_cast<float>(value), true);
 }
 
+void MatrixLine::SetNbColumn(int nbColumn)
+{
+    if (nbColumn < 2)
+        return;
+    mNbColumn = nbColumn;
+    ResizeChildren();
+}
+
 void MatrixLine::UpdateViewFromModel(ParamId)
 {
     repaint();
@@ -235,26 +243,34 @@ MatrixHighlight::~MatrixHighlight()
             line->RemoveListener(this);
 }
 
-MatrixHighlight* MatrixHighlight::Create(XmlNode* node, const std::string& name,
-                                         DeclarativeUI::UIBuilder& builder)
+MatrixHighlightAttributes MatrixHighlight::GetMatrixHighlightAttribute(
+    XmlNode* node, DeclarativeUI::UIBuilder& builder)
 {
     namespace Names = EditorNames::MatrixHighlight;
     DeclarativeUI::UIBuilderContext& context = builder.GetContext();
-    const XmlAttribute* columnsAttribute = node->first_attribute(Names::kColumns);
-    const int columns =
-        columnsAttribute == nullptr
-            ? 0
-            : DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*columnsAttribute),
-                                                         context);
-    if (columns < 2)
-        WIDGET_THROW(kHighlightClass, std::string(EditorNames::Elements::kMatrixHighlight) + " " +
-                                          name + ": columns must be 2 or more");
+    MatrixHighlightAttributes attributes;
+    if (const XmlAttribute* columns = node->first_attribute(Names::kColumns))
+        attributes.mColumns =
+            DeclarativeUI::UIBuilderUtils::EvaluateInt(AttributeValue(*columns), context);
     const auto colour = [&](const char* attribute) {
         const XmlAttribute* found = node->first_attribute(attribute);
         return found == nullptr ? juce::Colours::transparentBlack
                                 : AColour::GetColourFromAttribute(found, context.mStringConstants);
     };
-    return new MatrixHighlight(name, columns, colour(Names::kColor), colour(Names::kHlColor));
+    attributes.mGridColour = colour(Names::kColor);
+    attributes.mHighlightColour = colour(Names::kHlColor);
+    return attributes;
+}
+
+MatrixHighlight* MatrixHighlight::Create(XmlNode* node, const std::string& name,
+                                         DeclarativeUI::UIBuilder& builder)
+{
+    const MatrixHighlightAttributes attributes = GetMatrixHighlightAttribute(node, builder);
+    if (attributes.mColumns < 2)
+        WIDGET_THROW(kHighlightClass, std::string(EditorNames::Elements::kMatrixHighlight) + " " +
+                                          name + ": columns must be 2 or more");
+    return new MatrixHighlight(name, attributes.mColumns, attributes.mGridColour,
+                               attributes.mHighlightColour);
 }
 
 int MatrixHighlight::FindColumn(int x) const

@@ -65,7 +65,12 @@ public:
     int ColumnAt(int x) const;
     // Toggles bit `bit` in one edit gesture, without the mask test.
     void ToggleBit(int bit);
-    bool IsHovered() const { return isMouseOver(false); }
+    // The number of columns from then on (2 or more; smaller counts are ignored); the cells
+    // are laid out again.
+    void SetNbColumn(int nbColumn);
+    int GetNbColumn() const { return mNbColumn; }
+    // Whether the mouse is over the line itself, its children not counted.
+    virtual bool IsHovered() const { return isMouseOver(false); }
 
     void UpdateViewFromModel(ParamId id) override;
     void UpdateAfterChildrenLoading() override;
@@ -88,6 +93,13 @@ private:
     float mStep = 0.0f;
 };
 
+struct MatrixHighlightAttributes
+{
+    int mColumns = 0;
+    juce::Colour mGridColour{juce::Colours::transparentBlack};
+    juce::Colour mHighlightColour{juce::Colours::transparentBlack};
+};
+
 class MatrixHighlight : public DeclarativeUI::SmartComponent,
                         public DeclarativeUI::ISmartComponentListener
 {
@@ -100,6 +112,11 @@ public:
     // The factory. Throws "matrixhighlight <name>: columns must be 2 or more".
     static MatrixHighlight* Create(XmlNode* node, const std::string& name,
                                    DeclarativeUI::UIBuilder& builder);
+    // "columns" (an expression, 0 when absent), "color" and "hl-color" (transparent black when
+    // absent), all from the element alone.
+    static MatrixHighlightAttributes GetMatrixHighlightAttribute(XmlNode* node,
+                                                                 DeclarativeUI::UIBuilder& builder);
+    int GetColumns() const { return mColumns; }
 
     // The first column whose centre lies within half a step of x; -1 when none.
     int FindColumn(int x) const;

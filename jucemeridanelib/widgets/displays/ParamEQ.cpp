@@ -227,8 +227,13 @@ int ParamEQ::FrequencyToX(const EqRange& range, const EqPlot& plot, double frequ
 
 double ParamEQ::XToFrequency(const EqRange& range, const EqPlot& plot, double x)
 {
+    return OffsetToFrequency(range, plot, x - plot.mLeft);
+}
+
+double ParamEQ::OffsetToFrequency(const EqRange& range, const EqPlot& plot, double d)
+{
     const double perDecade = plot.PlotWidth() / std::log10(static_cast<double>(range.Ratio()));
-    return range.mMinFreq * std::pow(10.0, (x - plot.mLeft) / perDecade);
+    return range.mMinFreq * std::pow(10.0, d / perDecade);
 }
 
 float ParamEQ::LevelToY(const EqPlot& plot, double level)
@@ -348,6 +353,7 @@ ParamEQ::ParamEQ(const std::string& name, const Look& look, const EqRange& range
     if (ids.size() != static_cast<std::size_t>(kParams))
         WIDGET_THROW(kClassName, "ParamEQ needs 14 parameters, not " + std::to_string(ids.size()));
     std::copy(ids.begin(), ids.end(), mIds.begin());
+    mClickOnMouseDown = true;
     setRepaintsOnMouseActivity(false);
     if (!mLook.mPinImage.empty() && !SetImage(kPinImageName, mLook.mPinImage, true))
         WIDGET_THROW(kClassName, "Can't find image " + mLook.mPinImage + " for param-eq ");

@@ -14,7 +14,8 @@
 // curve. Dragging a pin sets its band's frequency and gain in one edit gesture; with the right
 // button it changes only the Q of bands 2 and 3, relative to the press (up raises it).
 // With "draw-glow" 1 the curve glows with the look and feel's glowing stroke (line 3 s, glow
-// 30 s, s = height / loaded height); without, it is a plain 3 s stroke.
+// 30 s, s = height / loaded height); without, it is a plain 3 s stroke. A click is reported to
+// the listeners on the press.
 //
 // The maths are static and pure (EqRange, EqBands, coefficients, curve points); the component
 // keeps the curve of its parameters and paints it. Message thread only.
@@ -101,6 +102,9 @@ public:
     }
     static int FrequencyToX(const EqRange& range, const EqPlot& plot, double frequency);
     static double XToFrequency(const EqRange& range, const EqPlot& plot, double x);
+    // XToFrequency for a distance `d` from the plot's left edge: the lowest frequency at 0,
+    // one decade further every plot width / log10(ratio) pixels.
+    static double OffsetToFrequency(const EqRange& range, const EqPlot& plot, double d);
     static float LevelToY(const EqPlot& plot, double level);
     static float XToBandValue(const EqRange& range, const EqPlot& plot, double x, int band);
     static float BandFrequencyToX(const EqRange& range, const EqPlot& plot, float value, int band);

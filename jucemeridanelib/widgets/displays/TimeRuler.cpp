@@ -46,11 +46,15 @@ TimeRuler* TimeRuler::Create(XmlNode* node, const std::string& name,
     float seconds = 0.0f;
     try
     {
-        seconds = std::stof(AttributeValue(*maxTime));
+        seconds = ParseStrictReal(AttributeValue(*maxTime));
     }
-    catch (const std::exception&)
+    catch (const std::invalid_argument&)
     {
-        seconds = 0.0f;
+        WIDGET_THROW(kClassName, "invalid stof argument");
+    }
+    catch (const std::out_of_range&)
+    {
+        WIDGET_THROW(kClassName, "stof argument out of range");
     }
     if (!(seconds > 0.0f) || !std::isfinite(seconds))
         WIDGET_THROW(kClassName, "Time Ruler - max time must be above 0");
@@ -101,7 +105,7 @@ void TimeRuler::ClearAnchor()
     mAnchorRatio = 0.0f;
 }
 
-void TimeRuler::SetZoom(float factor)
+void TimeRuler::Zoom(float factor)
 {
     const float z = factor * mZoom;
     if (z > mMaxZoom)
@@ -115,11 +119,18 @@ void TimeRuler::SetZoom(float factor)
     repaint();
 }
 
+void TimeRuler::Scroll(int dx)
+{
+    const int left = std::clamp(getX() + dx, std::min(0, mBaseWidth - getWidth()), 0);
+    mAnchorX += left - getX();
+    setTopLeftPosition(left, getY());
+}
+
 void TimeRuler::ResetZoom()
 {
     mZoom = 1.0f;
     ClearAnchor();
-    SetZoom(mDefaultZoom);
+    Zoom(mDefaultZoom);
     setTopLeftPosition(0, getY());
     ClearAnchor();
 }
@@ -132,7 +143,7 @@ void TimeRuler::UpdateAfterChildrenLoading()
     mRulerRatio =
         getHeight() > 0 ? static_cast<float>(mRulerHeight) / static_cast<float>(getHeight()) : 1.0f;
     ClearAnchor();
-    SetZoom(mDefaultZoom);
+    Zoom(mDefaultZoom);
     setTopLeftPosition(0, getY());
 }
 
@@ -145,7 +156,7 @@ void TimeRuler::ResizeChildren()
     const float previous = mZoom;
     mBaseWidth = getWidth();
     mZoom = 1.0f;
-    SetZoom(previous);
+    Zoom(previous);
 }
 
 void TimeRuler::mouseDown(const juce::MouseEvent& event)
@@ -166,15 +177,12 @@ void TimeRuler::mouseDrag(const juce::MouseEvent& event)
     SmartComponent::mouseDrag(event);
     if (!mDragging)
         return;
-    const int dx = event.getScreenX() - mLastScreenX;
+    Scroll(event.getScreenX() - mLastScreenX);
     mLastScreenX = event.getScreenX();
-    const int left = std::clamp(getX() + dx, std::min(0, mBaseWidth - getWidth()), 0);
-    mAnchorX += left - getX();
-    setTopLeftPosition(left, getY());
     // The event's y is relative to where the ruler was when the event was made.
     const int dy = event.y - mLastY;
     mLastY = event.y;
-    SetZoom(1.0f + 0.01f * static_cast<float>(dy));
+    Zoom(1.0f + 0.01f * static_cast<float>(dy));
 }
 
 void TimeRuler::mouseUp(const juce::MouseEvent& event)

@@ -30,7 +30,8 @@ public:
     TimeRuler(const std::string& name, float maxTime, int rulerHeight, float defaultZoom);
 
     // The factory. Throws "Time Ruler - undefined max time value", "Time Ruler - undefined
-    // ruler height" and "Time Ruler - max time must be above 0".
+    // ruler height", "invalid stof argument" or "stof argument out of range" for a "max_time"
+    // that is no number, and "Time Ruler - max time must be above 0".
     static TimeRuler* Create(XmlNode* node, const std::string& name,
                              DeclarativeUI::UIBuilder& builder);
 
@@ -40,8 +41,14 @@ public:
     // A tick's label: "%.f" for whole seconds, "%.2f" for quarters, "%.3f" otherwise.
     static std::string FormatTime(float seconds);
 
-    // Multiplies the zoom; a zoom above the maximum is refused, one below 1 gives 1.
-    void SetZoom(float factor);
+    // Multiplies the zoom; a zoom above the maximum is refused, one below 1 gives 1. The time
+    // under the anchor (the last press) stays in place.
+    void Zoom(float factor);
+    void SetZoom(float factor) { Zoom(factor); }
+    // Moves the ruler sideways by dx pixels, kept between base width - width and 0 (its right
+    // edge never comes inside the view), the anchor with it.
+    void Scroll(int dx);
+    int GetAnchorX() const { return mAnchorX; }
     void ResetZoom();
     void SetZoomReset(bool reset) { mZoomReset = reset; }
     void SetMaxZoom(float maxZoom) { mMaxZoom = maxZoom; }

@@ -91,12 +91,14 @@ bool DraggablePoint::IsShown() const
 
 void DraggablePoint::mouseEnter(const juce::MouseEvent& event)
 {
+    SmartComponent::mouseEnter(event);
     setMouseCursor(juce::MouseCursor::DraggingHandCursor);
     mOwner->OnPointMouseEnter(*this, mIndex, event);
 }
 
 void DraggablePoint::mouseExit(const juce::MouseEvent& event)
 {
+    SmartComponent::mouseExit(event);
     setMouseCursor(juce::MouseCursor::NormalCursor);
     mOwner->OnPointMouseExit(*this, mIndex, event);
 }
@@ -123,7 +125,7 @@ void DraggablePoint::mouseUp(const juce::MouseEvent& event)
 
 void DraggablePoint::mouseDoubleClick(const juce::MouseEvent& event)
 {
-    // The owner alone answers a double click.
+    SmartComponent::mouseDoubleClick(event);
     mOwner->OnPointDoubleClicked(*this, mIndex, event);
 }
 
@@ -150,7 +152,7 @@ void DraggablePoint::PaintComponent(juce::Graphics& g)
         g.fillEllipse(handle);
         if (mSelected)
         {
-            g.setColour(mColour);
+            g.setColour(fill);
             g.drawEllipse(3.0f, 3.0f, w - 6.0f, w - 6.0f, 0.8f);
         }
     }

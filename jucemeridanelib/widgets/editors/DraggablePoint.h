@@ -3,7 +3,9 @@
 // itself: every gesture on it goes to its owner (DraggablePoint::Owner, the SmartComponent that
 // made it) with the centre it would like to have, pinned to the owner's rectangle, edges
 // included. The owner applies its rules, writes its parameters and moves the point with
-// SetCentre / SetRelativeX / SetRelativeY.
+// SetCentre / SetRelativeX / SetRelativeY. Each mouse handler runs the SmartComponent handler
+// of its name first, so the point's own listeners hear of presses, drags, releases, enters,
+// exits and double clicks too.
 //
 // The point keeps its centre as a fraction of the owner's size too (1.0 until it is first placed
 // inside an owner that has a size), so an owner puts its points back after a resize with
@@ -11,7 +13,7 @@
 //
 // Painting, with w the width: a handle of 0.4 w in the middle, outlined at w / 26 in the colour
 // and filled with it (highlighted) or with it at alpha 0.3; a selected round point gets a thin
-// outer ring in the colour. Shape 0 is round, 1 square, other shapes paint nothing (the point
+// outer ring in that fill colour. Shape 0 is round, 1 square, other shapes paint nothing (the point
 // still takes clicks: its whole square is hit). A hover-only point paints only while the mouse
 // is over it or drags it.
 //

@@ -36,6 +36,8 @@ EnvelopeEditor::EnvelopeEditor(const std::string& name, const Attributes& attrib
     if (ids.size() != kNbParams)
         WIDGET_THROW(kClassName,
                      "EnvelopeEditor needs 11 parameters, not " + std::to_string(ids.size()));
+    mClickOnMouseDown = true;
+    InitValuesFromParams(ids);
     for (int point = 1; point <= 5; ++point)
         RefreshPointFromParams(point);
 }
@@ -46,8 +48,8 @@ EnvelopeEditor::~EnvelopeEditor()
     DisconnectIncomingConnections();
 }
 
-EnvelopeEditor* EnvelopeEditor::Create(XmlNode* node, const std::string& name,
-                                       DeclarativeUI::UIBuilder& builder)
+EnvelopeEditor::Attributes EnvelopeEditor::GetEnvelopeEditorAttribute(
+    XmlNode* node, DeclarativeUI::UIBuilder& builder)
 {
     const EditorAttributes reader(node, EditorNames::Elements::kEnvelopeEditor, builder);
     Attributes attributes;
@@ -56,6 +58,13 @@ EnvelopeEditor* EnvelopeEditor::Create(XmlNode* node, const std::string& name,
     attributes.mPrecision = reader.Int(Names::kMousePrecision, attributes.mPrecision);
     attributes.mFineTunePrecision =
         reader.Int(Names::kMousePrecisionFinetune, attributes.mFineTunePrecision);
+    return attributes;
+}
+
+EnvelopeEditor* EnvelopeEditor::Create(XmlNode* node, const std::string& name,
+                                       DeclarativeUI::UIBuilder& builder)
+{
+    const Attributes attributes = GetEnvelopeEditorAttribute(node, builder);
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
     auto editor = std::make_unique<EnvelopeEditor>(name, attributes,
@@ -69,6 +78,20 @@ EnvelopeEditor* EnvelopeEditor::Create(XmlNode* node, const std::string& name,
 float EnvelopeEditor::Value(int position)
 {
     return GetParameterController(Id(position))->GetValue();
+}
+
+void EnvelopeEditor::InitValuesFromParams(const std::vector<ParamId>& ids)
+{
+    auto read = [&](std::size_t position) {
+        const ParamId id = position < ids.size() ? ids[position] : kNoParamId;
+        return id == kNoParamId ? 0.0f : GetParameterController(id)->GetValue();
+    };
+    for (std::size_t stage = 0; stage < mStageTimes.size(); ++stage)
+        mStageTimes[stage] = read(2 * stage + 1);
+    for (std::size_t level = 0; level < mLevels.size(); ++level)
+        mLevels[level] = read(2 * level);
+    mReleaseSelector = static_cast<int>(read(10));
+    ComputePositions();
 }
 
 void EnvelopeEditor::RefreshPointFromParams(int point)

@@ -11,7 +11,7 @@
 // -"mouse-precision" (default -1), or by -"mouse-precision-finetune" (default -5) with the
 // right button or Ctrl held at the press; values are clamped to 0..1, point 1 moves only
 // vertically and, with "y5-locked", point 5 only horizontally. A precision of 0 is refused.
-// Nothing is written while MIDI learn is on.
+// Nothing is written while MIDI learn is on. A click is reported to the listeners on the press.
 //
 // Message thread only.
 #include "jucemeridanelib/widgets/EditGesture.h"
@@ -58,6 +58,9 @@ public:
     ~EnvelopeEditor() override;
     static EnvelopeEditor* Create(XmlNode* node, const std::string& name,
                                   DeclarativeUI::UIBuilder& builder);
+    // The element's attributes ("y5-locked", "line-color", "mouse-precision",
+    // "mouse-precision-finetune"), each from the element or its predefined style.
+    static Attributes GetEnvelopeEditorAttribute(XmlNode* node, DeclarativeUI::UIBuilder& builder);
 
     void ResizeChildren() override;
     void UpdateViewFromModel(ParamId id) override;
@@ -73,6 +76,9 @@ public:
     bool SelectPointAndBeginEdit(float x, float y);
     // Writes a point's time and level (point 1: its level only).
     void SetPointValues(int point, float time, float level);
+    // The stage times (ids 1, 3, 5, 7), the levels (0, 2, 4, 6, 8) and the release selector
+    // (10) read from the parameters, an id of kNoParamId giving 0; the points follow.
+    void InitValuesFromParams(const std::vector<ParamId>& ids);
     void RefreshPointFromParams(int point);
     // A point's model position (1..5).
     juce::Point<float> GetPoint(int point) const;

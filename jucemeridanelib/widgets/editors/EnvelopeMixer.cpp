@@ -49,6 +49,7 @@ EnvelopeMixer::EnvelopeMixer(const std::string& name, const Attributes& attribut
       mHighlightLineColour(attributes.mHighlightLineColour),
       mComputeCoeff(attributes.mComputeCoeff)
 {
+    mClickOnMouseDown = true;
     const std::size_t expected = mComputeCoeff ? 14 : 10;
     if (ids.size() != expected)
         WIDGET_THROW(kClassName, "EnvelopeMixer needs " + std::to_string(expected) +
@@ -84,8 +85,8 @@ EnvelopeMixer::~EnvelopeMixer()
     DisconnectIncomingConnections();
 }
 
-EnvelopeMixer* EnvelopeMixer::Create(XmlNode* node, const std::string& name,
-                                     DeclarativeUI::UIBuilder& builder)
+EnvelopeMixer::Attributes EnvelopeMixer::GetEnvelopeMixerAttribute(
+    XmlNode* node, DeclarativeUI::UIBuilder& builder)
 {
     const EditorAttributes reader(node, EditorNames::Elements::kEnvelopeMixer, builder);
     Attributes attributes;
@@ -97,6 +98,13 @@ EnvelopeMixer* EnvelopeMixer::Create(XmlNode* node, const std::string& name,
     attributes.mLineColour = reader.Colour(Names::kLineColor, attributes.mLineColour);
     attributes.mHighlightLineColour =
         reader.Colour(Names::kHlLineColor, attributes.mHighlightLineColour);
+    return attributes;
+}
+
+EnvelopeMixer* EnvelopeMixer::Create(XmlNode* node, const std::string& name,
+                                     DeclarativeUI::UIBuilder& builder)
+{
+    const Attributes attributes = GetEnvelopeMixerAttribute(node, builder);
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
     auto mixer = std::make_unique<EnvelopeMixer>(name, attributes,

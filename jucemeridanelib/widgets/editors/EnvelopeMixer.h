@@ -10,7 +10,8 @@
 // bracket on each parameter its drag writes, until the release; the drag follows the precision
 // rule of PrecisionDrag. Nothing is written while MIDI learn is on. The slots
 // "segment-k-hl" / "segment-k-no-hl" (k = 1..4) highlight a segment: every highlighted one is
-// drawn in "hl-line-color", the others in "line-color".
+// drawn in "hl-line-color", the others in "line-color". A click is reported to the listeners on
+// the press.
 //
 // Message thread only.
 #include "jucemeridanelib/widgets/EditGesture.h"
@@ -55,6 +56,10 @@ public:
     ~EnvelopeMixer() override;
     static EnvelopeMixer* Create(XmlNode* node, const std::string& name,
                                  DeclarativeUI::UIBuilder& builder);
+    // The element's attributes ("img-path", "mouse-precision", "mouse-precision-finetune",
+    // "compute-coeff", "line-color", "hl-line-color"), each from the element or its predefined
+    // style.
+    static Attributes GetEnvelopeMixerAttribute(XmlNode* node, DeclarativeUI::UIBuilder& builder);
 
     void UpdateAfterChildrenLoading() override;
     void UpdateViewFromModel(ParamId id) override;

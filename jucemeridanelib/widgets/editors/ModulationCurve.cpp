@@ -31,6 +31,7 @@ ModulationCurve::ModulationCurve(const std::string& name, const Colours& colours
     if (ids.size() != 4)
         WIDGET_THROW(kClassName,
                      "ModulationCurve needs 4 parameters, not " + std::to_string(ids.size()));
+    mClickOnMouseDown = true;
     RefreshFromParams();
 }
 
@@ -40,14 +41,21 @@ ModulationCurve::~ModulationCurve()
     DisconnectIncomingConnections();
 }
 
-ModulationCurve* ModulationCurve::Create(XmlNode* node, const std::string& name,
-                                         DeclarativeUI::UIBuilder& builder)
+ModulationCurve::Colours ModulationCurve::GetModulationCurveAttribute(
+    XmlNode* node, DeclarativeUI::UIBuilder& builder)
 {
     const EditorAttributes reader(node, EditorNames::Elements::kModulationCurve, builder);
     Colours colours;
     colours.mLine = reader.Colour(Names::kLineColor, colours.mLine);
     colours.mArrow = reader.Colour(Names::kArrowColor, colours.mArrow);
     colours.mBackground = reader.Colour(Names::kBackgroundColor, colours.mBackground);
+    return colours;
+}
+
+ModulationCurve* ModulationCurve::Create(XmlNode* node, const std::string& name,
+                                         DeclarativeUI::UIBuilder& builder)
+{
+    const Colours colours = GetModulationCurveAttribute(node, builder);
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
     auto curve = std::make_unique<ModulationCurve>(name, colours,
@@ -58,13 +66,32 @@ ModulationCurve* ModulationCurve::Create(XmlNode* node, const std::string& name,
     return curve.release();
 }
 
+void ModulationCurve::RefreshPointFromParams(int point)
+{
+    auto value = [this](std::size_t i) {
+        return mParamIds[i] == kNoParamId ? 0.0f : GetParameterController(mParamIds[i])->GetValue();
+    };
+    switch (point)
+    {
+    case 1:
+        mStartLevel = value(0);
+        break;
+    case 2:
+        mControlX = value(1);
+        mControlY = value(2);
+        break;
+    case 3:
+        mEndLevel = value(3);
+        break;
+    default:
+        break;
+    }
+}
+
 void ModulationCurve::RefreshFromParams()
 {
-    auto value = [this](std::size_t i) { return GetParameterController(mParamIds[i])->GetValue(); };
-    mStartLevel = value(0);
-    mControlX = value(1);
-    mControlY = value(2);
-    mEndLevel = value(3);
+    for (int point = 1; point <= 3; ++point)
+        RefreshPointFromParams(point);
 }
 
 void ModulationCurve::UpdateViewFromModel(ParamId)

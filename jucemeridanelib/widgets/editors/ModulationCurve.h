@@ -8,7 +8,8 @@
 // A press within sqrt(0.02) model units of a point (the earlier one on ties) opens one edit
 // bracket on each of its parameters until the release and moves the point to the mouse at
 // once, clamped to 0..1; the drag then moves it one to one. The start and end points move only
-// vertically. Nothing is written while MIDI learn is on.
+// vertically. Nothing is written while MIDI learn is on. A click is reported to the listeners
+// on the press.
 //
 // Message thread only.
 #include "jucemeridanelib/widgets/EditGesture.h"
@@ -49,6 +50,9 @@ public:
     ~ModulationCurve() override;
     static ModulationCurve* Create(XmlNode* node, const std::string& name,
                                    DeclarativeUI::UIBuilder& builder);
+    // The element's colours ("line-color", "arrow-color", "background-color"), each from the
+    // element or its predefined style; absent ones stay transparent black.
+    static Colours GetModulationCurveAttribute(XmlNode* node, DeclarativeUI::UIBuilder& builder);
 
     void UpdateViewFromModel(ParamId id) override;
     void PaintComponent(juce::Graphics& g) override;
@@ -62,6 +66,9 @@ public:
     juce::Point<int> ModelToPixel(juce::Point<float> model) const;
     juce::Point<float> MouseToModel(juce::Point<float> mouse) const;
     int GetSelectedPoint() const { return mSelectedPoint; }
+    // Re-reads one point from its parameters: 1 the start level, 2 the control point's x and
+    // y, 3 the end level (an id of kNoParamId reads 0); others read nothing.
+    void RefreshPointFromParams(int point);
 
 private:
     std::vector<ParamId> PointParams(int point) const;

@@ -401,7 +401,20 @@ void MultiPointEnvelopEditor::DragSegment(int index, int top)
     BendableSegment& segment = GetSegment(index);
     const int centre = std::clamp(top + kHalfHandleHeight, std::min(c1, c2), std::max(c1, c2));
     segment.setTopLeftPosition(segment.getX(), centre - kHalfHandleHeight);
-    segment.mTension = BentSegment::TensionFromHandle(c1, c2, centre);
+    SetTensionFromHandle(index);
+}
+
+void MultiPointEnvelopEditor::SetTensionFromHandle(int index)
+{
+    if (index < 0 || index >= GetNbSegments() || index + 1 >= GetNbPoints())
+        return;
+    const int c1 = GetPoint(index).GetCentreY();
+    const int c2 = GetPoint(index + 1).GetCentreY();
+    // A flat segment cannot bend.
+    if (c1 == c2)
+        return;
+    BendableSegment& segment = GetSegment(index);
+    segment.mTension = BentSegment::TensionFromHandle(c1, c2, segment.getY() + kHalfHandleHeight);
     SendSegmentToParam(index);
     // Only the bent segment changes; the handle repaints where it was and where it is.
     repaint(CurveArea(index, index + 1));

@@ -130,6 +130,9 @@ public:
     void PlaceShownSegment(int index);
     // The handle of a segment dragged to a top y: the tension follows, and is written.
     void DragSegment(int index, int top);
+    // The segment's tension from where its handle is (between its breakpoints' heights),
+    // written to its parameter; the curve repaints.
+    void SetTensionFromHandle(int index);
     void ResetSegment(int index);
     void UpdateLabels(int x, int y);
     // The text of a time: "250 ms" below 10 s, "12.000 s" from there on.

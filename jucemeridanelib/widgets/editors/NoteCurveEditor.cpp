@@ -486,13 +486,18 @@ void NoteCurveEditor::RemovePoint(int index)
     mPoints.erase(mPoints.begin() + index);
     removeChildComponent(removed.get());
     removed.reset();
-    if (index < GetNbSegments())
-    {
-        removeChildComponent(mSegments[static_cast<std::size_t>(index)].get());
-        mSegments.erase(mSegments.begin() + index);
-    }
+    RemoveSegment(index);
     Renumber();
     UpdateSegmentsAround(index, true);
+}
+
+void NoteCurveEditor::RemoveSegment(int index)
+{
+    if (index < 0 || index >= GetNbSegments())
+        return;
+    removeChildComponent(mSegments[static_cast<std::size_t>(index)].get());
+    mSegments.erase(mSegments.begin() + index);
+    Renumber();
 }
 
 void NoteCurveEditor::MovePoint(int index, int left, int top)
@@ -530,11 +535,27 @@ void NoteCurveEditor::DragSegment(int index, int top)
     BendableSegment& segment = GetSegment(index);
     const int centre = std::clamp(top + mSegmentHeight / 2, std::min(c1, c2), std::max(c1, c2));
     segment.setTopLeftPosition(segment.getX(), centre - mSegmentHeight / 2);
-    segment.mTension = BentSegment::TensionFromHandle(c1, c2, centre);
+    SetTensionFromHandle(index, true);
+}
+
+void NoteCurveEditor::SetTensionFromHandle(int index, bool send)
+{
+    if (index < 0 || index + 1 >= GetNbPoints() || index >= GetNbSegments())
+        return;
+    const int c1 = PointCentre(index).y;
+    const int c2 = PointCentre(index + 1).y;
+    // A flat segment cannot bend.
+    if (c1 == c2)
+        return;
+    BendableSegment& segment = GetSegment(index);
+    segment.mTension = BentSegment::TensionFromHandle(c1, c2, segment.getY() + mSegmentHeight / 2);
     // Only the bent segment changes; the handle repaints where it was and where it is.
     repaint(SegmentsArea(index, index));
-    SendGuiData();
-    SendCurveToParam();
+    if (send)
+    {
+        SendGuiData();
+        SendCurveToParam();
+    }
 }
 
 void NoteCurveEditor::UpdateSegment(int index)

@@ -113,8 +113,14 @@ public:
     int AddPoint(float x, float y, bool withSegment, float tension);
     int AddSegment(int index, float tension);
     void RemovePoint(int index);
+    // Deletes a segment's handle and renumbers those after it (nothing for an index beyond
+    // them); the points stay.
+    void RemoveSegment(int index);
     void MovePoint(int index, int left, int top);
     void DragSegment(int index, int top);
+    // The segment's tension from where its handle is (between its points' heights); the curve
+    // repaints and, with `send`, both data parameters are written.
+    void SetTensionFromHandle(int index, bool send);
     void ClearAll();
     void ResetToDefault();
 

@@ -174,8 +174,7 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
     int i = 0;
     for (auto& [note, info] : mKeys)
     {
-        info.mDownX -= mFirstKeyOffset;
-        info.mUpX -= mFirstKeyOffset;
+        ShiftKeyPosition(note);
         info.mKey->AddListener(this);
         // In front of the keys so far, or behind all of them.
         if (mTransparency && i < half)
@@ -188,6 +187,13 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
         info.mKey->UpdateViewFromModel(0);
         ++i;
     }
+}
+
+void Keyboard::ShiftKeyPosition(int note)
+{
+    KeyInfo& info = mKeys.at(note);
+    info.mDownX -= mFirstKeyOffset;
+    info.mUpX -= mFirstKeyOffset;
 }
 
 void Keyboard::PlaceKey(int note)

@@ -89,6 +89,8 @@ public:
 
 private:
     void LoadKeysImages();
+    // The key's pictures measured from the first key's left edge.
+    void ShiftKeyPosition(int note);
     void PlaceKey(int note);
     void ShowKeyState(int note, bool on);
 

@@ -160,6 +160,15 @@ void ComponentFlasher::AddComponent(SmartComponent* component, int type, juce::C
     component->AddListener(this);
 }
 
+void ComponentFlasher::SetFlashColour(SmartComponent* component, juce::Colour colour)
+{
+    const auto found = mEntries.find(component);
+    if (found == mEntries.end())
+        return;
+    found->second.mFlashColour = colour.withAlpha(1.0f);
+    found->second.mStrength = colour.getFloatAlpha();
+}
+
 bool ComponentFlasher::IsActive(SmartComponent* component) const
 {
     const auto found = mEntries.find(component);

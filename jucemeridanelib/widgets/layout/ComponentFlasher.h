@@ -74,6 +74,10 @@ public:
 
     // Adds (or replaces) a flashed component; kDefaultColour takes the flasher's colour.
     void AddComponent(DeclarativeUI::SmartComponent* component, int type, juce::Colour colour);
+    // The flash colour of a component already flashed: its strength becomes the colour's
+    // alpha, its flash colour the colour made opaque (from the next frame on). Nothing for a
+    // component the flasher does not flash.
+    void SetFlashColour(DeclarativeUI::SmartComponent* component, juce::Colour colour);
     void FlashComponents();
     void RestoreColours();
     static juce::Colour GetComponentColour(int type, DeclarativeUI::SmartComponent* component);

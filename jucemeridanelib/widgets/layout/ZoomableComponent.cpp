@@ -6,9 +6,7 @@
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/display/Displays.h"
 
-#include "basictools/CSingleton.h"
-#include "basictools/log/CLog.h"
-#include "basictools/log/LogCategories.h"
+#include "basictools/loader/CTiming.h"
 
 #include <algorithm>
 #include <climits>
@@ -309,12 +307,19 @@ void ZoomableComponent::timerCallback()
         return;
     }
     const juce::Point<int> before = mViewport->getViewPosition();
-    mViewport->autoScroll(getWidth() / 2, mDraggedY - before.y, 10, 100);
+    AutoScroll(getWidth() / 2, mDraggedY - before.y, kAutoScrollBorder, kAutoScrollSpeed);
     const juce::Point<int> after = mViewport->getViewPosition();
     if (after == before)
         stopTimer();
     else
         mDraggedY += after.y - before.y;
+}
+
+void ZoomableComponent::AutoScroll(int x, int y, int border, int speed)
+{
+    if (GetAttachedComponent() == nullptr)
+        return;
+    mViewport->autoScroll(x, y, border, speed);
 }
 
 // ---- ResizeLimits and ResizableCornerComponent ---------------------------------------------
@@ -350,6 +355,11 @@ juce::Rectangle<int> ResizeLimits::Apply(juce::Rectangle<int> r, juce::Rectangle
         }
     }
     return r;
+}
+
+void ResizeLimits::SetBounds(juce::Component& component, juce::Rectangle<int> bounds) const
+{
+    component.setBounds(Apply(bounds, component.getBounds()));
 }
 
 ResizableCornerComponent* ResizableCornerComponent::Create(XmlNode* node, const std::string& name,
@@ -438,13 +448,13 @@ void ResizableCornerComponent::mouseDrag(const juce::MouseEvent& event)
                                         mVertical ? mStartBounds.getWidth()
                                                   : mStartBounds.getWidth() + distance.x,
                                         mStartBounds.getHeight() + distance.y);
-    mTarget->setBounds(mLimits.Apply(proposed, mTarget->getBounds()));
+    mLimits.SetBounds(*mTarget, proposed);
 }
 
 void ResizableCornerComponent::mouseUp(const juce::MouseEvent&)
 {
-    CSingleton<CLog>::GetInstance()->Log(kLogTiming, CLog::kInfo,
-                                         "Reload Cache after ResizableCornerComponent change");
+    // Nothing is reloaded here: the line marks the end of the resize in the timing log.
+    CTiming timing("Reload Cache after ResizableCornerComponent change");
 }
 
 void ResizableCornerComponent::onSmartComponentResized(SmartComponent* component)

@@ -46,6 +46,9 @@ class ZoomableComponent : public DeclarativeUI::SmartComponent,
 public:
     static constexpr float kZoomInFactor = 1.1f;
     static constexpr float kZoomOutFactor = 0.9f;
+    // The timer's auto-scroll while a child is dragged: active border and top speed, pixels.
+    static constexpr int kAutoScrollBorder = 10;
+    static constexpr int kAutoScrollSpeed = 100;
 
     ZoomableComponent(const std::string& name, const std::string& attachedName,
                       const std::string& controllerName, bool zooming, bool stretchWidth,
@@ -69,6 +72,10 @@ public:
     void Zoom(int direction, float factor, juce::Point<float> anchor);
     void ResetZoom();
     void ScrollBy(int direction, int delta);
+    // Scrolls the view as JUCE's viewport auto-scroll does for the point (x, y) of the
+    // viewport, within `border` pixels of an edge, at most `speed` pixels a step; nothing
+    // without an attached component.
+    void AutoScroll(int x, int y, int border, int speed);
     juce::Rectangle<int> GetViewArea() const;
     // Thickness at the loaded width (0: the look and feel's, not scaled).
     void SetScrollBarThickness(int thickness);
@@ -113,6 +120,8 @@ struct ResizeLimits
     double mAspectRatio = 0.0;
 
     juce::Rectangle<int> Apply(juce::Rectangle<int> proposed, juce::Rectangle<int> previous) const;
+    // The component takes the proposed bounds limited against its current bounds (Apply).
+    void SetBounds(juce::Component& component, juce::Rectangle<int> bounds) const;
 };
 
 class ResizableCornerComponent : public DeclarativeUI::SmartComponent,

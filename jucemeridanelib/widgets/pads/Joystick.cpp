@@ -310,8 +310,7 @@ void Joystick::mouseDrag(const juce::MouseEvent& event)
     PositionToValues(cx, cy);
     const float x = std::clamp(mStartX + (dx - cx), 0.0f, 1.0f);
     const float y = std::clamp(mStartY + (dy - cy), 0.0f, 1.0f);
-    SetParamValue(mParamIds[0], x, true);
-    SetParamValue(mParamIds[1], y, true);
+    SetValues(x, y);
     CLog* log = CSingleton<CLog>::GetInstance();
     log->Log("gui_event", CLog::kNotice, "Joystick::MouseDrag mGuiOldValueNormalizedX=", mStartX,
              " - mParamFloatValue=", x, "sensitivity", " = ", sensitivity, "mouseDiffX", " = ",
@@ -319,6 +318,12 @@ void Joystick::mouseDrag(const juce::MouseEvent& event)
     log->Log("gui_event", CLog::kNotice, "Joystick::MouseDrag mGuiOldValueNormalizedY=", mStartY,
              " - mParamFloatValue=", y);
     SmartComponent::mouseDrag(event);
+}
+
+void Joystick::SetValues(float x, float y)
+{
+    SetParamValue(mParamIds[0], x, true);
+    SetParamValue(mParamIds[1], y, true);
 }
 
 void Joystick::mouseUp(const juce::MouseEvent& event)

@@ -65,6 +65,9 @@ public:
     int GetFrameIndex(float x, float y) const;
     // A position in the widget's axes (0..1, y downward) turned into the parameters' axes.
     virtual void PositionToValues(float& x, float& y) const;
+    // Writes x to the first parameter and y to the second, with notification (a drag writes
+    // its values so, inside its edit gesture).
+    void SetValues(float x, float y);
     int GetCurrentFrame() const { return mImageIndex; }
     int GetFrameHeight();
     int GetRepaintCount() const { return mRepaints; }

@@ -36,7 +36,7 @@ StepSequencer::StepSequencer(const std::string& name, int stepCount, const Colou
     ReadStepParameters();
     RegisterSlot<void(int)>(Names::kSelectCurrentTool, DeclarativeUI::e_void_int,
                             [this](int tool) { SelectCurrentTool(tool); });
-    mStepTooltip = "Step";
+    SetTooltipName("Step");
 }
 
 StepSequencer::~StepSequencer()
@@ -203,7 +203,7 @@ void StepSequencer::mouseMove(const juce::MouseEvent& event)
     if (event.position.x >= static_cast<float>(mLeftMargin))
     {
         mHoverStep = StepAt(event.position.x);
-        mStepTooltip = "Step " + std::to_string(mHoverStep + 1);
+        SetTooltipName("Step " + std::to_string(mHoverStep + 1));
     }
     SmartComponent::mouseMove(event);
 }
@@ -238,7 +238,7 @@ void StepSequencer::mouseDrag(const juce::MouseEvent& event)
     ReadStepParameters();
     repaint();
     if (mHoverStep >= 0)
-        mStepTooltip = "Step " + std::to_string(mHoverStep + 1);
+        SetTooltipName("Step " + std::to_string(mHoverStep + 1));
     SmartComponent::mouseDrag(event);
 }
 
@@ -325,7 +325,7 @@ void StepSequencer::PaintStepHeader(juce::Graphics& g, int step)
         g.setColour(mColours.mCurrent);
         g.drawRect(cell, 2);
     }
-    g.setColour(current ? mColours.mCurrentText : findColour(juce::Label::textColourId));
+    g.setColour(current ? mColours.mCurrentText : GetTextColour());
     g.setFont(static_cast<float>(
         std::max(1, static_cast<int>(0.45f * static_cast<float>(mHeaderHeight)))));
     g.drawText(std::to_string(step + 1), cell, juce::Justification::centred, false);

@@ -62,7 +62,6 @@ public:
     int GetCurrentStep() const { return mCurrentStep; }
     int GetLength() const { return mLength; }
     int GetHoverStep() const { return mHoverStep; }
-    const std::string& GetStepTooltip() const { return mStepTooltip; }
     ParamId OnParamIdxChanged() override;
 
     void UpdateViewFromModel(ParamId id) override;
@@ -100,7 +99,6 @@ private:
     int mHeaderHeight = 0;
     float mStepWidth = 1.0f;
     bool mPressed = false;
-    std::string mStepTooltip;
     juce::Random mRandom;
     EditGesture mGesture{*this};
 };

@@ -7,6 +7,7 @@
 #include "jucemeridanelib/widgets/editors/EditorAttributes.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/components/MouseState.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
@@ -61,7 +62,9 @@ PartialSelector* PartialSelector::Create(XmlNode* node, const std::string& name,
     if (reader.Find(Names::kPartialImgPath) != nullptr)
     {
         looks.mUseImages = true;
-        looks.mFolder = reader.Text(Names::kPartialImgPath, "");
+        looks.mFolder =
+            DeclarativeUI::ReplaceStringConstants(reader.Text(Names::kPartialImgPath, ""),
+                                                  builder.GetContext().mStringConstants);
         if (reader.Find(Names::kPartialDefaultImg) == nullptr)
             WIDGET_THROW(kClassName, "Partial Editor - Missing default image suffix");
         looks.mDefault = reader.Text(Names::kPartialDefaultImg, "");

@@ -3,6 +3,7 @@
 #include "jucemeridanelib/widgets/EditorWidgetNames.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
 #include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
 
@@ -83,7 +84,11 @@ ThreeDWaveDisplay* ThreeDWaveDisplay::Create(XmlNode* node, const std::string& n
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
     const XmlAttribute* image = node->first_attribute(Names::kOpenglBgImg);
-    const std::string path = image == nullptr ? std::string() : image->value();
+    const std::string path =
+        image == nullptr
+            ? std::string()
+            : DeclarativeUI::ReplaceStringConstants(AttributeValue(*image),
+                                                    builder.GetContext().mStringConstants);
     auto display =
         std::make_unique<ThreeDWaveDisplay>(name, builder.GetContext().mParamControllerGenerator,
                                             ExpandParamIds(params.mIds));

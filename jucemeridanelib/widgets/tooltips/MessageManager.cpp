@@ -162,7 +162,7 @@ void MessageManager::HideNotification()
 
 void MessageManager::onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&)
 {
-    timerCallback();
+    HideNotification();
 }
 
 void MessageManager::timerCallback()

@@ -66,8 +66,9 @@ public:
     void ShowMessageWindow(const std::string& text);
     // The text of the window and of the notification; a component whose text changes repaints.
     void SetMessageText(const std::string& text);
-    // The timer step at once: the notification goes.
-    void HideNotification();
+    // A tooltip manager hides its help, or the notification was clicked: the notification goes
+    // (the timer step at once).
+    virtual void HideNotification();
 
     DeclarativeUI::SmartComponent* GetRoot() const { return mRoot; }
     float GetFontRatio() const { return mFontRatio; }

@@ -82,19 +82,21 @@ void MessageManagerControlled::SetHoveredParam(IViewControlled* widget)
 
 void MessageManagerControlled::timerCallback()
 {
-    // Nothing hovered: a text tooltip or a notification is hidden as by the plain manager, and
-    // no index goes out.
+    // Nothing hovered: nothing to publish, and nothing is hidden here.
     if (mHoveredIndex == kNoIndex)
-    {
-        MessageManager::timerCallback();
-        return;
-    }
-    stopTimer();
-    if (mPublished && mPublishedIndex == mHoveredIndex)
         return;
     mPublishedIndex = mHoveredIndex;
     mPublished = true;
     SetParamValue(GetParamIdFromIdx(0), static_cast<float>(mHoveredIndex), false);
+}
+
+void MessageManagerControlled::HideNotification()
+{
+    // With no parameter hovered, a hide takes a text tooltip or a notification away as the
+    // plain manager does; a parameter's help stays until the mouse leaves it.
+    if (mHoveredIndex == kNoIndex)
+        MessageManager::timerCallback();
+    timerCallback();
 }
 
 void MessageManagerControlled::UpdateViewFromModel(ParamId id)

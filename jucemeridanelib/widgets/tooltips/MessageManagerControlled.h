@@ -9,16 +9,17 @@
 //
 // When the parameter tooltip manager hands it a hovered widget (SetHoveredParam), it keeps the
 // widget's tooltip name and engine parameter index (IViewControlled::GetParamExtraIndex) and,
-// 20 ms later (so that a sweep across many controls publishes only where it stops), writes that
-// index to the first parameter, only when it differs from the index last written. The engine
-// answers on the second parameter, a data parameter, and the notification shows the tooltip
-// name, " : " and that text, then the widget's help text (WithHelpText). A widget the engine knows nothing of (no engine index: a key, the
-// MIDI learn switch, a macro name) shows its own help text at once (ParamHelpText) and
-// publishes nothing. Hovering the parameter the engine already holds shows its current
-// text at once. Leaving the widget empties the notification. While a parameter is hovered,
-// other notifications ("show-msg-notif", text tooltips) are dropped. With no parameter hovered,
-// a tooltip manager's hide takes the notification away (a section's description does not stay
-// in the help line once the mouse has left it) and writes nothing.
+// every 20 ms while the widget stays hovered (the first time 20 ms after the mouse arrived, so
+// that a sweep across many controls publishes only where it stops), writes that index to the
+// first parameter. The engine answers on the second parameter, a data parameter, and the
+// notification shows the tooltip name, " : " and that text, then the widget's help text
+// (WithHelpText). A widget the engine knows nothing of (no engine index: a key, the MIDI learn
+// switch, a macro name) shows its own help text at once (ParamHelpText) and publishes nothing.
+// Hovering the parameter the engine already holds shows its current text at once. Leaving the widget empties the notification. While a parameter is hovered,
+// other notifications ("show-msg-notif", text tooltips) are dropped. With no parameter hovered
+// the timer step writes nothing and hides nothing; a tooltip manager's hide (HideNotification)
+// takes the notification away (a section's description does not stay in the help line once
+// the mouse has left it).
 //
 // The first parameter receives a raw index, so only internal parameters (ids with
 // IParameterController::kInternalParamIdFlag, which store raw values) may be bound: a
@@ -40,6 +41,7 @@ namespace JuceMeridaneLib {
 class MessageManagerControlled : public MessageManager, public DeclarativeUI::IViewControlled
 {
 public:
+    // The period of the publishing while a parameter is hovered.
     static constexpr int kPublishDelayMs = 20;
     static constexpr int kNoIndex = -1;
 
@@ -58,9 +60,12 @@ public:
     int GetHoveredIndex() const { return mHoveredIndex; }
     const std::string& GetHoveredTitle() const { return mHoveredTitle; }
 
-    // Publishes the hovered index when it differs from the one last written; stops the timer.
-    // With no parameter hovered it hides the notification instead (a text tooltip's hide).
+    // Writes the hovered index to the first parameter; with no parameter hovered it does
+    // nothing (it hides nothing either).
     void timerCallback() override;
+    // A tooltip manager's hide: with no parameter hovered the notification goes, as with the
+    // plain manager; then the timer step runs once.
+    void HideNotification() override;
     // The engine's text for the hovered parameter (the second parameter); other ids ignored.
     void UpdateViewFromModel(ParamId id) override;
 

@@ -10,6 +10,8 @@
 
 #include "jucemeridanelib/widgets/windows/ATopLevelComponent.h"
 
+#include "jucemeridanelib/declarativeui/builder/IAboutPanel.h"
+
 #include <string>
 
 namespace Meridane {
@@ -19,7 +21,7 @@ namespace DeclarativeUI {
 class UIBuilder;
 }
 
-class AboutPanel : public ATopLevelComponent
+class AboutPanel : public ATopLevelComponent, public DeclarativeUI::IAboutPanel
 {
 public:
     // The texts of the fields, from the build settings.

@@ -2,6 +2,7 @@
 // resolution fits which display, what SetResolution does to the root, the size parameter and
 // the images, and bounds files written, read back and refused.
 
+#include "jucemeridanelib/declarativeui/builder/IAboutPanel.h"
 #include "jucemeridanelib/declarativeui/builder/ScreenRoom.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 
@@ -335,20 +336,44 @@ TEST_F(BuilderTest, BoundsFilesThatCannotBeWrittenAnswerFalse)
     EXPECT_NE(std::string::npos, text.find("title=\"Root\" x=\"3\" y=\"4\"")) << text;
 }
 
-TEST_F(BuilderTest, TheAboutBoxIsTheAboutPanelComponent)
+// A component of the kind the about box opens.
+class TestAboutPanel : public SmartComponent, public IAboutPanel
 {
-    ASSERT_TRUE(Build(Skin(R"(<label title="Other" x="0" y="0" w="10" h="10"/>)")));
-    mBuilder->OpenAboutBox();
-    EXPECT_TRUE(Logged("No component called AboutPanel"));
+public:
+    explicit TestAboutPanel(const std::string& name) : SmartComponent(name) {}
+};
 
-    TearDown();
-    SetUp();
-    ASSERT_TRUE(Build(Skin(R"(<label title="AboutPanel" x="0" y="0" w="10" h="10" hide="1"/>)")))
-        << LogText();
-    ASSERT_FALSE(Component("AboutPanel")->isVisible());
-    mBuilder->OpenAboutBox();
-    EXPECT_TRUE(Component("AboutPanel")->isVisible());
-    EXPECT_FALSE(Logged("No component called AboutPanel"));
+TEST_F(BuilderTest, TheAboutBoxOpensOnlyAnAboutPanelOfThatName)
+{
+    struct Case
+    {
+        const char* mBody;
+        bool mOpens;
+    };
+    const Case cases[] = {
+        {R"(<label title="Other" x="0" y="0" w="10" h="10"/>)", false},
+        // A component of another kind that bears the name is refused.
+        {R"(<label title="AboutPanel" x="0" y="0" w="10" h="10" hide="1"/>)", false},
+        {R"(<test-about title="AboutPanel" x="0" y="0" w="10" h="10" hide="1"/>)", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mBody);
+        TearDown();
+        SetUp();
+        mBuilder->AddComponentElement("test-about", {[](XmlNode*, const std::string& title,
+                                                        UIBuilder&) -> SmartComponent* {
+                                                         return new TestAboutPanel(title);
+                                                     },
+                                                     false});
+        ASSERT_TRUE(Build(Skin(c.mBody))) << LogText();
+        mBuilder->OpenAboutBox();
+        EXPECT_EQ(Logged("No component called AboutPanel"), !c.mOpens);
+        if (SmartComponent* panel = Component("AboutPanel"))
+        {
+            EXPECT_EQ(panel->isVisible(), c.mOpens);
+        }
+    }
 }
 
 TEST_F(ResolutionsTest, ResolutionsOutsideOneTo16384PixelsFailTheBuild)

@@ -6,6 +6,8 @@
 
 #include "jucemeridanelib/widgets/controls/TextBox.h"
 
+#include <functional>
+
 namespace {
 
 using namespace TarnixTest;
@@ -77,6 +79,71 @@ TEST_F(TextBoxTest, EachDataTypeKeepsOnlyWhatItAllows)
         box.GetEditor().setText(c.mStart, false);
         Type(box, c.mTyped, c.mSelected);
         EXPECT_EQ(box.GetText(), c.mEditor);
+    }
+}
+
+// Each setter changes what the editor does or shows from then on.
+TEST_F(TextBoxTest, SettersChangeTheEditorsFilterLinesAndColours)
+{
+    const juce::Colour red(0xFFFF0000u);
+    struct Case
+    {
+        const char* mName;
+        std::function<void(TextBox&)> mSet;
+        std::function<void(TextBox&)> mCheck;
+    };
+    const Case cases[] = {
+        {"input restrictions", [](TextBox& box) { box.SetInputRestrictions(3, "abc"); },
+         [](TextBox& box) {
+             Type(box, "cxabca");
+             EXPECT_EQ(box.GetText(), "cab");
+         }},
+        {"no restriction", [](TextBox& box) { box.SetInputRestrictions(0, ""); },
+         [](TextBox& box) {
+             Type(box, "x:/yz");
+             EXPECT_EQ(box.GetText(), "x:/yz");
+         }},
+        {"multi-line", [](TextBox& box) { box.SetMultiLine(true, true); },
+         [](TextBox& box) {
+             EXPECT_TRUE(box.GetEditor().isMultiLine());
+             EXPECT_TRUE(box.GetEditor().getReturnKeyStartsNewLine());
+             box.GetEditor().keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+             Type(box, "b");
+             EXPECT_EQ(box.GetText(), "\nb");
+         }},
+        {"single line",
+         [](TextBox& box) {
+             box.SetMultiLine(true, true);
+             box.SetMultiLine(false, false);
+         },
+         [](TextBox& box) {
+             EXPECT_FALSE(box.GetEditor().isMultiLine());
+             EXPECT_FALSE(box.GetEditor().getReturnKeyStartsNewLine());
+         }},
+        {"focused border", [red](TextBox& box) { box.SetFocusedBorderColour(red); },
+         [red](TextBox& box) {
+             EXPECT_EQ(box.GetFocusedBorderColour(), red);
+             box.ShowFocus(true);
+             EXPECT_EQ(box.GetBorderColour(), red);
+             EXPECT_EQ(box.GetEditor().findColour(juce::CaretComponent::caretColourId), red);
+         }},
+        {"highlight", [red](TextBox& box) { box.SetHighlightColour(red); },
+         [red](TextBox& box) {
+             EXPECT_EQ(box.GetEditor().findColour(juce::TextEditor::highlightColourId), red);
+         }},
+        {"highlighted text", [red](TextBox& box) { box.SetHighlightedTextColour(red); },
+         [red](TextBox& box) {
+             EXPECT_EQ(box.GetEditor().findColour(juce::TextEditor::highlightedTextColourId), red);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        TearDown();
+        SetUp();
+        auto& box = BuildOne(R"(editable="1" data-type="filename" max-length="8")");
+        c.mSet(box);
+        c.mCheck(box);
     }
 }
 

@@ -6,7 +6,11 @@
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 
+#include "basictools/mapping/MappingTools.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace TarnixTest {
 namespace {
@@ -25,6 +29,59 @@ protected:
         return *scale;
     }
 };
+
+// Each setter stores its value and the marks are built again at once.
+TEST_F(GraduationComponentTest, SettersRebuildTheMarks)
+{
+    using Meridane::MappingTools::GetPotardMapping;
+    using Meridane::MappingTools::Mapping;
+    struct Case
+    {
+        const char* mName;
+        std::function<void(GraduationComponent&)> mSet;
+        std::vector<Mark> mMarks;
+    };
+    const std::vector<Case> cases = {
+        {"step",
+         [](GraduationComponent& g) { g.SetStep(0.5f); },
+         {{100, 0.0f}, {50, 0.5f}, {0, 1.0f}}},
+        {"margin",
+         [](GraduationComponent& g) { g.SetMargin(10); },
+         {{90, 0.0f}, {70, 0.25f}, {50, 0.5f}, {30, 0.75f}, {10, 1.0f}}},
+        {"direction",
+         [](GraduationComponent& g) { g.SetDirection(GraduationComponent::kTopToBottom); },
+         {{0, 0.0f}, {25, 0.25f}, {50, 0.5f}, {75, 0.75f}, {100, 1.0f}}},
+        {"mapping",
+         [](GraduationComponent& g) {
+             g.SetMapping(Mapping(-1.0f, 1.0f, GetPotardMapping("linear")));
+         },
+         {{100, -1.0f},
+          {88, -0.75f},
+          {75, -0.5f},
+          {63, -0.25f},
+          {50, 0.0f},
+          {38, 0.25f},
+          {25, 0.5f},
+          {13, 0.75f},
+          {0, 1.0f}}},
+        {"no step", [](GraduationComponent& g) { g.SetStep(0.0f); }, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        TearDown();
+        SetUp();
+        GraduationComponent& scale =
+            BuildScale(R"(w="20" h="100" graduation-step="0.25" min-distance="5")");
+        c.mSet(scale);
+        ASSERT_EQ(scale.GetMarks().size(), c.mMarks.size());
+        for (std::size_t i = 0; i < c.mMarks.size(); ++i)
+        {
+            EXPECT_EQ(scale.GetMarks()[i].mPosition, c.mMarks[i].mPosition) << i;
+            EXPECT_NEAR(scale.GetMarks()[i].mValue, c.mMarks[i].mValue, 1e-4f) << i;
+        }
+    }
+}
 
 TEST_F(GraduationComponentTest, TickListsFollowTheLayout)
 {

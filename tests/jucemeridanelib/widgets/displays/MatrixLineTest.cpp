@@ -4,6 +4,7 @@
 
 #include "jucemeridanelib/widgets/displays/MatrixLine.h"
 
+#include "jucemeridanelib/declarativeui/support/XmlFragment.h"
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,50 @@ TEST_F(MatrixLineTest, ClicksToggleOnlyMaskedBitsInOneGesture)
         WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/matrix_" + std::to_string(s) +
                      "x.png",
                  PaintComponent(matrix, scale));
+    }
+}
+
+// A line given another number of columns lays its cells out again: a click at x = 50 is in
+// column 2 of 8 (step 20) and in column 1 of 4 (step 46.7).
+TEST_F(MatrixLineTest, ANewNumberOfColumnsMovesTheCells)
+{
+    BuildMatrix();
+    MatrixLine& row = *Get<MatrixLine>("R1");
+    row.SetNbColumn(4);
+    row.SetNbColumn(1);
+    EXPECT_EQ(row.GetNbColumn(), 4);
+    Click(row, {50.0f, 10.0f});
+    EXPECT_EQ(mModel.mParams[1].mValue, 2.0f);
+    const juce::Image image = PaintComponent(row);
+    EXPECT_TRUE(ColourNear(image.getPixelAt(56, 10), kOn));
+    EXPECT_TRUE(ColourNear(image.getPixelAt(10, 10), kOff));
+    // Between the cells at x = 46 and 93 nothing is drawn.
+    EXPECT_EQ(image.getPixelAt(80, 10).getAlpha(), 0);
+}
+
+// The highlight's record: "columns" as an expression, colours transparent when absent.
+TEST_F(MatrixLineTest, HighlightAttributesReadFromTheElement)
+{
+    struct Case
+    {
+        const char* mElement;
+        int mColumns;
+        juce::uint32 mGrid;
+        juce::uint32 mHighlight;
+    };
+    const Case cases[] = {
+        {R"(<matrixhighlight columns="2*4" color="FF808080" hl-color="FFFFFF00"/>)", 8, 0xFF808080u,
+         0xFFFFFF00u},
+        {R"(<matrixhighlight/>)", 0, 0u, 0u},
+    };
+    for (const Case& c : cases)
+    {
+        XmlFragment fragment(c.mElement);
+        const auto attributes =
+            MatrixHighlight::GetMatrixHighlightAttribute(fragment.Root(), *mBuilder);
+        EXPECT_EQ(attributes.mColumns, c.mColumns) << c.mElement;
+        EXPECT_EQ(attributes.mGridColour.getARGB(), c.mGrid) << c.mElement;
+        EXPECT_EQ(attributes.mHighlightColour.getARGB(), c.mHighlight) << c.mElement;
     }
 }
 

@@ -81,6 +81,18 @@ TEST(ParamEQMaths, MappingsAndLabels)
                         << width << " " << band << " " << v;
                 }
     const EQ::EqPlot plot = GridPlot(400, 200);
+    // A distance from the plot's left edge: the lowest frequency there, the ratio's more at the
+    // plot's width, the same as the x of that distance.
+    const double width = plot.PlotWidth();
+    const std::pair<double, double> offsets[] = {{0.0, 12.0},
+                                                 {width, 12.0 * 1666.0},
+                                                 {width / 2.0, 12.0 * std::sqrt(1666.0)}};
+    for (const auto& [d, hz] : offsets)
+    {
+        EXPECT_NEAR(EQ::OffsetToFrequency(range, plot, d), hz, hz * 1e-9) << d;
+        EXPECT_DOUBLE_EQ(EQ::OffsetToFrequency(range, plot, d),
+                         EQ::XToFrequency(range, plot, plot.mLeft + d));
+    }
     EXPECT_EQ(EQ::XToBandValue(range, plot, 10.0, 1), 0.0f);
     EXPECT_EQ(EQ::XToBandValue(range, plot, 399.0, 1), 1.0f);
 

@@ -32,12 +32,12 @@ TEST_F(TimeRulerTest, ZoomStaysWithinItsLimitsAroundTheGrabbedPoint)
 {
     TimeRuler& ruler = BuildRuler();
     ASSERT_EQ(ruler.GetBaseWidth(), 400);
-    ruler.SetZoom(0.5f);
+    ruler.Zoom(0.5f);
     EXPECT_EQ(ruler.GetZoom(), 1.0f);
     EXPECT_EQ(ruler.getWidth(), 400);
-    ruler.SetZoom(8.0f);
+    ruler.Zoom(8.0f);
     EXPECT_EQ(ruler.GetZoom(), 8.0f);
-    ruler.SetZoom(4.0f);  // 32 > 16: refused, not clamped
+    ruler.Zoom(4.0f);  // 32 > 16: refused, not clamped
     EXPECT_EQ(ruler.GetZoom(), 8.0f);
     ruler.ResetZoom();
     EXPECT_EQ(ruler.GetZoom(), 1.0f);
@@ -65,6 +65,28 @@ TEST_F(TimeRulerTest, ZoomStaysWithinItsLimitsAroundTheGrabbedPoint)
     {
         const juce::Image image = PaintComponent(ruler, scale);
         EXPECT_EQ(image.getWidth(), static_cast<int>(400 * scale));
+    }
+}
+
+// Scrolling keeps the zoomed ruler over the whole view, its anchor moving with it.
+TEST_F(TimeRulerTest, ScrollStaysWithinTheView)
+{
+    TimeRuler& ruler = BuildRuler();
+    ruler.Zoom(2.0f);
+    ASSERT_EQ(ruler.getWidth(), 800);
+    struct Case
+    {
+        int mDx;
+        int mX;
+    };
+    const Case cases[] = {{-150, -150}, {-300, -400}, {50, -350}, {500, 0}};
+    for (const Case& c : cases)
+    {
+        const int anchor = ruler.GetAnchorX();
+        const int before = ruler.getX();
+        ruler.Scroll(c.mDx);
+        EXPECT_EQ(ruler.getX(), c.mX) << c.mDx;
+        EXPECT_EQ(ruler.GetAnchorX() - anchor, c.mX - before) << c.mDx;
     }
 }
 
@@ -102,7 +124,10 @@ TEST_F(TimeRulerTest, DescriptionErrorsAndDefaults)
     const ErrorCase errors[] = {
         {R"(<timeruler title="T" ruler_height="20"/>)", "Time Ruler - undefined max time value"},
         {R"(<timeruler title="T" max_time="8"/>)", "Time Ruler - undefined ruler height"},
-        {R"(<timeruler title="T" max_time="soon" ruler_height="20"/>)",
+        {R"(<timeruler title="T" max_time="soon" ruler_height="20"/>)", "invalid stof argument"},
+        {R"(<timeruler title="T" max_time="1e99" ruler_height="20"/>)",
+         "stof argument out of range"},
+        {R"(<timeruler title="T" max_time="0" ruler_height="20"/>)",
          "Time Ruler - max time must be above 0"},
     };
     ExpectBuildErrors(errors);

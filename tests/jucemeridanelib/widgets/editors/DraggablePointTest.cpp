@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace TarnixTest {
 namespace {
 
@@ -34,6 +36,14 @@ public:
     void OnPointDoubleClicked(DraggablePoint&, int index, const juce::MouseEvent&) override
     {
         mEntries.push_back("double " + std::to_string(index));
+    }
+    void OnPointMouseEnter(DraggablePoint&, int index, const juce::MouseEvent&) override
+    {
+        mEntries.push_back("enter " + std::to_string(index));
+    }
+    void OnPointMouseExit(DraggablePoint&, int index, const juce::MouseEvent&) override
+    {
+        mEntries.push_back("exit " + std::to_string(index));
     }
     std::vector<std::string> mEntries;
 };
@@ -76,6 +86,40 @@ TEST_F(DraggablePointTest, ReportsCentresPinnedToTheOwnersEdges)
     EXPECT_EQ(owner.mEntries, std::vector<std::string>{"double 3"});
 }
 
+// The point's own listeners hear of every gesture, before the owner does.
+TEST_F(DraggablePointTest, ListenersHearEachGestureBeforeTheOwner)
+{
+    JournalOwner owner;
+    owner.setSize(100, 100);
+    DraggablePoint point("P", &owner, 2, {50, 50}, 26);
+    owner.addAndMakeVisible(point);
+    RecordingListener listener("L", owner.mEntries);
+    point.AddListener(&listener);
+    const juce::MouseEvent event = MouseEventAt(point, {13.0f, 13.0f});
+    struct Case
+    {
+        std::function<void()> mGesture;
+        std::vector<std::string> mHeard;
+    };
+    const Case cases[] = {
+        {[&] { point.mouseEnter(event); }, {"enter:P", "enter 2"}},
+        {[&] { point.mouseExit(event); }, {"exit:P", "exit 2"}},
+        {[&] {
+             point.mouseDoubleClick(
+                 MouseEventAt(point, {13.0f, 13.0f}, kLeftButton, {13.0f, 13.0f}, 2));
+         },
+         {"double:P", "double 2"}},
+        {[&] { point.mouseDown(event); }, {"down:P", "press 2 50, 50"}},
+    };
+    for (const Case& c : cases)
+    {
+        owner.mEntries.clear();
+        c.mGesture();
+        EXPECT_EQ(owner.mEntries, c.mHeard);
+    }
+    point.RemoveListener(&listener);
+}
+
 TEST_F(DraggablePointTest, KeepsItsRelativeCentreThroughResizes)
 {
     JournalOwner owner;
@@ -116,6 +160,21 @@ TEST_F(DraggablePointTest, PaintsItsHandleAndHoverOnlyPointsOnlyWhileHovered)
         EXPECT_TRUE(ColourNear(image.getPixelAt(26, 26), juce::Colours::red)) << shape;
         EXPECT_EQ(image.getPixelAt(4, 26).getAlpha(), 0) << shape;
     }
+    // A selected round point's ring is in the fill colour: the colour at alpha 0.3 unless
+    // highlighted. The ring runs 3 pixels in from the edge, at 2x 6 pixels.
+    point.SetShape(DraggablePoint::kCircular);
+    point.SetSelected(true);
+    for (const bool highlighted : {true, false})
+    {
+        point.SetHighlighted(highlighted);
+        const juce::Colour ring = PaintComponent(point, 2.0f).getPixelAt(26, 6);
+        EXPECT_EQ(ring.getRed() > 0 && ring.getGreen() == 0, true) << ring.toString();
+        EXPECT_NEAR(ring.getFloatAlpha(), highlighted ? 0.8f : 0.8f * 0.3f, 0.15f)
+            << ring.toString();
+    }
+    point.SetSelected(false);
+    point.SetHighlighted(true);
+    EXPECT_EQ(PaintComponent(point, 2.0f).getPixelAt(26, 6).getAlpha(), 0);
     point.SetShape(7);
     EXPECT_EQ(CountPixels(PaintComponent(point), point.getLocalBounds(),
                           [](juce::Colour c) { return c.getAlpha() > 0; }),

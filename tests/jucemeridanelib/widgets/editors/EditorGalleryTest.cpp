@@ -409,6 +409,37 @@ TEST_F(EditorGalleryTest, HoveringAParameterWidgetFillsTheHelpLine)
         EXPECT_EQ(seen.count(type), 1u) << type << " was not built by the gallery";
 }
 
+// The envelope editor, the envelope mixer, the modulation curve, the equaliser and the three
+// effect screens tell their listeners of a click when the button goes down, not when it comes
+// up.
+TEST_F(EditorGalleryTest, EditorsAndScreensReportClicksOnThePress)
+{
+    AddParameters();
+    WritePointImages();
+    WriteJoystickStrip();
+    ASSERT_TRUE(Build(GallerySkin())) << LogText();
+    for (const char* title : {"GalleryEnv", "GalleryMix", "GalleryMod", "GalleryEq",
+                              "GalleryDistortion", "GalleryReverb", "GalleryGalaxy"})
+    {
+        SCOPED_TRACE(title);
+        DeclarativeUI::SmartComponent* widget = Component(title);
+        ASSERT_NE(widget, nullptr);
+        std::vector<std::string> journal;
+        RecordingListener listener("L", journal);
+        widget->AddListener(&listener);
+        const juce::Point<float> at(static_cast<float>(widget->getWidth()) * 0.5f,
+                                    static_cast<float>(widget->getHeight()) * 0.5f);
+        widget->mouseDown(MouseEventAt(*widget, at, kLeftButton));
+        const auto clicks = [&] {
+            return std::count(journal.begin(), journal.end(), "clicked:" + std::string(title));
+        };
+        EXPECT_EQ(clicks(), 1) << ::testing::PrintToString(journal);
+        widget->mouseUp(MouseEventAt(*widget, at, {}, at));
+        EXPECT_EQ(clicks(), 1) << ::testing::PrintToString(journal);
+        widget->RemoveListener(&listener);
+    }
+}
+
 // MIDI learn over every learnable widget of the gallery and the standard controls beside it
 // (LearnModeSupport.h): gestures change no parameter while learning. The table lists every
 // element whose widget takes part in MIDI learn.

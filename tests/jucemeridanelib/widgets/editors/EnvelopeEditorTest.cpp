@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/editors/EnvelopeEditor.h"
 
+#include "jucemeridanelib/declarativeui/support/XmlFragment.h"
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,45 @@ protected:
     float Value(int id) { return mModel.mParams[static_cast<ParamId>(id)].mValue; }
     bool mLearnable = false;
 };
+
+// The values read from a list of ids by position, an id naming no parameter reading 0.
+TEST_F(EnvelopeEditorTest, InitialValuesReadByPositionAndNoneAsZero)
+{
+    EnvelopeEditor& editor = BuildEditor();
+    using Meridane::JuceMeridaneLib::kNoParamId;
+    std::vector<ParamId> ids;
+    for (ParamId id = 1; id <= 11; ++id)
+        ids.push_back(id == 1 || id == 4 ? kNoParamId : id);
+    editor.InitValuesFromParams(ids);
+    const juce::Point<float> expected[] = {
+        {0.0f, 0.0f}, {0.5f, 1.0f}, {0.5f, 0.6f}, {1.0f, 0.6f}, {1.7f, 0.0f}};
+    for (int point = 1; point <= 5; ++point)
+    {
+        EXPECT_NEAR(editor.GetPoint(point).x, expected[point - 1].x, 1e-5f) << point;
+        EXPECT_NEAR(editor.GetPoint(point).y, expected[point - 1].y, 1e-5f) << point;
+    }
+}
+
+// The attribute record: the element's values, or the defaults.
+TEST_F(EnvelopeEditorTest, AttributesOrTheirDefaults)
+{
+    BuildEditor();
+    XmlFragment given(R"(<envelopeeditor y5-locked="1" line-color="FF102030"
+                          mouse-precision="-3" mouse-precision-finetune="-9"/>)");
+    const EnvelopeEditor::Attributes read =
+        EnvelopeEditor::GetEnvelopeEditorAttribute(given.Root(), *mBuilder);
+    EXPECT_TRUE(read.mY5Locked);
+    EXPECT_EQ(read.mLineColour.getARGB(), 0xFF102030u);
+    EXPECT_EQ(read.mPrecision, -3);
+    EXPECT_EQ(read.mFineTunePrecision, -9);
+    XmlFragment empty("<envelopeeditor/>");
+    const EnvelopeEditor::Attributes defaults =
+        EnvelopeEditor::GetEnvelopeEditorAttribute(empty.Root(), *mBuilder);
+    EXPECT_FALSE(defaults.mY5Locked);
+    EXPECT_EQ(defaults.mLineColour.getARGB(), 0u);
+    EXPECT_EQ(defaults.mPrecision, -1);
+    EXPECT_EQ(defaults.mFineTunePrecision, -5);
+}
 
 TEST_F(EnvelopeEditorTest, RefusesAWrongCountAndAZeroPrecision)
 {

@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/editors/EnvelopeMixer.h"
 
+#include "jucemeridanelib/declarativeui/support/XmlFragment.h"
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,31 @@ protected:
     float Value(int id) { return mModel.mParams[static_cast<ParamId>(id)].mValue; }
     bool mLearnable = false;
 };
+
+// The attribute record: the element's values, or the defaults.
+TEST_F(EnvelopeMixerTest, AttributesOrTheirDefaults)
+{
+    XmlFragment given(R"(<envelopemixer img-path="pads/mix" mouse-precision="-2"
+                          mouse-precision-finetune="-8" compute-coeff="1" line-color="FF102030"
+                          hl-line-color="FFFFFF00"/>)");
+    const EnvelopeMixer::Attributes read =
+        EnvelopeMixer::GetEnvelopeMixerAttribute(given.Root(), *mBuilder);
+    EXPECT_EQ(read.mImagePath, "pads/mix");
+    EXPECT_EQ(read.mPrecision, -2);
+    EXPECT_EQ(read.mFineTunePrecision, -8);
+    EXPECT_TRUE(read.mComputeCoeff);
+    EXPECT_EQ(read.mLineColour.getARGB(), 0xFF102030u);
+    EXPECT_EQ(read.mHighlightLineColour.getARGB(), 0xFFFFFF00u);
+    XmlFragment empty("<envelopemixer/>");
+    const EnvelopeMixer::Attributes defaults =
+        EnvelopeMixer::GetEnvelopeMixerAttribute(empty.Root(), *mBuilder);
+    EXPECT_EQ(defaults.mImagePath, "");
+    EXPECT_EQ(defaults.mPrecision, -1);
+    EXPECT_EQ(defaults.mFineTunePrecision, -5);
+    EXPECT_FALSE(defaults.mComputeCoeff);
+    EXPECT_EQ(defaults.mLineColour.getARGB(), 0u);
+    EXPECT_EQ(defaults.mHighlightLineColour.getARGB(), 0u);
+}
 
 TEST_F(EnvelopeMixerTest, RefusesAWrongCountAndAZeroPrecision)
 {

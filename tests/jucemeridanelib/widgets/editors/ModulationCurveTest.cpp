@@ -1,5 +1,6 @@
 #include "jucemeridanelib/widgets/editors/ModulationCurve.h"
 
+#include "jucemeridanelib/declarativeui/support/XmlFragment.h"
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,57 @@ protected:
     float Value(int id) { return mModel.mParams[static_cast<ParamId>(id)].mValue; }
     bool mLearnable = false;
 };
+
+// One point re-read from its parameters leaves the others as they were read before.
+TEST_F(ModulationCurveTest, APointIsReadAgainAlone)
+{
+    struct Case
+    {
+        int mPoint;
+        juce::Point<float> mStart;
+        juce::Point<float> mControl;
+        juce::Point<float> mEnd;
+    };
+    const Case cases[] = {
+        {1, {0.0f, 0.9f}, {0.5f, 0.5f}, {1.0f, 0.8f}},
+        {2, {0.0f, 0.2f}, {0.1f, 0.3f}, {1.0f, 0.8f}},
+        {3, {0.0f, 0.2f}, {0.5f, 0.5f}, {1.0f, 0.4f}},
+        {4, {0.0f, 0.2f}, {0.5f, 0.5f}, {1.0f, 0.8f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mPoint);
+        TearDown();
+        SetUp();
+        ModulationCurve& curve = BuildCurve();
+        // Changed behind the widget's back: nothing tells it.
+        const float changed[] = {0.9f, 0.1f, 0.3f, 0.4f};
+        for (int i = 0; i < 4; ++i)
+            mModel.mParams[static_cast<ParamId>(i + 1)].mValue = changed[i];
+        curve.RefreshPointFromParams(c.mPoint);
+        EXPECT_EQ(curve.GetPoint(1), c.mStart);
+        EXPECT_EQ(curve.GetPoint(2), c.mControl);
+        EXPECT_EQ(curve.GetPoint(3), c.mEnd);
+    }
+}
+
+// The colours: the element's, or transparent black.
+TEST_F(ModulationCurveTest, ColoursOrTransparent)
+{
+    XmlFragment given(R"(<modulation-curve line-color="FF102030" arrow-color="FF405060"
+                          background-color="FF708090"/>)");
+    const ModulationCurve::Colours read =
+        ModulationCurve::GetModulationCurveAttribute(given.Root(), *mBuilder);
+    EXPECT_EQ(read.mLine.getARGB(), 0xFF102030u);
+    EXPECT_EQ(read.mArrow.getARGB(), 0xFF405060u);
+    EXPECT_EQ(read.mBackground.getARGB(), 0xFF708090u);
+    XmlFragment empty("<modulation-curve/>");
+    const ModulationCurve::Colours defaults =
+        ModulationCurve::GetModulationCurveAttribute(empty.Root(), *mBuilder);
+    EXPECT_EQ(defaults.mLine.getARGB(), 0u);
+    EXPECT_EQ(defaults.mArrow.getARGB(), 0u);
+    EXPECT_EQ(defaults.mBackground.getARGB(), 0u);
+}
 
 TEST_F(ModulationCurveTest, RefusesAWrongCount)
 {

@@ -230,6 +230,37 @@ TEST_F(MultiPointEnvelopEditorTest, DragsPointsBetweenNeighboursAndHandlesBendTh
     EXPECT_FLOAT_EQ(mModel.mParams[21].mValue, 0.0f);
 }
 
+// The tension follows where the handle is between its breakpoints' heights: the middle is
+// straight, either end the steepest bend; a flat segment keeps its tension.
+TEST_F(MultiPointEnvelopEditorTest, TensionFollowsTheHandlesPlace)
+{
+    MultiPointEnvelopEditor& editor = BuildEditor();
+    MultiPointEnvelopEditor::BendableSegment& handle = editor.GetSegment(0);
+    handle.setTopLeftPosition(handle.getX(), 0);
+    mModel.TakeLog();
+    editor.SetTensionFromHandle(0);
+    EXPECT_TRUE(mModel.TakeLog().empty());
+    EXPECT_EQ(Tension(editor, 0), 0.0f);
+
+    // Segment 0 now rises from its first breakpoint to its second.
+    Drag(editor.GetPoint(1), {13.0f, 13.0f}, {{13.0f, -60.0f}});
+    const int first = editor.GetPoint(0).GetCentreY();
+    const int second = editor.GetPoint(1).GetCentreY();
+    ASSERT_GT(first - second, 40);
+    struct Case
+    {
+        int mCentreY;
+        float mWritten;
+    };
+    const Case cases[] = {{(first + second) / 2, 0.0f}, {second, -10.0f}, {first, 10.0f}};
+    for (const Case& c : cases)
+    {
+        handle.setTopLeftPosition(handle.getX(), c.mCentreY - 17);
+        editor.SetTensionFromHandle(0);
+        EXPECT_NEAR(mModel.mParams[20].mValue, c.mWritten, 0.3f) << c.mCentreY;
+    }
+}
+
 // Whoever moves a breakpoint or bends a segment (the host, a preset, the mouse), each shown
 // handle's centre lies on its segment's curve at the middle, and a host's change asks for a
 // repaint of the curve it moved.

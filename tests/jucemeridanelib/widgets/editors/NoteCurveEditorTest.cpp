@@ -263,6 +263,45 @@ TEST_F(NoteCurveEditorTest, EditsWriteTheGuiDataAndTheDrawnCurveTable)
     EXPECT_EQ(editor.MakeGuiData(), stored);
 }
 
+// A segment's tension follows its handle's place between its points' heights, written only
+// when asked; removing a segment's handle leaves the points and renumbers the handles after it.
+TEST_F(NoteCurveEditorTest, TensionFromTheHandleAndRemovedSegments)
+{
+    NoteCurveEditor& editor = BuildEditor();
+    NoteCurveEditor::BendableSegment& flat = editor.GetSegment(0);
+    flat.setTopLeftPosition(flat.getX(), 0);
+    mModel.TakeLog();
+    editor.SetTensionFromHandle(0, true);
+    EXPECT_EQ(flat.mTension, 0.0f);
+    EXPECT_TRUE(mModel.TakeLog().empty());
+
+    // Segment 0 now runs from (0, 100) up to (127, 40).
+    Click(editor, {127.0f, 40.0f});
+    ASSERT_EQ(editor.GetNbSegments(), 2);
+    NoteCurveEditor::BendableSegment& handle = editor.GetSegment(0);
+    const int half = handle.getHeight() / 2;
+    mModel.TakeLog();
+    handle.setTopLeftPosition(handle.getX(), 40 - half);
+    editor.SetTensionFromHandle(0, false);
+    EXPECT_NEAR(handle.mTension, -9.19024f, 1e-3f);
+    EXPECT_TRUE(mModel.TakeLog().empty());
+    handle.setTopLeftPosition(handle.getX(), 100 - half);
+    editor.SetTensionFromHandle(0, true);
+    EXPECT_NEAR(handle.mTension, 9.19024f, 1e-3f);
+    EXPECT_EQ(mModel.mParams[kGuiData].mData, editor.MakeGuiData());
+    EXPECT_FALSE(mModel.mParams[kCurve].mData.empty());
+
+    NoteCurveEditor::BendableSegment* second = &editor.GetSegment(1);
+    editor.RemoveSegment(5);
+    EXPECT_EQ(editor.GetNbSegments(), 2);
+    editor.RemoveSegment(0);
+    ASSERT_EQ(editor.GetNbSegments(), 1);
+    EXPECT_EQ(&editor.GetSegment(0), second);
+    EXPECT_EQ(second->mIndex, 0);
+    EXPECT_EQ(editor.GetNbPoints(), 3);
+    EXPECT_EQ(editor.getNumChildComponents(), editor.GetNbPoints() + editor.GetNbSegments());
+}
+
 // A resize keeps every point on its note and at its value: horizontal positions follow the
 // width, vertical ones the height, so a wider window does not move a point to another note and
 // the next edit writes the same curve.

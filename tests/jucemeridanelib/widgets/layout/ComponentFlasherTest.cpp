@@ -57,6 +57,24 @@ TEST_F(ComponentFlasherTest, TheDefaultFlashJumpsAndFadesBackOverTwentyTicks)
     EXPECT_EQ(a.GetBackgroundColour(), kBase);
 }
 
+// A flashed component given a new flash colour flashes towards it made opaque, up to its
+// alpha; a component the flasher does not flash is not taken in.
+TEST_F(ComponentFlasherTest, ANewFlashColourSetsColourAndStrength)
+{
+    ComponentFlasher& flasher =
+        BuildFlasher("", R"(<smartcomponent title="A" flash-type="bg-color"/>)");
+    SmartComponent& a = *Component("A");
+    const juce::Colour red(0xFFFF0000u);
+    flasher.SetFlashColour(&a, red.withAlpha(static_cast<juce::uint8>(128)));
+    flasher.SetFlashColour(Component("B"), red);
+    EXPECT_EQ(flasher.GetNbComponents(), 1);
+    ASSERT_TRUE(flasher.CallSlot<void()>("FlashComponents"));
+    EXPECT_EQ(a.GetBackgroundColour(), kBase.interpolatedWith(red, 128.0f / 255.0f));
+    flasher.timerCallback();
+    EXPECT_EQ(a.GetBackgroundColour(),
+              kBase.interpolatedWith(red, 19.0f * 128.0f / 255.0f / 20.0f));
+}
+
 TEST_F(ComponentFlasherTest, FadeInKindsStrengthAndOutsideChanges)
 {
     // 10 ticks a second, 200 ms in (2 ticks), 300 ms out (3 ticks); B's own colour at half

@@ -397,6 +397,44 @@ TEST_F(MotionTest, AFittedListTakesTheViewsWidthLessTheBarThatScalesWithIt)
     EXPECT_EQ(zoom->GetViewArea().getBottom(), 1000);
 }
 
+// The view scrolls only for a point within the border of its top or bottom edge, by at most
+// the speed, and not at all without an attached component.
+TEST_F(MotionTest, AutoScrollMovesTheViewNearItsEdges)
+{
+    BuildOrFail(R"(<zoomablecomponent title="Zoom" x="0" y="0" w="200" h="100" attached_comp="List"
+                        zooming="0" show-scrollbar="0">
+          <smartcomponent title="List" x="0" y="0" w="200" h="100"/></zoomablecomponent>
+        <zoomablecomponent title="Empty" x="0" y="100" w="200" h="100" attached_comp="None"/>)");
+    auto* zoom = Get<Lib::ZoomableComponent>("Zoom");
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_NE(zoom->GetAttachedComponent(), nullptr);
+    zoom->GetAttachedComponent()->setSize(200, 1000);
+    juce::Viewport& view = zoom->GetViewport();
+    struct Case
+    {
+        int mY;
+        int mViewY;
+    };
+    const Case cases[] = {
+        {50, 0},              // the middle: nothing
+        {95, 5},              // 5 pixels into the bottom border
+        {99, 14}, {150, 74},  // far below: 60 pixels beyond the border's edge
+        {3, 67},              // back up, near the top edge
+    };
+    for (const Case& c : cases)
+    {
+        zoom->AutoScroll(100, c.mY, 10, 100);
+        EXPECT_EQ(view.getViewPositionY(), c.mViewY) << c.mY;
+    }
+    // The speed caps the step.
+    zoom->AutoScroll(100, 150, 10, 20);
+    EXPECT_EQ(view.getViewPositionY(), 87);
+    auto* empty = Get<Lib::ZoomableComponent>("Empty");
+    ASSERT_NE(empty, nullptr);
+    empty->AutoScroll(100, 99, 10, 100);
+    EXPECT_EQ(empty->GetViewport().getViewPositionY(), 0);
+}
+
 TEST(ResizeLimitsTest, KeepsSizesAndAspect)
 {
     Lib::ResizeLimits limits;
@@ -408,6 +446,14 @@ TEST(ResizeLimitsTest, KeepsSizesAndAspect)
     // Taller than the ratio: the width follows the height.
     EXPECT_EQ(limits.Apply({0, 0, 300, 200}, {0, 0, 200, 100}).toString(), "0 0 400 200");
     EXPECT_EQ(limits.Apply({0, 0, 900, 100}, {0, 0, 200, 100}).toString(), "0 0 600 300");
+    // SetBounds limits against the component's own bounds and gives it the result.
+    juce::Component component;
+    component.setBounds(10, 20, 200, 100);
+    limits.SetBounds(component, {10, 20, 900, 100});
+    EXPECT_EQ(component.getBounds().toString(), "10 20 600 300");
+    component.setBounds(0, 0, 100, 200);
+    limits.SetBounds(component, {0, 0, 300, 200});
+    EXPECT_EQ(component.getBounds().toString(), "0 0 300 150");
 }
 
 TEST_F(MotionTest, CornerResizerScalesItsLimitsWithTheParent)

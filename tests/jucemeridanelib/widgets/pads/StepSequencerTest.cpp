@@ -1,8 +1,11 @@
 #include "jucemeridanelib/widgets/pads/StepSequencer.h"
 
 #include "jucemeridanelib/widgets/support/EditorTestSupport.h"
+#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace TarnixTest {
 namespace {
@@ -61,6 +64,48 @@ TEST_F(StepSequencerTest, CountsOfStepsAndParametersAreChecked)
     ExpectBuildErrors(cases);
     StepSequencer& sequencer = Build();
     EXPECT_EQ(sequencer.GetStepValues().size(), 16u);
+}
+
+// The help names the step under the mouse: "Step" until the mouse has been over one.
+TEST_F(StepSequencerTest, TheStepUnderTheMouseNamesItsHelp)
+{
+    StepSequencer& sequencer = Build();
+    EXPECT_EQ(sequencer.GetParamTooltip(0), "Step");
+    struct Case
+    {
+        std::function<void()> mGesture;
+        const char* mName;
+    };
+    const Case cases[] = {
+        {[&] { sequencer.mouseMove(MouseEventAt(sequencer, At(3, 0.5f))); }, "Step 4"},
+        // The scale column names no step.
+        {[&] {
+             sequencer.mouseMove(MouseEventAt(sequencer, {4.0f, 50.0f}));
+         },
+         "Step 4"},
+        {[&] { Drag(sequencer, At(0, 0.5f), {At(15, 0.5f)}); }, "Step 16"},
+    };
+    for (const Case& c : cases)
+    {
+        c.mGesture();
+        EXPECT_EQ(sequencer.GetTooltipName(), c.mName);
+        EXPECT_EQ(Meridane::JuceMeridaneLib::ParamHelpText(sequencer).rfind(c.mName, 0), 0u)
+            << Meridane::JuceMeridaneLib::ParamHelpText(sequencer);
+    }
+}
+
+// The step numbers are written in the component's text colour, the current one's in
+// "current-text-color".
+TEST_F(StepSequencerTest, StepNumbersAreInTheTextColour)
+{
+    StepSequencer& sequencer = Build();
+    const juce::Colour green(0xFF00FF00u);
+    sequencer.SetTextColour(green);
+    const juce::Image image = PaintComponent(sequencer, 2.0f);
+    auto greenish = [](juce::Colour c) {
+        return c.getGreen() > 150 && c.getRed() < 100 && c.getBlue() < 100;
+    };
+    EXPECT_GT(CountPixels(image, {32, 0, 768, 28}, greenish), 10);
 }
 
 TEST_F(StepSequencerTest, ParametersReadAsLinksAccentsCurrentStepAndLength)

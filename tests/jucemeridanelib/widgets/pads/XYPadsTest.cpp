@@ -175,6 +175,16 @@ TEST_F(XYPadsTest, JoystickDragsRelativelyInOneBracketPerParameter)
     }
 }
 
+// SetValues writes x to the first parameter and y to the second, telling the others.
+TEST_F(XYPadsTest, JoystickSetValuesWritesBothWithNotification)
+{
+    Joystick& joystick = BuildJoystick("");
+    mModel.TakeLog();
+    joystick.SetValues(0.25f, 0.75f);
+    EXPECT_EQ(mModel.TakeLog(),
+              (std::vector<std::string>{"set 1 0.25 notify", "set 2 0.75 notify"}));
+}
+
 TEST_F(XYPadsTest, JoystickDoubleClickResetsAndLearningWritesNothing)
 {
     Joystick& joystick = BuildJoystick("");

@@ -37,9 +37,9 @@ protected:
             text += R"(<multiple_params param=")" + std::to_string(400 + k) + R"("/>)";
         return text + "</partialselector>";
     }
-    PartialSelector& BuildSelector(const std::string& attributes)
+    PartialSelector& BuildSelector(const std::string& attributes, const std::string& sections = "")
     {
-        EXPECT_TRUE(Build(Skin(Element(attributes), "",
+        EXPECT_TRUE(Build(Skin(Element(attributes), sections,
                                R"(<connect title="c" src="Parts" signal="SCList_LastActive"
                                            dest="Parts" slot="PartialSelect_LastActive"/>)")))
             << LogText();
@@ -163,6 +163,23 @@ TEST_F(PartialSelectorTest, InALearnStateClicksAndKeysLeaveTheParameters)
         EXPECT_FLOAT_EQ(mModel.mParams[static_cast<ParamId>(401 + i)].mValue, i == 2 ? 1.0f : 0.0f)
             << i;
     EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 400 0"}));
+}
+
+// The pictures' folder may name the description's string constants.
+TEST_F(PartialSelectorTest, ThePictureFolderTakesTheConstants)
+{
+    AddParameters(1);
+    const juce::Colour shade(0xFF3060A0u);
+    for (int n = 1; n <= 12; ++n)
+    {
+        juce::Image image = Canvas(30, 20);
+        image.clear(image.getBounds(), shade);
+        ASSERT_TRUE(WritePng(mFolder / ("skin/parts/" + std::to_string(n) + "def.png"), image));
+    }
+    PartialSelector& selector =
+        BuildSelector(R"(partial-img-path="$SKIN/parts" partial-default-img="def")",
+                      R"(<constants><string name="$SKIN" value="skin"/></constants>)");
+    EXPECT_EQ(PaintComponent(*selector.GetComponentAt(3)).getPixelAt(15, 10), shade);
 }
 
 TEST_F(PartialSelectorTest, BlinksByTimerTicksBetweenTheDisabledAndActivePictures)

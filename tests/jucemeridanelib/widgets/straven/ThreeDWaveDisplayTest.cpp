@@ -19,7 +19,9 @@ using namespace Additive;
 class ThreeDWaveDisplayTest : public WidgetBuilderTest
 {
 protected:
-    ThreeDWaveDisplay& BuildDisplay(int frameIndex, int validSlices)
+    ThreeDWaveDisplay& BuildDisplay(int frameIndex, int validSlices,
+                                    const std::string& attributes = "",
+                                    const std::string& sections = "")
     {
         AddSliceParameters(mModel, {{0.0f, 0.0f}}, frameIndex);
         for (ParamId id = 10; id <= 15; ++id)
@@ -33,10 +35,11 @@ protected:
                 mModel.mParams[BlockId(frame, s)].mData =
                     Block(s, s < validSlices ? 1.0f : 0.0f,
                           std::vector<float>(24, 0.1f * static_cast<float>(s)));
-        std::string body = R"(<3dwavedisplay title="Waves" x="0" y="0" w="300" h="200">)";
+        std::string body =
+            R"(<3dwavedisplay title="Waves" x="0" y="0" w="300" h="200" )" + attributes + ">";
         for (ParamId id : {10u, 11u, 12u, 13u, 14u, 15u, kFrame, 20u, kBlocks})
             body += R"(<multiple_params param=")" + std::to_string(id) + R"("/>)";
-        BuildOrFail(body + "</3dwavedisplay>");
+        BuildOrFail(body + "</3dwavedisplay>", sections);
         auto* display = Get<ThreeDWaveDisplay>("Waves");
         EXPECT_NE(display, nullptr);
         return *display;
@@ -91,6 +94,16 @@ TEST_F(ThreeDWaveDisplayTest, RefusesABackgroundPictureThatCannotBeLoaded)
             </3dwavedisplay>)",
          "Can't find image nowhere/bg.png for 3dwavedisplay W"}};
     ExpectBuildErrors(cases);
+}
+
+// The background picture's path may name the description's string constants.
+TEST_F(ThreeDWaveDisplayTest, TheBackgroundPathTakesTheConstants)
+{
+    ASSERT_TRUE(WritePng(mFolder / "skin/bg.png", Canvas(8, 8)));
+    ThreeDWaveDisplay& display =
+        BuildDisplay(1, 51, R"(opengl-bg-img="$SKIN/bg.png")",
+                     R"(<constants><string name="$SKIN" value="skin"/></constants>)");
+    EXPECT_NE(display.GetImageByName("opengl-bg-img"), nullptr);
 }
 
 TEST_F(ThreeDWaveDisplayTest, AFrameOutsideOneToTwelveShowsNothing)

@@ -266,7 +266,7 @@ protected:
     }
 };
 
-TEST_F(ControlledMessageManagerTest, HoveredParameterGoesOutOnceAndTheEngineTextComesBack)
+TEST_F(ControlledMessageManagerTest, HoveredParameterGoesOutEvery20MsAndTheEngineTextComesBack)
 {
     const std::string faders =
         R"(<tip-fader title="Cutoff" param="Cutoff" param-tooltip-name="Filter cutoff" x="0" y="0"
@@ -284,18 +284,23 @@ TEST_F(ControlledMessageManagerTest, HoveredParameterGoesOutOnceAndTheEngineText
     SmartComponent& notification = manager->GetNotification();
     mModel.TakeLog();
 
-    // Entering and moving over the knob publish its engine index once, after the 20 ms step.
+    // Entering and moving over the knob publish its engine index at each 20 ms step, the
+    // first one 20 ms after the mouse arrived, for as long as it stays.
     cutoff.mouseEnter(MouseEventAt(cutoff, {5.0f, 5.0f}));
     cutoff.mouseMove(MouseEventAt(cutoff, {6.0f, 5.0f}));
     EXPECT_EQ(manager->GetHoveredIndex(), 57);
     EXPECT_TRUE(Published().empty());
-    manager->timerCallback();
-    EXPECT_EQ(Published(), (std::vector<std::string>{"set 2147483664 57"}));
-    for (int step = 0; step < 5; ++step)
-        manager->timerCallback();
-    cutoff.mouseMove(MouseEventAt(cutoff, {7.0f, 5.0f}));
-    manager->timerCallback();
-    EXPECT_TRUE(Published().empty());
+    std::vector<std::string> published;
+    const juce::uint32 start = juce::Time::getMillisecondCounter();
+    while (published.size() < 3 && juce::Time::getMillisecondCounter() - start < 10000)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        for (const std::string& entry : Published())
+            published.push_back(entry);
+        cutoff.mouseMove(MouseEventAt(cutoff, {7.0f, 5.0f}));
+    }
+    ASSERT_GE(published.size(), 3u);
+    EXPECT_EQ(published, std::vector<std::string>(published.size(), "set 2147483664 57"));
 
     // The engine's text comes back after the tooltip name; other notifications wait.
     EngineAnswers("1.20 kHz");
@@ -313,8 +318,12 @@ TEST_F(ControlledMessageManagerTest, HoveredParameterGoesOutOnceAndTheEngineText
     // A text arriving while nothing is hovered is not shown.
     EngineAnswers("0.70");
     EXPECT_EQ(notification.GetText(), "Preset saved");
-    // A tooltip manager's hide with nothing hovered takes it away and writes no index.
+    // With nothing hovered the timer step writes nothing and hides nothing.
     mModel.TakeLog();
+    manager->timerCallback();
+    EXPECT_TRUE(notification.isVisible());
+    EXPECT_TRUE(Published().empty());
+    // A tooltip manager's hide takes it away and writes no index.
     manager->HideNotification();
     EXPECT_FALSE(notification.isVisible());
     EXPECT_TRUE(Published().empty());
@@ -326,13 +335,17 @@ TEST_F(ControlledMessageManagerTest, HoveredParameterGoesOutOnceAndTheEngineText
     EXPECT_EQ(Published(), (std::vector<std::string>{"set 2147483664 58"}));
     EngineAnswers("0.70");
     EXPECT_EQ(notification.GetText(), "Resonance : 0.70");
-    // Back on it after leaving: the engine holds its index already, its text shows at once and
-    // nothing more is written.
+    // Back on it after leaving: the engine holds its index already, its text shows at once,
+    // and the index goes on being written while it is hovered.
     reso.mouseExit(MouseEventAt(reso, {500.0f, 5.0f}));
     reso.mouseEnter(MouseEventAt(reso, {5.0f, 5.0f}));
     EXPECT_EQ(notification.GetText(), "Resonance : 0.70");
     manager->timerCallback();
-    EXPECT_TRUE(Published().empty());
+    EXPECT_EQ(Published(), (std::vector<std::string>{"set 2147483664 58"}));
+    // A tooltip manager's hide while it is hovered leaves its help and writes the index once.
+    manager->HideNotification();
+    EXPECT_TRUE(notification.isVisible());
+    EXPECT_EQ(Published(), (std::vector<std::string>{"set 2147483664 58"}));
 
     // A widget without a parameter tooltip takes no part.
     reso.mouseExit(MouseEventAt(reso, {500.0f, 5.0f}));
