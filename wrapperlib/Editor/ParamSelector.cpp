@@ -94,19 +94,53 @@ void ParamSelector::SetText(const std::string& inText)
     repaint();
 }
 
+void ParamSelector::SetMacroName(const std::string& inName)
+{
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager != nullptr && !manager->isThisTheMessageThread())
+    {
+        OnEditorThread(mAlive, [self = this, inName] { self->SetMacroName(inName); });
+        return;
+    }
+    if (inName == mMacroName)
+        return;
+    mMacroName = inName;
+    UpdateTooltip();
+}
+
 void ParamSelector::UpdateAfterChildrenLoading()
 {
     SmartComponent::UpdateAfterChildrenLoading();
     mTooltipName = GetTooltip();
     UpdateTooltip();
+    if (mMappingMgr == nullptr)
+        return;
+    ParamMappingMgr* manager = mMappingMgr;
+    manager->Post([manager, settings = mSettings, alive = mAlive, self = this] {
+        Logged(settings.mParamName, [&] {
+            std::string text;
+            std::string macroName;
+            if (!manager->GetSelectorTexts(settings.mParamName, settings.mMappingIndex,
+                                           settings.mShowPrefix, text, macroName))
+                return;
+            OnEditorThread(alive, [self, text, macroName] {
+                self->SetMacroName(macroName);
+                if (!text.empty())
+                    self->SetText(text);
+            });
+        });
+    });
 }
 
 void ParamSelector::UpdateTooltip()
 {
     if (mTooltipName.empty())
         return;
+    std::string name = mTooltipName;
+    if (!mMacroName.empty() && mSettings.mMappingIndex >= 0)
+        name.insert(std::min(name.find(','), name.size()), " (" + mMacroName + ")");
     const std::string& target = GetText();
-    SetTooltip(mTooltipName + ": " +
+    SetTooltip(name + ": " +
                (target.empty() || target == kNoTarget ? std::string("none") : target));
 }
 

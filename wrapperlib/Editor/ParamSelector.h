@@ -19,10 +19,11 @@
 // through the UI's menu runner. The slot "Reset" clears the mapping at the selector's position.
 //
 // The selector registers with the mapping manager when made and leaves it when destroyed.
-// Editor's thread only, like every widget; SetText may be called from the mapping manager's
-// thread, and is then handed to the editor's thread. The mapping manager belongs to the message
+// Editor's thread only, like every widget; SetText and SetMacroName may be called from the
+// mapping manager's thread, and are then handed to the editor's thread. The mapping manager belongs to the message
 // thread: a click hands its work there (ParamMappingMgr::Post: the macro edit switch, the list
-// of targets), the menu shows back on the editor's thread, and the choice is written on the
+// of targets; a selector just built asks there for the texts it shows), the menu shows back on
+// the editor's thread, and the choice is written on the
 // message thread again; where the two threads are one (an attached editor) all of it runs at
 // once. Work handed back to a selector destroyed meanwhile is dropped.
 
@@ -83,11 +84,17 @@ public:
     void SetText(const std::string& inText) override;
     int GetMappingIndex() const override { return mSettings.mMappingIndex; }
     bool GetShowPrefix() const override { return mSettings.mShowPrefix; }
+    // The macro's name, which the tooltip of a selector with a position carries; handed to the
+    // editor's thread like SetText.
+    void SetMacroName(const std::string& inName) override;
 
     // The click (the event itself is not read).
     void mouseDown(const juce::MouseEvent& inEvent) override;
     // Keeps the element's "tooltip" text (the selector's name in words, "Macro 1, target 2"),
-    // to which the help line adds the target shown: "Macro 1, target 2: Cutoff".
+    // to which the help line adds the macro's name and the target shown: "Macro 1
+    // (Brightness), target 2: Cutoff". Then asks the mapping manager, on the message thread,
+    // for what it shows now (the target, the macro's name), which comes back on the editor's
+    // thread: a selector made after the mapping was shown shows it too.
     void UpdateAfterChildrenLoading() override;
 
     const Settings& GetSettings() const { return mSettings; }
@@ -109,13 +116,17 @@ private:
     static void OnEditorThread(const std::shared_ptr<std::atomic<bool>>& inAlive,
                                std::function<void()> inCall);
 
-    // The tooltip: the element's text, ": " and the target shown ("none" for no target).
+    // The tooltip: the element's text with the macro's name in brackets after its first part
+    // (up to its first comma) where the selector shows a position, ": " and the target shown
+    // ("none" for no target).
     void UpdateTooltip();
 
     ParamMappingMgr* mMappingMgr;
     Settings mSettings;
     // The element's "tooltip" text; empty: the tooltip stays as the element gave it.
     std::string mTooltipName;
+    // The macro's name as the manager gave it last; empty: none known.
+    std::string mMacroName;
     // False from the destructor on: texts handed over after it are dropped (read and written
     // on the editor's thread only).
     std::shared_ptr<std::atomic<bool>> mAlive = std::make_shared<std::atomic<bool>>(true);

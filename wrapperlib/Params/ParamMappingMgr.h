@@ -172,8 +172,16 @@ public:
     void UnregisterSelector(IMappingSelector* inSelector);
     // Forgets every selector (the user interface is being rebuilt).
     void ClearSelectors();
-    // Shows, on the mappable's selectors, its target inTarget at position inPosition.
+    // Shows, on the mappable's selectors, its target inTarget at position inPosition; a macro's
+    // selectors hear its name as well.
     void RefreshSelectors(int32_t inMappable, int32_t inTarget, int32_t inPosition);
+    // What a selector of the mappable of that name shows at mapping position inPosition, as a
+    // refresh would show it, for a selector just made: outText the target's name (empty
+    // without a target), or a macro's name for a macro's selector without position (-1);
+    // outMacroName the macro's name (empty for a direct control). False for a name that is no
+    // mappable.
+    bool GetSelectorTexts(const std::string& inMappable, int32_t inPosition, bool inWithPrefix,
+                          std::string& outText, std::string& outMacroName);
     // The name shown for a parameter: a macro's own name, the target of a direct control.
     std::string GetParamDisplayName(int32_t inId, bool inWithPrefix);
     // The host title of a mappable follows its shown name.
@@ -298,6 +306,10 @@ private:
     void SelectSlotFromTab(float inValue);
 
     void GetParamName(int32_t inId, std::string& ioName, std::string& ioPrefix, int inDepth);
+    // A target's name as a selector shows it, outPrefix its slot's prefix; empty for -1.
+    std::string TargetText(const MappableInfo& inInfo, int32_t inTarget, std::string& outPrefix);
+    // A macro's name: the user's, else its description's; empty for a direct control.
+    std::string MacroText(const MappableInfo& inInfo, int32_t inMappable);
 
     IParamManager& mParamManager;
     IControllerPresetManager* mPresetManager = nullptr;

@@ -351,33 +351,46 @@ void ParamMappingMgr::ClearSelectors()
         selectors.clear();
 }
 
+std::string ParamMappingMgr::TargetText(const MappableInfo& inInfo, int32_t inTarget,
+                                        std::string& outPrefix)
+{
+    std::string text;
+    uint32_t slot = 0;
+    if (inTarget != -1 && SlotOf(inTarget, slot))
+    {
+        outPrefix = slot < MappingFamily::kNbPrefixSlots
+                        ? mFamilies[inInfo.mFamily].mSlotPrefixes[slot]
+                        : std::string();
+        GetParamName(inTarget, text, outPrefix, 0);
+    }
+    return text;
+}
+
+std::string ParamMappingMgr::MacroText(const MappableInfo& inInfo, int32_t inMappable)
+{
+    if (inInfo.mNbMapping <= 1)
+        return std::string();
+    std::string text;
+    const auto macro = std::find(mMacros.begin(), mMacros.end(), inMappable);
+    if (macro != mMacros.end())
+        text = mMacroNames[static_cast<std::size_t>(macro - mMacros.begin())];
+    return text.empty() ? Descriptor(inMappable).mDisplayName : text;
+}
+
 void ParamMappingMgr::RefreshSelectors(int32_t inMappable, int32_t inTarget, int32_t inPosition)
 {
     const MappableInfo* info = FindMappable(inMappable);
     if (info == nullptr)
         return;
-    std::string text;
     std::string prefix;
-    uint32_t slot = 0;
-    if (inTarget != -1 && SlotOf(inTarget, slot))
-    {
-        prefix = slot < MappingFamily::kNbPrefixSlots ? mFamilies[info->mFamily].mSlotPrefixes[slot]
-                                                      : std::string();
-        GetParamName(inTarget, text, prefix, 0);
-    }
-    std::string macroText;
-    if (info->mNbMapping > 1)
-    {
-        const auto macro = std::find(mMacros.begin(), mMacros.end(), inMappable);
-        if (macro != mMacros.end())
-            macroText = mMacroNames[static_cast<std::size_t>(macro - mMacros.begin())];
-        if (macroText.empty())
-            macroText = Descriptor(inMappable).mDisplayName;
-    }
+    const std::string text = TargetText(*info, inTarget, prefix);
+    const std::string macroText = MacroText(*info, inMappable);
     // A selector may leave the list while it redraws; the copy keeps the walk valid.
     std::lock_guard<std::recursive_mutex> selectorsLock(mSelectorsMutex);
     for (IMappingSelector* selector : std::vector<IMappingSelector*>(mSelectors[inMappable]))
     {
+        if (info->mNbMapping > 1)
+            selector->SetMacroName(macroText);
         // A macro's selector without a position shows the macro itself, also when the
         // refresh names no position (-1).
         const int index = selector->GetMappingIndex();
@@ -386,6 +399,30 @@ void ParamMappingMgr::RefreshSelectors(int32_t inMappable, int32_t inTarget, int
         else if (index == inPosition || (index == -1 && info->mNbMapping == 1))
             selector->SetText(selector->GetShowPrefix() && !text.empty() ? prefix + text : text);
     }
+}
+
+bool ParamMappingMgr::GetSelectorTexts(const std::string& inMappable, int32_t inPosition,
+                                       bool inWithPrefix, std::string& outText,
+                                       std::string& outMacroName)
+{
+    const int32_t mappable = HostParamByName(0, inMappable);
+    const MappableInfo* info = FindMappable(mappable);
+    if (info == nullptr)
+        return false;
+    outMacroName = MacroText(*info, mappable);
+    if (inPosition == -1 && info->mNbMapping > 1)
+    {
+        outText = outMacroName;
+        return true;
+    }
+    int32_t target = -1;
+    std::string prefix;
+    outText = GetMappedAt(mappable, target, std::max(inPosition, 0))
+                  ? TargetText(*info, target, prefix)
+                  : std::string();
+    if (inWithPrefix && !outText.empty())
+        outText = prefix + outText;
+    return true;
 }
 
 }  // namespace WrapperLib

@@ -313,11 +313,17 @@ TEST_F(ParamSelectorTest, TheMappingIsChangedOnTheMessageThreadWhenTheEditorsThr
         JucedUIBuilder builder(controller.get(), controller.get(), nullptr, mappings, &root,
                                &controller->GetParamDescProxy(), 0);
         ASSERT_TRUE(Build(R"(<param-selector title="Target2" param="Macro1" mapping-index="1"
-                                             x="0" y="0" w="80" h="20"/>)",
+                                             x="0" y="0" w="80" h="20"
+                                             tooltip="Macro 1, target 2"/>)",
                           "", &builder));
         auto* selector = dynamic_cast<ParamSelector*>(builder.GetComponent("Target2"));
         ASSERT_NE(nullptr, selector);
         settle();
+        // The new selector asked there what it shows: the target mapped before it was made and
+        // the macro's name, which its tooltip carries.
+        const std::string shown = selector->GetText();
+        EXPECT_NE("", shown);
+        EXPECT_EQ("Macro 1 (Brightness), target 2: " + shown, selector->GetTooltip());
 
         mMenus.ChooseText(targets[2].second);
         Click(*selector);
@@ -332,6 +338,14 @@ TEST_F(ParamSelectorTest, TheMappingIsChangedOnTheMessageThreadWhenTheEditorsThr
         settle();
         EXPECT_EQ(-1, targetAt(1));
         EXPECT_EQ("-", selector->GetText());
+
+        // A name the macro is given there reaches the tooltip here.
+        constexpr Steinberg::Vst::ParamID kMacro1Name = 0x80000000u + 29u;
+        controller->PostToMessageThread([&] {
+            controller->SetParamFromX(2, kMacro1Name, Data({'A', 'i', 'r', 0}));
+        });
+        settle();
+        EXPECT_EQ("Macro 1 (Air), target 2: none", selector->GetTooltip());
 
         // A click whose menu would show after its selector is gone shows nothing.
         mMenus.mShown.clear();

@@ -456,7 +456,8 @@ TEST_F(ProductSkinTest, EveryWidgetsHelpLineTextNamesItInWordsWithItsValue)
 // placeholder of the skin's repeated blocks ("Macro @M") or shows a raw number with six
 // decimals, the value of every host parameter on a continuous widget is the text the host
 // shows for it (the engine's, with its unit), never a normalised value, and every control of
-// the top bar is named.
+// the top bar is named; a macro's target row names the macro ("Macro 1 (Brightness), target 1:
+// Cutoff") and follows its renaming.
 TEST_F(ProductSkinTest, TheHelpLineShowsTheHostsValueTextsAndNamesEveryControl)
 {
     ASSERT_TRUE(BuildProductSkin()) << mLog.Text();
@@ -514,6 +515,36 @@ TEST_F(ProductSkinTest, TheHelpLineShowsTheHostsValueTextsAndNamesEveryControl)
         ASSERT_NE(nullptr, component) << control;
         EXPECT_NE("", helpText(*component)) << control << " is not named in the help line";
     }
+
+    // A macro's target rows name the macro, by the name it has now, and the target they show.
+    const char* const macroNames[] = {"Brightness", "Bite",    "Movement", "Space",
+                                      "Swell",      "Sustain", "Drive",    "Shape"};
+    for (int macro = 1; macro <= 8; ++macro)
+        for (int position = 1; position <= 4; ++position)
+        {
+            const std::string row =
+                "Macro" + std::to_string(macro) + "Target" + std::to_string(position);
+            auto* selector = Find<Meridane::WrapperLib::ParamSelector>(row);
+            ASSERT_NE(nullptr, selector) << row;
+            // The default targets, mapped before the editor was built, show in it.
+            EXPECT_NE("", selector->GetText()) << row;
+            EXPECT_EQ("Macro " + std::to_string(macro) + " (" + macroNames[macro - 1] +
+                          "), target " + std::to_string(position) + ": " + selector->GetText(),
+                      helpText(*selector));
+        }
+    auto* row = Find<Meridane::WrapperLib::ParamSelector>("Macro1Target1");
+    const auto targets = mMappings->GetSelectableParams("Macro1", false);
+    ASSERT_GE(targets.size(), 2u);
+    ASSERT_TRUE(mMappings->SetMappingByName("Macro1", targets[1].first, 0, 0));
+    EXPECT_EQ("Macro 1 (Brightness), target 1: " + targets[1].second, helpText(*row));
+    // A preset that names the macro renames it in the row; without a name it is the macro's own.
+    constexpr Steinberg::Vst::ParamID kMacro1Name = 0x80000000u + 29u;
+    ASSERT_TRUE(mController->SetParamFromX(2, kMacro1Name, Data({'A', 'i', 'r', 0})));
+    mController->FlushWidgetChanges();
+    EXPECT_EQ("Macro 1 (Air), target 1: " + targets[1].second, helpText(*row));
+    ASSERT_TRUE(mController->SetParamFromX(2, kMacro1Name, Data({0})));
+    mController->FlushWidgetChanges();
+    EXPECT_EQ("Macro 1 (Brightness), target 1: " + targets[1].second, helpText(*row));
 }
 
 }  // namespace
