@@ -15,8 +15,12 @@
 // nanoseconds of the steady clock): the controller applies it only when no program change
 // reached it by the host's route since then, so the last one received wins. A value that a
 // learned MIDI controller gave a parameter in the processor carries kLearnedControllerAttribute
-// (an integer, 1): the controller applies it as its own learned controller's value and tells
-// the host, which may have passed the controller to the processor alone.
+// (an integer, 1), with its MIDI CC helper (kLearnedHelperAttribute, channel x 130 +
+// controller) and the count of that helper's messages the processor has taken
+// (kLearnedMovesAttribute): the controller applies it as its own learned controller's value
+// and tells the host, which may have passed the controller to the processor alone; a move the
+// controller has already applied from the host's route (a host may pass the helper to both)
+// is not applied again.
 //
 // Threads: any thread; the two operations share no state. The scratch attribute list belongs
 // to the caller, who must not fill two messages with it at the same time.
@@ -35,6 +39,15 @@ constexpr const char* kParamMessageAttribute = "setInternalParam";
 constexpr uint32_t kParamMessageHeaderSize = 8;
 constexpr const char* kArrivalTimeAttribute = "arrivalTime";
 constexpr const char* kLearnedControllerAttribute = "learnedController";
+constexpr const char* kLearnedHelperAttribute = "learnedHelper";
+constexpr const char* kLearnedMovesAttribute = "learnedMoves";
+
+// A learned controller's move: its MIDI CC helper and the count of that helper's messages.
+struct LearnedMove
+{
+    uint32_t mHelper = 0;
+    uint32_t mMoves = 0;
+};
 
 // Fills ioMessage with one value: its id becomes kParamMessageId and its attribute list gets
 // the "setInternalParam" block, copied through the caller's scratch list when one is given.
@@ -57,9 +70,10 @@ bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
 bool SetArrivalTime(Steinberg::Vst::IMessage* ioMessage, int64_t inNanoseconds);
 bool GetArrivalTime(Steinberg::Vst::IMessage* inMessage, int64_t& outNanoseconds);
 
-// Marks a message as a learned MIDI controller's value, and tells whether one is.
-bool SetLearnedController(Steinberg::Vst::IMessage* ioMessage);
-bool IsLearnedController(Steinberg::Vst::IMessage* inMessage);
+// Marks a message as a learned MIDI controller's value with its move, and tells whether one is
+// (outMove: the move, zeros when the message carries none).
+bool SetLearnedController(Steinberg::Vst::IMessage* ioMessage, const LearnedMove& inMove);
+bool IsLearnedController(Steinberg::Vst::IMessage* inMessage, LearnedMove& outMove);
 
 }  // namespace WrapperLib
 }  // namespace Meridane
