@@ -446,7 +446,13 @@ public:
     // the MIDI CC helper to the processor alone): applied as the controller's own learned
     // controller's value (SetParamFromX, sender kSenderMidiController: the host hears of it),
     // unless the controller already holds it or a state is being applied. Message thread.
+    // inValue: kLearnedValueBytes of data, the float, the MIDI CC helper (channel x 130 +
+    // controller) and the count of its messages the processor has taken (0: unknown). Each
+    // move is applied once, whichever route (the host's setParamNormalized of the helper, the
+    // processor's report) brings it first: the controller counts the moves of each helper on
+    // both routes (mLearnedMoves).
     void ApplyLearnedValueFromProcessor(ParamID inId, const ParamValue& inValue);
+    static constexpr int32_t kLearnedValueBytes = 12;
     // With inHostSetNs: a value the host set on the controller at that time (steady clock).
     bool SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId,
                               const int64_t* inHostSetNs = nullptr);
@@ -671,6 +677,16 @@ private:
     std::string mResourcesFolder;
     bool mJuceGuiRegistered = false;
     std::atomic<bool> mStateLoading{false};
+    // Per MIDI CC helper (channel x 130 + controller): the moves of its learned controller the
+    // host gave the controller (mHost) and the latest count the processor reported
+    // (mProcessor); a relative step is applied once whichever route brings it first. Message
+    // thread.
+    struct LearnedMoves
+    {
+        uint32_t mHost = 0;
+        uint32_t mProcessor = 0;
+    };
+    std::map<uint32_t, LearnedMoves> mLearnedMoves;
     int32_t mSetStateCount = 0;
     // States applied (setComponentState, setState), counted on the message thread as the
     // application of each ends; read by setParamNormalized on any thread.

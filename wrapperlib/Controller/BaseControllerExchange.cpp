@@ -44,14 +44,17 @@ Steinberg::tresult PLUGIN_API BaseController::notify(Steinberg::Vst::IMessage* i
                          "program change of the processor overtaken by the "
                          "host's: not applied");
         }
-        else if (parameterMessage && IsLearnedController(inMessage))
+        else if (LearnedMove move; parameterMessage && IsLearnedController(inMessage, move))
         {
-            float number = 0.0f;
-            if (size == sizeof(number))
+            // The value with its move: float, helper, count of moves.
+            if (size == sizeof(float))
             {
-                std::memcpy(&number, data, sizeof(number));
+                uint8_t bytes[kLearnedValueBytes];
+                std::memcpy(bytes, data, sizeof(float));
+                std::memcpy(bytes + 4, &move.mHelper, sizeof(move.mHelper));
+                std::memcpy(bytes + 8, &move.mMoves, sizeof(move.mMoves));
                 ParamValue value;
-                value.SetFloat(number);
+                value.SetData(bytes, static_cast<int32_t>(sizeof(bytes)));
                 DispatchParamMessage(kParamMessageLearnedValue, kSenderMidiController, id, value);
             }
         }
@@ -184,17 +187,44 @@ bool BaseController::ApplyParameterFromProcessor(const void* inData, uint32_t in
 
 void BaseController::ApplyLearnedValueFromProcessor(ParamID inId, const ParamValue& inValue)
 {
+    const void* data = nullptr;
+    int32_t size = 0;
+    inValue.GetData(data, size);
+    if (data == nullptr || size != kLearnedValueBytes)
+        return;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    float number = 0.0f;
+    uint32_t helper = 0;
+    uint32_t moves = 0;
+    std::memcpy(&number, bytes, sizeof(number));
+    std::memcpy(&helper, bytes + 4, sizeof(helper));
+    std::memcpy(&moves, bytes + 8, sizeof(moves));
+    // The host may pass the helper to the controller too, before or after the processor's
+    // report: each move is applied once. A report of moves the controller has not all taken
+    // from the host yet carries them (the host's later ones are then passed over); one behind
+    // the moves the controller has applied itself is older than its value.
+    if (moves != 0)
+    {
+        LearnedMoves& ledger = mLearnedMoves[helper];
+        if (moves <= ledger.mProcessor)
+            return;
+        ledger.mProcessor = moves;
+        if (moves < ledger.mHost)
+            return;
+    }
     // A state being applied holds; a value the controller already has (the host sent it the
     // controller too) is not applied twice.
-    if (!IsInitialized() || mStateLoading || !inValue.IsFloat())
+    if (!IsInitialized() || mStateLoading)
         return;
     BaseParameter* param = FindParam(inId);
     const ParamValue* current = param != nullptr ? param->GetValue() : nullptr;
-    if (current == nullptr || !current->IsFloat() || current->GetFloat() == inValue.GetFloat())
+    if (current == nullptr || !current->IsFloat() || current->GetFloat() == number)
         return;
     Logger().Log(kLogMidi, CLog::kInfo, "learned controller value of ", inId,
-                 " from the processor: ", inValue.GetFloat());
-    SetParamFromX(kSenderMidiController, inId, inValue);
+                 " from the processor: ", number, " (move ", moves, ")");
+    ParamValue value;
+    value.SetFloat(number);
+    SetParamFromX(kSenderMidiController, inId, value);
 }
 
 bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, ParamID inId,

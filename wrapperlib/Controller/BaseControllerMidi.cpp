@@ -115,6 +115,18 @@ Steinberg::tresult BaseController::HandleMidiControllerHelper(int32_t inCC, int3
             return Steinberg::kResultFalse;
         const float currentValue = hasFloat ? current->GetFloat() : 0.0f;
 
+        // A relative step the processor has already reported (the host passes the helper to
+        // both, the processor's report came first) is applied once.
+        LearnedMoves& ledger =
+            mLearnedMoves[static_cast<uint32_t>(inChannel * kNbControllersPerChannel + inCC)];
+        ++ledger.mHost;
+        if (relative && ledger.mHost <= ledger.mProcessor)
+        {
+            Logger().Log(kLogMidi, CLog::kInfo, "MIDI controller ", inCC, " channel ", inChannel,
+                         " move ", ledger.mHost, " already applied from the processor");
+            return Steinberg::kResultOk;
+        }
+
         if (!relative && UsesTakeover(takeover))
         {
             // The listeners (a slider's ghost) see where the controller is before takeover

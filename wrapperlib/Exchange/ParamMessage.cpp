@@ -153,22 +153,33 @@ bool GetArrivalTime(Steinberg::Vst::IMessage* inMessage, int64_t& outNanoseconds
     return true;
 }
 
-bool SetLearnedController(Steinberg::Vst::IMessage* ioMessage)
+bool SetLearnedController(Steinberg::Vst::IMessage* ioMessage, const LearnedMove& inMove)
 {
     Steinberg::Vst::IAttributeList* attributes =
         ioMessage != nullptr ? ioMessage->getAttributes() : nullptr;
     return attributes != nullptr &&
-           attributes->setInt(kLearnedControllerAttribute, 1) == Steinberg::kResultOk;
+           attributes->setInt(kLearnedControllerAttribute, 1) == Steinberg::kResultOk &&
+           attributes->setInt(kLearnedHelperAttribute, inMove.mHelper) == Steinberg::kResultOk &&
+           attributes->setInt(kLearnedMovesAttribute, inMove.mMoves) == Steinberg::kResultOk;
 }
 
-bool IsLearnedController(Steinberg::Vst::IMessage* inMessage)
+bool IsLearnedController(Steinberg::Vst::IMessage* inMessage, LearnedMove& outMove)
 {
+    outMove = LearnedMove();
     Steinberg::Vst::IAttributeList* attributes =
         inMessage != nullptr ? inMessage->getAttributes() : nullptr;
     Steinberg::int64 value = 0;
-    return attributes != nullptr &&
-           attributes->getInt(kLearnedControllerAttribute, value) == Steinberg::kResultOk &&
-           value == 1;
+    if (attributes == nullptr ||
+        attributes->getInt(kLearnedControllerAttribute, value) != Steinberg::kResultOk ||
+        value != 1)
+        return false;
+    Steinberg::int64 helper = 0;
+    Steinberg::int64 moves = 0;
+    if (attributes->getInt(kLearnedHelperAttribute, helper) == Steinberg::kResultOk &&
+        attributes->getInt(kLearnedMovesAttribute, moves) == Steinberg::kResultOk && helper >= 0 &&
+        helper <= UINT32_MAX && moves >= 0 && moves <= UINT32_MAX)
+        outMove = LearnedMove{static_cast<uint32_t>(helper), static_cast<uint32_t>(moves)};
+    return true;
 }
 
 }  // namespace WrapperLib

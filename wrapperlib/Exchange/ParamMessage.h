@@ -15,8 +15,12 @@
 // nanoseconds of the steady clock): the controller applies it only when no program change
 // reached it by the host's route since then, so the last one received wins. A value that a
 // learned MIDI controller gave a parameter in the processor carries kLearnedControllerAttribute
-// (an integer, 1): the controller applies it as its own learned controller's value and tells
-// the host, which may have passed the controller to the processor alone.
+// (an integer, 1), with its MIDI CC helper (kLearnedHelperAttribute, channel x 130 +
+// controller) and the count of that helper's messages the processor has taken
+// (kLearnedMovesAttribute): the controller applies it as its own learned controller's value
+// and tells the host, which may have passed the controller to the processor alone; a move the
+// controller has already applied from the host's route (a host may pass the helper to both)
+// is not applied again.
 // A value of a host parameter that the controller sends with a time (the same attribute) is
 // one the host set on the controller then (the processor's state holds it unless a block took
 // a later host value of it); one without is a value the controller decided, which the host
@@ -39,6 +43,15 @@ constexpr const char* kParamMessageAttribute = "setInternalParam";
 constexpr uint32_t kParamMessageHeaderSize = 8;
 constexpr const char* kArrivalTimeAttribute = "arrivalTime";
 constexpr const char* kLearnedControllerAttribute = "learnedController";
+constexpr const char* kLearnedHelperAttribute = "learnedHelper";
+constexpr const char* kLearnedMovesAttribute = "learnedMoves";
+
+// A learned controller's move: its MIDI CC helper and the count of that helper's messages.
+struct LearnedMove
+{
+    uint32_t mHelper = 0;
+    uint32_t mMoves = 0;
+};
 
 // Fills ioMessage with one value: its id becomes kParamMessageId and its attribute list gets
 // the "setInternalParam" block, copied through the caller's scratch list when one is given.
@@ -61,9 +74,10 @@ bool GetBinaryMessage(Steinberg::Vst::IMessage* inMessage, uint32_t& outParamId,
 bool SetArrivalTime(Steinberg::Vst::IMessage* ioMessage, int64_t inNanoseconds);
 bool GetArrivalTime(Steinberg::Vst::IMessage* inMessage, int64_t& outNanoseconds);
 
-// Marks a message as a learned MIDI controller's value, and tells whether one is.
-bool SetLearnedController(Steinberg::Vst::IMessage* ioMessage);
-bool IsLearnedController(Steinberg::Vst::IMessage* inMessage);
+// Marks a message as a learned MIDI controller's value with its move, and tells whether one is
+// (outMove: the move, zeros when the message carries none).
+bool SetLearnedController(Steinberg::Vst::IMessage* ioMessage, const LearnedMove& inMove);
+bool IsLearnedController(Steinberg::Vst::IMessage* inMessage, LearnedMove& outMove);
 
 }  // namespace WrapperLib
 }  // namespace Meridane

@@ -24,7 +24,11 @@
 //       message thread queues for the controller
 //   mLearnedValues, mLearnedTargets (one for every slot): per MIDI CC helper (channel x 130 +
 //       controller), the latest value its learned controller gave its target parameter in a
-//       block, and that target, audio -> timer, for the controller to follow
+//       block, and that target, audio -> timer, for the controller to follow;
+//       mLearnedMoveCounts, the controller messages of each helper the audio thread has taken
+//       (its own), and mLearnedReports, the count and value of the latest one reported (the
+//       count in the high 32 bits, the float's bits in the low ones, one atomic word, so the
+//       timer reads them together): the controller recognises the moves it has applied itself
 //   mProgramChangeQueue (slot 0 only): ProgramChange ring of 256, audio -> timer, the MIDI
 //       program changes of the host's events with the time each arrived
 //   mMessageInputData: byte pool, message -> audio, bytes of mMessageInputQueue records
@@ -97,6 +101,8 @@ struct ProcessDataQueues
     SpscRing<Processor::ParameterPacket, kOutputQueueSize> mMessageThreadOutputQueue[kNbSlots];
     SpscLatestValues<kNbMidiHelpers> mLearnedValues;
     std::atomic<int32_t> mLearnedTargets[kNbMidiHelpers] = {};
+    std::atomic<uint32_t> mLearnedMoveCounts[kNbMidiHelpers] = {};
+    std::atomic<uint64_t> mLearnedReports[kNbMidiHelpers] = {};
     SpscRing<ProgramChange, kOutputQueueSize> mProgramChangeQueue;
     SpscBytePool<kDataPoolBytes> mMessageInputData[kNbSlots];
     SpscBytePool<kDataPoolBytes> mMessageOutputData[kNbSlots];

@@ -74,6 +74,7 @@ struct PresetData;
 
 namespace WrapperLib {
 
+struct LearnedMove;
 class IInitialPresetSource;
 class IMessageThread;
 class PlugInHandler;
@@ -206,7 +207,8 @@ public:
     bool SendProgramChangeToController(float inValue, int32_t inParamId,
                                        int64_t inArrivalNs) override;
     // A learned MIDI controller's value, marked as such (ParamMessage.h).
-    bool SendLearnedValueToController(float inValue, int32_t inParamId) override;
+    bool SendLearnedValueToController(float inValue, int32_t inParamId, uint32_t inHelper,
+                                      uint32_t inMoves) override;
 
     // The 20 ms tick: the exchange's drain toward the controller and the end of the state
     // handshake's reports when the controller never answers. Message thread; skipped while a
@@ -308,7 +310,7 @@ private:
     // block took a later host value of the parameter (the engine hears it from the host).
     void SetHostParameterFromController(int32_t inId, float inValue, const int64_t* inHostSetNs);
     bool SendToController(const void* inData, uint32_t inSize, int32_t inParamId,
-                          const int64_t* inArrivalNs, bool inLearned = false);
+                          const int64_t* inArrivalNs, const LearnedMove* inLearned = nullptr);
 
     // State (BaseProcessorState.cpp).
     Steinberg::tresult GetStateUnlocked(Steinberg::IBStream* ioState);

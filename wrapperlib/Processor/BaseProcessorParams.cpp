@@ -584,13 +584,15 @@ bool BaseProcessor::SendProgramChangeToController(float inValue, int32_t inParam
     return SendToController(&inValue, sizeof(inValue), inParamId, &inArrivalNs);
 }
 
-bool BaseProcessor::SendLearnedValueToController(float inValue, int32_t inParamId)
+bool BaseProcessor::SendLearnedValueToController(float inValue, int32_t inParamId,
+                                                 uint32_t inHelper, uint32_t inMoves)
 {
-    return SendToController(&inValue, sizeof(inValue), inParamId, nullptr, true);
+    const LearnedMove move{inHelper, inMoves};
+    return SendToController(&inValue, sizeof(inValue), inParamId, nullptr, &move);
 }
 
 bool BaseProcessor::SendToController(const void* inData, uint32_t inSize, int32_t inParamId,
-                                     const int64_t* inArrivalNs, bool inLearned)
+                                     const int64_t* inArrivalNs, const LearnedMove* inLearned)
 {
     const uint32_t id = static_cast<uint32_t>(inParamId);
     const auto describe = [&] {
@@ -601,7 +603,7 @@ bool BaseProcessor::SendToController(const void* inData, uint32_t inSize, int32_
     IPtr<HostMessage> message(new HostMessage, false);
     if (!SetBinaryMessage(inParamId, inData, inSize, message, &mMessageAttributes) ||
         (inArrivalNs != nullptr && !SetArrivalTime(message, *inArrivalNs)) ||
-        (inLearned && !SetLearnedController(message)))
+        (inLearned != nullptr && !SetLearnedController(message, *inLearned)))
     {
         Log().Log(kLogMessage, CLog::kError,
                   "BP::could not process message to steinberg message - idx = ", describe());

@@ -57,8 +57,11 @@ public:
         return SendMessageToController(&inValue, sizeof(inValue), inParamId);
     }
     // Sends the value a learned MIDI controller gave a parameter in the processor, marked as
-    // such: the controller applies it as its learned controller's value and tells the host.
-    virtual bool SendLearnedValueToController(float inValue, int32_t inParamId)
+    // such, with its MIDI CC helper (channel x 130 + controller) and the count of that helper's
+    // messages the processor has taken: the controller applies it as its learned controller's
+    // value, each move once, and tells the host.
+    virtual bool SendLearnedValueToController(float inValue, int32_t inParamId,
+                                              uint32_t /*inHelper*/, uint32_t /*inMoves*/)
     {
         return SendMessageToController(&inValue, sizeof(inValue), inParamId);
     }

@@ -411,6 +411,9 @@ bool ProcessDataManager::TakeParameterChanges(Steinberg::Vst::IParameterChanges&
                 continue;
             }
             auto value = static_cast<float>(pointValue);
+            // Every controller message is a move, counted whether it changes the value or not,
+            // as the controller counts those the host gives it.
+            const uint32_t moves = isHelper ? CountLearnedMove(helperIndex) : 0;
             // The host handing back a value the controller already sent the processor.
             if (!isHelper && !inHost.IsNewHostValue(target, value))
                 continue;
@@ -427,7 +430,7 @@ bool ProcessDataManager::TakeParameterChanges(Steinberg::Vst::IParameterChanges&
             // The controller follows what a learned controller did here: the host may have
             // sent the helper to the processor alone.
             if (isHelper)
-                NoteLearnedValue(helperIndex, static_cast<int32_t>(target), value);
+                NoteLearnedValue(helperIndex, static_cast<int32_t>(target), value, moves);
 
             if (!toEngine)
             {
@@ -597,12 +600,27 @@ bool ProcessDataManager::AddParameterPacketOnOutputQueue(const ParameterPacket& 
     return false;
 }
 
-void ProcessDataManager::NoteLearnedValue(uint32_t inHelperIndex, int32_t inTarget, float inValue)
+uint32_t ProcessDataManager::CountLearnedMove(uint32_t inHelperIndex)
+{
+    if (inHelperIndex >= ProcessDataQueues::kNbMidiHelpers)
+        return 0;
+    std::atomic<uint32_t>& count = mQueues->mLearnedMoveCounts[inHelperIndex];
+    const uint32_t moves = count.load(std::memory_order_relaxed) + 1;
+    count.store(moves, std::memory_order_relaxed);
+    return moves;
+}
+
+void ProcessDataManager::NoteLearnedValue(uint32_t inHelperIndex, int32_t inTarget, float inValue,
+                                          uint32_t inMoves)
 {
     if (inHelperIndex >= ProcessDataQueues::kNbMidiHelpers)
         return;
     ProcessDataQueues& queues = *mQueues;
     queues.mLearnedTargets[inHelperIndex].store(inTarget, std::memory_order_relaxed);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &inValue, sizeof(bits));
+    queues.mLearnedReports[inHelperIndex].store((static_cast<uint64_t>(inMoves) << 32) | bits,
+                                                std::memory_order_relaxed);
     queues.mLearnedValues.Store(inHelperIndex, inValue);
 }
 
@@ -936,11 +954,18 @@ void ProcessDataManager::SendQueuedToController(uint32_t inSlot, IProcessDataHos
 void ProcessDataManager::SendLearnedToController(IProcessDataHost& inHost)
 {
     ProcessDataQueues& queues = *mQueues;
-    queues.mLearnedValues.TakeAll([&](uint32_t inHelper, float inValue) {
+    queues.mLearnedValues.TakeAll([&](uint32_t inHelper, float) {
         const int32_t target = queues.mLearnedTargets[inHelper].load(std::memory_order_relaxed);
-        if (!inHost.SendLearnedValueToController(inValue, target) && inHost.IsControllerConnected())
-            mUnsent[target].assign(reinterpret_cast<const uint8_t*>(&inValue),
-                                   reinterpret_cast<const uint8_t*>(&inValue) + sizeof(inValue));
+        // The value and the count of moves that gave it, read together.
+        const uint64_t report = queues.mLearnedReports[inHelper].load(std::memory_order_relaxed);
+        const auto moves = static_cast<uint32_t>(report >> 32);
+        const auto bits = static_cast<uint32_t>(report & 0xffffffffu);
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof(value));
+        if (!inHost.SendLearnedValueToController(value, target, inHelper, moves) &&
+            inHost.IsControllerConnected())
+            mUnsent[target].assign(reinterpret_cast<const uint8_t*>(&value),
+                                   reinterpret_cast<const uint8_t*>(&value) + sizeof(value));
     });
 }
 

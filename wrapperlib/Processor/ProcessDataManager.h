@@ -49,7 +49,7 @@
 // Threads:
 // - audio thread: SetUpMeridaneProcessData, TearDownMeridaneProcessData,
 //   ProcessMidiEventInSlots, ReadSlotMidiSetting, ForwardOutputNotes,
-//   AddParameterPacketOnOutputQueue, NoteLearnedValue and NoteAudioReport. They take no lock, allocate nothing,
+//   AddParameterPacketOnOutputQueue, NoteLearnedValue, CountLearnedMove and NoteAudioReport. They take no lock, allocate nothing,
 //   never throw and do not log: problems are counted and logged by the next timer tick
 //   (the MIDI traces excepted, which a "midi" category at info level or below turns on).
 // - message thread: construction, destruction, SetUp, PushParamDataFromProcessorNotify,
@@ -167,8 +167,13 @@ public:
     // Keeps, for the controller, the value the learned controller of a MIDI CC helper (its
     // offset from the first helper, channel x 130 + controller) gave its target in this block:
     // the controller applies it as its own learned controller's value and tells the host, which
-    // may have sent the helper to the processor alone. The latest of each helper is kept.
-    void NoteLearnedValue(uint32_t inHelperIndex, int32_t inTarget, float inValue);
+    // may have sent the helper to the processor alone. The latest of each helper is kept, with
+    // inMoves, the count of the helper's messages that gave it (CountLearnedMove): a host that
+    // sends the helper to the controller too has it apply each move once.
+    void NoteLearnedValue(uint32_t inHelperIndex, int32_t inTarget, float inValue,
+                          uint32_t inMoves);
+    // Counts one message of a MIDI CC helper (a move of its learned controller); the count.
+    uint32_t CountLearnedMove(uint32_t inHelperIndex);
 
     // Counts a problem for the next timer tick (the mixer reports through this too).
     void NoteAudioReport(AudioReport inReport, int64_t inDetail = 0)

@@ -3,6 +3,8 @@
 // controller): the processor moves the learned parameter, and the controller and the host
 // follow it, on the host's UI thread and framed, whether the host context offers a run loop
 // (its timer carries the edits) or not (the host's own calls on its UI thread carry them).
+// A host that passes the helper to both sides, in either order, moves the parameter once per
+// controller message, a relative controller's steps included.
 #include "HostedPlugin.h"
 #include "ProductBundleFixture.h"
 
@@ -12,6 +14,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
@@ -123,6 +129,21 @@ private:
 class ProductLearnedControllerTest : public ProductBundleTest
 {
 protected:
+    // The user's MIDI learn configuration: the factory one with CUT_OFF's controller relative.
+    void MakeCutoffControllerRelative()
+    {
+        std::ifstream factory(kProductBundle + "/Contents/Resources/plugin.prefmidi.xml");
+        std::string midi((std::istreambuf_iterator<char>(factory)),
+                         std::istreambuf_iterator<char>());
+        const std::string absolute =
+            "controller=\"74\" channel=\"0\" paramid=\"26\" "
+            "min=\"0.000000\" max=\"1.000000\" isrelative=\"0\"";
+        const std::size_t at = midi.find(absolute);
+        ASSERT_NE(at, std::string::npos);
+        midi[at + absolute.size() - 2] = '1';
+        std::filesystem::create_directories(mData.ProductFolder() / "tmp");
+        std::ofstream(mData.ProductFolder() / "tmp/plugin.prefmidi.xml") << midi;
+    }
     static void Block(HostedPlugin& inPlugin,
                       const std::vector<HostedPlugin::ParameterChange>& inChanges)
     {
@@ -197,6 +218,91 @@ TEST_F(ProductLearnedControllerTest, ControllerAndHostFollowAControllerTheHostGa
             Block(plugin, host.TakeEdits());
             EXPECT_NEAR(StateValues(plugin).at("CUT_OFF"), position, 1e-6);
         }
+        EXPECT_EQ(host.Faults(), "");
+        controller.setComponentHandler(nullptr);
+        plugin.SetProcessing(false);
+        plugin.SetActive(false);
+        plugin.Destroy();
+    }
+}
+
+TEST_F(ProductLearnedControllerTest,
+       ARelativeControllerStepsOnceWhicheverRouteReachesTheControllerFirst)
+{
+    MakeCutoffControllerRelative();
+    enum class Route
+    {
+        kProcessorOnly,
+        kProcessorFirst,
+        kControllerFirst
+    };
+    // One step down (CUT_OFF starts open): 63 around the centre 64.
+    const ParamValue stepDown = 63.0 / 127.0;
+    constexpr double kStep = -1.0 / 127.0;
+    constexpr int kSteps = 4;
+    for (const Route route :
+         {Route::kProcessorOnly, Route::kProcessorFirst, Route::kControllerFirst})
+    {
+        SCOPED_TRACE(route == Route::kProcessorOnly    ? "the processor alone"
+                     : route == Route::kProcessorFirst ? "both, the processor's report first"
+                                                       : "both, the controller first");
+        HostedPlugin plugin;
+        std::string error;
+        ASSERT_TRUE(plugin.Create(mBundle.GetFactory(), mProcessorClass.cid, error)) << error;
+        ASSERT_EQ(plugin.Setup(kRate, kBlock), kResultOk);
+        ASSERT_EQ(plugin.SetActive(true), kResultOk);
+        ASSERT_EQ(plugin.SetProcessing(true), kResultOk);
+        UiThreadHost host;
+        ASSERT_EQ(plugin.GetController()->setComponentHandler(&host), kResultOk);
+        IEditController& controller = *plugin.GetController();
+        const ParamID helper = Assigned(plugin, kCutoffController);
+        const double start = controller.getParamNormalized(kCutoff);
+        ASSERT_NEAR(StateValues(plugin).at("CUT_OFF"), start, 1e-6);
+
+        // The host runs blocks in real time and hands on what it heard in its next block.
+        auto runUntil = [&](const std::function<bool()>& inDone) {
+            return plugin.GetRunLoop().RunUntil(
+                [&] {
+                    Block(plugin, host.TakeEdits());
+                    return inDone();
+                },
+                kPatience);
+        };
+        for (int step = 1; step <= kSteps; ++step)
+        {
+            SCOPED_TRACE(step);
+            const double before = controller.getParamNormalized(kCutoff);
+            const double expected = start + step * kStep;
+            if (route == Route::kControllerFirst)
+                controller.setParamNormalized(helper, stepDown);
+            Block(plugin, {{helper, 0, stepDown}});
+            if (route == Route::kProcessorFirst)
+            {
+                ASSERT_TRUE(runUntil([&] {
+                    return controller.getParamNormalized(kCutoff) != before;
+                })) << "the processor's report never reached the controller: controller "
+                    << before << ", processor " << StateValues(plugin).at("CUT_OFF");
+                controller.setParamNormalized(helper, stepDown);
+            }
+            const bool settled = runUntil([&] {
+                return std::abs(controller.getParamNormalized(kCutoff) - expected) < 1e-5 &&
+                       std::abs(host.LastPerformed(kCutoff) - expected) < 1e-5 &&
+                       std::abs(StateValues(plugin).at("CUT_OFF") - expected) < 1e-5;
+            });
+            ASSERT_TRUE(settled) << "expected " << expected << " (" << step
+                                 << " steps): controller " << controller.getParamNormalized(kCutoff)
+                                 << ", host " << host.LastPerformed(kCutoff) << ", processor "
+                                 << StateValues(plugin).at("CUT_OFF");
+        }
+        // Nothing more comes: what the host relays last leaves every side where it is.
+        for (int block = 0; block < 20; ++block)
+            Block(plugin, host.TakeEdits());
+        plugin.GetRunLoop().RunUntil([] { return false; }, std::chrono::milliseconds(100));
+        Block(plugin, host.TakeEdits());
+        const double expected = start + kSteps * kStep;
+        EXPECT_NEAR(controller.getParamNormalized(kCutoff), expected, 1e-5);
+        EXPECT_NEAR(host.LastPerformed(kCutoff), expected, 1e-5);
+        EXPECT_NEAR(StateValues(plugin).at("CUT_OFF"), expected, 1e-5);
         EXPECT_EQ(host.Faults(), "");
         controller.setComponentHandler(nullptr);
         plugin.SetProcessing(false);
