@@ -6,6 +6,7 @@
 
 #include "jucemeridanelib/PresetBrowserWidgets/support/BrowserWidgetTestSupport.h"
 
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/EditableButton.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartFilledComponent.h"
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
@@ -17,6 +18,7 @@ namespace {
 using namespace TarnixTest;
 using Meridane::JuceMeridaneLib::EditableButton;
 using Meridane::JuceMeridaneLib::EditableSmartFilledComponent;
+using Meridane::JuceMeridaneLib::kAddEntryLabel;
 using Meridane::JuceMeridaneLib::PresetBrowserResultList;
 using Meridane::JuceMeridaneLib::SmartFilledAttributes;
 using Meridane::JuceMeridaneLib::SmartSearchBar;
@@ -259,7 +261,7 @@ TEST_F(ItemWindowTest, OneClickOnThePlusOpensItsNameField)
         reinterpret_cast<juce::pointer_sized_int>(window.getPeer()->getNativeHandle())));
     ASSERT_EQ(2, window.list.GetButtonCount());
     EditableButton& add = *window.list.GetItemButton(1);
-    ASSERT_EQ(EditableButton::kAddItemText, add.GetText());
+    ASSERT_EQ(juce::String(kAddEntryLabel), add.GetText());
     const juce::Rectangle<int> bounds = window.getLocalArea(&add, add.getLocalBounds());
     ASSERT_GT(bounds.getWidth(), 150) << bounds.toString();
     ASSERT_TRUE(XdoTool({"mousemove", "--window", id, juce::String(bounds.getRight() - 30),
