@@ -261,7 +261,7 @@ TEST_F(ItemWindowTest, OneClickOnThePlusOpensItsNameField)
         reinterpret_cast<juce::pointer_sized_int>(window.getPeer()->getNativeHandle())));
     ASSERT_EQ(2, window.list.GetButtonCount());
     EditableButton& add = *window.list.GetItemButton(1);
-    ASSERT_EQ(juce::String(kAddEntryLabel), add.GetText());
+    ASSERT_EQ(kAddEntryLabel, add.GetText());
     const juce::Rectangle<int> bounds = window.getLocalArea(&add, add.getLocalBounds());
     ASSERT_GT(bounds.getWidth(), 150) << bounds.toString();
     ASSERT_TRUE(XdoTool({"mousemove", "--window", id, juce::String(bounds.getRight() - 30),
