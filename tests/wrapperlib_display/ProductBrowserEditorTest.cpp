@@ -734,7 +734,7 @@ TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheL
 // playlist's 128 slots (the 57 presets fill the first ones). After "a" is typed in the search
 // bar, one click on "1 - Factory" shows the playlist's slots under its title again, the search
 // bar emptied; so do the hardware's bank select (controller 0) and a MIDI program change
-// after a search. "Clear filters" then counts the library's 57 presets.
+// after a search. "Clear filters" then counts the library's 57 presets, the loaded one selected.
 TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
 {
     IPtr<IPlugView> view;
@@ -813,8 +813,11 @@ TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
     EXPECT_TRUE(
         window.Screenshot(ScreenshotPath("editor-product-browser-program-after-search.png")));
 
-    ClickAndWait(window, kClearX, kSearchY, banked, {kResultsX, kRowsY, kRowsWidth, kRowsHeight});
-    ExpectFooter(settled(), "0 of 57 Selected", {"0 of 128 Selected"});
+    // "Clear filters" shows the library; the loaded preset stays selected among it.
+    ClickAndWait(window, kClearX, kSearchY, programmed,
+                 {kResultsX, kRowsY, kRowsWidth, kRowsHeight});
+    ExpectFooter(settled(), "1 of 57 Selected",
+                 {"0 of 57 Selected", "1 of 128 Selected", "0 of 128 Selected"});
 
     CloseEditor(window, view);
 }

@@ -524,8 +524,13 @@ void PresetBrowser::ClearFilters(bool refresh)
     if (mSearchBar != nullptr)
         mSearchBar->ClearSearch();
     ClearFilterLists();
+    // The selected presets stay selected: their keys are read from the results they were
+    // chosen in, before the search replaces those results.
+    const std::vector<std::int64_t> keys = GetSelectedKeys();
     mController.filterPresetList("", false, mSortColumn, mSortDescending, mSecondSortColumn,
                                  mSecondSortDescending);
+    if (mResultList != nullptr)
+        mResultList->SetSelection(RowsOfKeys(keys), false);
     ClearPlaylistSelection();
     if (refresh)
         UpdateResultList(false);
