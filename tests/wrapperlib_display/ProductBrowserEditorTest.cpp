@@ -560,8 +560,8 @@ TEST_F(ProductBrowserLargeLibraryTest, EveryPresetIsReachedByTheWheelAndTheScrol
     ScrollThroughTheLibrary();
 }
 
-// The name's sort button shows the direction it sorts by after each click; the column menu
-// puts the bank into the second column.
+// The name's sort button shows the direction it sorts by after each click, and the order comes
+// back; the column menu puts the bank into the second column.
 TEST_F(ProductBrowserLargeLibraryTest, TheSortButtonShowsItsDirectionAndTheMenuPicksTheColumn)
 {
     IPtr<IPlugView> view;
@@ -591,7 +591,15 @@ TEST_F(ProductBrowserLargeLibraryTest, TheSortButtonShowsItsDirectionAndTheMenuP
     EXPECT_TRUE(
         Changed(ascending.getClippedImage(button), again.getClippedImage(button), 16).isEmpty())
         << "the ascending glyph did not come back";
-    EXPECT_TRUE(Changed(ascending.getClippedImage(rows), again.getClippedImage(rows), 8).isEmpty())
+    // The loaded preset stays selected and each turn scrolls to it, from where the list stood:
+    // a second round trip comes back to the rows of the first.
+    const juce::Image descendingAgain =
+        ClickAndWait(window, kSortButton1X + 8, kSortButtonY + 8, again, rows);
+    ClickAndWait(window, kSortButton1X + 8, kSortButtonY + 8, descendingAgain, rows);
+    MoveAway(window);
+    EXPECT_TRUE(
+        Changed(again.getClippedImage(rows), SettleAndCapture(window).getClippedImage(rows), 8)
+            .isEmpty())
         << "the ascending order did not come back";
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-sort-up.png")));
 

@@ -286,7 +286,9 @@ void PresetBrowser::ShowSearch(bool requery)
 {
     if (mPlaylists != nullptr)
         mPlaylists->ClearSelection();
-    const std::vector<std::int64_t> keys = GetSelectedKeys();
+    const std::vector<std::int64_t> keys =
+        mKeysBeforeClear.has_value() ? *mKeysBeforeClear : GetSelectedKeys();
+    mKeysBeforeClear.reset();
     const std::vector<int> before = mResultList->GetSelection();
     if (requery)
         RunSearch();
@@ -529,11 +531,13 @@ void PresetBrowser::ClearFilters(bool refresh)
     const std::vector<std::int64_t> keys = GetSelectedKeys();
     mController.filterPresetList("", false, mSortColumn, mSortDescending, mSecondSortColumn,
                                  mSecondSortDescending);
-    if (mResultList != nullptr)
-        mResultList->SetSelection(RowsOfKeys(keys), false);
     ClearPlaylistSelection();
     if (refresh)
+    {
+        mKeysBeforeClear = keys;
         UpdateResultList(false);
+        mKeysBeforeClear.reset();
+    }
 }
 
 void PresetBrowser::ClearFilterLists()
