@@ -560,8 +560,8 @@ TEST_F(ProductBrowserLargeLibraryTest, EveryPresetIsReachedByTheWheelAndTheScrol
     ScrollThroughTheLibrary();
 }
 
-// The name's sort button shows the direction it sorts by after each click; the column menu
-// puts the bank into the second column.
+// The name's sort button shows the direction it sorts by after each click, and the order comes
+// back; the column menu puts the bank into the second column.
 TEST_F(ProductBrowserLargeLibraryTest, TheSortButtonShowsItsDirectionAndTheMenuPicksTheColumn)
 {
     IPtr<IPlugView> view;
@@ -591,7 +591,15 @@ TEST_F(ProductBrowserLargeLibraryTest, TheSortButtonShowsItsDirectionAndTheMenuP
     EXPECT_TRUE(
         Changed(ascending.getClippedImage(button), again.getClippedImage(button), 16).isEmpty())
         << "the ascending glyph did not come back";
-    EXPECT_TRUE(Changed(ascending.getClippedImage(rows), again.getClippedImage(rows), 8).isEmpty())
+    // The loaded preset stays selected and each turn scrolls to it, from where the list stood:
+    // a second round trip comes back to the rows of the first.
+    const juce::Image descendingAgain =
+        ClickAndWait(window, kSortButton1X + 8, kSortButtonY + 8, again, rows);
+    ClickAndWait(window, kSortButton1X + 8, kSortButtonY + 8, descendingAgain, rows);
+    MoveAway(window);
+    EXPECT_TRUE(
+        Changed(again.getClippedImage(rows), SettleAndCapture(window).getClippedImage(rows), 8)
+            .isEmpty())
         << "the ascending order did not come back";
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-sort-up.png")));
 
@@ -734,7 +742,7 @@ TEST_F(ProductBrowserWithoutLibraryTest, TheBrowserOpensEmptyAndSaysOnceThatTheL
 // playlist's 128 slots (the 57 presets fill the first ones). After "a" is typed in the search
 // bar, one click on "1 - Factory" shows the playlist's slots under its title again, the search
 // bar emptied; so do the hardware's bank select (controller 0) and a MIDI program change
-// after a search. "Clear filters" then counts the library's 57 presets.
+// after a search. "Clear filters" then counts the library's 57 presets, the loaded one selected.
 TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
 {
     IPtr<IPlugView> view;
@@ -813,8 +821,11 @@ TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
     EXPECT_TRUE(
         window.Screenshot(ScreenshotPath("editor-product-browser-program-after-search.png")));
 
-    ClickAndWait(window, kClearX, kSearchY, banked, {kResultsX, kRowsY, kRowsWidth, kRowsHeight});
-    ExpectFooter(settled(), "0 of 57 Selected", {"0 of 128 Selected"});
+    // "Clear filters" shows the library; the loaded preset stays selected among it.
+    ClickAndWait(window, kClearX, kSearchY, programmed,
+                 {kResultsX, kRowsY, kRowsWidth, kRowsHeight});
+    ExpectFooter(settled(), "1 of 57 Selected",
+                 {"0 of 57 Selected", "1 of 128 Selected", "0 of 128 Selected"});
 
     CloseEditor(window, view);
 }

@@ -1,8 +1,9 @@
 // The product's editor in the headless host's window with a window manager running (openbox), as
 // a musician's desktop has one: a click in the browser's search bar or on a macro name, then
-// typing, reaches the editor. A window manager moves the keyboard focus to the host's top-level
-// window on a click, so the editor's window inside it must take the focus back for its keys. It
-// iconifies the host's window: the editor shows what changed meanwhile once it is restored.
+// typing, reaches the editor, and so does a name typed after one click on the playlists' " + ".
+// A window manager moves the keyboard focus to the host's top-level window on a click, so the
+// editor's window inside it must take the focus back for its keys. It iconifies the host's
+// window: the editor shows what changed meanwhile once it is restored.
 #include "ProductEditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,9 @@ constexpr int kBrowseY = 12 + 12;
 // pixels down, under the knob's scale, one column wide and 14 pixels high).
 constexpr int kMacroNameX = 744 + kGrid;
 constexpr int kMacroNameY = 400 + 86;
+// The playlists' " + " row, under "1 - Factory" in the browser's filter column.
+constexpr int kAddPlaylistX = 8 + 67;
+constexpr int kAddPlaylistY = 56 + kGrid + 73 * kGrid + 9 + 18;
 
 class ProductEditorWindowManagerTest : public ProductEditorTest
 {
@@ -43,6 +47,16 @@ protected:
     {
         return std::filesystem::path(mData.Path()) / "Meridane" / "Tarnix3" / "tmp" /
                "plugin.pref.xml";
+    }
+
+    // The names of the library's playlists, as read by a connection of the test's own.
+    std::string PlaylistNames()
+    {
+        Meridane::JuceMeridaneLib::Database database(mData.Path() + "/Meridane/Presets/db.db3",
+                                                     1000);
+        std::string names;
+        database.ExecuteForValue("SELECT group_concat(name, '|') FROM Playlists", names);
+        return names;
     }
 
     // Serves the window until the area's pixels differ from `before` (4 s at most).
@@ -140,6 +154,38 @@ TEST_F(ProductEditorWindowManagerTest, ARestoredEditorShowsWhatChangedWhileItWas
     EXPECT_LE(knob.getWidth(), 64) << knob.toString();
     EXPECT_LE(knob.getHeight(), 64) << knob.toString();
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-openbox-restored.png")));
+
+    CloseEditor(window, view);
+}
+
+// Under openbox, one click on the playlists' " + " opens its name field, also when the host's
+// window holds the keyboard: the name typed then and Return make a playlist of that name.
+TEST_F(ProductEditorWindowManagerTest, OneClickOnThePlaylistsPlusTakesATypedName)
+{
+    WindowManager manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    SettleAndCapture(window);
+    ASSERT_EQ(std::string::npos, PlaylistNames().find("Live"));
+
+    // The host's window holds the keyboard, as after the window manager focused it.
+    ASSERT_TRUE(
+        window.RunTool("xdotool windowfocus --sync " + std::to_string(window.GetWindowId())));
+    Click(window, kAddPlaylistX, kAddPlaylistY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(300));
+    ASSERT_TRUE(window.RunTool("xdotool type --delay 60 'Live'"));
+    ASSERT_TRUE(window.RunTool("xdotool key Return"));
+    EXPECT_TRUE(
+        ServeUntil(window, 0, [&] { return PlaylistNames().find("Live") != std::string::npos; }))
+        << "no playlist takes the typed name; the playlists: " << PlaylistNames();
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-openbox-new-playlist.png")));
 
     CloseEditor(window, view);
 }

@@ -7,15 +7,43 @@ namespace WrapperLib {
 
 namespace {
 
+bool TakesKeys(const juce::Component& component)
+{
+    return component.getWantsKeyboardFocus() && component.isShowing() && component.isEnabled();
+}
+
+// The text editor inside `component` (itself included) that takes typed keys, else null.
+juce::Component* TextEditorIn(juce::Component& component)
+{
+    if (dynamic_cast<juce::TextEditor*>(&component) != nullptr && TakesKeys(component))
+        return &component;
+    for (juce::Component* child : component.getChildren())
+        if (juce::Component* editor = TextEditorIn(*child))
+            return editor;
+    return nullptr;
+}
+
 // The field a click opened in the component, else the nearest of the component and its parents
 // that takes the keyboard.
 juce::Component* KeyboardTaker(juce::Component* component, const juce::Component& view)
 {
-    // A label turned into a text field holds the field as its child.
+    // A field the click opened that took the keyboard already (a list's name field opened on
+    // the release) keeps it: a parent that also takes keys (the list's scrolling view) must
+    // not take it over.
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (component != nullptr && focused != nullptr && component->isParentOf(focused) &&
+        focused->isShowing())
+        return focused;
+    // A label turned into a text field holds the field as its child; a button that opens a
+    // name field holds the field's box, whose text editor is what takes the keys (the box
+    // itself, given the keyboard, leaves editing).
     if (component != nullptr)
         for (juce::Component* child : component->getChildren())
-            if (child->getWantsKeyboardFocus() && child->isShowing() && child->isEnabled())
-                return child;
+            if (TakesKeys(*child))
+            {
+                juce::Component* editor = TextEditorIn(*child);
+                return editor != nullptr ? editor : child;
+            }
     for (; component != nullptr && component != &view; component = component->getParentComponent())
         if (component->getWantsKeyboardFocus() && component->isEnabled())
             return component;

@@ -8,7 +8,10 @@
 // mends that on the release of a click on a component that wants the keyboard (a text field, a
 // name box): when the X focus is outside the editor's window, it moves it there
 // (XSetInputFocus, reverting to the parent: the host gets the keys back when the editor goes),
-// then lets the clicked component take the keyboard focus again. When the window's focus then
+// then lets the clicked component take the keyboard focus again. A click that opened a name
+// field (a list's " + ") gives the keys to the field's text editor: to the one that took them
+// already, not to a parent that also takes keys (a scrolling view), and not to the field's
+// box, which leaves editing when it takes the keyboard itself. When the window's focus then
 // comes back (X tells it a moment later), JUCE gives the keyboard to the component that had it
 // before the window manager's turn: within kRestoreWindowMs of the click, the first such move
 // to another component of the view is undone once. Clicks on other controls (knobs, switches)

@@ -286,7 +286,9 @@ void PresetBrowser::ShowSearch(bool requery)
 {
     if (mPlaylists != nullptr)
         mPlaylists->ClearSelection();
-    const std::vector<std::int64_t> keys = GetSelectedKeys();
+    const std::vector<std::int64_t> keys =
+        mKeysBeforeClear.has_value() ? *mKeysBeforeClear : GetSelectedKeys();
+    mKeysBeforeClear.reset();
     const std::vector<int> before = mResultList->GetSelection();
     if (requery)
         RunSearch();
@@ -524,11 +526,18 @@ void PresetBrowser::ClearFilters(bool refresh)
     if (mSearchBar != nullptr)
         mSearchBar->ClearSearch();
     ClearFilterLists();
+    // The selected presets stay selected: their keys are read from the results they were
+    // chosen in, before the search replaces those results.
+    const std::vector<std::int64_t> keys = GetSelectedKeys();
     mController.filterPresetList("", false, mSortColumn, mSortDescending, mSecondSortColumn,
                                  mSecondSortDescending);
     ClearPlaylistSelection();
     if (refresh)
+    {
+        mKeysBeforeClear = keys;
         UpdateResultList(false);
+        mKeysBeforeClear.reset();
+    }
 }
 
 void PresetBrowser::ClearFilterLists()

@@ -35,6 +35,7 @@
 #include "basictools/xml/XmlTools.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,9 @@ private:
     PresetBrowserResultListHeader* mHeader = nullptr;
     PresetBrowserResultListFooter* mFooter = nullptr;
     bool mRefreshing = false;
+    // The keys of the rows selected before "Clear filters" replaced the results, for the
+    // refresh that follows it.
+    std::optional<std::vector<std::int64_t>> mKeysBeforeClear;
     Button* mClearButton = nullptr;
     SmartSearchBar* mSearchBar = nullptr;
     ZoomableComponent* mFilterViewport = nullptr;

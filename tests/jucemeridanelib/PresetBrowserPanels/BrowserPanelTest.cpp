@@ -263,6 +263,11 @@ TEST_F(PresetBrowserPanelTest, OneClickOrABankSelectShowsAPlaylistWhateverTheSea
     expectPlaylist("program change");
     EXPECT_EQ(std::vector<int>{0}, mList->GetSelection());
     EXPECT_EQ(first.name, mController->GetModel().GetCurrentPreset().name);
+    // "Clear filters" then shows the library, the loaded preset's row selected and counted.
+    browser.ClearFilters(true);
+    EXPECT_FALSE(mList->IsPlaylistDisplay());
+    EXPECT_EQ(std::vector<int>{RowOf(first.name)}, mList->GetSelection());
+    EXPECT_EQ("1 of " + std::to_string(mList->GetRowCount()) + " Selected", mFooter->GetText());
 }
 
 // The footer counts the rows shown selected: the loaded preset, selected again when the panel
