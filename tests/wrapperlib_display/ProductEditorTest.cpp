@@ -93,7 +93,7 @@ TEST_F(ProductEditorTest, TheHostsAutomationMovesTheCutoffKnobAndADragOnItReache
 
 // A person double-clicks the cutoff knob (xdotool): the host hears a gesture that brings back the
 // start-up sound's cutoff, and the processor follows; with Ctrl held the double click only
-// drops the hundredths a fine turn left, to the nearest whole hertz, and a second one changes
+// drops the hundredths a fine turn left, to the nearest tenth of a hertz, and a second one changes
 // nothing more. The mouse wheel over the knob changes nothing.
 TEST_F(ProductEditorTest, ADoubleClickResetsTheCutoffKnobAndCtrlDropsItsFineRemainder)
 {
@@ -145,7 +145,7 @@ TEST_F(ProductEditorTest, ADoubleClickResetsTheCutoffKnobAndCtrlDropsItsFineRema
         return window.RunTool(command.str());
     };
 
-    // Ctrl and a double click: the whole hertz nearest to 0.3's, in a gesture.
+    // Ctrl and a double click: the tenth of a hertz nearest to 0.3's, in a gesture.
     std::size_t from = mPlugin.GetComponentHandler().Edits().size();
     ASSERT_TRUE(doubleClick(true));
     ASSERT_TRUE(WaitForEdit(window, from, [&](const RecordingComponentHandler::Edit& edit) {

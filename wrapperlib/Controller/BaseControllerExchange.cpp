@@ -268,6 +268,10 @@ bool BaseController::SendParamToProcessor(const void* inData, uint32_t inSize, P
     }
     if (sendMessage(&message) != Steinberg::kResultOk)
     {
+        // The host has disconnected the processor (on its way out): there is nobody to tell,
+        // and nothing is lost.
+        if (!peerConnection)
+            return false;
         Logger().Log(kLogMessage, CLog::kError, "BC::could not send steinberg msg - idx = ", index,
                      " name : ", descriptor.mName);
         return false;

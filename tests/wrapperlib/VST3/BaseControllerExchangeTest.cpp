@@ -154,9 +154,18 @@ TEST_F(BaseControllerExchangeTest, SendingIsRefusedWithoutPeerDescriptorOrFlag)
     EXPECT_FALSE(mController->SendParamToProcessor(bytes, 4, Id("Local")));
     EXPECT_TRUE(log.Contains("BC::this message should not be send to the processor - idx = "));
 
-    mController->disconnect(&mPeer);
+    // A processor that refuses the message: the value is lost, and said so.
+    mPeer.mRefuse = true;
     EXPECT_FALSE(mController->SendParamToProcessor(bytes, 8, Id("Curve")));
     EXPECT_TRUE(log.Contains("BC::could not send steinberg msg - idx = "));
+    mPeer.mRefuse = false;
+
+    // No processor any more (the host disconnected it on its way out): nobody to tell, nothing
+    // lost, nothing logged as lost.
+    const std::size_t logged = log.Text().size();
+    mController->disconnect(&mPeer);
+    EXPECT_FALSE(mController->SendParamToProcessor(bytes, 8, Id("Curve")));
+    EXPECT_EQ(std::string::npos, log.Text().find("could not send", logged));
 }
 
 TEST_F(BaseControllerExchangeTest, MidiConfigurationChangesReachTheProcessorWhole)

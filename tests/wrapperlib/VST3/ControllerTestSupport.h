@@ -133,7 +133,7 @@ public:
         Received received;
         const void* data = nullptr;
         uint64_t size = 0;
-        if (!Meridane::WrapperLib::GetBinaryMessage(inMessage, received.mId, data, size))
+        if (mRefuse || !Meridane::WrapperLib::GetBinaryMessage(inMessage, received.mId, data, size))
             return Steinberg::kResultFalse;
         const auto* bytes = static_cast<const uint8_t*>(data);
         received.mBytes.assign(bytes, bytes + size);
@@ -143,6 +143,8 @@ public:
     TARNIX_TEST_FUNKNOWN(Steinberg::Vst::IConnectionPoint)
 
     std::vector<Received> mReceived;
+    // A processor that refuses every message.
+    bool mRefuse = false;
 };
 
 // Remembers every change it is told of, with the thread it was told on.
