@@ -396,7 +396,8 @@ public:
 
     // Posts or delivers a parameter change (ParamMessageKind) on the message thread. Any
     // thread. Dropped before initialize has created the message listener. inRestoreCount goes
-    // with kParamMessageHostAutomation (mRestoreCount when the host set the value). On the
+    // with kParamMessageHostAutomation and kParamMessageMidiHelper (mRestoreCount when the host
+    // set the value). On the
     // message thread the change is delivered at once unless inBehindPosted: then it is posted
     // too, and runs after the changes posted before it.
     void DispatchParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
@@ -637,8 +638,10 @@ private:
     void LoadHardwareControllers();
     // A program change selects that entry of the preset list; one that comes before the list
     // is built waits for it (the latest one), checked on the message thread every 100 ms for
-    // at most a minute.
+    // at most a minute. A state the host sets meanwhile is newer: the waiting change is dropped
+    // (DropPendingProgram, on the message thread).
     void SelectProgram(float inValue);
+    void DropPendingProgram(const char* inWhy);
     // False while there is no preset list yet.
     bool SelectProgramFromList(int32_t inIndex);
     void StopPendingProgram();

@@ -439,6 +439,16 @@ bool BaseController::SelectProgramFromList(int32_t inIndex)
     return true;
 }
 
+void BaseController::DropPendingProgram(const char* inWhy)
+{
+    const int32_t pending = mPendingProgram.load();
+    if (pending < 0)
+        return;
+    Logger().Log(kLogMidi, CLog::kNotice, "program change ", pending, ": ", inWhy,
+                 ", the change is dropped");
+    StopPendingProgram();
+}
+
 void BaseController::StopPendingProgram()
 {
     mPendingProgram = -1;
@@ -517,6 +527,14 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
         NotifyAllParameters(inId);
         return;
     case kParamMessageMidiHelper:
+        if (inRestoreCount != mRestoreCount.load())
+        {
+            Logger().Log(kLogMidi, CLog::kNotice, "MIDI controller ",
+                         inId % kNbControllersPerChannel, " channel ",
+                         inId / kNbControllersPerChannel,
+                         " moved before the state applied since: dropped");
+            return;
+        }
         if (inValue.IsFloat())
             HandleMidiControllerHelper(static_cast<int32_t>(inId % kNbControllersPerChannel),
                                        static_cast<int32_t>(inId / kNbControllersPerChannel),

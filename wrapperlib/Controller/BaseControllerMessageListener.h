@@ -21,7 +21,8 @@
 // the slot) tells every parameter's listeners its value (a new editor's widgets);
 // kParamMessageHostAutomation carries a value of setParamNormalized with the count of states
 // applied when the host set it (mRestoreCount): a state applied since then holds, and the value
-// is dropped (BaseController::ApplyHostAutomation); kParamMessageLearnedValue carries the value
+// is dropped (BaseController::ApplyHostAutomation), and so is a helper's move that a state
+// applied since then overtook (kParamMessageMidiHelper); kParamMessageLearnedValue carries the value
 // a learned MIDI controller gave a parameter in the processor (id: the parameter, value: the
 // float) to BaseController::ApplyLearnedValueFromProcessor.
 //
@@ -71,7 +72,7 @@ public:
     const int32_t mSender;
     const ParamID mId;
     const ParamValue mValue;
-    const uint64_t mRestoreCount;  // kParamMessageHostAutomation only
+    const uint64_t mRestoreCount;  // kParamMessageHostAutomation and kParamMessageMidiHelper
 };
 
 class BaseControllerMessageListener

@@ -42,8 +42,10 @@ Steinberg::tresult BaseController::ApplyMidiControllerHelper(int32_t inCC, int32
         return HandleMidiControllerHelper(inCC, inChannel, inValue);
     ParamValue value;
     value.SetFloat(inValue);
+    // Counted now: a state applied before the message thread takes the move holds.
     DispatchParamMessage(kParamMessageMidiHelper, kSenderMidiController,
-                         static_cast<ParamID>(inChannel * kNbControllersPerChannel + inCC), value);
+                         static_cast<ParamID>(inChannel * kNbControllersPerChannel + inCC), value,
+                         mRestoreCount.load());
     return Steinberg::kResultOk;
 }
 

@@ -158,6 +158,9 @@ tresult BaseController::ReceiveState(IBStream* inState, const char* inName,
         try
         {
             RunStateCall(inName, [&] {
+                // The host's state is its newest word on the sound: a program change asked
+                // before it and still waiting for the preset list would undo it.
+                DropPendingProgram("the host set a state since");
                 std::vector<Steinberg::Vst::ParamValue> before;
                 const Steinberg::int32 count = parameters.getParameterCount();
                 before.reserve(static_cast<std::size_t>(std::max(count, 0)));

@@ -2,6 +2,8 @@
 // sender does, refused values, program changes, host automation and the MIDI mapping.
 #include "ControllerTestSupport.h"
 
+#include <public.sdk/source/common/memorystream.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -210,6 +212,43 @@ TEST_F(BaseControllerEditsTest, ProgramChangeSelectsThatEntryOfTheBrowsersPlayli
         EXPECT_NO_THROW(mController->SetParamFromX(2, programChange, Float(c.mValue)));
         EXPECT_EQ(mPresets->mAskedPrograms, c.mAsked) << c.mValue << " " << c.mEntries;
         EXPECT_EQ(mPresets->mSelectedPrograms, c.mSelected) << c.mValue << " " << c.mEntries;
+    }
+}
+
+// A program change that waits for the preset list gives way to a state the host sets after
+// it: once the list comes, the state's sound stays (the host's newest word), whichever of the
+// controller's two states it was.
+TEST_F(BaseControllerEditsTest, AWaitingProgramChangeGivesWayToAStateTheHostSetsSinceThen)
+{
+    const ParamID programChange =
+        static_cast<ParamID>(mController->GetInstrumentParamDesc(0).GetMIDICCHelperVstIndex(0));
+    Steinberg::MemoryStream saved;
+    ASSERT_EQ(mController->getState(&saved), Steinberg::kResultOk);
+    using SetState = Steinberg::tresult (BaseController::*)(Steinberg::IBStream*);
+    const struct
+    {
+        const char* mName;
+        SetState mSet;
+        std::vector<int32_t> mSelected;
+    } cases[] = {
+        {"no state", nullptr, {64}},
+        {"setState", &BaseController::setState, {}},
+        {"setComponentState", &BaseController::setComponentState, {}},
+    };
+    mPresets->mHasBrowser = true;
+    for (const auto& c : cases)
+    {
+        mPresets->mResultCount = 0;
+        mPresets->mSelectedPrograms.clear();
+        mController->SetParamFromX(2, programChange, Float(0.5f));
+        if (c.mSet != nullptr)
+        {
+            saved.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            ASSERT_EQ((mController.get()->*c.mSet)(&saved), Steinberg::kResultOk) << c.mName;
+        }
+        mPresets->mResultCount = 128;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(350);
+        EXPECT_EQ(mPresets->mSelectedPrograms, c.mSelected) << c.mName;
     }
 }
 

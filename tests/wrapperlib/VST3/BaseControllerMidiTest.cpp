@@ -1,12 +1,15 @@
 // MIDI controllers through the MIDI CC helpers: learning a controller, the processor's copy of
 // the assignments following the published records, range, relative steps and takeover modes,
-// bank select, helpers moved from the host's own thread, and internal parameters refused only
-// while learning.
+// bank select, helpers moved from the host's own thread (and a state given after them), and
+// internal parameters refused only while learning.
 #include "ControllerTestSupport.h"
 
 #include "jucemeridanelib/Midi/MidiConfigManager.h"
 
+#include <public.sdk/source/common/memorystream.h>
+
 #include <cmath>
+#include <thread>
 
 using namespace TarnixTest;
 using Meridane::JuceMeridaneLib::MidiAssignmentChange;
@@ -384,6 +387,31 @@ TEST_F(BaseControllerMidiTest, HelpersMovedOnTheHostsThreadLearnOnTheMessageThre
     ASSERT_FALSE(listener.mChanges.empty());
     EXPECT_EQ(listener.mChanges.back().mThread, std::this_thread::get_id());
     mController->RemoveParamListener(Id("Drive"), &listener);
+}
+
+// The host moves a learned controller and then gives a state, which applies at once; the
+// controller's move, left waiting for the message thread, comes after the state and does not
+// outlive it. Moved after the state, the controller drives its parameter again.
+TEST_F(BaseControllerMidiTest, AControllerMovedBeforeAStateDoesNotOutliveIt)
+{
+    ASSERT_TRUE(mController->AssignMidiController(IntId("Drive"), 9, 2));
+    ASSERT_EQ(mController->setParamNormalized(Id("Drive"), 0.35), Steinberg::kResultOk);
+    Steinberg::MemoryStream saved;
+    ASSERT_EQ(mController->getState(&saved), Steinberg::kResultOk);
+    auto moveOnTheHostsThread = [this] {
+        std::thread host([this] { EXPECT_EQ(Move(9, 2, 0.9), Steinberg::kResultOk); });
+        host.join();
+    };
+
+    moveOnTheHostsThread();
+    saved.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(mController->setState(&saved), Steinberg::kResultOk);
+    RunMessageLoopUntilIdle();
+    EXPECT_EQ(Value("Drive"), 0.35f);
+
+    moveOnTheHostsThread();
+    RunMessageLoopUntilIdle();
+    EXPECT_NEAR(Value("Drive"), 0.9f, 1e-6);
 }
 
 TEST_F(BaseControllerMidiTest, AutomatingALearnedParameterReleasesItsHelper)
