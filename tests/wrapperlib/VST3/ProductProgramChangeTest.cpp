@@ -14,10 +14,16 @@
 //   holds them: the processor's and the controller's.
 // - A note that comes with a program change (same block, or up to 30 ms after it, by both
 //   routes) sounds in full with the new preset's sound, whatever voices the two presets have.
+// - A MIDI program change that comes while a host restores the components first and the
+//   controllers late is carried out once the controller's state is in: processor, controller
+//   and host end on the program (the state hand-over's waits shortened for the test).
 #include "HostedPlugin.h"
 #include "ProductBundleFixture.h"
+#include "basictools/LogTestSupport.h"
 
 #include "jucemeridanelib/Preset/PresetData.h"
+
+#include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
 
@@ -650,6 +656,211 @@ TEST_F(ProductProgramChangeTest, ANoteThatComesWithAProgramChangeSoundsInFullWit
     RecordProperty("worst_level_difference_tenths_of_db",
                    static_cast<int>(std::lround(worst * 10.0)));
     EXPECT_EQ(outside, 0) << table.str();
+}
+
+// A host that restores the components first and the controllers later (or a loaded machine):
+// the component's state, then, past the processor's wait for the controller, the controller's
+// halves; a MIDI program change comes at some moment after the restore began. The waits of the
+// state hand-over are shortened (TARNIX_TEST_MODE) so that a round takes a second, not ten.
+class ProductProgramChangeDuringRestoreTest : public ProductProgramChangeTest
+{
+protected:
+    static constexpr auto kProcessorWait = 200ms;
+    static constexpr auto kControllerWait = 400ms;
+    ScopedEnv mTestMode{"TARNIX_TEST_MODE", std::string("1")};
+    ScopedEnv mProcessorWait{"TARNIX_PROCESSOR_STATE_WAIT_MS",
+                             std::to_string(kProcessorWait.count())};
+    ScopedEnv mControllerWait{"TARNIX_CONTROLLER_STATE_WAIT_MS",
+                              std::to_string(kControllerWait.count())};
+};
+
+TEST_F(ProductProgramChangeDuringRestoreTest,
+       AProgramChangeDuringASplitRestoreIsCarriedOutOnceTheStateIsIn)
+{
+    // The host parameters of the sound by id, and their names (the product's description).
+    std::ifstream file(std::filesystem::path(TARNIX_PRODUCT_BUNDLE) /
+                       "Contents/Resources/Tarnix3.xml");
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t begin = text.find("<vst>");
+    ASSERT_NE(begin, std::string::npos);
+    std::istringstream lines(text.substr(begin, text.find("</vst>") - begin));
+    std::map<ParamID, std::string> hostNames;
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t id = line.find(" paramid=\"");
+        const std::size_t name = line.find(" name=\"");
+        if (line.find("<param ") == std::string::npos || id == std::string::npos ||
+            name == std::string::npos)
+            continue;
+        hostNames[static_cast<ParamID>(std::stoul(line.substr(id + 10)))] =
+            line.substr(name + 7, line.find('"', name + 7) - name - 7);
+    }
+    ASSERT_GT(hostNames.size(), 100u);
+
+    Start(kRate, kBlock);
+    AudioThread audio(mPlugin);
+    std::string current;
+    ASSERT_NO_FATAL_FAILURE(WaitForThePresetList(audio, current));
+    const auto settle = [&](const std::string& inNot) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::string held = ControllerState().id.name;
+        while (held == inNot && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(20ms);
+            held = ControllerState().id.name;
+        }
+        audio.QueueChanges(TakeEdits());
+        audio.WaitBlocks(4);
+        return held;
+    };
+    // The presets of the two programs the rounds change to, and the project: saved on
+    // another preset.
+    std::map<int, std::string> programNames;
+    for (const int program : {9, 14, 5})
+    {
+        ChangeProgram(audio, true, program);
+        programNames[program] = settle(current);
+        ASSERT_NE(programNames[program], current);
+        current = programNames[program];
+    }
+    const std::string project = current;
+    std::vector<char> component;
+    std::vector<char> controllerState;
+    ASSERT_TRUE(mPlugin.GetComponentState(component));
+    ASSERT_TRUE(mPlugin.GetControllerState(controllerState));
+
+    IComponent& processor = *mPlugin.GetComponent();
+    IEditController& controller = *mPlugin.GetController();
+    const auto give = [](const std::vector<char>& inBytes, auto&& inCall) {
+        IPtr<MemoryStream> stream(new MemoryStream, false);
+        int32 written = 0;
+        stream->write(const_cast<char*>(inBytes.data()), static_cast<int32>(inBytes.size()),
+                      &written);
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+        return inCall(stream);
+    };
+    // What the host shows: the values it reads when told that they all changed (in its state
+    // calls), then the edits it hears of.
+    std::map<ParamID, double> hostRead;
+    std::size_t hostReadAt = 0;
+    const auto hostReads = [&] {
+        for (const auto& [id, name] : hostNames)
+            hostRead[id] = controller.getParamNormalized(id);
+        hostReadAt = mPlugin.GetComponentHandler().Edits().size();
+    };
+
+    // The moments of the program change, from the component's state on: while the processor
+    // still reports its state, after it stopped, right before and between the controller's
+    // halves, right after them and while the controller waits for the processor.
+    const auto gap = kProcessorWait * 3 / 2;
+    enum Moment
+    {
+        kEarly,
+        kProcessorStopped,
+        kBeforeController,
+        kBetweenHalves,
+        kAfterController,
+        kControllerWaiting,
+        kMoments
+    };
+    const char* const names[kMoments] = {"early",
+                                         "processor stopped",
+                                         "before the controller's halves",
+                                         "between the controller's halves",
+                                         "right after them",
+                                         "controller waiting"};
+    constexpr int kRounds = 20;
+    int ended = 0;
+    std::string failures;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const int moment = round % kMoments;
+        const int program = round % 2 == 0 ? 9 : 14;
+        SCOPED_TRACE(std::string("round ") + std::to_string(round) + ", " + names[moment]);
+        const auto sendProgram = [&] { audio.QueueProgramChange(program); };
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(give(component, [&](IBStream* inStream) { return processor.setState(inStream); }),
+                  kResultOk);
+        if (moment == kEarly)
+        {
+            std::this_thread::sleep_until(start + kProcessorWait / 4);
+            sendProgram();
+        }
+        if (moment == kProcessorStopped)
+        {
+            std::this_thread::sleep_until(start + kProcessorWait * 5 / 4);
+            sendProgram();
+        }
+        std::this_thread::sleep_until(start + gap);
+        if (moment == kBeforeController)
+        {
+            sendProgram();
+            audio.WaitBlocks(1);
+        }
+        ASSERT_EQ(give(component,
+                       [&](IBStream* inStream) { return controller.setComponentState(inStream); }),
+                  kResultOk);
+        hostReads();
+        if (moment == kBetweenHalves)
+        {
+            sendProgram();
+            audio.WaitBlocks(1);
+        }
+        ASSERT_EQ(give(controllerState,
+                       [&](IBStream* inStream) { return controller.setState(inStream); }),
+                  kResultOk);
+        hostReads();
+        if (moment == kAfterController)
+            sendProgram();
+        if (moment == kControllerWaiting)
+        {
+            std::this_thread::sleep_for(kControllerWait / 2);
+            sendProgram();
+        }
+
+        // Once the hand-over is over (the controller's wait at the longest) and the program's
+        // preset had time to load, everyone holds the program's preset.
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() + kControllerWait);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        std::string held;
+        std::vector<std::string> unlike;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            held = ControllerState().id.name;
+            audio.QueueChanges(TakeEdits());
+            audio.WaitBlocks(2);
+            unlike = Unlike(StateValues(mPlugin), held);
+            if (held == programNames[program] && unlike.empty())
+                break;
+            std::this_thread::sleep_for(50ms);
+        }
+        std::map<ParamID, double> host = hostRead;
+        const auto edits = mPlugin.GetComponentHandler().Edits();
+        for (std::size_t i = hostReadAt; i < edits.size(); ++i)
+            if (edits[i].mKind == 'p')
+                host[edits[i].mId] = edits[i].mValue;
+        std::map<std::string, float> hostValues;
+        for (const auto& [id, value] : host)
+            if (hostNames.count(id) != 0)
+                hostValues[hostNames.at(id)] = static_cast<float>(value);
+        const std::vector<std::string> hostUnlike = Unlike(hostValues, held);
+        const std::vector<std::string> controllerUnlike = Unlike(ControllerState().values, held);
+        if (held == programNames[program] && unlike.empty() && hostUnlike.empty() &&
+            controllerUnlike.empty())
+        {
+            ++ended;
+            continue;
+        }
+        failures += "round " + std::to_string(round) + " (" + names[moment] +
+                    "): controller on \"" + held + "\"" +
+                    (held == project ? " (the project's)" : "") +
+                    ", processor unlike it: " + std::to_string(unlike.size()) +
+                    ", controller: " + std::to_string(controllerUnlike.size()) +
+                    ", host: " + std::to_string(hostUnlike.size()) + " " + Join(hostUnlike) + "\n";
+    }
+    RecordProperty("rounds_ending_on_the_program", ended);
+    EXPECT_EQ(ended, kRounds) << failures;
 }
 
 }  // namespace
