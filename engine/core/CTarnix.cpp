@@ -541,6 +541,7 @@ void CTarnix::Process(const float* inL, const float* inR, float* outL, float* ou
     if (!mInitialised || !outL || !outR)
         return;
 
+    RestartHeldKeys();
     DrainNoteRing();
     ++mNotes.mBlocksSinceChordStart;
     if (mArp.mOn)

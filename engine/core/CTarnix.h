@@ -320,7 +320,10 @@ private:
     void SetOscillatorFine(int oscillator, const EngineMessage& message);
     void SetOscillatorWave(int oscillator, const EngineMessage& message);
     void SetRoutingSwitches(const EngineMessage& message);
+    // A new voice count lays the voices out anew: every voice is released and the keys held
+    // then sound on at the next block, on the new voices (RestartHeldKeys).
     void SetVoiceCount(int count);
+    void RestartHeldKeys();
     void SetGlide(float timeMs, int on);
     void SetEnvelope(const EngineMessage& message);
     void SetChorus(const EngineMessage& message);
@@ -379,6 +382,7 @@ private:
         int mLegatoMode = LegatoMode::kOff;
         int mLastVoice = 0;  // the rotation continues after it
         std::array<int, kHeldNotes> mHeldNotes = FilledArray<kHeldNotes>(-1);  // -1: free
+        std::array<int, kHeldNotes> mHeldVelocities{};                         // beside mHeldNotes
         int mHeldCount = 0;
         int mSoundingCount = 0;
         // Notes starting within this many blocks of the first belong to one chord: 200 ms of
@@ -388,6 +392,13 @@ private:
         int mBlocksSinceChordStart = kChordWindowBlocks + 1;
         int mChordFirstNote = 72;
         int mKeysHeld = 0;
+        // The keys held when the voices were laid out anew (a new voice count), started again
+        // on the new voices at the next block, once the play mode that comes with the count is
+        // set too and before that block's own notes (SetVoiceCount, RestartHeldKeys).
+        std::array<int, kHeldNotes> mRestartNotes{};
+        std::array<int, kHeldNotes> mRestartVelocities{};
+        int mRestartCount = 0;
+        bool mRestartPending = false;
     };
 
     // The settings and controller values that act on every voice.

@@ -62,6 +62,22 @@ void CTarnix::SetVoiceCount(int count)
     mMatrix.HandleCommand(mMatrixCommand, ModulationMatrix::kSetVoiceCount);
     mLfoCommand.mVoiceCount = count;
     mLfo.HandleCommand(mLfoCommand, Lfo::kCommandVoiceCount);
+    // The keys held go on: a program change that brings another voice count never ends the
+    // notes that play. Kept from the first of several changes before the next block.
+    NoteLayer& notes = mNotes;
+    if (!notes.mRestartPending)
+    {
+        notes.mRestartCount = 0;
+        for (int i = 0; i < kHeldNotes; ++i)
+        {
+            if (notes.mHeldNotes[i] == -1)
+                continue;
+            notes.mRestartNotes[notes.mRestartCount] = notes.mHeldNotes[i];
+            notes.mRestartVelocities[notes.mRestartCount] = notes.mHeldVelocities[i];
+            ++notes.mRestartCount;
+        }
+        notes.mRestartPending = notes.mRestartCount > 0;
+    }
     StopNote(-1, 0);
 }
 

@@ -101,6 +101,7 @@ void CTarnix::StartNote(int note, int velocity, int glideSource)
         if (heldNotes[i] == -1)
         {
             heldNotes[i] = note;
+            mNotes.mHeldVelocities[i] = velocity;
             ++heldCount;
             break;
         }
@@ -220,6 +221,33 @@ void CTarnix::StartNote(int note, int velocity, int glideSource)
     if (glideSource > 0)
         voice.mGlidedNote = static_cast<float>(glideSource);
     lastVoice = chosen;
+}
+
+void CTarnix::RestartHeldKeys()
+{
+    NoteLayer& notes = mNotes;
+    if (!notes.mRestartPending)
+        return;
+    notes.mRestartPending = false;
+    // The arpeggiator plays its own list, which a new voice count leaves as it is.
+    if (mArp.mOn)
+        return;
+    for (int i = 0; i < notes.mRestartCount; ++i)
+    {
+        // A polyphonic layout takes the voice that played the key again (the rotation goes on
+        // after the voice before it): the key goes on where it was, from the level it stands at.
+        const int note = notes.mRestartNotes[i];
+        for (int v = 0; v < mVoiceCount; ++v)
+        {
+            if (mVoice[v].mNote == -note && notes.mPlayMode == PlayMode::kPoly)
+            {
+                notes.mLastVoice = (v + mVoiceCount - 1) % mVoiceCount;
+                break;
+            }
+        }
+        StartNote(note, notes.mRestartVelocities[i], -1);
+    }
+    notes.mRestartCount = 0;
 }
 
 void CTarnix::ClearPressureWhenSilent()

@@ -206,6 +206,8 @@ public:
     bool IsOnMessageThread() const;
     void SetStateSyncTimeout(std::chrono::milliseconds inTimeout) { mStateSyncTimeout = inTimeout; }
     static constexpr std::chrono::milliseconds kStateSyncTimeout{5000};
+    // Shortens that wait in tests (IParametersModifier::StateSyncWait).
+    static constexpr const char* kStateSyncWaitVariable = "TARNIX_CONTROLLER_STATE_WAIT_MS";
 
     // --- The calls to the host (HostCallOutbox.h) ----------------------------------------------
     // Every call to the host's IComponentHandler goes through the outbox, so that the host hears
@@ -729,7 +731,8 @@ private:
     std::map<uint32_t, std::string> mSlotGuiNames;
     std::unique_ptr<IControllerPresetManager> mPresetManager;
     std::unique_ptr<PresetManager> mStatePresetManager;  // when mPresetManager is not one
-    std::chrono::milliseconds mStateSyncTimeout = kStateSyncTimeout;
+    std::chrono::milliseconds mStateSyncTimeout =
+        StateSyncWait(kStateSyncWaitVariable, kStateSyncTimeout);
     std::chrono::steady_clock::time_point mStateSyncWaitStart;
     std::shared_ptr<IMessageThread> mMessageThread;
     uint32_t mStateSyncTimer = 0;  // an IMessageThread timer id, 0 when none

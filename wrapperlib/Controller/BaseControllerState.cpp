@@ -92,6 +92,28 @@ private:
     std::atomic<uint64_t>& mCount;
 };
 
+// The host's edits held while a scope lives (when asked to).
+class HeldEdits
+{
+public:
+    HeldEdits(HostCallOutbox& ioOutbox, bool inHold) : mOutbox(ioOutbox), mHold(inHold)
+    {
+        if (mHold)
+            mOutbox.HoldEdits();
+    }
+    ~HeldEdits()
+    {
+        if (mHold)
+            mOutbox.ReleaseEdits();
+    }
+    HeldEdits(const HeldEdits&) = delete;
+    HeldEdits& operator=(const HeldEdits&) = delete;
+
+private:
+    HostCallOutbox& mOutbox;
+    bool mHold;
+};
+
 }  // namespace
 
 PresetManager& BaseController::GetStatePresetManager()
@@ -153,33 +175,24 @@ tresult BaseController::ReceiveState(IBStream* inState, const char* inName,
         tresult result = kResultOk;
         bool changed = false;
         const bool hostTakesEdits = GetHostApplicationName(hostContext) == kAaxWrapperHostName;
-        if (!hostTakesEdits)
-            mHostCalls.HoldEdits();
-        try
-        {
-            RunStateCall(inName, [&] {
-                // The host's state is its newest word on the sound: a program change asked
-                // before it and still waiting for the preset list would undo it.
-                DropPendingProgram("the host set a state since");
-                std::vector<Steinberg::Vst::ParamValue> before;
-                const Steinberg::int32 count = parameters.getParameterCount();
-                before.reserve(static_cast<std::size_t>(std::max(count, 0)));
-                for (Steinberg::int32 i = 0; i < count; ++i)
-                    before.push_back(parameters.getParameterByIndex(i)->getNormalized());
-                result = (this->*inApply)(preset);
-                for (Steinberg::int32 i = 0; i < count && !changed; ++i)
-                    changed = parameters.getParameterByIndex(i)->getNormalized() !=
-                              before[static_cast<std::size_t>(i)];
-            });
-        }
-        catch (...)
-        {
-            if (!hostTakesEdits)
-                mHostCalls.ReleaseEdits();
-            throw;
-        }
-        if (!hostTakesEdits)
-            mHostCalls.ReleaseEdits();
+        RunStateCall(inName, [&] {
+            // Held only while the state is applied, as the message thread: what the message
+            // thread does before or after it (the preset of a program change the processor sent
+            // meanwhile) reaches the processor and the host as any change does.
+            const HeldEdits held(mHostCalls, !hostTakesEdits);
+            // The host's state is its newest word on the sound: a program change asked before
+            // it and still waiting for the preset list would undo it.
+            DropPendingProgram("the host set a state since");
+            std::vector<Steinberg::Vst::ParamValue> before;
+            const Steinberg::int32 count = parameters.getParameterCount();
+            before.reserve(static_cast<std::size_t>(std::max(count, 0)));
+            for (Steinberg::int32 i = 0; i < count; ++i)
+                before.push_back(parameters.getParameterByIndex(i)->getNormalized());
+            result = (this->*inApply)(preset);
+            for (Steinberg::int32 i = 0; i < count && !changed; ++i)
+                changed = parameters.getParameterByIndex(i)->getNormalized() !=
+                          before[static_cast<std::size_t>(i)];
+        });
         if (changed)
             RestartComponent(Steinberg::Vst::kParamValuesChanged);
         return result;

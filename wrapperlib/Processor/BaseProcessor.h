@@ -40,7 +40,12 @@
 //   being applied while it ran), while engines are still to load, or when the instance is not
 //   (or no longer) initialised. The block after a state has been applied plays it whole.
 // - The state handshake with the controller never holds the sound: the processor applies its
-//   state at once and only reports it (0.4) until the controller answers.
+//   state at once and only reports it (0.4) until the controller answers, for the whole wait
+//   again from the moment the controller announces its own state (0.1). A MIDI program change
+//   that arrives after the host began a restore (the processor's setState) is the host's newer
+//   word: besides being sent at once, the last one is sent to the controller again once the
+//   controller's state is in (its 0.2), so neither a controller state given later nor a
+//   controller busy with its state undoes it.
 // - Deactivation (setActive(false)) ends every voice of every engine and forgets the notes the
 //   extra slots were playing, so nothing sounds on when the host activates the plug-in again.
 // - No exception reaches the host: every entry point catches, logs and answers a result.
@@ -102,6 +107,10 @@ public:
     static constexpr int kSlotGuardWaitMs = 500;
     // How long the processor reports a loaded state (0.4) to a controller that does not answer.
     static constexpr int kDefaultStateSyncTimeoutMs = 3000;
+    // How long after a restore began a program change still waits for the controller's state.
+    static constexpr int kProgramAfterRestorePatienceMs = 60000;
+    // Shortens that wait in tests (IParametersModifier::StateSyncWait).
+    static constexpr const char* kStateSyncWaitVariable = "TARNIX_PROCESSOR_STATE_WAIT_MS";
     // What a block that cannot reach the engines keeps for the next one: notes, and the last
     // value of each changed parameter.
     static constexpr int32_t kHeldEventCapacity = 1024;
@@ -303,6 +312,9 @@ private:
     void SetPresetLoadingFlag(bool inLoading);
     void HandleInstrumentChoice(int32_t inId, int32_t inFirstChoiceId, float inValue);
     void HandleStateSynchronisation(float inValue);
+    // The controller's state is in: the program change that came during the restore goes
+    // again. Under mHostCallMutex.
+    void SendProgramAfterRestore();
     bool ForwardToEngine(int32_t inId, const void* inData, uint32_t inSize);
     // A value of a host parameter from the controller (notify): one it decided itself, which
     // the host will hand back too (stored, sent to the engine, its echo expected), or, with the
@@ -374,8 +386,23 @@ private:
     std::shared_ptr<IMessageThread> mMessageThread;
     uint32_t mTimerId = 0;
     // The state handshake: how long to wait for the controller, and since when it waits.
-    std::chrono::milliseconds mStateSyncTimeout{kDefaultStateSyncTimeoutMs};
+    std::chrono::milliseconds mStateSyncTimeout =
+        StateSyncWait(kStateSyncWaitVariable,
+                      std::chrono::milliseconds(kDefaultStateSyncTimeoutMs));
     std::chrono::steady_clock::time_point mStateSyncWaitStart{};
+    // A restore the host began (setState with the handshake) whose controller state is not in
+    // yet, since when, and the last MIDI program change that arrived after it began (sent
+    // again at the controller's 0.2). Under mHostCallMutex.
+    bool mRestoreAwaitsController = false;
+    int64_t mRestoreBeganNs = 0;
+    struct ProgramAfterRestore
+    {
+        bool mHeld = false;
+        float mValue = 0.0f;
+        int32_t mParamId = -1;
+        int64_t mArrivalNs = 0;
+    };
+    ProgramAfterRestore mProgramAfterRestore;
     // The outputs a block of no samples hands the engines when the host gives none.
     float mFlushScratch[2] = {};
     float* mFlushChannels[2] = {&mFlushScratch[0], &mFlushScratch[1]};

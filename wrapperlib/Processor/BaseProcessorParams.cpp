@@ -377,22 +377,43 @@ void BaseProcessor::HandleStateSynchronisation(float inValue)
     {
         // The controller applies its state and waits for ours. The processor's current state is
         // loaded (a component state refused, or none given, changes nothing here): it is
-        // reported from the next tick on, so the controller never waits in vain. The sound does
-        // not wait at all.
+        // reported from the next tick on, for the whole wait again (the controller may come
+        // long after the processor's own state, and waits for this report while it applies
+        // its own), so the controller never waits in vain. The sound does not wait at all.
         Log().Log(kLogState, CLog::kNotice, "[SYNCHRO] P<-C : Controller state loading");
-        if (mStateSyncStep.load() != kStateSyncProcessorLoaded)
-        {
-            mStateSyncStep.store(kStateSyncProcessorLoaded);
-            StartStateSyncWait();
-        }
+        mStateSyncStep.store(kStateSyncProcessorLoaded);
+        StartStateSyncWait();
     }
-    if (mStateSyncStep.load() == kStateSyncProcessorLoaded && inValue == StateSyncToFloat(2))
+    if (inValue != StateSyncToFloat(2))
+        return;
+    if (mStateSyncStep.load() == kStateSyncProcessorLoaded)
     {
         Log().Log(kLogState, CLog::kNotice,
                   "[SYNCHRO] P<-C : Controller state done and processor state done - process");
         mStateSyncStep.store(kStateSyncDone);
         mStateSyncWaitStart = {};
     }
+    SendProgramAfterRestore();
+}
+
+void BaseProcessor::SendProgramAfterRestore()
+{
+    const bool awaited = mRestoreAwaitsController;
+    mRestoreAwaitsController = false;
+    const ProgramAfterRestore program = mProgramAfterRestore;
+    mProgramAfterRestore = {};
+    if (!awaited || !program.mHeld)
+        return;
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (now - mRestoreBeganNs > int64_t{kProgramAfterRestorePatienceMs} * 1000000)
+        return;
+    Log().Log(kLogState, CLog::kNotice,
+              "[SYNCHRO] the program change received during the state's hand-over goes to the "
+              "controller again, now that its state is in");
+    SendToController(&program.mValue, sizeof(program.mValue), program.mParamId,
+                     &program.mArrivalNs);
 }
 
 // --- Controller messages ------------------------------------------------------------------------
@@ -581,6 +602,10 @@ bool BaseProcessor::SendMessageToController(const void* inData, uint32_t inSize,
 bool BaseProcessor::SendProgramChangeToController(float inValue, int32_t inParamId,
                                                   int64_t inArrivalNs)
 {
+    // Called by the tick, under mHostCallMutex: a change that came after the host began a
+    // restore is kept until the controller's state is in.
+    if (mRestoreAwaitsController && inArrivalNs >= mRestoreBeganNs)
+        mProgramAfterRestore = ProgramAfterRestore{true, inValue, inParamId, inArrivalNs};
     return SendToController(&inValue, sizeof(inValue), inParamId, &inArrivalNs);
 }
 

@@ -13,6 +13,8 @@
 
 #include "pluginterfaces/base/ibstream.h"
 
+#include <chrono>
+
 namespace Meridane {
 namespace WrapperLib {
 
@@ -125,6 +127,10 @@ tresult BaseProcessor::SetStateUnlocked(IBStream* inState)
         return kResultOk;
     }
     inState->seek(start, IBStream::kIBSeekSet, nullptr);
+    // The restore began: a MIDI program change that arrives from now on is newer than it.
+    const int64_t began = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count();
 
     // Read and checked completely before anything changes: a bad state keeps the sound.
     PresetData preset;
@@ -148,6 +154,11 @@ tresult BaseProcessor::SetStateUnlocked(IBStream* inState)
         return kResultOk;
     }
     Log().Log(kLogState, CLog::kNotice, "[SYNCHRO] Processor state received");
+    // Program changes that came before this restore are older than it; one that comes after
+    // is carried out once the controller's state is in too.
+    mRestoreAwaitsController = true;
+    mRestoreBeganNs = began;
+    mProgramAfterRestore = {};
     mStateSyncStep.store(kStateSyncApplying);
     setStateFromPresetData(preset, true);
     mStateSyncStep.store(kStateSyncProcessorLoaded);

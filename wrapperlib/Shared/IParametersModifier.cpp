@@ -12,6 +12,7 @@
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,17 @@ float IParametersModifier::GetParamFloatValue(int32_t inId)
     if (data == nullptr || size != 4)
         return -1.0f;
     return LoadFloatBytes(data);
+}
+
+std::chrono::milliseconds IParametersModifier::StateSyncWait(const char* inVariable,
+                                                             std::chrono::milliseconds inDefault)
+{
+    const char* testMode = std::getenv("TARNIX_TEST_MODE");
+    const char* asked = inVariable != nullptr ? std::getenv(inVariable) : nullptr;
+    if (testMode == nullptr || std::string(testMode) != "1" || asked == nullptr)
+        return inDefault;
+    const long value = std::strtol(asked, nullptr, 10);
+    return value >= 10 && value < inDefault.count() ? std::chrono::milliseconds(value) : inDefault;
 }
 
 float IParametersModifier::StateSyncToFloat(int32_t inStep)

@@ -29,6 +29,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -137,6 +138,12 @@ public:
     // The value of a state-synchronisation step: 1..4 -> 0.1..0.4, 5 -> 1.0, others 0.0.
     // Receivers compare these values for equality, so both sides take them from here.
     static float StateSyncToFloat(int32_t inStep);
+    // How long a side of the state synchronisation waits for the other: inDefault, or, only
+    // while TARNIX_TEST_MODE is "1", the milliseconds (10 to inDefault) that the environment
+    // variable inVariable gives, so that tests need not wait seconds. Read once, at
+    // construction of each side.
+    static std::chrono::milliseconds StateSyncWait(const char* inVariable,
+                                                   std::chrono::milliseconds inDefault);
 
     // The host's name (UTF-8) through the context's host application interface; empty without
     // context, without that interface, or when the host gives no name. An unpaired surrogate

@@ -167,7 +167,10 @@ TEST(CTarnixTest, VoicesBeyondAReducedCountFinishTheirRelease)
     EXPECT_LT(rig.engine->GetVoice(7).mNote, 0);
     EXPECT_EQ(rig.engine->GetVoice(7).mState, kVoicePlaying);  // still releasing
     rig.Run(400);
-    for (int v = 0; v < 8; ++v)
+    // The keys still held sound on the four voices left; the others have ended.
+    for (int v = 0; v < 4; ++v)
+        EXPECT_GT(rig.engine->GetVoice(v).mNote, 0) << v;
+    for (int v = 4; v < 8; ++v)
         EXPECT_EQ(rig.engine->GetVoice(v).mState, kVoiceIdle) << v;
 }
 

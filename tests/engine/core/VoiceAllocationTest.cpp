@@ -172,6 +172,97 @@ TEST(VoiceAllocationTest, KeyNoticesAndReleasesFollowTheKeys)
     EXPECT_EQ(rig.keys.mEvents, expected);
 }
 
+// A new voice count (a program change to a preset of other voices) lays the voices out anew: the
+// keys held sound on, on the new voices, in the play mode that comes with the count, a voice
+// that played a key playing it again where the layout keeps it; a key released in the same
+// block as the change ends.
+TEST(VoiceAllocationTest, AKeyHeldAcrossANewVoiceCountSoundsOnTheNewVoices)
+{
+    struct Case
+    {
+        const char* name;
+        int fromCount;
+        int fromMode;
+        int toCount;
+        int toMode;
+        std::vector<int> keys;      // held before the change
+        int releasedWithTheChange;  // a key whose note-off comes in the block of the change
+        std::vector<int> notes;     // voice notes of voices 0..toCount-1 after it (< 0 released)
+    };
+    const Case cases[] = {
+        {"poly to mono", 8, PlayMode::kPoly, 1, PlayMode::kMonoLast, {60}, 0, {60}},
+        {"mono to poly keeps the voice",
+         1,
+         PlayMode::kMonoLast,
+         8,
+         PlayMode::kPoly,
+         {60},
+         0,
+         {60, -72, -72, -72, -72, -72, -72, -72}},
+        {"poly to more poly voices keeps them",
+         4,
+         PlayMode::kPoly,
+         8,
+         PlayMode::kPoly,
+         {60, 64},
+         0,
+         {-72, 60, 64, -72, -72, -72, -72, -72}},
+        {"poly to unison", 8, PlayMode::kPoly, 4, PlayMode::kMonoLast, {60}, 0, {60, 60, 60, 60}},
+        {"unison to poly",
+         4,
+         PlayMode::kMonoLast,
+         8,
+         PlayMode::kPoly,
+         {60},
+         0,
+         {60, -60, -60, -60, -72, -72, -72, -72}},
+        {"a key released with the change ends",
+         8,
+         PlayMode::kPoly,
+         1,
+         PlayMode::kMonoLast,
+         {60, 64},
+         64,
+         {60}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EngineRig rig;
+        rig.SetVoiceCount(c.fromCount);
+        rig.SetPlayMode(c.fromMode);
+        rig.Run();
+        for (const int key : c.keys)
+            rig.NoteOn(key);
+        rig.Run(4);
+        if (c.releasedWithTheChange != 0)
+            rig.NoteOff(c.releasedWithTheChange);
+        rig.SetVoiceCount(c.toCount);
+        rig.SetPlayMode(c.toMode);
+        rig.Run();
+        for (int v = 0; v < c.toCount; ++v)
+            EXPECT_EQ(rig.engine->GetVoice(v).mNote, c.notes[static_cast<size_t>(v)])
+                << "voice " << v << " of " << Describe(rig, c.toCount);
+        const int held = static_cast<int>(c.keys.size()) - (c.releasedWithTheChange != 0 ? 1 : 0);
+        EXPECT_EQ(rig.engine->GetHeldCount(), held);
+        for (int v = 0; v < c.toCount; ++v)
+        {
+            if (rig.engine->GetVoice(v).mNote > 0)
+            {
+                EXPECT_EQ(rig.engine->GetVoice(v).mGate.mGate, 1) << "voice " << v;
+            }
+        }
+
+        // The keys' note-offs end them: nothing is left sounding.
+        for (const int key : c.keys)
+            if (key != c.releasedWithTheChange)
+                rig.NoteOff(key);
+        rig.Run();
+        for (int v = 0; v < kMaxVoices; ++v)
+            EXPECT_LE(rig.engine->GetVoice(v).mNote, 0) << "voice " << v << " still plays";
+    }
+}
+
 // Glide: the glided note moves 127 notes in 20 x glide time blocks.
 TEST(VoiceAllocationTest, GlideStartsFromThePhraseOrChordSource)
 {

@@ -12,18 +12,28 @@
 //   bursts of three 30 ms apart, by both routes.
 // - A state read right after the host set values on the controller, with no block between,
 //   holds them: the processor's and the controller's.
+// - A note that comes with a program change (same block, or up to 30 ms after it, by both
+//   routes) sounds in full with the new preset's sound, whatever voices the two presets have.
+// - A MIDI program change that comes while a host restores the components first and the
+//   controllers late is carried out once the controller's state is in: processor, controller
+//   and host end on the program (the state hand-over's waits shortened for the test).
 #include "HostedPlugin.h"
 #include "ProductBundleFixture.h"
+#include "basictools/LogTestSupport.h"
 
 #include "jucemeridanelib/Preset/PresetData.h"
 
+#include "public.sdk/source/common/memorystream.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -147,6 +157,112 @@ private:
     std::atomic<bool> mRunning{true};
     std::thread mThread;
 };
+
+// A host's blocks played in real time on the test's thread, as the host's audio thread plays
+// them, with MIDI program changes, program-change parameter changes (set on the controller as
+// the host does, then passed in the block) and notes at given frames; the left channel kept.
+class TimedBlocks
+{
+public:
+    enum class Kind
+    {
+        kProgramByMidi,
+        kProgramByParameter,
+        kNoteOn,
+        kNoteOff
+    };
+    struct Timed
+    {
+        int64_t mFrame;
+        Kind mKind;
+        int mValue;  // the program or the pitch
+    };
+
+    TimedBlocks(HostedPlugin& ioPlugin, ParamID inProgramChange)
+        : mPlugin(ioPlugin), mProgramChange(inProgramChange)
+    {
+    }
+
+    // Plays inFrames from now (whole blocks), with inEvents at frames counted from now; the
+    // left channel of those blocks.
+    std::vector<float> Play(int64_t inFrames, const std::vector<Timed>& inEvents)
+    {
+        std::vector<float> left(kBlock), right(kBlock);
+        float* outputs[2] = {left.data(), right.data()};
+        std::vector<float> played;
+        const auto period = std::chrono::microseconds(1000000LL * kBlock / 48000);
+        auto due = std::chrono::steady_clock::now();
+        for (int64_t start = 0; start < inFrames; start += kBlock)
+        {
+            due += period;
+            std::this_thread::sleep_until(due);
+            std::vector<Event> events;
+            std::vector<HostedPlugin::ParameterChange> changes;
+            uint8_t bytes[16][2] = {};
+            std::size_t used = 0;
+            for (const Timed& timed : inEvents)
+            {
+                if (timed.mFrame < start || timed.mFrame >= start + kBlock)
+                    continue;
+                const auto offset = static_cast<int32>(timed.mFrame - start);
+                switch (timed.mKind)
+                {
+                case Kind::kProgramByMidi:
+                {
+                    bytes[used][0] = 0xC0;
+                    bytes[used][1] = static_cast<uint8_t>(timed.mValue);
+                    Event event{};
+                    event.type = Event::kDataEvent;
+                    event.sampleOffset = offset;
+                    event.data.type = DataEvent::kMidiSysEx;
+                    event.data.size = 2;
+                    event.data.bytes = bytes[used++];
+                    events.push_back(event);
+                    break;
+                }
+                case Kind::kProgramByParameter:
+                    // The host sets it on the controller and passes it in the block.
+                    EXPECT_EQ(mPlugin.GetController()->setParamNormalized(mProgramChange,
+                                                                          timed.mValue / 127.0),
+                              kResultOk);
+                    changes.push_back({mProgramChange, offset, timed.mValue / 127.0});
+                    break;
+                case Kind::kNoteOn:
+                    events.push_back(
+                        HostedPlugin::NoteOn(offset, static_cast<int16>(timed.mValue)));
+                    break;
+                case Kind::kNoteOff:
+                    events.push_back(
+                        HostedPlugin::NoteOff(offset, static_cast<int16>(timed.mValue)));
+                    break;
+                }
+            }
+            std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+                return a.sampleOffset < b.sampleOffset;
+            });
+            EXPECT_EQ(mPlugin.Process(kBlock, outputs, events, changes), kResultOk);
+            played.insert(played.end(), left.begin(), left.end());
+        }
+        return played;
+    }
+
+private:
+    HostedPlugin& mPlugin;
+    ParamID mProgramChange;
+};
+
+// The level of inSamples over [inFrom, inFrom + inLength) frames, in dB (RMS; -200 for silence).
+double LevelDb(const std::vector<float>& inSamples, int64_t inFrom, int64_t inLength)
+{
+    double sum = 0.0;
+    int64_t count = 0;
+    for (int64_t i = inFrom; i < inFrom + inLength && i < static_cast<int64_t>(inSamples.size());
+         ++i, ++count)
+        sum += static_cast<double>(inSamples[static_cast<std::size_t>(i)]) *
+               inSamples[static_cast<std::size_t>(i)];
+    const double rms = count > 0 ? std::sqrt(sum / static_cast<double>(count)) : 0.0;
+    return rms > 1e-10 ? 20.0 * std::log10(rms) : -200.0;
+}
 
 class ProductProgramChangeTest : public ProductBundleTest
 {
@@ -477,6 +593,274 @@ TEST_F(ProductProgramChangeTest, AStateReadRightAfterTheHostSetValuesHoldsThem)
     }
     RecordProperty("state_reads_missing_values", failed);
     EXPECT_EQ(failed, 0) << "of 100 state reads";
+}
+
+// A note that comes with a program change, in the same block or up to 30 ms after it, by MIDI or
+// by the host's parameter, sounds in full with the new preset's sound: 200 ms in, its level is
+// that of the same note played 500 ms after the change within 3 dB. Each change goes between
+// presets of other voices (eight polyphonic ones and one mono voice, both ways) whose levels
+// lie more than twice that apart, so a note cut, or one left with the old preset's sound,
+// shows. The old preset is the quieter one: its first blocks, heard before the new preset is
+// in, do not come back loud in the new preset's echo.
+TEST_F(ProductProgramChangeTest, ANoteThatComesWithAProgramChangeSoundsInFullWithTheNewSound)
+{
+    Start(kRate, kBlock);
+    {
+        AudioThread audio(mPlugin);
+        std::string first;
+        ASSERT_NO_FATAL_FAILURE(WaitForThePresetList(audio, first));
+    }
+    TimedBlocks blocks(mPlugin, mProgramChange);
+    using Kind = TimedBlocks::Kind;
+    constexpr int64_t kMs = 48;
+    constexpr int kPitch = 48;
+    // In the factory playlist: "Low Strings" (eight voices) to "Three-Oscillator Bass" (one),
+    // "Vocal Lead" (one) to "Init" (eight).
+    const std::pair<int, int> changes[] = {{32, 1}, {14, 0}};
+    // The old preset loaded (and its notes ended), then the change to inTo by the route given
+    // and the note inDelay frames later, held 300 ms; the note's level 200 ms in.
+    const auto noteLevel = [&](int inFrom, int inTo, Kind inRoute, int64_t inDelay) {
+        blocks.Play(600 * kMs, {{0, Kind::kProgramByMidi, inFrom}});
+        const std::vector<float> played =
+            blocks.Play(inDelay + 500 * kMs, {{0, inRoute, inTo},
+                                              {inDelay, Kind::kNoteOn, kPitch},
+                                              {inDelay + 300 * kMs, Kind::kNoteOff, kPitch}});
+        return LevelDb(played, inDelay + 180 * kMs, 40 * kMs);
+    };
+    std::ostringstream table;
+    std::map<int, double> reference;
+    for (const auto& [from, to] : changes)
+    {
+        reference[to] = noteLevel(from, to, Kind::kProgramByMidi, 500 * kMs);
+        reference[from] = noteLevel(to, from, Kind::kProgramByMidi, 500 * kMs);
+        table << "programs " << from << " and " << to << ": " << reference[from] << " and "
+              << reference[to] << " dB\n";
+        EXPECT_GT(reference[to] - reference[from], 6.0) << table.str();
+    }
+
+    table << "program change, delay: level off the note played 500 ms after the change (dB)\n";
+    int outside = 0;
+    double worst = 0.0;
+    for (const auto& [from, to] : changes)
+        for (const Kind route : {Kind::kProgramByMidi, Kind::kProgramByParameter})
+            for (const int delayMs : {0, 1, 2, 5, 10, 30})
+            {
+                const double off = noteLevel(from, to, route, delayMs * kMs) - reference[to];
+                table << (route == Kind::kProgramByMidi ? "MIDI" : "parameter") << " " << from
+                      << " -> " << to << ", " << delayMs << " ms: " << off << "\n";
+                worst = std::max(worst, std::fabs(off));
+                if (std::fabs(off) > 3.0)
+                    ++outside;
+            }
+    std::printf("%s", table.str().c_str());
+    RecordProperty("worst_level_difference_tenths_of_db",
+                   static_cast<int>(std::lround(worst * 10.0)));
+    EXPECT_EQ(outside, 0) << table.str();
+}
+
+// A host that restores the components first and the controllers later (or a loaded machine):
+// the component's state, then, past the processor's wait for the controller, the controller's
+// halves; a MIDI program change comes at some moment after the restore began. The waits of the
+// state hand-over are shortened (TARNIX_TEST_MODE) so that a round takes a second, not ten.
+class ProductProgramChangeDuringRestoreTest : public ProductProgramChangeTest
+{
+protected:
+    static constexpr auto kProcessorWait = 200ms;
+    static constexpr auto kControllerWait = 400ms;
+    ScopedEnv mTestMode{"TARNIX_TEST_MODE", std::string("1")};
+    ScopedEnv mProcessorWait{"TARNIX_PROCESSOR_STATE_WAIT_MS",
+                             std::to_string(kProcessorWait.count())};
+    ScopedEnv mControllerWait{"TARNIX_CONTROLLER_STATE_WAIT_MS",
+                              std::to_string(kControllerWait.count())};
+};
+
+TEST_F(ProductProgramChangeDuringRestoreTest,
+       AProgramChangeDuringASplitRestoreIsCarriedOutOnceTheStateIsIn)
+{
+    // The host parameters of the sound by id, and their names (the product's description).
+    std::ifstream file(std::filesystem::path(TARNIX_PRODUCT_BUNDLE) /
+                       "Contents/Resources/Tarnix3.xml");
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    const std::size_t begin = text.find("<vst>");
+    ASSERT_NE(begin, std::string::npos);
+    std::istringstream lines(text.substr(begin, text.find("</vst>") - begin));
+    std::map<ParamID, std::string> hostNames;
+    for (std::string line; std::getline(lines, line);)
+    {
+        const std::size_t id = line.find(" paramid=\"");
+        const std::size_t name = line.find(" name=\"");
+        if (line.find("<param ") == std::string::npos || id == std::string::npos ||
+            name == std::string::npos)
+            continue;
+        hostNames[static_cast<ParamID>(std::stoul(line.substr(id + 10)))] =
+            line.substr(name + 7, line.find('"', name + 7) - name - 7);
+    }
+    ASSERT_GT(hostNames.size(), 100u);
+
+    Start(kRate, kBlock);
+    AudioThread audio(mPlugin);
+    std::string current;
+    ASSERT_NO_FATAL_FAILURE(WaitForThePresetList(audio, current));
+    const auto settle = [&](const std::string& inNot) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::string held = ControllerState().id.name;
+        while (held == inNot && std::chrono::steady_clock::now() < deadline)
+        {
+            std::this_thread::sleep_for(20ms);
+            held = ControllerState().id.name;
+        }
+        audio.QueueChanges(TakeEdits());
+        audio.WaitBlocks(4);
+        return held;
+    };
+    // The presets of the two programs the rounds change to, and the project: saved on
+    // another preset.
+    std::map<int, std::string> programNames;
+    for (const int program : {9, 14, 5})
+    {
+        ChangeProgram(audio, true, program);
+        programNames[program] = settle(current);
+        ASSERT_NE(programNames[program], current);
+        current = programNames[program];
+    }
+    const std::string project = current;
+    std::vector<char> component;
+    std::vector<char> controllerState;
+    ASSERT_TRUE(mPlugin.GetComponentState(component));
+    ASSERT_TRUE(mPlugin.GetControllerState(controllerState));
+
+    IComponent& processor = *mPlugin.GetComponent();
+    IEditController& controller = *mPlugin.GetController();
+    const auto give = [](const std::vector<char>& inBytes, auto&& inCall) {
+        IPtr<MemoryStream> stream(new MemoryStream, false);
+        int32 written = 0;
+        stream->write(const_cast<char*>(inBytes.data()), static_cast<int32>(inBytes.size()),
+                      &written);
+        stream->seek(0, IBStream::kIBSeekSet, nullptr);
+        return inCall(stream);
+    };
+    // What the host shows: the values it reads when told that they all changed (in its state
+    // calls), then the edits it hears of.
+    std::map<ParamID, double> hostRead;
+    std::size_t hostReadAt = 0;
+    const auto hostReads = [&] {
+        for (const auto& [id, name] : hostNames)
+            hostRead[id] = controller.getParamNormalized(id);
+        hostReadAt = mPlugin.GetComponentHandler().Edits().size();
+    };
+
+    // The moments of the program change, from the component's state on: while the processor
+    // still reports its state, after it stopped, right before and between the controller's
+    // halves, right after them and while the controller waits for the processor.
+    const auto gap = kProcessorWait * 3 / 2;
+    enum Moment
+    {
+        kEarly,
+        kProcessorStopped,
+        kBeforeController,
+        kBetweenHalves,
+        kAfterController,
+        kControllerWaiting,
+        kMoments
+    };
+    const char* const names[kMoments] = {"early",
+                                         "processor stopped",
+                                         "before the controller's halves",
+                                         "between the controller's halves",
+                                         "right after them",
+                                         "controller waiting"};
+    constexpr int kRounds = 20;
+    int ended = 0;
+    std::string failures;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const int moment = round % kMoments;
+        const int program = round % 2 == 0 ? 9 : 14;
+        SCOPED_TRACE(std::string("round ") + std::to_string(round) + ", " + names[moment]);
+        const auto sendProgram = [&] { audio.QueueProgramChange(program); };
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(give(component, [&](IBStream* inStream) { return processor.setState(inStream); }),
+                  kResultOk);
+        if (moment == kEarly)
+        {
+            std::this_thread::sleep_until(start + kProcessorWait / 4);
+            sendProgram();
+        }
+        if (moment == kProcessorStopped)
+        {
+            std::this_thread::sleep_until(start + kProcessorWait * 5 / 4);
+            sendProgram();
+        }
+        std::this_thread::sleep_until(start + gap);
+        if (moment == kBeforeController)
+        {
+            sendProgram();
+            audio.WaitBlocks(1);
+        }
+        ASSERT_EQ(give(component,
+                       [&](IBStream* inStream) { return controller.setComponentState(inStream); }),
+                  kResultOk);
+        hostReads();
+        if (moment == kBetweenHalves)
+        {
+            sendProgram();
+            audio.WaitBlocks(1);
+        }
+        ASSERT_EQ(give(controllerState,
+                       [&](IBStream* inStream) { return controller.setState(inStream); }),
+                  kResultOk);
+        hostReads();
+        if (moment == kAfterController)
+            sendProgram();
+        if (moment == kControllerWaiting)
+        {
+            std::this_thread::sleep_for(kControllerWait / 2);
+            sendProgram();
+        }
+
+        // Once the hand-over is over (the controller's wait at the longest) and the program's
+        // preset had time to load, everyone holds the program's preset.
+        std::this_thread::sleep_until(std::chrono::steady_clock::now() + kControllerWait);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        std::string held;
+        std::vector<std::string> unlike;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            held = ControllerState().id.name;
+            audio.QueueChanges(TakeEdits());
+            audio.WaitBlocks(2);
+            unlike = Unlike(StateValues(mPlugin), held);
+            if (held == programNames[program] && unlike.empty())
+                break;
+            std::this_thread::sleep_for(50ms);
+        }
+        std::map<ParamID, double> host = hostRead;
+        const auto edits = mPlugin.GetComponentHandler().Edits();
+        for (std::size_t i = hostReadAt; i < edits.size(); ++i)
+            if (edits[i].mKind == 'p')
+                host[edits[i].mId] = edits[i].mValue;
+        std::map<std::string, float> hostValues;
+        for (const auto& [id, value] : host)
+            if (hostNames.count(id) != 0)
+                hostValues[hostNames.at(id)] = static_cast<float>(value);
+        const std::vector<std::string> hostUnlike = Unlike(hostValues, held);
+        const std::vector<std::string> controllerUnlike = Unlike(ControllerState().values, held);
+        if (held == programNames[program] && unlike.empty() && hostUnlike.empty() &&
+            controllerUnlike.empty())
+        {
+            ++ended;
+            continue;
+        }
+        failures += "round " + std::to_string(round) + " (" + names[moment] +
+                    "): controller on \"" + held + "\"" +
+                    (held == project ? " (the project's)" : "") +
+                    ", processor unlike it: " + std::to_string(unlike.size()) +
+                    ", controller: " + std::to_string(controllerUnlike.size()) +
+                    ", host: " + std::to_string(hostUnlike.size()) + " " + Join(hostUnlike) + "\n";
+    }
+    RecordProperty("rounds_ending_on_the_program", ended);
+    EXPECT_EQ(ended, kRounds) << failures;
 }
 
 }  // namespace
