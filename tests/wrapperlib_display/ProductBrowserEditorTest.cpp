@@ -1,7 +1,9 @@
 // The preset browser of the product's editor, in the headless host's window, as a person uses it
 // with the mouse and keys (xdotool): with a preset library that cannot be opened, over a library
-// of 10 000 presets, and the save popup that the bar's "Save" opens on a factory preset. Browser coordinates (1x): the overlay's
-// corner (8, 56), the results' column 33 grid units right of it, the bar one unit down.
+// of 10 000 presets, with two user presets (one renamed out of a search, then deleted), and the
+// save popup that the bar's "Save" opens on a factory preset. Browser coordinates (1x): the
+// overlay's corner (8, 56), the results' column 33 grid units right of it, the bar one unit
+// down.
 #include "ProductEditorFixture.h"
 
 #include "jucemeridanelib/PresetBrowser/PresetTreeSupport.h"
@@ -46,6 +48,11 @@ constexpr int kSortButtonY = kHeaderY + 3 * kGrid;
 // The information panel's name field.
 constexpr int kInfoX = kBrowserX + 123 * kGrid;
 constexpr int kInfoNameY = kBrowserY + kGrid + 3 * kGrid + 12;
+// The information panel's Edit and Delete buttons (128 x 24).
+constexpr int kInfoButtonsY = kBrowserY + kGrid + 58 * kGrid;
+constexpr int kEditX = kInfoX;
+constexpr int kDeleteX = kInfoX + 272 - 16 * kGrid;
+constexpr int kInfoButtonWidth = 16 * kGrid;
 // The search bar, "Clear filters" and the bar's next button (›).
 constexpr int kSearchY = kBrowserY + 5 * kGrid + 12;
 constexpr int kClearX = kResultsX + 648;
@@ -240,6 +247,41 @@ protected:
     ProductBrowserWithoutLibraryTest()
     {
         std::filesystem::create_directories(mData.Path() + "/Meridane/Presets/db.db3");
+    }
+};
+
+// Two user presets beside the factory's, written before the plug-in starts: "My Warm Keys" and
+// "My Warm Pad" in the user pack "User", copies of the factory's "Tine Piano" and "Warm Pad" (so
+// that the processor's values tell which one is loaded).
+class ProductBrowserUserPresetsTest : public ProductBrowserEditorTest
+{
+protected:
+    static constexpr int kPresets = 57 + 2;
+    ProductBrowserUserPresetsTest()
+    {
+        const std::string factory = std::string(TARNIX_PRODUCT_BUNDLE) +
+                                    "/Contents/Resources/presets/Tarnix V3/Factory/" +
+                                    "Tarnix Factory/";
+        for (const auto& [from, name] :
+             {std::pair<const char*, const char*>{"Tine Piano", "My Warm Keys"},
+              {"Warm Pad", "My Warm Pad"}})
+        {
+            Meridane::JuceMeridaneLib::PresetData preset;
+            EXPECT_TRUE(Meridane::JuceMeridaneLib::PresetData::ReadPresetFile(factory + from,
+                                                                              preset, false))
+                << from;
+            preset.id.name = name;
+            preset.id.pack = "User";
+            preset.id.factory = false;
+            std::filesystem::create_directories(
+                std::filesystem::path(UserPresetPath(name)).parent_path());
+            std::ofstream file(UserPresetPath(name), std::ios::binary | std::ios::trunc);
+            Meridane::JuceMeridaneLib::PresetData::SaveToStream(file, preset);
+        }
+    }
+    std::string UserPresetPath(const std::string& name) const
+    {
+        return mData.Path() + "/Meridane/Presets/Tarnix V3/User/User/" + name;
     }
 };
 
@@ -1006,6 +1048,239 @@ TEST_F(ProductBrowserEditorTest, SaveOnAFactoryPresetOpensThePopupThatSavesAUser
     const juce::Image saved = SettleAndCapture(window);
     EXPECT_TRUE(Changed(popup.getClippedImage(area), saved.getClippedImage(area)).getWidth() > 0)
         << "the popup stayed";
+
+    CloseEditor(window, view);
+}
+
+// The information panel's Delete button: shown (its caption drawn on it) or not (the panel's
+// plain ground where it stands).
+bool DeleteShown(const juce::Image& editor)
+{
+    const juce::Image button =
+        editor.getClippedImage({kDeleteX, kInfoButtonsY, kInfoButtonWidth, 3 * kGrid});
+    const juce::Colour first = button.getPixelAt(0, 0);
+    for (int y = 0; y < button.getHeight(); ++y)
+        for (int x = 0; x < button.getWidth(); ++x)
+            if (button.getPixelAt(x, y) != first)
+                return true;
+    return false;
+}
+
+// The issue a musician met: a user preset loaded from a search and renamed in the information
+// panel so that the search no longer finds it. The browser then selects no row (not the other
+// preset that took its row), the panel offers no Delete, and a click where Delete stood asks
+// nothing and deletes nothing. "Clear filters" shows the renamed preset selected among the
+// library; deleting it then asks, and the browser's first preset is loaded in its place, so
+// the bar does not keep a deleted name.
+TEST_F(ProductBrowserUserPresetsTest, ARenamedPresetLeftOutOfTheSearchIsNeitherOfferedNorDeleted)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(kPresets); })) << LibraryReport();
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    const auto settled = [&] {
+        MoveAway(window);
+        return SettleAndCapture(window);
+    };
+
+    // "My Warm" finds the two user presets; the first, "My Warm Keys", loads.
+    Search(window, "My Warm");
+    ASSERT_EQ(2, FilledRows(settled()));
+    std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, kResultsX + 120, 168 + 10);
+    ASSERT_TRUE(ServeUntil(window, edits, [&] {
+        return FactoryPresetInProcessor() == "Tine Piano";
+    })) << "the first row did not load";
+    const juce::Image loaded = settled();
+    ExpectFooter(loaded, "1 of 2 Selected", {"0 of 2 Selected"});
+    EXPECT_TRUE(DeleteShown(loaded));
+
+    // Its name edited in the panel: "Renamed Away", which the search does not find.
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(kInfoX + 100, kInfoNameY, x, y));
+    std::ostringstream edit;
+    edit << "xdotool mousemove " << x << ' ' << y << " sleep 0.2 click --repeat 2 --delay 80 1 "
+         << "sleep 0.3 key ctrl+a sleep 0.1 type --delay 60 'Renamed Away'; xdotool key Return";
+    ASSERT_TRUE(window.RunTool(edit.str()));
+    EXPECT_TRUE(ServeUntil(window, 0, [&] {
+        return std::filesystem::exists(UserPresetPath("Renamed Away"));
+    })) << PluginLog();
+    const juce::Image renamed = settled();
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-renamed-away.png")));
+    ExpectFooter(renamed, "0 of 1 Selected", {"1 of 1 Selected"});
+    EXPECT_FALSE(DeleteShown(renamed)) << "Delete is offered with no row selected";
+
+    // A click where Delete stood: no question (were one asked, its "Ok" is clicked, as the
+    // musician did).
+    const std::string asked = std::filesystem::temp_directory_path() /
+                              ("tarnix-delete-asked-" + std::to_string(::getpid()));
+    std::filesystem::remove(asked);
+    ASSERT_TRUE(window.WindowToScreen(kDeleteX + 64, kInfoButtonsY + 12, x, y));
+    std::ostringstream remove;
+    remove << "xdotool mousemove " << x << ' ' << y << " sleep 0.1 click 1; "
+           << "for i in $(seq 20); do xdotool search --onlyvisible --name '^Delete Presets$' "
+           << ">/dev/null && break; sleep 0.1; done; "
+           << "id=$(xdotool search --onlyvisible --name '^Delete Presets$' | head -1); "
+           << "test -z \"$id\" && exit 0; echo asked > '" << asked << "'; sleep 0.5; "
+           << "eval $(xdotool getwindowgeometry --shell $id); "
+           << "xdotool mousemove --window $id $((WIDTH - 60)) $((HEIGHT - 16)) sleep 0.1 click 1; "
+           << "for i in $(seq 30); do xdotool search --onlyvisible --name '^Delete Presets$' "
+           << ">/dev/null || exit 0; sleep 0.1; done";
+    ASSERT_TRUE(window.RunTool(remove.str(), std::chrono::milliseconds(20000)));
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    EXPECT_FALSE(std::filesystem::exists(asked)) << "a delete was asked with no row selected";
+    std::filesystem::remove(asked);
+    EXPECT_TRUE(std::filesystem::exists(UserPresetPath("Renamed Away")))
+        << "the preset was deleted";
+    EXPECT_TRUE(std::filesystem::exists(UserPresetPath("My Warm Pad")));
+
+    // "Clear filters": the renamed, loaded preset selected among the library.
+    ClickAndWait(window, kClearX, kSearchY, renamed, {kResultsX, kRowsY, kRowsWidth, kRowsHeight});
+    const juce::Image cleared = settled();
+    ExpectFooter(cleared, "1 of 59 Selected", {"0 of 59 Selected"});
+    EXPECT_TRUE(DeleteShown(cleared));
+
+    // Deleted after the question: the library's first preset, "Acid Squelch", is loaded. The
+    // question runs its own loop on the editor's thread, so its picture is read off the screen
+    // by another thread while the tool holds it open.
+    const std::string where = std::filesystem::temp_directory_path() /
+                              ("tarnix-delete-question-" + std::to_string(::getpid()));
+    const std::string read = where + ".read";
+    std::atomic<bool> toolEnded{false};
+    juce::Image question;
+    std::thread reader([&] {
+        while (!toolEnded && !std::filesystem::exists(where))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(where);
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        if (in >> left >> top >> width >> height)
+            question = CaptureScreen(left, top, width, height);
+        std::ofstream(read) << "read\n";
+    });
+    std::ostringstream confirm;
+    confirm << "xdotool mousemove " << x << ' ' << y << " sleep 0.1 click 1; "
+            << "for i in $(seq 50); do xdotool search --onlyvisible --name '^Delete Presets$' "
+            << ">/dev/null && break; sleep 0.1; done; "
+            << "id=$(xdotool search --onlyvisible --name '^Delete Presets$' | head -1); "
+            << "test -n \"$id\" || exit 1; sleep 0.5; "
+            << "eval $(xdotool getwindowgeometry --shell $id); "
+            << "echo $X $Y $WIDTH $HEIGHT > '" << where << ".new'; mv '" << where << ".new' '"
+            << where << "'; for i in $(seq 100); do test -e '" << read
+            << "' && break; sleep 0.1; done; "
+            << "xdotool mousemove --window $id $((WIDTH - 60)) $((HEIGHT - 16)) sleep 0.1 click 1; "
+            << "for i in $(seq 30); do xdotool search --onlyvisible --name '^Delete Presets$' "
+            << ">/dev/null || exit 0; sleep 0.1; done; exit 1";
+    edits = mPlugin.GetComponentHandler().Edits().size();
+    const bool confirmed = window.RunTool(confirm.str(), std::chrono::milliseconds(20000));
+    toolEnded = true;
+    reader.join();
+    std::error_code error;
+    std::filesystem::remove(where, error);
+    std::filesystem::remove(read, error);
+    EXPECT_TRUE(confirmed) << "the delete question did not show, or did not close";
+    if (question.isValid())
+    {
+        const juce::File file(ScreenshotPath("editor-product-browser-delete-question.png"));
+        file.deleteFile();
+        juce::FileOutputStream stream(file);
+        EXPECT_TRUE(stream.openedOk() &&
+                    juce::PNGImageFormat().writeImageToStream(question, stream));
+    }
+    EXPECT_TRUE(ServeUntil(window, edits, [&] {
+        return !std::filesystem::exists(UserPresetPath("Renamed Away")) &&
+               FactoryPresetInProcessor() == "Acid Squelch";
+    })) << "the first preset was not loaded in the deleted one's place";
+    const juce::Image deleted = settled();
+    ExpectFooter(deleted, "1 of 58 Selected", {"0 of 58 Selected"});
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-after-delete.png")));
+
+    CloseEditor(window, view);
+}
+
+// "Clear filters" after a search that hid the loaded preset: the preset, the last of the
+// library, is selected again, counted, and its row scrolled into view.
+TEST_F(ProductBrowserEditorTest, ClearFiltersSelectsTheLoadedPresetASearchHid)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    const auto settled = [&] {
+        MoveAway(window);
+        return SettleAndCapture(window);
+    };
+    const juce::Rectangle<int> rows(kResultsX, kRowsY, kRowsWidth, kRowsHeight);
+
+    Search(window, "Wind");
+    ASSERT_EQ(1, FilledRows(settled()));
+    const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
+    Click(window, kResultsX + 120, 168 + 10);
+    ASSERT_TRUE(ServeUntil(window, edits, [&] { return FactoryPresetInProcessor() == "Wind"; }));
+
+    Search(window, "Bass");
+    const juce::Image searched = settled();
+    EXPECT_GT(FilledRows(searched), 1);
+    EXPECT_EQ(0, CountColour(searched, rows, kChosenStripe)) << "a row is shown chosen";
+
+    ClickAndWait(window, kClearX, kSearchY, searched, rows);
+    const juce::Image cleared = settled();
+    ExpectFooter(cleared, "1 of 57 Selected", {"0 of 57 Selected"});
+    EXPECT_GT(CountColour(cleared, rows, kChosenStripe), 2000)
+        << "the loaded preset's row is not in view";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-cleared-to-loaded.png")));
+
+    CloseEditor(window, view);
+}
+
+// In the save popup a click on the type box's text opens its list of types, as its arrow does;
+// the type picked there is the popup's.
+TEST_F(ProductBrowserEditorTest, AClickOnTheSavePopupsTypeTextOpensItsList)
+{
+    IPtr<IPlugView> view;
+    EditorWindow window;
+    ASSERT_TRUE(OpenEditor(window, view));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
+    Click(window, kBrowseX, kBrowseY);
+    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    const juce::Image before = SettleAndCapture(window);
+    ASSERT_TRUE(PickSettingsItem(window, 2)) << "the settings menu's Save As was not picked";
+    const juce::Rectangle<int> area(kBrowserX + (1264 - 56 * kGrid) / 2,
+                                    kBrowserY + (736 - 64 * kGrid) / 2, 56 * kGrid, 64 * kGrid);
+    const juce::Image popup = SettleAndCapture(window);
+    ASSERT_GT(Changed(before.getClippedImage(area), popup.getClippedImage(area)).getWidth(),
+              40 * kGrid)
+        << "the save popup did not open";
+
+    // The type box: 2 grid units in, 16 down, its text left of its arrow. The list's last type
+    // is picked.
+    const juce::Rectangle<int> typeBox(area.getX() + 2 * kGrid, area.getY() + 16 * kGrid,
+                                       52 * kGrid - 24, 24);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(window.WindowToScreen(typeBox.getX() + 60, typeBox.getCentreY(), x, y));
+    std::ostringstream pick;
+    pick << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
+         << "clicklast $(menus | tail -1)";
+    EXPECT_TRUE(window.RunTool(pick.str(), std::chrono::milliseconds(30000)))
+        << "a click on the type's text opened no list";
+    const juce::Image picked = SettleAndCapture(window);
+    EXPECT_FALSE(Changed(popup.getClippedImage(typeBox), picked.getClippedImage(typeBox)).isEmpty())
+        << "the type picked is not shown";
+    EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-save-type-picked.png")));
 
     CloseEditor(window, view);
 }

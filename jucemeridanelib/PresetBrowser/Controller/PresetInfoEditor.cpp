@@ -226,10 +226,10 @@ bool PresetInfoEditor::Apply()
             mView.SignalNewName(record.name);
             mOwner->NotifyPresetListChanged();
         }
-        // The rows show the new name (a refresh keeps the selection and loads nothing).
-        mController.RefreshBrowserOrSearch();
     }
-    LoadSelectionInfo(keys);
+    // The rows show the edit (a refresh keeps the selection and loads nothing).
+    mController.RefreshBrowserOrSearch();
+    LoadSelectionInfo(mView.GetBrowserSelection().value_or(keys));
     return true;
 }
 

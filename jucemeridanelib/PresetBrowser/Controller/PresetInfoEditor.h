@@ -28,8 +28,11 @@
 // rows and files are then edited (PresetBrowserController::ApplyEditToSelection), and the new
 // name reaches whoever shows it: while the preset manager's don't-load flag is set, the panel
 // signals it, a renamed current preset takes the name without a load, and the manager's
-// listeners hear that the preset list changed (the flag is cleared); either way the browser
-// runs its query again, keeping its selection, so its rows show the new name.
+// listeners hear that the preset list changed (the flag is cleared). After any edit the browser
+// runs its query again, keeping its selection, so its rows show the edit, and the panel shows
+// the browser's selection: a preset the edit took out of the browser's results (a new name the
+// search no longer finds, a type the filter leaves out) is no longer shown, nor offered to edit
+// or delete.
 //
 // Errors: statement failures are logged by the connection; an edit a preset refuses (see
 // PresetRows::updatePreset) is logged and leaves that preset as it was. Nothing here throws,
@@ -119,6 +122,11 @@ public:
     // "SaveAs".
     virtual void SignalNewName(const std::string& name) = 0;
     virtual void EmitSaveAs() = 0;
+    // The presets selected in the browser now; nullopt when the view has no browser.
+    virtual std::optional<std::vector<std::int64_t>> GetBrowserSelection() const
+    {
+        return std::nullopt;
+    }
 };
 
 // What the panel asks of the preset manager.

@@ -139,10 +139,24 @@ void BrowserCombobox::SetInputRestrictions(int maxLength, const std::string& all
         mTextBox->GetEditor().setInputRestrictions(maxLength, allowed);
 }
 
-void BrowserCombobox::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+void BrowserCombobox::onSmartComponentClicked(SmartComponent* component,
+                                              const juce::MouseEvent& event)
 {
-    if (component != nullptr && component == mDropButton)
+    if (component == nullptr)
+        return;
+    if (component == mDropButton)
+    {
         ShowItems();
+        return;
+    }
+    // A click on the text opens the list too; a drag over it selects text to type over.
+    if (component == mTextBox && event.mouseWasClicked() && mTextBox->IsEditable())
+    {
+        ShowItems();
+        // Dismissed, the list leaves the text being typed in.
+        if (mTextBox->isShowing())
+            mTextBox->SetFocus(true);
+    }
 }
 
 void BrowserCombobox::ShowItems()

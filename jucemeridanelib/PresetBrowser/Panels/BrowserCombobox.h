@@ -4,7 +4,8 @@
 // ("item-type" "Types": every type in use) or pack names ("Packs": the user's packs, every pack
 // in sound-design mode). The items are read again before every drop-down and every SetText.
 // The drop-down opens under the box, as wide as it, in one column of items as tall as it, the
-// current item ticked.
+// current item ticked, on a click on the button or on the text (a drag over the text selects
+// it instead); a list dismissed leaves the keyboard in the text, to type a new name.
 // The text box takes the 74 characters of TextBox::kLimitedCharacters, with no length limit
 // (the save popup limits it further); the combo box listens to it. The node's predefined style
 // may give "item-type".

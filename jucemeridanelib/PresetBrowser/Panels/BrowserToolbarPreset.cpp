@@ -764,6 +764,7 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
                 const PresetBrowserModel& model = mBrowser->GetController().GetModel();
                 mBrowser->ShowCurrentPreset(model.GetCurrentPreset(), model.GetCurrentPresetPath());
             }
+            ShowNotice("Import Presets", DescribeImport(result));
         }
     }
     else if (chosen == kMenuExport)
@@ -989,6 +990,35 @@ void BrowserToolbarPreset::SetCaption(Button* button, std::string& caption, cons
     caption = text;
     if (button != nullptr)
         button->CallSlot<void(const std::string&)>("SetText", text);
+}
+
+std::string BrowserToolbarPreset::DescribeImport(const PresetImportResult& result)
+{
+    const auto presets = [](size_t count) {
+        return std::to_string(count) + (count == 1 ? " preset" : " presets");
+    };
+    std::string text;
+    if (!result.imported.empty())
+        text = presets(result.imported.size()) + " imported into the user pack \"" +
+               result.imported.front().id.pack + "\".";
+    if (result.problems.empty())
+        return text.empty() ? "No preset imported." : text;
+    text += text.empty() ? "No preset imported: " : "\nNot imported: ";
+    text += result.problems.front();
+    if (result.problems.size() > 1)
+        text += " (and " + std::to_string(result.problems.size() - 1) + " more, see the log)";
+    return text;
+}
+
+void BrowserToolbarPreset::ShowNotice(const std::string& title, const std::string& text)
+{
+    Logger().Log(kLogPreset, CLog::kNotice, title, ": ", text);
+    if (mShowError)
+    {
+        mShowError(title, text);
+        return;
+    }
+    ShowMessageDialog(title, text);
 }
 
 void BrowserToolbarPreset::ShowError(const std::string& title, const std::string& text)

@@ -28,6 +28,9 @@
 // Infos.svg for "About"), found when the children are loaded; when any of them is missing the
 // menu shows none.
 //
+// Import: the archive's presets go into one user pack (a new one when any of them is in the
+// library already), and a dialog says how many went into which pack and what was refused.
+//
 // Saving: Save puts the slot's sound into its preset file in place, or opens the save popup
 // ("PresetSavePopup") whose confirmation comes back as PopupSaveOk; a save that fails shows the
 // error dialog with the reason.
@@ -180,8 +183,12 @@ public:
     // already; unchanged without an extension.
     std::string WithArchiveExtension(const std::string& path) const;
     void SetFileChooser(FileChooser chooser) { mChooseFile = std::move(chooser); }
-    // Error dialogs go here (tests); a modal dialog through the UI's runner by default.
+    // Error dialogs and the import's report go here (tests); a modal dialog through the UI's
+    // runner by default.
     void SetErrorPresenter(ErrorPresenter presenter) { mShowError = std::move(presenter); }
+    // What an import tells the user: how many presets went into which user pack (every
+    // imported preset goes into one), and what was not imported and why.
+    static std::string DescribeImport(const PresetImportResult& result);
     bool IsMandatoryButtonsDefined() const;
     bool IsLoadScheduled() const { return isTimerRunning(); }
     int GetTimerPeriod() const { return getTimerInterval(); }
@@ -206,6 +213,8 @@ private:
     void EmitPresetNameSignals();
     void SetCaption(Button* button, std::string& caption, const std::string& text);
     void ShowError(const std::string& title, const std::string& text);
+    // The dialog of ShowError for a report that is no error (logged as a notice).
+    void ShowNotice(const std::string& title, const std::string& text);
     void ResetPending();
     void ConnectParameterButton(SmartComponent* button, const char* label, const char* slot);
     void SelectAndSchedule(const PresetDataId& id);

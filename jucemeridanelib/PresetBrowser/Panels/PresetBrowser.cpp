@@ -269,7 +269,7 @@ void PresetBrowser::ShowPlaylist(bool requery)
     if (mHeader != nullptr)
         mHeader->SetTitle(true, mPlaylists->GetSelectedPlaylistName());
     mResultList->SetPlaylistDisplay(true, mPlaylists->IsSelectedPlaylistFactory());
-    mResultList->SetRows(std::move(rows));
+    ShowRows(std::move(rows));
     // The slot chosen in this playlist is shown selected; choosing a playlist loads nothing.
     // When that changes the selection (the playlist's content came with a library update, say)
     // the information panel follows it.
@@ -297,7 +297,7 @@ void PresetBrowser::ShowSearch(bool requery)
     if (mHeader != nullptr)
         mHeader->SetTitle(false, "");
     mResultList->SetPlaylistDisplay(false, false);
-    mResultList->SetRows(std::move(rows));
+    ShowRows(std::move(rows));
     const std::vector<int> after = RowsOfKeys(keys);
     const bool scroll = after.size() == 1 && after != before;
     mResultList->SetSelection(after, false);
@@ -306,6 +306,10 @@ void PresetBrowser::ShowSearch(bool requery)
                                  INT_MAX);
     UpdateFooter(static_cast<int>(after.size()));
     mResultList->repaint();
+    // Presets the new results no longer hold leave the selection: the information panel
+    // follows, so that it offers nothing for a row that is not shown.
+    if (after.size() != keys.size())
+        mNewPresetToDisplay("", 0);
 }
 
 void PresetBrowser::OnUpdateResultPlaylist()
@@ -319,6 +323,15 @@ void PresetBrowser::OnUpdateResultPlaylist()
         mResultList->SetHighlightedRow(-1);
     }
     UpdateResultList(true);
+}
+
+void PresetBrowser::ShowRows(std::vector<ResultRow> rows)
+{
+    mShownKeys.clear();
+    mShownKeys.reserve(mController.GetResults().size());
+    for (const PresetResultEntry& result : mController.GetResults())
+        mShownKeys.push_back(result.presetKey);
+    mResultList->SetRows(std::move(rows));
 }
 
 void PresetBrowser::BuildRows(std::vector<ResultRow>& rows) const
@@ -537,6 +550,10 @@ void PresetBrowser::ClearFilters(bool refresh)
         mKeysBeforeClear = keys;
         UpdateResultList(false);
         mKeysBeforeClear.reset();
+        // Nothing was selected (a search or a filter hid the loaded preset): the whole library
+        // holds the loaded preset again, selected and scrolled to.
+        if (keys.empty())
+            SelectCurrentPreset();
     }
 }
 
@@ -565,10 +582,9 @@ std::vector<std::int64_t> PresetBrowser::GetSelectedKeys() const
     std::vector<std::int64_t> keys;
     if (mResultList == nullptr)
         return keys;
-    const auto& results = mController.GetResults();
     for (const int row : mResultList->GetSelection())
-        if (IsValidResult(row))
-            keys.push_back(results[static_cast<size_t>(row)].presetKey);
+        if (row >= 0 && row < static_cast<int>(mShownKeys.size()))
+            keys.push_back(mShownKeys[static_cast<size_t>(row)]);
     return keys;
 }
 

@@ -17,6 +17,9 @@
 // Only the first panel built while the editor is open wires itself; a second one stays inert.
 // After wiring every filter list and the results are loaded again.
 //
+// A refresh keeps the selected presets selected where the new results hold them; when it loses
+// any, "NewPresetToDisplay" tells the information panel.
+//
 // Slots: "UpdateResult" (search display, new search), "UpdateResultStr" (new search, then the
 // current preset shown), "UpdateResultPlaylist" (playlist display), "SetSelectedPreset" (row).
 // The toolbar and the information panel find the panel by its name "Smart_preset_browser".
@@ -95,9 +98,14 @@ public:
     // Selects the row of the path, makes the id current and shows it in the information panel;
     // asks nothing to load (the preset is the one the engine holds: just saved or imported).
     void ShowCurrentPreset(const PresetDataId& id, const std::string& path);
+    // Empties the search, the filter lists and the playlist selection. With `refresh` the whole
+    // library shows, the rows selected before still selected, or, when none was (a search or a
+    // filter hid the loaded preset), the loaded preset's row selected and scrolled to.
     void ClearFilters(bool refresh);
     void ClearCurrentPreset();
     void ClearPlaylistSelection();
+    // The presets of the selected rows as the list shows them (the controller's results may
+    // have been searched again since, an edit of the information panel, say).
     std::vector<std::int64_t> GetSelectedKeys() const;
     std::vector<int> RowsOfKeys(const std::vector<std::int64_t>& keys) const;
     void BuildRows(std::vector<ResultRow>& rows) const;
@@ -135,6 +143,8 @@ private:
     void RunSearch();
     void ShowPlaylist(bool requery);
     void ShowSearch(bool requery);
+    // The rows into the list; the keys of the results they show are kept with them.
+    void ShowRows(std::vector<ResultRow> rows);
     bool IsValidResult(int index) const;
     void OnUpdateResultPlaylist();
 
@@ -144,6 +154,8 @@ private:
     PresetBrowserResultListHeader* mHeader = nullptr;
     PresetBrowserResultListFooter* mFooter = nullptr;
     bool mRefreshing = false;
+    // The preset key of each row the list shows.
+    std::vector<std::int64_t> mShownKeys;
     // The keys of the rows selected before "Clear filters" replaced the results, for the
     // refresh that follows it.
     std::optional<std::vector<std::int64_t>> mKeysBeforeClear;

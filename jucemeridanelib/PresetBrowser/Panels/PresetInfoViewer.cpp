@@ -15,6 +15,7 @@
 
 #include "basictools/log/LogCategories.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Meridane {
@@ -25,6 +26,8 @@ namespace {
 constexpr int kNameLength = 21;
 constexpr int kCommentLength = 250;
 constexpr int kSelectorLength = 16;
+// The delete question names this many presets, then counts the others.
+constexpr size_t kNamedInQuestion = 3;
 constexpr const char* kAllowed =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 
@@ -178,8 +181,43 @@ void PresetInfoViewer::SwitchEditMode(int value)
         mSaveAs();
         return;
     }
-    if (value != 0)
-        mEditor->OnEditButton();
+    if (value == 0 || (!mEditor->IsEditMode() && !ShowsBrowserSelection()))
+        return;
+    mEditor->OnEditButton();
+}
+
+std::string PresetInfoViewer::DeleteQuestion(const std::vector<std::string>& names)
+{
+    const size_t count = names.size();
+    const size_t named = std::min(count, kNamedInQuestion);
+    std::string text = "Are you sure you want to delete " + std::to_string(count) +
+                       (count == 1 ? " preset" : " presets");
+    for (size_t i = 0; i < named; ++i)
+        text += (i == 0 ? " \"" : i + 1 == count ? " and \"" : ", \"") + names[i] + "\"";
+    if (count > named)
+        text += " and " + std::to_string(count - named) + " more";
+    return text + " ?";
+}
+
+bool PresetInfoViewer::ShowsBrowserSelection()
+{
+    if (mBrowser == nullptr || mNewMulti)
+        return true;
+    std::vector<std::int64_t> shown = mEditor->GetSelection().keys;
+    std::vector<std::int64_t> selected = mBrowser->GetSelectedKeys();
+    std::sort(shown.begin(), shown.end());
+    std::sort(selected.begin(), selected.end());
+    if (shown == selected)
+        return true;
+    UpdatePresetInfo();
+    return false;
+}
+
+std::optional<std::vector<std::int64_t>> PresetInfoViewer::GetBrowserSelection() const
+{
+    if (mBrowser == nullptr)
+        return std::nullopt;
+    return mBrowser->GetSelectedKeys();
 }
 
 std::string PresetInfoViewer::DeletePresets(int value)
@@ -192,14 +230,21 @@ std::string PresetInfoViewer::DeletePresets(int value)
         mEditor->LoadSelectionInfo(mEditor->GetSelection().keys);
         return {};
     }
+    if (!ShowsBrowserSelection())
+        return {};
     const std::vector<std::int64_t> keys = mEditor->GetSelection().keys;
     const bool allowed = IsAllowed();
-    const size_t n = keys.size();
-    if (allowed && n == 0)
+    if (allowed && keys.empty())
         return {};
-    const std::string message = !allowed ? kNotAllowed
-                                         : "Are you sure you want to delete " + std::to_string(n) +
-                                               (n == 1 ? " preset ?" : " presets ?");
+    std::vector<PresetDataId> presets;
+    std::vector<std::string> names;
+    for (const std::int64_t key : keys)
+        if (const std::optional<PresetDataId> id = mController.GetPresetRow(key))
+        {
+            presets.push_back(*id);
+            names.push_back(id->name);
+        }
+    const std::string message = !allowed ? kNotAllowed : DeleteQuestion(names);
     int result = 0;
     if (mConfirmDialog != nullptr)
     {
@@ -211,15 +256,47 @@ std::string PresetInfoViewer::DeletePresets(int value)
     }
     if (result == 1 && allowed)
     {
+        const PresetDataId loaded = mManager != nullptr ? mManager->GetCurrentPreset().id
+                                                        : mController.GetModel().GetCurrentPreset();
+        const bool loadedDeleted =
+            std::any_of(presets.begin(), presets.end(), [&loaded](const PresetDataId& id) {
+                return id.name == loaded.name && id.pack == loaded.pack &&
+                       id.factory == loaded.factory && id.instrument == loaded.instrument;
+            });
         for (const std::int64_t key : keys)
             mController.DeletePresetByKey(key);
         mController.CleanAllOrphans();
-        mController.ReloadPlaylists();
+        // The packs, types and playlists lose what the delete emptied.
+        mController.ReloadFilterLists(false);
         mBrowser->UpdateResultList(true);
-        mBrowser->SelectRow(mController.GetResults().empty() ? -1 : 0);
+        SelectAfterDelete(loadedDeleted);
         UpdatePresetInfo();
     }
     return message;
+}
+
+void PresetInfoViewer::SelectAfterDelete(bool loadedDeleted)
+{
+    if (!loadedDeleted)
+    {
+        mBrowser->SelectCurrentPreset();
+        return;
+    }
+    const auto firstPreset = [this] {
+        const auto& results = mController.GetResults();
+        for (size_t i = 0; i < results.size(); ++i)
+            if (!results[i].filePath.empty())
+                return static_cast<int>(i);
+        return -1;
+    };
+    int row = firstPreset();
+    if (row < 0)
+    {
+        mBrowser->ClearFilters(true);
+        row = firstPreset();
+    }
+    if (row >= 0)
+        mBrowser->SetSelectedPreset(row);
 }
 
 void PresetInfoViewer::ToggleFavorite()
@@ -295,7 +372,8 @@ std::optional<PresetInfoField> PresetInfoViewer::FieldOf(const SmartComponent* c
 void PresetInfoViewer::onSmartComponentDoubleClicked(SmartComponent* component,
                                                      const juce::MouseEvent&)
 {
-    if (const std::optional<PresetInfoField> field = FieldOf(component))
+    const std::optional<PresetInfoField> field = FieldOf(component);
+    if (field && (mEditor->IsEditMode() || ShowsBrowserSelection()))
         mEditor->OnFieldDoubleClicked(*field);
 }
 

@@ -3,10 +3,18 @@
 // browser's result list: name, instrument, sound designer, comment, type, pack, favourite and
 // characteristics, "Multiple Selection" where the selected presets differ. The edit button
 // switches edit mode and applies the edit (PresetInfoEditor: who may edit, the "Overwriting"
-// refusal, the files and rows renamed); the delete button asks first ("Are you sure you want
-// to delete 1 preset ?") and refuses factory presets outside sound-design mode; the favourite
-// button marks every shown preset. After the unsaved "New Multi" preset is loaded the panel
-// shows it and its buttons ask for "SaveAs".
+// refusal, the files and rows renamed); the delete button asks first, naming the presets
+// ("Are you sure you want to delete 1 preset "Warm Pad" ?") and refuses factory presets outside
+// sound-design mode; the favourite button marks every shown preset. After the unsaved "New
+// Multi" preset is loaded the panel shows it and its buttons ask for "SaveAs".
+//
+// The panel works on the rows selected in the browser: with none, Edit and Delete are not
+// offered, and a panel that finds itself showing other presets than the selected ones (the
+// browser's results changed under it) shows the selection instead of acting. After a delete
+// the filter lists and the results are read again; when the loaded preset was among the
+// deleted, the browser's first preset is selected and loaded (the whole library's when the
+// results are left empty), so nothing shows a preset that is gone; otherwise the loaded preset
+// stays selected.
 //
 // A double click on a field starts the edit where it is allowed (the field double-clicked takes
 // the keyboard focus; a factory preset outside sound-design mode asks for "SaveAs"), and Return
@@ -34,7 +42,9 @@
 #include "basictools/xml/XmlTools.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -100,9 +110,18 @@ public:
     void ShowMessage(const std::string& title, const std::string& text) override;
     void SignalNewName(const std::string& name) override { mNewName(name); }
     void EmitSaveAs() override { mSaveAs(); }
+    std::optional<std::vector<std::int64_t>> GetBrowserSelection() const override;
+
+    // The question asked before `names` are deleted.
+    static std::string DeleteQuestion(const std::vector<std::string>& names);
 
 private:
     bool IsAllowed() const;
+    // True when the panel shows the browser's selection; otherwise it shows it now (false).
+    bool ShowsBrowserSelection();
+    // After a delete: the browser's first preset loads when the loaded one was deleted,
+    // otherwise the loaded one is selected again.
+    void SelectAfterDelete(bool loadedDeleted);
     std::optional<PresetInfoField> FieldOf(const SmartComponent* component) const;
 
     IPresetManager* mManager;

@@ -13,6 +13,7 @@ namespace {
 
 const juce::Colour kListBackground(0xff181818);
 constexpr int kMaxChannels = 256;
+constexpr float kTickThickness = 2.0f;
 
 }  // namespace
 
@@ -55,6 +56,14 @@ void SelectorListItem::paint(juce::Graphics& g)
     {
         g.setColour(juce::Colours::white);
         g.fillRoundedRectangle(square, 2.0f);
+        // The tick, in the list's ground, through the white square.
+        juce::Path tick;
+        tick.startNewSubPath(square.getRelativePoint(0.22f, 0.52f));
+        tick.lineTo(square.getRelativePoint(0.42f, 0.74f));
+        tick.lineTo(square.getRelativePoint(0.80f, 0.27f));
+        g.setColour(kListBackground);
+        g.strokePath(tick, juce::PathStrokeType(kTickThickness, juce::PathStrokeType::curved,
+                                                juce::PathStrokeType::rounded));
     }
     else
     {

@@ -1,10 +1,11 @@
 #pragma once
 // The two scrolling toggle lists of the settings panel: the open device's output channel pairs
 // (OutputChanSelectorList) and the MIDI inputs (MidiDeviceSelectorList). A row shows a name and
-// a check square; a click switches that pair or input through the device manager and the list
-// writes its own keys of "standalone.pref" at once. The base, a juce::Viewport, owns and places
-// the rows (20 pixels each, at most three shown, a vertical scroll bar when needed) and asks
-// the panel (its parent, DeviceSelector) to lay out again after every rebuild.
+// a check square: an empty grey square when off, a white square with a tick through it when on.
+// A click switches that pair or input through the device manager and the list writes its own
+// keys of "standalone.pref" at once. The base, a juce::Viewport, owns and places the rows (20
+// pixels each, at most three shown, a vertical scroll bar when needed) and asks the panel (its
+// parent, DeviceSelector) to lay out again after every rebuild.
 //
 // Output pairs: pair i is device output channels 2i and 2i + 1; an odd last channel is a pair of
 // its own. A click switches the clicked pair and keeps the other active pairs; the last active

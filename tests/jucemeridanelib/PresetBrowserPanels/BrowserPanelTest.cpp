@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -282,6 +283,50 @@ TEST_F(PresetBrowserPanelTest, TheFooterCountsTheLoadedPresetSelectedAgainAfterA
     browser.CallSlot<void(const std::string&)>("UpdateResultStr", "");
     EXPECT_EQ(std::vector<int>{3}, mList->GetSelection());
     EXPECT_EQ("1 of " + std::to_string(total) + " Selected", mFooter->GetText());
+}
+
+// A search, or a filter, that hides the loaded preset leaves no row selected, and the panel
+// tells the information panel so; "Clear filters" then selects the loaded preset again among
+// the whole library and counts it, whichever hid it.
+TEST_F(PresetBrowserPanelTest, ClearFiltersSelectsTheLoadedPresetThatASearchOrAFilterHid)
+{
+    auto& browser = BuildBrowser(60);
+    browser.ClearFilters(true);
+    const int total = mList->GetRowCount();
+    auto* bar = Get<Lib::SmartSearchBar>("searchbar");
+    auto* clear = Get<Lib::Button>("clear_filter_button");
+    const struct
+    {
+        const char* how;
+        std::function<void()> hide;
+    } cases[] = {
+        {"a search",
+         [&] {
+             bar->ApplyText("Preset 1");
+             browser.CallSlot<void()>("UpdateResult");
+         }},
+        {"a type filter", [&] { Choose("Types Filter", {"Lead"}); }},
+        {"a pack filter", [&] { Choose("Factory Packs Filter", {"Pack 1"}); }},
+    };
+    for (const auto& c : cases)
+    {
+        // "Preset 6" is a Bass of the user's "Pack 6": no search or filter above finds it.
+        const int row = RowOf("Preset 6");
+        ASSERT_GE(row, 0) << c.how;
+        mList->SetSelection({row}, false);
+        mList->NotifySelectionChanged();
+        ASSERT_EQ("Preset 6", mController->GetModel().GetCurrentPreset().name) << c.how;
+        const int displayed = mDisplayed;
+        c.hide();
+        ASSERT_EQ(-1, RowOf("Preset 6")) << c.how;
+        EXPECT_TRUE(mList->GetSelection().empty()) << c.how;
+        EXPECT_LT(displayed, mDisplayed) << c.how << ": the information panel was not told";
+
+        browser.onSmartComponentClicked(clear, MouseEventAt(*clear, {4.0f, 4.0f}, kLeftButton));
+        EXPECT_EQ(std::vector<int>{RowOf("Preset 6")}, mList->GetSelection()) << c.how;
+        EXPECT_EQ("1 of " + std::to_string(total) + " Selected", mFooter->GetText()) << c.how;
+        EXPECT_EQ("Preset 6", mController->GetModel().GetCurrentPreset().name) << c.how;
+    }
 }
 
 // The filter lists grey what the list's search cannot find: after a search that finds one

@@ -4,7 +4,9 @@
 
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
+#include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
+#include "jucemeridanelib/dialogs/MeridaneDialog.h"
 #include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
 #include "jucemeridanelib/widgets/controls/Button.h"
 #include "jucemeridanelib/widgets/controls/TextBox.h"
@@ -95,7 +97,8 @@ TEST_F(InfoPanelTest, DeletingAsksFirstAndRefusesFactoryPresetsOutsideSoundDesig
         ClickButtonText(dialog.GetDialogComponent(), "Cancel");
     };
     Select({user});
-    EXPECT_EQ("Are you sure you want to delete 1 preset ?", mInfo->DeletePresets(1));
+    EXPECT_EQ("Are you sure you want to delete 1 preset \"" + name + "\" ?",
+              mInfo->DeletePresets(1));
     EXPECT_EQ(before, mController->GetResults().size());
 
     mRunner.mDialogScript = [](Lib::DeclarativeUI::IModalDialog& dialog) {
@@ -258,6 +261,133 @@ TEST_F(InfoPanelEditTest, ADoubleClickEditsTheNameAndReturnAppliesItWithoutALoad
     EXPECT_FALSE(mInfo->GetEditor().IsEditMode());
     EXPECT_FALSE(mPresets.IsInfoEdit());
     EXPECT_EQ(1, mSaveAs);
+}
+
+// The loaded preset renamed in the panel so that the search no longer finds it: the browser
+// selects no row (not whichever preset took its row), and the panel then shows nothing and offers
+// neither Edit nor Delete; a Delete that reaches it anyway deletes nothing.
+TEST_F(InfoPanelEditTest, APresetRenamedOutOfTheSearchIsNoLongerOfferedToEditOrDelete)
+{
+    auto& controller = Controller();
+    auto* browser = Get<Lib::PresetBrowser>("Smart_preset_browser");
+    // The product skin's wiring: the panel follows the browser's selection.
+    Listen<Lib::DeclarativeUI::e_void_string_int>(
+        *browser, "NewPresetToDisplay", [this](const std::string& path, int slot) {
+            mInfo->CallSlot<void(const std::string&, int)>("component-event", path, slot);
+        });
+    const auto* edit = Get<Lib::Button>("edit save preset view button");
+    const auto* remove = Get<Lib::Button>("delete cancel preset button");
+    const auto offered = [](const Lib::Button* button) {
+        return button->isVisible() && button->isEnabled();
+    };
+    // "Preset 1" finds "Preset 1" and "Preset 10" to "Preset 19"; "Preset 12" is a user preset.
+    Get<Lib::SmartSearchBar>("searchbar")->ApplyText("Preset 1");
+    browser->CallSlot<void()>("UpdateResult");
+    int row = -1;
+    for (size_t i = 0; i < controller.GetResults().size(); ++i)
+        if (controller.GetResults()[i].id.name == "Preset 12")
+            row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    ASSERT_GT(controller.GetResults().size(), static_cast<size_t>(row) + 1);
+    const Lib::PresetResultEntry entry = controller.GetResults()[static_cast<size_t>(row)];
+    ASSERT_FALSE(entry.id.factory);
+    Select(row);
+    ASSERT_TRUE(offered(remove));
+
+    mInfo->SwitchEditMode(1);
+    ASSERT_TRUE(mInfo->GetEditor().IsEditMode());
+    mName->ApplyText("Elsewhere");
+    mInfo->SwitchEditMode(1);
+    EXPECT_FALSE(mInfo->GetEditor().IsEditMode());
+    EXPECT_TRUE(mList->GetSelection().empty());
+    EXPECT_TRUE(mInfo->GetEditor().GetSelection().keys.empty());
+    EXPECT_EQ("", mName->GetText());
+    EXPECT_FALSE(offered(edit));
+    EXPECT_FALSE(offered(remove));
+
+    ScriptedMenuRunner runner;
+    runner.mDialogScript = [](Lib::DeclarativeUI::IModalDialog& dialog) {
+        ClickButtonText(dialog.GetDialogComponent(), "Ok");
+    };
+    EXPECT_EQ("", mInfo->DeletePresets(1));
+    EXPECT_TRUE(runner.mDialogs.empty()) << "the delete was asked";
+    const std::optional<Lib::PresetDataId> renamed = controller.GetPresetRow(entry.presetKey);
+    ASSERT_TRUE(renamed.has_value()) << "the renamed preset was deleted";
+    EXPECT_EQ("Elsewhere", renamed->name);
+}
+
+// Deleting asks with the presets' names. The loaded preset deleted, the browser's first preset
+// is selected and announced for loading, so that no row, bar or list shows the deleted one: its
+// user pack, left empty, leaves the packs list. Presets deleted beside the loaded one leave it
+// loaded and selected.
+TEST_F(InfoPanelEditTest, DeletingNamesThePresetsAndTheLoadedOneGivesWayToTheFirstPreset)
+{
+    auto& controller = Controller();
+    auto* browser = Get<Lib::PresetBrowser>("Smart_preset_browser");
+    std::vector<std::string> toLoad;
+    Listen<Lib::DeclarativeUI::e_void_string_int>(*browser, "NewPresetSelected",
+                                                  [&toLoad](const std::string& path, int) {
+                                                      toLoad.push_back(path);
+                                                  });
+    const auto rowOf = [&](const std::string& name) {
+        const auto& results = controller.GetResults();
+        for (size_t i = 0; i < results.size(); ++i)
+            if (results[i].id.name == name)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const auto load = [&](const std::string& name) {
+        Lib::PresetData preset;
+        const int row = rowOf(name);
+        ASSERT_GE(row, 0) << name;
+        ASSERT_TRUE(Lib::PresetData::ReadPresetFile(
+            controller.GetResults()[static_cast<size_t>(row)].filePath, preset, true));
+        mPresets.SetCurrentPreset(preset);
+        Select(row);
+    };
+    ScriptedMenuRunner runner;
+    std::vector<std::string> asked;
+    runner.mDialogScript = [&asked](Lib::DeclarativeUI::IModalDialog& dialog) {
+        asked.push_back(static_cast<Lib::MeridaneDialog&>(dialog.GetDialogComponent())
+                            .GetDescriptionLabel()
+                            .getText()
+                            .toStdString());
+        ClickButtonText(dialog.GetDialogComponent(), "Ok");
+    };
+
+    // Two user presets beside the loaded one: both named, the loaded one selected again.
+    load("Preset 3");
+    mList->SetSelection({rowOf("Preset 0"), rowOf("Preset 12")}, false);
+    mList->NotifySelectionChanged();
+    mInfo->CallSlot<void()>("UpdatePresetInfo");
+    toLoad.clear();
+    const std::string two =
+        "Are you sure you want to delete 2 presets \"Preset 0\" and \"Preset 12\" ?";
+    EXPECT_EQ(two, mInfo->DeletePresets(1));
+    EXPECT_EQ(std::vector<std::string>{two}, asked);
+    EXPECT_EQ(-1, rowOf("Preset 0"));
+    EXPECT_EQ(-1, rowOf("Preset 12"));
+    EXPECT_EQ(std::vector<int>{rowOf("Preset 3")}, mList->GetSelection());
+    EXPECT_TRUE(toLoad.empty()) << toLoad.front();
+
+    // The loaded "Preset 6", alone in the user's "Pack 6".
+    auto* userPacks = Get<Lib::SmartFilledComponent>("User Packs Filter");
+    const auto listsPack6 = [&] {
+        const auto items = userPacks->GetItems();
+        return std::find(items.begin(), items.end(), "Pack 6") != items.end();
+    };
+    ASSERT_TRUE(listsPack6());
+    load("Preset 6");
+    const std::string path =
+        controller.GetResults()[static_cast<size_t>(rowOf("Preset 6"))].filePath;
+    toLoad.clear();
+    EXPECT_EQ("Are you sure you want to delete 1 preset \"Preset 6\" ?", mInfo->DeletePresets(1));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(-1, rowOf("Preset 6"));
+    EXPECT_FALSE(listsPack6()) << "the emptied user pack is still listed";
+    EXPECT_EQ(std::vector<int>{0}, mList->GetSelection());
+    EXPECT_EQ(std::vector<std::string>{controller.GetResults()[0].filePath}, toLoad);
+    EXPECT_EQ(controller.GetResults()[0].id.name, mName->GetText());
 }
 
 // A playlist dragged into a gap of the numbering: "In playlists" in the information panel shows

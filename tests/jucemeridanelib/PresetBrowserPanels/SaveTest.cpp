@@ -8,6 +8,7 @@
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 #include "jucemeridanelib/dialogs/OkCancelDialog.h"
 #include "jucemeridanelib/dialogs/support/DialogTestSupport.h"
+#include "jucemeridanelib/widgets/controls/Button.h"
 #include "jucemeridanelib/widgets/controls/TextBox.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,48 @@ TEST_F(BrowserPanelTest, AComboBoxTakesTheSafeCharactersAtAnyLengthAndListsEvery
     EXPECT_EQ(user, combo.GetItems());
     combo.RefreshItemsAllPacks();
     EXPECT_EQ(all, combo.GetItems());
+}
+
+// A click on the combo box's text opens its list, as a click on its arrow does, and the item
+// chosen becomes the text; a drag over the text (a part of it selected to be typed over) opens
+// nothing.
+TEST_F(BrowserPanelTest, AClickOnTheComboBoxTextOpensItsListAsItsArrowDoes)
+{
+    OpenLibrary(12);
+    BuildOrFail(R"(
+        <browsercombobox title="Types" item-type="Types" x="0" y="0" w="200" h="20">
+          <textbox title="type text" x="0" y="0" w="180" h="20"/>
+          <button title="type button" x="180" y="0" w="20" h="20" bg-color="FF303030"/>
+        </browsercombobox>)",
+                BrowserConstants());
+    auto& combo = *Get<Lib::BrowserCombobox>("Types");
+    Lib::TextBox& text = *combo.GetTextBox();
+    combo.RefreshItems();
+    const std::vector<std::string> items = combo.GetItems();
+    ASSERT_GE(items.size(), 3u);
+    ScriptedMenuRunner menus;
+
+    menus.ChooseText(items[1]);
+    Click(text, {20.0f, 10.0f});
+    ASSERT_EQ(1u, menus.mShown.size()) << "a click on the text opened no list";
+    EXPECT_EQ(items.size(), menus.mShown.back().mEntries.size());
+    EXPECT_EQ(items[1], combo.GetText());
+
+    menus.ChooseText(items[2]);
+    auto& arrow = *Get<Lib::Button>("type button");
+    Click(arrow, {10.0f, 10.0f});
+    ASSERT_EQ(2u, menus.mShown.size());
+    EXPECT_EQ(items[2], combo.GetText());
+
+    const juce::Time now = juce::Time::getCurrentTime();
+    text.mouseDown(MouseEventAt(text, {5.0f, 10.0f}, kLeftButton));
+    text.mouseUp(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {60.0f, 10.0f},
+                                  {}, 0.0f, juce::MouseInputSource::defaultOrientation,
+                                  juce::MouseInputSource::defaultRotation,
+                                  juce::MouseInputSource::defaultTiltX,
+                                  juce::MouseInputSource::defaultTiltY, &text, &text, now,
+                                  {5.0f, 10.0f}, now, 1, true));
+    EXPECT_EQ(2u, menus.mShown.size()) << "a drag over the text opened the list";
 }
 
 TEST_F(BrowserPanelTest, TheErrorDialogIsAFixedSizeMessageWithOneOkButton)

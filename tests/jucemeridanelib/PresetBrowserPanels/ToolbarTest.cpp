@@ -245,7 +245,49 @@ TEST_F(ToolbarTest, TheSettingsMenuOffersWhatTheHostAndModeAllowAndExportsRoundT
     menus.ChooseText("Import...");
     toolbar.ShowSettingsMenu();
     EXPECT_EQ(before + 1, controller.GetResults().size());
-    EXPECT_TRUE(mErrors.empty());
+    EXPECT_EQ(std::vector<std::string>{"Import Presets: 1 preset imported into the user pack \"" +
+                                       preset.id.pack + "_1\"."},
+              mErrors);
+}
+
+// An import says where its presets went: a factory preset exported and imported again lands in
+// a new user pack beside the factory's, which the message names, so that its row, like the
+// factory's, can be told apart; what could not be imported is said too.
+TEST_F(ToolbarTest, AnImportSaysWhichUserPackItsPresetsWentTo)
+{
+    auto& toolbar = BuildToolbar(12);
+    auto& controller = mPresets.GetPresetBrowserController();
+    ScriptedMenuRunner menus;
+    Lib::PresetData preset;
+    ASSERT_TRUE(Lib::PresetData::ReadPresetFile(mPaths[1], preset, true));
+    ASSERT_TRUE(preset.id.factory);
+    mPresets.SetCurrentPreset(preset);
+    std::string chosen = mLibraryFolder / "exported.archive";
+    toolbar.SetFileChooser(
+        [&](const std::string&, const std::string&, const std::string&, bool) { return chosen; });
+    menus.ChooseText("Export Preset...");
+    toolbar.ShowSettingsMenu();
+
+    menus.ChooseText("Import...");
+    toolbar.ShowSettingsMenu();
+    const std::string pack = preset.id.pack + "_1";
+    ASSERT_EQ(std::vector<std::string>{"Import Presets: 1 preset imported into the user pack \"" +
+                                       pack + "\"."},
+              mErrors);
+    const auto& results = controller.GetResults();
+    EXPECT_EQ(1,
+              std::count_if(results.begin(), results.end(), [&](const Lib::PresetResultEntry& r) {
+                  return r.id.name == preset.id.name && r.id.pack == pack && !r.id.factory;
+              }));
+
+    // A file that is no archive: nothing imported, and why.
+    mErrors.clear();
+    chosen = mLibraryFolder / "not-an-archive.txt";
+    std::ofstream(chosen) << "not a zip archive\n";
+    toolbar.ShowSettingsMenu();
+    EXPECT_EQ(std::vector<std::string>{"Import Presets: No preset imported: no presets in " +
+                                       chosen},
+              mErrors);
 }
 
 // "Export Preset..." and "Export Bank" as a user meets them on a fresh home: the chooser opens

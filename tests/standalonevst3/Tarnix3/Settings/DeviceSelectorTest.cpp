@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace Meridane::Standalone;
 using namespace TarnixTest;
@@ -143,6 +145,84 @@ TEST_F(DeviceSelectorTest, MidiInputsAreSavedInListOrder)
     EXPECT_EQ(mPrefs.getValue("MidiDevice_2"), "");
     EXPECT_TRUE(mManager->GetMidiInputs().IsEnabled("Ctl"));
     EXPECT_FALSE(mManager->GetMidiInputs().IsEnabled("Keys B"));
+}
+
+// The MIDI inputs' boxes as the panel paints them at 1x and 2x: an input that is on shows a
+// tick (the box light, the list's dark ground drawn through it across the box, from its foot
+// up to its upper right), an input that is off an empty box. The pictures go to the screenshots folder.
+TEST_F(DeviceSelectorTest, AMidiInputThatIsOnShowsATickInItsBox)
+{
+    DeviceSelector& panel = Open("Alpha", {"Keys", "Pads"});
+    MidiDeviceSelectorList& inputs = panel.GetMidiList();
+    inputs.OnItemClicked(*inputs.GetRow(0));
+    ASSERT_TRUE(inputs.GetRow(0)->IsOn());
+    ASSERT_FALSE(inputs.GetRow(1)->IsOn());
+    for (const int scale : {1, 2})
+    {
+        const juce::Image picture =
+            panel.createComponentSnapshot(panel.getLocalBounds(), true, static_cast<float>(scale));
+        const juce::File file(juce::String(TARNIX_SCREENSHOT_DIR) +
+                              "/tarnix3-settings-midi-inputs-" + juce::String(scale) + "x.png");
+        file.getParentDirectory().createDirectory();
+        file.deleteFile();
+        {
+            juce::FileOutputStream stream(file);
+            EXPECT_TRUE(stream.openedOk() &&
+                        juce::PNGImageFormat().writeImageToStream(picture, stream));
+        }
+        for (int row = 0; row < 2; ++row)
+        {
+            // Inside the box's outline: light and dark pixels by where they lie, in thirds of
+            // the inside's width (0 left, 1 middle, 2 right).
+            const juce::Rectangle<int> box =
+                panel.getLocalArea(inputs.GetRow(row), juce::Rectangle<int>(8, 5, 12, 12)) * scale;
+            const juce::Rectangle<int> inside = box.reduced(2 * scale);
+            int light = 0;
+            int dark = 0;
+            bool darkIn[3] = {false, false, false};
+            // Per pixel row of the inside: the dark pixels' count and the sum of their x.
+            std::vector<std::pair<int, int>> darkRows(static_cast<size_t>(inside.getHeight()));
+            for (int y = inside.getY(); y < inside.getBottom(); ++y)
+                for (int x = inside.getX(); x < inside.getRight(); ++x)
+                {
+                    const float brightness = picture.getPixelAt(x, y).getBrightness();
+                    if (brightness > 0.7f)
+                        ++light;
+                    if (brightness >= 0.3f)
+                        continue;
+                    ++dark;
+                    darkIn[3 * (x - inside.getX()) / inside.getWidth()] = true;
+                    auto& darkRow = darkRows[static_cast<size_t>(y - inside.getY())];
+                    ++darkRow.first;
+                    darkRow.second += x - inside.getX();
+                }
+            // The third in which the dark pixels of the first (last) row that has any lie.
+            const auto thirdOf = [&](const std::pair<int, int>& darkRow) {
+                return 3 * darkRow.second / darkRow.first / inside.getWidth();
+            };
+            int highestDarkThird = -1;
+            int lowestDarkThird = -1;
+            for (const auto& darkRow : darkRows)
+                if (darkRow.first > 0)
+                {
+                    lowestDarkThird = thirdOf(darkRow);
+                    if (highestDarkThird < 0)
+                        highestDarkThird = lowestDarkThird;
+                }
+            const int all = inside.getWidth() * inside.getHeight();
+            const std::string what = std::to_string(scale) + "x, row " + std::to_string(row);
+            if (row == 1)
+            {
+                EXPECT_EQ(light, 0) << what << ": an input that is off shows a mark";
+                continue;
+            }
+            EXPECT_GT(light, all / 3) << what;
+            EXPECT_GT(dark, all / 10) << what << ": no tick in the box of an input that is on";
+            EXPECT_TRUE(darkIn[0] && darkIn[1] && darkIn[2]) << what << ": the tick spans the box";
+            EXPECT_LT(lowestDarkThird, 2) << what << ": the tick's foot is at the right";
+            EXPECT_EQ(highestDarkThird, 2) << what << ": the tick rises to the right";
+        }
+    }
 }
 
 TEST_F(DeviceSelectorTest, APanelOpenedAfterAStartWithoutDeviceSaysWhichDeviceFailedAndWhy)
