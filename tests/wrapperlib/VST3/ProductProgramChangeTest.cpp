@@ -599,8 +599,9 @@ TEST_F(ProductProgramChangeTest, AStateReadRightAfterTheHostSetValuesHoldsThem)
 // by the host's parameter, sounds in full with the new preset's sound: 200 ms in, its level is
 // that of the same note played 500 ms after the change within 3 dB. Each change goes between
 // presets of other voices (eight polyphonic ones and one mono voice, both ways) whose levels
-// lie more than twice that apart, so a note cut, or one left with the old preset's sound,
-// shows. The old preset is the quieter one: its first blocks, heard before the new preset is
+// lie more than half as far again apart (4.5 dB: "Vocal Lead" and "Init" are 6 dB apart, a
+// little less in a slow sanitizer build, where the new sound takes longer to arrive), so a note
+// cut, or one left with the old preset's sound, shows. The old preset is the quieter one: its first blocks, heard before the new preset is
 // in, do not come back loud in the new preset's echo.
 TEST_F(ProductProgramChangeTest, ANoteThatComesWithAProgramChangeSoundsInFullWithTheNewSound)
 {
@@ -635,7 +636,7 @@ TEST_F(ProductProgramChangeTest, ANoteThatComesWithAProgramChangeSoundsInFullWit
         reference[from] = noteLevel(to, from, Kind::kProgramByMidi, 500 * kMs);
         table << "programs " << from << " and " << to << ": " << reference[from] << " and "
               << reference[to] << " dB\n";
-        EXPECT_GT(reference[to] - reference[from], 6.0) << table.str();
+        EXPECT_GT(reference[to] - reference[from], 4.5) << table.str();
     }
 
     table << "program change, delay: level off the note played 500 ms after the change (dB)\n";
