@@ -31,7 +31,7 @@ void ParamEqUpdateViewFromModel(benchmark::State& state)
         model.AddContinuous(static_cast<ParamId>(i + 1), "EQ", values[i]);
         ids.push_back(static_cast<ParamId>(i + 1));
     }
-    auto eq = std::make_unique<ParamEQ>("EQ", ParamEQ::Look{}, ParamEQ::EqRange{}, &model, ids);
+    auto eq = std::make_unique<ParamEQ>("EQ", ParamEQ::ParamEQAttributes{}, &model, ids);
     eq->setSize(static_cast<int>(state.range(0)), 300);
     eq->UpdateAfterChildrenLoading();
     int step = 0;

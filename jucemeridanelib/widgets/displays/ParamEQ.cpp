@@ -8,6 +8,8 @@
 
 #include "basictools/CSingleton.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
+#include "jucemeridanelib/declarativeui/images/MeridaneImageManager.h"
+#include "jucemeridanelib/declarativeui/log/UILog.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/AColour.h"
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 #include "jucemeridanelib/declarativeui/params/ParametersAttributes.h"
@@ -340,14 +342,14 @@ std::string ParamEQ::FormatFrequency(float frequency)
 // ---------------------------------------------------------------------------------------------
 // The component
 
-ParamEQ::ParamEQ(const std::string& name, const Look& look, const EqRange& range,
+ParamEQ::ParamEQ(const std::string& name, const ParamEQAttributes& attributes,
                  DeclarativeUI::IParameterControllerGenerator* generator,
                  const std::vector<ParamId>& ids)
     : SmartComponent(name),
       IViewControlled(generator, BoundOnly(ids), this),
-      mLook(look),
-      mRange(range),
-      mGridColour(look.mColour.withAlpha(0.5f)),
+      mAttributes(attributes),
+      mRange(attributes.mRange),
+      mGridColour(attributes.mColour.withAlpha(0.5f)),
       mGesture(*this)
 {
     if (ids.size() != static_cast<std::size_t>(kParams))
@@ -355,8 +357,8 @@ ParamEQ::ParamEQ(const std::string& name, const Look& look, const EqRange& range
     std::copy(ids.begin(), ids.end(), mIds.begin());
     mClickOnMouseDown = true;
     setRepaintsOnMouseActivity(false);
-    if (!mLook.mPinImage.empty() && !SetImage(kPinImageName, mLook.mPinImage, true))
-        WIDGET_THROW(kClassName, "Can't find image " + mLook.mPinImage + " for param-eq ");
+    if (!mAttributes.mPinImage.empty())
+        SetImage(kPinImageName, mAttributes.mPinImage, true);
     for (int band = 1; band <= kBands; ++band)
         ReadBandParameters(band);
     BuildCurve();
@@ -370,16 +372,27 @@ ParamEQ::~ParamEQ()
 
 ParamEQ* ParamEQ::Create(XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder)
 {
-    namespace Names = EditorNames::ParamEq;
     const DeclarativeUI::ParametersAttributes params =
         DeclarativeUI::GetParametersAttributes(node, name, builder.GetContext());
     const std::vector<ParamId> ids = DeclarativeUI::BoundIds(params);
     if (ids.size() != static_cast<std::size_t>(kParams))
         WIDGET_THROW(kClassName, "ParamEQ needs 14 parameters, not " + std::to_string(ids.size()));
+    const ParamEQAttributes attributes = GetParamEQAttribute(node, builder);
+    auto eq = std::make_unique<ParamEQ>(name, attributes,
+                                        builder.GetContext().mParamControllerGenerator, ids);
+    RecordParameterTooltip(builder.GetContext(), params, *eq, *eq);
+    return eq.release();
+}
+
+ParamEQ::ParamEQAttributes ParamEQ::GetParamEQAttribute(XmlNode* node,
+                                                        DeclarativeUI::UIBuilder& builder)
+{
+    namespace Names = EditorNames::ParamEq;
     const EditorAttributes read(node, EditorNames::Elements::kParamEq, builder);
     if ((read.Find(Names::kMinFreq) == nullptr) != (read.Find(Names::kMaxFreq) == nullptr))
         WIDGET_THROW(kClassName, "One of the attributes (freq-min or freq-max) is not defined");
-    EqRange range;
+    ParamEQAttributes attributes;
+    EqRange& range = attributes.mRange;
     range.mMinFreq = IntAttribute(read, Names::kMinFreq, 12);
     range.mMaxFreq = IntAttribute(read, Names::kMaxFreq, 20000);
     // Both divide the axis: a ratio below 2 has no decades to show.
@@ -392,18 +405,19 @@ ParamEQ* ParamEQ::Create(XmlNode* node, const std::string& name, DeclarativeUI::
         range.mBandMin[At(band)] = IntAttribute(read, mins[band], -1);
         range.mBandMax[At(band)] = IntAttribute(read, maxs[band], -1);
     }
-    Look look;
-    look.mColour = read.Colour(Names::kColor, juce::Colours::transparentBlack);
-    look.mPointSize = IntAttribute(read, Names::kPointSize, 10);
-    look.mGainLines = std::max(1, IntAttribute(read, Names::kDbLines, 2));
-    look.mFreqLines = std::max(1, IntAttribute(read, Names::kFreqLines, 11));
-    look.mDrawGrid = IntAttribute(read, Names::kDrawGrid, 1) == 1;
-    look.mDrawGlow = IntAttribute(read, Names::kDrawGlow, 0) == 1;
-    look.mPinImage = read.Text(Names::kPinImage, "");
-    auto eq = std::make_unique<ParamEQ>(name, look, range,
-                                        builder.GetContext().mParamControllerGenerator, ids);
-    RecordParameterTooltip(builder.GetContext(), params, *eq, *eq);
-    return eq.release();
+    attributes.mColour = read.Colour(Names::kColor, juce::Colours::transparentBlack);
+    attributes.mPointSize = IntAttribute(read, Names::kPointSize, 10);
+    attributes.mGainLines = std::max(1, IntAttribute(read, Names::kDbLines, 2));
+    attributes.mFreqLines = std::max(1, IntAttribute(read, Names::kFreqLines, 11));
+    attributes.mDrawGrid = IntAttribute(read, Names::kDrawGrid, 1) == 1;
+    attributes.mDrawGlow = IntAttribute(read, Names::kDrawGlow, 0) == 1;
+    attributes.mPinImage = read.Text(Names::kPinImage, "");
+    std::string found;
+    if (!attributes.mPinImage.empty() &&
+        !CSingleton<MeridaneImageManager>::GetInstance()->LoadImage(attributes.mPinImage, found,
+                                                                    false, true))
+        DUI_THROW_AT_FUNCTION("Can't find image " + attributes.mPinImage + " for param-eq ");
+    return attributes;
 }
 
 ParamEQ::EqPlot ParamEQ::Plot() const
@@ -411,12 +425,12 @@ ParamEQ::EqPlot ParamEQ::Plot() const
     EqPlot plot;
     plot.mWidth = getWidth();
     plot.mHeight = getHeight();
-    if (mLook.mDrawGrid)
+    if (mAttributes.mDrawGrid)
     {
         plot.mLeft = 35;
         plot.mBottom = 14;
-        plot.mRight = mLook.mPointSize;
-        plot.mTop = mLook.mPointSize / 2;
+        plot.mRight = mAttributes.mPointSize;
+        plot.mTop = mAttributes.mPointSize / 2;
     }
     return plot;
 }
@@ -466,9 +480,8 @@ void ParamEQ::BuildCurve()
     if (plot.PlotWidth() <= 0 || plot.PlotHeight() <= 0)
         return;
     mCurvePoints = CurvePoints(mBands, mRange, plot);
-    // The fill closes on the plot's 0 dB line.
-    const float middle =
-        static_cast<float>(plot.mTop) + static_cast<float>(plot.PlotHeight()) / 2.0f;
+    // The fill starts and closes on half the plot's height.
+    const float middle = static_cast<float>(plot.PlotHeight()) / 2.0f;
     mCurve.startNewSubPath(static_cast<float>(plot.mLeft),
                            LevelToY(plot, Level(mCoefficients, mBands.mOn, mRange.mMinFreq)));
     mFill.startNewSubPath(0.0f, middle);
@@ -540,7 +553,7 @@ bool ParamEQ::HitTestBands(float x, float y)
         if (d < best)
             best = d, chosen = band;
     }
-    float limit = static_cast<float>(mLook.mPointSize * 3);
+    float limit = static_cast<float>(mAttributes.mPointSize * 3);
     if (mPinImageWidth > 0)
     {
         const float reach = static_cast<float>(mPinImageWidth) * 0.5f *
@@ -635,29 +648,29 @@ void ParamEQ::DrawFrequencyGrid(juce::Graphics& g)
     const int c = boxWidth / 2;
     const int top = plot.mHeight - 8;
     const double ratio = static_cast<double>(mRange.Ratio());
-    for (int i = 0; i <= mLook.mFreqLines; ++i)
+    for (int i = 0; i <= mAttributes.mFreqLines; ++i)
     {
         const double f =
-            mRange.mMinFreq * std::pow(ratio, static_cast<double>(i) / mLook.mFreqLines);
+            mRange.mMinFreq * std::pow(ratio, static_cast<double>(i) / mAttributes.mFreqLines);
         const int x = FrequencyToX(mRange, plot, f);
-        if (i > 0 && i < mLook.mFreqLines)
+        if (i > 0 && i < mAttributes.mFreqLines)
         {
             g.setColour(mGridColour);
             g.drawVerticalLine(x, static_cast<float>(plot.mTop),
                                static_cast<float>(plot.mHeight - plot.mBottom));
-            g.setColour(mLook.mColour);
+            g.setColour(mAttributes.mColour);
             g.drawText(FormatFrequency(static_cast<float>(f)), x - 3 - c, top, boxWidth, 8,
                        juce::Justification::centred, false);
         }
         else if (i == 0)
         {
-            g.setColour(mLook.mColour);
+            g.setColour(mAttributes.mColour);
             g.drawText(FormatFrequency(static_cast<float>(f)) + "Hz", x - c, top, boxWidth, 8,
                        juce::Justification::centred, false);
         }
         else
         {
-            g.setColour(mLook.mColour);
+            g.setColour(mAttributes.mColour);
             g.drawText(FormatFrequency(static_cast<float>(mRange.mMaxFreq)), x - c - 12, top,
                        plot.mRight + plot.mLeft - 2, 8, juce::Justification::centred, false);
         }
@@ -668,7 +681,7 @@ void ParamEQ::DrawGainGrid(juce::Graphics& g)
 {
     const EqPlot plot = Plot();
     g.setFont(GetFont().withHeight(8.0f));
-    const int lines = mLook.mGainLines;
+    const int lines = mAttributes.mGainLines;
     const int right =
         static_cast<int>(static_cast<float>(FrequencyToX(mRange, plot, mRange.mMaxFreq)) - 0.5f);
     for (int i = -lines; i <= lines; ++i)
@@ -677,10 +690,10 @@ void ParamEQ::DrawGainGrid(juce::Graphics& g)
         const int y = static_cast<int>(std::floor(LevelToY(plot, level)));
         if (i > -lines && i < lines)
         {
-            g.setColour(i == 0 ? mLook.mColour : mGridColour);
+            g.setColour(i == 0 ? mAttributes.mColour : mGridColour);
             g.drawHorizontalLine(y, static_cast<float>(plot.mLeft), static_cast<float>(right));
         }
-        g.setColour(mLook.mColour);
+        g.setColour(mAttributes.mColour);
         g.drawText(FormatFrequency(static_cast<float>(kGainRange) * static_cast<float>(i) /
                                    static_cast<float>(lines)) +
                        " db",
@@ -696,23 +709,24 @@ void ParamEQ::PaintComponent(juce::Graphics& g)
     const float scale = height / ReferenceHeight();
     const float frameWidth = static_cast<float>(FrequencyToX(mRange, plot, mRange.mMaxFreq)) -
                              static_cast<float>(plot.mLeft) - 0.5f;
-    if (mLook.mDrawGrid)
+    if (mAttributes.mDrawGrid)
     {
         DrawFrequencyGrid(g);
         DrawGainGrid(g);
-        g.setColour(mLook.mColour);
+        g.setColour(mAttributes.mColour);
         g.drawRoundedRectangle(static_cast<float>(plot.mLeft), static_cast<float>(plot.mTop),
                                frameWidth - 1.0f, static_cast<float>(plot.PlotHeight() - 1), 4.0f,
                                2.0f);
     }
-    if (mLook.mDrawGlow)
+    if (mAttributes.mDrawGlow)
     {
         CSingleton<ALookAndFeel>::GetInstance()->DrawGlowingPath(g, mCurve, 3.0f * scale,
-                                                                 30.0f * scale, mLook.mColour);
+                                                                 30.0f * scale,
+                                                                 mAttributes.mColour);
     }
     else
     {
-        g.setColour(mLook.mColour);
+        g.setColour(mAttributes.mColour);
         g.strokePath(mCurve, juce::PathStrokeType(3.0f * scale));
     }
     const juce::Colour fg = mFillColour;
@@ -727,7 +741,7 @@ void ParamEQ::PaintComponent(juce::Graphics& g)
         if (mBands.mOn[At(band - 1)] == 0)
             continue;
         const juce::Point<float> at = PinPosition(band);
-        g.setColour(mLook.mColour);
+        g.setColour(mAttributes.mColour);
         if (mPinImageWidth > 0 && pin != nullptr)
         {
             const float e = static_cast<float>(mPinImageWidth) * scale;
@@ -735,13 +749,13 @@ void ParamEQ::PaintComponent(juce::Graphics& g)
                         juce::RectanglePlacement::stretchToFit);
             continue;
         }
-        const float size = static_cast<float>(mLook.mPointSize);
+        const float size = static_cast<float>(mAttributes.mPointSize);
         g.fillEllipse(juce::Rectangle<float>(size, size).withCentre(at));
         g.setFont(GetFont().withHeight(10.0f));
         g.drawText(juce::String(band),
                    juce::Rectangle<float>(at.x - size / 2.0f,
-                                          at.y + static_cast<float>(mLook.mPointSize / 2 + 2), size,
-                                          10.0f),
+                                          at.y + static_cast<float>(mAttributes.mPointSize / 2 + 2),
+                                          size, 10.0f),
                    juce::Justification::centred, false);
     }
 }

@@ -116,28 +116,36 @@ public:
     // "1.5K", "2K", "100", "999.9".
     static std::string FormatFrequency(float frequency);
 
-    struct Look
+    // The element's attributes, as GetParamEQAttribute reads them.
+    struct ParamEQAttributes
     {
         juce::Colour mColour = juce::Colours::transparentBlack;
         int mPointSize = 10;
+        // "min-freq", "max-freq" and the bands' "min1".."max4".
+        EqRange mRange;
         int mGainLines = 2;
         int mFreqLines = 11;
         bool mDrawGrid = true;
         bool mDrawGlow = false;
+        // The pin picture's path, its constants substituted; empty for numbered pins.
         std::string mPinImage;
     };
 
     // `ids` holds the fourteen positions; kNoParamId keeps a position's default.
-    ParamEQ(const std::string& name, const Look& look, const EqRange& range,
+    ParamEQ(const std::string& name, const ParamEQAttributes& attributes,
             DeclarativeUI::IParameterControllerGenerator* generator,
             const std::vector<ParamId>& ids);
     ~ParamEQ() override;
 
-    // The factory. Throws "ParamEQ needs 14 parameters, not <n>", "One of the attributes
-    // (freq-min or freq-max) is not defined", "min-freq must be above 0 and max-freq at least
-    // twice min-freq" and "Can't find image <path> for param-eq ".
+    // The factory. Throws "ParamEQ needs 14 parameters, not <n>" and what the attribute reader
+    // throws.
     static ParamEQ* Create(XmlNode* node, const std::string& name,
                            DeclarativeUI::UIBuilder& builder);
+    // Reads the attributes on the element or its predefined style. Throws "One of the attributes
+    // (freq-min or freq-max) is not defined", "min-freq must be above 0 and max-freq at least
+    // twice min-freq" and, for a "pin-image" the image manager cannot find, "Can't find image
+    // <path> for param-eq ".
+    static ParamEQAttributes GetParamEQAttribute(XmlNode* node, DeclarativeUI::UIBuilder& builder);
 
     void ReadBandParameters(int band);
     void ComputeCoefficients();
@@ -147,6 +155,7 @@ public:
     const EqRange& GetRange() const { return mRange; }
     const std::vector<juce::Point<float>>& GetCurve() const { return mCurvePoints; }
     const juce::Path& GetCurvePath() const { return mCurve; }
+    const juce::Path& GetFillPath() const { return mFill; }
     int GetSelectedBand() const { return mSelectedBand; }
     // The pin of a band 1..4 (component coordinates).
     juce::Point<float> PinPosition(int band) const;
@@ -170,7 +179,7 @@ private:
     float ReferenceHeight() const;
     float SecondValue(const juce::MouseEvent& event) const;
 
-    Look mLook;
+    ParamEQAttributes mAttributes;
     EqRange mRange;
     std::array<ParamId, kParams> mIds{};
     EqBands mBands;

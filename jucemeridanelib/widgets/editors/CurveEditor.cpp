@@ -256,8 +256,6 @@ void CurveEditor::RebuildCurvePaths()
     const bool preview = mInPreview || mTool == kCurvature;
     const int a = std::clamp(Index(mSegment.mXLeft), 0, mSampleCount - 1);
     const int b = std::clamp(Index(mSegment.mXRight), a, mSampleCount - 1);
-    mGapStart = a;
-    mGapEnd = b;
     auto bufferY = [this](int k) {
         const float v = mBuffer[static_cast<std::size_t>(k)];
         return YOfValue(std::isfinite(v) ? v : 0.0f);
@@ -268,18 +266,13 @@ void CurveEditor::RebuildCurvePaths()
     for (int k = 0; k < mSampleCount; ++k)
         mSampleRows[static_cast<std::size_t>(k)] = YOfSample(k);
     auto sampleY = [this](float k) { return mSampleRows[static_cast<std::size_t>(k)]; };
-    auto areaY = [&](float x) {
-        const int k = static_cast<int>(x);
-        return preview && k > a && k <= b ? bufferY(k) : sampleY(x);
-    };
+    // The curve and its area are the committed curve's, also while a tool previews over them.
     const float last = static_cast<float>(mSampleCount - 1);
     mCurvePath.startNewSubPath(0.0f, sampleY(0.0f));
-    AddSampledCurve(mCurvePath, 1.0f, static_cast<float>(a), sampleY, kPathTolerance);
-    mCurvePath.startNewSubPath(static_cast<float>(b), sampleY(static_cast<float>(b)));
-    AddSampledCurve(mCurvePath, static_cast<float>(b + 1), last, sampleY, kPathTolerance);
+    AddSampledCurve(mCurvePath, 1.0f, last, sampleY, kPathTolerance);
     const float middle = static_cast<float>(getHeight()) / 2.0f;
     mAreaPath.startNewSubPath(0.0f, middle);
-    AddSampledCurve(mAreaPath, 0.0f, last, areaY, kPathTolerance);
+    AddSampledCurve(mAreaPath, 0.0f, last, sampleY, kPathTolerance);
     mAreaPath.lineTo(static_cast<float>(mSampleCount), middle);
     mAreaPath.closeSubPath();
     if (preview)
@@ -324,7 +317,6 @@ std::vector<CurveEditor::ShownSample> CurveEditor::ShownSamples() const
     {
         ShownSample& sample = shown[static_cast<std::size_t>(k)];
         sample.mRow = YOfSample(k);
-        sample.mLine = k < a || k >= b;
         if (preview && a < b && k >= a && k <= b)
         {
             const float v = mBuffer[static_cast<std::size_t>(k)];
@@ -482,19 +474,11 @@ void CurveEditor::BuildCurvePieces(juce::Rectangle<int> clip, float reach, juce:
         if (static_cast<float>(piece) * xScale + reach < static_cast<float>(clip.getX()) ||
             static_cast<float>(first) * xScale - reach > static_cast<float>(clip.getRight()))
             continue;
-        // The line runs over 0 .. mGapStart and mGapEnd .. the last sample.
-        const std::pair<int, int> parts[] = {{first, std::min(piece, mGapStart)},
-                                             {std::max(first, mGapEnd), piece}};
-        for (const auto& [from, to] : parts)
-        {
-            if (from >= to)
-                continue;
-            if (from != end)
-                path.startNewSubPath(static_cast<float>(from), row(static_cast<float>(from)));
-            AddSampledCurve(path, static_cast<float>(from), static_cast<float>(to), row,
-                            kPathTolerance);
-            end = to;
-        }
+        if (first != end)
+            path.startNewSubPath(static_cast<float>(first), row(static_cast<float>(first)));
+        AddSampledCurve(path, static_cast<float>(first), static_cast<float>(piece), row,
+                        kPathTolerance);
+        end = piece;
     }
     path.applyTransform(juce::AffineTransform::scale(xScale, 1.0f));
 }
@@ -512,10 +496,10 @@ void CurveEditor::PaintCurveGlow(juce::Graphics& g, float lineWidth, float glowW
         const int piece = std::min(first + kGlowPiece, last);
         float top = std::numeric_limits<float>::max();
         float bottom = -std::numeric_limits<float>::max();
-        // The piece's key: every row its line passes through and where the preview's gap cuts
-        // it, so that any change of what it draws draws it again.
+        // The piece's key: every row its line passes through, so that any change of what it
+        // draws draws it again.
         std::vector<float> key;
-        key.reserve(static_cast<std::size_t>(piece - first + 3));
+        key.reserve(static_cast<std::size_t>(piece - first + 1));
         for (int k = first; k <= piece; ++k)
         {
             const float y = mSampleRows[static_cast<std::size_t>(k)];
@@ -523,8 +507,6 @@ void CurveEditor::PaintCurveGlow(juce::Graphics& g, float lineWidth, float glowW
             bottom = std::max(bottom, y);
             key.push_back(y);
         }
-        key.push_back(static_cast<float>(std::clamp(mGapStart - first, -1, kGlowPiece + 1)));
-        key.push_back(static_cast<float>(std::clamp(mGapEnd - first, -1, kGlowPiece + 1)));
         const juce::Rectangle<float> area(static_cast<float>(first) * xScale - reach, top - reach,
                                           static_cast<float>(piece - first) * xScale + 2.0f * reach,
                                           bottom - top + 2.0f * reach);

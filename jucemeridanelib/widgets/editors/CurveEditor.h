@@ -3,7 +3,8 @@
 // "glow-size", "alpha-value"). The slot "SetActive" (int) picks the tool a drag applies:
 //   0 pencil: freehand, written to the parameter at each drag event;
 //   1 line, 2 exponential rise, 3 one sine period, 4 noise (seeded, reproducible), 5 square:
-//     previewed over the dragged x range and committed at the release;
+//     previewed over the dragged x range, on top of the curve (drawn and filled whole under
+//     it), and committed at the release;
 //   6 eraser: draws the middle line under the mouse, written at each drag event;
 //   7 curvature: after an exponential, a drag that starts vertically reshapes it (k from
 //     0.001 at the bottom to 25 at the top); one that starts sideways draws a new exponential.
@@ -108,16 +109,15 @@ protected:
     void RefreshPaths() override;
 
 private:
-    // What the paint shows of one sample: its row, whether the line leaves it toward the next,
-    // and the row of the preview over it (none outside the preview).
+    // What the paint shows of one sample: its row and the row of the preview over it (none
+    // outside the preview).
     struct ShownSample
     {
         float mRow = 0.0f;
-        bool mLine = true;
         std::optional<float> mPreviewRow;
         bool operator==(const ShownSample& other) const
         {
-            return mRow == other.mRow && mLine == other.mLine && mPreviewRow == other.mPreviewRow;
+            return mRow == other.mRow && mPreviewRow == other.mPreviewRow;
         }
     };
     std::vector<ShownSample> ShownSamples() const;
@@ -128,7 +128,7 @@ private:
     void RebuildCurvePaths();
     // The curve's line over the pieces of kGlowPiece samples that meet `clip` (component
     // pixels), each piece added on its own so that a piece's line never depends on its
-    // neighbours; the preview's gap is left out.
+    // neighbours.
     void BuildCurvePieces(juce::Rectangle<int> clip, float reach, juce::Path& path) const;
     void PaintCurveGlow(juce::Graphics& g, float lineWidth, float glowWidth);
     void WriteCurve(bool notify);
@@ -176,9 +176,6 @@ private:
     std::vector<float> mSampleRows;
     // The curve's glowing line, kept in a layer drawn again by pieces of kGlowPiece samples.
     GlowLayer mCurveGlow;
-    // The samples the line leaves out while a tool previews its stroke: (mGapStart, mGapEnd).
-    int mGapStart = 0;
-    int mGapEnd = 0;
     // The remanence heads' layer: one piece, the whole editor, keyed by the heads' centres.
     GlowLayer mHeadsGlow;
 };

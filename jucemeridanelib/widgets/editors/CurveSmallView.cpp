@@ -181,10 +181,10 @@ float CurveSmallView::ShownValue(int k) const
 
 float CurveSmallView::YOfValue(float value) const
 {
-    // Clamped, then rounded half up: the nearest row in 0..H, NaN on row 0.
+    // Truncated, then clamped to 0..H; NaN on row 0.
     const double height = static_cast<double>(std::max(0, getHeight()));
     const double row = (1.0 - static_cast<double>(value)) * height / 2.0;
-    return static_cast<float>(std::floor(row >= 0.0 ? std::min(row, height) + 0.5 : 0.0));
+    return static_cast<float>(row >= 0.0 ? std::trunc(std::min(row, height)) : 0.0);
 }
 
 float CurveSmallView::XScale() const
@@ -246,7 +246,6 @@ void CurveSmallView::UpdateRemanence()
             return -1;
         return static_cast<int>(position);
     };
-    mRemanencePaths.resize(static_cast<std::size_t>(length));
     const float xScale = XScale();
     const float diameter = 16.0f * HeightScale();
     for (int row = 0; row < kRemanenceRows; ++row)
@@ -255,6 +254,7 @@ void CurveSmallView::UpdateRemanence()
         int previous = sample(entries[0]);
         if (previous <= 0)
             continue;
+        juce::Path& trail = mRemanencePaths.emplace_back();
         // Voices at one position (a chord) share one disc: the same disc twice in the path
         // would make its anti-aliased edge more opaque.
         const juce::Point<float> centre(static_cast<float>(previous) * xScale, YOfSample(previous));
@@ -269,7 +269,6 @@ void CurveSmallView::UpdateRemanence()
             const int p = sample(entries[k]);
             if (p < 0)
                 break;
-            juce::Path& trail = mRemanencePaths[static_cast<std::size_t>(k)];
             if (previous < p)
                 trail.startNewSubPath(static_cast<float>(p), YOfSample(p));
             else

@@ -3,14 +3,16 @@
 // "curve-small-view"; colour "color", opaque white by default). Its parameters take roles by
 // their titles in the element: "Curve" (required: n 32-bit floats in -1..1, native byte
 // order), "Remanence" (32 rows of R 32-bit floats, each a sample index: the newest position of
-// a voice first, then its trail), "Quantization" (discrete: item 1..7 shows 16, 12, 8, 6, 4, 3
+// a voice first, then its trail; a row whose newest position is 0 or -1 is unused; each used
+// row is one trail, drawn at 0.8 the opacity of the trail before), "Quantization" (discrete: item 1..7 shows 16, 12, 8, 6, 4, 3
 // or 2 steps per 48 samples), "Tracking" (the playing position: above 50 moving forward at
 // value - 100, below -50 moving backward at value + 100, else still) and "Active" (the
 // tracking shading is shown while above 0). Another title is logged and ignored.
 //
 // Positions published by the engine are checked: a remanence entry or a tracking position
 // that is not finite or lies outside the curve's samples is skipped. Non-finite samples are
-// drawn as 0. Sample k of value v is drawn at x = k W / n, y = nearest((1 - v) H / 2).
+// drawn as 0. Sample k of value v is drawn at x = k W / n, y = int((1 - v) H / 2) clamped to
+// 0..H.
 //
 // Message thread only.
 #include "basictools/xml/XmlTools.h"
@@ -106,6 +108,7 @@ protected:
     virtual void RefreshPaths() {}
 
     juce::Path mCurvePath;
+    // One trail per used remanence row, in row order.
     std::vector<juce::Path> mRemanencePaths;
     // One disc per position a voice is at now (voices at one position share it).
     juce::Path mRemanenceHeads;

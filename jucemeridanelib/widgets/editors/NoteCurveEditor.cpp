@@ -187,12 +187,10 @@ NoteCurveEditor* NoteCurveEditor::Create(XmlNode* node, const std::string& name,
                                          DeclarativeUI::UIBuilder& builder)
 {
     const EditorAttributes reader(node, EditorNames::Elements::kNoteCurveEditor, builder);
+    // Both colours are required: the colour reader refuses a missing one.
     auto colour = [&](const char* attribute) {
-        const XmlAttribute* found = reader.Find(attribute);
-        if (found == nullptr)
-            WIDGET_THROW(kClassName,
-                         std::string("Attribute (") + attribute + ") required not defined");
-        return AColour::GetColourFromAttribute(found, builder.GetContext().mStringConstants);
+        return AColour::GetColourFromAttribute(reader.Find(attribute),
+                                               builder.GetContext().mStringConstants);
     };
     const juce::Colour curve = colour("bg-color");
     const juce::Colour grid = colour("fg-color");
@@ -306,34 +304,55 @@ void NoteCurveEditor::timerCallback()
 bool NoteCurveEditor::ConsumeGuiData(const void* data, std::size_t size)
 {
     ClearAll();
+    struct Slot
+    {
+        float mX;
+        float mY;
+        float mTension;
+    };
+    std::vector<Slot> slots;
+    std::size_t found = 0;
+    std::uint32_t n = 0;
     bool corrupted = data == nullptr || size != kGuiDataSize;
     if (!corrupted)
     {
         const auto* bytes = static_cast<const unsigned char*>(data);
-        const std::uint32_t n = GetUint(bytes);
+        n = GetUint(bytes);
         corrupted = n < 2 || n > kMaxPoints;
         for (int i = 0; i < kMaxPoints && !corrupted; ++i)
         {
-            const std::size_t slot = static_cast<std::size_t>(i) * 4;
-            const float x = GetFloat(bytes + kXOffset + slot);
-            const float y = GetFloat(bytes + kYOffset + slot);
-            const float tension =
-                i < kMaxPoints - 1 ? GetFloat(bytes + kTensionOffset + slot) : 0.0f;
-            if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(tension))
+            const std::size_t at = static_cast<std::size_t>(i) * 4;
+            const Slot slot{GetFloat(bytes + kXOffset + at), GetFloat(bytes + kYOffset + at),
+                            i < kMaxPoints - 1 ? GetFloat(bytes + kTensionOffset + at) : 0.0f};
+            if (!std::isfinite(slot.mX) || !std::isfinite(slot.mY) || !std::isfinite(slot.mTension))
                 corrupted = true;
-            else if (x == 0.0f && y == 0.0f)
-                continue;
-            else if (GetNbPoints() >= static_cast<int>(n))
-                corrupted = true;
-            else
-            {
-                AddPoint(x, y, false, 0.0f);
-                if (static_cast<std::uint32_t>(i) < n - 1)
-                    AddSegment(i, tension);
-            }
+            slots.push_back(slot);
+            found += slot.mX != 0.0f || slot.mY != 0.0f ? 1 : 0;
         }
-        corrupted = corrupted || GetNbPoints() != static_cast<int>(n) ||
-                    GetNbSegments() != static_cast<int>(n) - 1;
+        corrupted = corrupted || found > n;
+    }
+    if (!corrupted)
+    {
+        // A point at the top-left corner is written as (0, 0), like an empty slot. When the count
+        // names more points than the other slots hold and its first n slots give points in
+        // order, those are the n points; otherwise the points are the non-empty slots.
+        bool inOrder = found < n;
+        for (std::size_t i = 0; inOrder && i < slots.size(); ++i)
+        {
+            const bool empty = slots[i].mX == 0.0f && slots[i].mY == 0.0f;
+            inOrder = i < n ? i == 0 || slots[i].mX >= slots[i - 1].mX : empty;
+        }
+        std::vector<Slot> points;
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            if (inOrder ? i < n : slots[i].mX != 0.0f || slots[i].mY != 0.0f)
+                points.push_back(slots[i]);
+        corrupted = points.size() < 2;
+        for (std::size_t i = 0; i < points.size() && !corrupted; ++i)
+        {
+            AddPoint(points[i].mX, points[i].mY, false, 0.0f);
+            if (i + 1 < points.size())
+                AddSegment(static_cast<int>(i), points[i].mTension);
+        }
     }
     if (corrupted)
     {

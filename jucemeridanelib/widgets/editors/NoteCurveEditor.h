@@ -2,14 +2,17 @@
 // NoteCurveEditor: a curve over the 128 MIDI notes (note 0 at the left edge, 127 at the right;
 // value 1 at the top, 0 at the bottom) through up to 32 breakpoints joined by bendable
 // segments (element "notecurveeditor", colours "bg-color" for the curve and "fg-color" for the
-// octave grid, both required). It binds exactly 130 parameters: 128 note parameters (a
+// octave grid, both required: a missing one is refused by the colour reader). It binds exactly 130 parameters: 128 note parameters (a
 // non-zero value lights a bar at the note that fades over 20 ticks of 60 ms), the GUI data
 // (the points, restored with the preset) and the curve table the engine reads.
 //
 // GUI data, 384 bytes little-endian: the number of points n (uint32, 2..32), 32 x (centre x /
 // W), 32 y (centre y / H, 0 at the top), 31 tensions (float32); slots past n are 0, and a slot
-// at exactly (0, 0) counts as empty. A block of another size, a count outside 2..32, a number
-// that is not finite or a number of non-empty slots other than n is corrupted: a log line and
+// at exactly (0, 0) counts as empty. A point at the top-left corner is written as (0, 0) too:
+// when fewer slots than n are non-empty and the first n slots give points in x order (the
+// others empty), those n are the points; otherwise the non-empty slots are, each but the last
+// with its slot's tension. A block of another size, a count outside 2..32, a number that is
+// not finite, more non-empty slots than n or fewer than two points is corrupted: a log line and
 // the flat default (two points at 0.5). Curve table, 512 bytes: 128 float32, entry j the
 // curve's value at x = int(W j / 127).
 //

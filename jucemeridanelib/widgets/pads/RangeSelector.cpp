@@ -196,7 +196,7 @@ void RangeSelector::mouseDown(const juce::MouseEvent& event)
         return;
     const float x = event.getEventRelativeTo(this).position.x;
     for (ParamId id : mParamIds)
-        if (std::abs(x - ValueToPosition(id)) <= mTolerance)
+        if (std::abs(x - ValueToPosition(id)) < mTolerance)
         {
             mGrabbedId = id;
             mDragging = true;

@@ -4,8 +4,8 @@
 // "internal", "selector-img-path1", "selector-img-path2", "split-param-start",
 // "split-param-stop", "selector-color", read from the element itself). The start never lies
 // above the stop: dragging one end past the other carries on with the other end. A press takes
-// an end within the grab tolerance, 10 pixels at the width the interface was loaded with and
-// scaled with the width. Each drag is one edit bracket on every end it moves. The split
+// an end closer than the grab tolerance (the start first), 10 pixels at the width the interface
+// was loaded with and scaled with the width. Each drag is one edit bracket on every end it moves. The split
 // parameters, when named, are copied into the ends whenever they change. A curve editor child
 // does not draw while an end is dragged.
 //

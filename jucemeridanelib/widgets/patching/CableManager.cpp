@@ -521,10 +521,7 @@ void CableManager::onSmartComponentVisibilityChanged(DeclarativeUI::SmartCompone
     if (showing || component == nullptr || component->isVisible() || !IsShownInTree())
         return;
     if (const int slot = SlotOf(component); slot >= 0)
-    {
-        if (GetItem(slot) > mNoneIndex)
-            Disconnect(slot);
-    }
+        Disconnect(slot);
     else if (const int item = ItemOf(component); item >= 0)
     {
         DisconnectOutput(item);

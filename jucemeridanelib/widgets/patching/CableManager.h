@@ -13,7 +13,8 @@
 // cable off (disconnecting at once) and plugs it into the input it is dropped on. A drop
 // elsewhere, or on a socket's child, connects nothing. A right click on an output offers the
 // inputs of each "input-submenu" and "Remove Connections". Hiding a socket while the manager is
-// shown disconnects it. No drag or menu writes while MIDI learn holds one of the parameters.
+// shown disconnects it: a hidden input's parameter is set to the none index, plugged or not, and
+// a hidden output unplugs every input on it. No drag or menu writes while MIDI learn holds one of the parameters.
 //
 // A 25 ms timer steps the visible cables; the pointer is their finger ("finger_active") or
 // fades the cable it rests on. The physics attributes ("gravity", "air_damping",

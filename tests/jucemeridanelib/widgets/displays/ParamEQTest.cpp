@@ -295,9 +295,41 @@ TEST_F(ParamEQTest, RefusedDescriptions)
         {short13.c_str(), "ParamEQ needs 14 parameters, not 13"},
         {oneFreq.c_str(), "One of the attributes (freq-min or freq-max) is not defined"},
         {zeroFreq.c_str(), "min-freq must be above 0"},
-        {noPin.c_str(), "Can't find image nowhere/pin.png for param-eq"},
+        {noPin.c_str(),
+         "Can't find image nowhere/pin.png for param-eq "
+         "(Meridane::JuceMeridaneLib::ParamEQ::GetParamEQAttribute::Line"},
     };
     ExpectBuildErrors(errors);
+}
+
+// The area under the curve starts at the left edge and closes at the right edge on half the
+// plot's height, P / 2 with P = H - T - B, with the grid's margins and without.
+TEST_F(ParamEQTest, TheFillStartsAndClosesOnHalfThePlotsHeight)
+{
+    struct Case
+    {
+        const char* mExtra;
+        float mHalf;
+    };
+    const Case cases[] = {{"", (200.0f - 5.0f - 14.0f) / 2.0f},
+                          {R"(draw-grid="0")", (200.0f - 1.0f) / 2.0f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mExtra);
+        TearDown();
+        SetUp();
+        BuildEq({1, 3}, c.mExtra);
+        mModel.SetFromHost(2, 0.9f);
+        std::vector<juce::Point<float>> points;
+        for (juce::Path::Iterator it(mEq->GetFillPath()); it.next();)
+            if (it.elementType != juce::Path::Iterator::closePath)
+                points.emplace_back(it.x1, it.y1);
+        ASSERT_GE(points.size(), 4u);
+        EXPECT_EQ(points.front(), juce::Point<float>(0.0f, c.mHalf));
+        EXPECT_EQ(points.back(), juce::Point<float>(400.0f, c.mHalf));
+        EXPECT_EQ(points[1], juce::Point<float>(0.0f, mEq->GetCurve().front().y));
+        EXPECT_EQ(points[points.size() - 2], juce::Point<float>(400.0f, mEq->GetCurve().back().y));
+    }
 }
 
 TEST_F(ParamEQTest, PaintsGridCurveAndPins)

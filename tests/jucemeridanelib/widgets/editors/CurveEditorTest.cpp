@@ -121,15 +121,66 @@ TEST_F(CurveEditorTest, QuantizationShowsStepsAndValuesMapToRows)
     for (int k = 0; k < 48; ++k)
         EXPECT_EQ(CurveSmallView::QuantizedSample(k, 8), k / 6 * 6);
 
-    mModel.mParams[1].mData = FloatBytes({1.0f, 0.0f, -1.0f});
+    // A value's row is truncated: 0.005 lies 49.75 rows down, on row 49.
+    mModel.mParams[1].mData = FloatBytes({1.0f, 0.0f, -1.0f, 0.005f, -0.999f, 1.5f});
     mModel.SetFromHost(3, 0.0f);
     std::vector<float> ys;
     for (juce::Path::Iterator it(view.GetCurvePath()); it.next();)
         ys.push_back(it.y1);
-    ASSERT_GE(ys.size(), 4u);
+    ASSERT_GE(ys.size(), 7u);
     EXPECT_EQ(ys[1], 0.0f);
     EXPECT_EQ(ys[2], 50.0f);
     EXPECT_EQ(ys[3], 100.0f);
+    EXPECT_EQ(ys[4], 49.0f);
+    EXPECT_EQ(ys[5], 99.0f);
+    EXPECT_EQ(ys[6], 0.0f);
+}
+
+// Each voice's remanence (a row whose newest position is a sample above 0) is one trail, and
+// each next trail is drawn at 0.8 of the one before: voices 0 and 3 here, voices 1 and 2 silent.
+// With the view inactive only the trails are drawn.
+TEST_F(CurveEditorTest, EachUsedRemanenceRowIsOneTrailEachNextFainter)
+{
+    CurveSmallView& view = BuildView<CurveSmallView>(
+        "curve-small-view", std::vector<float>(48, 0.25f),
+        R"(<multiple_params param="1" title="Curve"/><multiple_params param="2" title="Remanence"/>
+           <multiple_params param="4" title="Tracking"/><multiple_params param="5" title="Active"/>)");
+    std::vector<float> positions(CurveSmallView::kRemanenceRows * 4, 0.0f);
+    const float rows[][4] = {{10, 8, 7, 5}, {-1, 4, 3, 2}, {0, 3, 2, 1}, {30, 28, 27, 25}};
+    for (std::size_t r = 0; r < 4; ++r)
+        for (std::size_t k = 0; k < 4; ++k)
+            positions[r * 4 + k] = rows[r][k];
+    mModel.mParams[2].mData = FloatBytes(positions);
+    view.UpdateAfterChildrenLoading();
+    mModel.SetFromHost(5, 0.0f);
+    const std::vector<juce::Path>& trails = view.GetRemanencePaths();
+    ASSERT_EQ(trails.size(), 2u);
+    const float column = 100.0f / 48.0f;
+    EXPECT_NEAR(trails[0].getBounds().getX(), 5.0f * column, 0.01f);
+    EXPECT_NEAR(trails[0].getBounds().getRight(), 10.0f * column, 0.01f);
+    EXPECT_NEAR(trails[1].getBounds().getX(), 25.0f * column, 0.01f);
+    EXPECT_NEAR(trails[1].getBounds().getRight(), 30.0f * column, 0.01f);
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        const juce::Image image = PaintComponent(view, scale);
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/curve_view_trails_" +
+                     std::to_string(static_cast<int>(scale)) + "x.png",
+                 image);
+        auto strongest = [&](float from, float to) {
+            int alpha = 0;
+            for (int x = static_cast<int>(from * column * scale) + 1;
+                 x < static_cast<int>(to * column * scale); ++x)
+                for (int y = 0; y < image.getHeight(); ++y)
+                    alpha = std::max(alpha, static_cast<int>(image.getPixelAt(x, y).getAlpha()));
+            return alpha;
+        };
+        const int first = strongest(5.0f, 10.0f);
+        EXPECT_GT(first, 150);
+        EXPECT_NEAR(static_cast<float>(strongest(25.0f, 30.0f)) / static_cast<float>(first), 0.8f,
+                    0.03f);
+        EXPECT_EQ(strongest(12.0f, 22.0f), 0) << "no curve line while inactive";
+    }
 }
 
 TEST_F(CurveEditorTest, PublishedPositionsOutsideTheCurveDrawNothing)
@@ -322,6 +373,37 @@ TEST_F(CurveEditorTest, ToolsPreviewAndCommitAtTheRelease)
             EXPECT_TRUE(std::isfinite(v));
         // One history entry per gesture that changed the curve.
         EXPECT_EQ(editor.GetUndoHistory().size(), c.mExpected == c.mInitial ? 1u : 2u);
+    }
+}
+
+// While a tool previews its stroke, the curve is drawn and filled whole, as without the
+// preview, and the preview glows over it: a line drawn at the top over a curve near the bottom.
+TEST_F(CurveEditorTest, WhileAToolPreviewsTheWholeCurveIsDrawnAndFilledUnderIt)
+{
+    CurveEditor& editor = BuildEditor(std::vector<float>(11, -0.8f));
+    editor.CallSlot<void(int)>("SetActive", CurveEditor::kLine);
+    PressAndDrag(editor, At(-0.6f, 0.8f), {At(0.0f, 0.8f), At(0.6f, 0.8f)});
+    ExpectCurve(Curve(), std::vector<float>(11, -0.8f));
+    ASSERT_FALSE(editor.GetPreviewPath().isEmpty());
+    EXPECT_NEAR(editor.GetCurvePath().getBounds().getWidth(), 1000.0f / 11.0f, 0.01f);
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        const juce::Image image = PaintComponent(editor, scale);
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/curve_editor_preview_" +
+                     std::to_string(static_cast<int>(scale)) + "x.png",
+                 image);
+        // Under the preview: the curve's line on row 90 and its fill up to the middle line.
+        EXPECT_TRUE(
+            ColourNear(image.getPixelAt(static_cast<int>(50 * scale), static_cast<int>(90 * scale)),
+                       juce::Colour(0xFF40C0FFu), 40));
+        EXPECT_GT(AlphaAt(image, scale, 50.0f, 70.0f), 60);
+        // The preview on row 10, in its own colour.
+        const juce::Colour preview =
+            image.getPixelAt(static_cast<int>(50 * scale), static_cast<int>(10 * scale));
+        EXPECT_GT(preview.getRed(), 200);
+        EXPECT_GT(preview.getBlue(), 200);
+        EXPECT_LT(preview.getGreen(), 100);
     }
 }
 

@@ -113,10 +113,11 @@ std::vector<float> CurveTable(const std::vector<char>& bytes)
 class NoteCurveEditorTest : public WidgetBuilderTest
 {
 protected:
-    std::string Element(int nbParams = 130) const
+    std::string Element(int nbParams = 130, const std::string& colours =
+                                                R"(bg-color="FF40C0FF" fg-color="FF606060")") const
     {
-        std::string body = R"(<notecurveeditor title="Notes" x="0" y="0" w="508" h="200"
-                                bg-color="FF40C0FF" fg-color="FF606060">)";
+        std::string body =
+            R"(<notecurveeditor title="Notes" x="0" y="0" w="508" h="200" )" + colours + ">";
         for (int i = 0; i < nbParams; ++i)
         {
             const ParamId id = i < 128
@@ -152,13 +153,20 @@ protected:
     }
 };
 
-TEST_F(NoteCurveEditorTest, RefusesAnythingButOneHundredAndThirtyParameters)
+// A wrong parameter count, and a missing colour, refused as the colour reader refuses it.
+TEST_F(NoteCurveEditorTest, RefusesAWrongParameterCountOrAMissingColour)
 {
     AddParams();
     const std::string few = Element(129);
     const std::string many = Element(131);
+    const std::string noCurveColour = Element(130, R"(fg-color="FF606060")");
+    const std::string noGridColour = Element(130, R"(bg-color="FF40C0FF")");
+    const char* const colourError =
+        "Attribute color empty - should be tested before calling function";
     const ErrorCase cases[] = {{few.c_str(), "Note curve editor - Wrong number of parameters"},
-                               {many.c_str(), "Note curve editor - Wrong number of parameters"}};
+                               {many.c_str(), "Note curve editor - Wrong number of parameters"},
+                               {noCurveColour.c_str(), colourError},
+                               {noGridColour.c_str(), colourError}};
     ExpectBuildErrors(cases);
 }
 
@@ -201,7 +209,7 @@ TEST_F(NoteCurveEditorTest, CorruptedGuiDataGivesTheFlatDefaultAndALogLine)
         {"n 33", GuiData(33, three, {})},
         {"NaN", GuiData(3, {{0.0f, 0.25f}, {std::nanf(""), 0.75f}, {1.0f, 0.5f}}, {})},
         {"extra slot", GuiData(2, three, {})},
-        {"missing slot", GuiData(4, three, {})},
+        {"one point found", GuiData(3, {{0.0f, 0.0f}, {0.5f, 0.75f}, {0.0f, 0.0f}}, {})},
     };
     for (const Case& c : cases)
     {
@@ -215,6 +223,78 @@ TEST_F(NoteCurveEditorTest, CorruptedGuiDataGivesTheFlatDefaultAndALogLine)
     const std::vector<char> good = GuiData(3, three, {1.0f, 0.0f});
     EXPECT_TRUE(editor.ConsumeGuiData(good.data(), good.size()));
     EXPECT_EQ(editor.GetNbPoints(), 3);
+}
+
+// A point at the top-left corner is stored as (0, 0), which also marks an empty slot: a curve
+// whose first point was dragged to the top comes back as it was saved, not as the flat default.
+// Data whose count names more points than its other slots hold restores the points it has.
+TEST_F(NoteCurveEditorTest, ACurveStartingAtTheTopComesBackAsSaved)
+{
+    NoteCurveEditor& drawn = BuildEditor();
+    Click(drawn, {254.0f, 150.0f});
+    Drag(drawn.GetPoint(0), {30.0f, 30.0f}, {{30.0f, -200.0f}});
+    Drag(drawn.GetPoint(2), {30.0f, 30.0f}, {{30.0f, 70.0f}});
+    ASSERT_EQ(drawn.PointCentre(0), juce::Point<int>(0, 0));
+    const std::vector<char> saved = mModel.mParams[kGuiData].mData;
+    const std::vector<char> table = mModel.mParams[kCurve].mData;
+    ASSERT_EQ(saved, drawn.MakeGuiData());
+    ASSERT_EQ(GetLeFloat(saved, 4), 0.0f);
+    ASSERT_EQ(GetLeFloat(saved, 132), 0.0f);
+
+    TearDown();
+    SetUp();
+    NoteCurveEditor& reloaded = BuildEditor(saved);
+    EXPECT_FALSE(Logged("Note curve editor : corrupted preset data"));
+    ASSERT_EQ(reloaded.GetNbPoints(), 3);
+    EXPECT_EQ(reloaded.PointCentre(0), juce::Point<int>(0, 0));
+    EXPECT_EQ(reloaded.MakeGuiData(), saved);
+    const std::vector<float> expected = CurveTable(table);
+    const std::vector<float> restored = reloaded.MakeCurveTable();
+    for (std::size_t j = 0; j < 128; ++j)
+        ASSERT_NEAR(restored[j], expected[j], 1e-6f) << j;
+
+    struct Case
+    {
+        const char* mName;
+        std::vector<char> mBlock;
+        std::vector<juce::Point<int>> mCentres;
+        std::vector<float> mTensions;
+    };
+    const Case cases[] = {
+        {"two points in the corner",
+         GuiData(4, {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.25f}, {1.0f, 0.5f}}, {0.0f, 1.0f, 2.0f}),
+         {{0, 0}, {0, 0}, {254, 50}, {508, 100}},
+         {0.0f, 1.0f, 2.0f}},
+        {"count above the points found",
+         GuiData(4, {{0.0f, 0.25f}, {0.5f, 0.75f}, {1.0f, 0.5f}}, {2.0f, -3.0f, 5.0f}),
+         {{0, 50}, {254, 150}, {508, 100}},
+         {2.0f, -3.0f}},
+        {"an inner point in the corner",
+         GuiData(4, {{0.0f, 0.25f}, {0.0f, 0.0f}, {0.5f, 0.75f}, {1.0f, 0.5f}},
+                 {2.0f, 4.0f, -3.0f}),
+         {{0, 50}, {0, 0}, {254, 150}, {508, 100}},
+         {2.0f, 4.0f, -3.0f}},
+        {"an empty slot between points",
+         GuiData(4, {{0.0f, 0.25f}, {0.5f, 0.75f}, {0.0f, 0.0f}, {1.0f, 0.5f}},
+                 {2.0f, 4.0f, -3.0f}),
+         {{0, 50}, {254, 150}, {508, 100}},
+         {2.0f, 4.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const std::size_t logStart = LogText().size();
+        EXPECT_TRUE(reloaded.ConsumeGuiData(c.mBlock.data(), c.mBlock.size()));
+        EXPECT_EQ(LogText().find("corrupted", logStart), std::string::npos);
+        ASSERT_EQ(reloaded.GetNbPoints(), static_cast<int>(c.mCentres.size()));
+        ASSERT_EQ(reloaded.GetNbSegments(), reloaded.GetNbPoints() - 1);
+        for (int i = 0; i < reloaded.GetNbPoints(); ++i)
+            EXPECT_EQ(reloaded.PointCentre(i), c.mCentres[static_cast<std::size_t>(i)]) << i;
+        for (int i = 0; i < reloaded.GetNbSegments(); ++i)
+            EXPECT_FLOAT_EQ(reloaded.GetSegment(i).mTension,
+                            c.mTensions[static_cast<std::size_t>(i)])
+                << i;
+    }
 }
 
 TEST_F(NoteCurveEditorTest, EditsWriteTheGuiDataAndTheDrawnCurveTable)

@@ -117,6 +117,12 @@ TEST_F(EightPositionsKeyboardTest, ThePartsOfAKeyShareOneVelocityScale)
         SCOPED_TRACE(c.mKey->GetComponentName() + " " + std::to_string(c.mY));
         EXPECT_EQ(keyboard.GetVelocity(c.mKey, c.mY), c.mVelocity);
     }
+    // The scale runs down the key as it is drawn: the lower part hangs right under the upper
+    // part, so the row below the upper part's last plays on from where that row stopped.
+    EXPECT_EQ(Lower(60).getBounds(), juce::Rectangle<int>(0, 60, 20, 40));
+    EXPECT_EQ(Upper(60).getBounds(), juce::Rectangle<int>(0, 0, 20, 60));
+    EXPECT_EQ(keyboard.GetVelocity(&Upper(60), 59), 74);
+    EXPECT_EQ(keyboard.GetVelocity(&Lower(60), 60 - Lower(60).getY()), 76);
     // A press on either part writes velocity / 127 to the shared parameter in one edit
     // gesture, the release 0 in another.
     mModel.TakeLog();

@@ -194,4 +194,69 @@ TEST_F(ProductCurvesAndPadsTest, EachMotionCurveShowsItsSamplesAndTakesAPencilSt
     }
 }
 
+// The motion recorder's curves as the engine and the hand move them: each voice's remanence is
+// one trail on the small view, and a tool's preview glows over the editor's curve without taking
+// anything of the curve's picture away outside its own stroke. Pictures at 1x and 2x in
+// build/screenshots/.
+TEST_F(ProductCurvesAndPadsTest, TheMotionCurvesShowEachVoicesTrailAndAPreviewOverTheCurve)
+{
+    auto* view = Get<CurveSmallView>("Curve1View");
+    auto* editor = Get<CurveEditor>("Curve1Editor");
+    ASSERT_TRUE(view != nullptr && editor != nullptr);
+    ShowPage(*editor);
+    ShowPage(*view);
+    FakeParameter& curve = Param("COURBE1_RECORDER");
+    std::vector<float> samples(384);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = 0.6f * std::sin(static_cast<float>(i) * 0.03f) - 0.2f;
+    std::memcpy(curve.mData.data(), samples.data(), curve.mData.size());
+    // Three voices of ten positions each, every step three samples back; the others silent.
+    FakeParameter& trails = Param("COURBE1_REMANENCE");
+    ASSERT_EQ(trails.mData.size(), 1280u);
+    std::vector<float> positions(320, 0.0f);
+    for (std::size_t voice = 0; voice < 3; ++voice)
+        for (std::size_t k = 0; k < 10; ++k)
+            positions[voice * 10 + k] = static_cast<float>(100 * (voice + 1) - 3 * k);
+    std::memcpy(trails.mData.data(), positions.data(), trails.mData.size());
+    mModel.SetFromHost(mNames.at("COURBE1_RECORDER"), 0.0f);
+    mModel.SetFromHost(mNames.at("COURBE1_REMANENCE"), 0.0f);
+    ASSERT_EQ(view->GetRemanencePaths().size(), 3u);
+    const float column = static_cast<float>(view->getWidth()) / 384.0f;
+    for (std::size_t voice = 0; voice < 3; ++voice)
+    {
+        const juce::Rectangle<float> bounds = view->GetRemanencePaths()[voice].getBounds();
+        EXPECT_NEAR(bounds.getX(), static_cast<float>(100 * (voice + 1) - 27) * column, 0.01f);
+        EXPECT_NEAR(bounds.getRight(), static_cast<float>(100 * (voice + 1)) * column, 0.01f);
+    }
+
+    const float w = static_cast<float>(editor->getWidth());
+    const float h = static_cast<float>(editor->getHeight());
+    std::vector<juce::Image> before;
+    for (const float scale : {1.0f, 2.0f})
+        before.push_back(PaintComponent(*editor, scale));
+    editor->CallSlot<void(int)>("SetActive", CurveEditor::kLine);
+    PressAndDrag(*editor, {w * 0.25f, 1.0f}, {{w * 0.5f, 1.0f}, {w * 0.75f, 1.0f}});
+    ASSERT_FALSE(editor->GetPreviewPath().isEmpty());
+    for (const float scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        const std::string suffix = std::to_string(static_cast<int>(scale)) + "x.png";
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/motion-curve-view-trails-" + suffix,
+                 PaintComponent(*view, scale));
+        const juce::Image preview = PaintComponent(*editor, scale);
+        WritePng(std::string(TARNIX_BINARY_DIR) + "/screenshots/motion-curve-editor-preview-" +
+                     suffix,
+                 preview);
+        // Below the preview's stroke and its glow (line 3, glow 10 wide) the editor shows what
+        // it showed before the press.
+        const juce::Image& still = before[scale == 1.0f ? 0 : 1];
+        int differing = 0;
+        for (int y = static_cast<int>(10.0f * scale); y < static_cast<int>(h * scale); ++y)
+            for (int x = 0; x < preview.getWidth(); ++x)
+                differing += preview.getPixelAt(x, y) != still.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
+    editor->mouseUp(MouseEventAt(*editor, {w * 0.75f, 1.0f}, {}, {w * 0.25f, 1.0f}));
+}
+
 }  // namespace

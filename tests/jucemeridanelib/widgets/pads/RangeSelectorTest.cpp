@@ -84,8 +84,10 @@ TEST_F(RangeSelectorTest, PressesGrabWithinTheToleranceScaledWithTheWidth)
         bool mGrabbed;
         int mId;
     };
-    const Case cases[] = {{45.0f, true, 1}, {40.0f, true, 1},  {39.0f, false, 0},
-                          {65.0f, true, 2}, {66.0f, false, 0}, {56.0f, true, 1}};
+    // The start sits at 50 and the stop at 55: a press grabs an end closer than 10 pixels.
+    const Case cases[] = {{45.0f, true, 1},  {40.5f, true, 1},  {40.0f, false, 0},
+                          {64.5f, true, 2},  {65.0f, false, 0}, {56.0f, true, 1},
+                          {39.0f, false, 0}, {66.0f, false, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mX);
@@ -100,10 +102,10 @@ TEST_F(RangeSelectorTest, PressesGrabWithinTheToleranceScaledWithTheWidth)
     selector.setSize(202, 40);
     EXPECT_EQ(selector.GetTolerance(), 20.0f);
     const float start = selector.ValueToPosition(1);
-    selector.mouseDown(MouseEventAt(selector, {start - 20.0f, 20.0f}, kLeftButton));
+    selector.mouseDown(MouseEventAt(selector, {start - 19.5f, 20.0f}, kLeftButton));
     EXPECT_TRUE(selector.IsDragging());
     selector.mouseUp(MouseEventAt(selector, {0.0f, 20.0f}, {}));
-    selector.mouseDown(MouseEventAt(selector, {start - 21.0f, 20.0f}, kLeftButton));
+    selector.mouseDown(MouseEventAt(selector, {start - 20.0f, 20.0f}, kLeftButton));
     EXPECT_FALSE(selector.IsDragging());
 }
 

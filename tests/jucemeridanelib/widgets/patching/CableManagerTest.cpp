@@ -236,6 +236,14 @@ TEST_F(CableManagerTest, OutputMenuConnectsAndRemovesAndHidingDisconnects)
     EXPECT_FLOAT_EQ(Value(503), 0.0f);
     mIn[2]->setVisible(false);
     EXPECT_FALSE(Shown(1));
+    // Hiding an input sets its parameter to the none index whether it was plugged or not:
+    // 0.1 reads as the none item, and becomes the none item's own value.
+    mModel.SetFromHost(503, 0.1f);
+    ASSERT_FALSE(Shown(2));
+    mModel.TakeLog();
+    mIn[3]->setVisible(false);
+    EXPECT_FLOAT_EQ(Value(503), 0.0f);
+    EXPECT_FALSE(mModel.TakeLog().empty());
 }
 
 TEST_F(CableManagerTest, RefusesABadDescription)
