@@ -87,7 +87,7 @@ UIBuilder::~UIBuilder()
     mLayouts.clear();
     mPredefinedStyles.clear();
     mContext.mPredefinedStyles.clear();
-    DeleteSharedObjects();
+    DeleteSharedObjects(false);
 }
 
 void UIBuilder::RegisterBuiltInElements()
@@ -156,13 +156,14 @@ void UIBuilder::SetMessageManager(std::unique_ptr<SmartComponent> manager,
         mComponents[kMessageManagerName] = mMessageManager.get();
 }
 
-void UIBuilder::DeleteSharedObjects()
+void UIBuilder::DeleteSharedObjects(bool keepPreferences)
 {
     mContext.mParamTooltipManager = nullptr;
     mContext.mMessageManager = nullptr;
     mContext.mMultiModulationsCache = nullptr;
     mMultiModulationsCache.reset();
-    mPreferencesManager.reset();
+    if (!keepPreferences)
+        mPreferencesManager.reset();
     mColorSelector.reset();
     mTextTooltipManager.reset();
     mParamTooltipManager.reset();

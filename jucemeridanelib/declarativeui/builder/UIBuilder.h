@@ -39,7 +39,8 @@
 // section names no parent, else under the named component once the components and actions are
 // built ("Couldn't find component " + name + " (parent of messagemanager)" when there is none);
 // either way its UpdateAfterChildrenLoading runs at the end of the build. A new shared-components
-// section deletes the shared objects of the previous one first.
+// section deletes the shared objects of the previous one first, except the interface
+// preferences, which only a new "preferences" element replaces.
 //
 // Names: components and actions share one name space, compared byte for byte; the root is
 // registered as "View Component".
@@ -320,8 +321,10 @@ private:
     // component of their own when its "components" element has attributes), then its actions.
     void IncludeFile(XmlNode* node, const std::string& title, SmartComponent* parent, int depth);
     void RegisterAction(const std::string& title, std::unique_ptr<ISmartComponentListener> action);
-    // Deletes the shared tooltip managers and message manager and clears the context's pointers.
-    void DeleteSharedObjects();
+    // Deletes the shared tooltip managers, message manager, modulation caches, colour selector
+    // and, unless `keepPreferences`, the interface preferences, and clears the context's
+    // pointers.
+    void DeleteSharedObjects(bool keepPreferences);
     // The message manager under its named parent, then its UpdateAfterChildrenLoading.
     void PlaceMessageManager();
     Signals* FindSignals(const std::string& title) const;

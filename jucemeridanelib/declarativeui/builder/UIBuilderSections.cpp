@@ -296,7 +296,7 @@ bool UIBuilder::BuildSharedComponentsNode(XmlNode* node)
 {
     const CTiming timing(
         "Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder::BuildSharedComponentsNode");
-    DeleteSharedObjects();
+    DeleteSharedObjects(true);
     if (node != nullptr)
     {
         for (XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())

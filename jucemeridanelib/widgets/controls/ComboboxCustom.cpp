@@ -1,7 +1,6 @@
 #include "jucemeridanelib/widgets/controls/ComboboxCustom.h"
 
 #include "jucemeridanelib/widgets/WidgetErrors.h"
-#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
@@ -109,7 +108,7 @@ ComboboxCustom* ComboboxCustom::Create(XmlNode* node, const std::string& name,
         std::make_unique<ComboboxCustom>(name, context.mParamControllerGenerator, params.mId, panel,
                                          hasX ? x : xRel, hasY ? y : yRel, hasXRel || hasYRel);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *combo);
-    RecordParameterTooltip(context, params, *combo, *combo);
+    combo->SetShowParamTooltip(false);
     return combo.release();
 }
 

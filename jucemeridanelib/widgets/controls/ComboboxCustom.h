@@ -10,6 +10,10 @@
 // When the parameter's item count has changed since the buttons were bound, a press binds them
 // again; a panel that lacks a button for the new count keeps the old buttons (error line).
 //
+// Unlike "combobox" it reads none of the combo box's own attributes, shows no parameter help and
+// has no MIDI-learn face (no controller label, no learn state); a press is still offered to the
+// controller's MIDI learn selection, as every combo box's is.
+//
 // Message thread only.
 
 #include "jucemeridanelib/widgets/controls/Button.h"

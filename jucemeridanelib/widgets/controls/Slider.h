@@ -12,7 +12,9 @@
 // min(int(frames x position), frames - 1) + 1), a cursor image moved along a track, a bar, the
 // value as text, or a glyph. A knob without frames shows a bar of full width from the "origin"
 // to the value, in the foreground colour, or with "bg-gradient" fading from the foreground
-// colour at the value's edge to nothing at the origin. The position is the value, or 1 - value for a reversed slider.
+// colour at the value's edge to nothing at the origin. A horizontal bar of colour runs from the
+// origin to the value too, but its picture ("image", kHorizontalBar) from the left edge to the
+// value. The position is the value, or 1 - value for a reversed slider.
 //
 // Value model. The displayed value is the mapping's (the parameter's, or the element's own
 // "mapping" with its bounds) value of the position; SetNormalizedValue, the only road to the

@@ -226,6 +226,7 @@ void Slider::PaintBar(juce::Graphics& g, float position)
     g.fillRect(column);
 
     juce::Rectangle<int> bar;
+    const int valueX = static_cast<int>(static_cast<float>(w) * position);
     if (vertical)
     {
         const int length = static_cast<int>(static_cast<float>(h) * position);
@@ -234,16 +235,16 @@ void Slider::PaintBar(juce::Graphics& g, float position)
     else
     {
         const int from = static_cast<int>(static_cast<float>(w) * mOrigin);
-        const int to = static_cast<int>(static_cast<float>(w) * position);
-        bar = {std::min(from, to), inset, std::abs(to - from), thickness};
+        bar = {std::min(from, valueX), inset, std::abs(valueX - from), thickness};
     }
     juce::Image* image = GetImageByName(kImageName);
     const bool imageBar = image != nullptr && image->isValid() &&
                           (mStyle == kVerticalBar || mStyle == kHorizontalBar);
     if (imageBar)
     {
+        // Across, the picture runs from the left edge to the value whatever the origin.
         const juce::Rectangle<int> target =
-            vertical ? bar : juce::Rectangle<int>(0, inset, bar.getRight(), thickness);
+            vertical ? bar : juce::Rectangle<int>(0, inset, valueX, thickness);
         DrawPicture(g, *image, target.toFloat(), false);
         if (FindMidiAssignable(0)->PaintMidiAssignState(g))
             DrawPicture(g, *image, target.toFloat(), true);

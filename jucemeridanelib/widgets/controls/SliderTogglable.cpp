@@ -31,15 +31,13 @@ SliderTogglable::SliderTogglable(const std::string& name, const SliderAttributes
     if (!button->mClickOnMouseDown)
         WIDGET_THROW("SliderTogglable",
                      "Button should be triggered on mouse down for the slidertogglable");
-    // A slider that has no size yet takes the button's.
-    const bool sized = getWidth() > 0 || getHeight() > 0;
-    if (sized && button->getWidth() != getWidth())
+    if (button->getWidth() != getWidth())
         WIDGET_THROW("SliderTogglable", "Slider and Button should have the same width");
-    if (sized && button->getHeight() != getHeight())
+    if (button->getHeight() != getHeight())
         WIDGET_THROW("SliderTogglable", "Slider and Button should have the same height");
     button->AddListener(this);
+    button->setBounds(0, 0, button->getWidth(), button->getHeight());
     addAndMakeVisible(owned.release());
-    setBounds(0, 0, button->getWidth(), button->getHeight());
 }
 
 SliderTogglable::~SliderTogglable()

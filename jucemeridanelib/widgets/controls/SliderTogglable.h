@@ -4,8 +4,10 @@
 // slider without a drag switches the button off and covers the slider again. No element builds
 // it; other widgets make it in code with a button that triggers on mouse down.
 //
-// The slider owns the button (a child of it, listened to as "<name>_Listener"). A slider
-// without a size takes the button's; one with a size must have the button's.
+// The slider owns the button (a child of it at its top-left corner, listened to as
+// "<name>_Listener"). The button must have the slider's size when it is given (a new slider has
+// none, so the button has none either); whoever sizes the slider afterwards sizes the button
+// with it.
 //
 // Message thread only.
 

@@ -122,9 +122,6 @@ TabbedGroup* TabbedGroup::Create(XmlNode* node, const std::string& title,
         }
     }
 
-    if (auto* controlled = dynamic_cast<TabbedGroupControlled*>(group.get()))
-        controlled->InitLearning(builder.GetMidiAssignmentManager());
-
     if (defaultNode != nullptr)
     {
         if (const XmlAttribute* component = defaultNode->first_attribute("component"))
@@ -404,50 +401,6 @@ void TabbedGroupControlled::SetActivePage(int)
     UpdateViewFromModel(0);
 }
 
-void TabbedGroupControlled::InitLearning(IMidiAssignmentManager* manager)
-{
-    for (const Page& page : mPages)
-    {
-        SmartComponent* face = page.mButton != nullptr ? page.mButton : page.mComponent;
-        if (face != nullptr)
-        {
-            InitMidiAssignables(manager, face);
-            return;
-        }
-    }
-}
-
-bool TabbedGroupControlled::IsLearning()
-{
-    return FindMidiAssignable(0)->IsMidiAssignable();
-}
-
-void TabbedGroupControlled::onSmartComponentClicked(SmartComponent* component,
-                                                    const juce::MouseEvent& event)
-{
-    const bool isButton = std::any_of(mPages.begin(), mPages.end(), [component](const Page& p) {
-        return p.mButton != nullptr && p.mButton == component;
-    });
-    if (isButton)
-    {
-        GetParameterController(0)->SelectForMidiLearn(event.mods.isRightButtonDown());
-        if (IsLearning())
-        {
-            // The button may have toggled itself: the parameter's page is shown again.
-            UpdateViewFromModel(0);
-            return;
-        }
-    }
-    TabbedGroup::onSmartComponentClicked(component, event);
-}
-
-void TabbedGroupControlled::onSmartComponentMouseEnter(SmartComponent* component,
-                                                       const juce::MouseEvent& event)
-{
-    if (!IsLearning())
-        TabbedGroup::onSmartComponentMouseEnter(component, event);
-}
-
 void TabbedGroupControlled::OnButtonToggled(SmartComponent* component)
 {
     TabbedGroup::OnButtonToggled(component);
@@ -488,8 +441,6 @@ void ResizableTabbedGroupBase::AddBaseComponent(XmlNode* node, DeclarativeUI::UI
         mBaseHeight = Utils::EvaluateInt(AttributeValue(*a), context);
     if (const XmlAttribute* a = node->first_attribute("resize-flags"))
         mResizeFlags = Utils::EvaluateInt(AttributeValue(*a), context);
-    if (mBase != nullptr)
-        SetBaseComponent(mBase, mBaseWidth, mBaseHeight);
 }
 
 void ResizableTabbedGroupBase::StoreBase(SmartComponent* component, int width, int height)

@@ -15,7 +15,9 @@
 // Signals: "SwitchVisible" (page index), "ChangeFinished" (single toggle),
 // "ChangeFinishedForComponent" (page index). Slots: "AllVisible", "SetActive" (index), and per
 // page n "HidePage_n" and "SetActivePage_n"; the controlled groups add "ActivateParameter"
-// (index) and "ResetParameter". A group owns none of its buttons or pages.
+// (index) and "ResetParameter". A group owns none of its buttons or pages. A group bound to a
+// parameter takes no part in MIDI learn: its tabs carry no controller label and switch pages
+// whatever learn mode is on.
 //
 // Message thread only.
 
@@ -112,17 +114,6 @@ public:
     void OnButtonToggled(DeclarativeUI::SmartComponent* component) override;
     void UpdateViewFromModel(ParamId id) override;
     void InitAfterAllGUILoaded() override;
-    // A click on a page button is offered to MIDI learn first (the right button selects the
-    // group's parameter); while the parameter is in a learn state, clicks and mouse entries
-    // change neither the page nor the parameter.
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
-                                 const juce::MouseEvent& event) override;
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
-                                    const juce::MouseEvent& event) override;
-    // The group's MIDI-learn face: the first page's button (or page), which carries the
-    // controller label; without pages the group takes no part in MIDI learn.
-    void InitLearning(IMidiAssignmentManager* manager);
-    bool IsLearning();
 
     int GetParamIndex();
 
@@ -135,11 +126,15 @@ class ResizableTabbedGroupBase
 {
 public:
     virtual ~ResizableTabbedGroupBase() = default;
+    // Reads "base-component", "base-w", "base-h" and "resize-flags" from the action element; an
+    // absent one keeps its start value (none, 0, 0, 2), so a base without "base-h" is as high as
+    // the page shown. The group does not listen to the base then.
     void AddBaseComponent(XmlNode* node, DeclarativeUI::UIBuilder& builder);
+    // Takes the base and listens to it; a size of 0 or less is the base's own.
     virtual void SetBaseComponent(DeclarativeUI::SmartComponent* component, int width,
                                   int height) = 0;
     void ResizeBase(DeclarativeUI::SmartComponent* page);
-    DeclarativeUI::SmartComponent* GetBaseComponent() const { return mBase; }
+    DeclarativeUI::SmartComponent* GetBaseComponent() const { return mBase.getComponent(); }
 
 protected:
     void StoreBase(DeclarativeUI::SmartComponent* component, int width, int height);
@@ -151,7 +146,8 @@ protected:
     // The page shown now (the off component when visible, else the first visible page).
     static DeclarativeUI::SmartComponent* ShownPage(const TabbedGroup& group);
 
-    DeclarativeUI::SmartComponent* mBase = nullptr;
+    // Forgotten by itself when the base goes before the group.
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mBase;
     int mBaseWidth = 0;
     int mBaseHeight = 0;
     int mResizeFlags = 2;

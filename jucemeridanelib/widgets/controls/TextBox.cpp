@@ -1,7 +1,5 @@
 #include "jucemeridanelib/widgets/controls/TextBox.h"
 
-#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
-
 #include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
 
@@ -159,8 +157,7 @@ TextBox* TextBox::Create(XmlNode* node, const std::string& name, DeclarativeUI::
         auto box = std::make_unique<TextBoxControlled>(name, attributes, params.mId,
                                                        context.mParamControllerGenerator);
         ApplyTooltipName(node, context, *box);
-        RecordParameterTooltip(context, params, *box, *box);
-        box->InitMidiAssignables(builder.GetMidiAssignmentManager(), box.get());
+        box->SetShowParamTooltip(false);
         return box.release();
     }
     return new TextBox(name, attributes);
@@ -228,7 +225,11 @@ bool TextBox::ParseNumber(const std::string& text, TextDataType type, const char
     std::size_t at = 0;
     while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
         ++at;
-    if (hex && text.compare(at, 2, "0x") == 0 && at + 2 < text.size() &&
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    if (hex && at + 2 < text.size() && text[at] == '0' &&
+        (text[at + 1] == 'x' || text[at + 1] == 'X') &&
         std::isxdigit(static_cast<unsigned char>(text[at + 2])))
         at += 2;
     unsigned long long number = 0;
@@ -269,7 +270,9 @@ bool TextBox::ParseNumber(const std::string& text, TextDataType type, const char
         value = 0xFFFFFFFFu;
         return true;
     }
-    value = static_cast<juce::uint32>(number);
+    // A minus sign negates the number in 32 bits, as the unsigned conversion does.
+    value =
+        static_cast<juce::uint32>(negative ? (0x100000000ull - number) & 0xFFFFFFFFull : number);
     return true;
 }
 
@@ -637,14 +640,6 @@ std::string TextBoxControlled::DecodeText(const std::string& data, TextDataType 
     return FormatNumber(value, type);
 }
 
-void TextBoxControlled::mouseDown(const juce::MouseEvent& event)
-{
-    GetParameterController(0)->SelectForMidiLearn(event.mods.isRightButtonDown());
-    if (FindMidiAssignable(0)->IsMidiAssignable())
-        return;
-    TextBox::mouseDown(event);
-}
-
 std::string TextBoxControlled::ModelText()
 {
     const ParamDataValue value = GetParameterController(0)->GetDataValue();
@@ -657,14 +652,6 @@ std::string TextBoxControlled::ModelText()
 
 void TextBoxControlled::OnTextChanged()
 {
-    if (FindMidiAssignable(0)->IsMidiAssignable())
-    {
-        const std::string text = ModelText();
-        SetText(text);
-        ShowInEditor(text);
-        repaint();
-        return;
-    }
     TextBox::OnTextChanged();
     const std::vector<char> data = EncodeText(GetCommittedText(), GetDataType());
     GetParameterController(0)->SetDataValue({data.data(), data.size()}, true);

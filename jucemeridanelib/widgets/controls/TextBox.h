@@ -14,7 +14,8 @@
 //
 // TextBoxControlled (a "param" attribute) stores the committed text in a data parameter:
 // the text types as their bytes, "dec" and "hex" as the number's four bytes, least significant
-// first; the parameter's data comes back the same way.
+// first; the parameter's data comes back the same way. It shows no parameter help and takes no
+// part in MIDI learn (a name box is no value a controller could move).
 //
 // Signals: "ReturnKeyPressed", "EscapeKeyPressed", "TextChanged" (the committed text).
 // Slots: "SetTextBoxText" (a text, filtered by the data type), "SetEditable" (value != 0).
@@ -99,8 +100,10 @@ public:
 
     // The text as the data type keeps it when set from outside (see the header).
     std::string FilterInputText(const std::string& text) const;
-    // The number of a "dec" or "hex" text: false (and an error logged under `where`) when the
-    // text holds no number; a number beyond 32 bits gives 0xFFFFFFFF with a warning.
+    // The number of a "dec" or "hex" text, read as the standard unsigned conversion reads it
+    // (leading blanks, a sign, for "hex" a "0x" or "0X"; a minus sign negates it in 32 bits):
+    // false (and an error logged under `where`) when the text holds no number; a number beyond
+    // 32 bits gives 0xFFFFFFFF with a warning.
     static bool ParseNumber(const std::string& text, TextDataType type, const char* where,
                             juce::uint32& value);
     static std::string FormatNumber(juce::uint32 value, TextDataType type);
@@ -184,13 +187,9 @@ public:
     static std::vector<char> EncodeText(const std::string& text, TextDataType type);
     static std::string DecodeText(const std::string& data, TextDataType type);
 
-    // A committed text goes to the parameter, except while the parameter is in a learn state:
-    // the parameter's text is shown again.
+    // A committed text goes to the parameter.
     void OnTextChanged() override;
     void UpdateViewFromModel(ParamId id) override;
-    // A press is offered to MIDI learn first (the right button selects); in a learn state it
-    // does not start editing.
-    void mouseDown(const juce::MouseEvent& event) override;
 
 private:
     // The parameter's data as text.

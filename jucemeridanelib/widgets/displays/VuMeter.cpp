@@ -113,7 +113,7 @@ VuMeter* VuMeter::Create(XmlNode* node, const std::string& name, DeclarativeUI::
     };
     meter->SetImages(path(foreground), frameCount, path(peak), overlap);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *meter);
-    meter->InitMidiAssignables(builder.GetMidiAssignmentManager(), meter.get());
+    meter->SetShowParamTooltip(false);
     return meter.release();
 }
 

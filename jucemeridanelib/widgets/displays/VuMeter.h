@@ -14,7 +14,7 @@
 // first frame after, so a meter wakes no thread of its own, and its repaint is painted with
 // the frame. The meter follows the frames only while it is showing and something on it still
 // moves (a change of the parameter attaches it again), so a closed editor or a steady level
-// costs nothing.
+// costs nothing. A meter only shows: it has no parameter help and takes no part in MIDI learn.
 //
 // Message thread only.
 

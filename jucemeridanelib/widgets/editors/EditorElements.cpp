@@ -22,10 +22,10 @@ void AddEditorWidgetElements(DeclarativeUI::UIBuilder& builder)
     builder.AddComponentElement(Elements::kAdsrEnvelope, ComponentRow<ADSREnvelope>());
     builder.AddComponentElement(Elements::kMultiPointEnvelopEditor,
                                 ComponentRow<MultiPointEnvelopEditor>());
-    builder.AddComponentElement(Elements::kEnvelopeEditor, ComponentRow<EnvelopeEditor>());
+    builder.AddComponentElement(Elements::kEnvelopeEditor, ComponentRow<EnvelopeEditor>(true));
     builder.AddComponentElement(Elements::kEnvelopeMixer, ComponentRow<EnvelopeMixer>());
     builder.AddComponentElement(Elements::kNoteCurveEditor, ComponentRow<NoteCurveEditor>());
-    builder.AddComponentElement(Elements::kModulationCurve, ComponentRow<ModulationCurve>());
+    builder.AddComponentElement(Elements::kModulationCurve, ComponentRow<ModulationCurve>(true));
     builder.AddComponentElement(Elements::kCurveSmallView, ComponentRow<CurveSmallView>());
     builder.AddComponentElement(Elements::kCurveEditor, ComponentRow<CurveEditor>());
     builder.AddComponentElement(Elements::kBasicCurveEditor, ComponentRow<BasicCurveEditor>());

@@ -2,7 +2,6 @@
 
 #include "jucemeridanelib/widgets/WidgetAttributes.h"
 #include "jucemeridanelib/widgets/WidgetErrors.h"
-#include "jucemeridanelib/widgets/tooltips/ParamTooltipManager.h"
 
 #include "jucemeridanelib/declarativeui/builder/UIBuilder.h"
 #include "jucemeridanelib/declarativeui/builder/UIBuilderUtils.h"
@@ -40,8 +39,7 @@ DeclarativeUI::SmartComponent* Ribbon::Create(XmlNode* node, const std::string& 
     if (!path.empty() && !ribbon->SetImage(kImage, path, true))
         WIDGET_THROW("Ribbon", "Can't find image " + path + " for ribbon " + name);
     DeclarativeUI::ApplyParameterAttributes(node, name, context, params, *ribbon);
-    RecordParameterTooltip(context, params, *ribbon, *ribbon);
-    ribbon->InitMidiAssignables(builder.GetMidiAssignmentManager(), ribbon.get());
+    ribbon->SetShowParamTooltip(false);
     return ribbon.release();
 }
 
@@ -148,23 +146,13 @@ void Ribbon::PaintComponent(juce::Graphics& g)
                 image->getWidth(), image->getHeight());
 }
 
-bool Ribbon::IsLearning()
-{
-    return FindMidiAssignable(0)->IsMidiAssignable();
-}
-
 void Ribbon::mouseDown(const juce::MouseEvent& event)
 {
-    GetParameterController(0)->SelectForMidiLearn(event.mods.isRightButtonDown());
-    if (IsLearning())
-        return;
     mGrabX = juce::roundToInt(event.position.x);
 }
 
 void Ribbon::mouseDrag(const juce::MouseEvent& event)
 {
-    if (IsLearning())
-        return;
     const float a = static_cast<float>(Travel());
     const float c = mGrabX >= 0 ? static_cast<float>(mGrabX) : a / 2.0f;
     const float x = std::clamp(event.position.x, 0.0f, a);
@@ -173,8 +161,7 @@ void Ribbon::mouseDrag(const juce::MouseEvent& event)
 
 void Ribbon::mouseUp(const juce::MouseEvent&)
 {
-    if (!IsLearning())
-        Write(0.5f);
+    Write(0.5f);
     if (!mGesture)
         return;
     mGesture = false;

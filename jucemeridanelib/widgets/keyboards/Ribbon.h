@@ -6,7 +6,8 @@
 //
 // The point a gesture starts at is the centre (value 0.5); sliding moves the value over a
 // travel a = width - cursor width to each side, value = (x - c + a) / (2a); releasing always
-// returns the parameter to 0.5. The cursor picture is drawn while the parameter moves and goes
+// returns the parameter to 0.5, whatever mode the editor is in: the ribbon shows no parameter
+// help and takes no part in MIDI learn (a bend held by a learn mode would stay off centre). The cursor picture is drawn while the parameter moves and goes
 // one second after its last change. The hide timer runs only while the ribbon is showing. A
 // change repaints only where the cursor was and is, and nothing while it stays on its pixel.
 //
@@ -52,8 +53,6 @@ public:
 
     void UpdateViewFromModel(ParamId id) override;
     void PaintComponent(juce::Graphics& g) override;
-    // A press is offered to MIDI learn first (the right button selects); while the parameter is
-    // in a learn state the gesture writes nothing, not even the spring back to the centre.
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
@@ -63,7 +62,6 @@ public:
     void resized() override;
 
 private:
-    bool IsLearning();
     void timerCallback() override;
     // Width of travel to each side of the centre: the width less the cursor's.
     int Travel();

@@ -97,7 +97,7 @@ void ClickAndDragSelector::onSmartComponentClicked(SmartComponent* component,
     {
         slider->SetDragLocked(false);
         slider->SetJumpOnlyOutsideCursor(true);
-        mSelectionValue = slider->GetParameterController(0)->GetValue();
+        mSelectionValue = slider->ApplyReverse(slider->GetParameterController(0)->GetValue());
         log->Log(kLogGui, CLog::kError, "Click on slider ", component->GetComponentName(),
                  " on the ClickAndDragSelector : ", mSelectionValue);
     }

@@ -161,11 +161,23 @@ void ZoomableComponent::ResizeChildren()
         return;
     const double ratio =
         static_cast<double>(mAttached->getWidth()) / static_cast<double>(mAttached->getHeight());
-    if (mAspectRatio < 0.0 || mAspectRatio > ratio)
+    if (mLastAspectRatio < 0.0 || mLastAspectRatio != ratio)
         mAspectRatio = mLastAspectRatio = ratio;
-    const bool bothBars =
-        mViewport->isVerticalScrollBarShown() && mViewport->isHorizontalScrollBarShown();
-    const int w = getWidth() - (bothBars ? mViewport->getScrollBarThickness() : 0);
+    const bool besideBar = ShowsVerticalBar();
+    Stretch(besideBar);
+    // Content that overflows at its new size brings the bar: it makes room for it.
+    if (!besideBar && ShowsVerticalBar())
+        Stretch(true);
+}
+
+bool ZoomableComponent::ShowsVerticalBar() const
+{
+    return mViewport->getVerticalScrollBar().isVisible();
+}
+
+void ZoomableComponent::Stretch(bool besideBar)
+{
+    const int w = getWidth() - (besideBar ? mViewport->getScrollBarThickness() : 0);
     int h = static_cast<int>(w / mAspectRatio);
     if (std::abs(h - getHeight()) <= 2)
         h = getHeight();
@@ -239,8 +251,10 @@ void ZoomableComponent::SetScrollBarsShown(bool vertical, bool horizontal, bool 
 
 void ZoomableComponent::mouseDown(const juce::MouseEvent& event)
 {
-    if (mMouseSource != nullptr)
-        mMouseDownScreen = mMouseSource->getScreenPosition().toFloat();
+    // Where the press happened, not where the pointer is by the time the event is handled.
+    mMouseDownScreen = event.eventComponent != nullptr
+                           ? event.eventComponent->localPointToGlobal(event.position)
+                           : event.getScreenPosition().toFloat();
     mLastMouseScreen = event.getScreenPosition();
     if (mButtonCombos && !event.mods.isCtrlDown())
         return;

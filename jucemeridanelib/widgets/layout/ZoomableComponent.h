@@ -2,10 +2,14 @@
 // "zoomablecomponent": shows its child "attached_comp" inside a scrollable viewport. Ctrl-drag
 // zooms horizontally (down zooms in, up out, about the press), Ctrl+Shift-drag vertically
 // (centred), a plain drag scrolls sideways ("scroll-x-on-drag"); without "button-combos" any
-// drag zooms. The children "h_zoom_in" and "h_zoom_out" scale by 1.1 and 0.9; Ctrl+double-click
-// fits the attached component again. Zooming out never makes it smaller than the view. The
-// slot "ChildDraggedY" (int) scrolls while a dragged child nears the top or bottom edge.
-// "stretch-width" fits the attached component's width to the view, keeping its aspect ratio.
+// drag zooms. The pointer is hidden during a zoom drag and shows again where it was pressed.
+// The children "h_zoom_in" and "h_zoom_out" scale by 1.1 and 0.9; Ctrl+double-click fits the
+// attached component again. Zooming out never makes it smaller than the view. The slot
+// "ChildDraggedY" (int) scrolls while a dragged child nears the top or bottom edge.
+// "stretch-width" fits the attached component's width to the view, less the vertical bar's
+// thickness while that bar shows, keeping its aspect ratio: the one it had when first fitted,
+// or the one it takes when something else resizes it (a height within 2 pixels of the view's
+// is the view's).
 // "fit-width" gives the attached component the view's width less the scroll bar's thickness
 // and leaves its height to it (a list as tall as its rows). "scrollbar-width" is the bar's
 // thickness at the width the component has when its children are loaded; it scales with the
@@ -87,12 +91,18 @@ public:
     bool IsDragging() const { return mDragging; }
 
 private:
+    // "stretch-width": the attached component as wide as the view less the vertical bar when
+    // `besideBar`, as high as its aspect ratio makes it.
+    void Stretch(bool besideBar);
+    bool ShowsVerticalBar() const;
+
     std::unique_ptr<juce::Viewport> mViewport;
     std::string mAttachedComponentName;
     std::string mControllerComponentName;
     bool mZooming;
     bool mDragging = false;
     bool mStretchWidth;
+    // Where the pointer was pressed, on the screen.
     juce::Point<float> mMouseDownScreen;
     juce::Point<int> mLastMouseScreen{-1, -1};
     int mDraggedY = 0;

@@ -68,9 +68,9 @@ void MessageManager::Place()
     auto* parent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (parent == nullptr || parent == mRoot)
         return;
-    if (mRoot != nullptr && parent->getWidth() > 0)
-        mFontRatio = static_cast<float>(mRoot->getWidth()) * mFontRatio /
-                     static_cast<float>(parent->getWidth());
+    if (mRoot != nullptr && parent->getHeight() > 0)
+        mFontRatio = static_cast<float>(mRoot->getHeight()) * mFontRatio /
+                     static_cast<float>(parent->getHeight());
     mRoot = parent;
     mMessageWindow.setVisible(false);
     mNotification.setVisible(false);
@@ -101,8 +101,8 @@ void MessageManager::UpdateAfterChildrenLoading()
         display->SetTextJustification(GetTextJustification());
         display->SetFont(GetFont());
     }
-    mFontRatio = mRoot->getWidth() > 0
-                     ? GetFont().getHeight() / static_cast<float>(mRoot->getWidth())
+    mFontRatio = mRoot->getHeight() > 0
+                     ? GetFont().getHeight() / static_cast<float>(mRoot->getHeight())
                      : 0.0f;
 }
 
@@ -129,7 +129,7 @@ void MessageManager::ShowNotificationText(const std::string& text)
         return;
     SetMessageText(text);
     const juce::Font font = GetFont();
-    const float height = static_cast<float>(mRoot->getWidth()) * mFontRatio;
+    const float height = static_cast<float>(mRoot->getHeight()) * mFontRatio;
     const float scale = font.getHeight() > 0.0f ? height / font.getHeight() : 1.0f;
     auto scaled = [scale](int value) {
         return static_cast<int>(static_cast<float>(value) * scale);

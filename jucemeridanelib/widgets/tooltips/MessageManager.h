@@ -11,8 +11,8 @@
 // justification say where and how its texts appear in the editor's root (the component that
 // holds it), in two forms:
 // - a notification: a strip (named name + "_Notif") at the manager's bounds, scaled with the
-//   root's width since the build (so a 15-pixel font in a root 1000 wide becomes 22.5 pixels
-//   when the root is 1500 wide, and the bounds grow by 1.5); the tooltip managers show their
+//   root's height since the build (so a 15-pixel font in a root 700 high becomes 22.5 pixels
+//   when the root is 1050 high, and the bounds grow by 1.5); the tooltip managers show their
 //   hover help there, and the slot "show-msg-notif" shows a text there. The timer step
 //   (HideNotification) takes it away;
 // - a message window (an ATopLevelComponent named name + "_TopLevel") centred over the darkened
@@ -60,7 +60,7 @@ public:
     static MessageManager* Create(XmlNode* node, const std::string& name,
                                   const DeclarativeUI::UIBuilderContext& context);
 
-    // Shows the text as the notification, scaled to the root's width; stops the timer.
+    // Shows the text as the notification, scaled to the root's height; stops the timer.
     virtual void ShowNotification(const std::string& text);
     // Opens the message window with the text.
     void ShowMessageWindow(const std::string& text);
@@ -78,7 +78,7 @@ public:
     // ---- SmartComponent, listener, JUCE and timer operations --------------------------------
     // Placement, the check above, both display components on top, the notification and window
     // take the manager's colours, justification and font, and the font ratio (font height /
-    // root width).
+    // root height).
     void UpdateAfterChildrenLoading() override;
     // Placed into a new SmartComponent parent: it becomes the root (the font ratio keeps the
     // notification's pixel size), the display components move into it, hidden.

@@ -4,6 +4,7 @@
 
 #include "jucemeridanelib/actions/ActionNodesFixture.h"
 #include "jucemeridanelib/actions/PreferencesManager.h"
+#include "jucemeridanelib/declarativeui/support/XmlFragment.h"
 #include "jucemeridanelib/widgets/layout/Animation.h"
 #include "jucemeridanelib/widgets/layout/LayoutElements.h"
 
@@ -389,6 +390,34 @@ TEST_F(ActionParamNodesTest, PreferencesFollowTheirParameters)
                                         "</preferences></sharedcomponents>")));
         EXPECT_TRUE(Logged(b.text)) << b.text;
     }
+}
+
+// A shared-components section read again keeps the preferences unless it brings new ones.
+TEST_F(ActionParamNodesTest, ASharedSectionWithoutPreferencesKeepsTheOnesItHas)
+{
+    mModel.AddContinuous(5, "ShowAnim", 1.0f);
+    ASSERT_TRUE(Build(Skin("", R"(<sharedcomponents><preferences><show-animation param="5"/>
+                                  </preferences></sharedcomponents>)")))
+        << LogText();
+    auto* preferences = dynamic_cast<Meridane::JuceMeridaneLib::PreferencesManager*>(
+        mBuilder->GetPreferencesManager());
+    ASSERT_NE(nullptr, preferences);
+    XmlFragment without("<sharedcomponents><debugtoolbar/></sharedcomponents>");
+    ASSERT_TRUE(mBuilder->BuildSharedComponentsNode(without.Root()));
+    ASSERT_EQ(preferences, mBuilder->GetPreferencesManager());
+    mModel.SetFromHost(5, 0.0f);
+    EXPECT_FALSE(preferences->IsShowAnimation());
+    // New ones replace them: these follow another parameter.
+    mModel.AddContinuous(6, "ShowAnimToo", 1.0f);
+    XmlFragment with(R"(<sharedcomponents><preferences><show-animation param="6"/>
+                        </preferences></sharedcomponents>)");
+    ASSERT_TRUE(mBuilder->BuildSharedComponentsNode(with.Root()));
+    preferences = dynamic_cast<Meridane::JuceMeridaneLib::PreferencesManager*>(
+        mBuilder->GetPreferencesManager());
+    ASSERT_NE(nullptr, preferences);
+    EXPECT_TRUE(preferences->IsShowAnimation());
+    mModel.SetFromHost(6, 0.0f);
+    EXPECT_FALSE(preferences->IsShowAnimation());
 }
 
 TEST_F(ActionParamNodesTest, ShowAnimationSwitchesEveryAnimationOfTheSkin)

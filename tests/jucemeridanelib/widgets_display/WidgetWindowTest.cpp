@@ -1,14 +1,16 @@
 // The widgets in a real window under a virtual display: a host automation change of one knob of
 // the product's skin repaints that knob's bounds only (every paint's clip is recorded), a person
 // plays the skin with the mouse through the window (a knob dragged and reset, switches pressed,
-// the lower pages chosen by their tabs, each page written to build/screenshots/), and the value
+// the lower pages chosen by their tabs, each page written to build/screenshots/), the value
 // editor of a text slider takes the keyboard focus, reads the keys the window gets and writes on
-// Return.
+// Return, and a zoomable view's zoom drag leaves the pointer where it was pressed.
 
 #include "jucemeridanelib/widgets/support/ProductSkinSupport.h"
 #include "jucemeridanelib/widgets/support/SliderTestSupport.h"
+#include "jucemeridanelib/widgets/support/XdotoolSupport.h"
 
 #include "jucemeridanelib/widgets/controls/Slider.h"
+#include "jucemeridanelib/widgets/layout/ZoomableComponent.h"
 
 #include <algorithm>
 #include <string>
@@ -281,6 +283,39 @@ TEST_F(ValueEditorWindowTest, TheEditorTakesTheFocusReadsKeysAndWritesOnReturn)
     Pump();
     EXPECT_FALSE(editor.isVisible());
     EXPECT_NEAR(Value(kPercent), 0.755f, 1e-5f);
+    mRoot->removeFromDesktop();
+}
+
+class ZoomWindowTest : public WidgetBuilderTest
+{
+};
+
+// A Ctrl-drag on a zoomable view zooms it with the pointer hidden; at the release the pointer
+// shows again where the press was, as a person expects, not at a corner of the view.
+TEST_F(ZoomWindowTest, AZoomDragGivesThePointerBackWhereItWasPressed)
+{
+    BuildOrFail(R"(<zoomablecomponent title="Zoom" x="20" y="20" w="200" h="100"
+                        attached_comp="Wave" show-scrollbar="0">
+          <smartcomponent title="Wave" x="0" y="0" w="200" h="100" bg-color="FF203040"/>
+        </zoomablecomponent>)");
+    auto* zoom = Get<Meridane::JuceMeridaneLib::ZoomableComponent>("Zoom");
+    ASSERT_NE(zoom, nullptr);
+    juce::Component* wave = zoom->GetAttachedComponent();
+    ASSERT_NE(wave, nullptr);
+    mRoot->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    mRoot->setVisible(true);
+    Pump(200);
+    ASSERT_NE(mRoot->getPeer(), nullptr);
+    const juce::Point<int> press = wave->getScreenBounds().getTopLeft() + juce::Point<int>(120, 30);
+    const juce::String x(press.x);
+    RunXdotool("mousemove " + x + " " + juce::String(press.y) + " keydown ctrl mousedown 1" +
+               " mousemove " + x + " " + juce::String(press.y + 20) + " mousemove " + x + " " +
+               juce::String(press.y + 40) + " mouseup 1 keyup ctrl");
+    EXPECT_GT(wave->getWidth(), 200);
+    EXPECT_FALSE(zoom->IsDragging());
+    const juce::Point<int> pointer = juce::Desktop::getMousePosition();
+    EXPECT_LE(pointer.getDistanceFrom(press), 1)
+        << pointer.toString() << " pressed at " << press.toString();
     mRoot->removeFromDesktop();
 }
 

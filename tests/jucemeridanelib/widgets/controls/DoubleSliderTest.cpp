@@ -52,9 +52,14 @@ TEST_F(SliderTest, AButtonCoversTheSliderUntilPressed)
     SliderAttributes attributes;
     auto* button = new Button("Cover", true);
     button->mClickOnMouseDown = true;
-    button->setSize(20, 20);
+    // The button goes to the slider's top-left corner with its own size, which is the slider's.
+    button->setTopLeftPosition(7, 3);
     SliderTogglable slider("S", attributes, &mModel, kContinuous, button);
-    EXPECT_EQ(slider.getBounds(), juce::Rectangle<int>(0, 0, 20, 20));
+    EXPECT_EQ(button->getParentComponent(), &slider);
+    EXPECT_EQ(button->getBounds(), juce::Rectangle<int>(0, 0, 0, 0));
+    slider.setBounds(30, 40, 20, 20);
+    button->setSize(20, 20);
+    EXPECT_EQ(slider.getBounds(), juce::Rectangle<int>(30, 40, 20, 20));
     EXPECT_FALSE(slider.IsOn());
 
     // A press on the button reveals the slider and begins its gesture; a drag moves it.
@@ -89,6 +94,30 @@ TEST_F(SliderTest, ATogglableSliderRefusesAButtonThatDoesNotFit)
     {
         EXPECT_NE(std::string(error.what()).find("Button should be triggered on mouse down"),
                   std::string::npos);
+    }
+    // A button of another size than the slider's (a new slider has none yet).
+    const struct
+    {
+        int mW;
+        int mH;
+        const char* mError;
+    } sizes[] = {{20, 0, "Slider and Button should have the same width"},
+                 {0, 20, "Slider and Button should have the same height"}};
+    for (const auto& size : sizes)
+    {
+        auto* button = new Button("Cover", true);
+        button->mClickOnMouseDown = true;
+        button->setSize(size.mW, size.mH);
+        try
+        {
+            SliderTogglable slider("S", attributes, &mModel, kContinuous, button);
+            ADD_FAILURE() << "accepted a " << size.mW << " x " << size.mH << " button";
+        }
+        catch (const Meridane::CException& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(size.mError), std::string::npos)
+                << error.what();
+        }
     }
 }
 

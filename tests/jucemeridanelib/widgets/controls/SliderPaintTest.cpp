@@ -62,6 +62,12 @@ TEST_F(SliderTest, EveryStylePaintsWhereTheValuePutsItAtBothSizes)
          100,
          20,
          {{60, 10, kValue}, {30, 10, kTrack}, {85, 10, kTrack}}},
+        // A picture bar runs from the left edge to the value (75), wherever the origin is.
+        {"kHorizontalBar",
+         R"(image="__SIZE__/cursorh.png")" + colours + R"( origin="1")",
+         100,
+         20,
+         {{5, 10, kWhite}, {70, 10, kWhite}, {80, 10, kTrack}, {95, 10, kTrack}}},
         {"kHorizontalFaderAndBar",
          R"(image="__SIZE__/cursorh.png")" + colours,
          100,

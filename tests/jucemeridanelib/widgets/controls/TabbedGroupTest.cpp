@@ -85,13 +85,11 @@ TEST_F(TabbedGroupTest, ExactlyOnePageIsShownFollowingAFourItemParameter)
     signals.Int(group, "SwitchVisible");
     signals.Int(group, "ChangeFinishedForComponent");
 
-    // A click on tab 3 is offered to MIDI learn, then shows its page and writes 1 inside one
-    // gesture.
+    // A click on tab 3 shows its page and writes 1 inside one gesture.
     Click(*Component("T3"), {5.0f, 5.0f});
     EXPECT_EQ(Shown(), "0001/0001");
     EXPECT_EQ(mModel.mParams[kPage].mValue, 1.0f);
-    EXPECT_EQ(mModel.TakeLog(),
-              (std::vector<std::string>{"learn 5 0", "begin 5", "set 5 1 notify", "end 5"}));
+    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"begin 5", "set 5 1 notify", "end 5"}));
     // (The click shows the page, and the parameter's change shows it again.)
     const std::vector<std::string> switched = signals.Take();
     ASSERT_GE(switched.size(), 2u);
@@ -145,19 +143,20 @@ TEST_F(TabbedGroupTest, ArraysInsideTheGroupAddOnePagePerCopy)
     EXPECT_EQ(mBuilder->GetContext().mStringConstants.at("$I"), "x");
 }
 
-TEST_F(TabbedGroupTest, InALearnStateATabChangesNeitherThePageNorTheParameter)
+// A group takes no part in MIDI learn, even on a learnable parameter: its tabs carry no
+// controller label, are never offered to learn, and switch pages while learn is on.
+TEST_F(TabbedGroupTest, ATabSwitchesItsPageWhileMidiLearnIsOn)
 {
     mModel.mParams[kPage].mMidiAssignable = true;
     auto& group = BuildGroup<Meridane::JuceMeridaneLib::TabbedGroupControlled>(
         R"(<tabbed_group title="G"><default param="5"/>)" + Controllers(4) + "</tabbed_group>");
+    EXPECT_EQ(group.FindMidiAssignable(0)->GetLabel(), nullptr);
+    EXPECT_EQ(Component("T0")->FindChildComponent("MidiCCLabel", false, -1), nullptr);
     group.FindMidiAssignable(0)->SetLearning(true);
     Click(*Component("T3"), {5.0f, 5.0f});
-    EXPECT_EQ(Shown(), "1000/1000");
-    EXPECT_EQ(mModel.mParams[kPage].mValue, 0.0f);
-    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 5 0"}));
-    group.FindMidiAssignable(0)->SetLearning(false);
-    Click(*Component("T3"), {5.0f, 5.0f});
     EXPECT_EQ(Shown(), "0001/0001");
+    EXPECT_EQ(mModel.mParams[kPage].mValue, 1.0f);
+    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"begin 5", "set 5 1 notify", "end 5"}));
 }
 
 TEST_F(TabbedGroupTest, OneToggleModeWithTwoItems)
@@ -197,6 +196,20 @@ TEST_F(TabbedGroupTest, TheResizableGroupFitsItsBaseComponent)
     wide.CallSlot<void(int)>("SetActive", 1);
     EXPECT_EQ(Component("B")->getWidth(), 120);
     EXPECT_EQ(Component("B")->getHeight(), 100);
+
+    // Without "base-h" the base adds nothing to the page's height; the group listens to its
+    // pages, not to the base.
+    TearDown();
+    SetUp();
+    auto& bare = BuildGroup<ResizableTabbedGroup>(
+        R"(<resizable_tabbed_group title="G" base-component="B"><default idx="0"/>)" +
+        Controllers(4) + "</resizable_tabbed_group>");
+    EXPECT_EQ(Component("B")->getHeight(), 30);
+    bare.CallSlot<void(int)>("SetActive", 2);
+    EXPECT_EQ(Component("B")->getHeight(), 50);
+    EXPECT_EQ(Component("B")->getWidth(), 100);
+    EXPECT_FALSE(Component("B")->HasListener(&bare));
+    EXPECT_TRUE(Component("P2")->HasListener(&bare));
 }
 
 TEST_F(TabbedGroupTest, ASlidingChangeEndsAfterTwelveTicks)

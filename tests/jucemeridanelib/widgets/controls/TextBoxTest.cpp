@@ -1,6 +1,6 @@
 // Text boxes over the fake model: what each data type lets through (typed, pasted, set from
 // outside, within the maximum length), commits on Return and focus loss, Escape's revert, the
-// data a bound text box stores, and a bound text box in a MIDI learn state.
+// data a bound text box stores, and a bound text box while MIDI learn is on.
 
 #include "jucemeridanelib/widgets/support/WidgetTestSupport.h"
 
@@ -159,9 +159,18 @@ TEST_F(TextBoxTest, TextsSetFromOutsideAreFilteredByTheDataType)
     const Case cases[] = {
         {R"(data-type="hex")", "ff", "0xff", nullptr},
         {R"(data-type="hex")", "0x1F", "0x1f", nullptr},
+        {R"(data-type="hex")", "0X1F", "0x1f", nullptr},
+        {R"(data-type="hex")", "  +ff", "0xff", nullptr},
+        // A minus sign counts down from 2^32, as the unsigned conversion reads it.
+        {R"(data-type="hex")", "-0x10", "0xfffffff0", nullptr},
         {R"(data-type="hex")", "zz", "", "the text entered in textbox is non hexadecimal : zz"},
+        {R"(data-type="hex")", "-zz", "", "the text entered in textbox is non hexadecimal : -zz"},
         {R"(data-type="dec")", "0042", "42", nullptr},
+        {R"(data-type="dec")", "+42", "42", nullptr},
+        {R"(data-type="dec")", "-1", "4294967295", nullptr},
         {R"(data-type="dec")", "abc", "", "the text entered in textbox is non decimal : abc"},
+        {R"(data-type="dec")", "-99999999999", "4294967295",
+         "the integer entered in textbox is too big : -99999999999."},
         {R"(data-type="dec")", "99999999999", "4294967295",
          "the integer entered in textbox is too big : 99999999999."},
         {R"(data-type="filename" max-length="3")", "a:bcdef", "abc", nullptr},
@@ -254,26 +263,22 @@ TEST_F(TextBoxTest, ABoundTextBoxStoresTextsAndNumbers)
     }
 }
 
-TEST_F(TextBoxTest, InALearnStateABoundTextBoxStoresNothing)
+// A bound text box takes no part in MIDI learn, even on a learnable parameter: no controller
+// label, a press is never offered to learn, and what is typed is stored while learn is on.
+TEST_F(TextBoxTest, ABoundTextBoxStoresItsTextWhileMidiLearnIsOn)
 {
     mModel.mParams[kName].mMidiAssignable = true;
     mModel.mParams[kName].mData = {'P', 'a', 'd'};
     auto& box = BuildOne(R"(param="5" editable="1" data-type="string")");
     auto& bound = dynamic_cast<TextBoxControlled&>(box);
+    EXPECT_EQ(bound.FindMidiAssignable(0)->GetLabel(), nullptr);
     bound.FindMidiAssignable(0)->SetLearning(true);
-    box.mouseDown(MouseEventAt(box, {10.0f, 10.0f}, kRightButton));
-    EXPECT_EQ(mModel.TakeLog(), (std::vector<std::string>{"learn 5 1"}));
-    // What is typed all the same goes back to the parameter's text on Return.
+    box.mouseDown(MouseEventAt(box, {10.0f, 10.0f}, kLeftButton));
+    EXPECT_TRUE(mModel.TakeLog().empty());
     Type(box, "dy");
     box.textEditorReturnKeyPressed(box.GetEditor());
-    EXPECT_EQ(Data(), (std::vector<char>{'P', 'a', 'd'}));
-    EXPECT_EQ(box.GetCommittedText(), "Pad");
-    EXPECT_TRUE(mModel.TakeLog().empty());
-    // Out of learn mode the text goes to the parameter again.
-    bound.FindMidiAssignable(0)->SetLearning(false);
-    Type(box, "s");
-    box.textEditorReturnKeyPressed(box.GetEditor());
-    EXPECT_EQ(Data(), (std::vector<char>{'P', 'a', 'd', 's'}));
+    EXPECT_EQ(Data(), (std::vector<char>{'P', 'a', 'd', 'd', 'y'}));
+    EXPECT_EQ(box.GetCommittedText(), "Paddy");
 }
 
 TEST_F(TextBoxTest, DescriptionErrors)

@@ -62,9 +62,8 @@ TEST_F(LiveValueWidgetsTest, TheRibbonMovesFromWhereItIsTouchedAndSpringsBackToT
     ribbon.mouseUp(MouseEventAt(ribbon, {300.0f, 5.0f}, {}, {50.0f, 5.0f}));
     EXPECT_FLOAT_EQ(Value(), 0.5f);
     const auto log = mModel.TakeLog();
-    // The press is offered to MIDI learn first.
-    EXPECT_EQ(log.front(), "learn 9 0");
-    EXPECT_EQ(log[1], "begin 9");
+    // One gesture, never offered to MIDI learn: the ribbon takes no part in it.
+    EXPECT_EQ(log.front(), "begin 9");
     EXPECT_EQ(log.back(), "end 9");
     EXPECT_EQ(std::count(log.begin(), log.end(), "begin 9"), 1);
 
@@ -73,6 +72,22 @@ TEST_F(LiveValueWidgetsTest, TheRibbonMovesFromWhereItIsTouchedAndSpringsBackToT
     ribbon.mouseDrag(MouseEventAt(ribbon, {135.0f, 5.0f}, kLeftButton));
     EXPECT_FLOAT_EQ(Value(), 0.625f);
     ribbon.mouseUp(MouseEventAt(ribbon, {135.0f, 5.0f}));
+
+    // While MIDI learn is on over a learnable parameter it bends and springs back all the same.
+    TearDown();
+    SetUp();
+    mModel.mParams[kValue].mMidiAssignable = true;
+    BuildOrFail(R"(<ribbon title="R" param="9" image="cursor.png" x="0" y="0" w="200" h="10"/>)");
+    Ribbon& learning = *Get<Ribbon>("R");
+    learning.FindMidiAssignable(0)->SetLearning(true);
+    for (const juce::ModifierKeys button : {kLeftButton, kRightButton})
+    {
+        learning.mouseDown(MouseEventAt(learning, {50.0f, 5.0f}, button));
+        learning.mouseDrag(MouseEventAt(learning, {140.0f, 5.0f}, button, {50.0f, 5.0f}));
+        EXPECT_FLOAT_EQ(Value(), 0.75f);
+        learning.mouseUp(MouseEventAt(learning, {140.0f, 5.0f}, {}, {50.0f, 5.0f}));
+        EXPECT_FLOAT_EQ(Value(), 0.5f);
+    }
 }
 
 TEST_F(LiveValueWidgetsTest, TheRibbonCursorShowsWhileTheValueMovesAndHidesASecondLater)

@@ -469,7 +469,6 @@ TEST_F(EditorGalleryTest, EveryLearnableWidgetIgnoresValueGesturesWhileLearning)
         "buttoncontrolled",
         "circularbutton",
         "combobox",
-        "vumeter",
     };
     AddParameters();
     WritePointImages();

@@ -27,8 +27,8 @@ protected:
                 .mMidiAssignable = mLearnable;
             body += R"(<multiple_params param=")" + std::to_string(i + 1) + R"("/>)";
         }
-        EXPECT_TRUE(
-            Build(Skin(body + "</envelopeeditor>", "", "", R"(x="0" y="0" w="500" h="300")")))
+        EXPECT_TRUE(Build(
+            Skin(body + mChildren + "</envelopeeditor>", "", "", R"(x="0" y="0" w="500" h="300")")))
             << LogText();
         EnvelopeEditor* editor = Get<EnvelopeEditor>("Env");
         EXPECT_NE(editor, nullptr);
@@ -44,6 +44,8 @@ protected:
     }
     float Value(int id) { return mModel.mParams[static_cast<ParamId>(id)].mValue; }
     bool mLearnable = false;
+    // Child elements of the editor's element besides its parameters.
+    std::string mChildren;
 };
 
 // The values read from a list of ids by position, an id naming no parameter reading 0.
@@ -83,6 +85,15 @@ TEST_F(EnvelopeEditorTest, AttributesOrTheirDefaults)
     EXPECT_EQ(defaults.mLineColour.getARGB(), 0u);
     EXPECT_EQ(defaults.mPrecision, -1);
     EXPECT_EQ(defaults.mFineTunePrecision, -5);
+}
+
+// The editor reads its own children: a component element among them builds nothing.
+TEST_F(EnvelopeEditorTest, ChildElementsAreNotBuiltAsComponents)
+{
+    mChildren = R"(<label title="EnvInner" x="0" y="0" w="10" h="10"/>)";
+    EnvelopeEditor& editor = BuildEditor();
+    EXPECT_EQ(Component("EnvInner"), nullptr);
+    EXPECT_EQ(editor.FindChildComponent("EnvInner", true, -1), nullptr);
 }
 
 TEST_F(EnvelopeEditorTest, RefusesAWrongCountAndAZeroPrecision)

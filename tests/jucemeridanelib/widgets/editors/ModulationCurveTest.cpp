@@ -26,7 +26,7 @@ protected:
                 .mMidiAssignable = mLearnable;
             body += R"(<multiple_params param=")" + std::to_string(i + 1) + R"("/>)";
         }
-        BuildOrFail(body + "</modulation-curve>");
+        BuildOrFail(body + mChildren + "</modulation-curve>");
         ModulationCurve* curve = Get<ModulationCurve>("Mod");
         EXPECT_NE(curve, nullptr);
         return *curve;
@@ -40,6 +40,8 @@ protected:
     }
     float Value(int id) { return mModel.mParams[static_cast<ParamId>(id)].mValue; }
     bool mLearnable = false;
+    // Child elements of the curve's element besides its parameters.
+    std::string mChildren;
 };
 
 // One point re-read from its parameters leaves the others as they were read before.
@@ -91,6 +93,15 @@ TEST_F(ModulationCurveTest, ColoursOrTransparent)
     EXPECT_EQ(defaults.mLine.getARGB(), 0u);
     EXPECT_EQ(defaults.mArrow.getARGB(), 0u);
     EXPECT_EQ(defaults.mBackground.getARGB(), 0u);
+}
+
+// The curve reads its own children: a component element among them builds nothing.
+TEST_F(ModulationCurveTest, ChildElementsAreNotBuiltAsComponents)
+{
+    mChildren = R"(<label title="CurveInner" x="0" y="0" w="10" h="10"/>)";
+    ModulationCurve& curve = BuildCurve();
+    EXPECT_EQ(Component("CurveInner"), nullptr);
+    EXPECT_EQ(curve.FindChildComponent("CurveInner", true, -1), nullptr);
 }
 
 TEST_F(ModulationCurveTest, RefusesAWrongCount)

@@ -306,6 +306,39 @@ TEST_F(MotionTest, SliderHandOverGivesBalancedEdits)
     EXPECT_GT(mModel.mParams[22].mValue, 0.4f);
 }
 
+// A click on a member slider takes its value as the gesture's, or 1 - value for a reversed one.
+TEST_F(MotionTest, AClickOnAReversedSliderTakesOneLessItsValue)
+{
+    mModel.mParams[20] = FakeParameter("Plain", 0.3f, 0.0f);
+    mModel.mParams[21] = FakeParameter("Reversed", 0.3f, 0.0f);
+    ASSERT_TRUE(Build(Skin(R"(<smartcomponent title="Row" x="0" y="0" w="40" h="100">
+          <fader title="S0" x="0" y="0" w="20" h="100" style="kVerticalBar" param="20"/>
+          <fader title="S1" x="20" y="0" w="20" h="100" style="kVerticalBar" style-reverse="1"
+                 param="21"/></smartcomponent>)",
+                           "", R"(<click_and_drag_selector title="Sweep" parent-name="Row">
+          <children component="S0"/><children component="S1"/></click_and_drag_selector>)")))
+        << LogText();
+    auto& sweep = GetAction<Lib::ClickAndDragSelector>("Sweep");
+    const struct
+    {
+        const char* mSlider;
+        float mValue;
+    } cases[] = {{"S0", 0.3f}, {"S1", 0.7f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mSlider);
+        auto* slider = Get<Lib::Slider>(c.mSlider);
+        ASSERT_NE(slider, nullptr);
+        slider->mouseDown(MouseEventAt(*slider, {10.0f, 50.0f}, kLeftButton));
+        EXPECT_NEAR(sweep.GetSelectionValue(), c.mValue, 1e-6f);
+        EXPECT_TRUE(Logged(std::string("Click on slider ") + c.mSlider +
+                           " on the ClickAndDragSelector : " + (c.mValue < 0.5f ? "0.3" : "0.7")))
+            << LogText();
+        slider->mouseUp(MouseEventAt(*slider, {10.0f, 50.0f}, {}, {10.0f, 50.0f}));
+        EXPECT_FLOAT_EQ(sweep.GetSelectionValue(), -1.0f);
+    }
+}
+
 TEST_F(MotionTest, FileNavigatorStepsThroughMatchingFilesAndWraps)
 {
     TempFolder folder;
@@ -395,6 +428,45 @@ TEST_F(MotionTest, AFittedListTakesTheViewsWidthLessTheBarThatScalesWithIt)
     EXPECT_EQ(list->getHeight(), 1000);
     zoom->GetViewport().setViewPosition(0, 5000);
     EXPECT_EQ(zoom->GetViewArea().getBottom(), 1000);
+}
+
+// A view that stretches its content to its width: the content keeps its aspect ratio (the
+// latest one it took), and loses the bar's thickness while the vertical bar shows.
+TEST_F(MotionTest, AStretchedViewLeavesRoomForItsVerticalBarAndFollowsNewRatios)
+{
+    BuildOrFail(R"(<zoomablecomponent title="Zoom" x="0" y="0" w="200" h="100"
+                        attached_comp="Holder" zooming="0" stretch-width="1"
+                        show-scrollbar="vertical" scrollbar-width="8">
+          <smartcomponent title="Holder" x="0" y="0" w="200" h="100"/></zoomablecomponent>)");
+    auto* zoom = Get<Lib::ZoomableComponent>("Zoom");
+    ASSERT_NE(zoom, nullptr);
+    juce::Component* holder = zoom->GetAttachedComponent();
+    ASSERT_NE(holder, nullptr);
+    const juce::ScrollBar& bar = zoom->GetViewport().getVerticalScrollBar();
+    EXPECT_EQ(holder->getBounds().toString(), "0 0 200 100");
+    EXPECT_FALSE(bar.isVisible());
+    struct Case
+    {
+        int mW;
+        int mH;
+        const char* mStretched;
+        bool mBar;
+    };
+    const Case cases[] = {
+        // Taller than the view: the bar shows beside the content, 200 - 8 wide, 192 x 3 / 4.
+        {200, 150, "0 0 192 144", true},
+        // Wider than before: the new ratio holds and the whole width is the content's again.
+        {200, 50, "0 0 200 50", false},
+        {100, 200, "0 0 192 384", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mW) + " x " + std::to_string(c.mH));
+        holder->setSize(c.mW, c.mH);
+        zoom->ResizeChildren();
+        EXPECT_EQ(holder->getBounds().toString().toStdString(), c.mStretched);
+        EXPECT_EQ(bar.isVisible(), c.mBar);
+    }
 }
 
 // The view scrolls only for a point within the border of its top or bottom edge, by at most

@@ -1,7 +1,7 @@
 // MIDI learn over the product's skin: with every parameter learnable and every bound widget of
-// the skin in its learn state, a press, a drag and a release on each widget change no
-// parameter, neither during the drag (a ribbon springs back on release, so the value after the
-// gesture proves nothing) nor after it. One row per bound widget type of the skin.
+// the skin in its learn state, a press, a drag and a release on each widget that takes part in
+// MIDI learn change no parameter, neither during the drag nor after it. One row per bound widget
+// type of the skin that learns (the pitch ribbon and the macros' name boxes do not).
 
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
 #include "jucemeridanelib/widgets/support/ProductSkinFixture.h"
@@ -102,7 +102,7 @@ TEST_F(ProductSkinLearnModeTest, EveryBoundWidgetIgnoresValueGesturesWhileLearni
     for (const auto& [type, count] : gestures)
         types += type + ":" + std::to_string(count) + " ";
     for (const char* expected :
-         {"Slider", "HoverableSlider", "Combobox", "ButtonControlled", "Ribbon", "SoftKeyboard"})
+         {"Slider", "HoverableSlider", "Combobox", "ButtonControlled", "SoftKeyboard"})
         EXPECT_NE(types.find(expected), std::string::npos) << expected << " in " << types;
     EXPECT_TRUE(menus.mDialogs.empty());
 }

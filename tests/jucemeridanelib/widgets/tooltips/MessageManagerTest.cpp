@@ -1,5 +1,5 @@
 // The shared message manager built from its element: where it goes, the notification that
-// scales with the root's width, the message window over the darkened root, the slots, the rules
+// scales with the root's height, the message window over the darkened root, the slots, the rules
 // of the shared-components section, and the parameter-bound manager that asks the engine for
 // the hovered parameter's help.
 
@@ -20,6 +20,7 @@ using Meridane::JuceMeridaneLib::ParamTooltipManager;
 using Meridane::JuceMeridaneLib::RecordParameterTooltip;
 using Meridane::JuceMeridaneLib::TextTooltipManager;
 using Meridane::JuceMeridaneLib::Tooltip;
+using Meridane::JuceMeridaneLib::DeclarativeUI::IViewControlled;
 using Meridane::JuceMeridaneLib::DeclarativeUI::UIBuilder;
 using namespace TarnixTest;
 
@@ -51,7 +52,7 @@ protected:
     }
 };
 
-TEST_F(MessageManagerTest, NotificationScalesWithTheRootWidth)
+TEST_F(MessageManagerTest, NotificationScalesWithTheRootHeight)
 {
     ASSERT_TRUE(BuildWith("<messagemanager " + std::string(kManager) + "/>")) << LogText();
     MessageManager* manager = Manager();
@@ -63,7 +64,7 @@ TEST_F(MessageManagerTest, NotificationScalesWithTheRootWidth)
     manager->getInterceptsMouseClicks(clicksOnItself, clicksOnChildren);
     EXPECT_FALSE(clicksOnItself);
     EXPECT_TRUE(clicksOnChildren);
-    EXPECT_FLOAT_EQ(manager->GetFontRatio(), 0.015f);
+    EXPECT_FLOAT_EQ(manager->GetFontRatio(), 15.0f / 700.0f);
     SmartComponent& notification = manager->GetNotification();
     EXPECT_EQ(notification.getParentComponent(), mRoot.get());
     EXPECT_FALSE(notification.isVisible());
@@ -82,6 +83,15 @@ TEST_F(MessageManagerTest, NotificationScalesWithTheRootWidth)
     EXPECT_EQ(notification.getBounds(), juce::Rectangle<int>(15, 975, 600, 45));
     EXPECT_FLOAT_EQ(notification.GetFont().getHeight(), 22.5f);
     EXPECT_EQ(manager->getBounds(), juce::Rectangle<int>(10, 650, 400, 30));
+    // The height alone sets the scale.
+    mRoot->setSize(1000, 1050);
+    manager->ShowNotification("Taller");
+    EXPECT_EQ(notification.getBounds(), juce::Rectangle<int>(15, 975, 600, 45));
+    EXPECT_FLOAT_EQ(notification.GetFont().getHeight(), 22.5f);
+    mRoot->setSize(1500, 700);
+    manager->ShowNotification("Wider");
+    EXPECT_EQ(notification.getBounds(), juce::Rectangle<int>(10, 650, 400, 30));
+    EXPECT_FLOAT_EQ(notification.GetFont().getHeight(), 15.0f);
 
     // The timer step (a tooltip manager's hide, a click on the notification) takes it away.
     manager->HideNotification();
@@ -202,6 +212,63 @@ TEST_F(MessageManagerTest, TextTooltipsGoToTheNotificationOrTheBubbleThatReplace
     EXPECT_TRUE(bubble->isVisible());
     EXPECT_EQ(bubble->GetText(), "Filter section");
     EXPECT_FALSE(Manager()->GetNotification().isVisible());
+}
+
+// The exceptions to the parameter widgets' rule: a ribbon, a level meter, a text box bound to a
+// parameter, a combo box with a panel of the skin and a tabbed group bound to a parameter
+// neither record themselves for parameter help nor take part in MIDI learn (no controller
+// label, no learn state), whatever their parameters allow; a knob beside them does both.
+TEST_F(MessageManagerTest, SomeParameterWidgetsHaveNoParameterHelpAndNoMidiLearn)
+{
+    constexpr ParamId kLevel = 20;
+    constexpr ParamId kText = 21;
+    constexpr ParamId kChoice = 22;
+    mModel.mParams[kLevel] = FakeParameter("Level", 0.5f, 0.5f);
+    mModel.mParams[kText] = FakeParameter("Text", 0.0f, 0.0f, {}, {'A', '\0'}, true);
+    mModel.mParams[kChoice] = FakeParameter("Choice", 0.0f, 0.0f, {"One", "Two"});
+    for (auto& [id, parameter] : mModel.mParams)
+        parameter.mMidiAssignable = true;
+    ASSERT_TRUE(WritePng(mFolder / "cursor.png", Filled(20, 10, juce::Colours::white)));
+    ASSERT_TRUE(Build(Skin(
+        R"(<smartcomponent title="P" x="0" y="0" w="100" h="40" visible="0">
+             <button title="P_Item1" x="0" y="0" w="100" h="20" bg-color="FF303030"/>
+             <button title="P_Item2" x="0" y="20" w="100" h="20" bg-color="FF303030"/>
+           </smartcomponent>
+           <knob title="Knob" param="20" x="0" y="100" w="30" h="30" style="kVerticalBar"
+                 bg-color="FF202020" fg-color="FFE08020"/>
+           <ribbon title="Ribbon" param="20" image="cursor.png" x="40" y="100" w="200" h="10"/>
+           <vumeter title="Meter" param="20" x="250" y="100" w="10" h="100"/>
+           <textbox title="Name" param="21" editable="1" x="0" y="220" w="100" h="20"/>
+           <combobox-custom title="Combo" param="22" custom-comp="P" x="0" y="300" w="80" h="20"
+                            bg-color="FF202020"/>
+           <button title="T0" x="100" y="300" w="20" h="10" istoggle="1" bg-color="FF202020"/>
+           <button title="T1" x="120" y="300" w="20" h="10" istoggle="1" bg-color="FF202020"/>)",
+        "<sharedcomponents><messagemanager " + std::string(kManager) + "/></sharedcomponents>",
+        R"(<tabbed_group title="Tabs"><default param="22"/><controller control="T0"/>
+           <controller control="T1"/></tabbed_group>)",
+        kRoot)))
+        << LogText();
+    auto* params = mBuilder->GetContext().mParamTooltipManager;
+    ASSERT_NE(params, nullptr);
+    for (const char* name : {"Knob", "Ribbon", "Meter", "Name", "Combo"})
+    {
+        SCOPED_TRACE(name);
+        SmartComponent* widget = Component(name);
+        auto* binding = dynamic_cast<IViewControlled*>(widget);
+        ASSERT_NE(binding, nullptr);
+        const bool isKnob = std::string(name) == "Knob";
+        EXPECT_EQ(params->IsRecorded(widget), isKnob);
+        Meridane::JuceMeridaneLib::MidiAssignable* learn =
+            binding->FindMidiAssignable(binding->GetParamIdFromIdx(0));
+        EXPECT_EQ(learn->GetLabel() != nullptr, isKnob);
+        learn->SetLearning(true);
+        EXPECT_EQ(learn->IsMidiAssignable(), isKnob);
+        learn->SetLearning(false);
+    }
+    auto* tabs = dynamic_cast<IViewControlled*>(mBuilder->GetComponentListener("Tabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->FindMidiAssignable(tabs->GetParamIdFromIdx(0))->GetLabel(), nullptr);
+    EXPECT_EQ(Component("T0")->FindChildComponent("MidiCCLabel", false, -1), nullptr);
 }
 
 // Parameter help through the engine: the hovered parameter goes out on TOOLTIP_UPDATE, the
