@@ -1313,6 +1313,44 @@ tarnix_juce_mend(juce_gui_basics "desktop/juce_Desktop.cpp"
     startTimer (100);
     lastFakeMouseMove = getMousePositionFloat();")
 
+# A look and feel that draws its alert boxes in a shape of its own (a tab above a lowered box)
+# asks for a semi-transparent window (getAlertBoxWindowFlags), but an alert window was opaque, as
+# every top-level window is, and an opaque component's window loses that flag. All that was left
+# to such a look and feel was to make the alert non-opaque as it drew it, which made the alert's
+# window again in the middle of its own paint: the paint went on with the window it had freed (a
+# crash at the first paint of every alert: the file chooser's "New Folder" prompt, its question
+# before a file is overwritten, its message that a folder could not be made). An alert window
+# whose look and feel asks for a semi-transparent window is now not opaque from the moment it
+# takes that look and feel, before it is shown; nothing changes its window while it paints.
+tarnix_juce_mend(juce_gui_basics "windows/juce_AlertWindow.cpp"
+"    const int newFlags = getLookAndFeel().getAlertBoxWindowFlags();
+
+    setUsingNativeTitleBar"
+"    const int newFlags = getLookAndFeel().getAlertBoxWindowFlags();
+
+    // A look and feel that asks for a semi-transparent window draws a box of its own shape.
+    setOpaque ((newFlags & ComponentPeer::windowIsSemiTransparent) == 0);
+    setUsingNativeTitleBar")
+
+# The file chooser's "New Folder" made the folder and left the chooser where it was, the new
+# folder one unselected line among the others: the chooser now goes into the folder it made, so
+# that the file being saved goes there (a folder that could not be made is said, as before).
+tarnix_juce_mend(juce_gui_basics "filebrowser/juce_FileChooserDialogBox.cpp"
+"        if (! parent.getChildFile (name).createDirectory())
+            AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon,
+                                              TRANS (\"New Folder\"),
+                                              TRANS (\"Couldn't create the folder!\"));
+"
+"        const auto folder = parent.getChildFile (name);
+
+        if (! folder.createDirectory())
+            AlertWindow::showMessageBoxAsync (MessageBoxIconType::WarningIcon,
+                                              TRANS (\"New Folder\"),
+                                              TRANS (\"Couldn't create the folder!\"));
+        else
+            content->chooserComponent.setRoot (folder); // the folder made is the one chosen
+")
+
 tarnix_juce_write_mends()
 
 set(juce_sources)

@@ -11,7 +11,9 @@
 // counts as minimised while that window is hidden or iconified: it paints nothing and stops its
 // frames until it can be seen again; the windows it watches for that are other programs', and
 // no X error of its requests about them reaches the process's handler (the host's) when one of
-// them is gone.
+// them is gone. An alert window whose look and feel asks for a semi-transparent window (a box of
+// its own shape) is not opaque before it shows. The file chooser's "New Folder" makes the folder
+// named in its prompt and goes into it.
 
 // GoogleTest before X11, whose macros (None, Bool) it would otherwise read.
 #include <gtest/gtest.h>
@@ -543,6 +545,81 @@ TEST(JuceEmbeddedWindow, AWindowWhoseHostLeavesItsFrameMakesNoXErrorOfItsOwn)
 }
 
 // Each test runs in a process of its own (CTest): the desktop is made here for the first time.
+// A look and feel that draws its alert boxes in a shape of their own.
+class ShapedAlerts : public juce::LookAndFeel_V4
+{
+public:
+    int getAlertBoxWindowFlags() override { return juce::ComponentPeer::windowIsSemiTransparent; }
+};
+
+TEST(JuceAlertWindow, AnAlertWhoseLookAndFeelAsksForASemiTransparentWindowIsNotOpaque)
+{
+    ShapedAlerts shaped;
+    juce::LookAndFeel::setDefaultLookAndFeel(&shaped);
+    {
+        juce::AlertWindow alert("New Folder", "Please enter the name for the folder",
+                                juce::MessageBoxIconType::NoIcon);
+        EXPECT_FALSE(alert.isOpaque());
+        ASSERT_NE(alert.getPeer(), nullptr);
+        EXPECT_NE(0,
+                  alert.getPeer()->getStyleFlags() & juce::ComponentPeer::windowIsSemiTransparent);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    const juce::AlertWindow plain("Saved", "The preset was saved",
+                                  juce::MessageBoxIconType::NoIcon);
+    EXPECT_TRUE(plain.isOpaque());
+}
+
+// The button of `parent` (or of a component inside it) that shows `text`.
+juce::Button* FindButton(juce::Component& parent, const juce::String& text)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*>(child);
+            button != nullptr && button->getButtonText() == text)
+            return button;
+        if (juce::Button* inside = FindButton(*child, text))
+            return inside;
+    }
+    return nullptr;
+}
+
+TEST(JuceFileChooser, NewFolderMakesTheFolderNamedInItsPromptAndGoesIntoIt)
+{
+    const juce::File parent =
+        juce::File::getSpecialLocation(juce::File::tempDirectory)
+            .getChildFile("tarnix-new-folder-" + juce::String(juce::Random().nextInt64()));
+    ASSERT_TRUE(parent.createDirectory());
+    const juce::File made = parent.getChildFile("made");
+    {
+        juce::FileBrowserComponent browser(juce::FileBrowserComponent::saveMode |
+                                               juce::FileBrowserComponent::canSelectFiles,
+                                           parent.getChildFile("preset.zip"), nullptr, nullptr);
+        juce::FileChooserDialogBox box("Export", {}, browser, false, juce::Colours::white);
+        box.centreWithDefaultSize(nullptr);
+        box.enterModalState(true);
+        juce::Button* newFolder = FindButton(box, "New Folder");
+        ASSERT_NE(newFolder, nullptr);
+        newFolder->triggerClick();
+        juce::AlertWindow* prompt = nullptr;
+        Serve(5000, [&] {
+            prompt = dynamic_cast<juce::AlertWindow*>(
+                juce::ModalComponentManager::getInstance()->getModalComponent(0));
+            return prompt != nullptr;
+        });
+        ASSERT_NE(prompt, nullptr) << "no prompt";
+        prompt->getTextEditor("Folder Name")->setText("made");
+        prompt->triggerButtonClick("Create Folder");
+        Serve(5000, [&] { return browser.getRoot() == made; });
+        EXPECT_TRUE(made.isDirectory());
+        EXPECT_EQ(made.getFullPathName(), browser.getRoot().getFullPathName());
+        EXPECT_EQ(made.getChildFile("preset.zip").getFullPathName(),
+                  browser.getSelectedFile(0).getFullPathName());
+        box.exitModalState(0);
+    }
+    parent.deleteRecursively();
+}
+
 TEST(JuceDesktop, MakingTheDesktopAndAWindowStartsNoChildProcess)
 {
     const int before = gForks.load();

@@ -736,36 +736,14 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
     const std::string date = juce::Time::getCurrentTime().formatted("%Y%m%d_%Hh%M").toStdString();
     const std::string instrument =
         GetInstrumentName(static_cast<uint32_t>(std::max(0, current.GetSingleInstrumentId())));
-    const auto choose = [this](const std::string& title, const std::string& file, bool save) {
-        if (mChooseFile)
-            return mChooseFile(title, file, GetFilePattern(), save);
-        juce::FileChooser chooser(title, juce::File(file), GetFilePattern());
-        const bool chosenFile =
-            save ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-        return chosenFile ? chooser.getResult().getFullPathName().toStdString() : std::string();
-    };
     if (chosen == kMenuSave || chosen == kMenuSaveAs)
     {
         Save(chosen == kMenuSaveAs, 0);
     }
     else if (chosen == kMenuImport)
     {
-        const std::string path = choose("Import Presets", "", false);
-        if (!path.empty())
-        {
-            const PresetImportResult result = mManager.Import(path);
-            for (const std::string& problem : result.problems)
-                Logger().Log(kLogPreset, CLog::kWarning, problem);
-            if (mBrowser != nullptr)
-            {
-                mBrowser->GetController().ReloadFilterLists(false);
-                mBrowser->GetController().ReloadPlaylists();
-                mBrowser->UpdateResultList(true);
-                const PresetBrowserModel& model = mBrowser->GetController().GetModel();
-                mBrowser->ShowCurrentPreset(model.GetCurrentPreset(), model.GetCurrentPresetPath());
-            }
-            ShowNotice("Import Presets", DescribeImport(result));
-        }
+        ChooseFile("Import Presets", "", false,
+                   [this](const std::string& path) { ImportPresets(path); });
     }
     else if (chosen == kMenuExport)
     {
@@ -811,6 +789,42 @@ DeclarativeUI::MenuDescription BrowserToolbarPreset::ShowSettingsMenu()
     return menu;
 }
 
+void BrowserToolbarPreset::ChooseFile(const std::string& title, const std::string& file, bool save,
+                                      std::function<void(const std::string&)> then)
+{
+    if (mChooseFile)
+    {
+        then(mChooseFile(title, file, GetFilePattern(), save));
+        return;
+    }
+    DeclarativeUI::FileChooserRequest request;
+    request.mTitle = title;
+    request.mInitialFile = file;
+    request.mPatterns = GetFilePattern();
+    request.mForSaving = save;
+    DeclarativeUI::ChooseFile(request, mChooser, [then](std::optional<std::string> path) {
+        then(path.value_or(std::string()));
+    });
+}
+
+void BrowserToolbarPreset::ImportPresets(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const PresetImportResult result = mManager.Import(path);
+    for (const std::string& problem : result.problems)
+        Logger().Log(kLogPreset, CLog::kWarning, problem);
+    if (mBrowser != nullptr)
+    {
+        mBrowser->GetController().ReloadFilterLists(false);
+        mBrowser->GetController().ReloadPlaylists();
+        mBrowser->UpdateResultList(true);
+        const PresetBrowserModel& model = mBrowser->GetController().GetModel();
+        mBrowser->ShowCurrentPreset(model.GetCurrentPreset(), model.GetCurrentPresetPath());
+    }
+    ShowNotice("Import Presets", DescribeImport(result));
+}
+
 std::string BrowserToolbarPreset::GetExportFolder()
 {
     if (IsFolder(LastExportFolder()))
@@ -841,22 +855,18 @@ void BrowserToolbarPreset::ExportPresets(const std::string& title, const std::st
                                          const std::string& what)
 {
     const std::string file = WithArchiveExtension(GetExportFolder() + "/" + name);
-    std::string path;
-    if (mChooseFile)
-    {
-        path = mChooseFile(title, file, GetFilePattern(), true);
-    }
-    else
-    {
-        juce::FileChooser chooser(juce::String::fromUTF8(title.c_str()),
-                                  juce::File(juce::String::fromUTF8(file.c_str())),
-                                  GetFilePattern());
-        if (chooser.browseForFileToSave(true))
-            path = chooser.getResult().getFullPathName().toStdString();
-    }
-    if (path.empty())
+    ChooseFile(title, file, true, [this, presets, what](const std::string& chosen) {
+        WriteExport(chosen, presets, what);
+    });
+}
+
+void BrowserToolbarPreset::WriteExport(const std::string& chosen,
+                                       const std::vector<PresetData>& presets,
+                                       const std::string& what)
+{
+    if (chosen.empty())
         return;
-    path = WithArchiveExtension(path);
+    const std::string path = WithArchiveExtension(chosen);
     std::string reason;
     if (!mManager.Export(path, presets, &reason))
     {

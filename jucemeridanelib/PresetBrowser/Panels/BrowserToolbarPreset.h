@@ -35,6 +35,10 @@
 // ("PresetSavePopup") whose confirmation comes back as PopupSaveOk; a save that fails shows the
 // error dialog with the reason.
 //
+// Import and the exports ask for their file through the UI's file chooser (MenuRunner.h), which
+// runs no loop of its own: the import or export is done once the user has answered, and a
+// chooser still open when the bar goes (the editor closes) goes with it, unanswered.
+//
 // Signals: "LoadPreset", "LoadPresetMulti", "ChangeCurrentPresetName",
 // "ChangeCurrentPresetMultiName", "StartLoadPreset", "StartLoadPresetMulti", "StopLoadPreset",
 // "StopLoadPresetMulti", "OpenAudioSettings", "OpenAbout"; on the main bar, after a load or a
@@ -158,8 +162,9 @@ public:
     // One tick of the load timer, as the timer delivers it.
     void Tick() { timerCallback(); }
 
-    // The settings menu (through the UI's menu runner), then the chosen action; the menu shown.
-    // "Resize Window" lists the resolutions of the builder given to SetBuilder.
+    // The settings menu (through the UI's menu runner), then the chosen action (an import or an
+    // export once its chooser has its answer); the menu shown. "Resize Window" lists the
+    // resolutions of the builder given to SetBuilder.
     DeclarativeUI::MenuDescription ShowSettingsMenu();
     // The type menu, then the chosen preset's filters, selection and scheduled load.
     void ShowTypeMenu();
@@ -182,6 +187,7 @@ public:
     // The path with the archive's extension ("." + the skin's extension) unless it ends with it
     // already; unchanged without an extension.
     std::string WithArchiveExtension(const std::string& path) const;
+    // In place of the UI's chooser (tests): asked and answered at once.
     void SetFileChooser(FileChooser chooser) { mChooseFile = std::move(chooser); }
     // Error dialogs and the import's report go here (tests); a modal dialog through the UI's
     // runner by default.
@@ -219,10 +225,21 @@ private:
     void ConnectParameterButton(SmartComponent* button, const char* label, const char* slot);
     void SelectAndSchedule(const PresetDataId& id);
     void FindMenuIcons();
+    // Asks for a file (`file` offered, saving or opening) with the chooser set by
+    // SetFileChooser, else the UI's; `then` gets the path ("" when cancelled) once the user has
+    // answered, and never when the bar went first.
+    void ChooseFile(const std::string& title, const std::string& file, bool save,
+                    std::function<void(const std::string&)> then);
+    // Imports the archive chosen ("": nothing) and refreshes the browser.
+    void ImportPresets(const std::string& path);
     // Asks for the export archive's file (titled `title`, named `name` plus the extension in
-    // the export folder) and writes the presets there; a failure is shown with its reason.
+    // the export folder) and writes the presets there once it is chosen (WriteExport).
     void ExportPresets(const std::string& title, const std::string& name,
                        const std::vector<PresetData>& presets, const std::string& what);
+    // Writes the archive chosen ("": nothing) with the extension; a failure is shown with its
+    // reason.
+    void WriteExport(const std::string& chosen, const std::vector<PresetData>& presets,
+                     const std::string& what);
 
     IPresetManager& mManager;
     std::string mExtension;
@@ -252,6 +269,8 @@ private:
     std::string mTypeCaption;
     ErrorPresenter mShowError;
     FileChooser mChooseFile;
+    // The import's or an export's chooser while it shows.
+    DeclarativeUI::FileChooserHolder mChooser{*this};
     // The settings menu's icons, owned by the image manager; all null or none.
     const juce::Drawable* mSaveIcon = nullptr;
     const juce::Drawable* mSaveAsIcon = nullptr;

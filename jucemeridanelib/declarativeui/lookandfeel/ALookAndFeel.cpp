@@ -367,7 +367,6 @@ void ALookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert,
                                 const juce::Rectangle<int>& textArea, juce::TextLayout& textLayout)
 {
     juce::Graphics::ScopedSaveState state(g);
-    alert.setOpaque(false);
     const float w = static_cast<float>(alert.getWidth());
     const float h = static_cast<float>(alert.getHeight());
     const juce::ColourGradient gradient(juce::Colour(0xFF1D364Bu), 0.0f, 0.0f,

@@ -114,7 +114,11 @@ public:
     void drawBubble(juce::Graphics&, juce::BubbleComponent&, const juce::Point<float>& tip,
                     const juce::Rectangle<float>& body) override;
 
-    // Alert windows.
+    // Alert windows: a tab holding the title above a lowered box. The flags ask for a
+    // semi-transparent window, which makes every alert of this look non-opaque from the moment it
+    // takes it (this tree's JUCE, cmake/Juce.cmake), before it shows: drawing the box changes
+    // nothing of the alert (made non-opaque there, its window was made again inside its own
+    // paint, which went on with the window it had freed).
     void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
                       juce::TextLayout&) override;
     int getAlertBoxWindowFlags() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace Meridane {
 namespace JuceMeridaneLib {
@@ -196,18 +197,125 @@ int JuceMenuRunner::Run(const MenuDescription& menu, juce::Component* target)
     return popup.showMenu(options);
 }
 
-std::optional<std::string> IMenuRunner::ChooseFile(const FileChooserRequest& request)
+// Closes the holder's chooser once the owner can no longer be seen: hidden, taken out of its
+// window, its window hidden or minimised (a window inside a host's tells its components so), or
+// deleted.
+class FileChooserHolder::OwnerWatch : private juce::ComponentListener
 {
-    juce::FileChooser chooser(juce::String::fromUTF8(request.mTitle.c_str()),
-                              request.mInitialFolder.empty() ? juce::File()
-                                                             : juce::File(juce::String::fromUTF8(
-                                                                   request.mInitialFolder.c_str())),
-                              juce::String::fromUTF8(request.mPatterns.c_str()));
-    const bool chosen =
-        request.mForSaving ? chooser.browseForFileToSave(true) : chooser.browseForFileToOpen();
-    if (!chosen)
-        return std::nullopt;
-    return chooser.getResult().getFullPathName().toStdString();
+public:
+    explicit OwnerWatch(FileChooserHolder& holder) : mHolder(holder) { Listen(); }
+    ~OwnerWatch() override { StopListening(); }
+    OwnerWatch(const OwnerWatch&) = delete;
+    OwnerWatch& operator=(const OwnerWatch&) = delete;
+
+private:
+    void Listen()
+    {
+        for (juce::Component* c = &mHolder.mOwner; c != nullptr; c = c->getParentComponent())
+        {
+            c->addComponentListener(this);
+            mListened.emplace_back(c);
+        }
+    }
+
+    void StopListening()
+    {
+        for (juce::Component::SafePointer<juce::Component>& c : mListened)
+            if (c != nullptr)
+                c->removeComponentListener(this);
+        mListened.clear();
+    }
+
+    // Closing deletes this listener: nothing of it is used afterwards.
+    void Check()
+    {
+        if (!mHolder.mOwner.isShowing())
+            mHolder.Close();
+    }
+
+    void componentVisibilityChanged(juce::Component&) override { Check(); }
+    void componentParentHierarchyChanged(juce::Component&) override
+    {
+        StopListening();
+        Listen();
+        Check();
+    }
+    void componentBeingDeleted(juce::Component&) override { mHolder.Close(); }
+
+    FileChooserHolder& mHolder;
+    std::vector<juce::Component::SafePointer<juce::Component>> mListened;
+};
+
+FileChooserHolder::FileChooserHolder(juce::Component& owner) : mOwner(owner) {}
+
+FileChooserHolder::~FileChooserHolder()
+{
+    Close();
+}
+
+void FileChooserHolder::Open(const FileChooserRequest& request, FileChosen done)
+{
+    Close();
+    const std::string& start =
+        request.mInitialFile.empty() ? request.mInitialFolder : request.mInitialFile;
+    using Browser = juce::FileBrowserComponent;
+    int flags = Browser::openMode | Browser::canSelectFiles;
+    if (request.mForSaving)
+        flags = Browser::saveMode | Browser::canSelectFiles | Browser::warnAboutOverwriting;
+    else if (request.mForFolder)
+        flags = Browser::openMode | Browser::canSelectDirectories;
+    mChooser =
+        std::make_unique<juce::FileChooser>(juce::String::fromUTF8(request.mTitle.c_str()),
+                                            start.empty()
+                                                ? juce::File()
+                                                : juce::File(juce::String::fromUTF8(start.c_str())),
+                                            juce::String::fromUTF8(request.mPatterns.c_str()));
+    mChooser->launchAsync(flags, [this, done](const juce::FileChooser& chooser) {
+        const juce::File chosen = chooser.getResult();
+        // The holder is free before the answer; the chooser goes once the answer is given.
+        const std::unique_ptr<juce::FileChooser> answered = std::move(mChooser);
+        mWindow = nullptr;
+        mWatch.reset();
+        if (done)
+            done(chosen == juce::File()
+                     ? std::nullopt
+                     : std::optional<std::string>(chosen.getFullPathName().toStdString()));
+    });
+    juce::Component* shown = juce::ModalComponentManager::getInstance()->getModalComponent(0);
+    if (dynamic_cast<juce::FileChooserDialogBox*>(shown) != nullptr)
+        mWindow = shown;
+    mWatch = std::make_unique<OwnerWatch>(*this);
+}
+
+void FileChooserHolder::Close()
+{
+    if (mChooser == nullptr)
+        return;
+    // The prompts JUCE's chooser opened over its window are the modal components above it: alert
+    // windows that the modal manager owns and lets go of when they are deleted.
+    std::vector<juce::Component::SafePointer<juce::Component>> prompts;
+    juce::ModalComponentManager& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = 0; mWindow != nullptr && i < modal.getNumModalComponents(); ++i)
+    {
+        juce::Component* component = modal.getModalComponent(i);
+        if (component == mWindow.getComponent())
+        {
+            for (juce::Component::SafePointer<juce::Component>& prompt : prompts)
+                delete prompt.getComponent();
+            break;
+        }
+        if (dynamic_cast<juce::AlertWindow*>(component) != nullptr)
+            prompts.emplace_back(component);
+    }
+    mWindow = nullptr;
+    mWatch.reset();
+    mChooser.reset();
+}
+
+void IMenuRunner::ChooseFile(const FileChooserRequest& request, FileChooserHolder& holder,
+                             FileChosen done)
+{
+    holder.Open(request, std::move(done));
 }
 
 int RunMenu(const MenuDescription& menu, juce::Component* target)
@@ -226,12 +334,15 @@ int RunDialog(IModalDialog& dialog)
     return runner.RunDialog(dialog);
 }
 
-std::optional<std::string> ChooseFile(const FileChooserRequest& request)
+void ChooseFile(const FileChooserRequest& request, FileChooserHolder& holder, FileChosen done)
 {
     if (sRunner != nullptr)
-        return sRunner->ChooseFile(request);
+    {
+        sRunner->ChooseFile(request, holder, std::move(done));
+        return;
+    }
     JuceMenuRunner runner;
-    return runner.ChooseFile(request);
+    runner.ChooseFile(request, holder, std::move(done));
 }
 
 ScopedMenuRunner::ScopedMenuRunner(IMenuRunner& runner) : mPrevious(sRunner)

@@ -17,9 +17,14 @@
 //
 // Item ids are above 0; 0 stands for "nothing chosen".
 //
-// A file chooser goes the same way: ChooseFile(request) returns the full path of the file the
-// user picked (for opening) or confirmed (for saving), or nothing when the chooser was cancelled.
-// The product's runner shows JUCE's chooser modally; a scripted runner answers a path.
+// A file chooser goes the same way, but runs no loop of its own: ChooseFile(request, holder,
+// done) shows it and returns at once, and `done` gets the full path of the file the user picked
+// (for opening) or confirmed (for saving), or nothing when the chooser was cancelled, later, on
+// the message thread. The editor's thread is the host's UI thread, whose loop is the host's: a
+// loop of the chooser's own, run from inside the host's callback that delivered the click, held
+// the whole host until the chooser closed (its windows, and its closing of the editor). The
+// widget that asks keeps the FileChooserHolder for as long as the answer may come; the chooser
+// closes with it. The product's runner shows JUCE's chooser; a scripted runner answers a path.
 //
 // A modal dialog (MeridaneDialog) hands itself to RunDialog, which returns once it has closed,
 // with its result: the index of the button that closed it, or IModalDialog::kDismissed for a
@@ -31,6 +36,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,10 +102,51 @@ struct FileChooserRequest
     std::string mTitle;
     // The folder the chooser starts in; empty: the chooser's own choice.
     std::string mInitialFolder;
+    // A file to start with, in place of mInitialFolder: the chooser starts in its folder, and a
+    // chooser for saving offers its name.
+    std::string mInitialFile;
     // Wildcard patterns separated by ';' ("*.xml", "*").
     std::string mPatterns = "*";
     // Saving (asks before overwriting an existing file) rather than opening an existing file.
     bool mForSaving = false;
+    // Choosing a folder to open rather than a file (not with mForSaving).
+    bool mForFolder = false;
+};
+
+// The answer of a file chooser: the chosen file's full path, nothing when it was cancelled.
+using FileChosen = std::function<void(std::optional<std::string>)>;
+
+// A file chooser that a widget has open: JUCE's chooser (the system's where JUCE finds one),
+// shown without a loop of its own, answered on the message thread. The widget (the owner) keeps
+// one of these as a member, for as long as the answer may come. The chooser goes at once, with
+// the prompts it opened over itself (its "New Folder" prompt, its question before a file is
+// overwritten), and no answer is given, when the holder goes or is closed, and when the owner
+// can no longer be seen: the editor closes (its components are hidden and kept for its next
+// opening), or its host hides or minimises the window it lives in. One chooser at a time:
+// opening one closes the one open. Message thread only.
+class FileChooserHolder
+{
+public:
+    explicit FileChooserHolder(juce::Component& owner);
+    ~FileChooserHolder();
+    FileChooserHolder(const FileChooserHolder&) = delete;
+    FileChooserHolder& operator=(const FileChooserHolder&) = delete;
+
+    // Shows the chooser and returns; `done` gets the answer unless the chooser is closed first.
+    // `done` may open another chooser, or let the holder go.
+    void Open(const FileChooserRequest& request, FileChosen done);
+    // Closes the chooser open, unanswered.
+    void Close();
+
+private:
+    class OwnerWatch;
+
+    juce::Component& mOwner;
+    std::unique_ptr<juce::FileChooser> mChooser;
+    // JUCE's chooser window while it shows (none for the system's chooser, another program).
+    juce::Component::SafePointer<juce::Component> mWindow;
+    // Listens to the owner and the components it lives in while a chooser shows.
+    std::unique_ptr<OwnerWatch> mWatch;
 };
 
 // A modal dialog as a runner sees it.
@@ -127,9 +174,10 @@ public:
     virtual int Run(const MenuDescription& menu, juce::Component* target) = 0;
     // Runs the dialog until it closes; its result. The dialog's own window by default.
     virtual int RunDialog(IModalDialog& dialog) { return dialog.RunModalWindow(); }
-    // Shows a file chooser; the chosen file's full path, nothing when cancelled. JUCE's modal
-    // chooser by default.
-    virtual std::optional<std::string> ChooseFile(const FileChooserRequest& request);
+    // Shows a file chooser held by `holder` and returns; `done` gets its answer (see
+    // FileChooserHolder). JUCE's chooser by default; a scripted runner may answer at once.
+    virtual void ChooseFile(const FileChooserRequest& request, FileChooserHolder& holder,
+                            FileChosen done);
 };
 
 // The product's runner: a modal juce::PopupMenu.
@@ -146,8 +194,8 @@ juce::PopupMenu BuildPopupMenu(const MenuDescription& menu);
 int RunMenu(const MenuDescription& menu, juce::Component* target);
 // Runs the dialog through the runner in place (its own window unless a test replaced it).
 int RunDialog(IModalDialog& dialog);
-// Shows a file chooser through the runner in place.
-std::optional<std::string> ChooseFile(const FileChooserRequest& request);
+// Shows a file chooser through the runner in place, held by `holder`; `done` gets its answer.
+void ChooseFile(const FileChooserRequest& request, FileChooserHolder& holder, FileChosen done);
 
 // Puts a runner in place for its own lifetime, then restores the previous one.
 class ScopedMenuRunner

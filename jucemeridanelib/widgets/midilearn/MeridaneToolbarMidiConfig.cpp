@@ -229,15 +229,20 @@ void MeridaneToolbarMidiConfig::ImportFlow()
     DeclarativeUI::FileChooserRequest request;
     request.mTitle = "Import MIDI Configuration File ";
     request.mPatterns = FilePattern();
-    const std::optional<std::string> path = DeclarativeUI::ChooseFile(request);
-    if (!path)
-        return;
-    const bool read = mMidiAssignMgr.LoadMIDIConfigsFromFile(*path);
+    DeclarativeUI::ChooseFile(request, mChooser, [this](std::optional<std::string> path) {
+        if (path)
+            Import(*path);
+    });
+}
+
+void MeridaneToolbarMidiConfig::Import(const std::string& path)
+{
+    const bool read = mMidiAssignMgr.LoadMIDIConfigsFromFile(path);
     // What the file gave before a failure stays stored: the widgets refresh either way.
     PublishChange();
     if (read)
         return;
-    DUI_LOG_LOCATED(kLogMidi, CLog::kError, "The MIDI configuration file ", *path,
+    DUI_LOG_LOCATED(kLogMidi, CLog::kError, "The MIDI configuration file ", path,
                     " could not be imported");
     MeridaneDialog message("ImportMidiConfigRefused", 300, 100, nullptr);
     message.SetWindowTitle("Import Config");
@@ -255,12 +260,11 @@ void MeridaneToolbarMidiConfig::ExportFlow()
                                  .toStdString();
     request.mPatterns = FilePattern();
     request.mForSaving = true;
-    const std::optional<std::string> path = DeclarativeUI::ChooseFile(request);
-    if (!path)
-        return;
-    if (!mMidiAssignMgr.ExportCurrentConfig(*path))
-        DUI_LOG_LOCATED(kLogMidi, CLog::kError, "The MIDI configuration could not be exported to ",
-                        *path);
+    DeclarativeUI::ChooseFile(request, mChooser, [this](std::optional<std::string> path) {
+        if (path && !mMidiAssignMgr.ExportCurrentConfig(*path))
+            DUI_LOG_LOCATED(kLogMidi, CLog::kError,
+                            "The MIDI configuration could not be exported to ", *path);
+    });
 }
 
 void MeridaneToolbarMidiConfig::PublishChange()

@@ -27,8 +27,9 @@
 // {-1, -1, -1, 0} on "ParamIdMidiAssignmentChanged", which every widget showing an assignment
 // takes as "refresh" and the processor ignores.
 //
-// Menus, choosers and dialogs go through the UI's menu runner (MenuRunner.h). Message thread
-// only.
+// Menus, choosers and dialogs go through the UI's menu runner (MenuRunner.h). The choosers run
+// no loop of their own: the import or export is done when the user answers, and a chooser still
+// open when the element goes (the editor closes) goes with it, unanswered. Message thread only.
 
 #include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
@@ -103,6 +104,8 @@ private:
     void DeleteFlow();
     void ImportFlow();
     void ExportFlow();
+    // The import of the file chosen.
+    void Import(const std::string& path);
     bool OnSaveConfirmed(MeridaneDialog& dialog);
     bool SaveCurrentConfigAs(MeridaneDialog& dialog);
     bool OnDeleteConfirmed();
@@ -116,6 +119,8 @@ private:
     // The skin's item height (0: none) and its share of the element's height once loaded.
     int mItemHeight = 0;
     float mItemHeightRatio = 0.0f;
+    // The import's or export's chooser while it shows.
+    DeclarativeUI::FileChooserHolder mChooser{*this};
 };
 
 }  // namespace JuceMeridaneLib

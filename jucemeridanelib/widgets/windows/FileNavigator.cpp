@@ -19,22 +19,6 @@ namespace JuceMeridaneLib {
 using DeclarativeUI::SmartComponent;
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string SystemChooser(int mode, const std::string& wildcard)
-{
-    juce::FileChooser chooser("Please select the moose you want to load...",
-                              juce::File::getSpecialLocation(juce::File::userHomeDirectory),
-                              juce::String(wildcard), true);
-    if (mode == 0 && chooser.browseForFileToOpen())
-        return chooser.getResult().getFullPathName().toStdString();
-    if (mode == 1 && chooser.browseForDirectory())
-        return chooser.getResult().getFullPathName().toStdString();
-    return {};
-}
-
-}  // namespace
-
 FileNavigator* FileNavigator::Create(XmlNode* node, const std::string& name,
                                      DeclarativeUI::UIBuilder&)
 {
@@ -48,8 +32,7 @@ FileNavigator::FileNavigator(const std::string& name, int mode, const std::strin
     : SmartComponent(name),
       ISmartComponentListener(name + "_Listener"),
       mMode(mode),
-      mWildcard(wildcard),
-      mChooser(SystemChooser)
+      mWildcard(wildcard)
 {
     RegisterSignal("FileChanged", DeclarativeUI::e_void_string, &mFileChanged);
 }
@@ -101,9 +84,24 @@ void FileNavigator::ChooseFile()
 {
     if (mMode != 0 && mMode != 1)
         return;
-    const std::string chosen = mChooser(mMode, mWildcard);
-    if (!chosen.empty())
-        SetFile(chosen, true);
+    if (mChooser)
+    {
+        const std::string chosen = mChooser(mMode, mWildcard);
+        if (!chosen.empty())
+            SetFile(chosen, true);
+        return;
+    }
+    DeclarativeUI::FileChooserRequest request;
+    request.mTitle = "Please select the moose you want to load...";
+    request.mInitialFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                                 .getFullPathName()
+                                 .toStdString();
+    request.mPatterns = mWildcard;
+    request.mForFolder = mMode == 1;
+    DeclarativeUI::ChooseFile(request, mShownChooser, [this](std::optional<std::string> chosen) {
+        if (chosen)
+            SetFile(*chosen, true);
+    });
 }
 
 bool FileNavigator::SetFile(const std::string& path, bool notify)

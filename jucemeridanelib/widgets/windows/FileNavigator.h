@@ -11,11 +11,14 @@
 //
 // The wildcard is read as the chooser reads it: patterns separated by ";" or "," ("*" for
 // every file), compared case-sensitively; a pattern that starts with "." names an extension.
-// The folder is listed in name order. The chooser is a seam (SetChooser) so that tests set
-// files directly. Message thread only.
+// The folder is listed in name order. The chooser is the UI's (MenuRunner.h), which runs no loop
+// of its own: the choice is taken once the user has answered, and a chooser still open when the
+// navigator goes goes with it. A chooser set with SetChooser (tests) answers at once. Message
+// thread only.
 
 #include "jucemeridanelib/declarativeui/components/ISmartComponentListener.h"
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
+#include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 
 #include "basictools/xml/XmlTools.h"
 
@@ -35,7 +38,8 @@ class FileNavigator : public DeclarativeUI::SmartComponent,
 {
 public:
     static constexpr const char* kNoFileText = "Click to choose a file";
-    // (mode, wildcard) -> the chosen path, "" when nothing was chosen.
+    // In place of the UI's chooser: (mode, wildcard) -> the chosen path, "" when nothing was
+    // chosen.
     using Chooser = std::function<std::string(int, const std::string&)>;
 
     FileNavigator(const std::string& name, int mode, const std::string& wildcard);
@@ -71,6 +75,8 @@ private:
     std::string mWildcard;
     std::string mCurrentFile;
     Chooser mChooser;
+    // The UI's chooser while it shows.
+    DeclarativeUI::FileChooserHolder mShownChooser{*this};
     DeclarativeUI::SignalVoidString mFileChanged;
 };
 

@@ -1,11 +1,16 @@
 // The alert box the look and feel draws: a tab holding the title at the top left, the rest of the
-// box 18 pixels lower.
+// box 18 pixels lower. Shown on the screen (the file chooser's "New Folder" prompt, its question
+// before a file is overwritten), the alert is painted in the window it was shown in: nothing
+// makes its window again while it paints.
 
 #include "jucemeridanelib/declarativeui/lookandfeel/ALookAndFeel.h"
 
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
 
 using namespace Meridane;
 using namespace Meridane::JuceMeridaneLib;
@@ -31,7 +36,52 @@ protected:
     }
 };
 
+// A component of an alert's content that counts its paints.
+class PaintCounter : public juce::Component
+{
+public:
+    void paint(juce::Graphics&) override { ++mPaints; }
+    int mPaints = 0;
+};
+
 }  // namespace
+
+// The alert of the file chooser's "New Folder", with the product's look and feel as JUCE's
+// default (as in the editor): it is not opaque before it shows (its box has the tab's shape), and
+// its first paints on the screen happen in the window it was shown in.
+TEST_F(AlertWindowTest, AnAlertOnTheScreenKeepsItsWindowWhileItPaints)
+{
+    ALookAndFeel& laf = *CSingleton<ALookAndFeel>::GetInstance();
+    juce::LookAndFeel::setDefaultLookAndFeel(&laf);
+    PaintCounter counter;
+    counter.setSize(200, 20);
+    {
+        auto alert = std::make_unique<juce::AlertWindow>("New Folder",
+                                                         "Please enter the name for the folder",
+                                                         juce::MessageBoxIconType::NoIcon);
+        alert->addTextEditor("Folder Name", {}, {}, false);
+        alert->addCustomComponent(&counter);
+        alert->addButton("Create Folder", 1);
+        alert->addButton("Cancel", 0);
+        EXPECT_FALSE(alert->isOpaque());
+        juce::ComponentPeer* const peer = alert->getPeer();
+        ASSERT_NE(peer, nullptr);
+        void* const window = peer->getNativeHandle();
+        alert->enterModalState(true);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (counter.mPaints < 2 && std::chrono::steady_clock::now() < end)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+            if (counter.mPaints == 1)
+                alert->repaint();
+        }
+        EXPECT_GE(counter.mPaints, 2) << "the alert was not painted";
+        EXPECT_EQ(peer, alert->getPeer()) << "the alert's window was made again";
+        EXPECT_EQ(window, alert->getPeer()->getNativeHandle());
+        alert->exitModalState(0);
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
 
 TEST_F(AlertWindowTest, TitleTabAboveTheLoweredBox)
 {

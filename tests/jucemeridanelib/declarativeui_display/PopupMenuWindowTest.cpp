@@ -1,6 +1,8 @@
 // The UI's menu runner in a real window: RunMenu shows a JUCE pop-up menu attached to its
 // target and returns only once an item was clicked; the click comes from outside the process
-// (xdotool), as a person's would.
+// (xdotool), as a person's would. ChooseFile shows JUCE's file chooser and returns at once; the
+// chooser answers with the file confirmed, and goes unanswered, with the "New Folder" prompt
+// opened over it, when the widget that asked is hidden (its editor closes).
 
 #include "jucemeridanelib/declarativeui/components/SmartComponent.h"
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
@@ -9,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 using namespace Meridane::JuceMeridaneLib::DeclarativeUI;
 
@@ -125,4 +131,101 @@ TEST(PopupMenuWindow, AClickOnAnItemReturnsItsId)
     EXPECT_EQ(12, chosen);
     target.reset();
     TarnixTest::DestroyUiSingletons();
+}
+
+namespace {
+
+// Serves the message thread until `done`, five seconds at most.
+void ServeUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+}
+
+// The newest modal component, as the type asked for; null when it is another.
+template <typename Window>
+Window* TopModal()
+{
+    return dynamic_cast<Window*>(juce::ModalComponentManager::getInstance()->getModalComponent(0));
+}
+
+// The button of `parent` (or of a component inside it) that shows `text`.
+juce::Button* FindButton(juce::Component& parent, const juce::String& text)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*>(child);
+            button != nullptr && button->getButtonText() == text)
+            return button;
+        if (juce::Button* inside = FindButton(*child, text))
+            return inside;
+    }
+    return nullptr;
+}
+
+// The windows on the desktop of JUCE's file chooser and its prompts.
+int ChooserWindows()
+{
+    int windows = 0;
+    juce::Desktop& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (dynamic_cast<juce::FileChooserDialogBox*>(desktop.getComponent(i)) != nullptr ||
+            dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)) != nullptr)
+            ++windows;
+    return windows;
+}
+
+}  // namespace
+
+TEST(FileChooserWindow, AnswersLaterAndGoesUnansweredWithItsPromptWhenItsWidgetIsHidden)
+{
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's chooser (zenity, kdialog) shows instead of JUCE's";
+    const juce::File folder =
+        juce::File::getSpecialLocation(juce::File::tempDirectory)
+            .getChildFile("tarnix-chooser-" + juce::String(juce::Random().nextInt64()));
+    ASSERT_TRUE(folder.createDirectory());
+    juce::Component editor;
+    editor.setBounds(100, 100, 300, 200);
+    editor.addToDesktop(0);
+    editor.setVisible(true);
+    juce::Component widget;
+    widget.setBounds(10, 10, 100, 24);
+    editor.addAndMakeVisible(widget);
+    FileChooserRequest request;
+    request.mTitle = "Export";
+    request.mInitialFile = folder.getChildFile("preset.zip").getFullPathName().toStdString();
+    request.mForSaving = true;
+    std::vector<std::optional<std::string>> answers;
+    {
+        FileChooserHolder holder(widget);
+        ChooseFile(request, holder,
+                   [&](std::optional<std::string> path) { answers.push_back(path); });
+        auto* chooser = TopModal<juce::FileChooserDialogBox>();
+        ASSERT_NE(chooser, nullptr) << "ChooseFile returned without the chooser showing";
+        EXPECT_TRUE(answers.empty());
+        // Confirmed: the file offered.
+        FindButton(*chooser, "Save")->triggerClick();
+        ServeUntil([&] { return !answers.empty(); });
+        ASSERT_EQ(1u, answers.size());
+        EXPECT_EQ(request.mInitialFile, answers.front().value_or(""));
+
+        // Again, its "New Folder" prompt open over it, and the widget's editor hidden.
+        ChooseFile(request, holder,
+                   [&](std::optional<std::string> path) { answers.push_back(path); });
+        chooser = TopModal<juce::FileChooserDialogBox>();
+        ASSERT_NE(chooser, nullptr);
+        FindButton(*chooser, "New Folder")->triggerClick();
+        ServeUntil([] { return TopModal<juce::AlertWindow>() != nullptr; });
+        ASSERT_NE(TopModal<juce::AlertWindow>(), nullptr) << "no prompt";
+        EXPECT_EQ(2, ChooserWindows());
+        editor.setVisible(false);
+        EXPECT_EQ(0, ChooserWindows());
+        EXPECT_EQ(0, juce::ModalComponentManager::getInstance()->getNumModalComponents());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    }
+    EXPECT_EQ(1u, answers.size()) << "a closed chooser answered";
+    editor.removeChildComponent(&widget);
+    folder.deleteRecursively();
 }

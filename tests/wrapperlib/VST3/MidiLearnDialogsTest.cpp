@@ -24,7 +24,9 @@
 using Meridane::JuceMeridaneLib::MeridaneToolbarMidiConfig;
 using Meridane::JuceMeridaneLib::MidiConfigManager;
 using Meridane::JuceMeridaneLib::ParamMidiAssignDialog;
+using Meridane::JuceMeridaneLib::DeclarativeUI::FileChooserHolder;
 using Meridane::JuceMeridaneLib::DeclarativeUI::FileChooserRequest;
+using Meridane::JuceMeridaneLib::DeclarativeUI::FileChosen;
 using Meridane::JuceMeridaneLib::DeclarativeUI::IModalDialog;
 using Meridane::JuceMeridaneLib::DeclarativeUI::MenuEntry;
 using Meridane::WrapperLib::BaseController;
@@ -40,10 +42,10 @@ namespace {
 class Runner : public TarnixTest::ScriptedMenuRunner
 {
 public:
-    std::optional<std::string> ChooseFile(const FileChooserRequest& request) override
+    void ChooseFile(const FileChooserRequest& request, FileChooserHolder&, FileChosen done) override
     {
         mRequests.push_back(request);
-        return mFile;
+        done(mFile);
     }
     std::optional<std::string> mFile;
     std::vector<FileChooserRequest> mRequests;
