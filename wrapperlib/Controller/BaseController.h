@@ -226,9 +226,12 @@ public:
 
     // --- IEditController --------------------------------------------------------------------
     // Host automation of an ordinary parameter: stored and applied with sender 0 (on the
-    // message thread: a state the host has applied meanwhile holds, ApplyHostAutomation). A
-    // value outside 0..1 is refused, except exactly -1 (accepted, no effect). MIDI CC helpers
-    // are applied through ApplyMidiControllerHelper.
+    // message thread: a state the host has applied meanwhile holds, and so does an edit of the
+    // controller's that the host heard after it set the value, ApplyHostAutomation; the calls
+    // to the host that wait are made first, and a value whose parameter's edit the host heard
+    // then, and maybe gave back from inside, is dropped at once). A value outside 0..1 is
+    // refused, except exactly -1 (accepted, no effect). MIDI CC helpers are applied through
+    // ApplyMidiControllerHelper.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inTag,
                                                      Steinberg::Vst::ParamValue inValue) override;
     // The parameter's value as a float (0 for an unknown id). Any thread: it reads the
@@ -406,12 +409,16 @@ public:
     // The message thread's end of DispatchParamMessage.
     void HandleParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
                             const ParamValue& inValue, uint64_t inRestoreCount = 0);
-    // A host's value (setParamNormalized) on the message thread: applied with sender 0, unless a
-    // state was applied after the host set it (inRestoreCount below mRestoreCount). The state
-    // holds then: the value is dropped and the parameter's published copy is the state's value
-    // again, so that no value the host set before a restore (a macro above all, which would
-    // move its targets again) outlives it. Message thread.
-    void ApplyHostAutomation(ParamID inId, const ParamValue& inValue, uint64_t inRestoreCount);
+    // A host's value (setParamNormalized, set at inSetNs of the steady clock) on the message
+    // thread: applied with sender 0, unless a state was applied after the host set it
+    // (inRestoreCount below mRestoreCount), or the host heard the controller's own edit of the
+    // parameter after it set it or has yet to hear one that waits (HostCallOutbox::
+    // EditHeardSince: a macro's edit of its target, say, which the host may give back). The
+    // state, or the edit, is newer then: the value is dropped and the parameter's published
+    // copy (and the processor's) is the controller's value again, so that no value the host set
+    // before a restore (a macro above all, which would move its targets again) outlives it, and
+    // host, controller and processor end on the edit the host heard last. Message thread.
+    void ApplyHostAutomation(ParamID inId, float inValue, int64_t inSetNs, uint64_t inRestoreCount);
 
     // The parameter of an id, of any kind and slot; null (logged) when none.
     BaseParameter* GetParamById(ParamID inId);
