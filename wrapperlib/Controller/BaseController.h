@@ -147,6 +147,8 @@ public:
     // Preset-driven host edits pause this long after every kThrottleEdits + 2 of them.
     static constexpr int kThrottleEdits = 50;
     static constexpr int kThrottlePauseMs = 10;
+    // The root unit's program list.
+    static constexpr Steinberg::int32 kProgramListId = 0;
     // terminate releases a view that the host left at most this many times.
     static constexpr int kMaxViewReleases = 1024;
 
@@ -252,6 +254,12 @@ public:
     // Likewise for a unit index it does not hold.
     Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 inIndex,
                                               Steinberg::Vst::UnitInfo& outInfo) override;
+    Steinberg::int32 PLUGIN_API getParameterCount() override;
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(
+        Steinberg::Vst::ParamID inTag, Steinberg::Vst::ParamValue inValue) override;
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(
+        Steinberg::Vst::ParamID inTag, Steinberg::Vst::ParamValue inValue) override;
+    Steinberg::tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode inMode) override;
     // The editor view (JucedBaseView) over the main GUI, which is built first when it does not
     // exist yet (BaseControllerGui.cpp). The type name is not examined. Null, logged, when no
     // view could be made.
@@ -262,6 +270,40 @@ public:
     Steinberg::Vst::Parameter* getParameterObject(Steinberg::Vst::ParamID inTag) override;
 
     // --- IUnitInfo --------------------------------------------------------------------------
+    // The root unit holds the program list (id 0) through which hosts reach the program
+    // change: as many programs as the program-change parameter has steps (one program,
+    // "ProgramChange", without such a parameter). Program n (counted from 0) is what the
+    // program change n selects, the entry n of the current playlist: "<n + 1> - <preset name>",
+    // or "<n + 1>" alone for an empty entry (and for every entry while there is no playlist
+    // yet). The names follow the playlist (RefreshProgramNames); a host reads them from its UI
+    // thread (getProgramName), which hears of a change through notifyProgramListChange.
+    Steinberg::int32 PLUGIN_API getUnitCount() override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override;
+    Steinberg::tresult PLUGIN_API
+    getProgramListInfo(Steinberg::int32 inIndex, Steinberg::Vst::ProgramListInfo& outInfo) override;
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID inList,
+                                                 Steinberg::int32 inIndex,
+                                                 Steinberg::Vst::String128 outName) override;
+    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID inList,
+                                                 Steinberg::int32 inIndex,
+                                                 Steinberg::Vst::CString inAttribute,
+                                                 Steinberg::Vst::String128 outValue) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID inList,
+                                                       Steinberg::int32 inIndex) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID inList,
+                                                      Steinberg::int32 inIndex,
+                                                      Steinberg::int16 inPitch,
+                                                      Steinberg::Vst::String128 outName) override;
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
+    Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32 inListOrUnit,
+                                                     Steinberg::int32 inIndex,
+                                                     Steinberg::IBStream* inData) override;
+    // The program names as the playlist now has them (while the library is being brought up to
+    // date, they wait); the host is told (on its UI thread) when they changed. Message thread:
+    // every kProgramNamesCheckMs from initialize to terminate.
+    void RefreshProgramNames();
+    std::vector<std::string> GetProgramNames() const;
+    static constexpr int kProgramNamesCheckMs = 1000;
     Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID inUnitId) override;
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType inType,
                                                Steinberg::Vst::BusDirection inDirection,
@@ -441,6 +483,8 @@ public:
     void CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstrumentRow);
     // The root unit and the program list that the host sees.
     void AddUnitsAndProgramList();
+    void StartProgramNamesCheck();
+    void StopProgramNamesCheck();
     // Loads an instrument into slot 1 or 2 (a multi preset asks for it) and announces the
     // slot's choice to the engine.
     void LoadSlotInstrument(uint32_t inSlot, int32_t inInstrumentRow);
@@ -740,6 +784,10 @@ private:
     std::chrono::steady_clock::time_point mStateSyncWaitStart;
     std::shared_ptr<IMessageThread> mMessageThread;
     uint32_t mStateSyncTimer = 0;  // an IMessageThread timer id, 0 when none
+    // The program list's names (UTF-8), read by the host's UI thread: under mProgramNamesMutex.
+    mutable std::mutex mProgramNamesMutex;
+    std::vector<std::string> mProgramNames;
+    uint32_t mProgramNamesTimer = 0;  // an IMessageThread timer id, 0 when none
     // A program change waiting for the preset list, -1 for none.
     std::atomic<int32_t> mPendingProgram{-1};
     uint32_t mPendingProgramTimer = 0;  // an IMessageThread timer id, 0 when none

@@ -109,6 +109,7 @@ BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* inHandler
 {
     const Steinberg::tresult result = EditControllerEx1::setComponentHandler(inHandler);
     mHostCalls.SetHandler(inHandler);
+    DeliverHostCalls();
     return result;
 }
 
@@ -792,6 +793,7 @@ BaseController::getParamNormalized(Steinberg::Vst::ParamID inTag)
 
 Steinberg::tresult PLUGIN_API BaseController::selectUnit(Steinberg::Vst::UnitID inUnitId)
 {
+    DeliverHostCalls();
     selectedUnit = inUnitId;
     return Steinberg::kResultOk;
 }
@@ -801,6 +803,7 @@ Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(
     Steinberg::int32 /*inBusIndex*/, Steinberg::int32 /*inChannel*/,
     Steinberg::Vst::UnitID& outUnitId)
 {
+    DeliverHostCalls();
     outUnitId = Steinberg::Vst::kRootUnitId;
     return Steinberg::kResultOk;
 }
@@ -811,6 +814,7 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
     Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
     Steinberg::Vst::CtrlNumber inMidiControllerNumber, Steinberg::Vst::ParamID& outId)
 {
+    DeliverHostCalls();
     try
     {
         Logger().Log(kLogMidi, CLog::kInfo,
