@@ -224,10 +224,10 @@ def run_ardour_process(run, jack, what):
             shutil.copytree(before, session, symlinks=True)
 
 
-def run_phase(phase, lua_session, jack):
-    """Runs session.lua in a new Ardour process (run_ardour_process); returns its status, its
-    "daw:" lines, split, and its whole output."""
-    phase_env = dict(jack.env, TARNIX_DAW_PHASE=phase)
+def run_phase(phase, lua_session, jack, extra_env=None):
+    """Runs session.lua in a new Ardour process (run_ardour_process), with extra_env added to its
+    environment; returns its status, its "daw:" lines, split, and its whole output."""
+    phase_env = dict(jack.env, TARNIX_DAW_PHASE=phase, **(extra_env or {}))
 
     def run():
         try:

@@ -13,15 +13,23 @@ parameter values is then taken out of the saved session (and the five controls' 
 to 0.9), so that only the plug-in's state holds them. In a second process (phase "reopen"):
 the session loaded, the five values read back from the restored plug-in, and the chords sound
 again. Both processes end with status 0, the plug-in wrote nothing on their outputs, and its
-log (in its own file) holds no error. A third process loads the session once more with the
+log (in its own file) holds no error. In a third process programs 1, 2 and 17 are chosen from
+Ardour's list of the plug-in's programs (the unit's program list, named after the playlist's
+entries), which Ardour hands over as the program-change parameter's program / (count - 1), the
+editor closed: after each, the session's snapshot holds the plug-in's states on that entry's
+preset, the processor's values the controller's and no longer those of the sound before. (Ardour 7.3 hands every
+MIDI program change of a track to a VST3 plug-in as program 0: it reads the program from a third
+byte that a program change does not have.) A fourth process loads the session once more with the
 plug-in's state damaged inside it: Ardour ends with status 0, the plug-in logs that it cannot
 read the state, and the chords sound, finite.
 Exit status 0 when everything holds; the failures are printed.
 """
 
 import argparse
+import base64
 import os
 import re
+import struct
 import sys
 import tempfile
 
@@ -54,6 +62,61 @@ def damage_state(session_file):
     with open(session_file, "w") as file:
         file.write(damaged)
     return count == 1
+
+
+# Ardour's list of the plug-in's programs, as the factory playlist fills it: program, name.
+PROGRAMS = [(1, "2 - Three-Oscillator Bass"), (2, "3 - Sub Thump"), (17, "18 - Glass Pad")]
+# Values the engine moves by itself (the vocal filter's position).
+MOVING = {"FORMANT_LISTENER_X", "FORMANT_LISTENER_Y"}
+
+
+def plugin_states(session_file):
+    """The plug-in's two states inside a saved session's chunk (Ardour's VST3 preset container:
+    its chunk list names the component's "Comp" and the controller's "Cont"), as text; empty
+    texts when there is none."""
+    try:
+        with open(session_file) as file:
+            found = re.search(r"<chunk>([A-Za-z0-9+/=\s]+)</chunk>", file.read())
+        data = base64.b64decode(found.group(1)) if found else b""
+        at = data.rindex(b"List")
+    except (OSError, ValueError):
+        return "", ""
+    states = {}
+    for entry in range(struct.unpack("<i", data[at + 4:at + 8])[0]):
+        start = at + 8 + entry * 20
+        offset, size = struct.unpack("<qq", data[start + 4:start + 20])
+        states[data[start:start + 4]] = data[offset:offset + size].decode(errors="replace")
+    return states.get(b"Comp", ""), states.get(b"Cont", "")
+
+
+def archive_values(state):
+    """The parameter values of a preset archive's text: name -> value."""
+    return {name: float(value) for name, value in
+            re.findall(r"\d+ ([A-Z][A-Z0-9_]+) ([-+]?\d\.\d+e[-+]\d+)", state)}
+
+
+def check_programs(work, lines, before):
+    """Each program chosen from Ardour's list is played: its snapshot's controller state names
+    the entry's preset, and the processor's values are the controller's, not those before."""
+    chosen = {int(line[1]) for line in lines if line[0] == "program"}
+    for program, label in PROGRAMS:
+        if not check(program in chosen, "programs: Ardour lists program %d, \"%s\"" %
+                     (program, label)):
+            continue
+        component, controller = plugin_states(
+            os.path.join(work, "session", "program-%d.ardour" % program))
+        name = label.split(" - ", 1)[1]
+        check(" %s " % name in controller[:200],
+              "programs: program %d selects \"%s\" in the controller" % (program, name))
+        played, held = archive_values(component), archive_values(controller)
+        unlike = [key for key in held if key in played and key not in MOVING and
+                  abs(played[key] - held[key]) > 1e-5]
+        check(held and not unlike, "programs: program %d plays the controller's preset (%d values "
+              "unlike: %s)" % (program, len(unlike), unlike[:5]))
+        moved = [key for key in played if key in before and key not in MOVING and
+                 abs(played[key] - before[key]) > 1e-5]
+        check(len(moved) > 5, "programs: program %d switched the sound (%d values moved)" %
+              (program, len(moved)))
 
 
 def forget_hosts_copy(session_file, parameters):
@@ -127,7 +190,19 @@ def main():
         check_level("reopen", lines)
         if not check("reopened" in words, "reopen: the script ran to its end"):
             print(output[-3000:])
-        errors = plugin_log(env, outputs + [output])
+        outputs.append(output)
+        before = archive_values(plugin_states(os.path.join(work, "session", "check.ardour"))[0])
+
+        # Programs from Ardour's list of them, the editor closed.
+        status, lines, output = run_phase(
+            "programs", args.lua_session, jack,
+            {"TARNIX_DAW_PROGRAMS": ";".join("%d:%s" % entry for entry in PROGRAMS)})
+        outputs.append(output)
+        check(status == 0, "programs: Ardour ends with status 0 (got %s)" % status)
+        check_programs(work, lines, before)
+        check_level("programs", lines)
+
+        errors = plugin_log(env, outputs)
         check(not errors, "the plug-in's log has no error:\n%s" % "\n".join(errors[:10]))
 
         # The same session with the plug-in's state damaged: Ardour goes on, the plug-in says

@@ -52,6 +52,21 @@ tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags)
     return kResultOk;
 }
 
+tresult PLUGIN_API RecordingComponentHandler::notifyProgramListChange(ProgramListID list,
+                                                                      int32 /*program*/)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mProgramListChanges.push_back({list, std::this_thread::get_id()});
+    return kResultOk;
+}
+
+std::vector<RecordingComponentHandler::ProgramListChange>
+RecordingComponentHandler::ProgramListChanges() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mProgramListChanges;
+}
+
 std::vector<RecordingComponentHandler::Edit> RecordingComponentHandler::Edits() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
@@ -69,12 +84,14 @@ void RecordingComponentHandler::Clear()
     std::lock_guard<std::mutex> lock(mMutex);
     mEdits.clear();
     mRestarts.clear();
+    mProgramListChanges.clear();
 }
 
 tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID queriedIid, void** obj)
 {
     QUERY_INTERFACE(queriedIid, obj, FUnknown::iid, IComponentHandler)
     QUERY_INTERFACE(queriedIid, obj, IComponentHandler::iid, IComponentHandler)
+    QUERY_INTERFACE(queriedIid, obj, IUnitHandler::iid, IUnitHandler)
     *obj = nullptr;
     return kNoInterface;
 }

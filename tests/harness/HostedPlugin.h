@@ -19,12 +19,14 @@
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -43,9 +45,11 @@ private:
     HeadlessRunLoop& mRunLoop;
 };
 
-// What the controller told its host. The controller calls from its message thread, which may
-// not be the test's: the records are kept under a lock and read as copies.
-class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler
+// What the controller told its host (its component handler, and its unit handler: the program
+// lists that changed, with the thread that told). The controller calls from its message thread,
+// which may not be the test's: the records are kept under a lock and read as copies.
+class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler,
+                                  public Steinberg::Vst::IUnitHandler
 {
 public:
     struct Edit
@@ -54,8 +58,14 @@ public:
         Steinberg::Vst::ParamID mId;
         Steinberg::Vst::ParamValue mValue;
     };
+    struct ProgramListChange
+    {
+        Steinberg::Vst::ProgramListID mList;
+        std::thread::id mThread;
+    };
     std::vector<Edit> Edits() const;
     std::vector<Steinberg::int32> Restarts() const;
+    std::vector<ProgramListChange> ProgramListChanges() const;
     void Clear();
     // Runs once at the controller's next performEdit, after it is recorded, on the thread that
     // made it (the controller's message thread), outside the lock: a test acts in the middle of
@@ -67,6 +77,12 @@ public:
                                               Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
+    Steinberg::tresult PLUGIN_API notifyUnitSelection(Steinberg::Vst::UnitID) override
+    {
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API notifyProgramListChange(Steinberg::Vst::ProgramListID list,
+                                                          Steinberg::int32 program) override;
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
@@ -76,6 +92,7 @@ private:
     std::function<void()> mAtNextPerform;
     std::vector<Edit> mEdits;
     std::vector<Steinberg::int32> mRestarts;
+    std::vector<ProgramListChange> mProgramListChanges;
 };
 
 class HostedPlugin

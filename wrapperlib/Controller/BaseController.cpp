@@ -163,6 +163,7 @@ BaseController::~BaseController()
     // between two changes.
     StopStateSyncWait();
     StopPendingProgram();
+    StopProgramNamesCheck();
     RunOnMessageThread("~BaseController", kNoPatienceLimit, [this] {
         if (mMessageListener != nullptr)
             mMessageListener->Detach();
@@ -356,6 +357,7 @@ Steinberg::tresult BaseController::InitializeSteps()
     LoadHardwareControllers();
     mPresetManager->ResetEngineLoading();
     SetInitialized(true);
+    StartProgramNamesCheck();
     return Steinberg::kResultOk;
 }
 
@@ -444,12 +446,14 @@ bool BaseController::InitPresetDatabase()
 
 Steinberg::tresult PLUGIN_API BaseController::connect(Steinberg::Vst::IConnectionPoint* inOther)
 {
+    DeliverHostCalls();
     Logger().Log(kLogInit, CLog::kDebug, MERIDANE_LOG_LOCATION, "BaseController connect()\n");
     return EditControllerEx1::connect(inOther);
 }
 
 Steinberg::tresult PLUGIN_API BaseController::disconnect(Steinberg::Vst::IConnectionPoint* inOther)
 {
+    DeliverHostCalls();
     Logger().Log(kLogExit, CLog::kDebug, "BaseController::disconnect()\n");
     return EditControllerEx1::disconnect(inOther);
 }
@@ -521,6 +525,7 @@ void BaseController::TerminateSteps()
     mPreferences->SaveAllParameters();
     StopStateSyncWait();
     StopPendingProgram();
+    StopProgramNamesCheck();
     mValueTexts.reset();
     mPresetManager.reset();
     mStatePresetManager.reset();
@@ -537,11 +542,13 @@ void BaseController::TerminateSteps()
 
 Steinberg::tresult PLUGIN_API BaseController::openHelp(Steinberg::TBool /*inOnlyCheck*/)
 {
+    DeliverHostCalls();
     return Steinberg::kResultFalse;
 }
 
 Steinberg::tresult PLUGIN_API BaseController::openAboutBox(Steinberg::TBool inOnlyCheck)
 {
+    DeliverHostCalls();
     if (mPlugView != nullptr && !inOnlyCheck)
         mPlugView->OpenAboutBox();
     return Steinberg::kResultOk;

@@ -147,6 +147,8 @@ public:
     // Preset-driven host edits pause this long after every kThrottleEdits + 2 of them.
     static constexpr int kThrottleEdits = 50;
     static constexpr int kThrottlePauseMs = 10;
+    // The root unit's program list.
+    static constexpr Steinberg::int32 kProgramListId = 0;
     // terminate releases a view that the host left at most this many times.
     static constexpr int kMaxViewReleases = 1024;
 
@@ -228,9 +230,12 @@ public:
 
     // --- IEditController --------------------------------------------------------------------
     // Host automation of an ordinary parameter: stored and applied with sender 0 (on the
-    // message thread: a state the host has applied meanwhile holds, ApplyHostAutomation). A
-    // value outside 0..1 is refused, except exactly -1 (accepted, no effect). MIDI CC helpers
-    // are applied through ApplyMidiControllerHelper.
+    // message thread: a state the host has applied meanwhile holds, and so does an edit of the
+    // controller's that the host heard after it set the value, ApplyHostAutomation; the calls
+    // to the host that wait are made first, and a value whose parameter's edit the host heard
+    // then, and maybe gave back from inside, is dropped at once). A value outside 0..1 is
+    // refused, except exactly -1 (accepted, no effect). MIDI CC helpers are applied through
+    // ApplyMidiControllerHelper.
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inTag,
                                                      Steinberg::Vst::ParamValue inValue) override;
     // The parameter's value as a float (0 for an unknown id). Any thread: it reads the
@@ -251,6 +256,12 @@ public:
     // Likewise for a unit index it does not hold.
     Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 inIndex,
                                               Steinberg::Vst::UnitInfo& outInfo) override;
+    Steinberg::int32 PLUGIN_API getParameterCount() override;
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(
+        Steinberg::Vst::ParamID inTag, Steinberg::Vst::ParamValue inValue) override;
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(
+        Steinberg::Vst::ParamID inTag, Steinberg::Vst::ParamValue inValue) override;
+    Steinberg::tresult PLUGIN_API setKnobMode(Steinberg::Vst::KnobMode inMode) override;
     // The editor view (JucedBaseView) over the main GUI, which is built first when it does not
     // exist yet (BaseControllerGui.cpp). The type name is not examined. Null, logged, when no
     // view could be made.
@@ -261,6 +272,40 @@ public:
     Steinberg::Vst::Parameter* getParameterObject(Steinberg::Vst::ParamID inTag) override;
 
     // --- IUnitInfo --------------------------------------------------------------------------
+    // The root unit holds the program list (id 0) through which hosts reach the program
+    // change: as many programs as the program-change parameter has steps (one program,
+    // "ProgramChange", without such a parameter). Program n (counted from 0) is what the
+    // program change n selects, the entry n of the current playlist: "<n + 1> - <preset name>",
+    // or "<n + 1>" alone for an empty entry (and for every entry while there is no playlist
+    // yet). The names follow the playlist (RefreshProgramNames); a host reads them from its UI
+    // thread (getProgramName), which hears of a change through notifyProgramListChange.
+    Steinberg::int32 PLUGIN_API getUnitCount() override;
+    Steinberg::int32 PLUGIN_API getProgramListCount() override;
+    Steinberg::tresult PLUGIN_API
+    getProgramListInfo(Steinberg::int32 inIndex, Steinberg::Vst::ProgramListInfo& outInfo) override;
+    Steinberg::tresult PLUGIN_API getProgramName(Steinberg::Vst::ProgramListID inList,
+                                                 Steinberg::int32 inIndex,
+                                                 Steinberg::Vst::String128 outName) override;
+    Steinberg::tresult PLUGIN_API getProgramInfo(Steinberg::Vst::ProgramListID inList,
+                                                 Steinberg::int32 inIndex,
+                                                 Steinberg::Vst::CString inAttribute,
+                                                 Steinberg::Vst::String128 outValue) override;
+    Steinberg::tresult PLUGIN_API hasProgramPitchNames(Steinberg::Vst::ProgramListID inList,
+                                                       Steinberg::int32 inIndex) override;
+    Steinberg::tresult PLUGIN_API getProgramPitchName(Steinberg::Vst::ProgramListID inList,
+                                                      Steinberg::int32 inIndex,
+                                                      Steinberg::int16 inPitch,
+                                                      Steinberg::Vst::String128 outName) override;
+    Steinberg::Vst::UnitID PLUGIN_API getSelectedUnit() override;
+    Steinberg::tresult PLUGIN_API setUnitProgramData(Steinberg::int32 inListOrUnit,
+                                                     Steinberg::int32 inIndex,
+                                                     Steinberg::IBStream* inData) override;
+    // The program names as the playlist now has them (while the library is being brought up to
+    // date, they wait); the host is told (on its UI thread) when they changed. Message thread:
+    // every kProgramNamesCheckMs from initialize to terminate.
+    void RefreshProgramNames();
+    std::vector<std::string> GetProgramNames() const;
+    static constexpr int kProgramNamesCheckMs = 1000;
     Steinberg::tresult PLUGIN_API selectUnit(Steinberg::Vst::UnitID inUnitId) override;
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType inType,
                                                Steinberg::Vst::BusDirection inDirection,
@@ -408,12 +453,16 @@ public:
     // The message thread's end of DispatchParamMessage.
     void HandleParamMessage(int32_t inKind, int32_t inSender, ParamID inId,
                             const ParamValue& inValue, uint64_t inRestoreCount = 0);
-    // A host's value (setParamNormalized) on the message thread: applied with sender 0, unless a
-    // state was applied after the host set it (inRestoreCount below mRestoreCount). The state
-    // holds then: the value is dropped and the parameter's published copy is the state's value
-    // again, so that no value the host set before a restore (a macro above all, which would
-    // move its targets again) outlives it. Message thread.
-    void ApplyHostAutomation(ParamID inId, const ParamValue& inValue, uint64_t inRestoreCount);
+    // A host's value (setParamNormalized, set at inSetNs of the steady clock) on the message
+    // thread: applied with sender 0, unless a state was applied after the host set it
+    // (inRestoreCount below mRestoreCount), or the host heard the controller's own edit of the
+    // parameter after it set it or has yet to hear one that waits (HostCallOutbox::
+    // EditHeardSince: a macro's edit of its target, say, which the host may give back). The
+    // state, or the edit, is newer then: the value is dropped and the parameter's published
+    // copy (and the processor's) is the controller's value again, so that no value the host set
+    // before a restore (a macro above all, which would move its targets again) outlives it, and
+    // host, controller and processor end on the edit the host heard last. Message thread.
+    void ApplyHostAutomation(ParamID inId, float inValue, int64_t inSetNs, uint64_t inRestoreCount);
 
     // The parameter of an id, of any kind and slot; null (logged) when none.
     BaseParameter* GetParamById(ParamID inId);
@@ -436,6 +485,8 @@ public:
     void CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstrumentRow);
     // The root unit and the program list that the host sees.
     void AddUnitsAndProgramList();
+    void StartProgramNamesCheck();
+    void StopProgramNamesCheck();
     // Loads an instrument into slot 1 or 2 (a multi preset asks for it) and announces the
     // slot's choice to the engine.
     void LoadSlotInstrument(uint32_t inSlot, int32_t inInstrumentRow);
@@ -736,6 +787,10 @@ private:
     std::chrono::steady_clock::time_point mStateSyncWaitStart;
     std::shared_ptr<IMessageThread> mMessageThread;
     uint32_t mStateSyncTimer = 0;  // an IMessageThread timer id, 0 when none
+    // The program list's names (UTF-8), read by the host's UI thread: under mProgramNamesMutex.
+    mutable std::mutex mProgramNamesMutex;
+    std::vector<std::string> mProgramNames;
+    uint32_t mProgramNamesTimer = 0;  // an IMessageThread timer id, 0 when none
     // A program change waiting for the preset list, -1 for none.
     std::atomic<int32_t> mPendingProgram{-1};
     uint32_t mPendingProgramTimer = 0;  // an IMessageThread timer id, 0 when none

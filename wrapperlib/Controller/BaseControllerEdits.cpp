@@ -42,6 +42,36 @@ constexpr uint64_t kSenderTokenSpan = 4294967287ull;
 // Preset-driven host edits since the last pause, shared by every controller of the process.
 std::atomic<int> sPresetEditCount{0};
 
+int64_t SteadyNowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A value the host set, with the time it set it, as it travels to the message thread.
+ParamValue HostValue(float inValue, int64_t inSetNs)
+{
+    uint8_t bytes[sizeof(inValue) + sizeof(inSetNs)];
+    std::memcpy(bytes, &inValue, sizeof(inValue));
+    std::memcpy(bytes + sizeof(inValue), &inSetNs, sizeof(inSetNs));
+    ParamValue value;
+    value.SetData(bytes, static_cast<int32_t>(sizeof(bytes)));
+    return value;
+}
+
+bool ReadHostValue(const ParamValue& inValue, float& outValue, int64_t& outSetNs)
+{
+    const void* data = nullptr;
+    int32_t size = 0;
+    inValue.GetData(data, size);
+    if (data == nullptr || size != static_cast<int32_t>(sizeof(outValue) + sizeof(outSetNs)))
+        return false;
+    std::memcpy(&outValue, data, sizeof(outValue));
+    std::memcpy(&outSetNs, static_cast<const uint8_t*>(data) + sizeof(outValue), sizeof(outSetNs));
+    return true;
+}
+
 int32_t RoundHalfAway(float inValue)
 {
     return static_cast<int32_t>(std::lround(inValue));
@@ -79,6 +109,7 @@ BaseController::setComponentHandler(Steinberg::Vst::IComponentHandler* inHandler
 {
     const Steinberg::tresult result = EditControllerEx1::setComponentHandler(inHandler);
     mHostCalls.SetHandler(inHandler);
+    DeliverHostCalls();
     return result;
 }
 
@@ -496,8 +527,13 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
         SetParamFromX(inSender, inId, inValue);
         return;
     case kParamMessageHostAutomation:
-        ApplyHostAutomation(inId, inValue, inRestoreCount);
+    {
+        float value = 0.0f;
+        int64_t setNs = 0;
+        if (ReadHostValue(inValue, value, setNs))
+            ApplyHostAutomation(inId, value, setNs, inRestoreCount);
         return;
+    }
     case kParamMessageLearnedValue:
         ApplyLearnedValueFromProcessor(inId, inValue);
         return;
@@ -546,16 +582,22 @@ void BaseController::HandleParamMessage(int32_t inKind, int32_t inSender, ParamI
     }
 }
 
-void BaseController::ApplyHostAutomation(ParamID inId, const ParamValue& inValue,
+void BaseController::ApplyHostAutomation(ParamID inId, float inValue, int64_t inSetNs,
                                          uint64_t inRestoreCount)
 {
-    if (inRestoreCount == mRestoreCount.load())
+    const bool restored = inRestoreCount != mRestoreCount.load();
+    // A program change is a command, ordered by when it arrived (the last one received wins).
+    if (!restored && (IsProgramChangeParam(inId) || !mHostCalls.EditHeardSince(inId, inSetNs)))
     {
-        SetParamFromX(kSenderHostAutomation, inId, inValue);
+        ParamValue value;
+        value.SetFloat(inValue);
+        SetParamFromX(kSenderHostAutomation, inId, value);
         return;
     }
-    Logger().Log(kLogParameters, CLog::kNotice, "host value of ", inId,
-                 " set before the state applied since: dropped");
+    Logger().Log(kLogParameters, CLog::kNotice, "host value of ", inId, " (", inValue,
+                 ") set before ",
+                 restored ? "the state applied since" : "it heard the controller's edit of it",
+                 ": dropped");
     if (VstParam* param = GetVstParamById(inId))
     {
         param->PublishNormalized(param->getNormalized());
@@ -657,6 +699,9 @@ bool BaseController::SetInternalValue(int32_t inId, int32_t inSize, const void* 
 Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst::ParamID inTag,
                                                                  Steinberg::Vst::ParamValue inValue)
 {
+    // The host set the value now: an edit of the controller's that the host hears of from here
+    // on (those waiting, delivered first) is newer in its eyes.
+    const int64_t setNs = SteadyNowNs();
     DeliverHostCalls();
     try
     {
@@ -706,19 +751,22 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
         VstParam* param = GetVstParamById(inTag);
         if (param == nullptr)
             return Steinberg::kResultFalse;
+        // The host heard an edit of the parameter made while it called (it may even have given
+        // it back from inside): its own value is older than that edit.
+        if (!IsProgramChangeParam(inTag) && mHostCalls.EditHeardSince(inTag, setNs))
+        {
+            Logger().Log(kLogParameters, CLog::kNotice, "host value of ", inTag, " (", inValue,
+                         ") older than the controller's edit it heard: dropped");
+            return Steinberg::kResultOk;
+        }
         // Counted before the value is published: a state applied from here on holds.
         const uint64_t restores = mRestoreCount.load();
-        const int64_t setNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                  std::chrono::steady_clock::now().time_since_epoch())
-                                  .count();
         param->PublishNormalized(inValue);
         // The processor's state holds it from now on, as the controller's does.
         SendHostParameterToProcessor(inTag, GetParameterDescriptor(static_cast<int32_t>(inTag)),
                                      static_cast<float>(inValue), &setNs);
-        ParamValue value;
-        value.SetFloat(static_cast<float>(inValue));
-        DispatchParamMessage(kParamMessageHostAutomation, kSenderHostAutomation, inTag, value,
-                             restores);
+        DispatchParamMessage(kParamMessageHostAutomation, kSenderHostAutomation, inTag,
+                             HostValue(static_cast<float>(inValue), setNs), restores);
         return Steinberg::kResultOk;
     }
     catch (const std::exception& exception)
@@ -745,6 +793,7 @@ BaseController::getParamNormalized(Steinberg::Vst::ParamID inTag)
 
 Steinberg::tresult PLUGIN_API BaseController::selectUnit(Steinberg::Vst::UnitID inUnitId)
 {
+    DeliverHostCalls();
     selectedUnit = inUnitId;
     return Steinberg::kResultOk;
 }
@@ -754,6 +803,7 @@ Steinberg::tresult PLUGIN_API BaseController::getUnitByBus(
     Steinberg::int32 /*inBusIndex*/, Steinberg::int32 /*inChannel*/,
     Steinberg::Vst::UnitID& outUnitId)
 {
+    DeliverHostCalls();
     outUnitId = Steinberg::Vst::kRootUnitId;
     return Steinberg::kResultOk;
 }
@@ -764,6 +814,7 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
     Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
     Steinberg::Vst::CtrlNumber inMidiControllerNumber, Steinberg::Vst::ParamID& outId)
 {
+    DeliverHostCalls();
     try
     {
         Logger().Log(kLogMidi, CLog::kInfo,

@@ -19,10 +19,12 @@
 // carry a widget's edit bracket (id: the parameter) from the editor's thread, so that the host
 // sees begin, perform and end in the order the widget made them; kParamMessageNotifyAll (id:
 // the slot) tells every parameter's listeners its value (a new editor's widgets);
-// kParamMessageHostAutomation carries a value of setParamNormalized with the count of states
-// applied when the host set it (mRestoreCount): a state applied since then holds, and the value
-// is dropped (BaseController::ApplyHostAutomation), and so is a helper's move that a state
-// applied since then overtook (kParamMessageMidiHelper); kParamMessageLearnedValue carries the value
+// kParamMessageHostAutomation carries a value of setParamNormalized (12 bytes of data: the float
+// and the steady clock's nanoseconds when the host set it) with the count of states applied
+// when the host set it (mRestoreCount): a state applied since then holds, and so does an edit of
+// the controller's that the host heard after it set the value, and the value is dropped
+// (BaseController::ApplyHostAutomation); so is a helper's move that a state applied since then
+// overtook (kParamMessageMidiHelper); kParamMessageLearnedValue carries the value
 // a learned MIDI controller gave a parameter in the processor (id: the parameter, value: the
 // float) to BaseController::ApplyLearnedValueFromProcessor.
 //

@@ -197,12 +197,81 @@ void BaseController::CreateAndAddAllParameters(uint32_t inSlot, int32_t inInstru
 void BaseController::AddUnitsAndProgramList()
 {
     addUnit(new Steinberg::Vst::Unit(STR16("Root"), Steinberg::Vst::kRootUnitId,
-                                     Steinberg::Vst::kNoParentUnitId, 0));
-    auto* list =
-        new Steinberg::Vst::ProgramList(STR16("ProgramList"), 0, Steinberg::Vst::kRootUnitId);
-    list->addProgram(STR16("ProgramChange"));
+                                     Steinberg::Vst::kNoParentUnitId, kProgramListId));
+    auto* list = new Steinberg::Vst::ProgramList(STR16("ProgramList"), kProgramListId,
+                                                 Steinberg::Vst::kRootUnitId);
+    // A host maps its program changes onto the list (program / (count - 1)): the list has a
+    // program for every step of the program-change parameter.
+    int32_t count = 1;
+    if (GetParamDescProxy().IsSlotUsed(0))
+        if (const VstParam* program = GetVstParamById(
+                static_cast<ParamID>(GetInstrumentParamDesc(0).GetMIDICCHelperVstIndex(0))))
+            count = std::max(1, program->getInfo().stepCount + 1);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < count; ++i)
+        names.push_back(count == 1 ? "ProgramChange" : std::to_string(i + 1));
+    for (const std::string& name : names)
+    {
+        Steinberg::Vst::String128 text = {};
+        Steinberg::Vst::Utf8ToString128(name, text);
+        list->addProgram(text);
+    }
     addProgramList(list);
-    setProgramName(0, 0, STR16("ProgramChange"));
+    std::lock_guard<std::mutex> lock(mProgramNamesMutex);
+    mProgramNames = std::move(names);
+}
+
+void BaseController::RefreshProgramNames()
+{
+    std::vector<std::string> names = GetProgramNames();
+    if (names.size() <= 1 || mPresetManager == nullptr)
+        return;
+    std::vector<std::string> entries;
+    try
+    {
+        if (!mPresetManager->GetProgramPresetNames(entries))
+            return;
+    }
+    catch (const std::exception& exception)
+    {
+        Logger().Log(kLogPreset, CLog::kError,
+                     "the program names could not be read: ", exception.what());
+        return;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = i < entries.size() && !entries[i].empty()
+                       ? std::to_string(i + 1) + " - " + entries[i]
+                       : std::to_string(i + 1);
+    {
+        std::lock_guard<std::mutex> lock(mProgramNamesMutex);
+        if (names == mProgramNames)
+            return;
+        mProgramNames = std::move(names);
+    }
+    Logger().Log(kLogPreset, CLog::kInfo, "the program names follow the playlist");
+    mHostCalls.NotifyProgramListChange(kProgramListId);
+}
+
+std::vector<std::string> BaseController::GetProgramNames() const
+{
+    std::lock_guard<std::mutex> lock(mProgramNamesMutex);
+    return mProgramNames;
+}
+
+void BaseController::StartProgramNamesCheck()
+{
+    if (mProgramNamesTimer != 0 || mMessageThread == nullptr || GetProgramNames().size() <= 1)
+        return;
+    RefreshProgramNames();
+    mProgramNamesTimer =
+        mMessageThread->StartTimer(kProgramNamesCheckMs, [this] { RefreshProgramNames(); });
+}
+
+void BaseController::StopProgramNamesCheck()
+{
+    if (mProgramNamesTimer != 0 && mMessageThread != nullptr)
+        mMessageThread->StopTimer(mProgramNamesTimer);
+    mProgramNamesTimer = 0;
 }
 
 void BaseController::ClearUnitsAndProgramLists()
@@ -296,6 +365,7 @@ Steinberg::tresult PLUGIN_API BaseController::getParamStringByValue(
     Steinberg::Vst::ParamID inTag, Steinberg::Vst::ParamValue inValue,
     Steinberg::Vst::String128 outText)
 {
+    DeliverHostCalls();
     try
     {
         if (outText == nullptr || InternalParamIds::IsInternalParam(inTag) ||
@@ -349,6 +419,7 @@ Steinberg::tresult PLUGIN_API
 BaseController::getParamValueByString(Steinberg::Vst::ParamID inTag, Steinberg::Vst::TChar* inText,
                                       Steinberg::Vst::ParamValue& outValue)
 {
+    DeliverHostCalls();
     try
     {
         if (inText == nullptr || InternalParamIds::IsInternalParam(inTag))
@@ -376,20 +447,122 @@ BaseController::getParamValueByString(Steinberg::Vst::ParamID inTag, Steinberg::
     return Steinberg::kResultFalse;
 }
 
+// The host's calls below deliver the calls to the host that wait for its UI thread first (a
+// host without a run loop hears of them at its next call, whatever it asks).
+
+Steinberg::int32 PLUGIN_API BaseController::getParameterCount()
+{
+    DeliverHostCalls();
+    return EditControllerEx1::getParameterCount();
+}
+
 Steinberg::tresult PLUGIN_API
 BaseController::getParameterInfo(Steinberg::int32 inIndex, Steinberg::Vst::ParameterInfo& outInfo)
 {
+    DeliverHostCalls();
     if (inIndex < 0 || inIndex >= parameters.getParameterCount())
         return Steinberg::kInvalidArgument;
     return EditControllerEx1::getParameterInfo(inIndex, outInfo);
 }
 
+Steinberg::Vst::ParamValue PLUGIN_API BaseController::normalizedParamToPlain(
+    Steinberg::Vst::ParamID inTag, Steinberg::Vst::ParamValue inValue)
+{
+    DeliverHostCalls();
+    return EditControllerEx1::normalizedParamToPlain(inTag, inValue);
+}
+
+Steinberg::Vst::ParamValue PLUGIN_API BaseController::plainParamToNormalized(
+    Steinberg::Vst::ParamID inTag, Steinberg::Vst::ParamValue inValue)
+{
+    DeliverHostCalls();
+    return EditControllerEx1::plainParamToNormalized(inTag, inValue);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setKnobMode(Steinberg::Vst::KnobMode inMode)
+{
+    DeliverHostCalls();
+    return EditControllerEx1::setKnobMode(inMode);
+}
+
+Steinberg::int32 PLUGIN_API BaseController::getUnitCount()
+{
+    DeliverHostCalls();
+    return EditControllerEx1::getUnitCount();
+}
+
 Steinberg::tresult PLUGIN_API BaseController::getUnitInfo(Steinberg::int32 inIndex,
                                                           Steinberg::Vst::UnitInfo& outInfo)
 {
-    if (inIndex < 0 || inIndex >= getUnitCount())
+    DeliverHostCalls();
+    if (inIndex < 0 || inIndex >= EditControllerEx1::getUnitCount())
         return Steinberg::kInvalidArgument;
     return EditControllerEx1::getUnitInfo(inIndex, outInfo);
+}
+
+Steinberg::int32 PLUGIN_API BaseController::getProgramListCount()
+{
+    DeliverHostCalls();
+    return EditControllerEx1::getProgramListCount();
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getProgramListInfo(
+    Steinberg::int32 inIndex, Steinberg::Vst::ProgramListInfo& outInfo)
+{
+    DeliverHostCalls();
+    return EditControllerEx1::getProgramListInfo(inIndex, outInfo);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getProgramName(Steinberg::Vst::ProgramListID inList,
+                                                             Steinberg::int32 inIndex,
+                                                             Steinberg::Vst::String128 outName)
+{
+    DeliverHostCalls();
+    if (inList != kProgramListId || outName == nullptr)
+        return Steinberg::kResultFalse;
+    std::lock_guard<std::mutex> lock(mProgramNamesMutex);
+    if (inIndex < 0 || static_cast<std::size_t>(inIndex) >= mProgramNames.size())
+        return Steinberg::kResultFalse;
+    Steinberg::Vst::Utf8ToString128(mProgramNames[static_cast<std::size_t>(inIndex)], outName);
+    return Steinberg::kResultTrue;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getProgramInfo(Steinberg::Vst::ProgramListID inList,
+                                                             Steinberg::int32 inIndex,
+                                                             Steinberg::Vst::CString inAttribute,
+                                                             Steinberg::Vst::String128 outValue)
+{
+    DeliverHostCalls();
+    return EditControllerEx1::getProgramInfo(inList, inIndex, inAttribute, outValue);
+}
+
+Steinberg::tresult PLUGIN_API
+BaseController::hasProgramPitchNames(Steinberg::Vst::ProgramListID inList, Steinberg::int32 inIndex)
+{
+    DeliverHostCalls();
+    return EditControllerEx1::hasProgramPitchNames(inList, inIndex);
+}
+
+Steinberg::tresult PLUGIN_API
+BaseController::getProgramPitchName(Steinberg::Vst::ProgramListID inList, Steinberg::int32 inIndex,
+                                    Steinberg::int16 inPitch, Steinberg::Vst::String128 outName)
+{
+    DeliverHostCalls();
+    return EditControllerEx1::getProgramPitchName(inList, inIndex, inPitch, outName);
+}
+
+Steinberg::Vst::UnitID PLUGIN_API BaseController::getSelectedUnit()
+{
+    DeliverHostCalls();
+    return EditControllerEx1::getSelectedUnit();
+}
+
+Steinberg::tresult PLUGIN_API BaseController::setUnitProgramData(Steinberg::int32 inListOrUnit,
+                                                                 Steinberg::int32 inIndex,
+                                                                 Steinberg::IBStream* inData)
+{
+    DeliverHostCalls();
+    return EditControllerEx1::setUnitProgramData(inListOrUnit, inIndex, inData);
 }
 
 }  // namespace WrapperLib

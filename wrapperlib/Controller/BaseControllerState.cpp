@@ -374,6 +374,7 @@ tresult PLUGIN_API BaseController::getState(IBStream* outState)
 {
     static constexpr const char* kName = "Meridane::WrapperLib::BaseController::getState";
     Logger().Log(kLogState, CLog::kInfo, MERIDANE_LOG_LOCATION, kName);
+    DeliverHostCalls();
     return Guarded(kName, [&]() -> tresult {
         if (outState == nullptr)
             return kResultFalse;

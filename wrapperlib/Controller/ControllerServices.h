@@ -76,6 +76,11 @@ public:
     // current playlist shown, its entry inIndex selected and the playlists panel aligned, and
     // the entry's preset loaded on slot 0. May throw.
     virtual ProgramSelection SelectBrowserProgram(int32_t inIndex) = 0;
+    // The names of the presets a program change selects, by program (the entries of the
+    // current playlist; an empty name for an empty entry; none while there is no list). False,
+    // outNames untouched, while they cannot be read without waiting (the library is being
+    // brought up to date).
+    virtual bool GetProgramPresetNames(std::vector<std::string>& /*outNames*/) { return false; }
     // Reads the playlist's start-up preset (the first entry of the user's first playlist, a
     // file under the presets root); false when there is none or it cannot be read. The
     // controller applies it as a state.

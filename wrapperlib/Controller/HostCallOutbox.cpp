@@ -3,6 +3,10 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/Log/LocatedLog.h"
 
+#include "pluginterfaces/vst/ivstunits.h"
+
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace Meridane {
@@ -13,6 +17,13 @@ namespace {
 CLog& Logger()
 {
     return *CSingleton<CLog>::GetInstance();
+}
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // The outbox whose host call the calling thread is in (HostCallScope), and the one it delivers
@@ -66,7 +77,9 @@ void HostCallOutbox::SetHandler(Steinberg::Vst::IComponentHandler* inHandler)
         mFirstIndex += mCalls.size();
         mCalls.clear();
         mLastFramed.clear();
+        mWaitingEdits.clear();
         mRestartFlags = 0;
+        mProgramListChange = -1;
     }
 }
 
@@ -122,6 +135,37 @@ Steinberg::tresult HostCallOutbox::RestartComponent(Steinberg::int32 inFlags)
     return Steinberg::kResultOk;
 }
 
+Steinberg::tresult HostCallOutbox::NotifyProgramListChange(Steinberg::int32 inList)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mHandler == nullptr)
+            return Steinberg::kResultFalse;
+        mProgramListChange = inList;
+    }
+    Deliver();
+    return Steinberg::kResultOk;
+}
+
+bool HostCallOutbox::EditHeardSince(Steinberg::Vst::ParamID inId, int64_t inSinceNs) const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    const auto waiting = mWaitingEdits.find(inId);
+    if (waiting != mWaitingEdits.end() && waiting->second > 0)
+        return true;
+    const auto heard = mHeardNs.find(inId);
+    return heard != mHeardNs.end() && heard->second >= inSinceNs;
+}
+
+void HostCallOutbox::Forget(const Call& inCall)
+{
+    if (!IsEdit(inCall))
+        return;
+    const auto waiting = mWaitingEdits.find(inCall.mId);
+    if (waiting != mWaitingEdits.end() && --waiting->second <= 0)
+        mWaitingEdits.erase(waiting);
+}
+
 Steinberg::tresult HostCallOutbox::Submit(const Call& inCall)
 {
     const bool onUiThread = std::this_thread::get_id() == mUiThread.load();
@@ -148,6 +192,8 @@ Steinberg::tresult HostCallOutbox::Submit(const Call& inCall)
         else
         {
             mCalls.push_back(inCall);
+            if (IsEdit(inCall))
+                ++mWaitingEdits[inCall.mId];
             if (inCall.mKind == Kind::kFramedEdit)
                 mLastFramed[inCall.mId] = mFirstIndex + mCalls.size() - 1;
             else if (framed != mLastFramed.end())
@@ -171,6 +217,7 @@ bool HostCallOutbox::Deliver()
         Steinberg::IPtr<Steinberg::Vst::IComponentHandler> handler;
         Call call{Kind::kBegin, 0, 0.0};
         Steinberg::int32 restart = 0;
+        Steinberg::int32 programList = -1;
         {
             std::lock_guard<std::mutex> lock(mMutex);
             handler = mHandler;
@@ -180,6 +227,7 @@ bool HostCallOutbox::Deliver()
             {
                 call = mCalls.front();
                 mCalls.pop_front();
+                Forget(call);
                 const auto framed = mLastFramed.find(call.mId);
                 if (framed != mLastFramed.end() && framed->second == mFirstIndex)
                     mLastFramed.erase(framed);
@@ -188,6 +236,10 @@ bool HostCallOutbox::Deliver()
             else if (mRestartFlags != 0)
             {
                 restart = std::exchange(mRestartFlags, 0);
+            }
+            else if (mProgramListChange >= 0)
+            {
+                programList = std::exchange(mProgramListChange, -1);
             }
             else
             {
@@ -200,6 +252,12 @@ bool HostCallOutbox::Deliver()
                 Logger().Log(kLogMessage, CLog::kWarning, "the host refused restartComponent ",
                              restart);
         }
+        else if (programList >= 0)
+        {
+            Steinberg::FUnknownPtr<Steinberg::Vst::IUnitHandler> units(handler);
+            if (units)
+                units->notifyProgramListChange(programList, Steinberg::Vst::kAllProgramInvalid);
+        }
         else
         {
             Make(handler, call);
@@ -210,7 +268,7 @@ bool HostCallOutbox::Deliver()
 std::size_t HostCallOutbox::Waiting() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
-    return mCalls.size() + (mRestartFlags != 0 ? 1u : 0u);
+    return mCalls.size() + (mRestartFlags != 0 ? 1u : 0u) + (mProgramListChange >= 0 ? 1u : 0u);
 }
 
 void HostCallOutbox::HoldEdits()
@@ -220,11 +278,12 @@ void HostCallOutbox::HoldEdits()
     // The edits waiting from before the state: the state replaces them.
     std::deque<Call> kept;
     for (const Call& call : mCalls)
-        if (call.mKind != Kind::kFramedEdit && call.mKind != Kind::kPerform)
+        if (!IsEdit(call))
             kept.push_back(call);
     mFirstIndex += mCalls.size();
     mCalls = std::move(kept);
     mLastFramed.clear();
+    mWaitingEdits.clear();
 }
 
 void HostCallOutbox::ReleaseEdits()
@@ -236,6 +295,7 @@ Steinberg::tresult HostCallOutbox::Make(Steinberg::Vst::IComponentHandler* inHan
                                         const Call& inCall)
 {
     Steinberg::tresult result = Steinberg::kResultOk;
+    const int64_t began = NowNs();
     switch (inCall.mKind)
     {
     case Kind::kBegin:
@@ -252,8 +312,14 @@ Steinberg::tresult HostCallOutbox::Make(Steinberg::Vst::IComponentHandler* inHan
         break;
     }
     if (result != Steinberg::kResultOk)
+    {
         Logger().Log(kLogMessage, CLog::kWarning, "the host refused the edit of ", inCall.mId,
                      " to ", inCall.mValue);
+        return result;
+    }
+    std::lock_guard<std::mutex> lock(mMutex);
+    int64_t& heard = mHeardNs[inCall.mId];
+    heard = std::max(heard, began);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // HostCallOutbox: the edit controller's calls to its host's IComponentHandler (beginEdit,
-// performEdit, endEdit, restartComponent), each made on a thread of the host.
+// performEdit, endEdit, restartComponent) and IUnitHandler (notifyProgramListChange), each made
+// on a thread of the host.
 //
 // A host takes these calls on its UI thread only. The controller's work runs on the plug-in's
 // message thread, which is a thread of its own while no editor lends the host's run loop, so a
@@ -16,7 +17,12 @@
 // endEdit, an editor's drag) goes as it is; any other goes with its own beginEdit and endEdit.
 // A framed edit still waiting takes a newer value of its parameter in its place (a controller
 // that moves faster than the UI thread comes by sends one edit, with its last value).
-// Waiting restartComponent flags are merged and go after the edits.
+// Waiting restartComponent flags are merged and go after the edits; a waiting program list
+// change goes after them, once however often it was asked for (a host without IUnitHandler is
+// not told).
+// The outbox keeps when the host last heard an edit of each parameter (EditHeardSince): a value
+// the host set before it heard the controller's edit of that parameter, or while such an edit
+// still waits for it, is older than the edit in the host's own order.
 // While the host's own state is applied (HoldEdits, HostStateScope) performEdit sends nothing:
 // the host gave the values; the edits still waiting from before go too, as the state replaces
 // them. The controller tells the host of the new values with restartComponent.
@@ -61,6 +67,12 @@ public:
                                    Steinberg::Vst::ParamValue inValue);
     Steinberg::tresult EndEdit(Steinberg::Vst::ParamID inId);
     Steinberg::tresult RestartComponent(Steinberg::int32 inFlags);
+    // IUnitHandler::notifyProgramListChange(inList, kAllProgramInvalid).
+    Steinberg::tresult NotifyProgramListChange(Steinberg::int32 inList);
+
+    // True when an edit of the parameter waits for the host, or the host took one (answered
+    // kResultOk) that was made at or after inSinceNs (nanoseconds of the steady clock).
+    bool EditHeardSince(Steinberg::Vst::ParamID inId, int64_t inSinceNs) const;
 
     // On a host thread: the calls waiting are made now (on the UI thread) and true; elsewhere
     // nothing happens (false).
@@ -104,12 +116,24 @@ private:
 
     // Queues the call, or makes it at once on a host thread.
     Steinberg::tresult Submit(const Call& inCall);
-    static Steinberg::tresult Make(Steinberg::Vst::IComponentHandler* inHandler,
-                                   const Call& inCall);
+    Steinberg::tresult Make(Steinberg::Vst::IComponentHandler* inHandler, const Call& inCall);
+    static bool IsEdit(const Call& inCall)
+    {
+        return inCall.mKind == Kind::kPerform || inCall.mKind == Kind::kFramedEdit;
+    }
+    // Under mMutex: the call leaves the queue (made, or dropped).
+    void Forget(const Call& inCall);
 
     mutable std::mutex mMutex;
     Steinberg::IPtr<Steinberg::Vst::IComponentHandler> mHandler;  // under mMutex
     std::deque<Call> mCalls;                                      // under mMutex
+    // Edits (framed or in a gesture) waiting per parameter, under mMutex.
+    std::map<Steinberg::Vst::ParamID, int> mWaitingEdits;
+    // When the host last took an edit of each parameter (the steady clock's nanoseconds as the
+    // call began: a host may give the value back from inside it), under mMutex.
+    std::map<Steinberg::Vst::ParamID, int64_t> mHeardNs;
+    // The program list whose change waits for the host, -1 for none; under mMutex.
+    Steinberg::int32 mProgramListChange = -1;
     // The waiting framed edit of a parameter with no call of it after it (its index in mCalls
     // counted from mFirstIndex), under mMutex.
     std::map<Steinberg::Vst::ParamID, uint64_t> mLastFramed;

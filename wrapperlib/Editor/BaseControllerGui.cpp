@@ -165,6 +165,7 @@ void BaseController::RegisterJuceGui(BaseController* inController)
 
 Steinberg::IPlugView* PLUGIN_API BaseController::createView(Steinberg::FIDString /*inName*/)
 {
+    DeliverHostCalls();
     Logger().Log(kLogInit, CLog::kDebug, "In : ", MERIDANE_LOG_LOCATION);
     JucedBaseView* view = nullptr;
     try

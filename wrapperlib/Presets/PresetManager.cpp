@@ -537,6 +537,21 @@ IControllerPresetManager::ProgramSelection PresetManager::SelectBrowserProgram(i
     return ProgramSelection::kSelected;
 }
 
+bool PresetManager::GetProgramPresetNames(std::vector<std::string>& outNames)
+{
+    if (!HasPresetBrowserController())
+    {
+        outNames.clear();
+        return true;
+    }
+    // The update's transactions would hold the message thread up.
+    JuceMeridaneLib::PresetBrowserController& browser = GetPresetBrowserController();
+    if (browser.IsUpdatePending())
+        return false;
+    outNames = browser.GetProgramPresetNames();
+    return true;
+}
+
 bool PresetManager::LoadPresetFile(const std::string& inPath)
 {
     PresetData preset;

@@ -134,6 +134,7 @@ public:
     void SetBrowserEditorClosed(int inClosed) override;
     // The browser's program selection, then the selected entry's preset file loaded on slot 0.
     ProgramSelection SelectBrowserProgram(int32_t inIndex) override;
+    bool GetProgramPresetNames(std::vector<std::string>& outNames) override;
     bool ReadStartupPreset(JuceMeridaneLib::PresetData& outPreset) override;
     void SetPresetModified(ParamID inId, int32_t inSingleId) override;
     int32_t GetCurrentPresetMode() override;

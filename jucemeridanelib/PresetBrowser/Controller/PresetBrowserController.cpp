@@ -886,6 +886,11 @@ bool PresetBrowserController::SelectProgram(int program)
     return selected;
 }
 
+std::vector<std::string> PresetBrowserController::GetProgramPresetNames()
+{
+    return mPlaylistRows.GetSlotPresetNames(mFilterState.browsedColumn);
+}
+
 // --- Playlists ---------------------------------------------------------------------------------
 
 void PresetBrowserController::AddPlaylist(const std::string& name, int idx, bool factory)

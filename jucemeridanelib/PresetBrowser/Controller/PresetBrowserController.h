@@ -272,6 +272,10 @@ public:
     // current; a slot past the playlist, or an empty one, leaves the current preset (and a
     // slot past it the panel's slot and the rows' selection) as they were.
     bool SelectProgram(int program);
+    // The names of the presets SelectProgram selects, by program: the slots of the current
+    // playlist (the one shown last), an empty name for an empty slot; empty when this product
+    // has no playlist there.
+    std::vector<std::string> GetProgramPresetNames();
 
     // ---- Playlists (PresetPlaylists), then the playlist file (see above).
     // Creates the playlist at idx with its 128 empty slots, or renames the one there.

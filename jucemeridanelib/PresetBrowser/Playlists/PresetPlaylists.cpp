@@ -322,6 +322,25 @@ std::vector<PlaylistItem> PresetPlaylists::GetPlaylistContent(int idx)
     return items;
 }
 
+std::vector<std::string> PresetPlaylists::GetSlotPresetNames(int idx)
+{
+    std::vector<std::string> names;
+    names.reserve(kPlaylistSlotCount);
+    mDatabase.execute(
+        "SELECT pi.name FROM Preset_Playlists pp INNER JOIN Playlists pl ON pl.key_id = "
+        "pp.playlist_key LEFT OUTER JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE "
+        "pl.instrument_id = ? AND pl.idx = ? ORDER BY pp.idx ASC, pp.key_id ASC",
+        {mInstrument, idx},
+        [](void* context, int columnCount, char** values, char**) {
+            if (columnCount == 1)
+                static_cast<std::vector<std::string>*>(context)->push_back(
+                    values[0] != nullptr ? values[0] : "");
+            return 0;
+        },
+        &names);
+    return names;
+}
+
 std::vector<std::pair<int, PlaylistItem>> PresetPlaylists::GetFilledSlots()
 {
     std::vector<std::pair<int, PlaylistItem>> slots;

@@ -133,6 +133,9 @@ public:
     // Every slot row of the playlist, by slot number (128 for a playlist made here); empty
     // when there is no such playlist.
     std::vector<PlaylistItem> GetPlaylistContent(int idx);
+    // The names of the presets in the playlist's slot rows, in the order of its content (an
+    // empty name for an empty slot); empty when there is no such playlist.
+    std::vector<std::string> GetSlotPresetNames(int idx);
 
     // The filled slots of all this product's playlists at once, by playlist idx and slot
     // number: (playlist idx, slot). One pass over the slots, for writing the playlist file.

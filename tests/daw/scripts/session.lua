@@ -3,6 +3,11 @@
 -- Tarnix3, its output measured (Check Level); five parameters set, the session saved.
 -- "automate": the saved session loaded, the filter's cutoff automated (read back by the host
 -- while its transport rolls) and the session saved again.
+-- "programs": the saved session loaded; programs chosen from Ardour's list of the plug-in's
+-- programs (TARNIX_DAW_PROGRAMS, "<program>:<name>;..." as the list names them), which Ardour
+-- hands to the plug-in as the program-change parameter's program / (count - 1), the editor
+-- closed; each followed by a snapshot of the session ("program-<program>"), which holds the
+-- plug-in's state.
 -- Any other phase ("reopen", "damaged"): the saved session loaded in a new process; the
 -- parameters read back and the chords measured again. Every result is a line starting with
 -- "daw: ".
@@ -103,6 +108,24 @@ else
 	local probe = find (route, "Check Level")
 	if synth == nil or probe == nil then
 		say ("no-plugin")
+		return
+	end
+	if phase == "programs" then
+		local plugin = synth:to_insert ():plugin (0)
+		for entry in string.gmatch (os.getenv ("TARNIX_DAW_PROGRAMS") or "", "[^;]+") do
+			local program, name = entry:match ("(%d+):(.+)")
+			local preset = plugin:preset_by_label (name)
+			if preset == nil then
+				say ("no-program", program)
+			else
+				plugin:load_preset (preset)
+				ARDOUR.LuaAPI.usleep (1500000)
+				Session:save_state ("program-" .. program, false, false, false, false, false)
+				say ("program", program)
+			end
+		end
+		measure (probe)
+		say ("reopened")
 		return
 	end
 	if phase == "automate" then

@@ -166,6 +166,19 @@ TEST_F(PresetPlaylistsTest, SlotsAreFilledAndEmptiedOneByOne)
     EXPECT_EQ(mController->GetResults()[0].id.name, "Alpha");
     EXPECT_EQ(mController->GetResults()[5].id.name, "Alpha");
     EXPECT_EQ(mController->GetResults()[1].id.name, "");
+    // A program change selects those entries: the program names are their presets'.
+    std::vector<std::string> programs = mController->GetProgramPresetNames();
+    ASSERT_EQ(programs.size(), 128u);
+    EXPECT_EQ(programs[0], "Alpha");
+    EXPECT_EQ(programs[5], "Alpha");
+    EXPECT_EQ(programs[7], "Beta");
+    EXPECT_EQ(programs[1], "");
+    mController->ShowPlaylistContent(1);
+    programs = mController->GetProgramPresetNames();
+    ASSERT_EQ(programs.size(), 128u);
+    EXPECT_EQ(programs[1], "Gamma");
+    mController->ShowPlaylistContent(42);
+    EXPECT_TRUE(mController->GetProgramPresetNames().empty());
 
     // One reference per playlist, however many slots hold the preset.
     const std::vector<PlaylistReference> holding =

@@ -3,11 +3,16 @@
 // the UI thread, a framed edit of one parameter taking its newer value in its place. Every
 // performEdit is framed (an open gesture frames its own), a host calling back from inside a
 // delivery gets the new calls after the current one, and edits held for a state the host gives
-// are dropped, those waiting from before included.
+// are dropped, those waiting from before included. A program list change goes once, after the
+// restart, to a host with a unit handler. The outbox tells whether the host heard an edit of a
+// parameter after a given time or has one waiting.
 #include "wrapperlib/Controller/HostCallOutbox.h"
+
+#include "pluginterfaces/vst/ivstunits.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -21,13 +26,16 @@ using namespace Steinberg::Vst;
 
 namespace {
 
-// Records "b 3", "p 3 0.25", "e 3", "r 4" with the thread of each call.
-class Host : public IComponentHandler
+// Records "b 3", "p 3 0.25", "e 3", "r 4", "l 0" with the thread of each call; refuses every
+// edit when told; a unit handler only when told.
+class Host : public IComponentHandler, public IUnitHandler
 {
 public:
     std::vector<std::string> mCalls;
     std::vector<std::thread::id> mThreads;
     std::function<void()> mOnPerform;
+    bool mRefuseEdits = false;
+    bool mUnitHandler = false;
 
     tresult PLUGIN_API beginEdit(ParamID id) override { return Add("b " + std::to_string(id)); }
     tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
@@ -37,15 +45,25 @@ public:
         Add("p " + std::to_string(id) + " " + text);
         if (mOnPerform)
             std::exchange(mOnPerform, nullptr)();
-        return kResultOk;
+        return mRefuseEdits ? kResultFalse : kResultOk;
     }
     tresult PLUGIN_API endEdit(ParamID id) override { return Add("e " + std::to_string(id)); }
     tresult PLUGIN_API restartComponent(int32 flags) override
     {
         return Add("r " + std::to_string(flags));
     }
-    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    tresult PLUGIN_API notifyUnitSelection(UnitID) override { return kResultOk; }
+    tresult PLUGIN_API notifyProgramListChange(ProgramListID list, int32 program) override
     {
+        return Add("l " + std::to_string(list) + (program == kAllProgramInvalid ? "" : " ?"));
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (mUnitHandler && FUnknownPrivate::iidEqual(iid, IUnitHandler::iid))
+        {
+            *obj = static_cast<IUnitHandler*>(this);
+            return kResultOk;
+        }
         *obj = nullptr;
         return kNoInterface;
     }
@@ -153,6 +171,57 @@ TEST_F(HostCallOutboxTest, HeldEditsAreDroppedWithThoseWaitingFromBefore)
     mOutbox.SetHandler(nullptr);
     EXPECT_EQ(mOutbox.PerformEdit(4, 0.5), kNotInitialized);
     EXPECT_EQ(mOutbox.Waiting(), 0u);
+}
+
+TEST_F(HostCallOutboxTest, AProgramListChangeGoesOnceAfterTheRestartToAHostWithAUnitHandler)
+{
+    mHost.mUnitHandler = true;
+    OnAnotherThread([this] {
+        mOutbox.NotifyProgramListChange(0);
+        mOutbox.RestartComponent(kParamValuesChanged);
+        mOutbox.NotifyProgramListChange(0);
+    });
+    EXPECT_EQ(mOutbox.Waiting(), 2u);
+    EXPECT_TRUE(mOutbox.Deliver());
+    EXPECT_EQ(mHost.mCalls, (Calls{"r 4", "l 0"}));
+    // A host without one is not told.
+    mHost.mUnitHandler = false;
+    mOutbox.NotifyProgramListChange(0);
+    EXPECT_EQ(mHost.mCalls, (Calls{"r 4", "l 0"}));
+    EXPECT_EQ(mOutbox.Waiting(), 0u);
+}
+
+TEST_F(HostCallOutboxTest, TheHostHearsAnEditAfterAValueItSetWhenTheEditWaitsOrWasTakenSince)
+{
+    const auto now = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    const int64_t before = now();
+    EXPECT_FALSE(mOutbox.EditHeardSince(3, before));
+    OnAnotherThread([this] { mOutbox.PerformEdit(3, 0.5); });
+    // Waiting: whenever the host set its value, it hears the edit after it.
+    EXPECT_TRUE(mOutbox.EditHeardSince(3, now()));
+    EXPECT_FALSE(mOutbox.EditHeardSince(4, before));
+    EXPECT_TRUE(mOutbox.Deliver());
+    const int64_t after = now();
+    EXPECT_TRUE(mOutbox.EditHeardSince(3, before));
+    EXPECT_FALSE(mOutbox.EditHeardSince(3, after));
+    // A value the host gives back from inside the edit is set after the edit began.
+    int64_t givenBack = 0;
+    mHost.mOnPerform = [&] { givenBack = now(); };
+    mOutbox.PerformEdit(5, 0.25);
+    EXPECT_FALSE(mOutbox.EditHeardSince(5, givenBack));
+    // An edit the host refused, or one dropped for a state the host gives, was never heard.
+    mHost.mRefuseEdits = true;
+    const int64_t refused = now();
+    mOutbox.PerformEdit(6, 0.5);
+    EXPECT_FALSE(mOutbox.EditHeardSince(6, refused));
+    OnAnotherThread([this] { mOutbox.PerformEdit(7, 0.5); });
+    mOutbox.HoldEdits();
+    mOutbox.ReleaseEdits();
+    EXPECT_FALSE(mOutbox.EditHeardSince(7, refused));
 }
 
 }  // namespace

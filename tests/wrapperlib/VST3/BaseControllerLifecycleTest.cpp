@@ -55,12 +55,19 @@ TEST_F(BaseControllerLifecycleTest, InitializeBuildsSlot0AndBecomesReady)
     EXPECT_FALSE(std::filesystem::exists(mResources + "/tmp"));
     EXPECT_EQ(mPresets->mEngineLoadingResets, 1);
     EXPECT_EQ(mPreferences->mLoads, 1);
-    // The root unit and the program list.
+    // The root unit and the program list: a program for every step of the program change,
+    // numbered while there is no playlist.
     EXPECT_EQ(controller->getUnitCount(), 1);
     EXPECT_EQ(controller->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo programs = {};
+    ASSERT_EQ(controller->getProgramListInfo(0, programs), Steinberg::kResultOk);
+    EXPECT_EQ(programs.programCount, 128);
     Steinberg::Vst::String128 name = {};
     ASSERT_EQ(controller->getProgramName(0, 0, name), Steinberg::kResultOk);
-    EXPECT_EQ(Steinberg::String(name), Steinberg::String("ProgramChange"));
+    EXPECT_EQ(Steinberg::String(name), Steinberg::String("1"));
+    ASSERT_EQ(controller->getProgramName(0, 127, name), Steinberg::kResultOk);
+    EXPECT_EQ(Steinberg::String(name), Steinberg::String("128"));
+    EXPECT_NE(controller->getProgramName(0, 128, name), Steinberg::kResultOk);
     // The controller listens to its well-known internal parameters.
     const ParamID midiController = IdOf(*controller, "MIDI Controller");
     EXPECT_EQ(controller->GetParamById(midiController)->GetListenerCount(), 1u);

@@ -4,10 +4,14 @@
 // parameter, none from inside the host's own state calls (the host gave the values; it hears of
 // them through restartComponent). A learned MIDI controller's value reaches the host, and
 // through it the processor, in the next block; a state the host gives while it refuses every
-// edit leaves the processor on that state's sound.
+// edit leaves the processor on that state's sound. In a host that hands values set on its other
+// threads to the controller from its UI thread and gives the controller back every edit it hears
+// of (as JUCE's does), the macro's edit of a target heard just after the host set that target
+// leaves host, controller and states on the same value.
 #include "HostedPlugin.h"
 #include "ProductBundleFixture.h"
 
+#include "jucemeridanelib/Preset/PresetData.h"
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +19,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -167,6 +176,101 @@ private:
     std::vector<Call> mCalls;
     std::size_t mHandedOn = 0;
 };
+
+// A host built as JUCE's VST3 host is: a value set on another of its threads waits in its cache
+// until its UI thread hands it to the controller (Flush, on a timer there); a value set on its
+// UI thread goes to the controller at once and replaces the one waiting (the dispatcher that
+// drops a waiting value once the same parameter is given on the message thread); an edit the
+// plug-in makes is set like a value of its UI thread, and so given back to the controller (unless
+// the host is told not to, as hosts that only record the edit). The host's own value of each
+// parameter is the last it set or heard.
+class DispatchingHost : public IComponentHandler
+{
+public:
+    DispatchingHost(IEditController& inController, bool inGivesBack)
+        : mController(inController), mGivesBack(inGivesBack)
+    {
+    }
+
+    // The host's other threads (automation).
+    void SetFromAnotherThread(ParamID inId, ParamValue inValue)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mValues[inId] = inValue;
+        mWaiting[inId] = inValue;
+    }
+    // The host's UI thread.
+    void SetOnUiThread(ParamID inId, ParamValue inValue)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mValues[inId] = inValue;
+            mWaiting.erase(inId);
+        }
+        mController.setParamNormalized(inId, inValue);
+    }
+    void Flush()
+    {
+        std::map<ParamID, ParamValue> waiting;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            waiting.swap(mWaiting);
+        }
+        for (const auto& [id, value] : waiting)
+            mController.setParamNormalized(id, value);
+    }
+    ParamValue Value(ParamID inId) const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = mValues.find(inId);
+        return found != mValues.end() ? found->second : -1.0;
+    }
+
+    tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
+    {
+        if (!mGivesBack)
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mValues[id] = value;
+            mWaiting.erase(id);
+            return kResultOk;
+        }
+        SetOnUiThread(id, value);
+        // As JUCE: the controller is given the value again unless it already holds it.
+        if (std::abs(mController.getParamNormalized(id) - value) > 1e-6)
+            mController.setParamNormalized(id, value);
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+    tresult PLUGIN_API queryInterface(const TUID queried, void** obj) override
+    {
+        QUERY_INTERFACE(queried, obj, FUnknown::iid, IComponentHandler)
+        QUERY_INTERFACE(queried, obj, IComponentHandler::iid, IComponentHandler)
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    IEditController& mController;
+    const bool mGivesBack;
+    mutable std::mutex mMutex;
+    std::map<ParamID, ParamValue> mValues;
+    std::map<ParamID, ParamValue> mWaiting;
+};
+
+// A value of a state's preset archive, -1 when it holds none.
+float StateValue(const std::vector<char>& inState, const std::string& inName)
+{
+    std::istringstream stream(std::string(inState.begin(), inState.end()));
+    Meridane::JuceMeridaneLib::PresetData preset;
+    Meridane::JuceMeridaneLib::PresetData::LoadFromStream(preset, stream);
+    const auto found = preset.values.find(inName);
+    return found != preset.values.end() ? found->second : -1.0f;
+}
 
 class ProductHostCallsTest : public ProductBundleTest
 {
@@ -355,6 +459,105 @@ TEST_F(ProductHostCallsTest, AStateGivenWhileTheHostRefusesEditsLeavesTheProcess
     reopened.SetProcessing(false);
     reopened.SetActive(false);
     reopened.Destroy();
+}
+
+TEST_F(ProductHostCallsTest, TheMacrosEditHeardAfterTheHostSetItsTargetLeavesEveryoneOnOneValue)
+{
+    // General Level, a target of the macro Drive.
+    constexpr ParamID kGeneralLevel = 0;
+    constexpr ParamID kDrive = 182;
+    Start(kRate, kBlock);
+    IEditController& controller = *mPlugin.GetController();
+    for (const auto& [givesBack, rounds] : {std::pair<bool, int>{true, 1000}, {false, 200}})
+    {
+        SCOPED_TRACE(givesBack ? "a host that gives every edit back" : "a host that records edits");
+        DispatchingHost host(controller, givesBack);
+        const HandlerGiven given(&controller, &host);
+
+        // The host's automation thread: sets General Level when asked, then waits for what the
+        // controller's message thread was given before (a project saved from that thread).
+        std::mutex mutex;
+        std::condition_variable turn;
+        int asked = 0;
+        int done = 0;
+        bool stop = false;
+        ParamValue automated = 0.0;
+        std::thread automation([&] {
+            for (int round = 1;; ++round)
+            {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    turn.wait(lock, [&] { return asked >= round || stop; });
+                    if (stop)
+                        return;
+                }
+                host.SetFromAnotherThread(kGeneralLevel, automated);
+                std::vector<char> state;
+                EXPECT_TRUE(mPlugin.GetControllerState(state));
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    done = round;
+                }
+                turn.notify_all();
+            }
+        });
+
+        std::mt19937 random(107);
+        std::uniform_real_distribution<double> unit(0.05, 0.95);
+        int disagreements = 0;
+        int moved = 0;
+        std::string first;
+        for (int round = 1; round <= rounds; ++round)
+        {
+            const double before = controller.getParamNormalized(kGeneralLevel);
+            // The host moves the macro on its UI thread; the macro moves General Level on the
+            // plug-in's thread, whose edit waits for the host's next call. Meanwhile the host's
+            // automation thread sets General Level.
+            host.SetOnUiThread(kDrive, round % 2 == 0 ? 0.2 : 0.8);
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                automated = unit(random);
+                asked = round;
+                turn.notify_all();
+                turn.wait(lock, [&] { return done >= round; });
+            }
+            // The host's UI thread hands the automation's value on, and hears the macro's edit.
+            host.Flush();
+            Settle(mPlugin);
+            std::vector<char> component;
+            std::vector<char> state;
+            if (!mPlugin.GetComponentState(component) || !mPlugin.GetControllerState(state))
+            {
+                ADD_FAILURE() << "round " << round << ": no state";
+                break;
+            }
+            const double shown = host.Value(kGeneralLevel);
+            const double held = controller.getParamNormalized(kGeneralLevel);
+            moved += std::abs(held - before) > 1e-6 ? 1 : 0;
+            const float saved = StateValue(state, "VOLUME");
+            const float played = StateValue(component, "VOLUME");
+            if (std::abs(shown - held) > 1e-6 || std::abs(saved - held) > 1e-6 ||
+                std::abs(played - held) > 1e-6)
+            {
+                if (disagreements++ == 0)
+                    first = "round " + std::to_string(round) + ": host " + std::to_string(shown) +
+                            ", controller " + std::to_string(held) + ", controller's state " +
+                            std::to_string(saved) + ", processor's state " +
+                            std::to_string(played) + " (automation " + std::to_string(automated) +
+                            ")";
+            }
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        turn.notify_all();
+        automation.join();
+        if (givesBack)
+            RecordProperty("disagreements", disagreements);
+        EXPECT_GT(moved, rounds / 2) << "the macro moves General Level";
+        EXPECT_EQ(disagreements, 0) << "of " << rounds << " rounds; first: " << first;
+    }
 }
 
 }  // namespace

@@ -17,11 +17,21 @@
 // - A MIDI program change that comes while a host restores the components first and the
 //   controllers late is carried out once the controller's state is in: processor, controller
 //   and host end on the program (the state hand-over's waits shortened for the test).
+// - A host that maps program changes through the unit's program list, as Ardour does (program
+//   p as the program-change parameter's p / (count - 1), a program at or past the count
+//   refused, from its audio thread), reaches every program: programs 1, 2, 17 and the last
+//   select the playlist's entries, which the program names show ("1 - Init") and follow when
+//   the current playlist changes (the host told on its UI thread).
+// - Whatever the host's first call into the controller after a program change (a value, a
+//   text, a count, parameter or unit information, program names, a state), the program
+//   change's edits reach the host in that call, and none before it.
 #include "HostedPlugin.h"
 #include "ProductBundleFixture.h"
 #include "basictools/LogTestSupport.h"
 
 #include "jucemeridanelib/Preset/PresetData.h"
+#include "pluginterfaces/vst/ivstunits.h"
+#include "sdkhelpers/String128Text.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -36,6 +46,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -99,6 +110,12 @@ public:
         std::lock_guard<std::mutex> lock(mMutex);
         mChanges.insert(mChanges.end(), inChanges.begin(), inChanges.end());
     }
+    // Runs on the audio thread before the next block (a host's work there).
+    void QueueAction(std::function<void()> inAction)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mActions.push_back(std::move(inAction));
+    }
     // Waits until inCount blocks have ended after everything queued so far went into one.
     void WaitBlocks(uint64_t inCount)
     {
@@ -121,11 +138,15 @@ private:
             std::this_thread::sleep_until(due);
             std::vector<uint8_t> programs;
             std::vector<HostedPlugin::ParameterChange> changes;
+            std::vector<std::function<void()>> actions;
             {
                 std::lock_guard<std::mutex> lock(mMutex);
                 programs.swap(mPrograms);
                 changes.swap(mChanges);
+                actions.swap(mActions);
             }
+            for (const std::function<void()>& action : actions)
+                action();
             bytes.assign(programs.size() * 2, 0);
             std::vector<Event> events;
             for (std::size_t i = 0; i < programs.size(); ++i)
@@ -152,11 +173,62 @@ private:
     std::mutex mMutex;
     std::vector<uint8_t> mPrograms;
     std::vector<HostedPlugin::ParameterChange> mChanges;
+    std::vector<std::function<void()>> mActions;
     uint64_t mBlocks = 0;
     std::condition_variable mEnded;
     std::atomic<bool> mRunning{true};
     std::thread mThread;
 };
+
+// The program list a host finds as Ardour does: the program-change parameter (kIsProgramChange),
+// the unit it names, that unit's program list and its count.
+struct HostProgramList
+{
+    ParamID mParameter = 0;
+    ProgramListID mList = kNoProgramListId;
+    int32 mCount = 0;
+};
+
+HostProgramList FindProgramList(IEditController& inController)
+{
+    HostProgramList found;
+    UnitID unit = kNoParentUnitId;
+    for (int32 i = 0; i < inController.getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        if (inController.getParameterInfo(i, info) == kResultOk &&
+            (info.flags & ParameterInfo::kIsProgramChange) != 0)
+        {
+            found.mParameter = info.id;
+            unit = info.unitId;
+        }
+    }
+    FUnknownPtr<IUnitInfo> units(&inController);
+    if (!units)
+        return found;
+    for (int32 i = 0; i < units->getUnitCount(); ++i)
+    {
+        UnitInfo info{};
+        if (units->getUnitInfo(i, info) == kResultTrue && info.id == unit)
+            found.mList = info.programListId;
+    }
+    for (int32 i = 0; i < units->getProgramListCount(); ++i)
+    {
+        ProgramListInfo info{};
+        if (units->getProgramListInfo(i, info) == kResultTrue && info.id == found.mList)
+            found.mCount = info.programCount;
+    }
+    return found;
+}
+
+std::string ProgramName(IEditController& inController, ProgramListID inList, int32 inProgram)
+{
+    FUnknownPtr<IUnitInfo> units(&inController);
+    String128 name{};
+    if (!units || units->getProgramName(inList, inProgram, name) != kResultTrue)
+        return "(none)";
+    return String128ToUtf8(name);
+}
 
 // A host's blocks played in real time on the test's thread, as the host's audio thread plays
 // them, with MIDI program changes, program-change parameter changes (set on the controller as
@@ -862,6 +934,216 @@ TEST_F(ProductProgramChangeDuringRestoreTest,
     }
     RecordProperty("rounds_ending_on_the_program", ended);
     EXPECT_EQ(ended, kRounds) << failures;
+}
+
+// The user's playlists: the factory one with its last entry filled, and a second one.
+class ProductProgramListTest : public ProductProgramChangeTest
+{
+protected:
+    static constexpr const char* kFolder = "/Tarnix V3/Factory/Tarnix Factory/";
+    void SetUp() override
+    {
+        std::ifstream factory(std::filesystem::path(TARNIX_PRODUCT_BUNDLE) /
+                              "Contents/Resources/plugin.playlist.xml");
+        std::string text((std::istreambuf_iterator<char>(factory)),
+                         std::istreambuf_iterator<char>());
+        const std::size_t end = text.find("</playlist>");
+        ASSERT_NE(end, std::string::npos);
+        text.insert(end, Item(127, "Night Pad") + "\t</playlist>\n\t<playlist idx=\"1\" " +
+                             "name=\"Second\">\n" + Item(0, "Sync Lead") + Item(1, "Bell Keys") +
+                             Item(2, "Acid Squelch") + Item(17, "Choir Pad"));
+        const std::filesystem::path user = mData.ProductFolder() / "User";
+        std::filesystem::create_directories(user);
+        std::ofstream(user / "plugin.playlist.xml") << text;
+        // The first playlist's entries by slot.
+        const std::string first = text.substr(0, text.find("</playlist>"));
+        for (std::size_t at = first.find("<item "); at != std::string::npos;
+             at = first.find("<item ", at + 1))
+        {
+            const std::size_t slot = first.find("idx=\"", at) + 5;
+            const std::size_t name = first.find(kFolder, at) + std::string(kFolder).size();
+            mEntries[std::stoi(first.substr(slot))] =
+                first.substr(name, first.find('"', name) - name);
+        }
+        ProductProgramChangeTest::SetUp();
+    }
+    static std::string Item(int inSlot, const std::string& inName)
+    {
+        return "\t\t<item idx=\"" + std::to_string(inSlot) + "\" path=\"" + kFolder + inName +
+               "\"/>\n";
+    }
+
+    std::map<int32, std::string> mEntries;
+};
+
+TEST_F(ProductProgramListTest, AHostMappingProgramChangesThroughTheProgramListReachesEveryProgram)
+{
+    Start(kRate, kBlock);
+    AudioThread audio(mPlugin);
+    IEditController& controller = *mPlugin.GetController();
+    const HostProgramList list = FindProgramList(controller);
+    ASSERT_EQ(list.mParameter, mProgramChange)
+        << "the program list's unit holds the program change";
+    ASSERT_NE(list.mList, kNoProgramListId);
+    EXPECT_EQ(list.mCount, 128) << "a program for every step of the program change";
+
+    // The names follow the current playlist once the preset list is built.
+    const auto namesBecome = [&](int32 inProgram, const std::string& inName) {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (ProgramName(controller, list.mList, inProgram) != inName &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        return ProgramName(controller, list.mList, inProgram) == inName;
+    };
+    ASSERT_TRUE(namesBecome(0, "1 - Init")) << ProgramName(controller, list.mList, 0);
+    ASSERT_GT(mEntries.size(), 50u);
+    for (int32 i = 0; i < list.mCount; ++i)
+    {
+        const auto entry = mEntries.find(i);
+        EXPECT_EQ(ProgramName(controller, list.mList, i),
+                  std::to_string(i + 1) + (entry != mEntries.end() ? " - " + entry->second : ""));
+    }
+    EXPECT_EQ(ProgramName(controller, list.mList, 17), "18 - Glass Pad");
+    EXPECT_EQ(ProgramName(controller, list.mList, 127), "128 - Night Pad");
+
+    // A program as Ardour sends one (a MIDI program change of a region or played live): the
+    // parameter's value in the next block, and set on the controller from the audio thread.
+    int switched = 0;
+    const auto program = [&](int32 inProgram, const std::string& inName) {
+        SCOPED_TRACE("program " + std::to_string(inProgram) + ", \"" + inName + "\"");
+        if (inProgram >= list.mCount)
+        {
+            ADD_FAILURE() << "refused: the list has " << list.mCount << " programs";
+            return;
+        }
+        const double value = list.mCount > 1 ? inProgram / (list.mCount - 1.0) : inProgram;
+        audio.QueueAction([&, value] { controller.setParamNormalized(list.mParameter, value); });
+        audio.QueueChanges({{list.mParameter, 0, value}});
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        std::vector<std::string> unlike{"nothing played yet"};
+        std::string held;
+        while (std::chrono::steady_clock::now() < deadline && (held != inName || !unlike.empty()))
+        {
+            std::this_thread::sleep_for(30ms);
+            held = ControllerState().id.name;
+            audio.QueueChanges(TakeEdits());
+            audio.WaitBlocks(2);
+            unlike = Unlike(StateValues(mPlugin), inName);
+        }
+        EXPECT_EQ(held, inName) << "the controller's preset";
+        EXPECT_TRUE(unlike.empty()) << "what plays: " << Join(unlike);
+        switched += held == inName && unlike.empty() ? 1 : 0;
+    };
+    program(1, "Three-Oscillator Bass");
+    program(2, "Sub Thump");
+    program(17, "Glass Pad");
+    program(127, "Night Pad");
+
+    // Bank select (controller 0) makes the second playlist current: the names follow, and the
+    // host hears of it on its UI thread.
+    const std::size_t told = mPlugin.GetComponentHandler().ProgramListChanges().size();
+    FUnknownPtr<IMidiMapping> mapping(&controller);
+    ParamID bank = 0;
+    ASSERT_TRUE(mapping);
+    ASSERT_EQ(mapping->getMidiControllerAssignment(0, 0, 0, bank), kResultOk);
+    ASSERT_EQ(controller.setParamNormalized(bank, 1 / 127.0), kResultOk);
+    ASSERT_TRUE(namesBecome(0, "1 - Sync Lead")) << ProgramName(controller, list.mList, 0);
+    EXPECT_EQ(ProgramName(controller, list.mList, 17), "18 - Choir Pad");
+    EXPECT_EQ(ProgramName(controller, list.mList, 127), "128");
+    const std::vector<RecordingComponentHandler::ProgramListChange> changes =
+        mPlugin.GetComponentHandler().ProgramListChanges();
+    ASSERT_GT(changes.size(), told) << "the host is told the program names changed";
+    for (const RecordingComponentHandler::ProgramListChange& change : changes)
+    {
+        EXPECT_EQ(change.mList, list.mList);
+        EXPECT_EQ(change.mThread, std::this_thread::get_id()) << "on the host's UI thread";
+    }
+    program(17, "Choir Pad");
+    program(1, "Bell Keys");
+    RecordProperty("programs_past_0_switched", switched);
+}
+
+TEST_F(ProductProgramChangeTest, TheHostsFirstCallOfAnyKindAfterAProgramChangeBringsItsEdits)
+{
+    Start(kRate, kBlock);
+    AudioThread audio(mPlugin);
+    std::string current;
+    ASSERT_NO_FATAL_FAILURE(WaitForThePresetList(audio, current));
+    IEditController& controller = *mPlugin.GetController();
+    FUnknownPtr<IUnitInfo> units(&controller);
+    FUnknownPtr<IMidiMapping> mapping(&controller);
+    ASSERT_TRUE(units && mapping);
+    constexpr ParamID kGeneralLevel = 0;
+    String128 text{};
+    ParameterInfo info{};
+    UnitInfo unit{};
+    ProgramListInfo programs{};
+    UnitID byBus = 0;
+    ParamID assigned = 0;
+    ParamValue parsed = 0.0;
+    String128 typed{};
+    Utf8ToString128("0.5", typed);
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"getParameterCount", [&] { controller.getParameterCount(); }},
+        {"getParameterInfo", [&] { controller.getParameterInfo(0, info); }},
+        {"getParamNormalized", [&] { controller.getParamNormalized(kGeneralLevel); }},
+        {"setParamNormalized", [&] { controller.setParamNormalized(kGeneralLevel, 0.5); }},
+        {"getParamStringByValue",
+         [&] { controller.getParamStringByValue(kGeneralLevel, 0.5, text); }},
+        {"getParamValueByString",
+         [&] { controller.getParamValueByString(kGeneralLevel, typed, parsed); }},
+        {"normalizedParamToPlain", [&] { controller.normalizedParamToPlain(kGeneralLevel, 0.5); }},
+        {"plainParamToNormalized", [&] { controller.plainParamToNormalized(kGeneralLevel, 0.5); }},
+        {"getState", [&] { ControllerState(); }},
+        {"getUnitCount", [&] { units->getUnitCount(); }},
+        {"getUnitInfo", [&] { units->getUnitInfo(0, unit); }},
+        {"getProgramListCount", [&] { units->getProgramListCount(); }},
+        {"getProgramListInfo", [&] { units->getProgramListInfo(0, programs); }},
+        {"getProgramName", [&] { units->getProgramName(0, 0, text); }},
+        {"getProgramInfo", [&] { units->getProgramInfo(0, 0, "name", text); }},
+        {"hasProgramPitchNames", [&] { units->hasProgramPitchNames(0, 0); }},
+        {"getSelectedUnit", [&] { units->getSelectedUnit(); }},
+        {"getUnitByBus", [&] { units->getUnitByBus(kEvent, kInput, 0, 0, byBus); }},
+        {"getMidiControllerAssignment",
+         [&] { mapping->getMidiControllerAssignment(0, 0, 7, assigned); }},
+    };
+    std::vector<std::string> late;
+    int program = 5;
+    for (const auto& [name, call] : calls)
+    {
+        SCOPED_TRACE(name);
+        const std::size_t before = mPlugin.GetComponentHandler().Edits().size();
+        program = program == 5 ? 9 : 5;
+        audio.QueueProgramChange(program);
+        // Until the controller holds the new preset, asked from a thread of the host's other
+        // than its UI thread: nothing reaches the host meanwhile.
+        std::string held = current;
+        std::thread([&] {
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (held == current && std::chrono::steady_clock::now() < deadline)
+            {
+                std::this_thread::sleep_for(20ms);
+                std::vector<char> bytes;
+                if (mPlugin.GetControllerState(bytes))
+                    held = ReadArchive(bytes).id.name;
+            }
+        }).join();
+        ASSERT_NE(held, current) << "the program change is applied";
+        current = held;
+        EXPECT_EQ(mPlugin.GetComponentHandler().Edits().size(), before)
+            << "nothing before the host's call";
+        call();
+        int performed = 0;
+        const std::vector<RecordingComponentHandler::Edit> edits =
+            mPlugin.GetComponentHandler().Edits();
+        for (std::size_t i = before; i < edits.size(); ++i)
+            performed += edits[i].mKind == 'p' ? 1 : 0;
+        if (performed < 10)
+            late.push_back(std::string(name) + " (" + std::to_string(performed) + " edits)");
+        audio.QueueChanges(TakeEdits());
+    }
+    EXPECT_TRUE(late.empty()) << "first calls that did not bring the program change's edits: "
+                              << Join(late);
 }
 
 }  // namespace
