@@ -376,7 +376,7 @@ void BrowserToolbarPreset::timerCallback()
         return;
     }
     if (mPreloadPolls >= kMaxPreloadPolls)
-        Logger().Log(kLogPreset, CLog::kError, "Preload takes too much time to succeed");
+        DUI_LOG_LOCATED(kLogPreset, CLog::kError, "Preload takes too much time to succeed");
     FinishLoad();
 }
 
