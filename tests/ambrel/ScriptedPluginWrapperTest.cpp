@@ -119,21 +119,33 @@ TEST_F(ScriptedPluginWrapperTest, ChunkCarriesBothStatesAndRoundTrips)
     EXPECT_EQ(mControl->mReceivedControllerState, std::vector<char>(20, 'k'));
 }
 
-TEST_F(ScriptedPluginWrapperTest, GetChunkNeverWritesPastTheHostsRoom)
+// A state that grew between the host's size query and its read is never saved empty: the read
+// writes nothing past the host's room and fails, and the host, asking again, gets it whole.
+TEST_F(ScriptedPluginWrapperTest, AStateThatGrewSinceTheSizeQueryIsNeverSavedEmpty)
 {
     mControl->mScript.mComponentState.assign(100, 'c');
     AaxTestInstance instance;
     uint32_t size = 0;
     instance.Parameters().GetChunkSize(kChunkId, &size);
+    EXPECT_EQ(size, 164u);
     // The state grew since the size query.
     mControl->mScript.mComponentState.assign(400, 'c');
     std::vector<unsigned char> memory(kAAX_ChunkHeaderSize + size, 0xEE);
     auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(memory.data());
     chunk->fSize = static_cast<int32_t>(size);
-    EXPECT_EQ(instance.Parameters().GetChunk(kChunkId, chunk), AAX_SUCCESS);
+    EXPECT_EQ(instance.Parameters().GetChunk(kChunkId, chunk), AAX_ERROR_INCORRECT_CHUNK_SIZE);
     EXPECT_EQ(chunk->fSize, 0);
     EXPECT_TRUE(std::all_of(memory.begin() + kAAX_ChunkHeaderSize, memory.end(),
                             [](unsigned char b) { return b == 0xEE; }));
+
+    // Asked again (size, then the chunk): the whole state, which a new instance takes.
+    const std::vector<unsigned char> data = instance.GetChunk(kChunkId);
+    ASSERT_EQ(data.size(), 464u);
+    EXPECT_EQ(ReadU32(data, 0), 400u);
+    AaxTestInstance second;
+    ASSERT_EQ(second.SetChunk(kChunkId, data), AAX_SUCCESS);
+    EXPECT_EQ(mControl->mReceivedComponentState, std::vector<char>(400, 'c'));
+    EXPECT_EQ(mControl->mReceivedControllerState, mControl->mScript.mControllerState);
 }
 
 TEST_F(ScriptedPluginWrapperTest, TruncatedOversizedAndLyingChunksAreRefused)
