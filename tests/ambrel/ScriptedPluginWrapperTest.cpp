@@ -5,7 +5,9 @@
 // render thread, and logging that outlives one of two instances.
 #include "AaxTestHost.h"
 #include "ScriptedPluginFixture.h"
+#include "basictools/LogTestSupport.h"
 #include "fakes/FakeVst3Plugin.h"
+#include "support/CapturedOutputs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 using namespace Aax;
@@ -311,6 +316,33 @@ TEST_F(ScriptedPluginWrapperTest, SetChunkWhileAnotherThreadRendersGivesSilenceO
     stop.store(true);
     render.join();
     EXPECT_EQ(torn.load(), 0);
+}
+
+// Registered, played and taken down without a "log.conf", the wrapper writes nothing on its
+// host's standard output or error: its log goes to its own file in the user's data folder.
+TEST_F(ScriptedPluginWrapperTest, WritesNothingOnTheHostsOutputsAndLogsIntoItsOwnFile)
+{
+    ScopedEnv noChoice(Meridane::kLogOutputEnv, std::nullopt);
+    // The log of earlier registrations goes with the last instance; the next one starts here.
+    {
+        AaxTestInstance earlier;
+    }
+    {
+        CapturedOutputs outputs;
+        {
+            AaxTestInstance instance;
+            instance.mMidiInput.mPackets = {MidiPacket(0, 0x90, 60, 100)};
+            instance.Render(64);
+            instance.Gui().TimerWakeup();
+        }
+        EXPECT_EQ(outputs.Restore(), "");
+    }
+    const auto log = mFolders.Root() / "data/Meridane/Ambrel/Ambrel.log";
+    ASSERT_TRUE(std::filesystem::is_regular_file(log));
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    EXPECT_NE(text.str().find("#### Log engine initialization."), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("#### Log engine destruction."), std::string::npos) << text.str();
 }
 
 TEST_F(ScriptedPluginWrapperTest, LoggingGoesOnWhenOneOfTwoInstancesIsDestroyed)
