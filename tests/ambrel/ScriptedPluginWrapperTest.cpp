@@ -345,6 +345,63 @@ TEST_F(ScriptedPluginWrapperTest, WritesNothingOnTheHostsOutputsAndLogsIntoItsOw
     EXPECT_NE(text.str().find("#### Log engine destruction."), std::string::npos) << text.str();
 }
 
+// The lines the render thread meets (a controller's point with its queue, value and offset,
+// a program change) are written later, off that thread; the chunk's debug lines name the
+// buffers they were given.
+TEST_F(ScriptedPluginWrapperTest, RenderThreadAndStateLinesReachTheLog)
+{
+    {
+        AaxTestInstance earlier;  // its end ends the log; the next one reads "log.conf"
+    }
+    const auto log = mFolders.Root() / "ambrel.log";
+    std::filesystem::create_directories(mFolders.Root() / "data/Meridane");
+    std::ofstream(mFolders.Root() / "data/Meridane/log.conf")
+        << "midi debug\nfakehost debug\nOutputFile " << log.string() << "\n";
+    {
+        AaxTestInstance instance;
+        instance.mMidiInput.mPackets = {MidiPacket(3, 0xB0, 7, 10), MidiPacket(5, 0xC0, 2, 0)};
+        instance.Render(64);
+        instance.Gui().TimerWakeup();
+        const std::vector<unsigned char> chunk = instance.GetChunk(kChunkId);
+        ASSERT_EQ(instance.SetChunk(kChunkId, chunk), AAX_SUCCESS);
+    }
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    for (const char* line :
+         {"CHandleMidi::PushInputMidiEvents kController AddPoint index 0 - value 0.0787402 "
+          "timestamp 3\n",
+          "CHandleMidi::PushInputMidiEvents kProgramChangeStatus\n",
+          "GetState \n[LOG] ## outpData = 0\n", "GetState \n[LOG] ## outpData = 0x",
+          "SetState \n[LOG] ## inSize = 68\n[LOG] ## inpData = 0x"})
+        EXPECT_NE(text.str().find(line), std::string::npos) << line << "\n" << text.str();
+}
+
+// A plug-in whose instance cannot be created fails the check of the host context, which
+// reports and never raises: the wrapper's instance stays, silent and without parameters.
+TEST_F(ScriptedPluginWrapperTest, AnInstanceThatCannotBeCreatedFailsItsCheckWithoutRaising)
+{
+    {
+        AaxTestInstance earlier;  // its end ends the log; the next one reads "log.conf"
+    }
+    const auto log = mFolders.Root() / "ambrel.log";
+    std::filesystem::create_directories(mFolders.Root() / "data/Meridane");
+    std::ofstream(mFolders.Root() / "data/Meridane/log.conf")
+        << "bundle error\nOutputFile " << log.string() << "\n";
+    mControl->mScript.mRefuseComponentInit = true;
+    {
+        std::unique_ptr<AaxTestInstance> instance;
+        ASSERT_NO_THROW(instance = std::make_unique<AaxTestInstance>());
+        ASSERT_TRUE(instance->HasParameters());
+        EXPECT_EQ(instance->Parameters().GetNumberOfParameters(), 1);
+        instance->Render(64);
+        EXPECT_EQ(Peak(instance->mOutputs[0]), 0.0f);
+    }
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    EXPECT_NE(text.str().find("assert fail  => mVst3Loader!=0\nat file : "), std::string::npos)
+        << text.str();
+}
+
 TEST_F(ScriptedPluginWrapperTest, LoggingGoesOnWhenOneOfTwoInstancesIsDestroyed)
 {
     std::filesystem::create_directories(mFolders.Root() / "data/Meridane");
