@@ -1,6 +1,10 @@
 // The wrapper's registration (GetEffectDescriptions and the descriptions it fills) and its
 // render procedure. Registration runs on the host's registration thread; the render procedure
 // on its real-time thread, where it allocates nothing and waits for nothing.
+//
+// The library lives in its host's process: while it loads, its log is sent to a file of its
+// own in the user's data folder ("<data>/Meridane/Ambrel/Ambrel.log"), never to the host's
+// standard output ("log.conf" and TARNIX_LOG_OUTPUT still choose otherwise).
 
 #include "Ambrel_Parameters.h"
 #include "PluginSearch.h"
@@ -19,6 +23,16 @@ using namespace Aax;
 using Meridane::CLog;
 
 namespace Ambrel {
+
+namespace {
+
+struct LibraryLogOutput
+{
+    LibraryLogOutput() { CLog::SetModuleOutput(CLog::ModuleOutput::kOwnFile); }
+};
+const LibraryLogOutput kLibraryLogOutput;
+
+}  // namespace
 
 const char* WrapperPluginType()
 {

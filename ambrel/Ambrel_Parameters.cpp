@@ -276,13 +276,23 @@ Aax::AAX_Result Ambrel_Parameters::ReadChunk(Aax::AAX_CTypeID inID,
                      " size = ", ioChunk->fSize);
     if (inID != kProductCode)
         return AAX_CEffectParameters::GetChunk(inID, ioChunk);
-    uint32_t size = ioChunk->fSize > 0 ? static_cast<uint32_t>(ioChunk->fSize) : 0;
+    const uint32_t room = ioChunk->fSize > 0 ? static_cast<uint32_t>(ioChunk->fSize) : 0;
+    uint32_t size = room;
     if (!mFakeHost)
         size = 0;
     else
         mFakeHost->GetState(size, ioChunk->fData);
     ioChunk->fSize = static_cast<int32_t>(size);
     ioChunk->fChunkID = kProductCode;
+    if (mFakeHost && size == 0)
+    {
+        // The state no longer fits what the host was told: an empty chunk would save the
+        // project without the plug-in's sound.
+        WrapperLog().Log(kLogParameters, CLog::kError, "Ambrel_Parameters::GetChunk ", inID,
+                         ": the state grew past the ", room,
+                         " bytes of the size query, nothing written; the host asks again");
+        return Aax::AAX_ERROR_INCORRECT_CHUNK_SIZE;
+    }
     WrapperLog().Log(kLogParameters, CLog::kInfo, "Ambrel_Parameters::GetChunk OUT ", inID,
                      " size = ", ioChunk->fSize);
     return Aax::AAX_SUCCESS;

@@ -5,7 +5,10 @@
 // (a unique id other than 0 and 'TRX3'). EffectInit mirrors the plug-in's parameters after
 // "Master Bypass" (ids "0", "1", ... named as the plug-in names them); host updates reach the
 // plug-in when they differ from its current value; the chunk 'TRX3' carries the plug-in's
-// state; ResetFieldData gives the render call this object's address.
+// whole state (a state that grew since the host's size query does not fit the host's chunk:
+// GetChunk then writes nothing and answers AAX_ERROR_INCORRECT_CHUNK_SIZE, so that the host
+// asks for the size again instead of keeping an empty state); ResetFieldData gives the render
+// call this object's address.
 //
 // Threads: construction, EffectInit and destruction on the host's instance thread; updates and
 // chunks on its non-real-time threads; BeginRender/EndRender on its real-time render thread.

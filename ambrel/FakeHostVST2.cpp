@@ -99,7 +99,12 @@ void CFakeHostVST2::CreateEffect()
     Dispatch(effMainsChanged, 0, 1);
     int threshold = 0;
     if (WrapperLog().FindThreshold(kLogBundle, threshold) && threshold <= CLog::kDebug)
+    {
+        if (!VerifyPlatform())
+            WrapperLog().Log(kLogFakeHost, CLog::kError,
+                             "Platform verification failed! Please check your Compiler Settings!");
         RunChecks();
+    }
     Dispatch(effSetProgram, 0, 0);
     mMidiEvent = {};
 }
@@ -158,7 +163,15 @@ int32_t CFakeHostVST2::GetParameterCount()
 
 bool CFakeHostVST2::GetParameterInfo(int32_t inParamIndex, std::string& outName, float& outValue)
 {
-    if (mEffect == nullptr || inParamIndex < 0 || inParamIndex >= mEffect->numParams)
+    if (mEffect == nullptr)
+        return false;
+    const int32_t count = GetParameterCount();
+    const bool inRange = 0 <= inParamIndex && inParamIndex < count;
+    WrapperLog().Assert(inRange, "0<=inID && inID<GetParameterCount()", __LINE__, __FILE__,
+                        kLogFakeHost, "Bad access to parameters info",
+                        "\n[LOG] ## inID = ", inParamIndex,
+                        "\n[LOG] ## GetParameterCount() = ", count);
+    if (!inRange)
         return false;
     char name[256] = {};
     Dispatch(effGetParamName, inParamIndex, 0, name);
@@ -195,6 +208,7 @@ void CFakeHostVST2::Process(const SAmbrelContext& inContext)
     int32_t written = 0;
     if (mEffect != nullptr && mOpened)
     {
+        mRenderReports.Note(RenderReport::kVst2ProcessReplacing);
         mTimeInfo.flags = kVstPpqPosValid | kVstTempoValid | kVstTimeSigValid;
         const double rate = inContext.mSampleRate != nullptr ? *inContext.mSampleRate : 0.0;
         if (rate != mTimeInfo.sampleRate)
@@ -496,15 +510,24 @@ bool CFakeHostVST2::SetState(uint32_t inSize, const unsigned char* inData)
 
 // --- checks -------------------------------------------------------------------------------------
 
+bool CFakeHostVST2::VerifyPlatform(std::size_t inIntPtrBytes, std::size_t inInt32Bytes,
+                                   std::size_t inPointerBytes)
+{
+    CLog& log = WrapperLog();
+    log.Log(Meridane::kLogInit, CLog::kDebug, "*** This is a ", inPointerBytes * 8,
+            " Bit Build! ***");
+    log.Log(Meridane::kLogInit, CLog::kDebug, "VstIntPtr = ", inIntPtrBytes,
+            " Bytes, VstInt32 = ", inInt32Bytes, " Bytes, Pointer = ", inPointerBytes,
+            " Bytes, AEffect = ", sizeof(AEffect), " Bytes");
+    return inIntPtrBytes == inPointerBytes && inInt32Bytes == 4;
+}
+
 void CFakeHostVST2::RunChecks()
 {
     CLog& log = WrapperLog();
     const auto line = [&log](const auto&... inValues) {
         log.Log(Meridane::kLogInit, CLog::kDebug, inValues...);
     };
-    line("*** This is a 64 Bit Build! ***");
-    line("VstIntPtr = ", sizeof(intptr_t), " Bytes, VstInt32 = ", sizeof(int32_t),
-         " Bytes, Pointer = ", sizeof(void*), " Bytes, AEffect = ", sizeof(AEffect), " Bytes");
     line("HOST> Init check sequence...");
     line("HOST> Gathering properties...");
     char name[256] = {};

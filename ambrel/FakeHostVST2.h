@@ -6,7 +6,10 @@
 // transport into the time record, passes the AAX MIDI packets in and the effect's MIDI events
 // out (during the render call only), forwards parameter changes, carries its bank chunk and
 // embeds its editor. With the log category "bundle" at debug, a freshly opened effect gets the
-// diagnostic check sequence (properties, programs, parameters, capabilities, five test blocks).
+// platform check and the diagnostic check sequence (properties, programs, parameters,
+// capabilities, five test blocks). GetParameterInfo checks its index through the log's
+// assertion ("Bad access to parameters info": written, and raised, only as the configuration of
+// "fakehost" says) and answers false for an index outside the effect's parameters.
 //
 // Threads: see IFakeHost. Process and the callbacks the effect makes during processReplacing
 // run on the render thread and allocate nothing; parameter changes call setParameter on the
@@ -19,6 +22,7 @@
 #include "sdkhelpers/Vst2Types.h"
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -51,6 +55,13 @@ public:
 
     // "V" and the version's bytes from the highest, separated by "."; empty for 0.
     static std::string VersionText(uint32_t inVersion);
+    // The platform check run before the check sequence: logs the build's word width and the
+    // sizes of the VST2 interface's types ("init", debug); true when its pointer-sized integer
+    // is as wide as a pointer and its 32-bit integer has 4 bytes (a failure is logged by the
+    // caller: "Platform verification failed! Please check your Compiler Settings!").
+    static bool VerifyPlatform(std::size_t inIntPtrBytes = sizeof(intptr_t),
+                               std::size_t inInt32Bytes = sizeof(int32_t),
+                               std::size_t inPointerBytes = sizeof(void*));
     // The host callback handed to the effect.
     static intptr_t staticHostCallback(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex,
                                        intptr_t inValue, void* inPtr, float inOpt);

@@ -117,12 +117,17 @@ CFakeHostVST3::~CFakeHostVST3()
 
 void CFakeHostVST3::CreateEffect()
 {
-    if (!mHasClass || mModule.GetFactory() == nullptr)
-        return;
-    mVst3Loader =
-        std::make_unique<CVST3Loader>(mModule.GetFactory(), mClassInfo2.cid, Parameters());
-    if (!mVst3Loader->IsCreated())
-        mVst3Loader.reset();
+    if (mHasClass && mModule.GetFactory() != nullptr)
+    {
+        mVst3Loader =
+            std::make_unique<CVST3Loader>(mModule.GetFactory(), mClassInfo2.cid, Parameters());
+        if (!mVst3Loader->IsCreated())
+            mVst3Loader.reset();
+    }
+    // Reported, never raised: the instance stays, silent and without parameters.
+    if (!mVst3Loader)
+        WrapperLog().Log(kLogBundle, CLog::kError, "assert fail  => ", "mVst3Loader!=0", "\n",
+                         "at file : ", __FILE__, " +", __LINE__, "\n");
 }
 
 void CFakeHostVST3::StartProcessing()
@@ -239,12 +244,14 @@ void CFakeHostVST3::FillProcessContext(const SAmbrelContext& inContext, int64_t 
         context.state |= ProcessContext::kPlaying;
 }
 
-void CFakeHostVST3::ApplyMidiChange(int32_t inId, double inValue, int32_t inOffset)
+int32_t CFakeHostVST3::ApplyMidiChange(int32_t inId, double inValue, int32_t inOffset)
 {
     if (inId < 0)
-        return;
-    mVst3Loader->AddInputChangeFromRenderThread(static_cast<uint32_t>(inId), inValue, inOffset);
+        return -1;
+    const int32_t queue =
+        mVst3Loader->AddInputChangeFromRenderThread(static_cast<uint32_t>(inId), inValue, inOffset);
     mControllerQueue.Push({static_cast<uint32_t>(inId), inValue});
+    return queue;
 }
 
 void CFakeHostVST3::PushInputMidiEvents(Aax::AAX_IMIDINode* inNode, uint32_t inStart,
@@ -316,9 +323,11 @@ void CFakeHostVST3::PushInputMidiEvents(Aax::AAX_IMIDINode* inNode, uint32_t inS
                 reports.Note(RenderReport::kMidiNoMapping);
             else if (id < 0)
                 reports.Note(RenderReport::kMidiControllerUnmapped, d1);
-            else
-                reports.Note(RenderReport::kMidiControllerPoint, id);
-            ApplyMidiChange(id, d2 * static_cast<double>(kByteToUnit), offset);
+            const int32_t queue =
+                ApplyMidiChange(id, d2 * static_cast<double>(kByteToUnit), offset);
+            if (queue >= 0)
+                reports.Note(RenderReport::kMidiControllerPoint,
+                             ControllerPointDetail(queue, d2, offset));
             break;
         }
         case 0xD0:
@@ -333,6 +342,7 @@ void CFakeHostVST3::PushInputMidiEvents(Aax::AAX_IMIDINode* inNode, uint32_t inS
             break;
         case 0xC0:
         {
+            reports.Note(RenderReport::kMidiProgramChange);
             const CVST3Loader::ProgramChange& program = mVst3Loader->GetProgramChange(channel);
             if (program.mParamId >= 0 && program.mStepCount > 0 && d1 <= program.mStepCount)
                 ApplyMidiChange(program.mParamId, static_cast<double>(d1) / program.mStepCount,
@@ -502,6 +512,8 @@ void CFakeHostVST3::GetState(uint32_t& ioSize, unsigned char* outData)
     if (mVst3Loader && mVst3Loader->GetComponent() != nullptr &&
         mVst3Loader->GetController() != nullptr)
     {
+        WrapperLog().Log(kLogFakeHost, CLog::kDebug,
+                         "GetState \n[LOG] ## outpData = ", static_cast<const void*>(outData));
         MemoryStream componentStream;
         mVst3Loader->GetComponent()->getState(&componentStream);
         component = WrittenBytes(componentStream);
@@ -531,7 +543,8 @@ void CFakeHostVST3::GetState(uint32_t& ioSize, unsigned char* outData)
 
 bool CFakeHostVST3::SetState(uint32_t inSize, const unsigned char* inData)
 {
-    WrapperLog().Log(kLogFakeHost, CLog::kDebug, "SetState \n[LOG] ## inSize = ", inSize);
+    WrapperLog().Log(kLogFakeHost, CLog::kDebug, "SetState \n[LOG] ## inSize = ", inSize,
+                     "\n[LOG] ## inpData = ", static_cast<const void*>(inData));
     if (!mVst3Loader || mVst3Loader->GetComponent() == nullptr ||
         mVst3Loader->GetController() == nullptr)
         return false;

@@ -102,7 +102,10 @@ private:
     // later timestamp too), at offsets relative to inStart.
     void PushInputMidiEvents(Aax::AAX_IMIDINode* inNode, uint32_t inStart, uint32_t inFrames,
                              bool inLastPiece);
-    void ApplyMidiChange(int32_t inId, double inValue, int32_t inOffset);
+    // A MIDI-caused change of this block (nothing for an id below 0), also queued for the
+    // controller; the index of the parameter's queue in the block's input changes, or -1 when
+    // the change found no room.
+    int32_t ApplyMidiChange(int32_t inId, double inValue, int32_t inOffset);
 
     Meridane::Vst3Hosting::Vst3Module mModule;
     Steinberg::PClassInfo2 mClassInfo2 = {};

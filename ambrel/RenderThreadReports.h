@@ -5,7 +5,8 @@
 // met since its previous Flush, in the kind's category and level:
 //     <text><detail>                          when met once
 //     <text><detail> (<count> times)          when met more often
-// (the detail is left out for the kinds that have none).
+// (the detail is left out for the kinds that have none; a controller's point shows the three
+// values of its detail, ControllerPointDetail).
 //
 // Threads: Note on the render thread (two relaxed atomic operations); Flush on one
 // non-real-time thread at a time (the loader's timer, the GUI's timer, the instance's end).
@@ -24,14 +25,23 @@ enum class RenderReport : uint32_t
     kMidiPolyPressure,        //
     kMidiNoMapping,           // a controller while the plug-in offers no MIDI mapping
     kMidiControllerUnmapped,  // detail: the controller number
-    kMidiControllerPoint,     // detail: the parameter id the controller moves
+    kMidiControllerPoint,     // detail: ControllerPointDetail
     kMidiPitchBend,           //
     kMidiAfterTouch,          //
+    kMidiProgramChange,       //
     // The VST2 host callback during processReplacing (category "fakehost").
     kVst2SampleRate,  //
     kVst2Opcode,      // detail: the opcode
+    // A VST2 render call (category "process").
+    kVst2ProcessReplacing,  //
     kCount
 };
+
+// The detail of kMidiControllerPoint, written as
+//     "... kController AddPoint index <queue> - value <value> timestamp <offset>":
+// the index of the parameter's queue in the block's input changes, the controller's value byte
+// (0 to 127; the line shows the normalised value the point got) and the point's sample offset.
+int64_t ControllerPointDetail(int32_t inQueueIndex, uint8_t inValue, int32_t inSampleOffset);
 
 class RenderThreadReports
 {

@@ -336,10 +336,16 @@ void CVST3Loader::AddInputChange(uint32_t inId, double inValue)
     mPendingInput->Push(inId, inValue);
 }
 
-void CVST3Loader::AddInputChangeFromRenderThread(uint32_t inId, double inValue,
-                                                 int32_t inSampleOffset)
+int32_t CVST3Loader::AddInputChangeFromRenderThread(uint32_t inId, double inValue,
+                                                    int32_t inSampleOffset)
 {
-    mInputChanges->AddPoint(inId, inSampleOffset, inValue);
+    int32 index = 0;
+    IParamValueQueue* queue = mInputChanges->addParameterData(inId, index);
+    if (queue == nullptr)
+        return -1;
+    int32 point = 0;
+    queue->addPoint(inSampleOffset, inValue, point);
+    return index;
 }
 
 void CVST3Loader::SetupBusesHoldingRender()

@@ -102,8 +102,9 @@ public:
     void Process(int32_t inFrames);
 
     void AddInputChange(uint32_t inId, double inValue);
-    // A change of this block at that offset, from the render thread.
-    void AddInputChangeFromRenderThread(uint32_t inId, double inValue, int32_t inSampleOffset);
+    // A change of this block at that offset, from the render thread; the index of the
+    // parameter's queue in the block's input changes, or -1 when they have no room for it.
+    int32_t AddInputChangeFromRenderThread(uint32_t inId, double inValue, int32_t inSampleOffset);
     // Carries out restart requests made from inside a render call, then hands the processor's
     // output changes to the controller.
     void OnTimer();

@@ -3,7 +3,9 @@
 // through the log's rings, a category that no "log.conf" names neither logs nor raises, the
 // configuration knows no "ExtendedFilename" key (such a line names a category) and only a bare
 // output file name gets the start time (a path is used as given), and a new log applies
-// "<application data>/Meridane/log.conf" when that file exists.
+// "<application data>/Meridane/log.conf" when that file exists. Without one, the lines go to the
+// library's own file, "<application data>/Meridane/Ambrel/Ambrel.log", never to the host's
+// standard output (the library chooses that while it loads, AmbrelDescription.cpp).
 //
 // Every wrapper instance (Ambrel_Parameters) is a user from its construction to its
 // destruction; the last user to go destroys the log, so instances that live on keep logging.

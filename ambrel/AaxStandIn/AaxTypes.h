@@ -19,6 +19,8 @@ using AAX_CPropertyValue = int32_t;
 
 constexpr AAX_Result AAX_SUCCESS = 0;
 constexpr AAX_Result AAX_ERROR_NULL_OBJECT = -20004;
+// A chunk's data does not fit the size given: the host asks for the size again.
+constexpr AAX_Result AAX_ERROR_INCORRECT_CHUNK_SIZE = -20008;
 // The plug-in failed inside the call (it threw); the call did not complete.
 constexpr AAX_Result AAX_ERROR_UNKNOWN_EXCEPTION = -20046;
 

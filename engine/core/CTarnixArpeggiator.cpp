@@ -179,15 +179,17 @@ void CTarnix::ArpeggiatorStopNote(int note)
 }
 
 namespace {
-// Removes released entries (note < -1) from one list; the index follows when `tracksIndex`.
+// Removes released entries (note < -1) from one list; the index follows when `tracksIndex`:
+// each entry removed at or below the index as it stood before the step moves it down by one.
 void Compact(int* notes, int* velocities, int count, int& index, bool tracksIndex, int& remaining)
 {
+    const int before = index;
     int write = 0;
     for (int read = 0; read < count; ++read)
     {
         if (notes[read] < -1)
         {
-            if (tracksIndex && read <= index && index > 0)
+            if (tracksIndex && read <= before && index > 0)
                 --index;
             continue;
         }

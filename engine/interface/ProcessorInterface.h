@@ -239,9 +239,11 @@ public:
 //
 // A call of zero frames renders nothing but still applies its parameter changes and MIDI,
 // together with those already collected for the pending block (which has not been rendered,
-// so nothing is applied early). The block lists hold kBlockListCapacity entries; entries that
-// find them full are dropped and reported once, later, from a control path (never on the
-// audio thread). Each block runs under a DenormalGuard that restores the thread's own
+// so nothing is applied early). A call with more inputs or other outputs than the processor's
+// renders nothing and answers false, but its parameter data is applied and the output reports
+// are still collected. The block lists hold kBlockListCapacity entries; entries that find them
+// full are dropped and reported once, later, from a control path (never on the audio thread).
+// The calls `Process` refuses are counted there too and written by ReportProcessFaults. Each block runs under a DenormalGuard that restores the thread's own
 // floating-point mode afterwards.
 //
 // `Init`, `Terminate`, `Process` and `ProcessMidiPacket` (the block machinery) are defined with
@@ -332,6 +334,10 @@ protected:
     void Report(const char* text);
     // Logs, once per processor, that block-list entries were dropped. Control paths only.
     void ReportDroppedBlockEntries();
+    // Logs the calls `Process` refused since the last report, one line per kind with its
+    // count ("Data output (1) not equal to rebufferize init (2) (3 times)"). Control paths
+    // only (Terminate; the processor's own, such as SetUpProcessing).
+    void ReportProcessFaults();
     // Releases the block lists and channel-pointer arrays that Init allocated.
     void ReleaseBlockStorage();
 
@@ -345,6 +351,25 @@ protected:
     int32_t mBlockPosition = 0;
     std::atomic<uint32_t> mDroppedBlockEntries{0};  // written by the audio thread
     bool mBlockDropReported = false;
+
+private:
+    // What a refused `Process` call met: counted on the audio thread with the numbers of its
+    // text (the last call's), written by ReportProcessFaults.
+    enum ProcessFault
+    {
+        kNotInitialized,   // "Ctor failed or no output channel"
+        kMissingOutput,    // the channel index and the output count
+        kTooManyInputs,    // the input count
+        kOutputsNotEqual,  // the output count
+        kNbProcessFaults
+    };
+    struct ProcessFaultCount
+    {
+        std::atomic<uint32_t> mCount{0};
+        std::atomic<int64_t> mNumbers{0};  // first number in the high half, second in the low
+    };
+    void NoteProcessFault(ProcessFault fault, int32_t first = 0, int32_t second = 0) noexcept;
+    ProcessFaultCount mProcessFaults[kNbProcessFaults];
 };
 
 // A program-based instrument on top of the block machinery: the whole sound is one program

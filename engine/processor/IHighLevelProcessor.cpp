@@ -7,6 +7,7 @@
 #include "basictools/log/CLog.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -82,6 +83,7 @@ bool IHighLevelProcessor<I, O, B>::Terminate()
 {
     mIsInitialized = false;
     ReleaseBlockStorage();
+    ReportProcessFaults();
     ReportDroppedBlockEntries();
     return OnTerminate();
 }
@@ -108,18 +110,14 @@ bool IHighLevelProcessor<I, O, B>::Process(ProcessData& data)
 {
     if (!mIsInitialized || data.mOutputs == nullptr)
     {
-        Report("Ctor failed or no output channel");
+        NoteProcessFault(kNotInitialized);
         return false;
     }
     for (int32_t i = 0; i < data.mOutputsNb; ++i)
     {
         if (data.mOutputs[i] == nullptr)
         {
-            char text[128];
-            std::snprintf(text, sizeof(text),
-                          "Output channel %d empty (%d should have been allocated)", i,
-                          data.mOutputsNb);
-            Report(text);
+            NoteProcessFault(kMissingOutput, i, data.mOutputsNb);
             return false;
         }
     }
@@ -145,31 +143,32 @@ bool IHighLevelProcessor<I, O, B>::Process(ProcessData& data)
     } restore{mBlockData, inputArray};
     const bool hasInputs = data.mInputs != nullptr && data.mInputsNb > 0;
 
-    if (data.mInputsNb > I || data.mOutputsNb != O)
+    bool result = false;
+    if (data.mInputsNb > I)
     {
-        char text[128];
-        if (data.mInputsNb > I)
-            std::snprintf(text, sizeof(text), "Data input (%d) bigger than rebufferize init (%d)",
-                          data.mInputsNb, I);
-        else
-            std::snprintf(text, sizeof(text), "Data output (%d) not equal to rebufferize init (%d)",
-                          data.mOutputsNb, O);
-        Report(text);
-        return false;
+        NoteProcessFault(kTooManyInputs, data.mInputsNb);
     }
-    uint32_t dropped = 0;
-    const bool result = Rebufferize<I, O, B>(
-        data, mBlockData, mBlockOutput, mBlockPosition,
-        [this, hasInputs, inputArray](ProcessData& block) {
-            block.mInputs = hasInputs ? inputArray : nullptr;
-            return ProcessBlockCallback(block);
-        },
-        kBlockListCapacity, dropped);
-    if (dropped > 0)
-        mDroppedBlockEntries.fetch_add(dropped, std::memory_order_relaxed);
-    if (result && data.mFramesNb <= 0)
-        ApplyWithoutRendering(data);
+    else if (data.mOutputsNb != O)
+    {
+        NoteProcessFault(kOutputsNotEqual, data.mOutputsNb);
+    }
+    else
+    {
+        uint32_t dropped = 0;
+        result = Rebufferize<I, O, B>(
+            data, mBlockData, mBlockOutput, mBlockPosition,
+            [this, hasInputs, inputArray](ProcessData& block) {
+                block.mInputs = hasInputs ? inputArray : nullptr;
+                return ProcessBlockCallback(block);
+            },
+            kBlockListCapacity, dropped);
+        if (dropped > 0)
+            mDroppedBlockEntries.fetch_add(dropped, std::memory_order_relaxed);
+        if (result && data.mFramesNb <= 0)
+            ApplyWithoutRendering(data);
+    }
 
+    // The reports are collected whatever the call rendered.
     ParameterPacket* changes = nullptr;
     int32_t count = 0;
     if (GetOutputParamChanges(&changes, &count))
@@ -302,6 +301,57 @@ void IHighLevelProcessor<I, O, B>::Report(const char* text)
     // standard output) takes the line.
     CSingleton<CLog>::GetInstance()->Log(kLogDsp, CLog::kError, text,
                                          " (Processor Handler not initialized)");
+}
+
+template <int I, int O, int B>
+void IHighLevelProcessor<I, O, B>::NoteProcessFault(ProcessFault fault, int32_t first,
+                                                    int32_t second) noexcept
+{
+    ProcessFaultCount& entry = mProcessFaults[fault];
+    const uint64_t numbers =
+        (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);
+    entry.mNumbers.store(static_cast<int64_t>(numbers), std::memory_order_relaxed);
+    entry.mCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+template <int I, int O, int B>
+void IHighLevelProcessor<I, O, B>::ReportProcessFaults()
+{
+    for (int fault = 0; fault < kNbProcessFaults; ++fault)
+    {
+        ProcessFaultCount& entry = mProcessFaults[fault];
+        const uint32_t count = entry.mCount.exchange(0, std::memory_order_relaxed);
+        if (count == 0)
+            continue;
+        const auto numbers = static_cast<uint64_t>(entry.mNumbers.load(std::memory_order_relaxed));
+        const auto first = static_cast<int32_t>(static_cast<uint32_t>(numbers >> 32));
+        const auto second = static_cast<int32_t>(static_cast<uint32_t>(numbers));
+        char text[160];
+        switch (fault)
+        {
+        case kNotInitialized:
+            std::snprintf(text, sizeof(text), "Ctor failed or no output channel");
+            break;
+        case kMissingOutput:
+            std::snprintf(text, sizeof(text),
+                          "Output channel %d empty (%d should have been allocated)", first, second);
+            break;
+        case kTooManyInputs:
+            std::snprintf(text, sizeof(text), "Data input (%d) bigger than rebufferize init (%d)",
+                          first, I);
+            break;
+        default:
+            std::snprintf(text, sizeof(text), "Data output (%d) not equal to rebufferize init (%d)",
+                          first, O);
+            break;
+        }
+        if (count > 1)
+        {
+            const std::size_t length = std::strlen(text);
+            std::snprintf(text + length, sizeof(text) - length, " (%u times)", count);
+        }
+        Report(text);
+    }
 }
 
 template <int I, int O, int B>

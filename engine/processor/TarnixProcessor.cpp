@@ -158,6 +158,7 @@ void TarnixProcessor::LogWarning(const std::string& text)
 
 void TarnixProcessor::ReportDroppedEntries()
 {
+    ReportProcessFaults();
     ReportDroppedBlockEntries();
     ReportDroppedOutputNotes();
     ReportEngineFaults();

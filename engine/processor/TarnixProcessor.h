@@ -97,8 +97,9 @@ public:
     // Arms the first motion curve that holds no recorded data.
     void StartMotionRecording();
 
-    // Logs, once each, dropped block-list entries and output notes, and the engine's voice resets
-    // and silenced blocks since the last report (control paths).
+    // Logs the calls Process refused, and the engine's voice resets and silenced blocks, since
+    // the last report, and, once each, dropped block-list entries and output notes (control
+    // paths).
     void ReportDroppedEntries();
 
     // For tests and diagnostics (same thread rules as the operations above).

@@ -168,7 +168,7 @@ void IPresetManager::ConvertSingleOnSlot1ToMulti()
     PresetData& current = mPresetState.mPreset;
     Log().Log(kLogPreset, CLog::kNotice, "Convert Single On Slot 1 To Multi ", current.ToString());
     current.id.mode = PresetDataId::kModeMulti;
-    current.id.name = kNewMultiName;
+    current.id.name = kNewMulti;
     mPresetState.mModified = true;
     PostNotification(kNotifyPresetLoaded);
 }

@@ -68,8 +68,6 @@ public:
     static constexpr const char* kProductVersion = "3.0.0.1";
     // The folder the preset files go to until the owner sets the presets root.
     static constexpr const char* kDefaultPresetFolder = "./";
-    // The name of a multi preset made by ConvertSingleOnSlot1ToMulti.
-    static constexpr const char* kNewMultiName = "New Multi";
 
     // Told what happened to the presets (the preset menus). The message thread, or the
     // editor's thread for the editor's listeners.

@@ -5,7 +5,9 @@
 // render thread, and logging that outlives one of two instances.
 #include "AaxTestHost.h"
 #include "ScriptedPluginFixture.h"
+#include "basictools/LogTestSupport.h"
 #include "fakes/FakeVst3Plugin.h"
+#include "support/CapturedOutputs.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 using namespace Aax;
@@ -119,21 +124,33 @@ TEST_F(ScriptedPluginWrapperTest, ChunkCarriesBothStatesAndRoundTrips)
     EXPECT_EQ(mControl->mReceivedControllerState, std::vector<char>(20, 'k'));
 }
 
-TEST_F(ScriptedPluginWrapperTest, GetChunkNeverWritesPastTheHostsRoom)
+// A state that grew between the host's size query and its read is never saved empty: the read
+// writes nothing past the host's room and fails, and the host, asking again, gets it whole.
+TEST_F(ScriptedPluginWrapperTest, AStateThatGrewSinceTheSizeQueryIsNeverSavedEmpty)
 {
     mControl->mScript.mComponentState.assign(100, 'c');
     AaxTestInstance instance;
     uint32_t size = 0;
     instance.Parameters().GetChunkSize(kChunkId, &size);
+    EXPECT_EQ(size, 164u);
     // The state grew since the size query.
     mControl->mScript.mComponentState.assign(400, 'c');
     std::vector<unsigned char> memory(kAAX_ChunkHeaderSize + size, 0xEE);
     auto* chunk = reinterpret_cast<AAX_SPlugInChunk*>(memory.data());
     chunk->fSize = static_cast<int32_t>(size);
-    EXPECT_EQ(instance.Parameters().GetChunk(kChunkId, chunk), AAX_SUCCESS);
+    EXPECT_EQ(instance.Parameters().GetChunk(kChunkId, chunk), AAX_ERROR_INCORRECT_CHUNK_SIZE);
     EXPECT_EQ(chunk->fSize, 0);
     EXPECT_TRUE(std::all_of(memory.begin() + kAAX_ChunkHeaderSize, memory.end(),
                             [](unsigned char b) { return b == 0xEE; }));
+
+    // Asked again (size, then the chunk): the whole state, which a new instance takes.
+    const std::vector<unsigned char> data = instance.GetChunk(kChunkId);
+    ASSERT_EQ(data.size(), 464u);
+    EXPECT_EQ(ReadU32(data, 0), 400u);
+    AaxTestInstance second;
+    ASSERT_EQ(second.SetChunk(kChunkId, data), AAX_SUCCESS);
+    EXPECT_EQ(mControl->mReceivedComponentState, std::vector<char>(400, 'c'));
+    EXPECT_EQ(mControl->mReceivedControllerState, mControl->mScript.mControllerState);
 }
 
 TEST_F(ScriptedPluginWrapperTest, TruncatedOversizedAndLyingChunksAreRefused)
@@ -299,6 +316,90 @@ TEST_F(ScriptedPluginWrapperTest, SetChunkWhileAnotherThreadRendersGivesSilenceO
     stop.store(true);
     render.join();
     EXPECT_EQ(torn.load(), 0);
+}
+
+// Registered, played and taken down without a "log.conf", the wrapper writes nothing on its
+// host's standard output or error: its log goes to its own file in the user's data folder.
+TEST_F(ScriptedPluginWrapperTest, WritesNothingOnTheHostsOutputsAndLogsIntoItsOwnFile)
+{
+    ScopedEnv noChoice(Meridane::kLogOutputEnv, std::nullopt);
+    // The log of earlier registrations goes with the last instance; the next one starts here.
+    {
+        AaxTestInstance earlier;
+    }
+    {
+        CapturedOutputs outputs;
+        {
+            AaxTestInstance instance;
+            instance.mMidiInput.mPackets = {MidiPacket(0, 0x90, 60, 100)};
+            instance.Render(64);
+            instance.Gui().TimerWakeup();
+        }
+        EXPECT_EQ(outputs.Restore(), "");
+    }
+    const auto log = mFolders.Root() / "data/Meridane/Ambrel/Ambrel.log";
+    ASSERT_TRUE(std::filesystem::is_regular_file(log));
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    EXPECT_NE(text.str().find("#### Log engine initialization."), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("#### Log engine destruction."), std::string::npos) << text.str();
+}
+
+// The lines the render thread meets (a controller's point with its queue, value and offset,
+// a program change) are written later, off that thread; the chunk's debug lines name the
+// buffers they were given.
+TEST_F(ScriptedPluginWrapperTest, RenderThreadAndStateLinesReachTheLog)
+{
+    {
+        AaxTestInstance earlier;  // its end ends the log; the next one reads "log.conf"
+    }
+    const auto log = mFolders.Root() / "ambrel.log";
+    std::filesystem::create_directories(mFolders.Root() / "data/Meridane");
+    std::ofstream(mFolders.Root() / "data/Meridane/log.conf")
+        << "midi debug\nfakehost debug\nOutputFile " << log.string() << "\n";
+    {
+        AaxTestInstance instance;
+        instance.mMidiInput.mPackets = {MidiPacket(3, 0xB0, 7, 10), MidiPacket(5, 0xC0, 2, 0)};
+        instance.Render(64);
+        instance.Gui().TimerWakeup();
+        const std::vector<unsigned char> chunk = instance.GetChunk(kChunkId);
+        ASSERT_EQ(instance.SetChunk(kChunkId, chunk), AAX_SUCCESS);
+    }
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    for (const char* line :
+         {"CHandleMidi::PushInputMidiEvents kController AddPoint index 0 - value 0.0787402 "
+          "timestamp 3\n",
+          "CHandleMidi::PushInputMidiEvents kProgramChangeStatus\n",
+          "GetState \n[LOG] ## outpData = 0\n", "GetState \n[LOG] ## outpData = 0x",
+          "SetState \n[LOG] ## inSize = 68\n[LOG] ## inpData = 0x"})
+        EXPECT_NE(text.str().find(line), std::string::npos) << line << "\n" << text.str();
+}
+
+// A plug-in whose instance cannot be created fails the check of the host context, which
+// reports and never raises: the wrapper's instance stays, silent and without parameters.
+TEST_F(ScriptedPluginWrapperTest, AnInstanceThatCannotBeCreatedFailsItsCheckWithoutRaising)
+{
+    {
+        AaxTestInstance earlier;  // its end ends the log; the next one reads "log.conf"
+    }
+    const auto log = mFolders.Root() / "ambrel.log";
+    std::filesystem::create_directories(mFolders.Root() / "data/Meridane");
+    std::ofstream(mFolders.Root() / "data/Meridane/log.conf")
+        << "bundle error\nOutputFile " << log.string() << "\n";
+    mControl->mScript.mRefuseComponentInit = true;
+    {
+        std::unique_ptr<AaxTestInstance> instance;
+        ASSERT_NO_THROW(instance = std::make_unique<AaxTestInstance>());
+        ASSERT_TRUE(instance->HasParameters());
+        EXPECT_EQ(instance->Parameters().GetNumberOfParameters(), 1);
+        instance->Render(64);
+        EXPECT_EQ(Peak(instance->mOutputs[0]), 0.0f);
+    }
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    EXPECT_NE(text.str().find("assert fail  => mVst3Loader!=0\nat file : "), std::string::npos)
+        << text.str();
 }
 
 TEST_F(ScriptedPluginWrapperTest, LoggingGoesOnWhenOneOfTwoInstancesIsDestroyed)

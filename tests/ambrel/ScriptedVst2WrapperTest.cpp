@@ -5,6 +5,9 @@
 #include "AaxTestHost.h"
 #include "AmbrelTestFolders.h"
 #include "fakes/FakeVst2Plugin.h"
+#include "wrapperlib/LogCapture.h"
+
+#include "ambrel/FakeHostVST2.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -232,4 +238,75 @@ TEST_F(ScriptedVst2WrapperTest, ThePluginsSizeRequestsResizeTheContainerAtOnce)
         }
     }
     instance.Gui().SetViewContainer(nullptr);
+}
+
+// The render calls' line is written later, off the render thread, with its count; with
+// "bundle" at debug the platform check comes before the check sequence, and passes.
+TEST_F(ScriptedVst2WrapperTest, RenderCallsAndThePlatformCheckReachTheLog)
+{
+    {
+        AaxTestInstance earlier(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);  // its end ends the log
+    }
+    const auto log = mFolders.Root() / "ambrel.log";
+    std::filesystem::create_directories(mFolders.Root() / "data/Meridane");
+    std::ofstream(mFolders.Root() / "data/Meridane/log.conf")
+        << "process debug\nbundle debug\ninit debug\nfakehost debug\nOutputFile " << log.string()
+        << "\n";
+    {
+        AaxTestInstance instance(48000.0f, TARNIX_AMBREL_VST2_LIBRARY);
+        instance.Render(64);
+        instance.Render(64);
+    }
+    std::stringstream read;
+    read << std::ifstream(log).rdbuf();
+    const std::string text = read.str();
+    EXPECT_NE(text.find("VST2> Process Replacing... (2 times)\n"), std::string::npos) << text;
+    const std::size_t platform = text.find("*** This is a 64 Bit Build! ***");
+    EXPECT_NE(platform, std::string::npos) << text;
+    EXPECT_NE(text.find("VstIntPtr = 8 Bytes, VstInt32 = 4 Bytes, Pointer = 8 Bytes, AEffect = "),
+              std::string::npos)
+        << text;
+    EXPECT_LT(platform, text.find("HOST> Init check sequence..."));
+    EXPECT_EQ(text.find("Platform verification failed!"), std::string::npos) << text;
+}
+
+TEST(AmbrelVst2PlatformCheck, APointerSizedIntegerNarrowerThanAPointerFails)
+{
+    EXPECT_TRUE(Ambrel::CFakeHostVST2::VerifyPlatform());
+    EXPECT_FALSE(Ambrel::CFakeHostVST2::VerifyPlatform(4, 4, 8));
+    EXPECT_FALSE(Ambrel::CFakeHostVST2::VerifyPlatform(8, 8, 8));
+}
+
+// An index outside the effect's parameters is refused after the log's check: written and
+// raised as the configuration of "fakehost" says, and the effect is never asked about it.
+TEST_F(ScriptedVst2WrapperTest, AParameterIndexOutOfRangeFailsItsCheck)
+{
+    Ambrel::CFakeHostVST2 host(nullptr, TARNIX_FAKE_VST2_MODULE);
+    host.CreateEffect();
+    const int32_t count = host.GetParameterCount();
+    ASSERT_EQ(count, 2);
+    std::string name;
+    float value = 0.0f;
+    EXPECT_TRUE(host.GetParameterInfo(1, name, value));
+    {
+        // A category without a threshold in the wrapper's log neither writes nor raises.
+        LogCapture log;
+        EXPECT_FALSE(host.GetParameterInfo(-1, name, value));
+        EXPECT_FALSE(host.GetParameterInfo(count, name, value));
+        EXPECT_FALSE(log.Contains("assert fail")) << log.Text();
+    }
+    {
+        ScopedLogConfig config("fakehost error\n");
+        LogCapture log;
+        EXPECT_THROW(host.GetParameterInfo(count, name, value), std::logic_error);
+        EXPECT_TRUE(log.Contains("assert fail  => 0<=inID && inID<GetParameterCount()\n"))
+            << log.Text();
+        EXPECT_TRUE(
+            log.Contains("Bad access to parameters info\n[LOG] ## inID = 2\n[LOG] ## "
+                         "GetParameterCount() = 2"))
+            << log.Text();
+    }
+    // The assertion stopped the log's flush thread on its way out.
+    Meridane::CSingleton<Meridane::CLog>::GetInstance()->StartThread();
+    host.Quit();
 }

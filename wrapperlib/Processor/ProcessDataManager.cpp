@@ -125,20 +125,18 @@ bool ProcessDataManager::SetUpMeridaneProcessData(const Steinberg::Vst::ProcessD
                                                   Processor::ProcessData& ioRecord, uint32_t inSlot,
                                                   PlugInsManager* inPlugInsManager)
 {
-    IProcessDataHost* host = Host();
-    if (!IsSetUp() || host == nullptr)
-    {
+    if (!IsSetUp())
         mAudioReports.Note(AudioReport::kNotSetUp);
+    // Without a bound processor there are no parameter descriptors either.
+    IProcessDataHost* host = Host();
+    if (host == nullptr || GetParamDescProxy() == nullptr)
+    {
+        mAudioReports.Note(AudioReport::kNoParamDescriptors);
         return false;
     }
     if (inSlot >= kNbQueueSlots)
     {
         mAudioReports.Note(AudioReport::kBadSlot, inSlot);
-        return false;
-    }
-    if (GetParamDescProxy() == nullptr)
-    {
-        mAudioReports.Note(AudioReport::kNoParamDescriptors);
         return false;
     }
     mSlotPlugInsManagers[inSlot] = inPlugInsManager;

@@ -130,8 +130,9 @@ public:
     // --- Audio thread -------------------------------------------------------------------------
     // Fills the slot's engine record from the host block (see the header comment). The
     // record's pointer arrays belong to the caller (the mixer): the host's channel pointers are
-    // copied into them. False when nothing could be filled (no processor bound, slot above 3)
-    // or when a parameter change named no known parameter; the other items still went in.
+    // copied into them. False when nothing could be filled (no processor bound, which also
+    // means no parameter descriptors: both are noted; slot above 3) or when a parameter change
+    // named no known parameter; the other items still went in.
     bool SetUpMeridaneProcessData(const Steinberg::Vst::ProcessData& inHostData,
                                   Processor::ProcessData& ioRecord, uint32_t inSlot,
                                   PlugInsManager* inPlugInsManager);

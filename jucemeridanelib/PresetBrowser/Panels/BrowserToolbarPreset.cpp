@@ -376,7 +376,7 @@ void BrowserToolbarPreset::timerCallback()
         return;
     }
     if (mPreloadPolls >= kMaxPreloadPolls)
-        Logger().Log(kLogPreset, CLog::kError, "Preload takes too much time to succeed");
+        DUI_LOG_LOCATED(kLogPreset, CLog::kError, "Preload takes too much time to succeed");
     FinishLoad();
 }
 
@@ -548,7 +548,7 @@ void BrowserToolbarPreset::Save(bool saveAs, int slot)
     if (mSaveSlot > 0 && static_cast<size_t>(mSaveSlot) <= current.slotChildren.size())
         id = current.slotChildren[static_cast<size_t>(mSaveSlot - 1)];
     auto* log = &Logger();
-    bool popup = saveAs || id.name == IPresetManager::kNewMultiName;
+    bool popup = saveAs || id.name == kNewMulti;
     if (id.factory && !mManager.IsSoundDesignMode())
     {
         log->Log(kLogPreset, CLog::kNotice, "can t save factory preset, use save as instead");

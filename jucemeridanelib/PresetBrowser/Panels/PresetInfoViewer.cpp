@@ -316,7 +316,7 @@ void PresetInfoViewer::ShowNewMulti()
     mNewMulti = true;
     const PresetDataId& current = mManager->GetCurrentPreset().id;
     PresetSelectionInfo info;
-    info.name = IPresetManager::kNewMultiName;
+    info.name = kNewMulti;
     info.instrument = "MULTI";
     info.comment = current.comment;
     // The lookups bind the names: the library's own statements, never text spliced into SQL.
@@ -334,7 +334,7 @@ void PresetInfoViewer::OnPresetLoaded()
     if (mManager == nullptr)
         return;
     const PresetDataId& current = mManager->GetCurrentPreset().id;
-    if (current.name == IPresetManager::kNewMultiName && current.mode == PresetDataId::kModeMulti)
+    if (current.name == kNewMulti && current.mode == PresetDataId::kModeMulti)
         ShowNewMulti();
 }
 

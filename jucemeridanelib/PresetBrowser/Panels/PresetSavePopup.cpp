@@ -44,10 +44,9 @@ std::optional<SaveRefusal> CheckSaveFields(const PresetDataId& id, bool soundDes
 {
     if (id.name.empty())
         return SaveRefusal{"Preset", kMissing, kMandatory};
-    if (id.name == IPresetManager::kNewMultiName)
+    if (id.name == kNewMulti)
         return SaveRefusal{"Preset Name", "Reserved Name",
-                           std::string(" '") + IPresetManager::kNewMultiName +
-                               "' is a reserved name."};
+                           std::string(" '") + kNewMulti + "' is a reserved name."};
     if (id.soundDesigner.empty())
         return SaveRefusal{"Author", kMissing, kMandatory};
     if (id.pack.empty())
@@ -140,7 +139,7 @@ void PresetSavePopup::Open(const PresetDataId& id, SavePopupListener* listener)
 {
     mListener = listener;
     mEditedId = id;
-    if (id.name == IPresetManager::kNewMultiName && id.instrument == 1)
+    if (id.name == kNewMulti && id.instrument == 1)
         mEditedId.name.clear();
     if (!IsMandatoryButtonsDefined())
         return;

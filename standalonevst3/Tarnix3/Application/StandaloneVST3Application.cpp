@@ -96,14 +96,7 @@ void StandaloneVST3Application::initialise(const juce::String& inCommandLine)
     resources->AddNewResourcesPath(data);
     resources->AddNewResourcesPath(data + "/resources");
 
-    std::string folder;
-    std::string logConf;
-    // Running without "log.conf" is the usual case: the miss is no warning.
-    if (resources->FindFile(kLogConf, folder, false))
-    {
-        logConf = folder + kLogConf;
-        CSingleton<CLog>::GetInstance()->ApplyConfigFile(logConf, std::string());
-    }
+    const std::string logConf = ApplyLogConfiguration();
     resources->SetResourcesFolder(GetParentFolder(logConf));
     FirstCtorLastDtor::FirstCtor();
     TellWhereTheLogIs();
@@ -115,6 +108,16 @@ void StandaloneVST3Application::initialise(const juce::String& inCommandLine)
         setApplicationReturnValue(1);
         quit();
     }
+}
+
+std::string StandaloneVST3Application::ApplyLogConfiguration()
+{
+    std::string folder;
+    if (!CSingleton<Resources>::GetInstance()->FindFile(kLogConf, folder, true))
+        return std::string();
+    const std::string logConf = folder + kLogConf;
+    CSingleton<CLog>::GetInstance()->ApplyConfigFile(logConf, std::string());
+    return logConf;
 }
 
 void StandaloneVST3Application::TellWhereTheLogIs()

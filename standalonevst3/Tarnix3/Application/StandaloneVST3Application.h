@@ -22,6 +22,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <string>
 
 namespace Meridane {
 namespace Standalone {
@@ -48,6 +49,11 @@ public:
 
     // The description logged at start: time, system, processor, memory and folders.
     static juce::String DescribeMachine();
+    // Looks for "log.conf" in the resource folders and applies it; its path, or empty when
+    // there is none. A miss is logged as a warning ("description": "[CONF] File not found on "
+    // and the folders tried), in the program's own log: whoever looks for the file they wrote
+    // finds where it was looked for.
+    static std::string ApplyLogConfiguration();
 
 private:
     // One line on standard output when the log goes to a file: where.

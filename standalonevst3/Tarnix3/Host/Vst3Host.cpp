@@ -139,6 +139,12 @@ int Vst3Host::Run(const std::string& inPluginPath)
     Log()->Log(kLogInit, CLog::kDebug, TARNIX3_LOCATED, "HOST Setting Plugin Window");
     mRunLoop = new JuceRunLoop;
     mPlugin->SetRunLoop(mRunLoop);
+    if (!mPluginProblem.empty())
+    {
+        mWindow->ShowProblem(DescribePluginProblem());
+        mPlugin->SetPluginWindow(mWindow.get());
+        return 0;
+    }
     mPlugin->SetPluginWindow(mWindow.get());
 
     Register(mPlugin->GetController(), mPlugin->GetView());
@@ -180,10 +186,19 @@ int Vst3Host::Startup()
     auto loader = std::make_unique<Vst3PluginLoader>(mModule->GetFactory(), info,
                                                      static_cast<IHostApplication*>(this));
     mPlugin = new Vst3Plugin(std::move(loader), GetDataFolder(), mReports);
-    if (!mPlugin->IsValid())
-        return 1;
-
     mIOManager = std::make_unique<HostIOManager>(mPrefs.get(), mPlugin, this, mReports);
+    if (!mPlugin->IsValid())
+    {
+        // The program runs on without it (no device started, no state read or written), and
+        // its window says why.
+        mPluginProblem = mPlugin->GetCreateError();
+        if (mPluginProblem.empty())
+            mPluginProblem = "no component or controller";
+        Log()->Log(kLogInit, CLog::kError, TARNIX3_LOCATED,
+                   "HOST the plug-in could not be created (", mPluginProblem,
+                   "): running without it");
+        return 0;
+    }
     // The controller is set up (handler, connection, last states) before the plug-in
     // processes for the first time.
     Log()->Log(kLogInit, CLog::kInfo, TARNIX3_LOCATED, "Initialize du controller");
@@ -234,6 +249,17 @@ void Vst3Host::InstallLookAndFeel()
         }
     }
     juce::LookAndFeel::setDefaultLookAndFeel(lookAndFeel);
+}
+
+juce::String Vst3Host::DescribePluginProblem() const
+{
+    juce::String text;
+    text << kProductName << " could not start its instrument (" << juce::String(mPluginProblem)
+         << "), so it plays nothing.";
+    LogSink& sink = Log()->GetSink();
+    if (!sink.IsConsole() && !sink.GetFilePath().empty())
+        text << "\n\nThe log says more: " << juce::String(sink.GetFilePath());
+    return text;
 }
 
 void Vst3Host::Quit()

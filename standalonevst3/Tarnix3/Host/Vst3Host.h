@@ -17,8 +17,11 @@
 // program n seconds after start.
 //
 // Life: constructed (one reference), CommandLineRun (which runs Run, which runs Startup), the
-// message loop, Quit, release. A start that cannot load the plug-in (no library, no entry
-// point, no audio module class, no component or controller) makes Run return -1.
+// message loop, Quit, release. A start that cannot load the plug-in's module (no library, no
+// entry point, no audio module class) makes Run return -1. A plug-in whose component or
+// controller cannot be created leaves the program running without it: no device is started,
+// no last state is read or written, no settings dialog opens, and the main window says why
+// (GetPluginProblem) and where the log is.
 //
 // Message thread only; the reference count is atomic.
 
@@ -81,6 +84,8 @@ public:
     HostIOManager* GetIOManager() const { return mIOManager.get(); }
     Vst3Plugin* GetPlugin() const { return mPlugin; }
     bool IsFirstStart() const { return mFirstStart; }
+    // Why the plug-in could not be created; empty when it was (or before the start).
+    const std::string& GetPluginProblem() const { return mPluginProblem; }
 
     void timerCallback(int inTimerId) override;
 
@@ -107,9 +112,12 @@ private:
     int Startup();
     std::string FindPlugin() const;
     void StartDeadLineTimer();
+    // The main window's text for a plug-in that could not be created.
+    juce::String DescribePluginProblem() const;
 
     CommandLineOptions mOptions;
     bool mFirstStart = false;
+    std::string mPluginProblem;
     AudioReports mReports;
     std::unique_ptr<juce::PropertiesFile> mPrefs;
     std::unique_ptr<Vst3Hosting::Vst3Module> mModule;

@@ -296,7 +296,8 @@ IParameterChanges* Vst3Plugin::GetInputParameterChanges()
 
 int Vst3Plugin::DrainGuiValues(int inMaxCount)
 {
-    IEditController* controller = GetController();
+    // Asked every 10 ms: a plug-in without a controller is told once, at the start.
+    IEditController* controller = GetInstance().GetController();
     if (controller == nullptr)
         return 0;
     return mGuiValues.Drain(inMaxCount, [controller](ParamID inId, double inValue) {

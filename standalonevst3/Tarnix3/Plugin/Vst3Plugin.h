@@ -62,6 +62,8 @@ public:
 
     // Both a component and a controller are held.
     bool IsValid() const;
+    // Why the instance could not be created (empty when it was).
+    const std::string& GetCreateError() const { return mLoader->GetCreateError(); }
     // Handler, connection, states (see above). True when the controller took the handler and
     // component and controller are connected.
     bool InitController();

@@ -11,6 +11,8 @@
 
 #include "pluginterfaces/base/ipluginbase.h"
 
+#include <string>
+
 namespace Meridane {
 namespace Standalone {
 
@@ -24,11 +26,16 @@ public:
     Vst3PluginLoader& operator=(const Vst3PluginLoader&) = delete;
 
     // Creates component and controller; false (logged) when either is missing or refuses to
-    // initialise.
+    // initialise (the instance is then taken down). One that the factory did not make also
+    // fails its check ("assert fail  => mComponent != NULL", "... mController != NULL",
+    // category "init"), which reports and never raises: the program runs on without the
+    // plug-in and its window says why.
     bool Create();
     // Deactivates, disconnects, terminates and releases the instance.
     void Terminate();
 
+    // Why the last Create failed (the hosting library's text); empty after a success.
+    const std::string& GetCreateError() const { return mCreateError; }
     Vst3Hosting::Vst3PluginInstance& GetInstance() { return mInstance; }
     // The instance's controller; null (logged "HOST - no controller") when it has none.
     Steinberg::Vst::IEditController* GetController() const;
@@ -39,6 +46,7 @@ private:
     Steinberg::PClassInfo mClass;
     Steinberg::FUnknown* mHostContext;
     Vst3Hosting::Vst3PluginInstance mInstance;
+    std::string mCreateError;
 };
 
 }  // namespace Standalone

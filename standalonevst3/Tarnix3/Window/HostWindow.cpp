@@ -84,6 +84,24 @@ void HostWindow::ShowSettingsDialog()
     panel.reset();
 }
 
+void HostWindow::ShowProblem(const juce::String& inText)
+{
+    auto label = std::make_unique<juce::Label>("problem", inText);
+    label->setJustificationType(juce::Justification::centred);
+    label->setFont(juce::Font(16.0f));
+    label->setBorderSize(juce::BorderSize<int>(24));
+    label->setColour(juce::Label::textColourId, juce::Colours::black);
+    label->setColour(juce::Label::backgroundColourId, juce::Colours::white);
+    setContentOwned(label.release(), false);
+    CentreWithSize(kProblemWidth, kProblemHeight);
+}
+
+juce::String HostWindow::GetProblemText() const
+{
+    const auto* label = dynamic_cast<const juce::Label*>(getContentComponent());
+    return label != nullptr ? label->getText() : juce::String();
+}
+
 void HostWindow::SetEditorScale(float inScale)
 {
     if (std::isfinite(inScale) && inScale > 0.0f)

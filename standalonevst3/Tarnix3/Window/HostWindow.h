@@ -8,7 +8,8 @@
 // the window (CommandKeyGrab), so that they work with the pointer over the editor too. The
 // window's title is also its "_NET_WM_NAME", for window managers and tools that look for it.
 //
-// The window has no content component: without an editor view it opens empty. It holds the
+// The window has no content component: without an editor view it opens empty, or, when the
+// plug-in could not be created, with a text that says why (ShowProblem). It holds the
 // editor's size: the size the plug-in gives it (CentreWithSize at the start, SetWindowSize when
 // the editor asks for another, however late) is the only size it keeps. A size the window system
 // reports otherwise (what it still held of an earlier request when the window was made at its
@@ -54,6 +55,9 @@ public:
     // How many times the editor's size is asked for again after the window system reported
     // another, for one size of the editor (the count starts again once the size held).
     static constexpr int kMaxSizeRestores = 8;
+    // The window's size while it shows a problem instead of an editor.
+    static constexpr int kProblemWidth = 560;
+    static constexpr int kProblemHeight = 200;
 
     HostWindow(const juce::String& inTitle, juce::PropertiesFile* inPrefs);
     ~HostWindow() override;
@@ -70,6 +74,11 @@ public:
     // The scale the settings dialog is drawn at: the editor's over the display's own.
     float GetSettingsDialogScale();
     bool IsSettingsDialogShowing() const { return mDialog != nullptr; }
+    // Shows inText in the window, which takes kProblemWidth x kProblemHeight and keeps it:
+    // there is no editor to show (the plug-in could not be created).
+    void ShowProblem(const juce::String& inText);
+    // The text ShowProblem shows; empty when none.
+    juce::String GetProblemText() const;
     SettingsDialog* GetSettingsDialog() const { return mDialog.get(); }
     juce::ApplicationCommandManager& GetCommandManager() { return *mCommands; }
 

@@ -152,6 +152,87 @@ TEST(ArpeggiatorTest, ReleasedNotesLeaveAtTheNextStepUnlessHeld)
     }
 }
 
+// Notes released together leave at the next step, each removal at or below the current note's
+// place (as it stood before the step) moving the place down by one: the pattern goes on from the
+// note after the one that sounded.
+TEST(ArpeggiatorTest, NotesReleasedTogetherMoveThePlaceOncePerRemovalAtOrBelowIt)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        std::vector<int> pressed;
+        int stepsBefore;  // the last of them is the note sounding at the release
+        std::vector<int> released;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"up: the sounding note and one below",
+         ArpMode::kUp,
+         {60, 64, 67, 72},
+         3,
+         {64, 67},
+         {72, 60, 72}},
+        {"up: the sounding note and two below",
+         ArpMode::kUp,
+         {60, 62, 64, 65, 67},
+         4,
+         {62, 64, 65},
+         {67, 60, 67}},
+        {"up: below, the sounding note and above",
+         ArpMode::kUp,
+         {60, 62, 64, 65, 67},
+         3,
+         {62, 64, 67},
+         {65, 60, 65}},
+        {"up: two below", ArpMode::kUp, {60, 64, 67, 72}, 3, {60, 64}, {72, 67, 72}},
+        {"up: the sounding note and one above",
+         ArpMode::kUp,
+         {60, 64, 67, 72},
+         3,
+         {67, 72},
+         {60, 64, 60}},
+        {"up: the sounding note alone", ArpMode::kUp, {60, 64, 67, 72}, 3, {67}, {72, 60, 64}},
+        {"up: the first place stays the first",
+         ArpMode::kUp,
+         {60, 64, 67},
+         1,
+         {60, 64},
+         {67, 67, 67}},
+        {"down: the sounding note and one below",
+         ArpMode::kDown,
+         {60, 62, 64, 65, 67},
+         3,
+         {62, 64},
+         {67, 65, 60}},
+        {"as played: the sounding note and one before",
+         ArpMode::kAsPlayed,
+         {67, 60, 72, 64},
+         3,
+         {60, 72},
+         {64, 67, 64}},
+        {"as played: two before", ArpMode::kAsPlayed, {67, 60, 72, 64}, 3, {67, 60}, {64, 72, 64}},
+        {"as played: the sounding note and one after",
+         ArpMode::kAsPlayed,
+         {67, 60, 72, 64},
+         2,
+         {60, 72},
+         {64, 67, 64}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ArpRig rig;
+        rig.Arpeggiate(1, c.mode, 1, 1);
+        for (int note : c.pressed)
+            rig.NoteOn(note);
+        rig.Run(c.stepsBefore);
+        for (int note : c.released)
+            rig.NoteOff(note);
+        EXPECT_EQ(rig.Play(3), c.expected);
+    }
+}
+
 TEST(ArpeggiatorTest, LatchedNotePressedAgainKeepsItsFirstVelocity)
 {
     ArpRig rig;

@@ -44,6 +44,11 @@ public:
         mEvents.push_back({"param", id, static_cast<int>(value * 100.0f), mBlocks});
         return true;
     }
+    bool SetParameterData(int32_t id, const void*, uint32_t* size) override
+    {
+        mEvents.push_back({"data", id, static_cast<int>(*size), mBlocks});
+        return true;
+    }
     bool GetParamInfo(int32_t, ParamInfo*) override { return false; }
     bool GetParamInfoByIndex(int32_t, int32_t*, ParamInfo*) override { return false; }
     int32_t GetParameterCount() override { return 3; }
@@ -80,6 +85,7 @@ public:
     void UpdateParamValueText(int32_t) override { mValueText[0] = '\0'; }
     void ReportDropped()
     {
+        ReportProcessFaults();
         ReportDroppedBlockEntries();
         ReportDroppedOutputNotes();
     }
@@ -132,12 +138,15 @@ TEST_F(BlockProcessorTest, RefusesCallsWithoutInitOrOutputs)
     float* missing[2] = {call.outputs[0], nullptr};
     call.data.mOutputs = missing;
     EXPECT_FALSE(mProcessor.Process(call.data));
+    EXPECT_TRUE(mHandler.mLines.empty()) << "nothing is logged on the audio thread";
+    mProcessor.ReportDropped();
     ASSERT_EQ(1u, mHandler.mLines.size());
     EXPECT_EQ("2 Output channel 1 empty (2 should have been allocated)", mHandler.mLines[0]);
 
     ASSERT_TRUE(mProcessor.Terminate());
     HostCall after(44);
     EXPECT_FALSE(mProcessor.Process(after.data));
+    mProcessor.ReportDropped();
     EXPECT_EQ("2 Ctor failed or no output channel", mHandler.mLines.back());
     EXPECT_EQ(0, mProcessor.mBlocks);
 
@@ -145,6 +154,61 @@ TEST_F(BlockProcessorTest, RefusesCallsWithoutInitOrOutputs)
     EXPECT_TRUE(mProcessor.Process(after.data));
     EXPECT_EQ(1, mProcessor.mBlocks);
     EXPECT_EQ(0.0f, after.channels[0][0]) << "a re-initialised processor starts silent";
+}
+
+// A call with other channel counts than the processor's renders nothing and answers false, but
+// its parameter data is applied and the three output reports are collected as for any call;
+// the refusal is logged later, from a control path, once per kind with its count.
+TEST_F(BlockProcessorTest, WrongChannelCountsStillApplyTheirDataAndCollectTheReports)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t inputs;
+        int32_t outputs;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"one output", 2, 1, "2 Data output (1) not equal to rebufferize init (2) (2 times)"},
+        {"three inputs", 3, 2, "2 Data input (3) bigger than rebufferize init (2) (2 times)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mProcessor.mEvents.clear();
+        mHandler.mLines.clear();
+        for (int call = 0; call < 2; ++call)
+        {
+            std::vector<float> third(44, 0.0f);
+            HostCall host(44);
+            float* inputs[3] = {host.inputs[0], host.inputs[1], third.data()};
+            host.data.mInputs = inputs;
+            host.data.mInputsNb = c.inputs;
+            host.data.mOutputsNb = c.outputs;
+            uint8_t bytes[4] = {};
+            ParamData entry{7, sizeof(bytes), bytes};
+            host.data.mMsgInputs = {1, &entry};
+            ParameterPacket stale{99, 0, 0.0f};
+            host.data.mParamChangesOut = {5, &stale};
+            host.data.mMsgOutputs = {5, &entry};
+            mProcessor.NotifyHost19(61, true);
+
+            EXPECT_FALSE(mProcessor.Process(host.data));
+            EXPECT_EQ(0, mProcessor.mBlocks);
+            ASSERT_FALSE(mProcessor.mEvents.empty());
+            EXPECT_EQ("data", mProcessor.mEvents.back().kind);
+            EXPECT_EQ(7, mProcessor.mEvents.back().a);
+            // This processor reports no changes and no data: both lists are replaced.
+            EXPECT_EQ(0, host.data.mParamChangesOut.mCount);
+            EXPECT_EQ(0, host.data.mMsgOutputs.mCount);
+            ASSERT_EQ(1, host.data.mMidiOutputs.mCount);
+            EXPECT_EQ(61, host.data.mMidiOutputs.mData[0].mBytes[1]);
+        }
+        EXPECT_TRUE(mHandler.mLines.empty()) << "nothing is logged on the audio thread";
+        mProcessor.ReportDropped();
+        mProcessor.ReportDropped();
+        EXPECT_EQ(std::vector<std::string>{c.line}, mHandler.mLines);
+    }
 }
 
 TEST_F(BlockProcessorTest, ZeroFrameCallsApplyTheirChangesAndMidiWithoutRendering)

@@ -95,7 +95,7 @@ TEST_F(SaveTest, SaveOpensThePopupWhereTheSoundCannotBeSavedInPlace)
         {"user preset", UserPreset("Lush"), false, false},
         {"factory preset", MakeId("Deep", "Pack 2", true, "Bass", "Bo"), false, true},
         {"factory preset, sound design", MakeId("Deep", "Pack 2", true, "Bass", "Bo"), true, false},
-        {"new multi", UserPreset(Lib::IPresetManager::kNewMultiName), false, true},
+        {"new multi", UserPreset(Lib::kNewMulti), false, true},
         {"no pack", MakeId("Lush", "", false, "Pad", "Ada"), false, true},
         {"no type", noType, false, true},
     };

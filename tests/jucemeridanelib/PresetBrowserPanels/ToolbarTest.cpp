@@ -7,6 +7,7 @@
 #include "jucemeridanelib/PresetBrowserPanels/support/PanelTestSupport.h"
 
 #include "basictools/LogTestSupport.h"
+#include "wrapperlib/LogCapture.h"
 
 #include "jucemeridanelib/PresetBrowser/Widgets/SmartSearchBar.h"
 #include "jucemeridanelib/declarativeui/support/ScriptedMenuRunner.h"
@@ -102,16 +103,28 @@ TEST_F(ToolbarTest, FiveQuickNextPressesLoadOnlyTheFifthPresetOnceThePreloadIsDo
     ASSERT_EQ(1u, selection.size());
     EXPECT_EQ(fifth, selection.front());
 
-    // Previous from there, and a preload that never ends: loaded after 600 polls.
+    // Previous from there, and a preload that never ends: loaded after 600 polls, with one
+    // error line that says where.
     mPresets.mPreloadPolls = 1 << 30;
     ASSERT_TRUE(toolbar.LoadPrevious());
     int ticks = 0;
+    LogCapture log;
     while (toolbar.IsLoadScheduled() && ticks < 1000)
     {
         toolbar.Tick();
         ++ticks;
     }
     EXPECT_EQ(Lib::BrowserToolbarPreset::kMaxPreloadPolls, ticks);
+    const std::string text = log.Text();
+    const std::string line = "BrowserToolbarPreset.cpp:";
+    const std::size_t at = text.find("| error  | " + line);
+    ASSERT_NE(std::string::npos, at) << text;
+    EXPECT_NE(std::string::npos,
+              text.find(" [ Meridane::JuceMeridaneLib::BrowserToolbarPreset::timerCallback ] "
+                        "Preload takes too much time to succeed",
+                        at))
+        << text;
+    EXPECT_EQ(text.find("| error  |"), text.rfind("| error  |")) << "one error line";
     ASSERT_EQ(2u, mPresets.mLoaded.size());
     EXPECT_EQ(controller.GetResults()[static_cast<size_t>(fifth - 1)].id.name + "@0",
               mPresets.mLoaded.back());

@@ -3,19 +3,31 @@
 // opens no other; the panel's "OK" ends it; a person's keys and clicks (xdotool) open it, pick
 // a buffer size and close it, and the choice stays with the device and in "standalone.pref"; an unknown menu is logged, never thrown into the
 // message loop; a window moved off the top of the screen comes back with its title bar
-// reachable.
+// reachable. And the host core's start with a plug-in that cannot be created: the program runs
+// on, its window says why (build/screenshots/tarnix3-plugin-not-created.png), and the last
+// states stay as they were.
 #include "support/ScriptedHostIO.h"
 #include "support/TopLevelWindowWatch.h"
 
 #include "standalonevst3/Tarnix3/Devices/HostIOManager.h"
 #include "standalonevst3/Tarnix3/Devices/StandalonePrefs.h"
+#include "standalonevst3/Tarnix3/Host/Vst3Host.h"
+#include "standalonevst3/Tarnix3/Plugin/Vst3Plugin.h"
 #include "standalonevst3/Tarnix3/Settings/DeviceSelector.h"
 #include "standalonevst3/Tarnix3/Window/HostWindow.h"
 #include "standalonevst3/Tarnix3/Window/SettingsDialog.h"
 
+#include "basictools/log/CLog.h"
+
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,4 +259,93 @@ TEST_F(HostWindowTest, APersonOpensTheDialogPicksABufferSizeAndTheChoiceIsKept)
     EXPECT_GT(chosen, 0);
     EXPECT_EQ(Device()->getCurrentBufferSizeSamples(), chosen);
     EXPECT_EQ(mPrefs.getIntValue(PrefKeys::kBufferSize), chosen) << "kept in the preferences";
+}
+
+TEST(MainWindowWithoutPlugin, APluginThatCannotBeCreatedLeavesTheProgramRunningAndSaysWhy)
+{
+    // The scripted module, held open to script it: its component names no controller class.
+    void* module = dlopen(TARNIX_FAKE_VST3_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr);
+    auto* control = reinterpret_cast<FakeVst3Control* (*)()>(dlsym(module, "FakeVst3GetControl"))();
+    control->Reset();
+    control->mScript.mNoController = true;
+    TempFolder folder;
+    ScopedEnv data("TARNIX_DATA_DIR", folder / "data");
+    // The last states of an earlier run, which this run must leave as they are.
+    const std::filesystem::path states = folder / "data/Meridane/Tarnix3/tmp";
+    std::filesystem::create_directories(states);
+    std::ofstream(states / "lastpresetp.pref", std::ios::binary) << "earlier component";
+    std::ofstream(states / "lastpresetc.pref", std::ios::binary) << "earlier controller";
+    const auto read = [](const std::filesystem::path& inPath) {
+        std::stringstream text;
+        text << std::ifstream(inPath, std::ios::binary).rdbuf();
+        return text.str();
+    };
+
+    // The program's log in a file, as it is outside the tests: the window says where.
+    const std::string logFile = folder / "standalone.log";
+    struct FileLog
+    {
+        explicit FileLog(const std::string& inPath)
+            : mChoice(std::in_place, Meridane::kLogOutputEnv, inPath)
+        {
+            Meridane::CLog::SetModuleOutput(Meridane::CLog::GetModuleOutput());
+        }
+        ~FileLog()
+        {
+            mChoice.reset();
+            Meridane::CLog::SetModuleOutput(Meridane::CLog::GetModuleOutput());
+        }
+        std::optional<ScopedEnv> mChoice;
+    } fileLog(logFile);
+
+    auto* host = new Vst3Host;
+    // A first start (no "standalone.pref"): the settings dialog would block here if it opened.
+    ASSERT_EQ(host->Run(TARNIX_FAKE_VST3_MODULE), 0) << "the program runs on";
+    EXPECT_TRUE(host->IsFirstStart());
+    ASSERT_NE(host->GetWindow(), nullptr);
+    HostWindow& window = *host->GetWindow();
+    struct Lines : Meridane::CLog::Output
+    {
+        void OnLogLine(const std::string& inLine) override { mText += inLine; }
+        std::string mText;
+    } running;
+    {
+        // The window's timers run on without filling the log.
+        Meridane::CLog::ScopedOutput registration(running);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(200);
+    }
+    EXPECT_EQ(running.mText.find("| error  |"), std::string::npos) << running.mText;
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.IsSettingsDialogShowing());
+    EXPECT_EQ(host->GetPluginProblem(), "no controller for the component");
+    const juce::String text = window.GetProblemText();
+    EXPECT_TRUE(
+        text.contains("Tarnix3 could not start its instrument (no controller for the "
+                      "component), so it plays nothing.\n\nThe log says more: " +
+                      juce::String(logFile)))
+        << text;
+    EXPECT_EQ(window.getWidth(), HostWindow::kProblemWidth);
+    EXPECT_EQ(window.getHeight(), HostWindow::kProblemHeight);
+    ASSERT_NE(window.getContentComponent(), nullptr);
+    const juce::Image shot =
+        window.getContentComponent()->createComponentSnapshot(window.getLocalBounds());
+    const juce::File shots(juce::String(TARNIX_BINARY_DIR) + "/screenshots");
+    shots.createDirectory();
+    const juce::File picture = shots.getChildFile("tarnix3-plugin-not-created.png");
+    picture.deleteFile();
+    {
+        juce::FileOutputStream stream(picture);
+        juce::PNGImageFormat().writeImageToStream(shot, stream);
+    }
+    ASSERT_NE(host->GetPlugin(), nullptr);
+    EXPECT_FALSE(host->GetPlugin()->IsValid());
+    EXPECT_FALSE(control->Contains("component setActive 1")) << "nothing is started";
+
+    host->Quit();
+    EXPECT_EQ(host->release(), 0u);
+    EXPECT_EQ(read(states / "lastpresetp.pref"), "earlier component");
+    EXPECT_EQ(read(states / "lastpresetc.pref"), "earlier controller");
+    EXPECT_EQ(control->mLiveObjects, 0);
+    dlclose(module);
 }

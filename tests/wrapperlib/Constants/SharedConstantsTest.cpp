@@ -7,6 +7,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/mapping/MappingTags.h"
+#include "jucemeridanelib/Preset/PresetVocabulary.h"
 
 #include <gtest/gtest.h>
 
@@ -227,4 +228,15 @@ TEST(SharedConstants, PluginPrefFilePathNeedsARealBaseFolder)
     // These would all name the system-wide /tmp/plugin.pref.xml.
     for (const char* base : {"", "/", "\\", "//"})
         EXPECT_THROW(MakePluginPrefFilePath(base), Meridane::CException) << '"' << base << '"';
+}
+
+// The framework's preset names are the preset library's own objects, not copies that could
+// drift apart: "New Multi" has one source.
+TEST(SharedConstants, PresetNamesAreThePresetLibrarysOwn)
+{
+    namespace Lib = Meridane::JuceMeridaneLib;
+    EXPECT_EQ(&kNewMulti, &Lib::kNewMulti);
+    EXPECT_EQ(&kPresetTypeFactory, &Lib::kPresetTypeFactory);
+    EXPECT_EQ(&kPresetTypeUser, &Lib::kPresetTypeUser);
+    EXPECT_EQ(&kPresetTypeFactoryEdit, &Lib::kPresetTypeFactoryEdit);
 }

@@ -419,16 +419,28 @@ TEST_F(ProcessDataManagerTest, UnboundManagerRefusesBlocksAndValues)
     ProcessDataBuilder host(64, 0, 2);
     Meridane::Processor::ProcessData record;
     EXPECT_FALSE(manager.SetUpMeridaneProcessData(host.Build(64), record, 0, nullptr));
-    EXPECT_EQ(manager.GetAudioReports().GetCount(AudioReport::kNotSetUp), 1u);
+    // A slot out of range is not what stops an unbound manager: the missing descriptors are.
+    EXPECT_FALSE(manager.SetUpMeridaneProcessData(host.Build(64), record, 7, nullptr));
+    EXPECT_EQ(manager.GetAudioReports().GetCount(AudioReport::kNotSetUp), 2u);
+    EXPECT_EQ(manager.GetAudioReports().GetCount(AudioReport::kNoParamDescriptors), 2u);
+    EXPECT_EQ(manager.GetAudioReports().GetCount(AudioReport::kBadSlot), 0u);
     float value = 0.5f;
     {
         LogCapture log;
         EXPECT_FALSE(manager.PushParamDataFromProcessorNotify(0, &value, 4, nullptr));
         EXPECT_TRUE(log.Contains("you need to call setup first to use the base processor ptr"));
     }
+    // Both lines of the block road, the second one at debug level.
+    ScopedLogConfig config("parameters debug\n");
     LogCapture log;
     manager.timerCallback();
-    EXPECT_TRUE(log.Contains("you need to call setup first"));
+    const std::string text = log.Text();
+    const std::size_t setup = text.find("you need to call setup first (2 times)");
+    const std::size_t descriptors =
+        text.find("No Parameter Descriptors, can't setup process data! (2 times)");
+    EXPECT_NE(setup, std::string::npos) << text;
+    EXPECT_NE(descriptors, std::string::npos) << text;
+    EXPECT_LT(setup, descriptors);
     EXPECT_EQ(manager.GetParamDescProxy(), nullptr);
 }
 

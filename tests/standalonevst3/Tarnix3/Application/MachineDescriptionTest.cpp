@@ -1,6 +1,11 @@
-// The machine description the program logs at start-up: every piece in its order, the blank
-// line after the processor speed and the blank line at the end.
+// What the application object logs at start-up: the machine description, every piece in its
+// order, the blank line after the processor speed and the blank line at the end; and the search
+// for "log.conf", whose miss is a warning naming the folders tried.
 #include "standalonevst3/Tarnix3/Application/StandaloneVST3Application.h"
+
+#include "basictools/LogTestSupport.h"
+
+#include "basictools/log/CLog.h"
 
 #include <gtest/gtest.h>
 
@@ -28,4 +33,28 @@ TEST(MachineDescription, NamesEveryPieceInItsOrder)
         std::regex_search(text,
                           std::regex("Time and date: [^\n]*[0-9]+:[0-9]{2}:[0-9]{2} ?[ap]m\n")))
         << text;
+}
+
+TEST(LogConfiguration, AMissingLogConfIsAWarningThatNamesTheFoldersTried)
+{
+    using Meridane::CLog;
+    struct Lines : CLog::Output
+    {
+        void OnLogLine(const std::string& inLine) override { mText += inLine; }
+        std::string mText;
+    };
+    TarnixTest::TempFolder folder;
+    TarnixTest::ScopedEnv data("TARNIX_DATA_DIR", folder.Path());
+    Lines lines;
+    std::string found = "unset";
+    {
+        CLog::ScopedOutput registration(lines);
+        found = StandaloneVST3Application::ApplyLogConfiguration();
+    }
+    EXPECT_EQ(found, "");
+    EXPECT_TRUE(std::regex_search(
+        lines.mText,
+        std::regex(
+            "\\| description +\\| warning \\| \\[CONF\\] File not found on /[^\n]*/log\\.conf\n")))
+        << lines.mText;
 }

@@ -153,6 +153,46 @@ TEST(Vst3PluginStates, StatesOfAnySizeRoundTrip)
         << "an empty state is handed over as an empty stream";
 }
 
+// A component or a controller that the factory cannot make fails its check: the line says
+// which, and nothing is raised (the program runs on without the plug-in).
+TEST(Vst3PluginLoader, AMissingComponentOrControllerFailsItsCheckWithoutRaising)
+{
+    struct Case
+    {
+        const char* mName;
+        bool mFactory;
+        bool mNoController;
+        bool mComponentLine;
+        bool mControllerLine;
+    };
+    const Case cases[] = {
+        {"both created", true, false, false, false},
+        {"no controller", true, true, false, true},
+        {"no factory", false, false, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        FakePluginRig rig;
+        rig.Control().mScript.mNoController = c.mNoController;
+        IPluginFactory* factory = MakeFakeVst3Factory();
+        PClassInfo info;
+        factory->getClassInfo(1, &info);
+        Vst3PluginLoader loader(c.mFactory ? factory : nullptr, info, nullptr);
+        LogCapture log;
+        bool created = false;
+        EXPECT_NO_THROW(created = loader.Create());
+        EXPECT_EQ(created, !c.mNoController && c.mFactory);
+        EXPECT_EQ(log.Contains("assert fail  => mComponent != NULL\nat file : "), c.mComponentLine)
+            << log.Text();
+        EXPECT_EQ(log.Contains("assert fail  => mController != NULL\nat file : "),
+                  c.mControllerLine)
+            << log.Text();
+        loader.Terminate();
+        factory->release();
+    }
+}
+
 TEST(Vst3PluginLife, DeactivatedBeforeTerminatedAndASingleObjectOnce)
 {
     for (bool single : {false, true})
