@@ -38,7 +38,8 @@ function(tarnix_test_suite name)
   # A change that reaches the controller off its message thread logs "AIE AIE AIE": never
   # acceptable, whatever the test checks.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "TARNIX_TEST_MODE=1" ${display_properties}
+                       PROPERTIES ENVIRONMENT "TARNIX_TEST_MODE=1" LABELS ${name}
+                                  ${display_properties}
                                   FAIL_REGULAR_EXPRESSION "AIE AIE AIE")
 endfunction()
 

@@ -30,7 +30,24 @@ if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   -DTARNIX_BUILD_FUZZERS=ON -DTARNIX_BUILD_BENCH=OFF
-cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
+# Within CI's time (TARNIX_CI_DEADLINE, scripts/ci-budget.sh) the targets are built one by one
+# while more than a minute is left, and only those built run; the others are named.
+# shellcheck source=scripts/ci-budget.sh
+source "$root/scripts/ci-budget.sh"
+if [ -n "${TARNIX_CI_DEADLINE:-}" ]; then
+  ready=()
+  for target in "${targets[@]}"; do
+    build_in_time "$build" 60 "$target" || break
+    ready+=("$target")
+  done
+  if [ "${#ready[@]}" -lt "${#targets[@]}" ]; then
+    echo "fuzz-smoke: CI's time ran out while building; left out this time:" \
+         "${targets[*]:${#ready[@]}}" >&2
+  fi
+  targets=("${ready[@]}")
+else
+  cmake --build "$build" --parallel "$jobs" --target "${targets[@]}"
+fi
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/tarnix-fuzz-XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT

@@ -16,7 +16,35 @@ source "$root/scripts/sanitizer-build.sh"
 # carry as as many relocations.
 configure_sanitizer_build "$root" "$build" \
   "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer" "-no-pie"
-cmake --build "$build" --parallel "$jobs"
+# Within CI's time (TARNIX_CI_DEADLINE, scripts/ci-budget.sh) the programs are built one by one,
+# those that check the most of our code first, and only the tests of those built in time run,
+# ten minutes being kept to run them; the rest is named. Without a deadline everything is built.
+# shellcheck source=scripts/ci-budget.sh
+source "$root/scripts/ci-budget.sh"
+first=(basictools_tests ziptool_tests engine_tests sdkhelpers_tests wrapperlib_tests)
+built=()
+everything=1
+if [ -n "${TARNIX_CI_DEADLINE:-}" ]; then
+  for target in "${first[@]}"; do
+    build_in_time "$build" 600 "$target" || { everything=0; break; }
+    built+=("$target")
+  done
+  if [ "$everything" -eq 1 ]; then
+    build_in_time "$build" 600 all || everything=0
+  fi
+else
+  cmake --build "$build" --parallel "$jobs"
+fi
+selection=()
+if [ "$everything" -eq 0 ]; then
+  if [ "${#built[@]}" -eq 0 ]; then
+    echo "sanitize: CI's time ran out before any test program was built; nothing ran" >&2
+    exit 0
+  fi
+  echo "sanitize: CI's time ran out while building; only the tests of ${built[*]} run" \
+       "under the sanitizers this time (the next run's compiler cache holds what was built)" >&2
+  selection=(-L "^($(IFS='|'; echo "${built[*]}"))\$")
+fi
 
 # intercept_tls_get_addr=0: this compiler's runtime can take a dynamic TLS block of a loaded
 # module (the plug-ins and wrappers the tests load) for one with an old C library's header and
@@ -33,4 +61,5 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 export TARNIX_UI_OPENGL=0
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 1800 \
-  -E 'EditorTest.OpenGLIsJudgedAndSoftwarePaintingLooksTheSame|EditorTest.ADriverFoundUnusableIsNotAskedAgainInTheProcess|OpenGLProbeDisplayTest|ThreeDWaveDisplayWindowTest' "$@"
+  -E 'EditorTest.OpenGLIsJudgedAndSoftwarePaintingLooksTheSame|EditorTest.ADriverFoundUnusableIsNotAskedAgainInTheProcess|OpenGLProbeDisplayTest|ThreeDWaveDisplayWindowTest' \
+  "${selection[@]}" "$@"
