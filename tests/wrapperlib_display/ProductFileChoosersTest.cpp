@@ -46,7 +46,9 @@ constexpr int kNewFolders = 10;
 // confirms with Return; `prompt c` only opens the prompt (its window in $p) and `cancelprompt`
 // clicks its "Cancel"; `typefile c name` types a file name into the chooser's file box and
 // confirms, `typepath c path` a full path (which takes the chooser to its folder first, then
-// confirms); `save c` and `cancel c` click the chooser's buttons.
+// confirms); `save c` and `cancel c` click the chooser's buttons. `goneid w title` waits until
+// the window w is gone (another of the same title may show), `okay n` clicks the "Ok" of the
+// notice n (an import's, titled as its chooser).
 // The chooser's buttons sit on its bottom edge, "New Folder" at the left, "Cancel" and the
 // action at the right; the prompt's field and buttons are placed from its centre.
 constexpr const char* kChooserTools =
@@ -73,6 +75,11 @@ constexpr const char* kChooserTools =
     "typepath() { typefile \"$@\"; sleep 0.3; xdotool key Return; }; "
     "save() { size $1; clickat $1 $((WIDTH - 54)) $((HEIGHT - 25)); }; "
     "cancel() { size $1; clickat $1 $((WIDTH - 142)) $((HEIGHT - 25)); }; "
+    "goneid() { for i in $(seq 100); do xdotool search --onlyvisible --name \"$2\" 2>/dev/null "
+    "| grep -qx \"$1\" || return 0; sleep 0.1; done; echo \"the window $1 stays\" >&2; "
+    "return 1; }; "
+    "okay() { size $1; clickat $1 $((WIDTH - WIDTH * 60 / 360)) $((HEIGHT - HEIGHT * 16 / 150)); "
+    "}; "
     "set -e; ";
 
 class ProductFileChoosersTest : public ProductEditorTest
@@ -199,7 +206,9 @@ TEST_F(ProductFileChoosersTest, EveryChooserMakesItsNewFoldersAndGoesWithTheEdit
     EXPECT_TRUE(LibraryIndexed(57)) << LibraryState();
     ASSERT_TRUE(Act(window, Pick(window, kSettings, {"Down", "Down", "Down", "Return"}) +
                                 "c=$(waitwin '^Import Presets'); typepath $c '" +
-                                archives.front().string() + "'; gonewin '^Import Presets'"))
+                                archives.front().string() +
+                                "'; goneid $c '^Import Presets'; n=$(waitwin '^Import Presets'); "
+                                "okay $n; gonewin '^Import Presets'"))
         << "the import of the exported archive";
     EXPECT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(58); })) << LibraryReport();
 

@@ -1,6 +1,7 @@
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -270,16 +271,26 @@ void FileChooserHolder::Open(const FileChooserRequest& request, FileChosen done)
                                                 ? juce::File()
                                                 : juce::File(juce::String::fromUTF8(start.c_str())),
                                             juce::String::fromUTF8(request.mPatterns.c_str()));
-    mChooser->launchAsync(flags, [this, done](const juce::FileChooser& chooser) {
+    const uint64_t generation = ++mGeneration;
+    mChooser->launchAsync(flags, [this, done, generation](const juce::FileChooser& chooser) {
         const juce::File chosen = chooser.getResult();
-        // The holder is free before the answer; the chooser goes once the answer is given.
+        const std::optional<std::string> answer =
+            chosen == juce::File()
+                ? std::nullopt
+                : std::optional<std::string>(chosen.getFullPathName().toStdString());
+        // The holder is free before the answer; the chooser goes when this call ends, and its
+        // window with it. The answer follows on a message of its own, so that what it shows
+        // does not open over the chooser's window, nor run its loop while that window stays.
         const std::unique_ptr<juce::FileChooser> answered = std::move(mChooser);
         mWindow = nullptr;
         mWatch.reset();
-        if (done)
-            done(chosen == juce::File()
-                     ? std::nullopt
-                     : std::optional<std::string>(chosen.getFullPathName().toStdString()));
+        if (!done)
+            return;
+        juce::MessageManager::callAsync(
+            [this, done, answer, generation, alive = std::weak_ptr<bool>(mAlive)] {
+                if (!alive.expired() && generation == mGeneration)
+                    done(answer);
+            });
     });
     juce::Component* shown = juce::ModalComponentManager::getInstance()->getModalComponent(0);
     if (dynamic_cast<juce::FileChooserDialogBox*>(shown) != nullptr)
@@ -289,6 +300,7 @@ void FileChooserHolder::Open(const FileChooserRequest& request, FileChosen done)
 
 void FileChooserHolder::Close()
 {
+    ++mGeneration;  // an answer on its way is not given
     if (mChooser == nullptr)
         return;
     // The prompts JUCE's chooser opened over its window are the modal components above it: alert

@@ -36,6 +36,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -123,7 +124,8 @@ using FileChosen = std::function<void(std::optional<std::string>)>;
 // overwritten), and no answer is given, when the holder goes or is closed, and when the owner
 // can no longer be seen: the editor closes (its components are hidden and kept for its next
 // opening), or its host hides or minimises the window it lives in. One chooser at a time:
-// opening one closes the one open. Message thread only.
+// opening one closes the one open. The answer comes on a message of its own, once the chooser's
+// window has gone: what it opens (a notice, another chooser) shows alone. Message thread only.
 class FileChooserHolder
 {
 public:
@@ -147,6 +149,10 @@ private:
     juce::Component::SafePointer<juce::Component> mWindow;
     // Listens to the owner and the components it lives in while a chooser shows.
     std::unique_ptr<OwnerWatch> mWatch;
+    // Counts the choosers opened and closed: an answer on its way is given only while its
+    // chooser's count is the current one and the holder is there (mAlive).
+    uint64_t mGeneration = 0;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 // A modal dialog as a runner sees it.

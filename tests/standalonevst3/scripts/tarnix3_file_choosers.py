@@ -13,7 +13,8 @@ editor's menus and the choosers' windows (xdotool):
    each time: every folder is made and the chooser goes into it, and "Save" writes the archive
    in the last one.
 2. "Import...": cancelled (nothing imported), then the archive's path typed into its file box:
-   the library holds one preset more, in a pack of its own.
+   the library holds one preset more, in a pack of its own, and a notice says which ("Ok"
+   clicked).
 3. "Export Bank" of that pack, from the folder of the last export: "New Folder" --rounds times,
    the bank saved in the last folder.
 4. The MIDI configurations' "Export Current Config", from the home folder: "New Folder" --rounds
@@ -110,6 +111,25 @@ class Person:
                 return
             time.sleep(0.1)
         raise StepFailed("the window '%s' stays" % title)
+
+    def wait_window_gone(self, window, title, timeout=10):
+        """Waits until the window of that id is gone (another of the same title may show)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.alive()
+            found = xdotool("search", "--onlyvisible", "--name", title, env=self.env)
+            if window not in found.stdout.split():
+                return
+            time.sleep(0.1)
+        raise StepFailed("the window '%s' stays" % title)
+
+    def confirm_notice(self, title):
+        """Clicks the "Ok" of the notice of that title at its bottom right, and waits until it
+        is gone."""
+        notice = self.wait_shown(title)
+        width, height = self.size(notice)
+        self.click(notice, width - width * 60 // 360, height - height * 16 // 150)
+        self.wait_gone(title)
 
     def size(self, window):
         shell = xdotool("getwindowgeometry", "--shell", window, env=self.env).stdout
@@ -262,8 +282,11 @@ def choosers(person, home, data, rounds):
     check(library_presets(data) == FACTORY_PRESETS, "the cancelled import imported nothing (%s)"
           % library_presets(data))
     person.pick(SETTINGS, "Down", "Down", "Down", "Return")
-    person.type_file(person.wait_shown("^Import Presets"), archive, confirmations=2)
-    person.wait_gone("^Import Presets")
+    chooser = person.wait_shown("^Import Presets")
+    person.type_file(chooser, archive, confirmations=2)
+    # The import says where the preset went, in a notice titled as the chooser.
+    person.wait_window_gone(chooser, "^Import Presets")
+    person.confirm_notice("^Import Presets")
     check(wait_until(lambda: library_presets(data) == FACTORY_PRESETS + 1, person.program, 20),
           "the import added the preset (%s)" % library_presets(data))
 
