@@ -17,11 +17,11 @@ log (in its own file) holds no error. In a third process programs 1, 2 and 17 ar
 Ardour's list of the plug-in's programs (the unit's program list, named after the playlist's
 entries), which Ardour hands over as the program-change parameter's program / (count - 1), the
 editor closed: after each, the session's snapshot holds the plug-in's states on that entry's
-preset, the processor's values the controller's and no longer those of the sound before. (Ardour 7.3 hands every
-MIDI program change of a track to a VST3 plug-in as program 0: it reads the program from a third
-byte that a program change does not have.) A fourth process loads the session once more with the
-plug-in's state damaged inside it: Ardour ends with status 0, the plug-in logs that it cannot
-read the state, and the chords sound, finite.
+preset, the processor's values the controller's and no longer those of the sound before.
+(Ardour 7.3 hands every MIDI program change of a track to a VST3 plug-in as program 0: it reads
+the program from a third byte that a program change does not have.) A fourth process loads the
+session once more with the plug-in's state damaged inside it: Ardour ends with status 0, the
+plug-in logs that it cannot read the state, and the chords sound, finite.
 Exit status 0 when everything holds; the failures are printed.
 """
 
