@@ -38,6 +38,74 @@ constexpr int kBarY = kBrowserY + kGrid + 12;
 // The top bar's "Browse" toggle.
 constexpr int kBrowseX = 40 * kGrid + 36;
 constexpr int kBrowseY = 12 + 12;
+
+// A window that runs its own loop on the editor's thread (a menu, a question) is read off the
+// screen by another thread while the tool holds it open: the tool's Announce() writes the
+// window's place ($X $Y $WIDTH $HEIGHT) into a file and waits until the picture is taken. Made
+// before the tool runs; Finish() once it has ended gives the picture (invalid without one).
+class ScreenHandOver
+{
+public:
+    explicit ScreenHandOver(const std::string& inName)
+        : mWhere(std::filesystem::temp_directory_path() /
+                 ("tarnix-" + inName + "-" + std::to_string(::getpid()))),
+          mRead(mWhere + ".read"),
+          mReader([this] { Read(); })
+    {
+    }
+    ~ScreenHandOver() { Finish(); }
+    ScreenHandOver(const ScreenHandOver&) = delete;
+    ScreenHandOver& operator=(const ScreenHandOver&) = delete;
+
+    std::string Announce() const
+    {
+        return "echo $X $Y $WIDTH $HEIGHT > '" + mWhere + ".new'; mv '" + mWhere + ".new' '" +
+               mWhere + "'; for i in $(seq 100); do test -e '" + mRead +
+               "' && break; sleep 0.1; done; ";
+    }
+
+    juce::Image Finish()
+    {
+        mToolEnded = true;
+        if (mReader.joinable())
+            mReader.join();
+        std::error_code error;
+        std::filesystem::remove(mWhere, error);
+        std::filesystem::remove(mRead, error);
+        return mPicture;
+    }
+
+private:
+    void Read()
+    {
+        while (!mToolEnded && !std::filesystem::exists(mWhere))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::ifstream in(mWhere);
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        if (in >> left >> top >> width >> height)
+            mPicture = CaptureScreen(left, top, width, height);
+        std::ofstream(mRead) << "read\n";
+    }
+
+    const std::string mWhere;
+    const std::string mRead;
+    std::atomic<bool> mToolEnded{false};
+    juce::Image mPicture;
+    std::thread mReader;
+};
+
+// Writes a picture into the screenshots folder; whether it was written.
+bool WriteScreenshot(const juce::Image& inPicture, const std::string& inName)
+{
+    const juce::File file(ScreenshotPath(inName));
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream(inPicture, stream);
+}
 // The playlists' first row ("1 - Factory"), in the filter column.
 constexpr int kPlaylistX = kBrowserX + 67;
 constexpr int kPlaylistY = kBrowserY + kGrid + 73 * kGrid + 9;
@@ -929,48 +997,18 @@ TEST_F(ProductBrowserEditorTest, TheSettingsMenuShowsAnIconBesideEachEntry)
     int x = 0;
     int y = 0;
     ASSERT_TRUE(window.WindowToScreen(kResultsX + 76 * kGrid + 48, kBarY, x, y));
-    // The menu runs its own loop on the editor's thread until the tool closes it, so its
-    // pixels are read off the screen by another thread while the tool holds it open.
-    const std::string where = std::filesystem::temp_directory_path() /
-                              ("tarnix-settings-menu-" + std::to_string(::getpid()));
-    const std::string read = where + ".read";
-    std::atomic<bool> toolEnded{false};
-    juce::Image menu;
-    std::thread reader([&] {
-        while (!toolEnded && !std::filesystem::exists(where))
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream in(where);
-        int menuX = 0;
-        int menuY = 0;
-        int menuWidth = 0;
-        int menuHeight = 0;
-        if (in >> menuX >> menuY >> menuWidth >> menuHeight)
-            menu = CaptureScreen(menuX, menuY, menuWidth, menuHeight);
-        std::ofstream(read) << "read\n";
-    });
+    // The menu runs its own loop on the editor's thread until the tool closes it.
+    ScreenHandOver handOver("settings-menu");
     std::ostringstream open;
     open << kMenuTools << "xdotool mousemove " << x << ' ' << y << " click 1; waitmenus 1; "
          << "id=$(for id in $(shown); do case \" $seen \" in *\" $id \"*) ;; *) echo $id;; "
          << "esac; done | head -1); xdotool mousemove 0 0; sleep 0.3; "
-         << "eval $(xdotool getwindowgeometry --shell $id); "
-         << "echo $X $Y $WIDTH $HEIGHT > '" << where << ".new'; mv '" << where << ".new' '" << where
-         << "'; for i in $(seq 100); do test -e '" << read << "' && break; sleep 0.1; "
-         << "done";
+         << "eval $(xdotool getwindowgeometry --shell $id); " << handOver.Announce();
     const bool opened = window.RunTool(open.str(), std::chrono::milliseconds(30000));
-    toolEnded = true;
-    reader.join();
-    std::error_code error;
-    std::filesystem::remove(where, error);
-    std::filesystem::remove(read, error);
+    const juce::Image menu = handOver.Finish();
     ASSERT_TRUE(opened) << "the settings menu did not show";
     ASSERT_TRUE(menu.isValid());
-    {
-        const juce::File file(ScreenshotPath("editor-product-browser-settings-menu.png"));
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream stream(file);
-        EXPECT_TRUE(stream.openedOk() && juce::PNGImageFormat().writeImageToStream(menu, stream));
-    }
+    EXPECT_TRUE(WriteScreenshot(menu, "editor-product-browser-settings-menu.png"));
 
     // Runs of pixel rows holding ink (anything far from the menu's ground) in a column band.
     const juce::Colour ground = menu.getPixelAt(1, menu.getHeight() / 2);
@@ -1146,53 +1184,25 @@ TEST_F(ProductBrowserUserPresetsTest, ARenamedPresetLeftOutOfTheSearchIsNeitherO
     EXPECT_TRUE(DeleteShown(cleared));
 
     // Deleted after the question: the library's first preset, "Acid Squelch", is loaded. The
-    // question runs its own loop on the editor's thread, so its picture is read off the screen
-    // by another thread while the tool holds it open.
-    const std::string where = std::filesystem::temp_directory_path() /
-                              ("tarnix-delete-question-" + std::to_string(::getpid()));
-    const std::string read = where + ".read";
-    std::atomic<bool> toolEnded{false};
-    juce::Image question;
-    std::thread reader([&] {
-        while (!toolEnded && !std::filesystem::exists(where))
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream in(where);
-        int left = 0;
-        int top = 0;
-        int width = 0;
-        int height = 0;
-        if (in >> left >> top >> width >> height)
-            question = CaptureScreen(left, top, width, height);
-        std::ofstream(read) << "read\n";
-    });
+    // question runs its own loop on the editor's thread.
+    ScreenHandOver handOver("delete-question");
     std::ostringstream confirm;
     confirm << "xdotool mousemove " << x << ' ' << y << " sleep 0.1 click 1; "
             << "for i in $(seq 50); do xdotool search --onlyvisible --name '^Delete Presets$' "
             << ">/dev/null && break; sleep 0.1; done; "
             << "id=$(xdotool search --onlyvisible --name '^Delete Presets$' | head -1); "
             << "test -n \"$id\" || exit 1; sleep 0.5; "
-            << "eval $(xdotool getwindowgeometry --shell $id); "
-            << "echo $X $Y $WIDTH $HEIGHT > '" << where << ".new'; mv '" << where << ".new' '"
-            << where << "'; for i in $(seq 100); do test -e '" << read
-            << "' && break; sleep 0.1; done; "
+            << "eval $(xdotool getwindowgeometry --shell $id); " << handOver.Announce()
             << "xdotool mousemove --window $id $((WIDTH - 60)) $((HEIGHT - 16)) sleep 0.1 click 1; "
             << "for i in $(seq 30); do xdotool search --onlyvisible --name '^Delete Presets$' "
             << ">/dev/null || exit 0; sleep 0.1; done; exit 1";
     edits = mPlugin.GetComponentHandler().Edits().size();
     const bool confirmed = window.RunTool(confirm.str(), std::chrono::milliseconds(20000));
-    toolEnded = true;
-    reader.join();
-    std::error_code error;
-    std::filesystem::remove(where, error);
-    std::filesystem::remove(read, error);
+    const juce::Image question = handOver.Finish();
     EXPECT_TRUE(confirmed) << "the delete question did not show, or did not close";
     if (question.isValid())
     {
-        const juce::File file(ScreenshotPath("editor-product-browser-delete-question.png"));
-        file.deleteFile();
-        juce::FileOutputStream stream(file);
-        EXPECT_TRUE(stream.openedOk() &&
-                    juce::PNGImageFormat().writeImageToStream(question, stream));
+        EXPECT_TRUE(WriteScreenshot(question, "editor-product-browser-delete-question.png"));
     }
     EXPECT_TRUE(ServeUntil(window, edits, [&] {
         return !std::filesystem::exists(UserPresetPath("Renamed Away")) &&
