@@ -179,6 +179,17 @@ class ProductBrowserEditorTest : public ProductEditorTest
 protected:
     std::string PluginLog() const { return PluginLogIn(mData.Path()); }
 
+    // Opens the editor once the factory library is indexed and shows the browser ("Browse").
+    void OpenBrowser(EditorWindow& ioWindow, IPtr<IPlugView>& outView)
+    {
+        ASSERT_TRUE(OpenEditor(ioWindow, outView));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(ServeUntil(ioWindow, 0, [&] { return LibraryIndexed(57); }));
+        Click(ioWindow, kBrowseX, kBrowseY);
+        ioWindow.RunLoop().RunFor(std::chrono::milliseconds(500));
+    }
+
     // Rows of the results that show something (rows 20 pixels high from y 168, 28 of them): a row
     // counts when its pixels are not all of the row's first colour.
     static int FilledRows(const juce::Image& editor)
@@ -857,12 +868,7 @@ TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
-    ASSERT_TRUE(OpenEditor(window, view));
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
-    Click(window, kBrowseX, kBrowseY);
-    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(window, view));
     const auto settled = [&] {
         MoveAway(window);
         return SettleAndCapture(window);
@@ -946,12 +952,7 @@ TEST_F(ProductBrowserEditorTest, TheChosenRowIsScrolledIntoViewByTheArrowsAndByN
 {
     IPtr<IPlugView> view;
     EditorWindow window;
-    ASSERT_TRUE(OpenEditor(window, view));
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
-    Click(window, kBrowseX, kBrowseY);
-    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(window, view));
     const juce::Rectangle<int> rows(kResultsX, kRowsY, kRowsWidth, kRowsHeight);
     const auto chosenInView = [&] {
         MoveAway(window);
@@ -987,12 +988,7 @@ TEST_F(ProductBrowserEditorTest, TheSettingsMenuShowsAnIconBesideEachEntry)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
-    ASSERT_TRUE(OpenEditor(window, view));
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
-    Click(window, kBrowseX, kBrowseY);
-    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(window, view));
 
     int x = 0;
     int y = 0;
@@ -1221,12 +1217,7 @@ TEST_F(ProductBrowserEditorTest, ClearFiltersSelectsTheLoadedPresetASearchHid)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
-    ASSERT_TRUE(OpenEditor(window, view));
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
-    Click(window, kBrowseX, kBrowseY);
-    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(window, view));
     const auto settled = [&] {
         MoveAway(window);
         return SettleAndCapture(window);
@@ -1260,12 +1251,7 @@ TEST_F(ProductBrowserEditorTest, AClickOnTheSavePopupsTypeTextOpensItsList)
 {
     IPtr<IPlugView> view;
     EditorWindow window;
-    ASSERT_TRUE(OpenEditor(window, view));
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(57); }));
-    Click(window, kBrowseX, kBrowseY);
-    window.RunLoop().RunFor(std::chrono::milliseconds(500));
+    ASSERT_NO_FATAL_FAILURE(OpenBrowser(window, view));
     const juce::Image before = SettleAndCapture(window);
     ASSERT_TRUE(PickSettingsItem(window, 2)) << "the settings menu's Save As was not picked";
     const juce::Rectangle<int> area(kBrowserX + (1264 - 56 * kGrid) / 2,
