@@ -24,3 +24,12 @@ def start_jack(env, period, log=None):
         time.sleep(0.2)
     jack.kill()
     raise RuntimeError("jackd did not start")
+
+
+def stop_jack(jack):
+    """Ends the server (killed when it does not end within ten seconds)."""
+    jack.terminate()
+    try:
+        jack.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        jack.kill()

@@ -63,7 +63,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from desktop import (capture, click_in, geometry, largest_child,  # noqa: E402
                      start_window_manager, wait_for_window, wait_until, windows_named,
                      write_png, xdotool)
-from jack_server import start_jack  # noqa: E402
+from jack_server import start_jack, stop_jack  # noqa: E402
 
 CUTOFF_ID = "26"
 ALSA_JACK_PLUGIN = "/usr/lib/x86_64-linux-gnu/alsa-lib/libasound_module_pcm_jack.so"
@@ -780,11 +780,7 @@ def main():
     finally:
         if window_manager is not None:
             window_manager.terminate()
-        jack.terminate()
-        try:
-            jack.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            jack.kill()
+        stop_jack(jack)
         if not FAILURES:
             shutil.rmtree(work, ignore_errors=True)
         else:

@@ -45,7 +45,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "support"))
 from desktop import (capture, geometry, largest_child, start_window_manager,  # noqa: E402
                      wait_for_window, wait_until, write_png, xdotool)
-from jack_server import start_jack  # noqa: E402
+from jack_server import start_jack, stop_jack  # noqa: E402
 
 FAILURES = []
 # The editor's controls at 1x: the top bar's "Browse" toggle and MIDI configurations' menu
@@ -396,11 +396,7 @@ def main():
             program.wait()
         if window_manager is not None:
             window_manager.terminate()
-        jack.terminate()
-        try:
-            jack.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            jack.kill()
+        stop_jack(jack)
     print("%.0f s, %d failures" % (time.time() - began, len(FAILURES)), flush=True)
     if FAILURES:
         print("logs kept in " + work)

@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
                                 "support"))
 from desktop import (capture, geometry, largest_child, start_window_manager,  # noqa: E402
                      wait_for_window, write_png)
-from jack_server import start_jack  # noqa: E402
+from jack_server import start_jack, stop_jack  # noqa: E402
 
 SETTLE_SECONDS = 15.0
 # Once at the editor's size, the window is watched this long more: a size that came and went
@@ -151,11 +151,7 @@ def main():
             loop.wait()
         if window_manager is not None:
             window_manager.terminate()
-        jack.terminate()
-        try:
-            jack.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            jack.kill()
+        stop_jack(jack)
     print("%d of %d starts at the editor's size" % (good, args.starts), flush=True)
     if failures:
         print("FAIL: starts %s not at the editor's size; logs kept in %s" % (failures, work))
