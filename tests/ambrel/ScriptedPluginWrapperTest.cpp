@@ -20,6 +20,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
 
 using namespace Aax;
@@ -38,6 +39,20 @@ protected:
         uint32_t value = 0;
         std::memcpy(&value, inBytes.data() + inAt, sizeof(value));
         return value;
+    }
+    // Ends the log of the instances so far (an instance's end ends it) and writes a "log.conf"
+    // with the given lines and an output file of the test's own, which the next instance
+    // reads; the output file.
+    std::filesystem::path LogWith(const std::string& inLines)
+    {
+        {
+            AaxTestInstance earlier;
+        }
+        const auto log = mFolders.Root() / "ambrel.log";
+        std::filesystem::create_directories(mFolders.Root() / "data/Meridane");
+        std::ofstream(mFolders.Root() / "data/Meridane/log.conf")
+            << inLines << "OutputFile " << log.string() << "\n";
+        return log;
     }
     static float Peak(const std::vector<float>& inChannel)
     {
@@ -350,13 +365,7 @@ TEST_F(ScriptedPluginWrapperTest, WritesNothingOnTheHostsOutputsAndLogsIntoItsOw
 // buffers they were given.
 TEST_F(ScriptedPluginWrapperTest, RenderThreadAndStateLinesReachTheLog)
 {
-    {
-        AaxTestInstance earlier;  // its end ends the log; the next one reads "log.conf"
-    }
-    const auto log = mFolders.Root() / "ambrel.log";
-    std::filesystem::create_directories(mFolders.Root() / "data/Meridane");
-    std::ofstream(mFolders.Root() / "data/Meridane/log.conf")
-        << "midi debug\nfakehost debug\nOutputFile " << log.string() << "\n";
+    const auto log = LogWith("midi debug\nfakehost debug\n");
     {
         AaxTestInstance instance;
         instance.mMidiInput.mPackets = {MidiPacket(3, 0xB0, 7, 10), MidiPacket(5, 0xC0, 2, 0)};
@@ -380,13 +389,7 @@ TEST_F(ScriptedPluginWrapperTest, RenderThreadAndStateLinesReachTheLog)
 // reports and never raises: the wrapper's instance stays, silent and without parameters.
 TEST_F(ScriptedPluginWrapperTest, AnInstanceThatCannotBeCreatedFailsItsCheckWithoutRaising)
 {
-    {
-        AaxTestInstance earlier;  // its end ends the log; the next one reads "log.conf"
-    }
-    const auto log = mFolders.Root() / "ambrel.log";
-    std::filesystem::create_directories(mFolders.Root() / "data/Meridane");
-    std::ofstream(mFolders.Root() / "data/Meridane/log.conf")
-        << "bundle error\nOutputFile " << log.string() << "\n";
+    const auto log = LogWith("bundle error\n");
     mControl->mScript.mRefuseComponentInit = true;
     {
         std::unique_ptr<AaxTestInstance> instance;
