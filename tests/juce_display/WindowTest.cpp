@@ -26,6 +26,7 @@
 
 // After JUCE's X11 types are in.
 #include "support/CountingWindow.h"
+#include "support/FindButton.h"
 #include "support/WindowManager.h"
 
 #include <dlfcn.h>
@@ -57,6 +58,7 @@ extern "C" pid_t fork()
 namespace {
 
 using TarnixTest::CountingWindow;
+using TarnixTest::FindButton;
 
 int IgnoreXError(Display*, XErrorEvent*)
 {
@@ -568,20 +570,6 @@ TEST(JuceAlertWindow, AnAlertWhoseLookAndFeelAsksForASemiTransparentWindowIsNotO
     const juce::AlertWindow plain("Saved", "The preset was saved",
                                   juce::MessageBoxIconType::NoIcon);
     EXPECT_TRUE(plain.isOpaque());
-}
-
-// The button of `parent` (or of a component inside it) that shows `text`.
-juce::Button* FindButton(juce::Component& parent, const juce::String& text)
-{
-    for (juce::Component* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::Button*>(child);
-            button != nullptr && button->getButtonText() == text)
-            return button;
-        if (juce::Button* inside = FindButton(*child, text))
-            return inside;
-    }
-    return nullptr;
 }
 
 TEST(JuceFileChooser, NewFolderMakesTheFolderNamedInItsPromptAndGoesIntoIt)

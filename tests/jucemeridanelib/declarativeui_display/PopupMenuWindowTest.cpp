@@ -8,6 +8,7 @@
 #include "jucemeridanelib/declarativeui/menus/MenuRunner.h"
 
 #include "jucemeridanelib/declarativeui/support/UiTestSupport.h"
+#include "support/FindButton.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 using namespace Meridane::JuceMeridaneLib::DeclarativeUI;
+using TarnixTest::FindButton;
 
 namespace {
 
@@ -148,20 +150,6 @@ template <typename Window>
 Window* TopModal()
 {
     return dynamic_cast<Window*>(juce::ModalComponentManager::getInstance()->getModalComponent(0));
-}
-
-// The button of `parent` (or of a component inside it) that shows `text`.
-juce::Button* FindButton(juce::Component& parent, const juce::String& text)
-{
-    for (juce::Component* child : parent.getChildren())
-    {
-        if (auto* button = dynamic_cast<juce::Button*>(child);
-            button != nullptr && button->getButtonText() == text)
-            return button;
-        if (juce::Button* inside = FindButton(*child, text))
-            return inside;
-    }
-    return nullptr;
 }
 
 // The windows on the desktop of JUCE's file chooser and its prompts.
