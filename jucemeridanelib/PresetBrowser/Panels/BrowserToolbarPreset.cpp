@@ -1023,23 +1023,21 @@ std::string BrowserToolbarPreset::DescribeImport(const PresetImportResult& resul
 void BrowserToolbarPreset::ShowNotice(const std::string& title, const std::string& text)
 {
     Logger().Log(kLogPreset, CLog::kNotice, title, ": ", text);
-    if (mShowError)
-    {
-        mShowError(title, text);
-        return;
-    }
-    ShowMessageDialog(title, text);
+    Present(title, text);
 }
 
 void BrowserToolbarPreset::ShowError(const std::string& title, const std::string& text)
 {
     Logger().Log(kLogGui, CLog::kError, title, ": ", text);
+    Present(title, text);
+}
+
+void BrowserToolbarPreset::Present(const std::string& title, const std::string& text)
+{
     if (mShowError)
-    {
         mShowError(title, text);
-        return;
-    }
-    ShowMessageDialog(title, text);
+    else
+        ShowMessageDialog(title, text);
 }
 
 }  // namespace JuceMeridaneLib

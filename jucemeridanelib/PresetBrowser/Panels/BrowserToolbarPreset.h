@@ -221,6 +221,8 @@ private:
     void ShowError(const std::string& title, const std::string& text);
     // The dialog of ShowError for a report that is no error (logged as a notice).
     void ShowNotice(const std::string& title, const std::string& text);
+    // The presenter's dialog, or the message dialog without one.
+    void Present(const std::string& title, const std::string& text);
     void ResetPending();
     void ConnectParameterButton(SmartComponent* button, const char* label, const char* slot);
     void SelectAndSchedule(const PresetDataId& id);
