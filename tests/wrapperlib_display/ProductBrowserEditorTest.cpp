@@ -252,6 +252,13 @@ protected:
         window.RunLoop().RunFor(std::chrono::milliseconds(200));
     }
 
+    // The editor's picture once it has settled, the pointer away from every button.
+    juce::Image Settled(EditorWindow& window, int scale = 1)
+    {
+        MoveAway(window, scale);
+        return SettleAndCapture(window);
+    }
+
     // The footer's text (1x) compared with `text` drawn where the footer draws it, in the
     // skin's font (texgyreadventor at 12 pixels), white on the list's ground: the number of
     // pixels that differ.
@@ -592,10 +599,6 @@ void ProductBrowserLargeLibraryTest::ScrollThroughTheLibrary()
     const juce::Rectangle<int> bar(rows.getRight(), rows.getY(), kBarWidth * s, rows.getHeight());
     const juce::Rectangle<int> barTop = bar.withHeight(bar.getHeight() / 4);
     const juce::Rectangle<int> barBottom = barTop.withBottomY(bar.getBottom());
-    const auto settled = [&] {
-        MoveAway(window, s);
-        return SettleAndCapture(window);
-    };
     const auto wheel = [&](int steps, int button) {
         int x = 0;
         int y = 0;
@@ -609,13 +612,13 @@ void ProductBrowserLargeLibraryTest::ScrollThroughTheLibrary()
     // "Clear filters": the whole library, the first rows shown, the thumb at the top.
     const juce::Image playlist = SettleAndCapture(window);
     ClickAndWait(window, kClearX * s, kSearchY * s, playlist, rows);
-    const juce::Image top = settled();
+    const juce::Image top = Settled(window, s);
     EXPECT_GT(CountColour(top, barTop, kThumb), 0) << "no scroll bar at the right of the rows";
     EXPECT_EQ(0, CountColour(top, barBottom, kThumb));
 
     // Three steps of the wheel move the rows up by three equal steps.
     wheel(3, 5);
-    const juce::Image down = settled();
+    const juce::Image down = Settled(window, s);
     EXPECT_TRUE(window.Screenshot(
         ScreenshotPath("editor-product-browser-10000-wheel-" + std::to_string(s) + "x.png")));
     const int shift = ShiftUp(top.getClippedImage(rows), down.getClippedImage(rows));
@@ -627,7 +630,7 @@ void ProductBrowserLargeLibraryTest::ScrollThroughTheLibrary()
     const int rowHeight = 20 * s;
     const int steps = (kGenerated + 57) * rowHeight / step + 10;
     wheel(steps, 5);
-    const juce::Image end = settled();
+    const juce::Image end = Settled(window, s);
     EXPECT_GT(CountColour(end, barBottom, kThumb), 0) << "the thumb is not at the bottom";
     EXPECT_EQ(0, CountColour(end, barTop, kThumb));
     // Whole rows from the top of the view, none cut under the header: down a column of the
@@ -644,11 +647,12 @@ void ProductBrowserLargeLibraryTest::ScrollThroughTheLibrary()
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-10000-scrolled-to-end-" +
                                                  std::to_string(s) + "x.png")));
     wheel(1, 5);
-    EXPECT_TRUE(Changed(end.getClippedImage(rows), settled().getClippedImage(rows)).isEmpty())
+    EXPECT_TRUE(
+        Changed(end.getClippedImage(rows), Settled(window, s).getClippedImage(rows)).isEmpty())
         << "the wheel moved the rows past the last one";
     // One step back up moves them down by one step.
     wheel(1, 4);
-    const int back = ShiftUp(settled().getClippedImage(rows), end.getClippedImage(rows));
+    const int back = ShiftUp(Settled(window, s).getClippedImage(rows), end.getClippedImage(rows));
     EXPECT_EQ(step, back);
 
     // The thumb dragged to the top of the bar, then back to its bottom.
@@ -656,13 +660,13 @@ void ProductBrowserLargeLibraryTest::ScrollThroughTheLibrary()
     ASSERT_TRUE(Gesture(window, {{barX, bar.getBottom() - 4 * s},
                                  {barX, bar.getCentreY()},
                                  {barX, bar.getY() - 40 * s}}));
-    const juce::Image dragged = settled();
+    const juce::Image dragged = Settled(window, s);
     EXPECT_TRUE(Changed(top.getClippedImage(rows), dragged.getClippedImage(rows), 8).isEmpty())
         << "the thumb at the top does not show the first rows";
     ASSERT_TRUE(Gesture(window, {{barX, bar.getY() + 4 * s},
                                  {barX, bar.getCentreY()},
                                  {barX, bar.getBottom() + 40 * s}}));
-    const juce::Image draggedDown = settled();
+    const juce::Image draggedDown = Settled(window, s);
     EXPECT_TRUE(Changed(end.getClippedImage(rows), draggedDown.getClippedImage(rows), 8).isEmpty())
         << "the thumb at the bottom does not show the last rows";
     EXPECT_EQ(-1, cutRow(draggedDown)) << "a row is cut at the top of the view";
@@ -869,10 +873,6 @@ TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
     IPtr<IPlugView> view;
     EditorWindow window;
     ASSERT_NO_FATAL_FAILURE(OpenBrowser(window, view));
-    const auto settled = [&] {
-        MoveAway(window);
-        return SettleAndCapture(window);
-    };
     const juce::Rectangle<int> title(kResultsX, kHeaderY, 300, 20);
     // The search bar right of where its caret stands when it is empty and keeps the focus.
     const juce::Rectangle<int> searchBar(kResultsX + 6, kBrowserY + 5 * kGrid, 300, 24);
@@ -889,20 +889,20 @@ TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
     };
     const auto search = [&](const juce::Image& start) {
         Search(window, "a");
-        const juce::Image searched = settled();
+        const juce::Image searched = Settled(window);
         EXPECT_FALSE(
             Changed(start.getClippedImage(title), searched.getClippedImage(title)).isEmpty())
             << "the search left the playlist's title";
     };
 
-    const juce::Image start = settled();
+    const juce::Image start = Settled(window);
     ExpectFooter(start, "1 of 128 Selected", {"1 of 57 Selected"});
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-fresh-playlist.png")));
 
     search(start);
     Click(window, kPlaylistX, kPlaylistY);
     window.RunLoop().RunFor(std::chrono::milliseconds(1000));
-    const juce::Image clicked = settled();
+    const juce::Image clicked = Settled(window);
     expectPlaylist(start, clicked, "one click");
     ExpectFooter(clicked, "0 of 128 Selected", {"0 of 57 Selected", "1 of 128 Selected"});
     EXPECT_TRUE(
@@ -914,7 +914,7 @@ TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
     ASSERT_TRUE(mapping);
     ASSERT_EQ(kResultOk, mapping->getMidiControllerAssignment(0, 0, 0, bankSelect));
     mPlugin.GetController()->setParamNormalized(bankSelect, 0.0);
-    const juce::Image banked = settled();
+    const juce::Image banked = Settled(window);
     expectPlaylist(start, banked, "bank select");
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-bank-after-search.png")));
 
@@ -931,7 +931,7 @@ TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
     }
     ASSERT_NE(0u, programChange);
     mPlugin.GetController()->setParamNormalized(programChange, 0.0);
-    const juce::Image programmed = settled();
+    const juce::Image programmed = Settled(window);
     expectPlaylist(start, programmed, "program change");
     ExpectFooter(programmed, "1 of 128 Selected", {"1 of 57 Selected", "0 of 128 Selected"});
     EXPECT_TRUE(
@@ -940,7 +940,7 @@ TEST_F(ProductBrowserEditorTest, OneClickOnAPlaylistAfterASearchShowsItsSlots)
     // "Clear filters" shows the library; the loaded preset stays selected among it.
     ClickAndWait(window, kClearX, kSearchY, programmed,
                  {kResultsX, kRowsY, kRowsWidth, kRowsHeight});
-    ExpectFooter(settled(), "1 of 57 Selected",
+    ExpectFooter(Settled(window), "1 of 57 Selected",
                  {"0 of 57 Selected", "1 of 128 Selected", "0 of 128 Selected"});
 
     CloseEditor(window, view);
@@ -1116,20 +1116,16 @@ TEST_F(ProductBrowserUserPresetsTest, ARenamedPresetLeftOutOfTheSearchIsNeitherO
     ASSERT_TRUE(ServeUntil(window, 0, [&] { return LibraryIndexed(kPresets); })) << LibraryReport();
     Click(window, kBrowseX, kBrowseY);
     window.RunLoop().RunFor(std::chrono::milliseconds(500));
-    const auto settled = [&] {
-        MoveAway(window);
-        return SettleAndCapture(window);
-    };
 
     // "My Warm" finds the two user presets; the first, "My Warm Keys", loads.
     Search(window, "My Warm");
-    ASSERT_EQ(2, FilledRows(settled()));
+    ASSERT_EQ(2, FilledRows(Settled(window)));
     std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
     Click(window, kResultsX + 120, 168 + 10);
     ASSERT_TRUE(ServeUntil(window, edits, [&] {
         return FactoryPresetInProcessor() == "Tine Piano";
     })) << "the first row did not load";
-    const juce::Image loaded = settled();
+    const juce::Image loaded = Settled(window);
     ExpectFooter(loaded, "1 of 2 Selected", {"0 of 2 Selected"});
     EXPECT_TRUE(DeleteShown(loaded));
 
@@ -1144,7 +1140,7 @@ TEST_F(ProductBrowserUserPresetsTest, ARenamedPresetLeftOutOfTheSearchIsNeitherO
     EXPECT_TRUE(ServeUntil(window, 0, [&] {
         return std::filesystem::exists(UserPresetPath("Renamed Away"));
     })) << PluginLog();
-    const juce::Image renamed = settled();
+    const juce::Image renamed = Settled(window);
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-renamed-away.png")));
     ExpectFooter(renamed, "0 of 1 Selected", {"1 of 1 Selected"});
     EXPECT_FALSE(DeleteShown(renamed)) << "Delete is offered with no row selected";
@@ -1175,7 +1171,7 @@ TEST_F(ProductBrowserUserPresetsTest, ARenamedPresetLeftOutOfTheSearchIsNeitherO
 
     // "Clear filters": the renamed, loaded preset selected among the library.
     ClickAndWait(window, kClearX, kSearchY, renamed, {kResultsX, kRowsY, kRowsWidth, kRowsHeight});
-    const juce::Image cleared = settled();
+    const juce::Image cleared = Settled(window);
     ExpectFooter(cleared, "1 of 59 Selected", {"0 of 59 Selected"});
     EXPECT_TRUE(DeleteShown(cleared));
 
@@ -1204,7 +1200,7 @@ TEST_F(ProductBrowserUserPresetsTest, ARenamedPresetLeftOutOfTheSearchIsNeitherO
         return !std::filesystem::exists(UserPresetPath("Renamed Away")) &&
                FactoryPresetInProcessor() == "Acid Squelch";
     })) << "the first preset was not loaded in the deleted one's place";
-    const juce::Image deleted = settled();
+    const juce::Image deleted = Settled(window);
     ExpectFooter(deleted, "1 of 58 Selected", {"0 of 58 Selected"});
     EXPECT_TRUE(window.Screenshot(ScreenshotPath("editor-product-browser-after-delete.png")));
 
@@ -1218,25 +1214,21 @@ TEST_F(ProductBrowserEditorTest, ClearFiltersSelectsTheLoadedPresetASearchHid)
     IPtr<IPlugView> view;
     EditorWindow window;
     ASSERT_NO_FATAL_FAILURE(OpenBrowser(window, view));
-    const auto settled = [&] {
-        MoveAway(window);
-        return SettleAndCapture(window);
-    };
     const juce::Rectangle<int> rows(kResultsX, kRowsY, kRowsWidth, kRowsHeight);
 
     Search(window, "Wind");
-    ASSERT_EQ(1, FilledRows(settled()));
+    ASSERT_EQ(1, FilledRows(Settled(window)));
     const std::size_t edits = mPlugin.GetComponentHandler().Edits().size();
     Click(window, kResultsX + 120, 168 + 10);
     ASSERT_TRUE(ServeUntil(window, edits, [&] { return FactoryPresetInProcessor() == "Wind"; }));
 
     Search(window, "Bass");
-    const juce::Image searched = settled();
+    const juce::Image searched = Settled(window);
     EXPECT_GT(FilledRows(searched), 1);
     EXPECT_EQ(0, CountColour(searched, rows, kChosenStripe)) << "a row is shown chosen";
 
     ClickAndWait(window, kClearX, kSearchY, searched, rows);
-    const juce::Image cleared = settled();
+    const juce::Image cleared = Settled(window);
     ExpectFooter(cleared, "1 of 57 Selected", {"0 of 57 Selected"});
     EXPECT_GT(CountColour(cleared, rows, kChosenStripe), 2000)
         << "the loaded preset's row is not in view";
