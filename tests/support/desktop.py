@@ -4,12 +4,15 @@ Run under xvfb-run (env["DISPLAY"] names its display). start_window_manager brin
 xdotool, windows_named, wait_for_window and wait_until find windows and wait on them; click_in
 clicks a point of a window as a person does; geometry gives a window's place on the screen,
 largest_child the window inside (a plug-in's editor inside its host's window), capture the
-pixels of a part of the screen, write_png a picture for a person to look at. Everything runs on
-the calling thread.
+pixels of a part of the screen, write_png a picture for a person to look at. Person takes a
+person's steps in a program's menus and in JUCE's file choosers (StepFailed when one cannot be
+taken), chain finds the folders its "New Folder" made one inside another. Everything runs on the
+calling thread.
 """
 
 import ctypes
 import ctypes.util
+import os
 import re
 import shutil
 import struct
@@ -189,3 +192,159 @@ def write_png(picture, path):
     with open(path, "wb") as file:
         file.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
                    + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+# A person at a program's windows: its menus, JUCE's file choosers and their "New Folder"
+# prompts (the window scripts of the stand-alone program and of the DAW).
+
+class StepFailed(Exception):
+    """A step a person could not take (a window that did not show, or stayed)."""
+
+
+class Person:
+    """A person at the program's windows: menus, choosers and their "New Folder" prompts."""
+
+    def __init__(self, env, program, editor, scale):
+        self.env, self.program, self.editor, self.scale = env, program, editor, scale
+
+    def alive(self):
+        if self.program.poll() is not None:
+            raise StepFailed("the program ended (status %s)" % self.program.returncode)
+
+    def shown(self, title):
+        """The id of a visible window whose title matches the regular expression; None."""
+        found = xdotool("search", "--onlyvisible", "--name", title, env=self.env)
+        ids = found.stdout.split()
+        return ids[0] if ids else None
+
+    def wait_shown(self, title, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.alive()
+            window = self.shown(title)
+            if window:
+                time.sleep(0.3)  # a window takes clicks a moment after it shows
+                return window
+            time.sleep(0.1)
+        raise StepFailed("no window '%s' showed" % title)
+
+    def wait_gone(self, title, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.alive()
+            if not self.shown(title):
+                return
+            time.sleep(0.1)
+        raise StepFailed("the window '%s' stays" % title)
+
+    def wait_window_gone(self, window, title, timeout=10):
+        """Waits until the window of that id is gone (another of the same title may show)."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.alive()
+            found = xdotool("search", "--onlyvisible", "--name", title, env=self.env)
+            if window not in found.stdout.split():
+                return
+            time.sleep(0.1)
+        raise StepFailed("the window '%s' stays" % title)
+
+    def confirm_notice(self, title):
+        """Clicks the "Ok" of the notice of that title at its bottom right, and waits until it
+        is gone."""
+        notice = self.wait_shown(title)
+        width, height = self.size(notice)
+        self.click(notice, width - width * 60 // 360, height - height * 16 // 150)
+        self.wait_gone(title)
+
+    def size(self, window):
+        shell = xdotool("getwindowgeometry", "--shell", window, env=self.env).stdout
+        values = dict(re.findall(r"(\w+)=(\d+)", shell))
+        return int(values.get("WIDTH", 0)), int(values.get("HEIGHT", 0))
+
+    def click(self, window, x, y):
+        xdotool("mousemove", "--window", window, str(x), str(y), "sleep", "0.15", "click", "1",
+                env=self.env)
+
+    def keys(self, *keys):
+        for key in keys:
+            xdotool("key", key, env=self.env)
+            time.sleep(0.15)
+
+    def type(self, text):
+        xdotool("type", "--delay", "20", text, env=self.env)
+
+    def click_editor(self, point):
+        self.click(self.editor, int(point[0] * self.scale), int(point[1] * self.scale))
+
+    def pick(self, button, *keys):
+        """Opens the menu of the editor's button (clicked again when no menu showed), then
+        presses the keys in it."""
+        for _ in range(3):
+            self.click_editor(button)
+            if wait_until(lambda: self.shown("^menu$"), self.program, 5):
+                break
+        else:
+            raise StepFailed("the menu at %s did not open" % (button,))
+        time.sleep(0.5)
+        self.keys(*keys)
+
+    # A chooser's buttons sit on its bottom edge: "New Folder" at the left, "Cancel" and the
+    # action at the right, its file box above them; the prompt's field and buttons are placed
+    # from its centre.
+    def prompt(self, chooser):
+        for _ in range(3):
+            width, height = self.size(chooser)
+            self.click(chooser, 65, height - 25)
+            try:
+                return self.wait_shown("^New Folder$", 5)
+            except StepFailed:
+                self.alive()
+        raise StepFailed("no \"New Folder\" prompt showed")
+
+    def cancel_prompt(self, prompt):
+        width, height = self.size(prompt)
+        self.click(prompt, width // 2 + 52, height - 19)
+        self.wait_gone("^New Folder$")
+
+    def new_folder(self, chooser, name):
+        prompt = self.prompt(chooser)
+        width, height = self.size(prompt)
+        self.click(prompt, width // 2, height * 98 // 176)
+        self.type(name)
+        self.keys("Return")
+        self.wait_gone("^New Folder$")
+
+    def type_file(self, chooser, text, confirmations=1):
+        width, height = self.size(chooser)
+        self.click(chooser, width // 2, height - 62)
+        self.keys("ctrl+a")
+        self.type(text)
+        for _ in range(confirmations):
+            self.keys("Return")
+            time.sleep(0.3)
+
+    def save(self, chooser):
+        width, height = self.size(chooser)
+        self.click(chooser, width - 54, height - 25)
+
+    def cancel(self, chooser):
+        width, height = self.size(chooser)
+        self.click(chooser, width - 142, height - 25)
+
+
+def chain(start, prefix, rounds):
+    """The folders prefix1 ... prefix<rounds> inside one another, from the first found under
+    start; the last of them, None when the chain is not all there."""
+    first = None
+    for folder, names, _ in os.walk(start):
+        if prefix + "1" in names:
+            first = os.path.join(folder, prefix + "1")
+            break
+    if first is None:
+        return None
+    folder = first
+    for index in range(2, rounds + 1):
+        folder = os.path.join(folder, "%s%d" % (prefix, index))
+        if not os.path.isdir(folder):
+            return None
+    return folder
