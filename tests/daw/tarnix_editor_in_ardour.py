@@ -29,7 +29,9 @@ session:
 5. In the editor, a click on Browse opens the preset browser; a click in its
    search field and "pad" typed show the factory's pads (typing reaches the plug-in under
    Ardour and the window manager); a click on the first loads "Choir Pad"
-   ("ardour-editor-browser.png").
+   ("ardour-editor-browser.png"). The browser's "Export Preset..." chooser: its "New Folder"
+   prompt cancelled, ten new folders made one inside another and the preset saved in the last,
+   the chooser opened again and cancelled; Ardour lives through it all.
 6. Ctrl+S saves the session with the editor open, Ctrl+Q quits Ardour with the
    editor still open: status 0, the saved session holds the plug-in's state, with the preset
    picked, and its open window.
@@ -55,9 +57,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from ardour_host import (FAILURES, JackServer, allow_core_file, check,  # noqa: E402
                          core_folder, install, make_env, plugin_log, run_ardour_process,
                          run_phase, stop, verdict)
-from desktop import (capture, click_in, geometry, largest_child,  # noqa: E402
-                     start_window_manager, wait_for_window, wait_until, windows_named, write_png,
-                     xdotool)
+from desktop import (Person, StepFailed, capture, chain, click_in, geometry,  # noqa: E402
+                     largest_child, start_window_manager, wait_for_window, wait_until,
+                     windows_named, write_png, xdotool)
 
 # The editor closed and opened again, by the window manager and by Ardour, a second half of the
 # times with the transport rolling.
@@ -79,6 +81,11 @@ SECTIONS = (0.1, 0.8)
 BROWSE_BUTTON = (356, 24)
 SEARCH_FIELD = (555, 106)
 FIRST_RESULT = (347, 176)
+# The preset bar's settings button, right of the browser's results, and the keys in its menu
+# to "Export Preset..."; the folders "New Folder" makes in its chooser.
+SETTINGS_BUTTON = (8 + 33 * 8 + 76 * 8 + 48, 56 + 8 + 12)
+EXPORT_PRESET_KEYS = ("Down", "Down", "Down", "Down", "Return")
+NEW_FOLDERS = 10
 # The text inside the top bar's preset box, as (x, y, width, height) in the editor at 1x.
 PRESET_NAME = (440, 16, 304, 16)
 # The plug-in's reports of engine values dropped for the editor, its queues full.
@@ -419,6 +426,35 @@ def save_and_quit(ardour, main, env, session_file, what):
           % (what, status))
 
 
+def export_into_new_folders(editor, env, ardour):
+    """The browser's "Export Preset..." chooser as a person uses it inside Ardour: its "New
+    Folder" prompt cancelled, then NEW_FOLDERS folders made one inside another and the preset
+    saved in the last; then the chooser opened again and cancelled. Ardour lives through it all
+    (the prompt's first paint once ended the stand-alone program)."""
+    view = largest_child(editor, env)
+    if not check(view, "the editor's own window is inside Ardour's"):
+        return
+    person = Person(env, ardour, str(view), 1)
+    try:
+        person.pick(SETTINGS_BUTTON, *EXPORT_PRESET_KEYS)
+        chooser = person.wait_shown("^Export Preset")
+        person.cancel_prompt(person.prompt(chooser))
+        for index in range(1, NEW_FOLDERS + 1):
+            person.new_folder(chooser, "ardour%d" % index)
+        person.save(chooser)
+        person.wait_gone("^Export Preset")
+        person.pick(SETTINGS_BUTTON, *EXPORT_PRESET_KEYS)
+        person.cancel(person.wait_shown("^Export Preset"))
+        person.wait_gone("^Export Preset")
+    except StepFailed as failure:
+        check(False, "the export chooser in Ardour: %s" % failure)
+        return
+    last = chain(env["HOME"], "ardour", NEW_FOLDERS)
+    check(last is not None and os.listdir(last),
+          "the export chooser in Ardour made its %d new folders and saved the preset in the "
+          "last (%s)" % (NEW_FOLDERS, last))
+
+
 def drive(ardour, env, session_file, screenshots, seen):
     """The editor watched, the transport rolled, a preset picked in the browser (its name's
     picture kept in seen), the session saved and Ardour quit."""
@@ -451,6 +487,7 @@ def drive(ardour, env, session_file, screenshots, seen):
     if editor is None:
         return
     seen["picked"] = browse(editor, env, ardour, screenshots)
+    export_into_new_folders(editor, env, ardour)
     save_and_quit(ardour, main, env, session_file, "first opening")
 
 

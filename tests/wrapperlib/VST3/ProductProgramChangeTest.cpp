@@ -593,7 +593,9 @@ TEST_F(ProductProgramChangeTest, AStateReadRightAfterTheHostSetValuesHoldsThem)
 {
     // The host parameters that hold a plain value of the sound and that a host automates (the
     // macros, which move other parameters, the engine's buttons and the MIDI controllers'
-    // stand-ins aside), by id and name.
+    // stand-ins aside), by id and name. The vocal filter's position is left out too: the engine
+    // moves it itself, and its moves reach the controller as the plug-in's own edits, newer
+    // than a host value set before the host heard of them.
     std::ifstream file(std::filesystem::path(TARNIX_PRODUCT_BUNDLE) /
                        "Contents/Resources/Tarnix3.xml");
     const std::string text((std::istreambuf_iterator<char>(file)),
@@ -617,6 +619,7 @@ TEST_F(ProductProgramChangeTest, AStateReadRightAfterTheHostSetValuesHoldsThem)
             line.find("transmittedtoprocessor=\"0\"") == std::string::npos &&
             line.find("savedinpreffile=\"1\"") == std::string::npos &&
             line.find("name=\"VST3_") == std::string::npos &&
+            line.find("name=\"FORMANT_LISTENER_") == std::string::npos &&
             line.find("automatable=\"0\"") == std::string::npos)
             parameters.emplace_back(static_cast<ParamID>(std::stoul(attribute(line, "paramid"))),
                                     attribute(line, "name"));
