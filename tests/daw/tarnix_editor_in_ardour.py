@@ -29,15 +29,15 @@ session:
 5. In the editor, a click on Browse opens the preset browser; a click in its
    search field and "pad" typed show the factory's pads (typing reaches the plug-in under
    Ardour and the window manager); a click on the first loads "Choir Pad"
-   ("ardour-editor-browser.png"). The browser's "Export Preset..." chooser: its "New Folder"
-   prompt cancelled, ten new folders made one inside another and the preset saved in the last,
-   the chooser opened again and cancelled; Ardour lives through it all.
+   ("ardour-editor-browser.png").
 6. Ctrl+S saves the session with the editor open, Ctrl+Q quits Ardour with the
    editor still open: status 0, the saved session holds the plug-in's state, with the preset
    picked, and its open window.
 7. Ardour opens the saved session again: the editor shows at once, the session is not marked
-   modified, the editor's top bar shows the preset picked ("ardour-editor-reopened.png"); saved
-   and quit again, status 0.
+   modified, the editor's top bar shows the preset picked ("ardour-editor-reopened.png"). Browse
+   again, and the browser's "Export Preset..." chooser: its "New Folder" prompt cancelled, ten
+   new folders made one inside another and the preset saved in the last, the chooser opened
+   again and cancelled; Ardour lives through it all. Saved and quit again, status 0.
 Throughout, the plug-in writes nothing on Ardour's outputs and its own log holds no error.
 Exit status 0 when everything holds; the failures are printed.
 """
@@ -487,7 +487,6 @@ def drive(ardour, env, session_file, screenshots, seen):
     if editor is None:
         return
     seen["picked"] = browse(editor, env, ardour, screenshots)
-    export_into_new_folders(editor, env, ardour)
     save_and_quit(ardour, main, env, session_file, "first opening")
 
 
@@ -512,6 +511,14 @@ def reopen(ardour, env, session_file, screenshots, seen):
         lambda: getattr(preset_name(editor, env), "rgb", None) == picked.rgb, ardour, 20),
           "reopened: the editor's top bar shows the preset picked before")
     write_png(capture(env, area), os.path.join(screenshots, "ardour-editor-reopened.png"))
+    view = largest_child(editor, env)
+    sections = sections_of(geometry(editor, env))[2]
+    before = capture(env, sections)
+    if view:
+        click_in(view, BROWSE_BUTTON, env)
+    if check(view and changes(sections, before, env, ardour),
+             "reopened: Browse opens the preset browser"):
+        export_into_new_folders(editor, env, ardour)
     save_and_quit(ardour, main, env, session_file, "reopened")
 
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Meridane {
 namespace WrapperLib {
@@ -247,6 +248,15 @@ void BaseController::RefreshProgramNames()
         if (names == mProgramNames)
             return;
         mProgramNames = std::move(names);
+    }
+    // The first names the library gives replace the numbers the list starts with without a word
+    // to the host: a host told of a new program list at once reloads the current program and
+    // marks its project changed (Ardour), which a project just opened is not. A host reading
+    // the list later finds the names; the changes after them are told.
+    if (!std::exchange(mProgramNamesRead, true))
+    {
+        Logger().Log(kLogPreset, CLog::kInfo, "the program names are the playlist's");
+        return;
     }
     Logger().Log(kLogPreset, CLog::kInfo, "the program names follow the playlist");
     mHostCalls.NotifyProgramListChange(kProgramListId);
