@@ -790,7 +790,7 @@ private:
     // The program list's names (UTF-8), read by the host's UI thread: under mProgramNamesMutex.
     mutable std::mutex mProgramNamesMutex;
     std::vector<std::string> mProgramNames;
-    bool mProgramNamesRead = false;  // the library has named the programs (message thread)
+    bool mProgramNamesRead = false;   // the library has named the programs (message thread)
     uint32_t mProgramNamesTimer = 0;  // an IMessageThread timer id, 0 when none
     // A program change waiting for the preset list, -1 for none.
     std::atomic<int32_t> mPendingProgram{-1};

@@ -21,7 +21,7 @@
 //   p as the program-change parameter's p / (count - 1), a program at or past the count
 //   refused, from its audio thread), reaches every program: programs 1, 2, 17 and the last
 //   select the playlist's entries, which the program names show ("1 - Init") and follow when
-//   the current playlist changes (the host told on its UI thread).
+//   the current playlist changes (the host told on its UI thread, not of the first names).
 // - Whatever the host's first call into the controller after a program change (a value, a
 //   text, a count, parameter or unit information, program names, a state), the program
 //   change's edits reach the host in that call, and none before it.
@@ -1008,6 +1008,10 @@ TEST_F(ProductProgramListTest, AHostMappingProgramChangesThroughTheProgramListRe
     }
     EXPECT_EQ(ProgramName(controller, list.mList, 17), "18 - Glass Pad");
     EXPECT_EQ(ProgramName(controller, list.mList, 127), "128 - Night Pad");
+    // The first names the library gives are no change a host must hear of: Ardour, told, reloads
+    // its current program and marks a project just opened as changed.
+    EXPECT_TRUE(mPlugin.GetComponentHandler().ProgramListChanges().empty())
+        << "the host was told of the first program names";
 
     // A program as Ardour sends one (a MIDI program change of a region or played live): the
     // parameter's value in the next block, and set on the controller from the audio thread.
